@@ -1,0 +1,16 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// Counts and cuts by what the user sees as one character (grapheme clusters),
+// so an emoji or a letter with a combining accent is never split.
+namespace Text {
+
+int graphemeCount(const QString& text);
+QString graphemeCut(const QString& text, int count);  // the first `count` characters
+QString firstCharacter(const QString& text);          // empty for empty text
+QStringList graphemes(const QString& text);
+// Upper-cases the first character of every word, leaving the rest as it is.
+QString capitalizeWords(const QString& text);
+
+}  // namespace Text

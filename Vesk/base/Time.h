@@ -1,0 +1,26 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace Time {
+
+// "Now" for the whole program; tests replace the clock.
+QDateTime now();
+void setClock(std::function<QDateTime()> clock);  // empty function: the real clock again
+
+// Run ids begin with the local start time as "yyyyMMdd-HHmmss" (15 characters).
+QString runStamp(const QDateTime& time);
+// Reads the first 15 characters of a run id as local time; nothing when they are no stamp.
+std::optional<QDateTime> parseRunStamp(const QString& id);
+
+// Stored dates as "yyyy-MM-dd'T'HH:mm:ss" in local time.
+QString isoLocal(const QDateTime& time);
+std::optional<QDateTime> parseIsoLocal(const QString& text);
+
+// Stored weekdays count from 1 = Sunday; Qt counts from 1 = Monday.
+int qtWeekdayFromStored(int stored);
+int storedWeekdayFromQt(int qt);
+
+}  // namespace Time

@@ -1,0 +1,214 @@
+#include "Defaults.h"
+
+#include "AppInfo.h"
+#include "base/Files.h"
+#include "base/Json.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+std::unique_ptr<Defaults>& sharedSlot()
+{
+    static std::unique_ptr<Defaults> slot;
+    return slot;
+}
+QMutex sharedLock;
+}  // namespace
+
+Defaults& Defaults::shared()
+{
+    QMutexLocker lock(&sharedLock);
+    auto& slot = sharedSlot();
+    if (!slot) slot = std::make_unique<Defaults>(pathFor(AppInfo::bundleId()));
+    return *slot;
+}
+
+void Defaults::resetSharedForTesting()
+{
+    QMutexLocker lock(&sharedLock);
+    sharedSlot().reset();
+}
+
+std::unique_ptr<Defaults> Defaults::domain(const QString& bundleId)
+{
+    return std::make_unique<Defaults>(pathFor(bundleId));
+}
+
+QString Defaults::folder()
+{
+    return QDir::homePath() + QStringLiteral("/.config/vesk");
+}
+
+QString Defaults::pathFor(const QString& bundleId)
+{
+    QString safe = bundleId.isEmpty() ? QStringLiteral("vesk") : bundleId;
+    safe.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return folder() + QLatin1Char('/') + safe + QStringLiteral(".json");
+}
+
+Defaults::Defaults(const QString& path, QObject* parent) : QObject(parent), m_path(path)
+{
+    load();
+}
+
+QString Defaults::kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::boolean: return QStringLiteral("bool");
+    case Kind::integer: return QStringLiteral("integer");
+    case Kind::real: return QStringLiteral("real");
+    case Kind::text: return QStringLiteral("text");
+    case Kind::list: return QStringLiteral("list");
+    case Kind::dictionary: return QStringLiteral("dictionary");
+    }
+    return {};
+}
+
+std::optional<Defaults::Kind> Defaults::kindFrom(const QString& name)
+{
+    for (Kind k : {Kind::boolean, Kind::integer, Kind::real, Kind::text, Kind::list, Kind::dictionary})
+        if (kindName(k) == name) return k;
+    return std::nullopt;
+}
+
+void Defaults::load()
+{
+    QMutexLocker lock(&m_lock);
+    m_values.clear();
+    m_loadedOk = true;
+    if (!QFile::exists(m_path)) return;
+    const auto object = Json::readObject(m_path);
+    if (!object) {
+        // Never overwrite a settings file we cannot read: it may be a newer format or hand-edited.
+        m_loadedOk = false;
+        qWarning("settings: cannot read %s; leaving it as it is", qPrintable(m_path));
+        return;
+    }
+    for (auto it = object->begin(); it != object->end(); ++it) {
+        const QJsonObject entry = it.value().toObject();
+        if (entry.size() != 1) continue;
+        const auto kind = kindFrom(entry.begin().key());
+        if (!kind) continue;
+        const QJsonValue v = entry.begin().value();
+        const bool fits = (*kind == Kind::boolean && v.isBool()) || (*kind == Kind::integer && v.isDouble())
+            || (*kind == Kind::real && v.isDouble()) || (*kind == Kind::text && v.isString())
+            || (*kind == Kind::list && v.isArray()) || (*kind == Kind::dictionary && v.isObject());
+        if (fits) m_values.insert(it.key(), Value{*kind, v});
+    }
+}
+
+void Defaults::reload() { load(); }
+
+void Defaults::save()
+{
+    // Caller holds m_lock.
+    if (!m_loadedOk) return;
+    QJsonObject out;
+    for (auto it = m_values.begin(); it != m_values.end(); ++it)
+        out.insert(it.key(), QJsonObject{{kindName(it.value().kind), it.value().value}});
+    QString error;
+    if (!Files::writeAtomic(m_path, Json::write(out), Files::Private, &error))
+        qWarning("settings: cannot write %s: %s", qPrintable(m_path), qPrintable(error));
+}
+
+QStringList Defaults::keys() const
+{
+    QMutexLocker lock(&m_lock);
+    QStringList k = m_values.keys();
+    k.sort();
+    return k;
+}
+
+bool Defaults::contains(const QString& key) const
+{
+    QMutexLocker lock(&m_lock);
+    return m_values.contains(key);
+}
+
+std::optional<Defaults::Value> Defaults::value(const QString& key) const
+{
+    QMutexLocker lock(&m_lock);
+    const auto it = m_values.constFind(key);
+    if (it == m_values.constEnd()) return std::nullopt;
+    return *it;
+}
+
+std::optional<bool> Defaults::boolean(const QString& key) const
+{
+    const auto v = value(key);
+    if (!v || v->kind != Kind::boolean) return std::nullopt;
+    return v->value.toBool();
+}
+
+std::optional<qint64> Defaults::integer(const QString& key) const
+{
+    const auto v = value(key);
+    if (!v || v->kind != Kind::integer) return std::nullopt;
+    return v->value.toInteger();
+}
+
+std::optional<double> Defaults::real(const QString& key) const
+{
+    const auto v = value(key);
+    if (!v || (v->kind != Kind::real && v->kind != Kind::integer)) return std::nullopt;
+    return v->value.toDouble();
+}
+
+std::optional<QString> Defaults::text(const QString& key) const
+{
+    const auto v = value(key);
+    if (!v || v->kind != Kind::text) return std::nullopt;
+    return v->value.toString();
+}
+
+std::optional<QJsonArray> Defaults::list(const QString& key) const
+{
+    const auto v = value(key);
+    if (!v || v->kind != Kind::list) return std::nullopt;
+    return v->value.toArray();
+}
+
+std::optional<QStringList> Defaults::textList(const QString& key) const
+{
+    const auto l = list(key);
+    if (!l) return std::nullopt;
+    return Json::textListOf(*l);
+}
+
+std::optional<QJsonObject> Defaults::dictionary(const QString& key) const
+{
+    const auto v = value(key);
+    if (!v || v->kind != Kind::dictionary) return std::nullopt;
+    return v->value.toObject();
+}
+
+void Defaults::setValue(const QString& key, const Value& value)
+{
+    {
+        QMutexLocker lock(&m_lock);
+        const auto it = m_values.constFind(key);
+        if (it != m_values.constEnd() && *it == value) return;
+        m_values.insert(key, value);
+        save();
+    }
+    Q_EMIT changed(key);
+}
+
+void Defaults::setBool(const QString& key, bool v) { setValue(key, {Kind::boolean, v}); }
+void Defaults::setInteger(const QString& key, qint64 v) { setValue(key, {Kind::integer, v}); }
+void Defaults::setReal(const QString& key, double v) { setValue(key, {Kind::real, v}); }
+void Defaults::setText(const QString& key, const QString& v) { setValue(key, {Kind::text, v}); }
+void Defaults::setList(const QString& key, const QJsonArray& v) { setValue(key, {Kind::list, v}); }
+void Defaults::setTextList(const QString& key, const QStringList& v) { setList(key, QJsonArray::fromStringList(v)); }
+void Defaults::setDictionary(const QString& key, const QJsonObject& v) { setValue(key, {Kind::dictionary, v}); }
+
+void Defaults::remove(const QString& key)
+{
+    {
+        QMutexLocker lock(&m_lock);
+        if (!m_values.remove(key)) return;
+        save();
+    }
+    Q_EMIT changed(key);
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+// Which builds of this program are running, by bundle id. Each running
+// program registers itself with a small file holding its pid, the start time
+// of that pid and its version; a stale file (pid gone or reused) counts as
+// not running.
+namespace Instances {
+
+struct Entry {
+    qint64 pid = 0;
+    QString version;
+};
+
+QString folder();  // ~/.config/vesk/running
+// Registers this process under `bundleId` (its own, normally); the file is
+// removed at normal exit.
+void registerSelf(const QString& bundleId, const QString& version);
+// The running instance of `bundleId`, if any. Answers are cached for about
+// a second and a half, since callers ask often.
+std::optional<Entry> running(const QString& bundleId);
+void clearCache();
+
+// For tests: write an entry as another running program would.
+void writeEntry(const QString& bundleId, qint64 pid, const QString& version);
+
+}  // namespace Instances

@@ -1,0 +1,79 @@
+#include "TestHome.h"
+
+#include "platform/AppInfo.h"
+#include "platform/Defaults.h"
+#include "platform/Instances.h"
+#include "shell/Features.h"
+#include "shell/Flavor.h"
+#include "shell/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace TestHome {
+namespace {
+std::unique_ptr<QTemporaryDir>& dir()
+{
+    static std::unique_ptr<QTemporaryDir> d;
+    return d;
+}
+}  // namespace
+
+void enterFresh()
+{
+    dir() = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vesk-test-XXXXXX"));
+    const QString home = dir()->path() + QStringLiteral("/home");
+    QDir().mkpath(home);
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("VESK_LOG", QFile::encodeName(home + QStringLiteral("/vesk-test.log")));
+    qputenv("VESK_ROOT", QFile::encodeName(dir()->path() + QStringLiteral("/engine")));
+    for (const char* name : {"VESK_FLAVOR", "VESK_DATA", "VESK_CLAUDE", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                             "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS", "XDG_DATA_DIRS"})
+        qunsetenv(name);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir()->path() + QStringLiteral("/run")));
+    QDir().mkpath(dir()->path() + QStringLiteral("/run"));
+    QFile::setPermissions(dir()->path() + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    Policy::setSystemPathForTesting(dir()->path() + QStringLiteral("/system/policy.json"));
+}
+
+void leave()
+{
+    dir().reset();
+}
+
+QString path()
+{
+    return QDir::homePath();
+}
+
+QString dataFolder()
+{
+    return Flavor::data();
+}
+
+QString logPath()
+{
+    return qEnvironmentVariable("VESK_LOG");
+}
+
+QString readLog()
+{
+    QFile f(logPath());
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+void resetProcessState()
+{
+    Flavor::resetForTesting();
+    Log::resetForTesting();
+    Defaults::resetSharedForTesting();
+    Policy::resetForTesting();
+    Instances::clearCache();
+    AppInfo::setForTesting(std::nullopt);
+}
+
+}  // namespace TestHome

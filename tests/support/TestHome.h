@@ -1,0 +1,19 @@
+#pragma once
+#include <QString>
+
+// A temporary home folder for one test process: HOME, VESK_LOG and VESK_ROOT
+// point into it, VESK_FLAVOR, VESK_DATA and the XDG_ variables are cleared.
+namespace TestHome {
+
+void enterFresh();          // called by the test main before QApplication
+void leave();               // removes the folder
+QString path();             // the home folder
+QString dataFolder();       // ~/.vesk
+QString logPath();          // VESK_LOG
+QString readLog();          // the log file's text so far
+
+// Forgets every once-computed value that depends on the environment or the
+// settings (edition, log path, settings store, policy, running instances).
+void resetProcessState();
+
+}  // namespace TestHome
