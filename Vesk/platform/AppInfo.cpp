@@ -62,6 +62,14 @@ QString version()
     return text(QStringLiteral("CFBundleShortVersionString")).value_or(QString());
 }
 
+std::optional<QString> resourcesFolder()
+{
+    if (const auto set = text(QStringLiteral("VeskResourcesPath"))) return *set;  // for tests and odd installs
+    const QString folder = QDir::cleanPath(programFolder() + QStringLiteral("/../share/vesk"));
+    if (QFileInfo(folder).isDir()) return folder;
+    return std::nullopt;
+}
+
 void setForTesting(std::optional<QJsonObject> properties)
 {
     QMutexLocker locker(&lock);

@@ -11,6 +11,8 @@ QJsonObject properties();
 std::optional<QString> text(const QString& key);  // nothing when absent or not text
 QString bundleId();                                // "CFBundleIdentifier", or empty
 QString version();                                 // "CFBundleShortVersionString"
+// The application's resources folder (share/vesk beside the program), when it exists.
+std::optional<QString> resourcesFolder();
 
 // Tests replace the properties wholesale; an empty optional restores the real ones.
 void setForTesting(std::optional<QJsonObject> properties);
