@@ -312,7 +312,7 @@ void Appearance::applyDark(bool dark)
     m_dark = dark;
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app) return;
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+    if (QApplication::style()->name() != QLatin1String("fusion")) QApplication::setStyle(QStringLiteral("Fusion"));
     QPalette p;
     if (dark) {
         const QColor window(0x2b, 0x2b, 0x2e), base(0x1e, 0x1e, 0x20), text(0xec, 0xec, 0xee);
@@ -333,7 +333,7 @@ void Appearance::applyDark(bool dark)
         for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
             p.setColor(QPalette::Disabled, role, QColor(0x6e, 0x6e, 0x73));
     } else {
-        p = QStyleFactory::create(QStringLiteral("Fusion")) ? QApplication::style()->standardPalette() : QPalette();
+        p = QApplication::style()->standardPalette();
         p.setColor(QPalette::Highlight, QColor(0x00, 0x7a, 0xff));
         p.setColor(QPalette::Link, QColor(0x00, 0x66, 0xcc));
     }
