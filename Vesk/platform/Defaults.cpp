@@ -3,6 +3,7 @@
 #include "AppInfo.h"
 #include "base/Files.h"
 #include "base/Json.h"
+#include "shell/Log.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,7 +83,7 @@ void Defaults::load()
     if (!object) {
         // Never overwrite a settings file we cannot read: it may be a newer format or hand-edited.
         m_loadedOk = false;
-        qWarning("settings: cannot read %s; leaving it as it is", qPrintable(m_path));
+        Log::line(QStringLiteral("settings: cannot read %1; leaving it as it is").arg(m_path));
         return;
     }
     for (auto it = object->begin(); it != object->end(); ++it) {
@@ -109,7 +110,7 @@ void Defaults::save()
         out.insert(it.key(), QJsonObject{{kindName(it.value().kind), it.value().value}});
     QString error;
     if (!Files::writeAtomic(m_path, Json::write(out), Files::Private, &error))
-        qWarning("settings: cannot write %s: %s", qPrintable(m_path), qPrintable(error));
+        Log::line(QStringLiteral("settings: cannot write %1: %2").arg(m_path, error));
 }
 
 QStringList Defaults::keys() const

@@ -1,6 +1,7 @@
 #include "platform/Defaults.h"
 #include "platform/Instances.h"
 #include "base/Files.h"
+#include "support/TestHome.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -55,6 +56,7 @@ TEST(Defaults, NeverOverwritesAFileItCannotRead)
     d.setBool("x", true);
     EXPECT_EQ(d.boolean("x"), true);  // still works in memory for this run
     EXPECT_EQ(Files::read(path), QByteArray("[\"not\", \"settings\"]"));
+    EXPECT_TRUE(TestHome::readLog().contains("settings: cannot read " + path + "; leaving it as it is\n"));
 }
 
 TEST(Defaults, ReadsAnotherBundleDomain)
