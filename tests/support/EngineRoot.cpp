@@ -1,0 +1,108 @@
+#include "EngineRoot.h"
+
+#include "base/Files.h"
+#include "base/Json.h"
+
+#include <QDir>
+#include <QFile>
+#include <stdexcept>
+
+EngineRoot::EngineRoot()
+{
+    const QString set = qEnvironmentVariable("VESK_ROOT");
+    if (set.isEmpty()) {
+        m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vesk-engine-XXXXXX"));
+        m_path = m_dir->path();
+    } else {
+        m_path = set;
+    }
+    layOut();
+}
+
+EngineRoot::EngineRoot(const QString& path) : m_path(path)
+{
+    layOut();
+}
+
+void EngineRoot::layOut()
+{
+    if (!QDir().mkpath(m_path + QStringLiteral("/bin")))
+        throw std::runtime_error("cannot create the engine root");
+    QFile::remove(program());
+    // A link, so the engine finds its root from the path it was started by.
+    if (!QFile::link(QStringLiteral(VESK_STANDIN_PATH), program()))
+        throw std::runtime_error("cannot link the stand-in engine");
+}
+
+QString EngineRoot::program() const
+{
+    return m_path + QStringLiteral("/bin/vesk");
+}
+
+QJsonObject EngineRoot::readScript() const
+{
+    return Json::readObject(m_path + QStringLiteral("/script.json")).value_or(QJsonObject());
+}
+
+void EngineRoot::writeScript(const QJsonObject& script)
+{
+    if (!Files::writeAtomic(m_path + QStringLiteral("/script.json"), Json::write(script)))
+        throw std::runtime_error("cannot write the engine script");
+}
+
+void EngineRoot::script(const QString& subcommand, const QJsonObject& answer)
+{
+    QJsonObject script = readScript();
+    script.insert(subcommand, answer);
+    writeScript(script);
+}
+
+void EngineRoot::script(const QString& subcommand, const QJsonArray& answers)
+{
+    QJsonObject script = readScript();
+    script.insert(subcommand, answers);
+    writeScript(script);
+}
+
+void EngineRoot::clearScript()
+{
+    QFile::remove(m_path + QStringLiteral("/script.json"));
+}
+
+QList<QJsonObject> EngineRoot::readLines(const QString& file) const
+{
+    QList<QJsonObject> out;
+    const QByteArray bytes = Files::read(m_path + QLatin1Char('/') + file).value_or(QByteArray());
+    for (const QByteArray& line : bytes.split('\n'))
+        if (const auto object = Json::parseObject(line)) out << *object;
+    return out;
+}
+
+QList<QJsonObject> EngineRoot::calls() const
+{
+    return readLines(QStringLiteral("calls.jsonl"));
+}
+
+QList<QStringList> EngineRoot::callArgs() const
+{
+    QList<QStringList> out;
+    for (const QJsonObject& call : calls()) {
+        QStringList args;
+        for (const QJsonValue& arg : call.value(QStringLiteral("args")).toArray()) args << arg.toString();
+        out << args;
+    }
+    return out;
+}
+
+QList<QJsonObject> EngineRoot::lines() const
+{
+    return readLines(QStringLiteral("lines.jsonl"));
+}
+
+QString EngineRoot::addAgent(const QString& name, const QString& persona, const std::optional<QJsonObject>& agentJson)
+{
+    const QString folder = m_path + QStringLiteral("/agents/") + name;
+    Files::writeAtomic(folder + QStringLiteral("/persona.md"), persona.toUtf8());
+    if (agentJson) Files::writeAtomic(folder + QStringLiteral("/agent.json"), Json::write(*agentJson));
+    return folder;
+}
