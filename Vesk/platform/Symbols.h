@@ -1,0 +1,40 @@
+#pragma once
+#include <QColor>
+#include <QIcon>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+class QPainter;
+
+// System-symbol names ("person.fill", "sparkles") drawn on this desktop: each
+// known name maps to a symbolic icon of the installed Breeze or Adwaita theme,
+// or to a shape of our own; the colour is applied when drawing. A name given as
+// a character (an emoji) is drawn as that character. Any other name draws a
+// visible stand-in mark, never an empty space. The names stay as data in stored
+// files, so unknown ones must still show something.
+namespace Symbols {
+
+enum class Source { theme, shape, text, fallback };
+
+// How `name` is drawn on this machine.
+Source sourceOf(const QString& name);
+// The icon file a themed name draws from; empty when the name does not draw from a theme.
+QString themeFile(const QString& name);
+// Every name the table knows.
+QStringList names();
+
+// Draws the symbol centred in `box`, as large as fits, in `colour` (colour
+// emoji keep their own colours).
+void paint(QPainter* painter, const QRectF& box, const QString& name, const QColor& colour);
+// The symbol alone on a transparent square of `pixels` pixels.
+QImage image(const QString& name, const QColor& colour, int pixels);
+// An icon for buttons and menus; `size` is its natural size in points. It is
+// drawn afresh at whatever size and pixel ratio it is shown.
+QIcon icon(const QString& name, const QColor& colour, int size = 16);
+
+// Where themes are looked for (tests point it elsewhere); empty: the usual places.
+void setThemeFoldersForTesting(const QStringList& folders);
+
+}  // namespace Symbols
