@@ -27,6 +27,14 @@ constexpr qreal kTableRadius = 8;
 constexpr qreal kCodePadding = 8;
 constexpr qreal kCodeRadius = 6;
 constexpr int kHintWidth = 560;
+constexpr int kSpacerProperty = QTextFormat::UserProperty + 1;
+
+void hideSpacers(QTextDocument* doc)
+{
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        if (b.blockFormat().boolProperty(kSpacerProperty)) b.setVisible(false);
+    doc->markContentsDirty(0, doc->characterCount());
+}
 
 // A faint rounded panel behind tables and code.
 QColor panelColor(const QPalette& palette)
@@ -38,16 +46,17 @@ QColor panelColor(const QPalette& palette)
 
 }  // namespace
 
+// A rounded panel behind a code block's frame or a table.
+struct MarkdownPanel {
+    QTextFrame* frame = nullptr;
+    qreal radius = 0;
+};
+
 // The document's surface: a read-only browser that also paints the panels behind
 // tables and code blocks, and lets wheel events through to whatever scrolls it.
 class MarkdownSurface : public QTextBrowser {
 public:
-    struct Panel {
-        QTextFrame* frame = nullptr;
-        qreal radius = 0;
-        QList<QTextBlock> header;  // a table's header cells: a divider goes under them
-    };
-    QList<Panel> panels;
+    QList<MarkdownPanel> panels;
 
     explicit MarkdownSurface(QWidget* parent) : QTextBrowser(parent) {}
 
@@ -58,26 +67,50 @@ protected:
             QPainter p(viewport());
             p.setRenderHint(QPainter::Antialiasing);
             p.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-            QAbstractTextDocumentLayout* layout = document()->documentLayout();
-            for (const Panel& panel : panels) {
-                const QRectF box = layout->frameBoundingRect(panel.frame);
-                p.setPen(Qt::NoPen);
-                p.setBrush(panelColor(palette()));
-                p.drawRoundedRect(box, panel.radius, panel.radius);
-                if (panel.header.isEmpty()) continue;
-                qreal bottom = 0;
-                for (const QTextBlock& block : panel.header) bottom = std::max(bottom, layout->blockBoundingRect(block).bottom());
-                QColor line = palette().color(QPalette::Text);
-                line.setAlphaF(0.18f);
-                p.setPen(QPen(line, 1));
-                const qreal y = std::floor(bottom + kTableRowGap) + 0.5;
-                p.drawLine(QPointF(box.left() + kTablePadding, y), QPointF(box.right() - kTablePadding, y));
-            }
+            for (const MarkdownPanel& panel : panels) paintPanel(p, panel);
         }
         QTextBrowser::paintEvent(event);
     }
 
     void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+
+private:
+    void paintPanel(QPainter& p, const MarkdownPanel& panel)
+    {
+        QAbstractTextDocumentLayout* layout = document()->documentLayout();
+        auto* table = qobject_cast<QTextTable*>(panel.frame);
+        QRectF box;
+        qreal divider = -1;
+        if (table) {
+            // The grid is the union of its cells; the panel pads it.
+            QRectF grid;
+            for (int r = 0; r < table->rows(); ++r) {
+                for (int c = 0; c < table->columns(); ++c) {
+                    const QTextTableCell cell = table->cellAt(r, c);
+                    const QTextBlock end = cell.lastCursorPosition().block().next();
+                    for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid() && b != end; b = b.next()) {
+                        const QRectF rect = layout->blockBoundingRect(b);
+                        grid = grid.isNull() ? rect : grid.united(rect);
+                        if (r == 0) divider = std::max(divider, rect.bottom() + kTableRowGap);
+                    }
+                }
+            }
+            box = grid.adjusted(-kTablePadding, -kTablePadding, kTablePadding, kTablePadding);
+        } else {
+            const QTextFrameFormat f = panel.frame->frameFormat();
+            box = layout->frameBoundingRect(panel.frame).adjusted(f.leftMargin(), f.topMargin(), -f.rightMargin(), -f.bottomMargin());
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(panelColor(palette()));
+        p.drawRoundedRect(box, panel.radius, panel.radius);
+        if (divider >= 0) {
+            QColor line = palette().color(QPalette::Text);
+            line.setAlphaF(0.18f);
+            p.setPen(QPen(line, 1));
+            const qreal y = std::floor(divider) + 0.5;
+            p.drawLine(QPointF(box.left() + kTablePadding, y), QPointF(box.right() - kTablePadding, y));
+        }
+    }
 };
 
 MarkdownView::MarkdownView(QWidget* parent) : MarkdownView(QString(), {}, {}, parent) {}
@@ -140,18 +173,27 @@ void MarkdownView::rebuild()
     m_surface->setPalette(surfacePalette);
     m_surface->setFont(font());
 
-    QTextDocument* doc = m_surface->document();
-    m_surface->panels.clear();
+    const QList<Block> blocks = Markdown::blocks(m_text);
+    m_empty = blocks.isEmpty();
+    m_surface->panels = fill(m_surface->document(), blocks);
+    // Sizes are asked for at other widths than the shown one: a twin document answers them.
+    if (!m_measure) m_measure = std::make_unique<QTextDocument>();
+    fill(m_measure.get(), blocks);
+    updateGeometry();
+    m_surface->viewport()->update();
+}
+
+QList<MarkdownPanel> MarkdownView::fill(QTextDocument* doc, const QList<Block>& blocks) const
+{
+    QList<MarkdownPanel> panels;
     doc->clear();
     doc->setDocumentMargin(0);
     doc->setDefaultFont(font());
-
     const qreal body = font().pointSizeF() > 0 ? font().pointSizeF() : QFontInfo(font()).pointSizeF();
-    const QList<Block> blocks = Markdown::blocks(m_text);
-    m_empty = blocks.isEmpty();
 
-    QTextBlockFormat spacer;  // the empty paragraphs the document keeps around frames
-    spacer.setLineHeight(0, QTextBlockFormat::FixedHeight);
+    // The document keeps an empty paragraph before and after every frame; these are hidden.
+    QTextBlockFormat spacer;
+    spacer.setProperty(kSpacerProperty, true);
 
     QTextCursor cur(doc);
     cur.setBlockFormat(spacer);
@@ -186,6 +228,9 @@ void MarkdownView::rebuild()
         const Block& block = blocks.at(i);
         const bool last = i == blocks.size() - 1;
         const qreal top = i == 0 ? 0 : kBlockSpacing;
+        // A paragraph's top margin right after a frame is not laid out, so the frame keeps the space.
+        const bool textFollows = !last && blocks.at(i + 1).kind != Kind::table && blocks.at(i + 1).kind != Kind::code;
+        const qreal bottom = textFollows ? kBlockSpacing : 0;
         switch (block.kind) {
         case Kind::heading: {
             QTextBlockFormat bf;
@@ -228,33 +273,35 @@ void MarkdownView::rebuild()
             tf.setBorderStyle(QTextFrameFormat::BorderStyle_None);
             tf.setCellSpacing(0);
             tf.setCellPadding(0);
-            tf.setPadding(kTablePadding);
+            tf.setPadding(0);
             tf.setMargin(0);
             tf.setTopMargin(top);
+            tf.setBottomMargin(bottom);
             tf.setAlignment(Qt::AlignLeft);
             tf.setHeaderRowCount(1);
             QTextTable* table = cur.insertTable(int(rows), int(columns), tf);
-            MarkdownSurface::Panel panel{table, kTableRadius, {}};
             for (int r = 0; r < rows; ++r) {
                 QTextCharFormat base;
                 if (r == 0) base.setFontWeight(QFont::DemiBold);
                 for (int c = 0; c < columns; ++c) {
                     QTextTableCell cell = table->cellAt(r, c);
-                    QTextTableCellFormat cf = cell.format().toTableCellFormat();
-                    cf.setLeftPadding(c == 0 ? 0 : kTableColumnGap / 2);
-                    cf.setRightPadding(c == columns - 1 ? 0 : kTableColumnGap / 2);
-                    cf.setTopPadding(0);
-                    // The header row leaves room for its divider, a gap on each side.
-                    cf.setBottomPadding(r == 0 ? 2 * kTableRowGap + 1 : r == rows - 1 ? 0 : kTableRowGap);
-                    cell.setFormat(cf);
                     QTextCursor cc = cell.firstCursorPosition();
-                    cc.setBlockCharFormat(base);
                     const QString source = c < block.rows.at(r).size() ? block.rows.at(r).at(c) : QString();
                     for (const StyledRun& run : Markdown::inlineText(source, m_mentions, base)) cc.insertText(run.text, run.format);
-                    if (r == 0) panel.header << cell.lastCursorPosition().block();
+                    // The cell's format is its first character's, so it also carries the base font.
+                    QTextTableCellFormat cf;
+                    cf.merge(base);
+                    // The panel's padding lives in the outer cells (a table's own padding
+                    // is counted twice at its foot); the header leaves room for its divider.
+                    cf.setLeftPadding(c == 0 ? kTablePadding : kTableColumnGap / 2);
+                    cf.setRightPadding(c == columns - 1 ? kTablePadding : kTableColumnGap / 2);
+                    cf.setTopPadding(r == 0 ? kTablePadding : 0);
+                    const qreal foot = r == rows - 1 ? kTablePadding : kTableRowGap;
+                    cf.setBottomPadding(r == 0 ? kTableRowGap + 1 + foot : foot);
+                    cell.setFormat(cf);
                 }
             }
-            m_surface->panels << panel;
+            panels << MarkdownPanel{table, kTableRadius};
             afterFrame();
             break;
         }
@@ -264,20 +311,20 @@ void MarkdownView::rebuild()
             ff.setPadding(kCodePadding);
             ff.setMargin(0);
             ff.setTopMargin(top);
+            ff.setBottomMargin(bottom);
             ff.setWidth(QTextLength(QTextLength::PercentageLength, 100));
             QTextFrame* frame = cur.insertFrame(ff);
             cur.setBlockCharFormat(fixed);
             cur.insertText(block.text, fixed);
-            m_surface->panels << MarkdownSurface::Panel{frame, kCodeRadius, {}};
+            panels << MarkdownPanel{frame, kCodeRadius};
             afterFrame();
             break;
         }
         }
     }
 
-    m_measure.reset(doc->clone());
-    updateGeometry();
-    m_surface->viewport()->update();
+    hideSpacers(doc);
+    return panels;
 }
 
 int MarkdownView::heightForWidth(int width) const

@@ -8,6 +8,7 @@
 
 class QTextDocument;
 class MarkdownSurface;
+struct MarkdownPanel;
 
 // Renders an agent's Markdown reply as one read-only, selectable document:
 // the blocks of Markdown::blocks with inline styling and mentions, and an
@@ -52,11 +53,12 @@ protected:
 
 private:
     void rebuild();
+    QList<MarkdownPanel> fill(QTextDocument* doc, const QList<Block>& blocks) const;
 
     QString m_text;
     StyledText m_trailer;
     Mentions::Names m_mentions;
     MarkdownSurface* m_surface = nullptr;
-    std::unique_ptr<QTextDocument> m_measure;  // a copy laid out at asked-for widths
+    std::unique_ptr<QTextDocument> m_measure;  // a twin laid out at asked-for widths
     bool m_empty = true;
 };
