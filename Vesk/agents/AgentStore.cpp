@@ -198,7 +198,7 @@ std::optional<Run> AgentStore::readRun(const QString& id, const QString& dir)
             if (pid && !running(*pid)) run.status = QStringLiteral("died");
         }
     }
-    run.seen = QFileInfo::exists(base + QStringLiteral("seen"));
+    run.seen = ::access(QFile::encodeName(base + QStringLiteral("seen")).constData(), F_OK) == 0;
     run.resume = RunFiles::word(base + QStringLiteral("resume"));
     run.sessionID = RunFiles::word(base + QStringLiteral("session_id"));
     run.kind = RunFiles::word(base + QStringLiteral("kind"));
