@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 // Inside a test body `Run` names the test's own member function.
 using RunRecord = ::Run;
@@ -144,6 +145,22 @@ TEST(Runs, RecordFields)
     EXPECT_FALSE(folder.read());
     folder.file("input.md", "\xff\xfe bad");
     EXPECT_FALSE(folder.read());
+}
+
+TEST(Runs, APipeInTheFolderDoesNotHangTheReader)
+{
+    DataFolder data;
+    auto folder = data.run("chat", "20261003-081822");
+    folder.kind("chat");
+    for (const char* name : {"status", "session_id", "result.md", "meta.json"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(folder.dir() + "/" + name).constData(), 0600), 0) << name;
+    const auto run = folder.read();
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->status, "working");
+    EXPECT_FALSE(run->sessionID);
+    EXPECT_EQ(run->kind, QStringLiteral("chat"));
+    EXPECT_FALSE(run->result());
+    EXPECT_FALSE(run->cost());
 }
 
 TEST(Runs, LoadsNewestFirstAndSkipsStrays)
