@@ -1,5 +1,7 @@
 #pragma once
+#include <QByteArray>
 #include <QColor>
+#include <QDateTime>
 #include <QRect>
 #include <QRectF>
 #include <QSize>
@@ -8,6 +10,8 @@
 
 // Readable failure messages for Qt values in GoogleTest.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << '"' << b.toStdString() << '"'; }
+inline void PrintTo(const QDateTime& t, std::ostream* os) { *os << t.toString(Qt::ISODateWithMs).toStdString(); }
 inline void PrintTo(const QColor& c, std::ostream* os) { *os << c.name(QColor::HexArgb).toStdString(); }
 inline void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << "x" << s.height(); }
 inline void PrintTo(const QRect& r, std::ostream* os)

@@ -1,0 +1,521 @@
+#include "Run.h"
+
+#include "base/Json.h"
+#include "base/Text.h"
+#include "base/Time.h"
+
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTextBoundaryFinder>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cmath>
+#include <ctime>
+#include <functional>
+
+namespace {
+
+// A whole regular file. Plain system calls: the store reads several small files
+// of every unfinished run each refresh. Opened without blocking and checked to be
+// a regular file, so a stray pipe in a run folder cannot hang the reader.
+std::optional<QByteArray> readFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    bytes.resize(qsizetype(st.st_size));
+    qsizetype got = 0;
+    for (;;) {
+        if (got == bytes.size()) bytes.resize(got + 4096);  // the file grew while being read
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    ::close(fd);
+    bytes.resize(got);
+    return bytes;
+}
+
+std::optional<QString> strictUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) return std::nullopt;
+    return text;
+}
+
+// What identifies one version of a file without reading it. The change time
+// moves on every write and cannot be set back by a writer.
+struct Stamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    qint64 mtimeNs = 0;
+    qint64 ctimeNs = 0;
+    bool operator==(const Stamp&) const = default;
+};
+
+std::optional<Stamp> stampOf(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return Stamp{st.st_dev, st.st_ino, st.st_size,
+                 qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                 qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+// A file changed within the last two seconds may change again without its
+// stamp moving on a file system with coarse times; such a file is not cached.
+bool settled(const Stamp& stamp)
+{
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 nowNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    return nowNs - std::max(stamp.mtimeNs, stamp.ctimeNs) > qint64(2) * 1000000000;
+}
+
+// Parsed file contents, reused while the file's stamp stays the same. Views ask
+// the same finished run for its result, cost and log again and again.
+template <typename V>
+class StampCache {
+public:
+    explicit StampCache(int capacity) : m_capacity(capacity) {}
+
+    V get(const QString& path, const std::function<V(const std::optional<QByteArray>&)>& make)
+    {
+        const auto stamp = stampOf(path);
+        if (!stamp) return make(std::nullopt);
+        {
+            QMutexLocker lock(&m_lock);
+            const auto it = m_entries.constFind(path);
+            if (it != m_entries.cend() && it->first == *stamp) return it->second;
+        }
+        const auto bytes = readFile(path);
+        V value = make(bytes);
+        if (bytes && qsizetype(stamp->size) == bytes->size() && settled(*stamp)) {
+            QMutexLocker lock(&m_lock);
+            if (m_entries.size() >= m_capacity) m_entries.clear();
+            m_entries.insert(path, {*stamp, value});
+        }
+        return value;
+    }
+
+private:
+    QMutex m_lock;
+    QHash<QString, std::pair<Stamp, V>> m_entries;
+    int m_capacity;
+};
+
+std::optional<QJsonObject> metaOf(const Run& run)
+{
+    static StampCache<std::optional<QJsonObject>> cache(4096);
+    return cache.get(run.file(QStringLiteral("meta.json")), [](const std::optional<QByteArray>& bytes) {
+        return bytes ? Json::parseObject(*bytes) : std::nullopt;
+    });
+}
+
+// The events of events.jsonl, one JSON object per line. A line that does not
+// parse (one the engine is still writing, or a broken one) is skipped alone.
+QList<QJsonObject> parseEvents(QByteArrayView bytes)
+{
+    QList<QJsonObject> events;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0) end = bytes.size();
+        if (end > start) {
+            QJsonParseError error;
+            const QJsonDocument doc = QJsonDocument::fromJson(bytes.sliced(start, end - start).toByteArray(), &error);
+            if (error.error == QJsonParseError::NoError && doc.isObject()) events << doc.object();
+        }
+        start = end + 1;
+    }
+    return events;
+}
+
+struct EventLog {
+    QList<QJsonObject> events;
+    bool mentionsAskAgent = false;
+};
+
+EventLog eventLogOf(const Run& run, bool onlyWithAskAgent)
+{
+    static StampCache<std::shared_ptr<const EventLog>> cache(32);
+    const auto log = cache.get(run.file(QStringLiteral("events.jsonl")), [](const std::optional<QByteArray>& bytes) {
+        auto out = std::make_shared<EventLog>();
+        if (!bytes) return std::shared_ptr<const EventLog>(out);
+        out->mentionsAskAgent = bytes->contains("ask_agent");
+        out->events = parseEvents(*bytes);
+        return std::shared_ptr<const EventLog>(out);
+    });
+    if (onlyWithAskAgent && !log->mentionsAskAgent) return {};
+    return *log;
+}
+
+QList<QJsonObject> blocksOf(const QJsonObject& event)
+{
+    QList<QJsonObject> out;
+    const QJsonValue message = event.value(QStringLiteral("message"));
+    if (!message.isObject()) return out;
+    const QJsonValue content = message.toObject().value(QStringLiteral("content"));
+    if (!content.isArray()) return out;
+    for (const QJsonValue& block : content.toArray())
+        if (block.isObject()) out << block.toObject();
+    return out;
+}
+
+const QString askAgentTool = QStringLiteral("mcp__vesk-team__ask_agent");
+
+QString shortName(const QString& name)
+{
+    const qsizetype at = name.lastIndexOf(QLatin1String("__"));
+    return at < 0 ? name : name.mid(at + 2);
+}
+
+QStringList textValues(const QJsonObject& input, bool skipEmpty)
+{
+    QStringList out;
+    for (auto it = input.begin(); it != input.end(); ++it) {
+        if (!it.value().isString()) continue;
+        const QString text = it.value().toString();
+        if (skipEmpty && text.isEmpty()) continue;
+        out << text;
+    }
+    return out;
+}
+
+QString stepLabel(const QJsonObject& block)
+{
+    const QJsonValue inputValue = block.value(QStringLiteral("input"));
+    const QJsonObject input = inputValue.isObject() ? inputValue.toObject() : QJsonObject();
+    const QJsonValue nameValue = block.value(QStringLiteral("name"));
+    const QString name = nameValue.isString() ? nameValue.toString() : QStringLiteral("tool");
+    if (name == askAgentTool) {
+        const QJsonValue asked = input.value(QStringLiteral("name"));
+        return QStringLiteral("Asking ") + (asked.isString() ? asked.toString() : QStringLiteral("an agent"))
+            + QChar(0x2026);
+    }
+    if (name.startsWith(QLatin1String("mcp__"))) {
+        const QStringList values = textValues(input, true);
+        return values.isEmpty() ? shortName(name) : shortName(name) + QStringLiteral(": ") + values.join(QStringLiteral(", "));
+    }
+    const QJsonValue query = input.value(QStringLiteral("query"));
+    if (query.isString()) return QStringLiteral("Searched: ") + query.toString();
+    const QJsonValue url = input.value(QStringLiteral("url"));
+    if (url.isString()) return QStringLiteral("Read: ") + url.toString();
+    return name;
+}
+
+QString answerText(const QJsonObject& block)
+{
+    const QJsonValue content = block.value(QStringLiteral("content"));
+    if (content.isString()) return content.toString();
+    if (!content.isArray()) return {};
+    QStringList parts;
+    for (const QJsonValue& part : content.toArray()) {
+        const QJsonValue text = part.toObject().value(QStringLiteral("text"));
+        if (part.isObject() && text.isString()) parts << text.toString();
+    }
+    return parts.join(QLatin1Char('\n'));
+}
+
+bool isType(const QJsonObject& object, QLatin1String type)
+{
+    const QJsonValue v = object.value(QStringLiteral("type"));
+    return v.isString() && v.toString() == type;
+}
+
+std::optional<QString> textKey(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue v = object.value(key);
+    if (!v.isString()) return std::nullopt;
+    return v.toString();
+}
+
+// The last `count` characters (as the user sees them) of `text`.
+QString lastCharacters(const QString& text, int count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.toEnd();
+    int seen = 0;
+    while (seen < count && finder.toPreviousBoundary() > 0) ++seen;
+    if (seen < count) return text;
+    return text.mid(finder.position());
+}
+
+bool isContinuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+namespace RunFiles {
+
+std::optional<QString> text(const QString& path)
+{
+    const auto bytes = readFile(path);
+    if (!bytes) return std::nullopt;
+    return strictUtf8(*bytes);
+}
+
+std::optional<QString> word(const QString& path)
+{
+    auto t = text(path);
+    if (t) *t = t->trimmed();
+    return t;
+}
+
+}  // namespace RunFiles
+
+std::optional<QDateTime> Run::date() const
+{
+    const QString stamp = id.left(15);
+    if (stamp.size() != 15 || stamp.toUtf8().size() != 15) return std::nullopt;
+    const auto date = Time::parseRunStamp(stamp);
+    if (!date || !date->isValid()) return std::nullopt;
+    return date;
+}
+
+std::optional<QString> Run::result() const
+{
+    static StampCache<std::optional<QString>> cache(1024);
+    return cache.get(file(QStringLiteral("result.md")), [](const std::optional<QByteArray>& bytes) -> std::optional<QString> {
+        if (!bytes) return std::nullopt;
+        auto text = strictUtf8(*bytes);
+        if (!text) return std::nullopt;
+        if (text->contains(QLatin1Char('|')) && text->contains(QLatin1Char('{'))) {
+            // A say-as mark {written|spoken}: the screen shows the written form.
+            static const QRegularExpression mark(QStringLiteral("\\{([^{}|\\n]+)\\|([^{}\\n]+)\\}"),
+                                                 QRegularExpression::UseUnicodePropertiesOption);
+            text->replace(mark, QStringLiteral("\\1"));
+        }
+        text->remove(QStringLiteral("[[END_CALL]]"));
+        text->replace(QStringLiteral("\n\n\n"), QStringLiteral("\n\n"));
+        return text->trimmed() + QLatin1Char('\n');
+    });
+}
+
+std::optional<double> Run::cost() const
+{
+    const auto meta = metaOf(*this);
+    if (!meta) return std::nullopt;
+    const QJsonValue v = meta->value(QStringLiteral("total_cost_usd"));
+    if (!v.isDouble()) return std::nullopt;
+    return v.toDouble();
+}
+
+std::optional<double> Run::seconds() const
+{
+    const auto meta = metaOf(*this);
+    if (!meta) return std::nullopt;
+    const QJsonValue v = meta->value(QStringLiteral("duration_ms"));
+    if (!v.isDouble()) return std::nullopt;
+    return v.toDouble() / 1000.0;
+}
+
+std::optional<qint64> Run::tokens() const
+{
+    const auto meta = metaOf(*this);
+    if (!meta) return std::nullopt;
+    const QJsonValue usage = meta->value(QStringLiteral("usage"));
+    if (!usage.isObject()) return std::nullopt;
+    const QJsonObject counts = usage.toObject();
+    qint64 sum = 0;
+    for (const char* key : {"input_tokens", "cache_creation_input_tokens", "cache_read_input_tokens", "output_tokens"}) {
+        const QJsonValue v = counts.value(QLatin1String(key));
+        const double d = v.toDouble();
+        if (v.isDouble() && std::floor(d) == d && std::fabs(d) < 9.0e15) sum += qint64(d);
+    }
+    return sum;
+}
+
+std::optional<QString> Run::rating() const { return RunFiles::word(file(QStringLiteral("rating"))); }
+std::optional<QString> Run::satellite() const { return RunFiles::word(file(QStringLiteral("satellite"))); }
+std::optional<QString> Run::watchStatus() const { return RunFiles::word(file(QStringLiteral("watch"))); }
+std::optional<QString> Run::heard() const { return RunFiles::word(file(QStringLiteral("heard"))); }
+std::optional<QString> Run::mode() const { return RunFiles::word(file(QStringLiteral("mode"))); }
+
+std::optional<QString> Run::image() const
+{
+    const QString path = file(QStringLiteral("input.png"));
+    if (!QFile::exists(path)) return std::nullopt;
+    return path;
+}
+
+std::optional<QString> Run::errorText() const
+{
+    // Only the end is shown; a long error output is read from its last megabyte,
+    // starting at a character boundary.
+    constexpr qint64 window = 1 << 20;
+    QFile f(file(QStringLiteral("stderr.txt")));
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const qint64 size = f.size();
+    QByteArray bytes;
+    if (size > window) {
+        if (!f.seek(size - window)) return std::nullopt;
+        bytes = f.readAll();
+        qsizetype skip = 0;
+        while (skip < bytes.size() && skip < 4 && isContinuationByte(bytes.at(skip))) ++skip;
+        bytes.remove(0, skip);
+    } else {
+        bytes = f.readAll();
+    }
+    const auto text = strictUtf8(bytes);
+    if (!text) return std::nullopt;
+    const QString tail = lastCharacters(*text, 600).trimmed();
+    if (tail.isEmpty()) return std::nullopt;
+    return tail;
+}
+
+bool Run::isReport() const
+{
+    return kind && (*kind == QLatin1String("pull") || *kind == QLatin1String("report") || *kind == QLatin1String("check"));
+}
+
+QStringList Run::steps() const
+{
+    QStringList out;
+    for (const QJsonObject& event : eventLogOf(*this, false).events) {
+        if (!isType(event, QLatin1String("assistant"))) continue;
+        QStringList labels;
+        for (const QJsonObject& block : blocksOf(event))
+            if (isType(block, QLatin1String("tool_use"))) labels << stepLabel(block);
+        if (!labels.isEmpty()) out << labels.join(QLatin1Char('\n'));
+    }
+    return out;
+}
+
+QList<Run::LogEntry> Run::log() const
+{
+    QList<std::pair<QString, QString>> calls;  // (id, call text)
+    QHash<QString, std::pair<QString, bool>> answers;
+    for (const QJsonObject& event : eventLogOf(*this, false).events) {
+        for (const QJsonObject& block : blocksOf(event)) {
+            if (isType(block, QLatin1String("tool_use"))) {
+                const auto id = textKey(block, QStringLiteral("id"));
+                if (!id) continue;
+                const QString name = shortName(textKey(block, QStringLiteral("name")).value_or(QStringLiteral("tool")));
+                const QJsonValue input = block.value(QStringLiteral("input"));
+                const QString args = textValues(input.toObject(), false).join(QStringLiteral(", "));
+                calls.append({*id, args.isEmpty() ? name : name + QStringLiteral(": ") + args});
+            } else if (isType(block, QLatin1String("tool_result"))) {
+                const auto id = textKey(block, QStringLiteral("tool_use_id"));
+                if (!id) continue;
+                const QJsonValue isError = block.value(QStringLiteral("is_error"));
+                answers.insert(*id, {Text::graphemeCut(answerText(block), 1500), isError.isBool() && isError.toBool()});
+            }
+        }
+    }
+    QList<LogEntry> out;
+    out.reserve(calls.size());
+    for (const auto& [id, call] : calls) {
+        const auto it = answers.constFind(id);
+        if (it == answers.cend()) out << LogEntry{call, QStringLiteral("(no answer)"), false};
+        else out << LogEntry{call, it->first, it->second};
+    }
+    return out;
+}
+
+QList<Run::Asked> Run::asked() const
+{
+    QStringList order;
+    QHash<QString, Asked> byId;
+    for (const QJsonObject& event : eventLogOf(*this, true).events) {
+        for (const QJsonObject& block : blocksOf(event)) {
+            if (isType(block, QLatin1String("tool_use"))) {
+                if (textKey(block, QStringLiteral("name")) != askAgentTool) continue;
+                const auto id = textKey(block, QStringLiteral("id"));
+                if (!id) continue;
+                const QJsonObject input = block.value(QStringLiteral("input")).toObject();
+                byId.insert(*id, Asked{textKey(input, QStringLiteral("name")).value_or(QStringLiteral("an agent")),
+                                       textKey(input, QStringLiteral("question")).value_or(QString()), QString()});
+                order << *id;
+            } else if (isType(block, QLatin1String("tool_result"))) {
+                const auto id = textKey(block, QStringLiteral("tool_use_id"));
+                if (!id) continue;
+                const auto it = byId.find(*id);
+                if (it != byId.end()) it->answer = answerText(block);
+            }
+        }
+    }
+    QList<Asked> out;
+    out.reserve(order.size());
+    for (const QString& id : order) out << byId.value(id);
+    return out;
+}
+
+std::optional<QString> Run::model() const
+{
+    if (auto own = RunFiles::word(file(QStringLiteral("model")))) return own;
+    QFile f(file(QStringLiteral("events.jsonl")));
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray head = f.read(4000);
+    // Only the first line matters: a cut later in the head, even inside a
+    // character, does not hide it.
+    qsizetype start = 0;
+    while (start < head.size()) {
+        qsizetype end = head.indexOf('\n', start);
+        if (end < 0) end = head.size();
+        const QByteArrayView line = QByteArrayView(head).sliced(start, end - start);
+        if (!line.trimmed().isEmpty()) {
+            if (!strictUtf8(line)) return std::nullopt;
+            const auto object = Json::parseObject(line.toByteArray());
+            if (!object) return std::nullopt;
+            return textKey(*object, QStringLiteral("model"));
+        }
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+QList<QJsonObject> Run::tailEvents(qint64 maxBytes) const
+{
+    QFile f(file(QStringLiteral("events.jsonl")));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const qint64 size = f.size();
+    if (size <= maxBytes) return parseEvents(f.readAll());
+    // Read one byte before the window to learn whether it starts on a line.
+    if (!f.seek(size - maxBytes - 1)) return {};
+    const QByteArray bytes = f.readAll();
+    const qsizetype firstLine = bytes.indexOf('\n');
+    if (firstLine < 0) return {};
+    return parseEvents(QByteArrayView(bytes).sliced(firstLine + 1));
+}
+
+size_t qHash(const Run& run, size_t seed)
+{
+    seed = qHashMulti(seed, run.id, run.dir, run.status, run.question, run.seen);
+    for (const auto* field : {&run.resume, &run.sessionID, &run.kind})
+        seed = *field ? qHashMulti(seed, true, **field) : qHash(false, seed);
+    return seed;
+}
+
+size_t qHash(const Run::LogEntry& entry, size_t seed)
+{
+    return qHashMulti(seed, entry.call, entry.result, entry.error);
+}
+
+size_t qHash(const Run::Asked& asked, size_t seed)
+{
+    return qHashMulti(seed, asked.name, asked.question, asked.answer);
+}

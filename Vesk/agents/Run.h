@@ -1,0 +1,86 @@
+#pragma once
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// One run folder <agent folder>/runs/<id>/ as loaded by the store. The engine
+// writes the folder; apart from the record's eight fields, everything is read
+// from the folder when asked, and no reader ever reports an error: a missing,
+// unreadable or malformed file answers nothing (or an empty list).
+struct Run {
+    QString id;        // the folder name; begins with the local start time yyyyMMdd-HHmmss
+    QString dir;       // the run folder
+    QString status;    // "working", "done", "died" or whatever word the engine wrote
+    QString question;  // input.md, trimmed
+    bool seen = false;
+    std::optional<QString> resume;
+    std::optional<QString> sessionID;
+    std::optional<QString> kind;
+
+    bool operator==(const Run&) const = default;
+
+    // A tool call of the run and its answer.
+    struct LogEntry {
+        QString call;    // the tool's short name and its text arguments
+        QString result;  // at most 1500 characters
+        bool error = false;
+        bool operator==(const LogEntry&) const = default;
+    };
+    // A question this run's agent put to another agent.
+    struct Asked {
+        QString name;
+        QString question;
+        QString answer;
+        bool operator==(const Asked&) const = default;
+    };
+
+    // The start time encoded in the id, in local time.
+    std::optional<QDateTime> date() const;
+    // result.md cleaned for the screen: say-as marks reduced to their written
+    // form, the end-of-call marker removed, runs of blank lines shortened,
+    // trimmed, one line feed appended.
+    std::optional<QString> result() const;
+    // From meta.json.
+    std::optional<double> cost() const;
+    std::optional<double> seconds() const;
+    std::optional<qint64> tokens() const;
+    // The trimmed content of the file of that name.
+    std::optional<QString> rating() const;
+    std::optional<QString> satellite() const;
+    std::optional<QString> watchStatus() const;  // the file `watch`
+    std::optional<QString> heard() const;
+    std::optional<QString> mode() const;
+    // input.png, when it exists.
+    std::optional<QString> image() const;
+    // The last 600 characters of stderr.txt, trimmed.
+    std::optional<QString> errorText() const;
+    // A mission report: kind "pull", "report" or "check".
+    bool isReport() const;
+
+    // From events.jsonl, read anew at every call.
+    QStringList steps() const;
+    QList<LogEntry> log() const;
+    QList<Asked> asked() const;
+    // The file `model`, else the model of the event log's first line.
+    std::optional<QString> model() const;
+    // The complete events among the last `maxBytes` bytes of events.jsonl, in
+    // file order. When the cut falls inside a line (or inside a character), that
+    // line is skipped, not the whole tail.
+    QList<QJsonObject> tailEvents(qint64 maxBytes) const;
+
+    QString file(const QString& name) const { return dir + QLatin1Char('/') + name; }
+};
+
+size_t qHash(const Run& run, size_t seed = 0);
+size_t qHash(const Run::LogEntry& entry, size_t seed = 0);
+size_t qHash(const Run::Asked& asked, size_t seed = 0);
+
+namespace RunFiles {
+// A small run-folder file as UTF-8; nothing when missing, unreadable or not UTF-8.
+std::optional<QString> text(const QString& path);
+// The same, trimmed of white space and line breaks.
+std::optional<QString> word(const QString& path);
+}  // namespace RunFiles
