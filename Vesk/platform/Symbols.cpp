@@ -1,5 +1,7 @@
 #include "Symbols.h"
 
+#include "Shapes.h"
+
 #include "base/Text.h"
 
 #include <QCache>
@@ -27,19 +29,6 @@ namespace {
 // Shapes are drawn in a 24-unit square; painting scales their bounds to fit.
 using Shape = QPainterPath (*)();
 
-QPainterPath sparkle(qreal cx, qreal cy, qreal r)
-{
-    const qreal d = 0.18 * r;
-    QPainterPath p;
-    p.moveTo(cx, cy - r);
-    p.quadTo(cx + d, cy - d, cx + r, cy);
-    p.quadTo(cx + d, cy + d, cx, cy + r);
-    p.quadTo(cx - d, cy + d, cx - r, cy);
-    p.quadTo(cx - d, cy - d, cx, cy - r);
-    p.closeSubpath();
-    return p;
-}
-
 QPainterPath stroked(const QPainterPath& line, qreal width, Qt::PenCapStyle cap = Qt::RoundCap)
 {
     QPainterPathStroker s;
@@ -59,9 +48,9 @@ QPainterPath circle(qreal cx, qreal cy, qreal r)
 QPainterPath sparklesShape()
 {
     QPainterPath p;
-    p.addPath(sparkle(9.5, 14.5, 8.5));
-    p.addPath(sparkle(18.5, 5.5, 4.5));
-    p.addPath(sparkle(19.5, 18.5, 3.2));
+    p.addPath(Shapes::sparkle(9.5, 14.5, 8.5));
+    p.addPath(Shapes::sparkle(18.5, 5.5, 4.5));
+    p.addPath(Shapes::sparkle(19.5, 18.5, 3.2));
     p.setFillRule(Qt::WindingFill);
     return p;
 }
@@ -81,20 +70,12 @@ QPainterPath leafShape()
 
 QPainterPath moonStarsShape()
 {
-    return circle(10.0, 14.0, 8.5).subtracted(circle(15.0, 9.5, 7.0)).united(sparkle(18.5, 4.5, 3.6)).united(sparkle(21.0, 12.5, 2.4));
+    return circle(10.0, 14.0, 8.5).subtracted(circle(15.0, 9.5, 7.0)).united(Shapes::sparkle(18.5, 4.5, 3.6)).united(Shapes::sparkle(21.0, 12.5, 2.4));
 }
 
 QPainterPath starShape()
 {
-    QPainterPath p;
-    for (int i = 0; i < 10; ++i) {
-        const qreal a = i * M_PI / 5 - M_PI / 2;
-        const qreal r = i % 2 ? 4.6 : 11.0;
-        const QPointF pt(12 + r * qCos(a), 12.8 + r * qSin(a));
-        if (i == 0) p.moveTo(pt); else p.lineTo(pt);
-    }
-    p.closeSubpath();
-    return p;
+    return Shapes::star(QPointF(12, 12.8), 11.0, 4.6);
 }
 
 QPainterPath personShape()

@@ -1,22 +1,11 @@
 #include "AvatarShape.h"
 
+#include "platform/Shapes.h"
+
 #include <QPainterPathStroker>
 #include <QtMath>
 
 namespace {
-
-QPainterPath sparkle(qreal cx, qreal cy, qreal r)
-{
-    const qreal d = 0.18 * r;
-    QPainterPath p;
-    p.moveTo(cx, cy - r);
-    p.quadTo(cx + d, cy - d, cx + r, cy);
-    p.quadTo(cx + d, cy + d, cx, cy + r);
-    p.quadTo(cx - d, cy + d, cx - r, cy);
-    p.quadTo(cx - d, cy - d, cx, cy - r);
-    p.closeSubpath();
-    return p;
-}
 
 QPainterPath moon()
 {
@@ -25,19 +14,12 @@ QPainterPath moon()
     bite.addEllipse(QRectF(190, 70, 260, 260));
     body.setFillRule(Qt::WindingFill);
     bite.setFillRule(Qt::WindingFill);
-    return body.subtracted(bite).united(sparkle(390, 150, 48));
+    return body.subtracted(bite).united(Shapes::sparkle(390, 150, 48));
 }
 
 QPainterPath star()
 {
-    QPainterPath p;
-    for (int i = 0; i < 10; ++i) {
-        const qreal a = i * M_PI / 5 - M_PI / 2;
-        const qreal r = i % 2 ? 73.5 : 175;
-        const QPointF pt(256 + r * qCos(a), 270 + r * qSin(a));
-        if (i == 0) p.moveTo(pt); else p.lineTo(pt);
-    }
-    p.closeSubpath();
+    QPainterPath p = Shapes::star(QPointF(256, 270), 175, 73.5);
     p.setFillRule(Qt::WindingFill);
     return p;
 }
@@ -66,9 +48,9 @@ QPainterPath leaf()
 QPainterPath sparkles()
 {
     QPainterPath p;
-    p.addPath(sparkle(225, 290, 130));
-    p.addPath(sparkle(370, 160, 62));
-    p.addPath(sparkle(370, 380, 40));
+    p.addPath(Shapes::sparkle(225, 290, 130));
+    p.addPath(Shapes::sparkle(370, 160, 62));
+    p.addPath(Shapes::sparkle(370, 380, 40));
     p.setFillRule(Qt::WindingFill);
     return p;
 }
