@@ -1,13 +1,19 @@
 #include "agents/AgentStore.h"
 #include "agents/Conversation.h"
+#include "agents/EngineContract.h"
+#include "base/Proc.h"
 #include "base/Files.h"
 #include "base/Text.h"
 #include "support/DataFolder.h"
+#include "support/EngineRoot.h"
 #include "support/QtPrinting.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <qcoro/qcorotask.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -431,4 +437,30 @@ TEST(Conversation, Accessors)
     EXPECT_EQ(empty.channel(), "Mac");
     EXPECT_FALSE(empty.working() || empty.waiting() || empty.agenda());
     EXPECT_TRUE(empty.attendees().isEmpty());
+}
+
+TEST(Runs, TheStandInEngineWorkingOnARunIsAliveAndDiedOnceKilled)
+{
+    EngineRoot engine;
+    engine.script("run", QJsonObject{{"working", 60}});
+    DataFolder data;
+    ProcOptions options;
+    options.env.insert("VESK_DATA", data.path());
+    const ProcResult started = QCoro::waitFor(Proc::run(engine.program(), {"run", "chat", "hello"}, options));
+    ASSERT_TRUE(started.ok()) << started.err.toStdString();
+    const QString dir = started.out.trimmed();
+    const auto id = EngineContract::runId(started.out);
+    ASSERT_TRUE(id);
+    const auto pid = Files::readWord(dir + "/pid");
+    ASSERT_TRUE(pid);
+
+    auto run = AgentStore::readRun(*id, dir);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->status, "working");
+
+    ::kill(pid_t(pid->toLongLong()), SIGKILL);
+    for (int i = 0; i < 100 && AgentStore::running(pid->toLongLong()); ++i) QThread::msleep(20);
+    run = AgentStore::readRun(*id, dir);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->status, "died");
 }
