@@ -192,7 +192,7 @@ const Entry* entryFor(const QString& name)
     return nullptr;
 }
 
-QMutex lock;  // guards the index, the folders and the image cache
+QMutex lock;  // guards the found icons, the folders and the image cache
 
 QStringList& themeFoldersOverride()
 {
@@ -200,10 +200,10 @@ QStringList& themeFoldersOverride()
     return f;
 }
 
-std::optional<QHash<QString, QString>>& indexSlot()
+QHash<QString, QString>& foundIcons()  // icon name → file, empty when the themes lack it
 {
-    static std::optional<QHash<QString, QString>> i;
-    return i;
+    static QHash<QString, QString> found;
+    return found;
 }
 
 QCache<QString, QImage>& imageCache()
@@ -224,43 +224,38 @@ QStringList iconRoots()
 }
 
 // Icon name → SVG file, Adwaita's symbolic icons first, then Breeze's
-// monochrome ones. Built once; the themes do not change while we run.
-const QHash<QString, QString>& index()
+// monochrome ones. Looked up per name on first use (the table names only a
+// few) and kept: the themes do not change while we run.
+QString findIcon(const QString& icon)
 {
-    auto& slot = indexSlot();
-    if (slot) return *slot;
-    QHash<QString, QString> found;
-    auto scan = [&found](const QString& folder) {
-        const QDir dir(folder);
-        for (const QFileInfo& f : dir.entryInfoList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name))
-            if (!found.contains(f.completeBaseName())) found.insert(f.completeBaseName(), f.absoluteFilePath());
-    };
     auto contexts = [](const QString& folder) {
         return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     };
+    const QString file = icon + QStringLiteral(".svg");
     const QStringList roots = iconRoots();
     for (const QString& root : roots) {
         const QString adwaita = root + QStringLiteral("/Adwaita");
         for (const QString& base : {QStringLiteral("/scalable/"), QStringLiteral("/symbolic/")})
-            for (const QString& c : contexts(adwaita + base)) scan(adwaita + base + c);
+            for (const QString& c : contexts(adwaita + base))
+                if (QFileInfo(adwaita + base + c + QLatin1Char('/') + file).isFile()) return adwaita + base + c + QLatin1Char('/') + file;
     }
     for (const QString& root : roots) {
         const QString breeze = root + QStringLiteral("/breeze/");
-        for (const QString& size : {QStringLiteral("/symbolic"), QStringLiteral("/22"), QStringLiteral("/16")})
-            for (const QString& c : contexts(breeze)) scan(breeze + c + size);
+        for (const QString& size : {QStringLiteral("/symbolic/"), QStringLiteral("/22/"), QStringLiteral("/16/")})
+            for (const QString& c : contexts(breeze))
+                if (QFileInfo(breeze + c + size + file).isFile()) return breeze + c + size + file;
     }
-    slot = std::move(found);
-    return *slot;
+    return {};
 }
 
 QString themeFileLocked(const QString& name)
 {
     const Entry* e = entryFor(name);
     if (!e) return {};
-    const auto& idx = index();
     for (const QString& icon : e->themeIcons) {
-        const QString path = idx.value(icon);
-        if (!path.isEmpty()) return path;
+        auto it = foundIcons().find(icon);
+        if (it == foundIcons().end()) it = foundIcons().insert(icon, findIcon(icon));
+        if (!it->isEmpty()) return *it;
     }
     return {};
 }
@@ -483,7 +478,7 @@ void setThemeFoldersForTesting(const QStringList& folders)
 {
     QMutexLocker l(&lock);
     themeFoldersOverride() = folders;
-    indexSlot().reset();
+    foundIcons().clear();
     imageCache().clear();
 }
 
