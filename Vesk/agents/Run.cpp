@@ -1,5 +1,7 @@
 #include "Run.h"
 
+#include "base/Files.h"
+
 #include "base/Json.h"
 #include "base/Text.h"
 #include "base/Time.h"
@@ -22,37 +24,6 @@
 #include <functional>
 
 namespace {
-
-// A whole regular file. Plain system calls: the store reads several small files
-// of every unfinished run each refresh. Opened without blocking and checked to be
-// a regular file, so a stray pipe in a run folder cannot hang the reader.
-std::optional<QByteArray> readFile(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QByteArray bytes;
-    bytes.resize(qsizetype(st.st_size));
-    qsizetype got = 0;
-    for (;;) {
-        if (got == bytes.size()) bytes.resize(got + 4096);  // the file grew while being read
-        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        got += n;
-    }
-    ::close(fd);
-    bytes.resize(got);
-    return bytes;
-}
 
 std::optional<QString> strictUtf8(QByteArrayView bytes)
 {
@@ -109,7 +80,7 @@ public:
             const auto it = m_entries.constFind(path);
             if (it != m_entries.cend() && it->first == *stamp) return it->second;
         }
-        const auto bytes = readFile(path);
+        const auto bytes = Files::read(path);
         V value = make(bytes);
         if (bytes && qsizetype(stamp->size) == bytes->size() && settled(*stamp)) {
             QMutexLocker lock(&m_lock);
@@ -273,7 +244,7 @@ namespace RunFiles {
 
 std::optional<QString> text(const QString& path)
 {
-    const auto bytes = readFile(path);
+    const auto bytes = Files::read(path);
     if (!bytes) return std::nullopt;
     return strictUtf8(*bytes);
 }

@@ -65,12 +65,35 @@ bool writeAtomic(const QString& path, const QByteArray& bytes, int mode, QString
     return true;
 }
 
+// Plain system calls: the store reads several small files of every unfinished
+// run each refresh. Opened without blocking and checked to be a regular file,
+// so a stray pipe where a file should be cannot hang the reader.
 std::optional<QByteArray> read(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
         return std::nullopt;
-    return file.readAll();
+    }
+    QByteArray bytes;
+    bytes.resize(qsizetype(st.st_size));
+    qsizetype got = 0;
+    for (;;) {
+        if (got == bytes.size()) bytes.resize(got + 4096);  // the file grew while being read
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    ::close(fd);
+    bytes.resize(got);
+    return bytes;
 }
 
 std::optional<QString> readWord(const QString& path)

@@ -14,7 +14,8 @@ constexpr int Public = 0644;
 // made. On failure the old file stays and `error` says why.
 bool writeAtomic(const QString& path, const QByteArray& bytes, int mode = Public, QString* error = nullptr);
 
-// Whole contents, or nothing when the file is missing or unreadable.
+// Whole contents, or nothing when the file is missing, unreadable or not a
+// regular file (a pipe there never blocks the caller).
 std::optional<QByteArray> read(const QString& path);
 
 // A one-word marker file: its UTF-8 text trimmed; nothing when missing or unreadable.

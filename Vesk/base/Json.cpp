@@ -1,6 +1,7 @@
 #include "Json.h"
 
-#include <QFile>
+#include "Files.h"
+
 #include <cmath>
 
 namespace Json {
@@ -25,10 +26,9 @@ std::optional<QJsonArray> parseArray(const QByteArray& bytes)
 
 std::optional<QJsonObject> readObject(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return parseObject(file.readAll());
+    const auto bytes = Files::read(path);
+    if (!bytes) return std::nullopt;
+    return parseObject(*bytes);
 }
 
 QByteArray write(const QJsonObject& object)
