@@ -4,6 +4,7 @@
 #include "Mirel.h"
 #include "platform/AppInfo.h"
 #include "platform/Defaults.h"
+#include "base/Files.h"
 #include "base/Json.h"
 
 #include <QApplication>
@@ -148,11 +149,10 @@ Policy Policy::load()
 {
     const struct { QString path; bool enforced; } candidates[] = {{systemPath(), true}, {userPath(), false}};
     for (const auto& candidate : candidates) {
-        QFile file(candidate.path);
-        if (!file.open(QIODevice::ReadOnly)) continue;
-        const QByteArray bytes = file.readAll();
+        const auto bytes = Files::read(candidate.path);
+        if (!bytes) continue;
         QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+        const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &error);
         if (error.error != QJsonParseError::NoError || !doc.isObject()) {
             // Skipped, as the policy must be; still say why, so an administrator can find the fault.
             Log::line(QStringLiteral("policy: ignored %1: %2").arg(candidate.path,
