@@ -1,7 +1,7 @@
-#include "Agent.h"
+#include "agents/Agent.h"
 
 #include "base/Text.h"
-#include "shell/Mirel.h"
+#include "app/Mirel.h"
 
 QString Agent::title() const
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "Mission.h"
+#include "agents/Mission.h"
 
 #include <QString>
 #include <optional>

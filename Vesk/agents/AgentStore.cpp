@@ -1,12 +1,12 @@
-#include "AgentStore.h"
+#include "agents/AgentStore.h"
 
-#include "shell/Clock.h"
+#include "app/Clock.h"
 
-#include "Vesk.h"
+#include "agents/Vesk.h"
 #include "base/Proc.h"
 #include "base/Time.h"
 #include "platform/Defaults.h"
-#include "shell/Flavor.h"
+#include "app/Flavor.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
-#include "Agent.h"
-#include "Conversation.h"
-#include "Run.h"
+#include "agents/Agent.h"
+#include "agents/Conversation.h"
+#include "agents/Run.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "Conversation.h"
+#include "agents/Conversation.h"
 
 QString Conversation::channel() const
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "Run.h"
+#include "agents/Run.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "EngineContract.h"
+#include "agents/EngineContract.h"
 
-#include "Vesk.h"
+#include "agents/Vesk.h"
 
 EngineArgs& EngineArgs::option(const QString& flag, const std::optional<QString>& value)
 {

@@ -1,4 +1,4 @@
-#include "Mission.h"
+#include "agents/Mission.h"
 
 #include "base/Files.h"
 #include "base/Json.h"

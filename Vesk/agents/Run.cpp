@@ -1,4 +1,4 @@
-#include "Run.h"
+#include "agents/Run.h"
 
 #include "base/Files.h"
 

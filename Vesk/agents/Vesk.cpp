@@ -1,4 +1,4 @@
-#include "Vesk.h"
+#include "agents/Vesk.h"
 
 #include "platform/AppInfo.h"
 

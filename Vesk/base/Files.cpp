@@ -1,4 +1,4 @@
-#include "Files.h"
+#include "base/Files.h"
 
 #include <QDir>
 #include <QFile>

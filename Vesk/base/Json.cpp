@@ -1,6 +1,6 @@
-#include "Json.h"
+#include "base/Json.h"
 
-#include "Files.h"
+#include "base/Files.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "Proc.h"
+#include "base/Proc.h"
 
 #include <QCoreApplication>
 #include <qcoro/qcorosignal.h>

@@ -1,4 +1,4 @@
-#include "Time.h"
+#include "base/Time.h"
 
 #include <QMutex>
 

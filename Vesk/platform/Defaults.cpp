@@ -1,9 +1,9 @@
-#include "Defaults.h"
+#include "platform/Defaults.h"
 
-#include "AppInfo.h"
+#include "platform/AppInfo.h"
 #include "base/Files.h"
 #include "base/Json.h"
-#include "shell/Log.h"
+#include "base/Log.h"
 
 #include <QDir>
 #include <QFile>

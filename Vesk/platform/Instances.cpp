@@ -1,4 +1,4 @@
-#include "Instances.h"
+#include "platform/Instances.h"
 
 #include "base/Files.h"
 #include "base/Json.h"

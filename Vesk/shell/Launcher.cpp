@@ -1,7 +1,7 @@
-#include "Launcher.h"
+#include "shell/Launcher.h"
 
-#include "Flavor.h"
-#include "Log.h"
+#include "app/Flavor.h"
+#include "base/Log.h"
 #include "platform/AppInfo.h"
 #include "platform/Instances.h"
 
@@ -13,7 +13,9 @@ namespace Launcher {
 
 int main(int argc, char** argv)
 {
+    Log::setDefaultUrl(Flavor::logUrl());
     QApplication app(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setApplicationName(Flavor::current().name());
     QApplication::setApplicationVersion(AppInfo::version());
 

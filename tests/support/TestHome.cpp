@@ -3,9 +3,9 @@
 #include "platform/AppInfo.h"
 #include "platform/Defaults.h"
 #include "platform/Instances.h"
-#include "shell/Features.h"
-#include "shell/Flavor.h"
-#include "shell/Log.h"
+#include "app/Features.h"
+#include "app/Flavor.h"
+#include "base/Log.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,97 @@
+#include "base/Log.h"
+
+#include "base/Time.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace Log {
+namespace {
+QMutex& writeLock()
+{
+    static QMutex m;
+    return m;
+}
+QMutex urlLock;
+QString& urlSlot()
+{
+    static QString u;
+    return u;
+}
+QString& defaultSlot()
+{
+    static QString u;
+    return u;
+}
+
+QString computeUrl()
+{
+    const QByteArray env = qgetenv("VESK_LOG");
+    if (!env.isEmpty()) return QFileInfo(QString::fromLocal8Bit(env)).absoluteFilePath();
+    if (!defaultSlot().isEmpty()) return defaultSlot();
+    return stateHome() + QStringLiteral("/vesk/vesk.log");
+}
+}  // namespace
+
+QString url()
+{
+    QMutexLocker lock(&urlLock);
+    if (urlSlot().isEmpty()) urlSlot() = computeUrl();
+    return urlSlot();
+}
+
+void setDefaultUrl(const QString& path)
+{
+    QMutexLocker lock(&urlLock);
+    defaultSlot() = path;
+}
+
+QString stateHome()
+{
+    const QString xdg = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return QDir::cleanPath(xdg);
+    return QDir::homePath() + QStringLiteral("/.local/state");
+}
+
+void resetForTesting()
+{
+    QMutexLocker lock(&urlLock);
+    urlSlot().clear();
+    defaultSlot().clear();
+}
+
+QString stamp(const QDateTime& time)
+{
+    const QTime t = time.toLocalTime().time();
+    return QString::asprintf("%02d:%02d:%02d.%03d", t.hour(), t.minute(), t.second(), t.msec());
+}
+
+void line(const QString& text)
+{
+    const QByteArray bytes = (stamp(Time::now()) + QLatin1Char(' ') + text + QLatin1Char('\n')).toUtf8();
+    const QString path = url();
+    // One lock for the whole process, and one append-mode open that also creates:
+    // two writers never overwrite each other's lines.
+    QMutexLocker lock(&writeLock());
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        data += n;
+        left -= n;
+    }
+    ::close(fd);
+}
+
+}  // namespace Log

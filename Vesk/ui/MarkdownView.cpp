@@ -1,0 +1,368 @@
+#include "ui/MarkdownView.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QWheelEvent>
+#include <cmath>
+
+namespace {
+
+using Kind = Markdown::Block::Kind;
+
+constexpr qreal kTablePadding = 10;
+constexpr qreal kTableColumnGap = 14;
+constexpr qreal kTableRowGap = 6;
+constexpr qreal kTableRadius = 8;
+constexpr qreal kCodePadding = 8;
+constexpr qreal kCodeRadius = 6;
+constexpr int kHintWidth = 560;
+constexpr int kSpacerProperty = QTextFormat::UserProperty + 1;
+
+void hideSpacers(QTextDocument* doc)
+{
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        if (b.blockFormat().boolProperty(kSpacerProperty)) b.setVisible(false);
+    doc->markContentsDirty(0, doc->characterCount());
+}
+
+// A faint rounded panel behind tables and code.
+QColor panelColor(const QPalette& palette)
+{
+    QColor c = palette.color(QPalette::Text);
+    c.setAlphaF(0.07f);
+    return c;
+}
+
+}  // namespace
+
+// A rounded panel behind a code block's frame or a table.
+struct MarkdownPanel {
+    QTextFrame* frame = nullptr;
+    qreal radius = 0;
+};
+
+// The document's surface: a read-only browser that also paints the panels behind
+// tables and code blocks, and lets wheel events through to whatever scrolls it.
+class MarkdownSurface : public QTextBrowser {
+public:
+    QList<MarkdownPanel> panels;
+
+    explicit MarkdownSurface(QWidget* parent) : QTextBrowser(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!panels.isEmpty()) {
+            QPainter p(viewport());
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+            for (const MarkdownPanel& panel : panels) paintPanel(p, panel);
+        }
+        QTextBrowser::paintEvent(event);
+    }
+
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+
+private:
+    void paintPanel(QPainter& p, const MarkdownPanel& panel)
+    {
+        QAbstractTextDocumentLayout* layout = document()->documentLayout();
+        auto* table = qobject_cast<QTextTable*>(panel.frame);
+        QRectF box;
+        qreal divider = -1;
+        if (table) {
+            // The grid is the union of its cells; the panel pads it.
+            QRectF grid;
+            for (int r = 0; r < table->rows(); ++r) {
+                for (int c = 0; c < table->columns(); ++c) {
+                    const QTextTableCell cell = table->cellAt(r, c);
+                    const QTextBlock end = cell.lastCursorPosition().block().next();
+                    for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid() && b != end; b = b.next()) {
+                        const QRectF rect = layout->blockBoundingRect(b);
+                        grid = grid.isNull() ? rect : grid.united(rect);
+                        if (r == 0) divider = std::max(divider, rect.bottom() + kTableRowGap);
+                    }
+                }
+            }
+            box = grid.adjusted(-kTablePadding, -kTablePadding, kTablePadding, kTablePadding);
+        } else {
+            const QTextFrameFormat f = panel.frame->frameFormat();
+            box = layout->frameBoundingRect(panel.frame).adjusted(f.leftMargin(), f.topMargin(), -f.rightMargin(), -f.bottomMargin());
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(panelColor(palette()));
+        p.drawRoundedRect(box, panel.radius, panel.radius);
+        if (divider >= 0) {
+            QColor line = palette().color(QPalette::Text);
+            line.setAlphaF(0.18f);
+            p.setPen(QPen(line, 1));
+            const qreal y = std::floor(divider) + 0.5;
+            p.drawLine(QPointF(box.left() + kTablePadding, y), QPointF(box.right() - kTablePadding, y));
+        }
+    }
+};
+
+MarkdownView::MarkdownView(QWidget* parent) : MarkdownView(QString(), {}, {}, parent) {}
+
+MarkdownView::MarkdownView(const QString& text, const StyledText& trailer, const Mentions::Names& mentions, QWidget* parent)
+    : QWidget(parent), m_text(text), m_trailer(trailer), m_mentions(mentions)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+
+    m_surface = new MarkdownSurface(this);
+    m_surface->setFrameShape(QFrame::NoFrame);
+    m_surface->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_surface->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_surface->viewport()->setAutoFillBackground(false);
+    m_surface->setFocusPolicy(Qt::ClickFocus);
+    m_surface->setOpenLinks(false);
+    m_surface->setUndoRedoEnabled(false);
+    m_surface->document()->setUndoRedoEnabled(false);
+    connect(m_surface, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
+        if (!url.isRelative()) QDesktopServices::openUrl(url);
+    });
+    rebuild();
+}
+
+MarkdownView::~MarkdownView() = default;
+
+void MarkdownView::setText(const QString& text)
+{
+    if (text == m_text) return;
+    m_text = text;
+    rebuild();
+}
+
+void MarkdownView::setTrailer(const StyledText& trailer)
+{
+    if (trailer == m_trailer) return;
+    m_trailer = trailer;
+    rebuild();
+}
+
+void MarkdownView::setMentions(const Mentions::Names& mentions)
+{
+    if (mentions == m_mentions) return;
+    m_mentions = mentions;
+    rebuild();
+}
+
+QTextDocument* MarkdownView::document() const
+{
+    return m_surface->document();
+}
+
+void MarkdownView::rebuild()
+{
+    QPalette surfacePalette = palette();
+    surfacePalette.setBrush(QPalette::Base, Qt::transparent);
+    surfacePalette.setColor(QPalette::Text, palette().color(QPalette::WindowText));
+    m_surface->setPalette(surfacePalette);
+    m_surface->setFont(font());
+
+    const QList<Block> blocks = Markdown::blocks(m_text);
+    m_empty = blocks.isEmpty();
+    m_surface->panels = fill(m_surface->document(), blocks);
+    // Sizes are asked for at other widths than the shown one: a twin document answers them.
+    if (!m_measure) m_measure = std::make_unique<QTextDocument>();
+    fill(m_measure.get(), blocks);
+    updateGeometry();
+    m_surface->viewport()->update();
+}
+
+QList<MarkdownPanel> MarkdownView::fill(QTextDocument* doc, const QList<Block>& blocks) const
+{
+    QList<MarkdownPanel> panels;
+    doc->clear();
+    doc->setDocumentMargin(0);
+    doc->setDefaultFont(font());
+    const qreal body = font().pointSizeF() > 0 ? font().pointSizeF() : QFontInfo(font()).pointSizeF();
+
+    // The document keeps an empty paragraph before and after every frame; these are hidden.
+    QTextBlockFormat spacer;
+    spacer.setProperty(kSpacerProperty, true);
+
+    QTextCursor cur(doc);
+    cur.setBlockFormat(spacer);
+    bool fresh = true;  // the cursor's block is empty and not yet used
+    auto startBlock = [&](const QTextBlockFormat& format, const QTextCharFormat& charFormat) {
+        if (fresh) {
+            cur.setBlockFormat(format);
+            cur.setBlockCharFormat(charFormat);
+            fresh = false;
+        } else {
+            cur.insertBlock(format, charFormat);
+        }
+    };
+    auto insert = [&](const StyledText& runs) {
+        for (const StyledRun& run : runs) cur.insertText(run.text, run.format);
+    };
+    auto afterFrame = [&] {
+        cur = doc->rootFrame()->lastCursorPosition();
+        cur.setBlockFormat(spacer);
+        fresh = true;
+    };
+
+    QTextCharFormat fixed;
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setFontFamilies(mono.families());
+    fixed.setFontFixedPitch(true);
+    fixed.setFontPointSize(body);
+
+    const qreal bulletIndent = QFontMetricsF(font()).horizontalAdvance(QStringLiteral("•")) + kBulletGap;
+
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        const Block& block = blocks.at(i);
+        const bool last = i == blocks.size() - 1;
+        const qreal top = i == 0 ? 0 : kBlockSpacing;
+        // A paragraph's top margin right after a frame is not laid out, so the frame keeps the space.
+        const bool textFollows = !last && blocks.at(i + 1).kind != Kind::table && blocks.at(i + 1).kind != Kind::code;
+        const qreal bottom = textFollows ? kBlockSpacing : 0;
+        switch (block.kind) {
+        case Kind::heading: {
+            QTextBlockFormat bf;
+            bf.setTopMargin(top);
+            bf.setHeadingLevel(std::min(block.level, 6));
+            QTextCharFormat base;
+            base.setFontWeight(block.level <= 2 ? QFont::Bold : QFont::DemiBold);
+            base.setFontPointSize(block.level == 1 ? body * 17 / 13 : block.level == 2 ? body * 15 / 13 : body);
+            startBlock(bf, base);
+            insert(Markdown::inlineText(block.text, m_mentions, base));
+            break;
+        }
+        case Kind::paragraph: {
+            QTextBlockFormat bf;
+            bf.setTopMargin(top);
+            startBlock(bf, {});
+            insert(Markdown::inlineText(block.text, m_mentions));
+            if (last) insert(m_trailer);
+            break;
+        }
+        case Kind::bullets:
+            for (qsizetype n = 0; n < block.items.size(); ++n) {
+                QTextBlockFormat bf;
+                bf.setTopMargin(n == 0 ? top : kItemSpacing);
+                bf.setLeftMargin(bulletIndent);
+                bf.setTextIndent(-bulletIndent);
+                bf.setTabPositions({QTextOption::Tab(bulletIndent, QTextOption::LeftTab)});
+                startBlock(bf, {});
+                cur.insertText(QStringLiteral("•\t"), QTextCharFormat());
+                insert(Markdown::inlineText(block.items.at(n), m_mentions));
+                if (last && n == block.items.size() - 1) insert(m_trailer);
+            }
+            break;
+        case Kind::table: {
+            qsizetype columns = 1;
+            for (const QStringList& row : block.rows) columns = std::max(columns, row.size());
+            const qsizetype rows = block.rows.size();
+            QTextTableFormat tf;
+            tf.setBorder(0);
+            tf.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+            tf.setCellSpacing(0);
+            tf.setCellPadding(0);
+            tf.setPadding(0);
+            tf.setMargin(0);
+            tf.setTopMargin(top);
+            tf.setBottomMargin(bottom);
+            tf.setAlignment(Qt::AlignLeft);
+            tf.setHeaderRowCount(1);
+            QTextTable* table = cur.insertTable(int(rows), int(columns), tf);
+            for (int r = 0; r < rows; ++r) {
+                QTextCharFormat base;
+                if (r == 0) base.setFontWeight(QFont::DemiBold);
+                for (int c = 0; c < columns; ++c) {
+                    QTextTableCell cell = table->cellAt(r, c);
+                    QTextCursor cc = cell.firstCursorPosition();
+                    const QString source = c < block.rows.at(r).size() ? block.rows.at(r).at(c) : QString();
+                    for (const StyledRun& run : Markdown::inlineText(source, m_mentions, base)) cc.insertText(run.text, run.format);
+                    // The cell's format is its first character's, so it also carries the base font.
+                    QTextTableCellFormat cf;
+                    cf.merge(base);
+                    // The panel's padding lives in the outer cells (a table's own padding
+                    // is counted twice at its foot); the header leaves room for its divider.
+                    cf.setLeftPadding(c == 0 ? kTablePadding : kTableColumnGap / 2);
+                    cf.setRightPadding(c == columns - 1 ? kTablePadding : kTableColumnGap / 2);
+                    cf.setTopPadding(r == 0 ? kTablePadding : 0);
+                    const qreal foot = r == rows - 1 ? kTablePadding : kTableRowGap;
+                    cf.setBottomPadding(r == 0 ? kTableRowGap + 1 + foot : foot);
+                    cell.setFormat(cf);
+                }
+            }
+            panels << MarkdownPanel{table, kTableRadius};
+            afterFrame();
+            break;
+        }
+        case Kind::code: {
+            QTextFrameFormat ff;
+            ff.setBorder(0);
+            ff.setPadding(kCodePadding);
+            ff.setMargin(0);
+            ff.setTopMargin(top);
+            ff.setBottomMargin(bottom);
+            ff.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+            QTextFrame* frame = cur.insertFrame(ff);
+            cur.setBlockCharFormat(fixed);
+            cur.insertText(block.text, fixed);
+            panels << MarkdownPanel{frame, kCodeRadius};
+            afterFrame();
+            break;
+        }
+        }
+    }
+
+    hideSpacers(doc);
+    return panels;
+}
+
+int MarkdownView::heightForWidth(int width) const
+{
+    if (m_empty || !m_measure) return 0;
+    m_measure->setTextWidth(std::max(width, 1));
+    return int(std::ceil(m_measure->size().height()));
+}
+
+QSize MarkdownView::sizeHint() const
+{
+    if (m_empty || !m_measure) return QSize(0, 0);
+    m_measure->setTextWidth(kHintWidth);
+    const int width = std::min(kHintWidth, int(std::ceil(m_measure->idealWidth())));
+    return QSize(width, heightForWidth(width));
+}
+
+QSize MarkdownView::minimumSizeHint() const
+{
+    return QSize(0, 0);
+}
+
+void MarkdownView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_surface->setGeometry(rect());
+}
+
+void MarkdownView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+        rebuild();
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,209 @@
+#include "base/Files.h"
+#include "platform/AppInfo.h"
+#include "platform/Alerts.h"
+#include "platform/Defaults.h"
+#include "platform/Instances.h"
+#include "app/Flavor.h"
+#include "base/Log.h"
+#include "support/TestHome.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+// Starts over as a process whose bundle holds `props` and whose environment has VESK_FLAVOR = env.
+void startAs(std::optional<QJsonObject> props, std::optional<QString> env)
+{
+    TestHome::resetProcessState();
+    if (env) qputenv("VESK_FLAVOR", env->toUtf8()); else qunsetenv("VESK_FLAVOR");
+    QJsonObject p{{"CFBundleIdentifier", "dev.claude-vesk.Vesk"}};
+    if (props)
+        for (auto it = props->begin(); it != props->end(); ++it) p.insert(it.key(), it.value());
+    AppInfo::setForTesting(p);
+}
+
+QJsonObject edition(const QJsonValue& v) { return {{"DunmarraApp", v}}; }
+}  // namespace
+
+TEST(Flavor, EditionFromPropertyThenEnvironment)
+{
+    struct Case {
+        std::optional<QJsonObject> props;
+        std::optional<QString> env;
+        Flavor expected;
+    } cases[] = {
+        {edition("ostrilla"), "tavlin", Flavor::ostrilla},
+        {edition("other"), "tavlin", Flavor::tromble},      // a property that is no edition wins anyway
+        {edition(7), "tavlin", Flavor::tavlin},             // a property that is not text is skipped
+        {std::nullopt, "Tavlin", Flavor::tromble},          // exact, case-sensitive
+        {std::nullopt, "tavlin", Flavor::tavlin},
+        {std::nullopt, "ostrilla", Flavor::ostrilla},
+        {std::nullopt, std::nullopt, Flavor::tromble},
+        {std::nullopt, "", Flavor::tromble},
+    };
+    for (const auto& c : cases) {
+        startAs(c.props, c.env);
+        EXPECT_EQ(Flavor::current(), c.expected) << (c.env ? c.env->toStdString() : "-");
+    }
+}
+
+TEST(Flavor, NamesFoldersAndSets)
+{
+    const QString home = QDir::homePath();
+    struct Case { Flavor f; QString name, data, own; } cases[] = {
+        {Flavor::tromble, "Tromble", home + "/.vesk", home + "/.vesk"},
+        {Flavor::ostrilla, "Ostrilla", home + "/.quindle", home + "/.quindle"},
+        {Flavor::tavlin, "Tavlin", home + "/.vesk", home + "/.vesk/apps/tavlin"},
+    };
+    for (const auto& c : cases) {
+        startAs(std::nullopt, c.f.rawValue());
+        EXPECT_EQ(Flavor::current().name(), c.name);
+        EXPECT_EQ(Flavor::data(), c.data);
+        EXPECT_EQ(Flavor::ownHome(), c.own);
+    }
+    EXPECT_EQ(Flavor::tavlinFeatures().size(), 9);
+    EXPECT_EQ(Flavor::ostrillaFeatures().size(), 7);
+    startAs(std::nullopt, "ostrilla");
+    EXPECT_EQ(Flavor::builds().size(), 6);
+    EXPECT_EQ(Flavor::builds().value("com.quindle.ostrilla"), "Quindle");
+    startAs(std::nullopt, "tavlin");
+    EXPECT_EQ(Flavor::builds().keys(), (QStringList{"com.dunmarra.tavlin", "dev.dunmarra.tavlin"}));
+}
+
+TEST(Flavor, SettingsCopyRunsOnceKeepsOwnValuesAndSkipsWindowFrames)
+{
+    startAs(QJsonObject{{"CFBundleIdentifier", "com.quindle.ostrilla"}}, "ostrilla");
+    {
+        Defaults tromble(Defaults::pathFor("com.dunmarra.tromble"));
+        tromble.setText("mirel.name", "Ada");
+        tromble.setBool("feature.voice", false);
+        tromble.setText("NSWindow Frame main", "0 0 10 10");
+        tromble.setText("overlay.pin", "x");
+        tromble.setText("migratedFrom", "elsewhere");
+        Defaults oldOstrilla(Defaults::pathFor("com.dunmarra.ostrilla"));
+        oldOstrilla.setInteger("mirel.look", 2);
+        oldOstrilla.setText("mirel.name", "Not this one");
+    }
+    Defaults::shared().setBool("feature.voice", true);  // already ours: stays
+
+    Flavor::migrateSettings();
+    Defaults& d = Defaults::shared();
+    EXPECT_EQ(d.text("mirel.name"), QString("Ada"));
+    EXPECT_EQ(d.integer("mirel.look"), 2);
+    EXPECT_EQ(d.boolean("feature.voice"), true);
+    EXPECT_FALSE(d.contains("NSWindow Frame main"));
+    EXPECT_FALSE(d.contains("overlay.pin"));
+    EXPECT_EQ(d.text("migratedFrom"), QString("com.dunmarra.tromble, com.dunmarra.ostrilla"));
+    EXPECT_TRUE(TestHome::readLog().contains(
+        " settings: 2 copied from com.dunmarra.tromble then com.dunmarra.ostrilla on first launch\n"));
+
+    const QString before = TestHome::readLog();
+    Flavor::migrateSettings();
+    EXPECT_EQ(TestHome::readLog(), before);  // second start: no line
+}
+
+TEST(Flavor, SettingsCopyWithNoSourcesAndInTromble)
+{
+    startAs(QJsonObject{{"CFBundleIdentifier", "dev.dunmarra.tavlin"}}, "tavlin");
+    Flavor::migrateSettings();
+    EXPECT_EQ(Defaults::shared().text("migratedFrom"), QString("none"));
+    EXPECT_TRUE(TestHome::readLog().endsWith(" settings: 0 copied from nothing on first launch\n"));
+
+    startAs(std::nullopt, std::nullopt);
+    Flavor::migrateSettings();
+    EXPECT_FALSE(Defaults::shared().contains("migratedFrom"));
+}
+
+TEST(Flavor, OstrillaMovesTheDataFolderOnceAndLinksIt)
+{
+    startAs(std::nullopt, "ostrilla");
+    qunsetenv("VESK_DATA");
+    const QString home = QDir::homePath();
+    ASSERT_TRUE(Files::writeAtomic(home + "/.vesk/agents/a/persona.md", "hi"));
+
+    Flavor::moveDataHome();
+    EXPECT_EQ(qEnvironmentVariable("VESK_DATA"), home + "/.quindle");
+    EXPECT_EQ(Files::read(home + "/.quindle/agents/a/persona.md"), QByteArray("hi"));
+    EXPECT_TRUE(QFileInfo(home + "/.vesk").isSymLink());
+    EXPECT_EQ(QFileInfo(home + "/.vesk").symLinkTarget(), home + "/.quindle");
+    const QString line = " data: moved ~/.vesk to ~/.quindle (~/.vesk now points there)\n";
+    EXPECT_EQ(TestHome::readLog().count(line), 1);
+
+    Flavor::moveDataHome();
+    EXPECT_EQ(TestHome::readLog().count(line), 1);
+    EXPECT_EQ(Files::read(home + "/.vesk/agents/a/persona.md"), QByteArray("hi"));
+}
+
+TEST(Flavor, NoMoveWhenBothExistOrInOtherEditions)
+{
+    const QString home = QDir::homePath();
+    QDir().mkpath(home + "/.vesk");
+    QDir().mkpath(home + "/.quindle");
+    startAs(std::nullopt, "ostrilla");
+    qunsetenv("VESK_DATA");
+    Flavor::moveDataHome();
+    EXPECT_EQ(qEnvironmentVariable("VESK_DATA"), home + "/.quindle");
+    EXPECT_FALSE(QFileInfo(home + "/.vesk").isSymLink());
+    EXPECT_FALSE(TestHome::readLog().contains("data:"));
+
+    QDir(home + "/.quindle").removeRecursively();
+    startAs(std::nullopt, "tromble");
+    qunsetenv("VESK_DATA");
+    Flavor::moveDataHome();
+    EXPECT_FALSE(qEnvironmentVariableIsSet("VESK_DATA"));
+    EXPECT_FALSE(QFileInfo::exists(home + "/.quindle"));
+}
+
+TEST(Flavor, AFolderThatCannotBeMovedIsLoggedAndLeftInPlace)
+{
+    // A home so deep that ~/.vesk fits in a path but ~/.quindle does not: the move fails
+    // (even for root), as a move onto a full or read-only disk would.
+    QString home = QDir::homePath() + "/deep";
+    while (home.size() < 4060) home += "/" + QString(qMin(200, int(4087 - home.size() - 1)), 'd');
+    while (home.size() < 4087) home += "/" + QString(int(4087 - home.size() - 1), 'e');
+    ASSERT_EQ(home.size(), 4087);
+    ASSERT_TRUE(QDir().mkpath(home + "/.vesk"));
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home));
+    startAs(std::nullopt, "ostrilla");
+    Flavor::moveDataHome();
+    qputenv("HOME", realHome);
+    EXPECT_TRUE(TestHome::readLog().contains(" data: could not move ~/.vesk: "));
+    EXPECT_TRUE(QFileInfo(home + "/.vesk").isDir());
+    EXPECT_FALSE(QFileInfo(home + "/.vesk").isSymLink());
+}
+
+TEST(Flavor, TavlinWarnsOnceAboutAnOlderRunningTromble)
+{
+    struct Case { QString version; std::optional<bool> capture; bool warns; } cases[] = {
+        {"1.1.40", std::nullopt, true},
+        {"", std::nullopt, true},
+        {"1.1.41", std::nullopt, false},
+        {"1.2", std::nullopt, false},
+        {"1.1.40", false, false},
+        {"1.1.40", true, true},
+    };
+    for (const auto& c : cases) {
+        startAs(std::nullopt, "tavlin");
+        Defaults::shared().remove("trombleWarned");
+        Defaults tromble(Defaults::pathFor("com.dunmarra.tromble"));
+        if (c.capture) tromble.setBool("feature.capture", *c.capture); else tromble.remove("feature.capture");
+        Instances::writeEntry("com.dunmarra.tromble", QCoreApplication::applicationPid(), c.version);
+        QStringList shown;
+        Alerts::setHandler([&](const Alerts::Alert& a) { shown << a.message; return 0; });
+        Flavor::warnAboutTromble();
+        Flavor::warnAboutTromble();
+        EXPECT_EQ(shown, c.warns ? QStringList{"Tromble takes screenshots too"} : QStringList{}) << c.version.toStdString();
+    }
+    Alerts::setHandler({});
+}
+
+TEST(Flavor, VersionsCompareNumerically)
+{
+    EXPECT_LT(Flavor::compareVersions("1.1.9", "1.1.41"), 0);
+    EXPECT_EQ(Flavor::compareVersions("1.1.41", "1.1.41.0"), 0);
+    EXPECT_GT(Flavor::compareVersions("1.10", "1.9.9"), 0);
+    EXPECT_LT(Flavor::compareVersions("", "1.1.41"), 0);
+}

@@ -1,0 +1,81 @@
+#include "base/Log.h"
+#include "app/Flavor.h"
+#include "support/FakeClock.h"
+#include "support/TestHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QThread>
+#include <gtest/gtest.h>
+
+TEST(Log, CreatesFolderThenAppends)
+{
+    const QString path = QDir::homePath() + "/x/y.log";
+    qputenv("VESK_LOG", QFile::encodeName(path));
+    Log::resetForTesting();
+    FakeClock clock(QDateTime(QDate(2026, 5, 1), QTime(14, 3, 7, 5), Qt::LocalTime));
+    Log::line("first: one");
+    Log::line("");
+    Log::line("multi\nline");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("14:03:07.005 first: one\n14:03:07.005 \n14:03:07.005 multi\nline\n"));
+}
+
+TEST(Log, StampUsesAsciiDigitsInAnyLocale)
+{
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    EXPECT_EQ(Log::stamp(QDateTime(QDate(2026, 1, 1), QTime(9, 5, 3, 42), Qt::LocalTime)), "09:05:03.042");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(Log::stamp(QDateTime(QDate(2026, 1, 1), QTime(23, 59, 59, 999), Qt::LocalTime)), "23:59:59.999");
+}
+
+TEST(Log, PathByEditionInTheStateFolder)
+{
+    qunsetenv("VESK_LOG");
+    const QString home = QDir::homePath();
+    struct Case { const char* flavor; const char* stateHome; QString path; } cases[] = {
+        {"tromble", nullptr, home + "/.local/state/vesk/vesk.log"},
+        {"tavlin", nullptr, home + "/.local/state/tavlin/tavlin.log"},
+        {"ostrilla", nullptr, home + "/.local/state/ostrilla/ostrilla.log"},
+        {"tavlin", "/tmp/state-elsewhere", "/tmp/state-elsewhere/tavlin/tavlin.log"},
+        {"tromble", "relative/ignored", home + "/.local/state/vesk/vesk.log"},
+    };
+    for (const auto& c : cases) {
+        TestHome::resetProcessState();
+        qputenv("VESK_FLAVOR", c.flavor);
+        if (c.stateHome) qputenv("XDG_STATE_HOME", c.stateHome); else qunsetenv("XDG_STATE_HOME");
+        Log::setDefaultUrl(Flavor::logUrl());
+        EXPECT_EQ(Log::url(), c.path);
+        if (c.stateHome) continue;
+        Log::line("x");
+        EXPECT_TRUE(QFile::exists(c.path));
+    }
+    qunsetenv("XDG_STATE_HOME");
+}
+
+TEST(Log, VeskLogWinsOverTheHandedInPath)
+{
+    const QString path = QDir::homePath() + "/own.log";
+    qputenv("VESK_LOG", QFile::encodeName(path));
+    Log::resetForTesting();
+    Log::setDefaultUrl(QDir::homePath() + "/other.log");
+    EXPECT_EQ(Log::url(), path);
+}
+
+TEST(Log, ConcurrentWritersLoseNoLine)
+{
+    constexpr int threads = 8, lines = 200;
+    QList<QThread*> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers << QThread::create([t] {
+            for (int i = 0; i < lines; ++i) Log::line(QString::asprintf("w%d: line %d", t, i));
+        });
+        workers.last()->start();
+    }
+    for (QThread* w : workers) { w->wait(); delete w; }
+    const QStringList all = TestHome::readLog().split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(all.size(), threads * lines);
+    for (const QString& l : all) EXPECT_TRUE(l.contains(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} w\\d: line \\d+$"))) << l.toStdString();
+}

@@ -1,0 +1,121 @@
+#include "ui/Symbols.h"
+#include "support/Render.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QTemporaryDir>
+#include "support/QtPrinting.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+struct Ink {
+    double coverage = 0;   // share of pixels with any ink
+    bool tintedOnly = true;  // every inked pixel is the asked colour
+};
+Ink inkOf(const QImage& source, const QColor& colour)
+{
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    Ink ink;
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() < 8) continue;
+            ++inked;
+            if (c.alpha() > 200
+                && (qAbs(c.red() - colour.red()) > 3 || qAbs(c.green() - colour.green()) > 3 || qAbs(c.blue() - colour.blue()) > 3))
+                ink.tintedOnly = false;
+        }
+    ink.coverage = double(inked) / (image.width() * image.height());
+    return ink;
+}
+}  // namespace
+
+TEST(Symbols, EveryKnownNameDrawsInTheAskedColour)
+{
+    const QColor colour(200, 40, 90);
+    const QStringList names = Symbols::names();
+    for (const char* needed : {"sparkles", "leaf.fill", "star.fill", "moon.stars.fill", "person.fill",
+                               "person.crop.circle", "newspaper", "speaker.wave.2.fill",
+                               "arrow.up.right.and.arrow.down.left", "arrow.down.left.and.arrow.up.right"})
+        EXPECT_TRUE(names.contains(needed)) << needed;
+    QImage sheet(names.size() * 40, 40, QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    for (int i = 0; i < names.size(); ++i) {
+        const QString& name = names[i];
+        EXPECT_NE(Symbols::sourceOf(name), Symbols::Source::fallback) << name.toStdString();
+        EXPECT_NE(Symbols::sourceOf(name), Symbols::Source::text) << name.toStdString();
+        const QImage image = Symbols::image(name, colour, 48);
+        EXPECT_EQ(image.size(), QSize(48, 48));
+        const Ink ink = inkOf(image, colour);
+        EXPECT_GT(ink.coverage, 0.12) << name.toStdString();
+        EXPECT_TRUE(ink.tintedOnly) << name.toStdString();
+        Symbols::paint(&painter, QRectF(i * 40 + 4, 4, 32, 32), name, Qt::black);
+    }
+    painter.end();
+    Render::save(sheet, "symbols");
+}
+
+TEST(Symbols, ThemedNamesComeFromTheInstalledThemes)
+{
+    for (const char* name : {"star.fill", "person.fill", "speaker.wave.2.fill"}) {
+        EXPECT_EQ(Symbols::sourceOf(name), Symbols::Source::theme) << name;
+        const QString file = Symbols::themeFile(name);
+        EXPECT_TRUE(QFileInfo(file).isFile()) << name;
+        EXPECT_TRUE(file.contains("/Adwaita/") || file.contains("/breeze/")) << file.toStdString();
+    }
+    EXPECT_EQ(Symbols::sourceOf("sparkles"), Symbols::Source::shape);
+    EXPECT_TRUE(Symbols::themeFile("sparkles").isEmpty());
+}
+
+TEST(Symbols, WithoutThemesThemedNamesStillDraw)
+{
+    QTemporaryDir empty;
+    Symbols::setThemeFoldersForTesting({empty.path()});
+    EXPECT_EQ(Symbols::sourceOf("star.fill"), Symbols::Source::shape);
+    const Ink ink = inkOf(Symbols::image("star.fill", Qt::blue, 32), Qt::blue);
+    EXPECT_GT(ink.coverage, 0.2);
+    EXPECT_TRUE(ink.tintedOnly);
+    Symbols::setThemeFoldersForTesting({});
+    EXPECT_EQ(Symbols::sourceOf("star.fill"), Symbols::Source::theme);
+}
+
+TEST(Symbols, UnknownNamesAndCharactersStillShowSomething)
+{
+    const struct { const char* name; Symbols::Source source; } cases[] = {
+        {"brain.head.profile", Symbols::Source::fallback},
+        {"", Symbols::Source::fallback},
+        {"Star.Fill", Symbols::Source::fallback},
+        {"x", Symbols::Source::fallback},
+        {"\xF0\x9F\xA6\x8A", Symbols::Source::text},  // an emoji
+        {"\xE2\x9C\xA8", Symbols::Source::text},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(Symbols::sourceOf(name), c.source) << c.name;
+        EXPECT_GT(inkOf(Symbols::image(name, Qt::darkGreen, 48), Qt::darkGreen).coverage, 0.05) << c.name;
+    }
+    // A colour emoji keeps its own colours rather than the tint.
+    EXPECT_FALSE(inkOf(Symbols::image(QString::fromUtf8("\xF0\x9F\xA6\x8A"), Qt::black, 48), Qt::black).tintedOnly);
+}
+
+TEST(Symbols, IconsDrawAtAnySizeAndRatio)
+{
+    const QIcon icon = Symbols::icon("leaf.fill", QColor(0, 160, 0), 16);
+    EXPECT_FALSE(icon.isNull());
+    const QPixmap one = icon.pixmap(QSize(16, 16), 1.0);
+    const QPixmap two = icon.pixmap(QSize(16, 16), 2.0);
+    EXPECT_EQ(one.size(), QSize(16, 16));
+    EXPECT_EQ(two.size(), QSize(32, 32));
+    EXPECT_GT(inkOf(two.toImage(), QColor(0, 160, 0)).coverage, 0.12);
+    const QPixmap disabled = icon.pixmap(QSize(24, 24), QIcon::Disabled);
+    EXPECT_GT(inkOf(disabled.toImage(), QColor(0, 160, 0)).coverage, 0.1);
+    const QImage img = disabled.toImage().convertToFormat(QImage::Format_ARGB32);
+    int maxAlpha = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) maxAlpha = qMax(maxAlpha, img.pixelColor(x, y).alpha());
+    EXPECT_LT(maxAlpha, 140);  // dimmed
+}
