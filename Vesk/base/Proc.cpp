@@ -24,6 +24,8 @@ Proc::Proc(const ProcOptions& options, Done done)
     connect(&m_process, &QProcess::readyReadStandardError, this, &Proc::readErr);
     connect(&m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
         m_result.exitCode = status == QProcess::NormalExit ? code : -1;
+        // On a crash QProcess reports the terminating signal as the code.
+        if (status == QProcess::CrashExit) m_result.signal = code;
         finish();
     });
     connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
@@ -128,6 +130,8 @@ void Proc::finish()
         readErr();
         if (m_options.onOutLine && !m_outPending.isEmpty()) m_options.onOutLine(std::exchange(m_outPending, {}));
         if (m_options.onErrLine && !m_errPending.isEmpty()) m_options.onErrLine(std::exchange(m_errPending, {}));
+        m_result.outUtf8 = !m_outDecoder.hasError();
+        m_result.errUtf8 = !m_errDecoder.hasError();
     }
     if (m_done) m_done(m_result);
     deleteLater();

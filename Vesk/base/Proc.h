@@ -20,8 +20,11 @@ struct ProcResult {
     bool started = false;     // false: the program could not be started at all
     bool timedOut = false;
     int exitCode = -1;        // -1 when the child crashed or was killed
+    int signal = 0;           // the signal that ended it, when one did
     QString out;
     QString err;
+    bool outUtf8 = true;      // false: standard output held bytes that are not UTF-8
+    bool errUtf8 = true;
     QString error;            // why it did not start or did not finish
     bool ok() const { return started && !timedOut && exitCode == 0; }
 };

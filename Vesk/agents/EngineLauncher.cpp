@@ -1,0 +1,59 @@
+#include "agents/EngineLauncher.h"
+
+#include "agents/EngineContract.h"
+#include "base/Log.h"
+#include "base/Proc.h"
+#include "base/Text.h"
+
+#include <QFile>
+#include <QPointer>
+
+EngineLauncher::EngineLauncher(QString root, WithClaude withClaude, QObject* parent)
+    : QObject(parent), m_root(std::move(root)), m_withClaude(std::move(withClaude))
+{
+}
+
+QString EngineLauncher::exitLine(const QStringList& args, int status, const QString& err)
+{
+    QString line = QStringLiteral("vesk ") + args.value(0) + QStringLiteral(" exit=") + QString::number(status);
+    if (!err.isEmpty()) line += QStringLiteral(": ") + Text::graphemeCut(err, 200);
+    return line;
+}
+
+void EngineLauncher::vesk(const QStringList& args, Started started)
+{
+    Q_EMIT aboutToLaunch();
+    QPointer<EngineLauncher> self = this;
+    auto go = [self, args, started](const std::optional<QString>& claude) {
+        if (self) self->launch(args, claude, started);
+    };
+    if (m_withClaude)
+        m_withClaude(go);
+    else
+        go(std::nullopt);
+}
+
+void EngineLauncher::launch(const QStringList& args, const std::optional<QString>& claude, const Started& started)
+{
+    ProcOptions options;
+    options.env = EngineContract::environment(claude);
+    QPointer<EngineLauncher> self = this;
+    // Proc drains both pipes while the child runs, so a chatty child never blocks.
+    Proc::start(EngineContract::executable(m_root), args, options, [self, args, started](const ProcResult& r) {
+        const QStringList handed = EngineContract::handedFiles(args);
+        if (!r.started) {
+            Log::line(QStringLiteral("vesk failed to start: ") + r.error);
+            for (const QString& file : handed) QFile::remove(file);
+            if (started) started(std::nullopt);
+            return;
+        }
+        // Output that is not UTF-8 counts as empty.
+        const QString out = r.outUtf8 ? r.out : QString();
+        const QString err = r.errUtf8 ? r.err : QString();
+        const int status = r.signal ? r.signal : r.exitCode;
+        if (started) started(status == 0 ? EngineContract::runId(out) : std::nullopt);
+        for (const QString& file : handed) QFile::remove(file);
+        Log::line(exitLine(args, status, err));
+        if (self) Q_EMIT self->ended();
+    });
+}

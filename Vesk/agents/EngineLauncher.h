@@ -1,0 +1,40 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// The one way the program starts the engine `<root>/bin/vesk`. It fires and
+// forgets: when the child has ended it reports the run id, deletes the
+// temporary files it handed over, logs one line and announces the end.
+class EngineLauncher : public QObject {
+    Q_OBJECT
+public:
+    using Started = std::function<void(const std::optional<QString>& runId)>;
+    using ClaudeAnswer = std::function<void(const std::optional<QString>& path)>;
+    // Calls back with the claude program's location once it is known.
+    using WithClaude = std::function<void(ClaudeAnswer)>;
+
+    EngineLauncher(QString root, WithClaude withClaude, QObject* parent = nullptr);
+
+    // `started` runs on the main thread once the child has ended: with the run id
+    // when it exited with status 0 and printed one, else with nothing. A child that
+    // cannot be started also answers nothing, so no caller waits for ever.
+    void vesk(const QStringList& args, Started started = {});
+
+    // "vesk <subcommand> exit=<status>[: <first 200 characters of standard error>]"
+    static QString exitLine(const QStringList& args, int status, const QString& err);
+
+Q_SIGNALS:
+    // Before each start: the location service keeps its shared file fresh.
+    void aboutToLaunch();
+    // After each child that ran has ended: the store re-reads its folders.
+    void ended();
+
+private:
+    void launch(const QStringList& args, const std::optional<QString>& claude, const Started& started);
+
+    QString m_root;
+    WithClaude m_withClaude;
+};
