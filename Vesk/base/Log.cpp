@@ -1,5 +1,6 @@
 #include "base/Log.h"
 
+#include "base/Files.h"
 #include "base/Time.h"
 
 #include <QDir>
@@ -80,17 +81,7 @@ void line(const QString& text)
     QDir().mkpath(QFileInfo(path).absolutePath());
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return;
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        data += n;
-        left -= n;
-    }
+    Files::writeAll(fd, bytes);
     ::close(fd);
 }
 
