@@ -4,7 +4,6 @@
 #include "base/Json.h"
 
 #include <QHashFunctions>
-#include <cmath>
 
 namespace {
 
@@ -110,12 +109,12 @@ std::optional<Mission::Schedule> decodeSchedule(const QJsonObject& object, Json:
     if (const auto days = r.array(QStringLiteral("weekdays"))) {
         QList<qint64> list;
         for (const QJsonValue& v : *days) {
-            const double d = v.toDouble();
-            if (!v.isDouble() || std::floor(d) != d || std::fabs(d) > 9.0e15) {
+            const auto day = Json::wholeNumberOf(v);
+            if (!day) {
                 r.fail(QStringLiteral("weekdays: not a list of whole numbers"));
                 break;
             }
-            list << qint64(d);
+            list << *day;
         }
         s.weekdays = list;
     }

@@ -1,7 +1,5 @@
 #include "base/Json.h"
 
-#include "base/Files.h"
-
 #include <cmath>
 
 namespace Json {
@@ -24,11 +22,31 @@ std::optional<QJsonArray> parseArray(const QByteArray& bytes)
     return doc.array();
 }
 
+Files::Read<QJsonObject> objectFile(const QString& path)
+{
+    const auto bytes = Files::contents(path);
+    if (bytes.isMissing()) return Files::Read<QJsonObject>::missing();
+    if (bytes.isUnreadable()) return Files::Read<QJsonObject>::unreadable(bytes.reason());
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return Files::Read<QJsonObject>::unreadable(QStringLiteral("not JSON: ") + error.errorString());
+    if (!doc.isObject()) return Files::Read<QJsonObject>::unreadable(QStringLiteral("not a JSON object"));
+    return Files::Read<QJsonObject>::of(doc.object());
+}
+
 std::optional<QJsonObject> readObject(const QString& path)
 {
-    const auto bytes = Files::read(path);
-    if (!bytes) return std::nullopt;
-    return parseObject(*bytes);
+    return objectFile(path).optional();
+}
+
+std::optional<qint64> wholeNumberOf(const QJsonValue& value)
+{
+    if (!value.isDouble()) return std::nullopt;
+    const double d = value.toDouble();
+    // 9e15 stays below 2^53, where every whole number is still exact.
+    if (!std::isfinite(d) || std::floor(d) != d || std::fabs(d) > 9.0e15) return std::nullopt;
+    return static_cast<qint64>(d);
 }
 
 QByteArray write(const QJsonObject& object)
@@ -99,12 +117,9 @@ std::optional<qint64> Reader::integer(const QString& key)
 {
     const auto v = present(key);
     if (!v) return std::nullopt;
-    const double d = v->toDouble();
-    if (!v->isDouble() || std::floor(d) != d || std::fabs(d) > 9.0e15) {
-        fail(key + ": not a whole number");
-        return std::nullopt;
-    }
-    return static_cast<qint64>(d);
+    const auto whole = wholeNumberOf(*v);
+    if (!whole) fail(key + ": not a whole number");
+    return whole;
 }
 
 std::optional<QStringList> Reader::textList(const QString& key)

@@ -1,4 +1,6 @@
 #pragma once
+#include "base/Files.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,8 +14,15 @@ namespace Json {
 // Parses bytes as a JSON object; nothing when they are not one.
 std::optional<QJsonObject> parseObject(const QByteArray& bytes);
 std::optional<QJsonArray> parseArray(const QByteArray& bytes);
-// Reads a file holding one JSON object; nothing when missing, unreadable or malformed.
+// Reads a file holding one JSON object through the one file reader. A file
+// that is there but is not a JSON object answers unreadable, with the reason.
+Files::Read<QJsonObject> objectFile(const QString& path);
+// The same, nothing when missing, unreadable or malformed.
 std::optional<QJsonObject> readObject(const QString& path);
+
+// A JSON number that is an exact whole number, small enough to be exact in a
+// double; nothing for any other value.
+std::optional<qint64> wholeNumberOf(const QJsonValue& value);
 
 // Indented, with sorted keys (QJsonObject keeps its keys sorted).
 QByteArray write(const QJsonObject& object);
