@@ -19,7 +19,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cmath>
 #include <ctime>
 #include <functional>
 
@@ -313,9 +312,7 @@ std::optional<qint64> Run::tokens() const
     const QJsonObject counts = usage.toObject();
     qint64 sum = 0;
     for (const char* key : {"input_tokens", "cache_creation_input_tokens", "cache_read_input_tokens", "output_tokens"}) {
-        const QJsonValue v = counts.value(QLatin1String(key));
-        const double d = v.toDouble();
-        if (v.isDouble() && std::floor(d) == d && std::fabs(d) < 9.0e15) sum += qint64(d);
+        if (const auto n = Json::wholeNumberOf(counts.value(QLatin1String(key)))) sum += *n;
     }
     return sum;
 }
@@ -328,8 +325,9 @@ std::optional<QString> Run::mode() const { return RunFiles::word(file(QStringLit
 
 std::optional<QString> Run::image() const
 {
+    // Whoever shows it opens it by path: a pipe of that name must not reach them.
     const QString path = file(QStringLiteral("input.png"));
-    if (!QFile::exists(path)) return std::nullopt;
+    if (!Files::isFile(path)) return std::nullopt;
     return path;
 }
 
@@ -338,18 +336,13 @@ std::optional<QString> Run::errorText() const
     // Only the end is shown; a long error output is read from its last megabyte,
     // starting at a character boundary.
     constexpr qint64 window = 1 << 20;
-    QFile f(file(QStringLiteral("stderr.txt")));
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    const qint64 size = f.size();
-    QByteArray bytes;
-    if (size > window) {
-        if (!f.seek(size - window)) return std::nullopt;
-        bytes = f.readAll();
+    const auto end = Files::part(file(QStringLiteral("stderr.txt")), -window, window);
+    if (!end) return std::nullopt;
+    QByteArrayView bytes = end->bytes;
+    if (!end->reachesStart()) {
         qsizetype skip = 0;
         while (skip < bytes.size() && skip < 4 && isContinuationByte(bytes.at(skip))) ++skip;
-        bytes.remove(0, skip);
-    } else {
-        bytes = f.readAll();
+        bytes = bytes.sliced(skip);
     }
     const auto text = strictUtf8(bytes);
     if (!text) return std::nullopt;
@@ -438,9 +431,9 @@ QList<Run::Asked> Run::asked() const
 std::optional<QString> Run::model() const
 {
     if (auto own = RunFiles::word(file(QStringLiteral("model")))) return own;
-    QFile f(file(QStringLiteral("events.jsonl")));
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray head = f.read(4000);
+    const auto part = Files::part(file(QStringLiteral("events.jsonl")), 0, 4000);
+    if (!part) return std::nullopt;
+    const QByteArray& head = part->bytes;
     // Only the first line matters: a cut later in the head, even inside a
     // character, does not hide it.
     qsizetype start = 0;
@@ -461,13 +454,12 @@ std::optional<QString> Run::model() const
 
 QList<QJsonObject> Run::tailEvents(qint64 maxBytes) const
 {
-    QFile f(file(QStringLiteral("events.jsonl")));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const qint64 size = f.size();
-    if (size <= maxBytes) return parseEvents(f.readAll());
-    // Read one byte before the window to learn whether it starts on a line.
-    if (!f.seek(size - maxBytes - 1)) return {};
-    const QByteArray bytes = f.readAll();
+    if (maxBytes < 0) return {};
+    // One byte before the window tells whether the window starts on a line.
+    const auto tail = Files::part(file(QStringLiteral("events.jsonl")), -(maxBytes + 1), maxBytes + 1);
+    if (!tail) return {};
+    const QByteArray& bytes = tail->bytes;
+    if (tail->reachesStart() && bytes.size() <= maxBytes) return parseEvents(bytes);
     const qsizetype firstLine = bytes.indexOf('\n');
     if (firstLine < 0) return {};
     return parseEvents(QByteArrayView(bytes).sliced(firstLine + 1));

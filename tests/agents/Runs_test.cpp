@@ -158,7 +158,9 @@ TEST(Runs, APipeInTheFolderDoesNotHangTheReader)
     DataFolder data;
     auto folder = data.run("chat", "20261003-081822");
     folder.kind("chat");
-    for (const char* name : {"status", "session_id", "result.md", "meta.json"})
+    // No one writes to these pipes: a reader that opened one plainly would wait for ever.
+    for (const char* name : {"status", "session_id", "result.md", "meta.json", "stderr.txt", "events.jsonl",
+                             "model", "rating", "input.png"})
         ASSERT_EQ(::mkfifo(QFile::encodeName(folder.dir() + "/" + name).constData(), 0600), 0) << name;
     const auto run = folder.read();
     ASSERT_TRUE(run);
@@ -167,6 +169,14 @@ TEST(Runs, APipeInTheFolderDoesNotHangTheReader)
     EXPECT_EQ(run->kind, QStringLiteral("chat"));
     EXPECT_FALSE(run->result());
     EXPECT_FALSE(run->cost());
+    EXPECT_FALSE(run->errorText());
+    EXPECT_FALSE(run->model());
+    EXPECT_TRUE(run->tailEvents(16000).isEmpty());
+    EXPECT_TRUE(run->steps().isEmpty());
+    EXPECT_TRUE(run->log().isEmpty());
+    EXPECT_TRUE(run->asked().isEmpty());
+    EXPECT_FALSE(run->rating());
+    EXPECT_FALSE(run->image());  // whoever shows the picture would open the pipe
 }
 
 TEST(Runs, LoadsNewestFirstAndSkipsStrays)
@@ -312,6 +322,13 @@ TEST(Runs, ErrorTextIsTheTrimmedTail)
     ASSERT_TRUE(text);
     EXPECT_EQ(*text, accented.repeated(597));
     EXPECT_EQ(Text::graphemeCount(*text), 597);
+
+    // Past the last megabyte, read from there; a cut inside a character skips to the next one.
+    const QString acute = QStringLiteral("\u00e9");
+    const QByteArray big = "x" + acute.repeated(1 << 19).toUtf8() + "\nboom";
+    ASSERT_EQ(big.size() - (1 << 20), 6);  // the window starts on the second byte of an é
+    folder.file("stderr.txt", big);
+    EXPECT_EQ(folder.read()->errorText(), acute.repeated(595) + "\nboom");
 
     folder.file("stderr.txt", "\n  boom: failed\n");
     EXPECT_EQ(folder.read()->errorText(), QStringLiteral("boom: failed"));
