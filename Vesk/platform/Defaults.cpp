@@ -6,7 +6,6 @@
 #include "base/Log.h"
 
 #include <QDir>
-#include <QFile>
 
 namespace {
 std::unique_ptr<Defaults>& sharedSlot()
@@ -73,29 +72,51 @@ std::optional<Defaults::Kind> Defaults::kindFrom(const QString& name)
     return std::nullopt;
 }
 
+namespace {
+// Whether a stored value is of the kind its entry names.
+bool fits(Defaults::Kind kind, const QJsonValue& v)
+{
+    switch (kind) {
+    case Defaults::Kind::boolean: return v.isBool();
+    case Defaults::Kind::integer: return Json::wholeNumberOf(v).has_value();
+    case Defaults::Kind::real: return v.isDouble();
+    case Defaults::Kind::text: return v.isString();
+    case Defaults::Kind::list: return v.isArray();
+    case Defaults::Kind::dictionary: return v.isObject();
+    }
+    return false;
+}
+}  // namespace
+
 void Defaults::load()
 {
     QMutexLocker lock(&m_lock);
     m_values.clear();
+    m_untyped = {};
     m_loadedOk = true;
-    if (!QFile::exists(m_path)) return;
-    const auto object = Json::readObject(m_path);
+    const auto bytes = Files::contents(m_path);
+    if (bytes.isMissing()) return;
+    // An empty file holds no settings; it is rewritten at the first change.
+    if (bytes.hasValue() && bytes->trimmed().isEmpty()) return;
+    QString why = bytes.reason();
+    std::optional<QJsonObject> object;
+    if (bytes.hasValue()) {
+        object = Json::parseObject(*bytes);
+        if (!object) why = QStringLiteral("not a JSON object");
+    }
     if (!object) {
         // Never overwrite a settings file we cannot read: it may be a newer format or hand-edited.
         m_loadedOk = false;
-        Log::line(QStringLiteral("settings: cannot read %1; leaving it as it is").arg(m_path));
+        Log::line(QStringLiteral("settings: cannot read %1 (%2); leaving it as it is").arg(m_path, why));
         return;
     }
     for (auto it = object->begin(); it != object->end(); ++it) {
         const QJsonObject entry = it.value().toObject();
-        if (entry.size() != 1) continue;
-        const auto kind = kindFrom(entry.begin().key());
-        if (!kind) continue;
-        const QJsonValue v = entry.begin().value();
-        const bool fits = (*kind == Kind::boolean && v.isBool()) || (*kind == Kind::integer && v.isDouble())
-            || (*kind == Kind::real && v.isDouble()) || (*kind == Kind::text && v.isString())
-            || (*kind == Kind::list && v.isArray()) || (*kind == Kind::dictionary && v.isObject());
-        if (fits) m_values.insert(it.key(), Value{*kind, v});
+        const auto kind = entry.size() == 1 ? kindFrom(entry.begin().key()) : std::nullopt;
+        if (kind && it.value().isObject() && fits(*kind, entry.begin().value()))
+            m_values.insert(it.key(), Value{*kind, entry.begin().value()});
+        else
+            m_untyped.insert(it.key(), it.value());
     }
 }
 
@@ -105,7 +126,7 @@ void Defaults::save()
 {
     // Caller holds m_lock.
     if (!m_loadedOk) return;
-    QJsonObject out;
+    QJsonObject out = m_untyped;
     for (auto it = m_values.begin(); it != m_values.end(); ++it)
         out.insert(it.key(), QJsonObject{{kindName(it.value().kind), it.value().value}});
     QString error;
@@ -191,6 +212,7 @@ void Defaults::setValue(const QString& key, const Value& value)
         const auto it = m_values.constFind(key);
         if (it != m_values.constEnd() && *it == value) return;
         m_values.insert(key, value);
+        m_untyped.remove(key);
         save();
     }
     Q_EMIT changed(key);
@@ -208,7 +230,10 @@ void Defaults::remove(const QString& key)
 {
     {
         QMutexLocker lock(&m_lock);
-        if (!m_values.remove(key)) return;
+        const bool typed = m_values.remove(key);
+        const bool untyped = m_untyped.contains(key);
+        m_untyped.remove(key);
+        if (!typed && !untyped) return;
         save();
     }
     Q_EMIT changed(key);

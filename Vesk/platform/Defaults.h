@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/SettingKey.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -6,12 +8,16 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+#include <type_traits>
 
 // The user's settings: one JSON file per bundle id under ~/.config/vesk/,
 // written atomically. Every value keeps its kind (Boolean, integer, real,
 // text, list, dictionary), so a reader asking for one kind finds a value of
-// another kind absent, as the settings' readers expect.
+// another kind absent, as the settings' readers expect. An entry this build
+// cannot type (hand-edited, or of a kind a newer build writes) is kept as it is
+// and written back unchanged.
 class Defaults : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +39,7 @@ public:
 
     QString path() const { return m_path; }
     bool loadedOk() const { return m_loadedOk; }  // false: the file exists but is not ours to rewrite
+    // The keys of typed entries; entries this build cannot type are not among them.
     QStringList keys() const;
     bool contains(const QString& key) const;
     std::optional<Value> value(const QString& key) const;
@@ -55,6 +62,18 @@ public:
     void setDictionary(const QString& key, const QJsonObject& value);
     void remove(const QString& key);
 
+    // Typed access through a declared key: the stored value when it is of the
+    // key's kind, else the key's fallback.
+    template <typename T>
+    T get(const SettingKey<T>& key) const;
+    template <typename T>
+    void set(const SettingKey<T>& key, const std::type_identity_t<T>& value);
+    // Calls `onChange(value)` with the key's new typed value each time it
+    // changes, until `context` goes. A change of the entry that leaves the typed
+    // value as it was (say, false stored where false was the fallback) is no change.
+    template <typename T, typename F>
+    QMetaObject::Connection watch(const SettingKey<T>& key, const QObject* context, F onChange);
+
     // Re-reads the file (for a store shared with another process).
     void reload();
 
@@ -72,5 +91,49 @@ private:
     QString m_path;
     mutable QMutex m_lock;
     QHash<QString, Value> m_values;
+    QJsonObject m_untyped;  // entries kept exactly as read
     bool m_loadedOk = true;
 };
+
+template <typename T>
+T Defaults::get(const SettingKey<T>& key) const
+{
+    const QString name = key.key();
+    std::optional<T> stored;
+    if constexpr (std::is_same_v<T, bool>) stored = boolean(name);
+    else if constexpr (std::is_same_v<T, qint64>) stored = integer(name);
+    else if constexpr (std::is_same_v<T, double>) stored = real(name);
+    else if constexpr (std::is_same_v<T, QString>) stored = text(name);
+    else if constexpr (std::is_same_v<T, QStringList>) stored = textList(name);
+    else if constexpr (std::is_same_v<T, QJsonArray>) stored = list(name);
+    else if constexpr (std::is_same_v<T, QJsonObject>) stored = dictionary(name);
+    else static_assert(!sizeof(T), "a setting is a bool, qint64, double, QString, QStringList, QJsonArray or QJsonObject");
+    return stored ? *stored : key.fallback;
+}
+
+template <typename T>
+void Defaults::set(const SettingKey<T>& key, const std::type_identity_t<T>& value)
+{
+    const QString name = key.key();
+    if constexpr (std::is_same_v<T, bool>) setBool(name, value);
+    else if constexpr (std::is_same_v<T, qint64>) setInteger(name, value);
+    else if constexpr (std::is_same_v<T, double>) setReal(name, value);
+    else if constexpr (std::is_same_v<T, QString>) setText(name, value);
+    else if constexpr (std::is_same_v<T, QStringList>) setTextList(name, value);
+    else if constexpr (std::is_same_v<T, QJsonArray>) setList(name, value);
+    else if constexpr (std::is_same_v<T, QJsonObject>) setDictionary(name, value);
+    else static_assert(!sizeof(T), "a setting is a bool, qint64, double, QString, QStringList, QJsonArray or QJsonObject");
+}
+
+template <typename T, typename F>
+QMetaObject::Connection Defaults::watch(const SettingKey<T>& key, const QObject* context, F onChange)
+{
+    auto last = std::make_shared<T>(get(key));
+    return connect(this, &Defaults::changed, context, [this, key, last, onChange = std::move(onChange)](const QString& changedKey) {
+        if (changedKey != key.key()) return;
+        T now = get(key);
+        if (now == *last) return;
+        *last = now;
+        onChange(now);
+    });
+}

@@ -1,12 +1,17 @@
 #include "platform/Defaults.h"
 #include "platform/Instances.h"
 #include "base/Files.h"
+#include "base/Json.h"
 #include "support/TestHome.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
 
 TEST(Defaults, KeepsEachKindApartAcrossARestart)
 {
@@ -49,14 +54,156 @@ TEST(Defaults, SignalsOnlyRealChangesAndWritesPrivately)
 
 TEST(Defaults, NeverOverwritesAFileItCannotRead)
 {
-    const QString path = Defaults::pathFor("test.broken");
-    ASSERT_TRUE(Files::writeAtomic(path, "[\"not\", \"settings\"]"));
+    struct Case { const char* domain; QByteArray bytes; const char* reason; } cases[] = {
+        {"test.list", "[\"not\", \"settings\"]", "not a JSON object"},
+        {"test.broken", "{\"x\": {\"bool\": tr", "not a JSON object"},
+        {"test.pipe", {}, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        const QString path = Defaults::pathFor(c.domain);
+        if (c.bytes.isNull()) {
+            QDir().mkpath(Defaults::folder());
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            ASSERT_TRUE(Files::writeAtomic(path, c.bytes));
+        }
+        Defaults d(path);
+        EXPECT_FALSE(d.loadedOk()) << c.domain;
+        d.setBool("x", true);
+        EXPECT_EQ(d.boolean("x"), true) << c.domain;  // still works in memory for this run
+        if (c.bytes.isNull()) {
+            struct stat st;
+            EXPECT_TRUE(::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode)) << c.domain;
+        } else {
+            EXPECT_EQ(Files::read(path), c.bytes) << c.domain;
+        }
+        EXPECT_TRUE(TestHome::readLog().contains(
+            QStringLiteral("settings: cannot read %1 (%2); leaving it as it is\n").arg(path, c.reason)))
+            << TestHome::readLog().toStdString();
+    }
+}
+
+TEST(Defaults, KeepsEntriesItCannotTypeAndWritesThemBackUnchanged)
+{
+    const QString path = Defaults::pathFor("test.untyped");
+    const QJsonObject untyped{
+        {"plain", "hand edited"},
+        {"newer", QJsonObject{{"colour", "#ff0000"}}},           // a kind a newer build writes
+        {"mismatch", QJsonObject{{"bool", "yes"}}},              // a known kind holding another
+        {"fraction", QJsonObject{{"integer", 2.5}}},
+        {"two", QJsonObject{{"bool", true}, {"text", "a"}}},
+        {"gone", QJsonObject{{"colour", "blue"}}},
+    };
+    QJsonObject file = untyped;
+    file.insert("typed", QJsonObject{{"integer", 4}});
+    ASSERT_TRUE(Files::writeAtomic(path, Json::write(file)));
+
     Defaults d(path);
-    EXPECT_FALSE(d.loadedOk());
-    d.setBool("x", true);
-    EXPECT_EQ(d.boolean("x"), true);  // still works in memory for this run
-    EXPECT_EQ(Files::read(path), QByteArray("[\"not\", \"settings\"]"));
-    EXPECT_TRUE(TestHome::readLog().contains("settings: cannot read " + path + "; leaving it as it is\n"));
+    EXPECT_TRUE(d.loadedOk());
+    EXPECT_EQ(d.keys(), QStringList{"typed"});
+    EXPECT_FALSE(d.boolean("mismatch"));
+    EXPECT_FALSE(d.integer("fraction"));
+    d.setText("added", "new");
+    d.setInteger("typed", 5);
+    d.remove("gone");  // an entry that cannot be typed can still be removed
+
+    QJsonObject expected = untyped;
+    expected.remove("gone");
+    expected.insert("typed", QJsonObject{{"integer", 5}});
+    expected.insert("added", QJsonObject{{"text", "new"}});
+    EXPECT_EQ(Json::readObject(path), expected);
+
+    // Setting a typed value over such an entry replaces it.
+    d.setBool("plain", false);
+    EXPECT_EQ(Json::readObject(path)->value("plain"), (QJsonObject{{"bool", false}}));
+    EXPECT_EQ(Defaults(path).boolean("plain"), false);
+}
+
+TEST(Defaults, AnEmptyFileIsAnEmptyStore)
+{
+    for (const QByteArray& bytes : {QByteArray(""), QByteArray(" \n\n")}) {
+        const QString path = Defaults::pathFor("test.empty");
+        ASSERT_TRUE(Files::writeAtomic(path, bytes, Files::Private));
+        Defaults d(path);
+        EXPECT_TRUE(d.loadedOk());
+        EXPECT_TRUE(d.keys().isEmpty());
+        d.setText("migratedFrom", "none");
+        EXPECT_EQ(Defaults(path).text("migratedFrom"), QString("none"));
+        EXPECT_FALSE(TestHome::readLog().contains("cannot read"));
+    }
+}
+
+TEST(Defaults, ASettingsFileThatIsALinkStaysALink)
+{
+    const QString target = QDir::homePath() + "/dotfiles/vesk.json";
+    ASSERT_TRUE(Files::writeAtomic(target, "{}"));
+    const QString path = Defaults::pathFor("test.linked");
+    QDir().mkpath(Defaults::folder());
+    ASSERT_TRUE(QFile::link(target, path));
+    Defaults d(path);
+    d.setBool("linked", true);
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(Defaults(target).boolean("linked"), true);
+}
+
+namespace {
+const SettingKey<bool> pinKey{"overlay.pin", true};
+const SettingKey<qint64> lookKey{"mirel.look", 2};
+const SettingKey<double> scaleKey{"scale", 1.5};
+const SettingKey<QString> unitKey{"fuel.unit", "tokens"};
+const SettingKey<QStringList> listKey{"names", {"a"}};
+}  // namespace
+
+TEST(Defaults, TypedKeysFallBackOnAbsenceAndOnAnotherKind)
+{
+    Defaults d(Defaults::pathFor("test.typed"));
+    EXPECT_EQ(d.get(pinKey), true);
+    EXPECT_EQ(d.get(lookKey), 2);
+    EXPECT_EQ(d.get(scaleKey), 1.5);
+    EXPECT_EQ(d.get(unitKey), "tokens");
+    EXPECT_EQ(d.get(listKey), QStringList{"a"});
+
+    d.set(pinKey, false);
+    d.set(lookKey, 0);
+    d.set(scaleKey, 2.0);
+    d.set(unitKey, "money");
+    d.set(listKey, {"x", "y"});
+    Defaults reread(d.path());
+    EXPECT_EQ(reread.get(pinKey), false);
+    EXPECT_EQ(reread.get(lookKey), 0);
+    EXPECT_EQ(reread.get(scaleKey), 2.0);
+    EXPECT_EQ(reread.get(unitKey), "money");
+    EXPECT_EQ(reread.get(listKey), (QStringList{"x", "y"}));
+    EXPECT_EQ(reread.boolean("overlay.pin"), false);  // the same entry the untyped reader sees
+
+    // A value of another kind under the key reads as the fallback.
+    d.setText("overlay.pin", "no");
+    d.setReal("mirel.look", 1.0);
+    d.setInteger("scale", 3);  // an integer reads as a real
+    EXPECT_EQ(d.get(pinKey), true);
+    EXPECT_EQ(d.get(lookKey), 2);
+    EXPECT_EQ(d.get(scaleKey), 3.0);
+}
+
+TEST(Defaults, WatchingAKeyCallsBackOnlyWhenItsTypedValueChanges)
+{
+    Defaults d(Defaults::pathFor("test.watch"));
+    QList<bool> seen;
+    auto context = std::make_unique<QObject>();
+    d.watch(pinKey, context.get(), [&](bool on) { seen << on; });
+
+    d.setBool("other", false);          // another key
+    d.set(pinKey, true);                // stored, but the same as the fallback
+    d.set(pinKey, false);
+    d.set(pinKey, false);               // no change
+    d.setText("overlay.pin", "x");      // another kind: reads as the fallback again
+    d.remove("overlay.pin");            // still the fallback
+    d.set(pinKey, false);
+    EXPECT_EQ(seen, (QList<bool>{false, true, false}));
+
+    context.reset();
+    d.set(pinKey, true);
+    EXPECT_EQ(seen.size(), 3);
 }
 
 TEST(Defaults, ReadsAnotherBundleDomain)
