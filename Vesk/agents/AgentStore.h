@@ -1,52 +1,35 @@
 #pragma once
 #include "agents/Agent.h"
+#include "agents/ClaudeLookup.h"
 #include "agents/Conversation.h"
+#include "agents/MissionState.h"
 #include "agents/Run.h"
+#include "agents/RunReader.h"
+#include "agents/RunTable.h"
+#include "agents/Schedules.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QList>
-#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
-
 
 // The one store of agents, missions and runs read from the data folder, and the
 // one gate to the engine. Lives on the main thread.
+//
+// The store is the face the rest of the program calls; the work is done by its
+// collaborators, each in its own files and each buildable alone: the run reader
+// with its cache of finished runs, the claude lookup, the mission state and the
+// role settings. It holds them as members and forwards.
 class AgentStore : public QObject {
     Q_OBJECT
 public:
-    // Agent folder name → that agent's runs, newest first.
-    using RunTable = QMap<QString, QList<Run>>;
-
-    // What a mission has been worth so far.
-    struct Worth {
-        qint64 reports = 0;    // finished lead reports
-        qint64 read = 0;       // of those, seen
-        qint64 useful = 0;     // of those, rated "useful"
-        qint64 notUseful = 0;  // of those, rated "not"
-        double cost = 0;       // US dollars over all report runs
-        qint64 tokens = 0;     // over all report runs
-        bool operator==(const Worth&) const = default;
-    };
-
-    // An absence of a mission agent; no `until` means no end date.
-    struct Away {
-        std::optional<QDateTime> until;
-        bool operator==(const Away&) const = default;
-    };
-
-    // Where `claude` is looked for: files first, then the first shell of
-    // `shells` that exists, asked through a login shell.
-    struct ClaudeSearch {
-        QStringList candidates;
-        QStringList shells;
-        int timeoutMs = 15000;
-        static ClaudeSearch standard();
-    };
+    using RunTable = ::RunTable;
+    using Worth = MissionState::Worth;
+    using Away = MissionState::Away;
+    using ClaudeSearch = ClaudeLookup::Search;
+    using ClaudeAnswer = ClaudeLookup::Answer;
 
     // The process-wide store: the edition's data folder and the configured engine
     // root (the current folder when none is configured).
@@ -63,35 +46,37 @@ public:
 
     // An agent's runs folder as runs, newest first. Finished runs are read once
     // and then served from the cache.
-    QList<Run> loadRuns(const QString& runsFolder);
+    QList<Run> loadRuns(const QString& runsFolder) { return m_runReader.loadRuns(runsFolder); }
     // One run folder, or nothing when it holds no readable input.md.
-    static std::optional<Run> readRun(const QString& id, const QString& dir);
+    static std::optional<Run> readRun(const QString& id, const QString& dir) { return RunReader::readRun(id, dir); }
     // Whether `pid` is a live process that may be doing a run.
-    static bool running(qint64 pid);
+    static bool running(qint64 pid) { return RunReader::running(pid); }
     // Whether a run may be served from the cache: its status is a word other than "working".
-    static bool finished(const Run& run);
+    static bool finished(const Run& run) { return RunReader::finished(run); }
     // Makes the next load read this run folder again (after writing a marker into it).
-    void dropCachedRun(const QString& runDir);
+    void dropCachedRun(const QString& runDir) { m_runReader.dropCachedRun(runDir); }
 
     // The agent's report runs (kind "pull", "report" or "check"), newest first.
-    QList<Run> pulls(const Agent& agent) const;
+    QList<Run> pulls(const Agent& agent) const { return m_missions.pulls(agent); }
     // The agent's latest finished report, the lead's when the mission has members.
-    std::optional<Run> latest(const Agent& agent) const;
+    std::optional<Run> latest(const Agent& agent) const { return m_missions.latest(agent); }
 
     // --- the claude program --------------------------------------------------------
-    using ClaudeAnswer = std::function<void(const std::optional<QString>& path)>;
     // Where `claude` is, once looked up; nothing before that and when not found.
-    std::optional<QString> claudePath() const { return m_claudePath; }
-    bool claudeLookedUp() const { return m_claudeState == ClaudeState::known; }
+    std::optional<QString> claudePath() const { return m_claude.path(); }
+    bool claudeLookedUp() const { return m_claude.known(); }
     // Starts the one lookup of the store's life, off the main thread; later calls do nothing.
-    void lookUpClaude();
+    void lookUpClaude() { m_claude.lookUp(); }
     // Calls `then` on the main thread with the lookup's answer: at once when it is
     // known, else when the lookup (started if need be) ends.
-    void withClaude(ClaudeAnswer then);
+    void withClaude(ClaudeAnswer then) { m_claude.withPath(std::move(then)); }
     // Used before the first lookup (tests).
-    void setClaudeSearch(const ClaudeSearch& search) { m_claudeSearch = search; }
+    void setClaudeSearch(const ClaudeSearch& search) { m_claude.setSearch(search); }
     // One search; `done` is called on the main thread unless `context` is gone by then.
-    static void findClaude(const ClaudeSearch& search, QObject* context, ClaudeAnswer done);
+    static void findClaude(const ClaudeSearch& search, QObject* context, ClaudeAnswer done)
+    {
+        ClaudeLookup::find(search, context, std::move(done));
+    }
 
     // --- role settings ("agents", "chat", …) -------------------------------------
     static std::optional<QString> model(const QString& role);
@@ -103,30 +88,25 @@ public:
     static std::optional<QString> effort(const Agent& agent, const std::optional<QString>& member = std::nullopt);
 
     // --- stop state --------------------------------------------------------------
-    static std::optional<Away> away(const Agent& agent);
-    static QString vacationLabel(const Away& away);
-    Worth worth(const Agent& agent) const;
+    static std::optional<Away> away(const Agent& agent) { return MissionState::away(agent); }
+    static QString vacationLabel(const Away& away) { return MissionState::vacationLabel(away); }
+    Worth worth(const Agent& agent) const { return m_missions.worth(agent); }
     // Why a mission is stopped, or empty text when it is not.
-    QString pausedReason(const Agent& agent) const;
+    QString pausedReason(const Agent& agent) const { return m_missions.pausedReason(agent); }
 
+    // --- schedules ------------------------------------------------------------------
     // Today at the time of day of a "dailyAt" value ("HH:mm").
-    static std::optional<QDateTime> today(const QString& at);
+    static std::optional<QDateTime> today(const QString& at) { return Schedules::today(at); }
 
 Q_SIGNALS:
     void runsChanged();
     void claudeKnown();
 
 private:
-    enum class ClaudeState { unknown, looking, known };
-
     QString m_data;
     QString m_root;
     RunTable m_runs;
-    // Finished runs already read: runs folder → entry name → run. Rebuilt with
-    // each load, so folders that are gone leave nothing behind.
-    QHash<QString, QHash<QString, Run>> m_runCache;
-    ClaudeState m_claudeState = ClaudeState::unknown;
-    std::optional<QString> m_claudePath;
-    QList<ClaudeAnswer> m_claudeWaiting;
-    ClaudeSearch m_claudeSearch = ClaudeSearch::standard();
+    RunReader m_runReader;
+    ClaudeLookup m_claude;
+    MissionState m_missions{m_runs};
 };

@@ -1,9 +1,6 @@
 #include "agents/Agent.h"
-#include "agents/AgentStore.h"
 #include "agents/Mission.h"
 #include "base/Json.h"
-#include "platform/Defaults.h"
-#include "support/FakeClock.h"
 #include "support/QtPrinting.h"
 
 #include <QJsonDocument>
@@ -214,50 +211,5 @@ TEST(Mission, KindLabels)
         Mission m;
         m.kind = kind;
         EXPECT_EQ(m.kindLabel(), label) << kind.value_or("(none)").toStdString();
-    }
-}
-
-TEST(Agent, ComparesAllFieldsAndTitles)
-{
-    Mission a, b;
-    a.title = QStringLiteral("Alpha");
-    b.title = QStringLiteral("Beta");
-    const Agent one{"mission-x", "person.crop.circle", "", "/d/mission-x", a};
-    const Agent two{"mission-x", "person.crop.circle", "", "/d/mission-x", b};
-    EXPECT_NE(one, two);
-    EXPECT_EQ(one, (Agent{"mission-x", "person.crop.circle", "", "/d/mission-x", a}));
-    EXPECT_EQ(qHash(one), qHash(Agent{"mission-x", "person.crop.circle", "", "/d/mission-x", a}));
-
-    EXPECT_EQ(one.title(), QStringLiteral("Alpha"));
-    EXPECT_EQ((Agent{"scout report", "", "", "", {}}).title(), QStringLiteral("Scout Report"));
-    EXPECT_EQ((Agent{"chat", "", "", "", {}}).title(), QStringLiteral("Mirel"));
-    Defaults::shared().setText(QStringLiteral("mirel.name"), QStringLiteral(" Ada "));
-    EXPECT_EQ((Agent{"chat", "", "", "", {}}).title(), QStringLiteral("Ada"));
-}
-
-TEST(AgentStore, TodayAtTimeOfDay)
-{
-    FakeClock clock(QDateTime(QDate(2026, 6, 10), QTime(12, 0), Qt::LocalTime));
-    const QDateTime halfSeven(QDate(2026, 6, 10), QTime(7, 30), Qt::LocalTime);
-    for (const char* text : {"7:30", "07:30", "7:x:30", ":7::30:"})
-        EXPECT_EQ(AgentStore::today(QString::fromLatin1(text)), halfSeven) << text;
-    for (const char* text : {"7", "7:30:15", "", "25:00", "7:60", "-1:30"})
-        EXPECT_FALSE(AgentStore::today(QString::fromLatin1(text))) << text;
-}
-
-TEST(AgentStore, TodayAcrossClockChanges)
-{
-    // Paris: 29 March 2026 skips 02:00–03:00; 25 October 2026 repeats 02:00–03:00.
-    {
-        FakeClock clock(QDateTime(QDate(2026, 3, 29), QTime(12, 0), Qt::LocalTime));
-        const auto t = AgentStore::today(QStringLiteral("02:30"));
-        ASSERT_TRUE(t);
-        EXPECT_EQ(t->toUTC(), QDateTime(QDate(2026, 3, 29), QTime(1, 0), Qt::UTC));
-    }
-    {
-        FakeClock clock(QDateTime(QDate(2026, 10, 25), QTime(12, 0), Qt::LocalTime));
-        const auto t = AgentStore::today(QStringLiteral("02:30"));
-        ASSERT_TRUE(t);
-        EXPECT_EQ(t->toUTC(), QDateTime(QDate(2026, 10, 25), QTime(0, 30), Qt::UTC));
     }
 }

@@ -1,0 +1,50 @@
+#include "agents/RoleSettings.h"
+
+#include "platform/Defaults.h"
+
+std::optional<QString> RoleSettings::setting(const QString& key) const
+{
+    auto value = m_defaults.text(key);
+    if (!value || value->isEmpty()) return std::nullopt;
+    return value;
+}
+
+std::optional<QString> RoleSettings::model(const QString& role) const
+{
+    return setting(QStringLiteral("model.") + role);
+}
+
+std::optional<QString> RoleSettings::effort(const QString& role) const
+{
+    return setting(QStringLiteral("effort.") + role);
+}
+
+QStringList RoleSettings::modelArgs(const QString& role) const
+{
+    if (const auto m = model(role)) return {QStringLiteral("--model"), *m};
+    return {};
+}
+
+namespace {
+std::optional<QString> memberSetting(const Agent& agent, const std::optional<QString>& member,
+                                     std::optional<QString> Mission::*own,
+                                     std::optional<QString> Mission::Satellite::*seat)
+{
+    if (!agent.mission) return std::nullopt;
+    if (!member) return (*agent.mission).*own;
+    if (!agent.mission->satellites) return std::nullopt;
+    for (const Mission::Satellite& s : *agent.mission->satellites)
+        if (s.name == *member) return s.*seat;
+    return std::nullopt;
+}
+}  // namespace
+
+std::optional<QString> RoleSettings::model(const Agent& agent, const std::optional<QString>& member)
+{
+    return memberSetting(agent, member, &Mission::model, &Mission::Satellite::model);
+}
+
+std::optional<QString> RoleSettings::effort(const Agent& agent, const std::optional<QString>& member)
+{
+    return memberSetting(agent, member, &Mission::effort, &Mission::Satellite::effort);
+}

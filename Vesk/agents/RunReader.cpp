@@ -1,0 +1,150 @@
+#include "agents/RunReader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <limits>
+#include <signal.h>
+#include <dirent.h>
+#include <unistd.h>
+
+namespace {
+
+const QString working = QStringLiteral("working");
+
+// Words in the path of a program that may be doing a run.
+bool looksLikeEngine(const QByteArray& path)
+{
+    const QByteArray lower = path.toLower();
+    for (const char* word : {"claude", "vesk", "python", "node", "/uv"})
+        if (lower.contains(word)) return true;
+    return false;
+}
+
+// An engine started as a script runs under its interpreter, which is what
+// /proc/<pid>/exe names; the script is on the command line: the program's first
+// argument that is not an option.
+bool commandLooksLikeEngine(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QList<QByteArray> args = f.read(64 * 1024).split('\0');
+    if (args.isEmpty()) return false;
+    if (looksLikeEngine(args.first())) return true;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args.at(i).isEmpty() || args.at(i).startsWith('-')) continue;
+        return looksLikeEngine(args.at(i));
+    }
+    return false;
+}
+
+// An optional sign, then decimal digits, nothing else, within 32 bits.
+std::optional<qint32> parsePid(const QString& text)
+{
+    QStringView digits(text);
+    if (digits.startsWith(QLatin1Char('+')) || digits.startsWith(QLatin1Char('-'))) digits = digits.mid(1);
+    if (digits.isEmpty()) return std::nullopt;
+    for (QChar c : digits)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    if (!ok || value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(value);
+}
+
+QStringList entryNames(const QString& folder)
+{
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        names << QFile::decodeName(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+}  // namespace
+
+bool RunReader::finished(const Run& run)
+{
+    return !run.status.isEmpty() && run.status != working;
+}
+
+QList<Run> RunReader::loadRuns(const QString& runsFolder)
+{
+    QStringList names = entryNames(runsFolder);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a > b; });
+    const QHash<QString, Run> cached = m_cache.take(runsFolder);
+    QHash<QString, Run> kept;
+    QList<Run> out;
+    out.reserve(names.size());
+    const QString prefix = runsFolder + QLatin1Char('/');
+    for (const QString& name : names) {
+        const auto hit = cached.constFind(name);
+        if (hit != cached.cend() && finished(*hit)) {
+            kept.insert(name, *hit);
+            out << *hit;
+            continue;
+        }
+        const auto run = readRun(name, prefix + name);
+        if (!run) continue;
+        if (finished(*run)) kept.insert(name, *run);
+        out << *run;
+    }
+    if (!kept.isEmpty()) m_cache.insert(runsFolder, std::move(kept));
+    return out;
+}
+
+void RunReader::dropCachedRun(const QString& runDir)
+{
+    const QFileInfo info(runDir);
+    const auto it = m_cache.find(info.path());
+    if (it != m_cache.end()) it->remove(info.fileName());
+}
+
+std::optional<Run> RunReader::readRun(const QString& id, const QString& dir)
+{
+    const QString base = dir + QLatin1Char('/');
+    auto question = RunFiles::word(base + QStringLiteral("input.md"));
+    if (!question) return std::nullopt;
+    Run run;
+    run.id = id;
+    run.dir = dir;
+    run.question = *question;
+    // An empty status file is one the engine is still writing: the run goes on.
+    const auto status = RunFiles::word(base + QStringLiteral("status"));
+    run.status = status && !status->isEmpty() ? *status : working;
+    if (run.status == working) {
+        const auto pidText = RunFiles::word(base + QStringLiteral("pid"));
+        if (pidText && !pidText->isEmpty()) {
+            const auto pid = parsePid(*pidText);
+            if (pid && !running(*pid)) run.status = QStringLiteral("died");
+        }
+    }
+    run.seen = ::access(QFile::encodeName(base + QStringLiteral("seen")).constData(), F_OK) == 0;
+    run.resume = RunFiles::word(base + QStringLiteral("resume"));
+    run.sessionID = RunFiles::word(base + QStringLiteral("session_id"));
+    run.kind = RunFiles::word(base + QStringLiteral("kind"));
+    return run;
+}
+
+bool RunReader::running(qint64 pid)
+{
+    // 0 and negative numbers name process groups, never the run's own process.
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
+    if (::kill(pid_t(pid), 0) != 0) return false;
+    char buffer[4096];
+    const QByteArray link = QFile::encodeName(QStringLiteral("/proc/%1/exe").arg(pid));
+    const ssize_t n = ::readlink(link.constData(), buffer, sizeof buffer);
+    if (n < 0) return true;  // cannot tell: do not call it dead
+    if (looksLikeEngine(QByteArray(buffer, n))) return true;
+    return commandLooksLikeEngine(pid);
+}
