@@ -19,6 +19,13 @@ AgentStore::AgentStore(const QString& dataFolder, const QString& engineRoot, QOb
     : QObject(parent), m_data(dataFolder), m_root(engineRoot)
 {
     connect(&m_claude, &ClaudeLookup::answered, this, &AgentStore::claudeKnown);
+    // state, refresh and derived views
+
+    // engine requests
+
+    // schedule check and vacations
+
+    // operations on missions and agents
 }
 
 QString AgentStore::home() const
@@ -61,3 +68,11 @@ std::optional<QString> AgentStore::effort(const Agent& agent, const std::optiona
 {
     return RoleSettings::effort(agent, member);
 }
+
+// --- state, refresh and derived views -----------------------------------------------------
+
+// --- engine requests ----------------------------------------------------------------------
+
+// --- schedule check and vacations ----------------------------------------------------------
+
+// --- operations on missions and agents ----------------------------------------------------

@@ -2,6 +2,7 @@
 #include "agents/Agent.h"
 #include "agents/ClaudeLookup.h"
 #include "agents/Conversation.h"
+#include "agents/EngineLauncher.h"
 #include "agents/MissionState.h"
 #include "agents/Run.h"
 #include "agents/RunReader.h"
@@ -98,9 +99,30 @@ public:
     // Today at the time of day of a "dailyAt" value ("HH:mm").
     static std::optional<QDateTime> today(const QString& at) { return Schedules::today(at); }
 
+    // --- the engine launcher ----------------------------------------------------------
+    // Starts `<root>/bin/vesk` with `args`; `started` gets the run id (or nothing)
+    // on the main thread once the child has ended.
+    void vesk(const QStringList& args, EngineLauncher::Started started = {}) { m_launcher.vesk(args, std::move(started)); }
+    EngineLauncher& launcher() { return m_launcher; }
+
+    // --- state, refresh and derived views ------------------------------------------------
+
+    // --- engine requests ------------------------------------------------------------------
+
+    // --- schedule check and vacations ------------------------------------------------------
+
+    // --- operations on missions and agents ------------------------------------------------
+
 Q_SIGNALS:
     void runsChanged();
     void claudeKnown();
+    // state, refresh and derived views
+
+    // engine requests
+
+    // schedule check and vacations
+
+    // operations on missions and agents
 
 private:
     QString m_data;
@@ -109,4 +131,12 @@ private:
     RunReader m_runReader;
     ClaudeLookup m_claude;
     MissionState m_missions{m_runs};
+    EngineLauncher m_launcher{m_root, [this](EngineLauncher::ClaudeAnswer then) { withClaude(std::move(then)); }};
+    // state, refresh and derived views
+
+    // engine requests
+
+    // schedule check and vacations
+
+    // operations on missions and agents
 };
