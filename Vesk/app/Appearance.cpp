@@ -1,12 +1,8 @@
 #include "app/Appearance.h"
 
+#include "platform/ColorScheme.h"
 #include "platform/Defaults.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -111,21 +107,8 @@ void Appearance::applyDark(bool dark)
 
 void Appearance::askDesktop()
 {
-    // The desktop portal's colour-scheme: 1 prefers dark, 2 prefers light, 0 no preference.
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
-        QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
-    call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return;
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-        w->deleteLater();
-        if (m_mode != Mode::system) return;
-        const QDBusPendingReply<QDBusVariant> reply = *w;
-        if (reply.isError()) return;
-        QVariant v = reply.value().variant();
-        if (v.canConvert<QDBusVariant>()) v = v.value<QDBusVariant>().variant();
-        applyDark(v.toUInt() == 1);
+    ColorScheme::shared().ask(this, [this](ColorScheme::Preference preference) {
+        if (m_mode != Mode::system) return;  // the user chose while the desktop was answering
+        applyDark(preference == ColorScheme::Preference::dark);
     });
 }

@@ -225,8 +225,9 @@ void Flavor::warnAboutTromble()
     const auto capture = Defaults::domain(trombleRelease)->boolean(QStringLiteral("feature.capture"));
     if (capture && !*capture) return;
     defaults.setBool(QStringLiteral("trombleWarned"), true);
-    Alerts::show({QStringLiteral("Tromble takes screenshots too"),
-                  QStringLiteral("With both on, each picture goes into Claude twice. In Tromble: Settings › Features, "
-                                 "turn off Screenshot (and Lenses). Mirel and calls in Tromble keep working."),
-                  {QStringLiteral("OK")}});
+    Alerts::shared().show({QStringLiteral("Tromble takes screenshots too"),
+                           QStringLiteral("With both on, each picture goes into Claude twice. In Tromble: Settings › "
+                                          "Features, turn off Screenshot (and Lenses). Mirel and calls in Tromble keep "
+                                          "working."),
+                           {QStringLiteral("OK")}});
 }

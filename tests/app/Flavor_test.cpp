@@ -1,10 +1,10 @@
 #include "base/Files.h"
 #include "platform/AppInfo.h"
-#include "platform/Alerts.h"
 #include "platform/Defaults.h"
 #include "platform/Instances.h"
 #include "app/Flavor.h"
 #include "base/Log.h"
+#include "support/FakeAlerts.h"
 #include "support/TestHome.h"
 
 #include <QCoreApplication>
@@ -191,13 +191,12 @@ TEST(Flavor, TavlinWarnsOnceAboutAnOlderRunningTromble)
         Defaults tromble(Defaults::pathFor("com.dunmarra.tromble"));
         if (c.capture) tromble.setBool("feature.capture", *c.capture); else tromble.remove("feature.capture");
         Instances::writeEntry("com.dunmarra.tromble", QCoreApplication::applicationPid(), c.version);
-        QStringList shown;
-        Alerts::setHandler([&](const Alerts::Alert& a) { shown << a.message; return 0; });
+        FakeAlerts alerts;
         Flavor::warnAboutTromble();
         Flavor::warnAboutTromble();
-        EXPECT_EQ(shown, c.warns ? QStringList{"Tromble takes screenshots too"} : QStringList{}) << c.version.toStdString();
+        EXPECT_EQ(alerts.messages(), c.warns ? QStringList{"Tromble takes screenshots too"} : QStringList{})
+            << c.version.toStdString();
     }
-    Alerts::setHandler({});
 }
 
 TEST(Flavor, VersionsCompareNumerically)
