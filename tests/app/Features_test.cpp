@@ -3,6 +3,7 @@
 #include "platform/Defaults.h"
 #include "platform/Instances.h"
 #include "app/Features.h"
+#include "app/Flavor.h"
 #include "support/TestHome.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@ void startAs(const char* flavor)
 {
     TestHome::resetProcessState();
     qputenv("VESK_FLAVOR", flavor);
+    Flavor::current();  // as start-up does: the edition first, and with it its settings
 }
 
 QSet<QString> onFeatures()
@@ -75,7 +77,11 @@ TEST(Features, UserSwitchesOnlyMatterWhereAllowed)
     EXPECT_FALSE(Features::on(Feature::webStatus));
     EXPECT_FALSE(Features::on(Feature::location));
 
+    // Each edition is its own application with its own settings.
     startAs("tavlin");
+    EXPECT_FALSE(Features::on(Feature::usage));  // off by default in tavlin
+    for (const char* id : {"guide", "usage"})
+        Defaults::shared().setBool(Feature::fromId(id)->key(), true);
     EXPECT_TRUE(Features::on(Feature::usage));
     EXPECT_TRUE(Features::on(Feature::guide));
 
