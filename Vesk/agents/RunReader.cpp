@@ -1,5 +1,7 @@
 #include "agents/RunReader.h"
 
+#include "platform/Processes.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -25,14 +27,11 @@ bool looksLikeEngine(const QByteArray& path)
     return false;
 }
 
-// An engine started as a script runs under its interpreter, which is what
-// /proc/<pid>/exe names; the script is on the command line: the program's first
+// An engine started as a script runs under its interpreter, which is what the
+// process's program is; the script is on the command line: the program's first
 // argument that is not an option.
-bool commandLooksLikeEngine(qint64 pid)
+bool commandLooksLikeEngine(const QList<QByteArray>& args)
 {
-    QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QList<QByteArray> args = f.read(64 * 1024).split('\0');
     if (args.isEmpty()) return false;
     if (looksLikeEngine(args.first())) return true;
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -139,12 +138,12 @@ std::optional<Run> RunReader::readRun(const QString& id, const QString& dir)
 bool RunReader::running(qint64 pid)
 {
     // 0 and negative numbers name process groups, never the run's own process.
-    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
-    if (::kill(pid_t(pid), 0) != 0) return false;
-    char buffer[4096];
-    const QByteArray link = QFile::encodeName(QStringLiteral("/proc/%1/exe").arg(pid));
-    const ssize_t n = ::readlink(link.constData(), buffer, sizeof buffer);
-    if (n < 0) return true;  // cannot tell: do not call it dead
-    if (looksLikeEngine(QByteArray(buffer, n))) return true;
-    return commandLooksLikeEngine(pid);
+    if (pid <= 0) return false;
+    Processes& processes = Processes::shared();
+    if (!processes.alive(pid)) return false;
+    const auto program = processes.program(pid);
+    if (!program) return true;  // cannot tell: do not call it dead
+    if (looksLikeEngine(*program)) return true;
+    const auto args = processes.arguments(pid);
+    return args && commandLooksLikeEngine(*args);
 }

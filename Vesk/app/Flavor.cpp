@@ -36,6 +36,8 @@ Flavor computeCurrent()
 
 const QString trombleRelease = QStringLiteral("com.dunmarra.tromble");
 const QString trombleDev = QStringLiteral("dev.claude-vesk.Vesk");
+const QString ostrillaDev = QStringLiteral("dev.quindle.ostrilla");
+const QString tavlinDev = QStringLiteral("dev.dunmarra.tavlin");
 }  // namespace
 
 QString Flavor::rawValue() const
@@ -64,7 +66,12 @@ std::optional<Flavor> Flavor::fromRawValue(const QString& raw)
 Flavor Flavor::current()
 {
     QMutexLocker lock(&onceLock);
-    if (!currentSlot()) currentSlot() = computeCurrent();
+    if (!currentSlot()) {
+        currentSlot() = computeCurrent();
+        // Each edition is its own application: its settings and its entry among the
+        // running programs go by its own identifier.
+        AppInfo::setEditionBundleId(currentSlot()->developmentId());
+    }
     return *currentSlot();
 }
 
@@ -72,6 +79,17 @@ void Flavor::resetForTesting()
 {
     QMutexLocker lock(&onceLock);
     currentSlot().reset();
+    AppInfo::setEditionBundleId(QString());
+}
+
+QString Flavor::developmentId() const
+{
+    switch (m_value) {
+    case tromble: return trombleDev;
+    case ostrilla: return ostrillaDev;
+    case tavlin: return tavlinDev;
+    }
+    return {};
 }
 
 QString Flavor::data()
@@ -115,14 +133,14 @@ QMap<QString, QString> Flavor::builds()
 {
     QMap<QString, QString> b;
     if (current() == tavlin) {
-        b.insert(QStringLiteral("dev.dunmarra.tavlin"), QStringLiteral("Tavlin Dev"));
+        b.insert(tavlinDev, QStringLiteral("Tavlin Dev"));
         b.insert(QStringLiteral("com.dunmarra.tavlin"), QStringLiteral("Tavlin"));
         return b;
     }
     b.insert(trombleDev, QStringLiteral("Tromble Dev"));
     b.insert(trombleRelease, QStringLiteral("Tromble"));
     if (current() == ostrilla) {
-        b.insert(QStringLiteral("dev.quindle.ostrilla"), QStringLiteral("Quindle Dev"));
+        b.insert(ostrillaDev, QStringLiteral("Quindle Dev"));
         b.insert(QStringLiteral("com.quindle.ostrilla"), QStringLiteral("Quindle"));
         b.insert(QStringLiteral("dev.dunmarra.ostrilla"), QStringLiteral("Ostrilla Dev (old ID)"));
         b.insert(QStringLiteral("com.dunmarra.ostrilla"), QStringLiteral("Ostrilla (old ID)"));
@@ -133,7 +151,7 @@ QMap<QString, QString> Flavor::builds()
 bool Flavor::tavlinRunning()
 {
     return Instances::running(QStringLiteral("com.dunmarra.tavlin")).has_value()
-        || Instances::running(QStringLiteral("dev.dunmarra.tavlin")).has_value();
+        || Instances::running(tavlinDev).has_value();
 }
 
 void Flavor::migrateSettings()
@@ -225,8 +243,9 @@ void Flavor::warnAboutTromble()
     const auto capture = Defaults::domain(trombleRelease)->boolean(QStringLiteral("feature.capture"));
     if (capture && !*capture) return;
     defaults.setBool(QStringLiteral("trombleWarned"), true);
-    Alerts::show({QStringLiteral("Tromble takes screenshots too"),
-                  QStringLiteral("With both on, each picture goes into Claude twice. In Tromble: Settings › Features, "
-                                 "turn off Screenshot (and Lenses). Mirel and calls in Tromble keep working."),
-                  {QStringLiteral("OK")}});
+    Alerts::shared().show({QStringLiteral("Tromble takes screenshots too"),
+                           QStringLiteral("With both on, each picture goes into Claude twice. In Tromble: Settings › "
+                                          "Features, turn off Screenshot (and Lenses). Mirel and calls in Tromble keep "
+                                          "working."),
+                           {QStringLiteral("OK")}});
 }

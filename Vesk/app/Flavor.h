@@ -15,8 +15,12 @@ public:
     QString rawValue() const;
     QString name() const;  // the raw value with its first character upper-cased
     static std::optional<Flavor> fromRawValue(const QString& raw);
+    // The edition's identifier in a development build (a release build's
+    // share/vesk/info.json names its own).
+    QString developmentId() const;
 
-    // Fixed on first use for the life of the process.
+    // Fixed on first use for the life of the process; that first use hands the
+    // edition's identifier down to AppInfo, so start-up asks for it first.
     static Flavor current();
     static QString data();     // ~/.vesk, or ~/.quindle in edition ostrilla
     static QString ownHome();  // data, or data/apps/tavlin in edition tavlin

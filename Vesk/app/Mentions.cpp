@@ -1,6 +1,7 @@
 #include "app/Mentions.h"
 
 #include "base/Text.h"
+#include "platform/UserAccount.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -8,8 +9,6 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <optional>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace Mentions {
 namespace {
@@ -126,9 +125,7 @@ QStringList yours(const QString& fullName)
 
 QString fullUserName()
 {
-    const passwd* entry = getpwuid(getuid());
-    if (!entry || !entry->pw_gecos) return QString();
-    return QString::fromUtf8(entry->pw_gecos).section(QLatin1Char(','), 0, 0);
+    return UserAccount::shared().fullName();
 }
 
 QStringList yours()

@@ -1,21 +1,21 @@
 #pragma once
+#include "platform/Service.h"
+
 #include <QString>
 #include <QStringList>
-#include <functional>
+#include <memory>
 
 // Modal alerts go through here so tests can see and answer them.
-namespace Alerts {
+class Alerts : public Service<Alerts> {
+public:
+    struct Alert {
+        QString message;
+        QString informative;
+        QStringList buttons;
+    };
 
-struct Alert {
-    QString message;
-    QString informative;
-    QStringList buttons;
+    static std::unique_ptr<Alerts> makeNative();
+
+    // Shows the alert and returns the index of the button chosen.
+    virtual int show(const Alert& alert) = 0;
 };
-
-// Shows the alert and returns the index of the button chosen.
-int show(const Alert& alert);
-
-// Replaces the real dialog (tests). An empty function restores it.
-void setHandler(std::function<int(const Alert&)> handler);
-
-}  // namespace Alerts

@@ -15,6 +15,11 @@ std::optional<QJsonObject>& overrideValue()
     static std::optional<QJsonObject> value;
     return value;
 }
+QString& editionId()
+{
+    static QString id;
+    return id;
+}
 
 QString programFolder()
 {
@@ -22,29 +27,29 @@ QString programFolder()
     return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
 }
 
-QJsonObject load()
+// share/vesk/info.json beside the installed program, when there is one.
+QJsonObject installed()
 {
-    QJsonObject p;
-    p.insert(QStringLiteral("CFBundleIdentifier"), QStringLiteral(VESK_BUNDLE_ID));
-    p.insert(QStringLiteral("CFBundleShortVersionString"), QStringLiteral(VESK_VERSION));
     const QString folder = programFolder();
     for (const QString& candidate : {folder + QStringLiteral("/../share/vesk/info.json"),
                                      folder + QStringLiteral("/share/vesk/info.json")}) {
-        if (const auto extra = Json::readObject(candidate)) {
-            for (auto it = extra->begin(); it != extra->end(); ++it) p.insert(it.key(), it.value());
-            break;
-        }
+        if (const auto extra = Json::readObject(candidate)) return *extra;
     }
-    return p;
+    return {};
 }
 }  // namespace
 
 QJsonObject properties()
 {
     QMutexLocker locker(&lock);
-    if (overrideValue()) return *overrideValue();
-    static const QJsonObject loaded = load();
-    return loaded;
+    QJsonObject p;
+    p.insert(QStringLiteral("CFBundleIdentifier"),
+             editionId().isEmpty() ? QStringLiteral(VESK_BUNDLE_ID) : editionId());
+    p.insert(QStringLiteral("CFBundleShortVersionString"), QStringLiteral(VESK_VERSION));
+    static const QJsonObject file = installed();
+    const QJsonObject& extra = overrideValue() ? *overrideValue() : file;
+    for (auto it = extra.begin(); it != extra.end(); ++it) p.insert(it.key(), it.value());
+    return p;
 }
 
 std::optional<QString> text(const QString& key)
@@ -68,6 +73,12 @@ std::optional<QString> resourcesFolder()
     const QString folder = QDir::cleanPath(programFolder() + QStringLiteral("/../share/vesk"));
     if (QFileInfo(folder).isDir()) return folder;
     return std::nullopt;
+}
+
+void setEditionBundleId(const QString& id)
+{
+    QMutexLocker locker(&lock);
+    editionId() = id;
 }
 
 void setForTesting(std::optional<QJsonObject> properties)

@@ -4,7 +4,9 @@
 #include <optional>
 
 // The application's bundle properties: compiled in, then overridden key by key
-// by share/vesk/info.json beside the installed program.
+// by share/vesk/info.json beside the installed program. Each edition is its own
+// application: its identifier, handed down at start, stands in for the
+// compiled-in one unless info.json names one (a release build).
 namespace AppInfo {
 
 QJsonObject properties();
@@ -14,7 +16,11 @@ QString version();                                 // "CFBundleShortVersionStrin
 // The application's resources folder (share/vesk beside the program), when it exists.
 std::optional<QString> resourcesFolder();
 
-// Tests replace the properties wholesale; an empty optional restores the real ones.
+// The identifier of the edition this process runs (its development identifier);
+// empty restores the compiled-in one.
+void setEditionBundleId(const QString& id);
+
+// Tests stand in for info.json; an empty optional restores the real file.
 void setForTesting(std::optional<QJsonObject> properties);
 
 }  // namespace AppInfo

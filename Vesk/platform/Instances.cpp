@@ -2,6 +2,7 @@
 
 #include "base/Files.h"
 #include "base/Json.h"
+#include "platform/Processes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,8 +11,6 @@
 #include <QHash>
 #include <QMutex>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdlib>
 
 namespace Instances {
@@ -40,24 +39,6 @@ QString pathFor(const QString& bundleId)
     return folder() + QLatin1Char('/') + safe + QStringLiteral(".json");
 }
 
-// Field 22 of /proc/<pid>/stat: the process's start time, to tell a reused pid apart.
-QString startTime(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray stat = f.readAll();
-    const int close = stat.lastIndexOf(')');
-    if (close < 0) return {};
-    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-    // After the command: field 3 is index 0, so field 22 is index 19.
-    return fields.size() > 19 ? QString::fromLatin1(fields.at(19)) : QString();
-}
-
-bool alive(qint64 pid)
-{
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
-}
-
 void removeOwn()
 {
     if (!ownFile.isEmpty()) QFile::remove(ownFile);
@@ -72,7 +53,7 @@ QString folder()
 void writeEntry(const QString& bundleId, qint64 pid, const QString& version)
 {
     const QJsonObject o{{QStringLiteral("pid"), pid},
-                        {QStringLiteral("started"), startTime(pid)},
+                        {QStringLiteral("started"), Processes::shared().startTime(pid)},
                         {QStringLiteral("version"), version}};
     Files::writeAtomic(pathFor(bundleId), Json::write(o));
     clearCache();
@@ -98,7 +79,8 @@ std::optional<Entry> running(const QString& bundleId)
     std::optional<Entry> entry;
     if (const auto o = Json::readObject(pathFor(bundleId))) {
         const qint64 pid = o->value(QStringLiteral("pid")).toInteger();
-        if (alive(pid) && startTime(pid) == o->value(QStringLiteral("started")).toString())
+        Processes& processes = Processes::shared();
+        if (processes.alive(pid) && processes.startTime(pid) == o->value(QStringLiteral("started")).toString())
             entry = Entry{pid, o->value(QStringLiteral("version")).toString()};
     }
     cache().insert(bundleId, Cached{now, entry});

@@ -1,6 +1,6 @@
 #include "ui/FillButton.h"
 
-#include "app/Features.h"
+#include "app/AppName.h"
 #include "app/Palette.h"
 #include "ui/WindowFill.h"
 #include "ui/Symbols.h"

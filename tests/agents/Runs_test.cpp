@@ -6,6 +6,7 @@
 #include "base/Text.h"
 #include "support/DataFolder.h"
 #include "support/EngineRoot.h"
+#include "support/FakeProcesses.h"
 #include "support/QtPrinting.h"
 
 #include <QDir>
@@ -130,6 +131,36 @@ TEST(Runs, EngineRunningUnderAnInterpreterIsAlive)
     run.pid(engine.pid());
     EXPECT_EQ(statusOf(run), "working");
     run.pid(other.pid());
+    EXPECT_EQ(statusOf(run), "died");
+}
+
+TEST(Runs, DiedCheckAsksTheProcessesService)
+{
+    FakeProcesses processes;
+    const QList<QByteArray> shell{"/bin/sh", "/home/u/.vesk/bin/vesk", "run"};
+    struct Case {
+        const char* what;
+        std::optional<QByteArray> program;
+        std::optional<QList<QByteArray>> arguments;
+        bool running;
+    } cases[] = {
+        {"the engine itself", QByteArray("/opt/vesk/bin/vesk"), std::nullopt, true},
+        {"an interpreter running the engine", QByteArray("/usr/bin/dash"), shell, true},
+        {"another program", QByteArray("/usr/bin/sleep"), QList<QByteArray>{"sleep", "60"}, false},
+        {"an interpreter whose command line cannot be read", QByteArray("/usr/bin/dash"), std::nullopt, false},
+        // Another account's process: we may not signal it nor read its program.
+        {"a process we may not look into", std::nullopt, std::nullopt, true},
+    };
+    DataFolder data;
+    auto run = data.run("chat", "20261003-081822");
+    run.status("working").pid(4242);
+    for (const auto& c : cases) {
+        processes.add(4242, {QStringLiteral("1"), c.program, c.arguments});
+        EXPECT_EQ(AgentStore::running(4242), c.running) << c.what;
+        EXPECT_EQ(statusOf(run), c.running ? "working" : "died") << c.what;
+    }
+    processes.end(4242);
+    EXPECT_FALSE(AgentStore::running(4242));
     EXPECT_EQ(statusOf(run), "died");
 }
 

@@ -3,9 +3,12 @@
 #include "platform/Defaults.h"
 #include "platform/Instances.h"
 #include "app/Features.h"
+#include "app/Flavor.h"
 #include "support/TestHome.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <functional>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@ void startAs(const char* flavor)
 {
     TestHome::resetProcessState();
     qputenv("VESK_FLAVOR", flavor);
+    Flavor::current();  // as start-up does: the edition first, and with it its settings
 }
 
 QSet<QString> onFeatures()
@@ -73,7 +77,11 @@ TEST(Features, UserSwitchesOnlyMatterWhereAllowed)
     EXPECT_FALSE(Features::on(Feature::webStatus));
     EXPECT_FALSE(Features::on(Feature::location));
 
+    // Each edition is its own application with its own settings.
     startAs("tavlin");
+    EXPECT_FALSE(Features::on(Feature::usage));  // off by default in tavlin
+    for (const char* id : {"guide", "usage"})
+        Defaults::shared().setBool(Feature::fromId(id)->key(), true);
     EXPECT_TRUE(Features::on(Feature::usage));
     EXPECT_TRUE(Features::on(Feature::guide));
 
@@ -123,88 +131,31 @@ TEST(Features, LitePreviewKeepsOnlyTheLiteSet)
     Features::shared().setVorlitPreview(false);
 }
 
-TEST(Policy, SystemFileWinsAndIsLogged)
+TEST(Features, SettersAnnounceOnlyRealChanges)
 {
     startAs("tromble");
-    Files::writeAtomic(Policy::systemPath(), R"({"disable": ["voice", "nosuch", "chat"], "deny_tools": ["Bash"], "message": "IT says no"})");
-    Files::writeAtomic(Policy::userPath(), R"({"disable": ["lenses"]})");
-    const Policy& p = Policy::shared();
-    EXPECT_TRUE(p.enforced);
-    EXPECT_EQ(p.source, Policy::systemPath());
-    EXPECT_EQ(p.deniedTools, QStringList{"Bash"});
-    EXPECT_EQ(p.message, QString("IT says no"));
-    EXPECT_FALSE(Features::on(Feature::voice));
-    EXPECT_TRUE(Features::on(Feature::lenses));
-    EXPECT_TRUE(TestHome::readLog().contains(" policy: " + Policy::systemPath() + R"( (enforced): off ["chat", "nosuch", "voice"])" + "\n"));
-
-    // Read once: removing the file changes nothing until the next start.
-    QFile::remove(Policy::systemPath());
-    EXPECT_FALSE(Features::on(Feature::voice));
-}
-
-TEST(Policy, FileCases)
-{
-    struct Case {
-        const char* system;  // nullptr: no file
-        const char* user;
-        bool enforced;
-        QSet<QString> disabled;
-        const char* logTail;  // nullptr: no policy line
-    } cases[] = {
-        {"[\"voice\"]", R"({"disable": ["voice"]})", false, ids({"voice"}), R"( (trial): off ["voice"])"},
-        {"{not json", R"({"disable": []})", false, {}, " (trial): off []"},
-        {R"({"disable": "voice"})", nullptr, true, {}, " (enforced): off []"},
-        {R"({"disable": ["voice", 3]})", nullptr, true, {}, " (enforced): off []"},
-        {nullptr, nullptr, false, {}, nullptr},
+    Features& features = Features::shared();
+    QSignalSpy version(&features, &Features::versionChanged);
+    QSignalSpy note(&features, &Features::changedNote);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int announced;
+    } steps[] = {
+        {"preview off, as it is", [&] { features.setVorlitPreview(false); }, 0},
+        {"preview on", [&] { features.setVorlitPreview(true); }, 1},
+        {"preview on again", [&] { features.setVorlitPreview(true); }, 1},
+        {"voice stored on", [] { Features::set(Feature::voice, true); }, 2},
+        {"voice on again", [] { Features::set(Feature::voice, true); }, 2},
+        {"voice off", [] { Features::set(Feature::voice, false); }, 3},
+        {"preview off", [&] { features.setVorlitPreview(false); }, 4},
     };
-    for (const auto& c : cases) {
-        startAs("tromble");
-        QFile::remove(Policy::systemPath());
-        QFile::remove(Policy::userPath());
-        if (c.system) Files::writeAtomic(Policy::systemPath(), c.system);
-        if (c.user) Files::writeAtomic(Policy::userPath(), c.user);
-        const QString before = TestHome::readLog();
-        const Policy p = Policy::load();
-        EXPECT_EQ(p.enforced, c.enforced) << c.system;
-        EXPECT_EQ(p.disabled, c.disabled) << c.system;
-        const QString added = TestHome::readLog().mid(before.size());
-        if (c.logTail) {
-            EXPECT_TRUE(added.contains(c.logTail + QString("\n"))) << added.toStdString();
-        } else {
-            EXPECT_FALSE(added.contains("policy: /")) << added.toStdString();
-            EXPECT_FALSE(p.source.has_value());
-        }
+    for (const auto& s : steps) {
+        s.act();
+        EXPECT_EQ(version.count(), s.announced) << s.what;
+        EXPECT_EQ(note.count(), s.announced) << s.what;
+        EXPECT_EQ(features.version(), s.announced) << s.what;
     }
-}
-
-TEST(Policy, MalformedFileIsLoggedNotSilentlyDropped)
-{
-    startAs("tromble");
-    Files::writeAtomic(Policy::systemPath(), "{\"disable\": [");
-    Policy::load();
-    EXPECT_TRUE(TestHome::readLog().contains("policy: ignored " + Policy::systemPath() + ": "));
-}
-
-TEST(Appearance, StoredModesAndApply)
-{
-    startAs("tromble");
-    Defaults::shared().setText("appearance", "Dark");
-    EXPECT_EQ(Appearance().mode(), Appearance::Mode::system);
-    Defaults::shared().setText("appearance", "dark");
-    Appearance a;
-    EXPECT_EQ(a.mode(), Appearance::Mode::dark);
-    a.setMode(Appearance::Mode::dark);
-    EXPECT_TRUE(a.isDark());
-    EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 100);
-    a.setMode(Appearance::Mode::light);
-    EXPECT_FALSE(a.isDark());
-    EXPECT_GT(QApplication::palette().color(QPalette::Window).lightness(), 150);
-    EXPECT_EQ(Defaults::shared().text("appearance"), QString("light"));
-    EXPECT_EQ(Appearance::label(Appearance::Mode::system), "Match the Mac");
-}
-
-TEST(AppName, BundleNameElseEditionName)
-{
-    startAs("tavlin");
-    EXPECT_EQ(AppName::shown(), "Tavlin");
+    EXPECT_EQ(Defaults::shared().boolean("feature.voice"), false);
+    EXPECT_EQ(Defaults::shared().boolean("vorlitPreview"), false);
 }

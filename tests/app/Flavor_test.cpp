@@ -1,27 +1,26 @@
 #include "base/Files.h"
 #include "platform/AppInfo.h"
-#include "platform/Alerts.h"
 #include "platform/Defaults.h"
 #include "platform/Instances.h"
 #include "app/Flavor.h"
 #include "base/Log.h"
+#include "support/FakeAlerts.h"
 #include "support/TestHome.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
-// Starts over as a process whose bundle holds `props` and whose environment has VESK_FLAVOR = env.
+// Starts over as a process whose info.json holds `props` and whose environment has VESK_FLAVOR = env.
 void startAs(std::optional<QJsonObject> props, std::optional<QString> env)
 {
     TestHome::resetProcessState();
     if (env) qputenv("VESK_FLAVOR", env->toUtf8()); else qunsetenv("VESK_FLAVOR");
-    QJsonObject p{{"CFBundleIdentifier", "dev.claude-vesk.Vesk"}};
-    if (props)
-        for (auto it = props->begin(); it != props->end(); ++it) p.insert(it.key(), it.value());
-    AppInfo::setForTesting(p);
+    AppInfo::setForTesting(props.value_or(QJsonObject()));
+    Flavor::current();  // as start-up does: the edition first, and with it the identifier
 }
 
 QJsonObject edition(const QJsonValue& v) { return {{"DunmarraApp", v}}; }
@@ -191,13 +190,12 @@ TEST(Flavor, TavlinWarnsOnceAboutAnOlderRunningTromble)
         Defaults tromble(Defaults::pathFor("com.dunmarra.tromble"));
         if (c.capture) tromble.setBool("feature.capture", *c.capture); else tromble.remove("feature.capture");
         Instances::writeEntry("com.dunmarra.tromble", QCoreApplication::applicationPid(), c.version);
-        QStringList shown;
-        Alerts::setHandler([&](const Alerts::Alert& a) { shown << a.message; return 0; });
+        FakeAlerts alerts;
         Flavor::warnAboutTromble();
         Flavor::warnAboutTromble();
-        EXPECT_EQ(shown, c.warns ? QStringList{"Tromble takes screenshots too"} : QStringList{}) << c.version.toStdString();
+        EXPECT_EQ(alerts.messages(), c.warns ? QStringList{"Tromble takes screenshots too"} : QStringList{})
+            << c.version.toStdString();
     }
-    Alerts::setHandler({});
 }
 
 TEST(Flavor, VersionsCompareNumerically)
@@ -206,4 +204,72 @@ TEST(Flavor, VersionsCompareNumerically)
     EXPECT_EQ(Flavor::compareVersions("1.1.41", "1.1.41.0"), 0);
     EXPECT_GT(Flavor::compareVersions("1.10", "1.9.9"), 0);
     EXPECT_LT(Flavor::compareVersions("", "1.1.41"), 0);
+}
+
+TEST(Flavor, EachEditionRunsUnderItsOwnIdentifier)
+{
+    const QString settings = QDir::homePath() + "/.config/vesk/";
+    struct Case {
+        std::optional<QJsonObject> props;
+        std::optional<QString> env;
+        QString id;
+    } cases[] = {
+        {std::nullopt, std::nullopt, "dev.claude-vesk.Vesk"},
+        {std::nullopt, "ostrilla", "dev.quindle.ostrilla"},
+        {std::nullopt, "tavlin", "dev.dunmarra.tavlin"},
+        {edition("tavlin"), std::nullopt, "dev.dunmarra.tavlin"},
+        // A release build's info.json names its own identifier.
+        {QJsonObject{{"DunmarraApp", "tavlin"}, {"CFBundleIdentifier", "com.dunmarra.tavlin"}}, std::nullopt,
+         "com.dunmarra.tavlin"},
+        {QJsonObject{{"CFBundleIdentifier", "com.quindle.ostrilla"}}, "ostrilla", "com.quindle.ostrilla"},
+    };
+    for (const auto& c : cases) {
+        startAs(c.props, c.env);
+        const Flavor flavor = Flavor::current();
+        EXPECT_TRUE(Flavor::builds().contains(flavor.developmentId())) << c.id.toStdString();
+        EXPECT_EQ(AppInfo::bundleId(), c.id);
+        EXPECT_EQ(Defaults::shared().path(), settings + c.id + ".json");
+        Instances::registerSelf(AppInfo::bundleId(), AppInfo::version());
+        EXPECT_EQ(Instances::running(c.id)->pid, QCoreApplication::applicationPid()) << c.id.toStdString();
+    }
+}
+
+TEST(Flavor, TheTavlinEditionWritesItsOwnSettingsFile)
+{
+    const QString home = QDir::homePath();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VESK_FLAVOR", "tavlin");
+    env.insert("VESK_LOG", home + "/app.log");
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.start(VESK_APP_PATH, {});
+    ASSERT_TRUE(app.waitForFinished(60000));
+    ASSERT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+
+    const QString settings = home + "/.config/vesk/";
+    EXPECT_EQ(Defaults(settings + "dev.dunmarra.tavlin.json").text("migratedFrom"), QString("none"));
+    EXPECT_FALSE(QFileInfo::exists(settings + "dev.claude-vesk.Vesk.json"));
+    const auto log = Files::read(home + "/app.log");
+    ASSERT_TRUE(log.has_value());
+    EXPECT_TRUE(log->contains(" app: started dev.dunmarra.tavlin ")) << log->toStdString();
+}
+
+TEST(Flavor, ARunningTavlinIsSeenByTheOtherEditions)
+{
+    // Another process, registered as a tavlin start registers itself.
+    QProcess tavlin;
+    tavlin.start("sleep", {"60"});
+    ASSERT_TRUE(tavlin.waitForStarted());
+    startAs(std::nullopt, "tavlin");
+    Instances::writeEntry(AppInfo::bundleId(), tavlin.processId(), AppInfo::version());
+
+    for (const char* edition : {"tromble", "ostrilla"}) {
+        startAs(std::nullopt, edition);
+        EXPECT_NE(AppInfo::bundleId(), "dev.dunmarra.tavlin");
+        EXPECT_TRUE(Flavor::tavlinRunning()) << edition;
+    }
+    tavlin.kill();
+    tavlin.waitForFinished();
+    Instances::clearCache();
+    EXPECT_FALSE(Flavor::tavlinRunning());
 }

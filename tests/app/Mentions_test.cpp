@@ -1,11 +1,10 @@
 #include "app/Mentions.h"
+#include "support/FakeUserAccount.h"
 
 #include <QGuiApplication>
 #include <QPalette>
-#include <QProcess>
 #include <QSet>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace {
 
@@ -102,17 +101,12 @@ TEST(Mentions, YoursFromFullName)
     EXPECT_EQ(set(Mentions::yours(" Jean  Luc Picard")), (QSet<QString>{"Jean  Luc Picard", "Jean"}));
 }
 
-TEST(Mentions, YoursReadsTheAccountsFullName)
+TEST(Mentions, YoursFollowsTheAccountsFullName)
 {
-    // The passwd entry as the system's own tool prints it: name:pw:uid:gid:gecos:home:shell.
-    QProcess getent;
-    getent.start("getent", {"passwd", QString::number(getuid())});
-    ASSERT_TRUE(getent.waitForFinished(10000));
-    const QStringList fields = QString::fromUtf8(getent.readAllStandardOutput()).trimmed().split(':');
-    ASSERT_GE(fields.size(), 7);
-    const QString full = fields.at(4).section(',', 0, 0);
-    EXPECT_EQ(Mentions::fullUserName(), full);
-    EXPECT_EQ(Mentions::yours(), Mentions::yours(full));
+    auto set = [](const QStringList& l) { return QSet<QString>(l.begin(), l.end()); };
+    FakeUserAccount account("Grace Hopper");
+    EXPECT_EQ(Mentions::fullUserName(), "Grace Hopper");
+    EXPECT_EQ(set(Mentions::yours()), (QSet<QString>{"Grace Hopper", "Grace"}));
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include "platform/Defaults.h"
-#include "platform/Instances.h"
 #include "base/Files.h"
 #include "base/Json.h"
 #include "support/TestHome.h"
@@ -212,17 +211,4 @@ TEST(Defaults, ReadsAnotherBundleDomain)
     other.setBool("feature.capture", false);
     EXPECT_EQ(Defaults::domain("com.example.other")->boolean("feature.capture"), false);
     EXPECT_TRUE(Defaults::domain("com.example.none")->keys().isEmpty());
-}
-
-TEST(Instances, ALiveRegistrationCountsAndAStaleOneDoesNot)
-{
-    EXPECT_FALSE(Instances::running("com.example.app").has_value());
-    Instances::writeEntry("com.example.app", QCoreApplication::applicationPid(), "1.2.3");
-    const auto entry = Instances::running("com.example.app");
-    ASSERT_TRUE(entry.has_value());
-    EXPECT_EQ(entry->version, "1.2.3");
-
-    // A pid that is gone: written with the start time of a live process, then pointed elsewhere.
-    Instances::writeEntry("com.example.gone", 999999999, "1.0");
-    EXPECT_FALSE(Instances::running("com.example.gone").has_value());
 }

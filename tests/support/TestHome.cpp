@@ -3,7 +3,7 @@
 #include "platform/AppInfo.h"
 #include "platform/Defaults.h"
 #include "platform/Instances.h"
-#include "app/Features.h"
+#include "app/Policy.h"
 #include "app/Flavor.h"
 #include "base/Log.h"
 

@@ -4,35 +4,30 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace Alerts {
 namespace {
-std::function<int(const Alert&)>& handler()
-{
-    static std::function<int(const Alert&)> h;
-    return h;
-}
+
+class DialogAlerts final : public Alerts {
+public:
+    int show(const Alert& alert) override
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return 0;
+        QMessageBox box;
+        box.setText(alert.message);
+        box.setInformativeText(alert.informative);
+        QList<QAbstractButton*> buttons;
+        for (const QString& title : alert.buttons) buttons << box.addButton(title, QMessageBox::AcceptRole);
+        if (buttons.isEmpty()) buttons << box.addButton(QMessageBox::Ok);
+        box.activateWindow();
+        box.raise();
+        box.exec();
+        const int index = buttons.indexOf(box.clickedButton());
+        return index < 0 ? 0 : index;
+    }
+};
+
 }  // namespace
 
-int show(const Alert& alert)
+std::unique_ptr<Alerts> Alerts::makeNative()
 {
-    if (handler()) return handler()(alert);
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return 0;
-    QMessageBox box;
-    box.setText(alert.message);
-    box.setInformativeText(alert.informative);
-    QList<QAbstractButton*> buttons;
-    for (const QString& title : alert.buttons) buttons << box.addButton(title, QMessageBox::AcceptRole);
-    if (buttons.isEmpty()) buttons << box.addButton(QMessageBox::Ok);
-    box.activateWindow();
-    box.raise();
-    box.exec();
-    const int index = buttons.indexOf(box.clickedButton());
-    return index < 0 ? 0 : index;
+    return std::make_unique<DialogAlerts>();
 }
-
-void setHandler(std::function<int(const Alert&)> h)
-{
-    handler() = std::move(h);
-}
-
-}  // namespace Alerts
