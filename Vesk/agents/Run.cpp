@@ -13,7 +13,6 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <QTextBoundaryFinder>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -221,17 +220,6 @@ std::optional<QString> textKey(const QJsonObject& object, const QString& key)
     return v.toString();
 }
 
-// The last `count` characters (as the user sees them) of `text`.
-QString lastCharacters(const QString& text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.toEnd();
-    int seen = 0;
-    while (seen < count && finder.toPreviousBoundary() > 0) ++seen;
-    if (seen < count) return text;
-    return text.mid(finder.position());
-}
-
 bool isContinuationByte(char c)
 {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -346,7 +334,7 @@ std::optional<QString> Run::errorText() const
     }
     const auto text = strictUtf8(bytes);
     if (!text) return std::nullopt;
-    const QString tail = lastCharacters(*text, 600).trimmed();
+    const QString tail = Text::graphemeTail(*text, 600).trimmed();
     if (tail.isEmpty()) return std::nullopt;
     return tail;
 }

@@ -1,8 +1,7 @@
 #include "app/Clock.h"
 
+#include "base/Time.h"
 #include "platform/Defaults.h"
-
-#include <QRegularExpression>
 
 namespace Clock {
 
@@ -46,19 +45,9 @@ QString time(const QDateTime& date)
 
 QString hhmmIn(const QString& stored, bool use24, const QLocale& locale)
 {
-    static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"), QRegularExpression::UseUnicodePropertiesOption);
-    QList<qint64> numbers;
-    for (const QString& piece : stored.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-        if (!integer.match(piece).hasMatch()) continue;
-        bool ok = false;
-        const qint64 n = piece.toLongLong(&ok, 10);
-        if (ok) numbers << n;
-    }
-    if (numbers.size() != 2) return stored;
-    const qint64 h = numbers.at(0), m = numbers.at(1);
-    if (h < 0 || h > 23 || m < 0 || m > 59) return stored;
+    const std::optional<QTime> at = Time::hourAndMinute(stored);
     // Only the time of day is shown, so no calendar day (and no clock change on it) can shift it.
-    return timeOf(QTime(int(h), int(m)), use24, locale);
+    return at ? timeOf(*at, use24, locale) : stored;
 }
 
 QString hhmm(const QString& stored)

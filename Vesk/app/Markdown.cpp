@@ -1,5 +1,7 @@
 #include "app/Markdown.h"
 
+#include "base/Text.h"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -20,20 +22,6 @@ bool isLineBreak(QChar c)
     default:
         return false;
     }
-}
-
-// Spaces and tabs, not line breaks.
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
-QString trimmed(QStringView s)
-{
-    qsizetype start = 0, end = s.size();
-    while (start < end && isBlank(s.at(start))) ++start;
-    while (end > start && isBlank(s.at(end - 1))) --end;
-    return s.mid(start, end - start).toString();
 }
 
 // Every line break ends a line; a carriage return directly followed by a line
@@ -75,7 +63,7 @@ QStringList tableCells(const QString& t)
     while (start < end && t.at(start) == QLatin1Char('|')) ++start;
     while (end > start && t.at(end - 1) == QLatin1Char('|')) --end;
     QStringList cells = t.mid(start, end - start).split(QLatin1Char('|'));
-    for (QString& cell : cells) cell = trimmed(cell);
+    for (QString& cell : cells) cell = Text::trimBlanks(cell);
     return cells;
 }
 
@@ -247,7 +235,7 @@ QList<Block> blocks(const QString& text)
     };
 
     for (const QString& line : lines(text)) {
-        const QString t = trimmed(line);
+        const QString t = Text::trimBlanks(line);
         if (t.startsWith(QLatin1String("```"))) {
             if (!code) {
                 flush();
@@ -264,7 +252,7 @@ QList<Block> blocks(const QString& text)
             flush();
             qsizetype level = 0;
             while (level < t.size() && t.at(level) == QLatin1Char('#')) ++level;
-            out << Block::heading(int(level), trimmed(QStringView(t).mid(level)));
+            out << Block::heading(int(level), Text::trimBlanks(QStringView(t).mid(level)));
         } else if (t.startsWith(QLatin1Char('|'))) {
             emitParagraph();
             emitItems();

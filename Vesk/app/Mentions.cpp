@@ -13,15 +13,6 @@
 namespace Mentions {
 namespace {
 
-QString trimSpacesAndTabs(const QString& text)
-{
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    qsizetype start = 0, end = text.size();
-    while (start < end && blank(text.at(start))) ++start;
-    while (end > start && blank(text.at(end - 1))) --end;
-    return text.mid(start, end - start);
-}
-
 // What may follow "@" for these names: each name, and the first word of a
 // longer name when that word has at least three characters. Longest first, so
 // the alternation prefers "Ann Lee" over "Ann".
@@ -29,7 +20,7 @@ QStringList forms(const QStringList& names)
 {
     QStringList out;
     for (const QString& raw : names) {
-        const QString name = trimSpacesAndTabs(raw);
+        const QString name = Text::trimBlanks(raw);
         if (name.isEmpty()) continue;
         if (!out.contains(name)) out << name;
         const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -115,7 +106,7 @@ StyledText styled(const StyledText& text, const Names& names)
 
 QStringList yours(const QString& fullName)
 {
-    const QString full = trimSpacesAndTabs(fullName);
+    const QString full = Text::trimBlanks(fullName);
     if (full.isEmpty()) return {};
     QStringList out{full};
     const QString first = full.section(QLatin1Char(' '), 0, 0);

@@ -1,13 +1,15 @@
 #pragma once
 #include <QPainterPath>
-#include <QPointF>
 
-// Outline pieces shared by the drawn symbols and the persona's avatar.
+// The outlines of the persona's looks, drawn as its avatar and as the symbols
+// of the same names ("sparkles", "leaf.fill", "star.fill", "moon.stars.fill").
+// They are laid out in a 512-unit design square, y growing downwards, and carry
+// their own fill rule: holes cut by subtraction depend on it.
 namespace Shapes {
 
-// A four-pointed sparkle of centre (cx, cy) and radius r, with curved sides.
-QPainterPath sparkle(qreal cx, qreal cy, qreal r);
-// A five-pointed star, point up, with outer and inner radii.
-QPainterPath star(QPointF centre, qreal outer, qreal inner);
+QPainterPath sparkles();   // three sparkles
+QPainterPath leaf();       // a leaf with its vein cut out
+QPainterPath star();       // a five-pointed star, point up
+QPainterPath moonStars();  // a crescent with a sparkle
 
 }  // namespace Shapes

@@ -2,21 +2,11 @@
 
 #include <QCoreApplication>
 #include <qcoro/qcorosignal.h>
-#include <csignal>
 #include <memory>
-
-namespace {
-// A child that exits before reading its input must not take us down with it.
-const bool sigpipeIgnored = [] {
-    std::signal(SIGPIPE, SIG_IGN);
-    return true;
-}();
-}  // namespace
 
 Proc::Proc(const ProcOptions& options, Done done)
     : m_options(options), m_done(std::move(done))
 {
-    (void)sigpipeIgnored;
     m_process.setProcessEnvironment(environmentFor(options));
     if (!options.workingDirectory.isEmpty())
         m_process.setWorkingDirectory(options.workingDirectory);

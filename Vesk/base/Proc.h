@@ -16,6 +16,7 @@
 // environment plus what the caller adds, both pipes drained while the child
 // runs, output decoded as UTF-8 without losing a character split across reads.
 // A Proc owns itself until the child has finished, then deletes itself.
+// Writing to a child that has gone raises SIGPIPE: the process's main ignores it.
 struct ProcResult {
     bool started = false;     // false: the program could not be started at all
     bool timedOut = false;

@@ -44,6 +44,17 @@ QString graphemeCut(const QString& text, int count)
     return text;
 }
 
+QString graphemeTail(const QString& text, int count)
+{
+    if (count <= 0) return QString();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.toEnd();
+    int seen = 0;
+    while (seen < count && finder.toPreviousBoundary() > 0) ++seen;
+    if (seen < count) return text;
+    return text.mid(finder.position());
+}
+
 QString firstCharacter(const QString& text)
 {
     return graphemeCut(text, 1);
@@ -72,6 +83,19 @@ QString capitalizeWords(const QString& text)
         }
     }
     return out;
+}
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
+
+QString trimBlanks(QStringView text)
+{
+    qsizetype start = 0, end = text.size();
+    while (start < end && isBlank(text.at(start))) ++start;
+    while (end > start && isBlank(text.at(end - 1))) --end;
+    return text.mid(start, end - start).toString();
 }
 
 }  // namespace Text

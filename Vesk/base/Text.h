@@ -8,9 +8,15 @@ namespace Text {
 
 int graphemeCount(const QString& text);
 QString graphemeCut(const QString& text, int count);  // the first `count` characters
+QString graphemeTail(const QString& text, int count); // the last `count` characters
 QString firstCharacter(const QString& text);          // empty for empty text
 QStringList graphemes(const QString& text);
 // Upper-cases the first character of every word, leaving the rest as it is.
 QString capitalizeWords(const QString& text);
+
+// Spaces and tabs: a tab or any Unicode space separator, never a line break.
+bool isBlank(QChar c);
+// The text without the spaces and tabs at either end; line breaks stay.
+QString trimBlanks(QStringView text);
 
 }  // namespace Text

@@ -17,6 +17,21 @@ bool allDigits(QStringView s)
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
     return true;
 }
+
+// The local date and time put into `format` as year, month, day, hour, minute, second.
+QString stamp(const QDateTime& time, const char* format)
+{
+    const QDateTime t = time.toLocalTime();
+    const QDate d = t.date();
+    const QTime c = t.time();
+    return QString::asprintf(format, d.year(), d.month(), d.day(), c.hour(), c.minute(), c.second());
+}
+
+std::optional<QDateTime> localAt(const QDate& date, const QTime& time)
+{
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    return QDateTime(date, time, Qt::LocalTime);
+}
 }  // namespace
 
 QDateTime now()
@@ -34,10 +49,7 @@ void setClock(std::function<QDateTime()> clock)
 
 QString runStamp(const QDateTime& time)
 {
-    const QDateTime t = time.toLocalTime();
-    const QDate d = t.date();
-    const QTime c = t.time();
-    return QString::asprintf("%04d%02d%02d-%02d%02d%02d", d.year(), d.month(), d.day(), c.hour(), c.minute(), c.second());
+    return stamp(time, "%04d%02d%02d-%02d%02d%02d");
 }
 
 std::optional<QDateTime> parseRunStamp(const QString& id)
@@ -46,18 +58,13 @@ std::optional<QDateTime> parseRunStamp(const QString& id)
     const QStringView s(id);
     if (s.at(8) != QLatin1Char('-') || !allDigits(s.mid(0, 8)) || !allDigits(s.mid(9, 6)))
         return std::nullopt;
-    const QDate date(s.mid(0, 4).toInt(), s.mid(4, 2).toInt(), s.mid(6, 2).toInt());
-    const QTime time(s.mid(9, 2).toInt(), s.mid(11, 2).toInt(), s.mid(13, 2).toInt());
-    if (!date.isValid() || !time.isValid()) return std::nullopt;
-    return QDateTime(date, time, Qt::LocalTime);
+    return localAt(QDate(s.mid(0, 4).toInt(), s.mid(4, 2).toInt(), s.mid(6, 2).toInt()),
+                   QTime(s.mid(9, 2).toInt(), s.mid(11, 2).toInt(), s.mid(13, 2).toInt()));
 }
 
 QString isoLocal(const QDateTime& time)
 {
-    const QDateTime t = time.toLocalTime();
-    const QDate d = t.date();
-    const QTime c = t.time();
-    return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d", d.year(), d.month(), d.day(), c.hour(), c.minute(), c.second());
+    return stamp(time, "%04d-%02d-%02dT%02d:%02d:%02d");
 }
 
 std::optional<QDateTime> parseIsoLocal(const QString& text)
@@ -69,10 +76,25 @@ std::optional<QDateTime> parseIsoLocal(const QString& text)
         return std::nullopt;
     for (int i : {0, 5, 8, 11, 14, 17})
         if (!allDigits(s.mid(i, i == 0 ? 4 : 2))) return std::nullopt;
-    const QDate date(s.mid(0, 4).toInt(), s.mid(5, 2).toInt(), s.mid(8, 2).toInt());
-    const QTime time(s.mid(11, 2).toInt(), s.mid(14, 2).toInt(), s.mid(17, 2).toInt());
-    if (!date.isValid() || !time.isValid()) return std::nullopt;
-    return QDateTime(date, time, Qt::LocalTime);
+    return localAt(QDate(s.mid(0, 4).toInt(), s.mid(5, 2).toInt(), s.mid(8, 2).toInt()),
+                   QTime(s.mid(11, 2).toInt(), s.mid(14, 2).toInt(), s.mid(17, 2).toInt()));
+}
+
+std::optional<QTime> hourAndMinute(const QString& text)
+{
+    QList<qint64> numbers;
+    for (const QString& piece : text.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        QStringView digits(piece);
+        if (digits.startsWith(QLatin1Char('+')) || digits.startsWith(QLatin1Char('-'))) digits = digits.mid(1);
+        if (digits.isEmpty() || !allDigits(digits)) continue;
+        bool ok = false;
+        const qint64 value = piece.toLongLong(&ok);
+        numbers << (ok ? value : -1);  // a number, but too large to be an hour or a minute
+    }
+    if (numbers.size() != 2) return std::nullopt;
+    const qint64 hour = numbers.at(0), minute = numbers.at(1);
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return std::nullopt;
+    return QTime(int(hour), int(minute));
 }
 
 int qtWeekdayFromStored(int stored)

@@ -19,6 +19,12 @@ std::optional<QDateTime> parseRunStamp(const QString& id);
 QString isoLocal(const QDateTime& time);
 std::optional<QDateTime> parseIsoLocal(const QString& text);
 
+// A stored time of day such as "07:30" ("dailyAt", schedule times): the text is
+// split at ":" (empty pieces dropped) and the pieces that are whole decimal
+// numbers (an optional sign, then digits) are kept; exactly two, an hour 0–23
+// and a minute 0–59, make the time. Anything else gives nothing.
+std::optional<QTime> hourAndMinute(const QString& text);
+
 // Stored weekdays count from 1 = Sunday; Qt counts from 1 = Monday.
 int qtWeekdayFromStored(int stored);
 int storedWeekdayFromQt(int qt);

@@ -37,12 +37,14 @@ IconTile::IconTile(const QString& symbol, const QColor& color, qreal size, std::
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(sizeHint());
+    Symbols::prepare(m_symbol);
 }
 
 void IconTile::setSymbol(const QString& symbol)
 {
     if (symbol == m_symbol) return;
     m_symbol = symbol;
+    Symbols::prepare(m_symbol);
     update();
 }
 

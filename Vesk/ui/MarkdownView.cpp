@@ -28,6 +28,47 @@ constexpr qreal kCodePadding = 8;
 constexpr qreal kCodeRadius = 6;
 constexpr int kHintWidth = 560;
 constexpr int kSpacerProperty = QTextFormat::UserProperty + 1;
+// Runs coloured from the palette (mentions, links) carry the role they take it
+// from, so a palette change recolours them in place.
+constexpr int kColorRoleProperty = QTextFormat::UserProperty + 2;
+
+// The format a run goes into the document with.
+QTextCharFormat roled(const QTextCharFormat& format)
+{
+    QTextCharFormat f = format;
+    if (format == Mentions::format()) f.setProperty(kColorRoleProperty, int(QPalette::Highlight));
+    else if (format.isAnchor()) f.setProperty(kColorRoleProperty, int(QPalette::Link));
+    return f;
+}
+
+void insertRuns(QTextCursor& cursor, const StyledText& runs)
+{
+    for (const StyledRun& run : runs) cursor.insertText(run.text, roled(run.format));
+}
+
+// Gives every roled run the colour of its role in `palette`.
+void recolour(QTextDocument* doc, const QPalette& palette)
+{
+    struct Span { int from, to; QColor colour; };
+    QList<Span> spans;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat f = fragment.charFormat();
+            if (!f.hasProperty(kColorRoleProperty)) continue;
+            const QColor colour = palette.color(QPalette::ColorRole(f.intProperty(kColorRoleProperty)));
+            if (f.foreground().color() != colour || f.foreground().style() != Qt::SolidPattern)
+                spans << Span{fragment.position(), fragment.position() + fragment.length(), colour};
+        }
+    for (const Span& span : spans) {
+        QTextCursor c(doc);
+        c.setPosition(span.from);
+        c.setPosition(span.to, QTextCursor::KeepAnchor);
+        QTextCharFormat f;
+        f.setForeground(span.colour);
+        c.mergeCharFormat(f);
+    }
+}
 
 void hideSpacers(QTextDocument* doc)
 {
@@ -149,8 +190,34 @@ void MarkdownView::setText(const QString& text)
 void MarkdownView::setTrailer(const StyledText& trailer)
 {
     if (trailer == m_trailer) return;
+    const StyledText old = m_trailer;
     m_trailer = trailer;
-    rebuild();
+    replaceTrailer(old);
+}
+
+void MarkdownView::replaceTrailer(const StyledText& old)
+{
+    if (m_trailerAt < 0) return;  // not shown
+    for (QTextDocument* doc : {m_surface->document(), m_measure.get()}) {
+        QTextCursor c(doc);
+        c.setPosition(m_trailerAt);
+        c.setPosition(m_trailerAt + int(Styled::plain(old).size()), QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+        insertRuns(c, m_trailer);
+    }
+    recolour(m_surface->document(), palette());
+    updateGeometry();
+    m_surface->viewport()->update();
+}
+
+void MarkdownView::applyPalette()
+{
+    QPalette surfacePalette = palette();
+    surfacePalette.setBrush(QPalette::Base, Qt::transparent);
+    surfacePalette.setColor(QPalette::Text, palette().color(QPalette::WindowText));
+    m_surface->setPalette(surfacePalette);
+    recolour(m_surface->document(), palette());
+    m_surface->viewport()->update();
 }
 
 void MarkdownView::setMentions(const Mentions::Names& mentions)
@@ -167,25 +234,23 @@ QTextDocument* MarkdownView::document() const
 
 void MarkdownView::rebuild()
 {
-    QPalette surfacePalette = palette();
-    surfacePalette.setBrush(QPalette::Base, Qt::transparent);
-    surfacePalette.setColor(QPalette::Text, palette().color(QPalette::WindowText));
-    m_surface->setPalette(surfacePalette);
     m_surface->setFont(font());
-
     const QList<Block> blocks = Markdown::blocks(m_text);
     m_empty = blocks.isEmpty();
-    m_surface->panels = fill(m_surface->document(), blocks);
+    const Filled filled = fill(m_surface->document(), blocks);
+    m_surface->panels = filled.panels;
+    m_trailerAt = filled.trailerAt;
     // Sizes are asked for at other widths than the shown one: a twin document answers them.
     if (!m_measure) m_measure = std::make_unique<QTextDocument>();
     fill(m_measure.get(), blocks);
+    applyPalette();
     updateGeometry();
-    m_surface->viewport()->update();
 }
 
-QList<MarkdownPanel> MarkdownView::fill(QTextDocument* doc, const QList<Block>& blocks) const
+MarkdownView::Filled MarkdownView::fill(QTextDocument* doc, const QList<Block>& blocks) const
 {
-    QList<MarkdownPanel> panels;
+    Filled filled;
+    QList<MarkdownPanel>& panels = filled.panels;
     doc->clear();
     doc->setDocumentMargin(0);
     doc->setDefaultFont(font());
@@ -207,8 +272,10 @@ QList<MarkdownPanel> MarkdownView::fill(QTextDocument* doc, const QList<Block>& 
             cur.insertBlock(format, charFormat);
         }
     };
-    auto insert = [&](const StyledText& runs) {
-        for (const StyledRun& run : runs) cur.insertText(run.text, run.format);
+    auto insert = [&](const StyledText& runs) { insertRuns(cur, runs); };
+    auto insertTrailer = [&] {
+        filled.trailerAt = cur.position();
+        insert(m_trailer);
     };
     auto afterFrame = [&] {
         cur = doc->rootFrame()->lastCursorPosition();
@@ -248,7 +315,7 @@ QList<MarkdownPanel> MarkdownView::fill(QTextDocument* doc, const QList<Block>& 
             bf.setTopMargin(top);
             startBlock(bf, {});
             insert(Markdown::inlineText(block.text, m_mentions));
-            if (last) insert(m_trailer);
+            if (last) insertTrailer();
             break;
         }
         case Kind::bullets:
@@ -261,7 +328,7 @@ QList<MarkdownPanel> MarkdownView::fill(QTextDocument* doc, const QList<Block>& 
                 startBlock(bf, {});
                 cur.insertText(QStringLiteral("•\t"), QTextCharFormat());
                 insert(Markdown::inlineText(block.items.at(n), m_mentions));
-                if (last && n == block.items.size() - 1) insert(m_trailer);
+                if (last && n == block.items.size() - 1) insertTrailer();
             }
             break;
         case Kind::table: {
@@ -287,7 +354,7 @@ QList<MarkdownPanel> MarkdownView::fill(QTextDocument* doc, const QList<Block>& 
                     QTextTableCell cell = table->cellAt(r, c);
                     QTextCursor cc = cell.firstCursorPosition();
                     const QString source = c < block.rows.at(r).size() ? block.rows.at(r).at(c) : QString();
-                    for (const StyledRun& run : Markdown::inlineText(source, m_mentions, base)) cc.insertText(run.text, run.format);
+                    insertRuns(cc, Markdown::inlineText(source, m_mentions, base));
                     // The cell's format is its first character's, so it also carries the base font.
                     QTextTableCellFormat cf;
                     cf.merge(base);
@@ -324,7 +391,7 @@ QList<MarkdownPanel> MarkdownView::fill(QTextDocument* doc, const QList<Block>& 
     }
 
     hideSpacers(doc);
-    return panels;
+    return filled;
 }
 
 int MarkdownView::heightForWidth(int width) const
@@ -358,9 +425,11 @@ void MarkdownView::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     switch (event->type()) {
     case QEvent::FontChange:
-    case QEvent::PaletteChange:
     case QEvent::StyleChange:
         rebuild();
+        break;
+    case QEvent::PaletteChange:
+        applyPalette();
         break;
     default:
         break;

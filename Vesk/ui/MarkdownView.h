@@ -34,7 +34,8 @@ public:
     bool endsInText() const { return Markdown::endsInText(m_text); }
     QList<Block> blocks() const { return Markdown::blocks(m_text); }
 
-    // The rendered document (read it; the view rebuilds it on every change).
+    // The rendered document (read it). A new text, mentions or font rebuild it;
+    // a new trailer or palette changes it in place, keeping any selection.
     QTextDocument* document() const;
 
     QSize sizeHint() const override;
@@ -52,13 +53,22 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    struct Filled {
+        QList<MarkdownPanel> panels;
+        int trailerAt = -1;  // where the trailer starts; -1 when the text does not end in text
+    };
+
     void rebuild();
-    QList<MarkdownPanel> fill(QTextDocument* doc, const QList<Block>& blocks) const;
+    Filled fill(QTextDocument* doc, const QList<Block>& blocks) const;
+    // Updates in place, so a selection in the document survives.
+    void replaceTrailer(const StyledText& old);
+    void applyPalette();
 
     QString m_text;
     StyledText m_trailer;
     Mentions::Names m_mentions;
     MarkdownSurface* m_surface = nullptr;
     std::unique_ptr<QTextDocument> m_measure;  // a twin laid out at asked-for widths
+    int m_trailerAt = -1;
     bool m_empty = true;
 };

@@ -1,8 +1,9 @@
 #include "ui/Symbols.h"
 
 #include "app/Shapes.h"
-
+#include "base/Files.h"
 #include "base/Text.h"
+#include "ui/SymbolShapes.h"
 
 #include <QCache>
 #include <QDir>
@@ -15,7 +16,7 @@
 #include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPainterPathStroker>
+#include <QPixmap>
 #include <QSvgRenderer>
 #include <QtMath>
 
@@ -26,139 +27,8 @@
 namespace Symbols {
 namespace {
 
-// Shapes are drawn in a 24-unit square; painting scales their bounds to fit.
+// Painting scales a shape's bounds to fit its box, so each keeps its own units.
 using Shape = QPainterPath (*)();
-
-QPainterPath stroked(const QPainterPath& line, qreal width, Qt::PenCapStyle cap = Qt::RoundCap)
-{
-    QPainterPathStroker s;
-    s.setWidth(width);
-    s.setCapStyle(cap);
-    s.setJoinStyle(Qt::RoundJoin);
-    return s.createStroke(line);
-}
-
-QPainterPath circle(qreal cx, qreal cy, qreal r)
-{
-    QPainterPath p;
-    p.addEllipse(QPointF(cx, cy), r, r);
-    return p;
-}
-
-QPainterPath sparklesShape()
-{
-    QPainterPath p;
-    p.addPath(Shapes::sparkle(9.5, 14.5, 8.5));
-    p.addPath(Shapes::sparkle(18.5, 5.5, 4.5));
-    p.addPath(Shapes::sparkle(19.5, 18.5, 3.2));
-    p.setFillRule(Qt::WindingFill);
-    return p;
-}
-
-QPainterPath leafShape()
-{
-    QPainterPath leaf;
-    leaf.moveTo(3.5, 20.5);
-    leaf.cubicTo(2.5, 10.5, 9.5, 3.0, 21.0, 3.0);
-    leaf.cubicTo(21.5, 14.5, 14.0, 21.5, 3.5, 20.5);
-    leaf.closeSubpath();
-    QPainterPath vein;
-    vein.moveTo(5.0, 19.0);
-    vein.quadTo(10.5, 11.5, 17.0, 7.0);
-    return leaf.subtracted(stroked(vein, 1.6));
-}
-
-QPainterPath moonStarsShape()
-{
-    return circle(10.0, 14.0, 8.5).subtracted(circle(15.0, 9.5, 7.0)).united(Shapes::sparkle(18.5, 4.5, 3.6)).united(Shapes::sparkle(21.0, 12.5, 2.4));
-}
-
-QPainterPath starShape()
-{
-    return Shapes::star(QPointF(12, 12.8), 11.0, 4.6);
-}
-
-QPainterPath personShape()
-{
-    QPainterPath p = circle(12, 7, 4.6);
-    QPainterPath body;
-    body.moveTo(3, 21.5);
-    body.cubicTo(3, 15.5, 7, 13, 12, 13);
-    body.cubicTo(17, 13, 21, 15.5, 21, 21.5);
-    body.closeSubpath();
-    return p.united(body);
-}
-
-QPainterPath personCircleShape()
-{
-    const QPainterPath inner = circle(12, 12, 9.4);
-    QPainterPath p = circle(12, 12, 11).subtracted(inner).united(circle(12, 9.2, 3.7));
-    QPainterPath body;
-    body.moveTo(4.5, 22);
-    body.cubicTo(5.5, 16.5, 8.5, 14.5, 12, 14.5);
-    body.cubicTo(15.5, 14.5, 18.5, 16.5, 19.5, 22);
-    body.closeSubpath();
-    return p.united(body.intersected(inner));
-}
-
-QPainterPath newspaperShape()
-{
-    QPainterPath p;
-    p.addRoundedRect(QRectF(2.5, 3.5, 19, 17), 2.2, 2.2);
-    QPainterPath holes;
-    holes.addRect(QRectF(5, 6.5, 6, 5));
-    for (qreal y : {7.0, 10.0})
-        holes.addRect(QRectF(12.5, y, 6.5, 1.5));
-    for (qreal y : {13.5, 16.5})
-        holes.addRect(QRectF(5, y, 14, 1.5));
-    return p.subtracted(holes);
-}
-
-QPainterPath speakerShape()
-{
-    QPainterPath p;
-    p.moveTo(2, 9);
-    p.lineTo(6, 9);
-    p.lineTo(11, 4.5);
-    p.lineTo(11, 19.5);
-    p.lineTo(6, 15);
-    p.lineTo(2, 15);
-    p.closeSubpath();
-    for (qreal r : {4.0, 8.0}) {
-        QPainterPath arc;
-        arc.arcMoveTo(QRectF(12 - r, 12 - r, 2 * r, 2 * r), 45);
-        arc.arcTo(QRectF(12 - r, 12 - r, 2 * r, 2 * r), 45, -90);
-        p.addPath(stroked(arc, 1.8));
-    }
-    p.setFillRule(Qt::WindingFill);
-    return p;
-}
-
-// A diagonal arrow from `from` to `tip` with a corner-shaped head.
-QPainterPath arrow(QPointF from, QPointF tip, QPointF headA, QPointF headB)
-{
-    QPainterPath line;
-    line.moveTo(from);
-    line.lineTo(tip);
-    line.moveTo(headA);
-    line.lineTo(tip);
-    line.lineTo(headB);
-    return stroked(line, 2.0);
-}
-
-QPainterPath expandShape()  // arrows out to the lower-left and upper-right corners
-{
-    QPainterPath p = arrow({10, 14}, {3, 21}, {3, 14.5}, {9.5, 21});
-    p.addPath(arrow({14, 10}, {21, 3}, {14.5, 3}, {21, 9.5}));
-    return p;
-}
-
-QPainterPath shrinkShape()  // arrows in from the lower-left and upper-right corners
-{
-    QPainterPath p = arrow({3, 21}, {10.5, 13.5}, {4, 13.5}, {10.5, 20});
-    p.addPath(arrow({21, 3}, {13.5, 10.5}, {13.5, 4}, {20, 10.5}));
-    return p;
-}
 
 struct Entry {
     const char* name;
@@ -171,16 +41,16 @@ struct Entry {
 const QList<Entry>& table()
 {
     static const QList<Entry> t{
-        {"sparkles", {}, sparklesShape},
-        {"leaf.fill", {}, leafShape},
-        {"star.fill", {QStringLiteral("starred-symbolic")}, starShape},
-        {"moon.stars.fill", {}, moonStarsShape},
-        {"person.fill", {QStringLiteral("avatar-default-symbolic")}, personShape},
-        {"person.crop.circle", {}, personCircleShape},
-        {"newspaper", {}, newspaperShape},
-        {"speaker.wave.2.fill", {QStringLiteral("audio-volume-high-symbolic")}, speakerShape},
-        {"arrow.down.left.and.arrow.up.right", {}, expandShape},
-        {"arrow.up.right.and.arrow.down.left", {}, shrinkShape},
+        {"sparkles", {}, Shapes::sparkles},
+        {"leaf.fill", {}, Shapes::leaf},
+        {"star.fill", {QStringLiteral("starred-symbolic")}, Shapes::star},
+        {"moon.stars.fill", {}, Shapes::moonStars},
+        {"person.fill", {QStringLiteral("avatar-default-symbolic")}, SymbolShapes::person},
+        {"person.crop.circle", {}, SymbolShapes::personCircle},
+        {"newspaper", {}, SymbolShapes::newspaper},
+        {"speaker.wave.2.fill", {QStringLiteral("audio-volume-high-symbolic")}, SymbolShapes::speaker},
+        {"arrow.down.left.and.arrow.up.right", {}, SymbolShapes::expand},
+        {"arrow.up.right.and.arrow.down.left", {}, SymbolShapes::shrink},
     };
     return t;
 }
@@ -192,7 +62,16 @@ const Entry* entryFor(const QString& name)
     return nullptr;
 }
 
-QMutex lock;  // guards the found icons, the folders and the image cache
+// What a name draws from, found once per name and kept: the themes do not
+// change while we run.
+struct Found {
+    Source source = Source::fallback;
+    QString file;        // the theme icon's file
+    QByteArray svg;      // its contents, read when the name was first asked for
+    QPainterPath shape;  // the drawn shape, for Source::shape
+};
+
+QMutex lock;  // guards the found names, the folders and the caches
 
 QStringList& themeFoldersOverride()
 {
@@ -200,9 +79,9 @@ QStringList& themeFoldersOverride()
     return f;
 }
 
-QHash<QString, QString>& foundIcons()  // icon name → file, empty when the themes lack it
+QHash<QString, Found>& foundNames()
 {
-    static QHash<QString, QString> found;
+    static QHash<QString, Found> found;
     return found;
 }
 
@@ -210,6 +89,18 @@ QCache<QString, QImage>& imageCache()
 {
     static QCache<QString, QImage> c(400);
     return c;
+}
+
+// Drawn icon pixmaps; the cost is in KiB.
+QCache<QString, QPixmap>& pixmapCache()
+{
+    static QCache<QString, QPixmap> c(8 * 1024);
+    return c;
+}
+
+QString colourKey(const QColor& colour)
+{
+    return QString::number(colour.rgba(), 16);
 }
 
 QStringList iconRoots()
@@ -224,8 +115,7 @@ QStringList iconRoots()
 }
 
 // Icon name → SVG file, Adwaita's symbolic icons first, then Breeze's
-// monochrome ones. Looked up per name on first use (the table names only a
-// few) and kept: the themes do not change while we run.
+// monochrome ones. Looked up per name (the table names only a few).
 QString findIcon(const QString& icon)
 {
     auto contexts = [](const QString& folder) {
@@ -248,16 +138,40 @@ QString findIcon(const QString& icon)
     return {};
 }
 
-QString themeFileLocked(const QString& name)
+bool isCharacter(const QString& name);
+
+// The first theme icon of the entry that is there and reads as SVG; a broken
+// file counts as missing, so the shape stands in.
+std::optional<Found> themed(const Entry& entry)
 {
-    const Entry* e = entryFor(name);
-    if (!e) return {};
-    for (const QString& icon : e->themeIcons) {
-        auto it = foundIcons().find(icon);
-        if (it == foundIcons().end()) it = foundIcons().insert(icon, findIcon(icon));
-        if (!it->isEmpty()) return *it;
+    for (const QString& icon : entry.themeIcons) {
+        const QString file = findIcon(icon);
+        if (file.isEmpty()) continue;
+        const std::optional<QByteArray> svg = Files::read(file);
+        if (svg && QSvgRenderer(*svg).isValid()) return Found{Source::theme, file, *svg, {}};
     }
-    return {};
+    return std::nullopt;
+}
+
+Found foundLocked(const QString& name)
+{
+    auto it = foundNames().constFind(name);
+    if (it != foundNames().cend()) return *it;
+    Found found;
+    if (const Entry* e = entryFor(name)) {
+        if (std::optional<Found> theme = themed(*e)) found = *theme;
+        else if (e->shape) found = Found{Source::shape, {}, {}, e->shape()};
+    } else if (isCharacter(name)) {
+        found.source = Source::text;
+    }
+    foundNames().insert(name, found);
+    return found;
+}
+
+Found foundFor(const QString& name)
+{
+    QMutexLocker l(&lock);
+    return foundLocked(name);
 }
 
 // A character given as the name (an emoji, a letter of another script).
@@ -338,13 +252,16 @@ void paintFallback(QPainter* painter, const QRectF& box, const QString& name, co
 }
 
 // A themed icon rendered at `pixels` and recoloured: only its coverage is kept.
-QImage themedImage(const QString& file, const QColor& colour, int pixels)
+QImage themedImage(const QString& name, const Found& found, const QColor& colour, int pixels)
 {
-    const QString key = file + QLatin1Char('|') + QString::number(colour.rgba(), 16) + QLatin1Char('|') + QString::number(pixels);
-    if (const QImage* cached = imageCache().object(key)) return *cached;
+    const QString key = name + QLatin1Char('|') + colourKey(colour) + QLatin1Char('|') + QString::number(pixels);
+    {
+        QMutexLocker l(&lock);
+        if (const QImage* cached = imageCache().object(key)) return *cached;
+    }
     QImage img(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
-    QSvgRenderer renderer(file);
+    QSvgRenderer renderer(found.svg);
     if (renderer.isValid()) {
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing, true);
@@ -353,38 +270,82 @@ QImage themedImage(const QString& file, const QColor& colour, int pixels)
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(img.rect(), colour);
     }
+    QMutexLocker l(&lock);
     imageCache().insert(key, new QImage(img));
     return img;
 }
 
+void paintFound(QPainter* painter, const QRectF& box, const QString& name, const Found& found, const QColor& colour)
+{
+    switch (found.source) {
+    case Source::theme: {
+        const qreal side = qMin(box.width(), box.height());
+        // Pixels per point where the painter lands, rendered into it or redirected (a widget
+        // drawn into a hi-dpi picture reports ratio 1 but a scaled device transform).
+        const QTransform device = painter->deviceTransform();
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const qreal zoom = qMax(std::hypot(device.m11(), device.m12()), ratio);
+        const int pixels = qMax(1, qCeil(side * zoom));
+        const QImage img = themedImage(name, found, colour, pixels);
+        const QRectF square(box.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter->drawImage(square, img);
+        painter->restore();
+        return;
+    }
+    case Source::shape:
+        paintShape(painter, box, found.shape, colour);
+        return;
+    case Source::text:
+        paintText(painter, box, name, colour, 0.82);
+        return;
+    case Source::fallback:
+        paintFallback(painter, box, name, colour);
+        return;
+    }
+}
+
+// Finds what its name draws from when it is made; each pixmap it is asked for
+// is drawn once per name, colour, size, pixel ratio and mode, then kept.
 class SymbolEngine : public QIconEngine {
 public:
-    SymbolEngine(const QString& name, const QColor& colour, int size) : m_name(name), m_colour(colour), m_size(size) {}
+    SymbolEngine(const QString& name, const QColor& colour, int size)
+        : m_name(name), m_colour(colour), m_size(size), m_found(foundFor(name)) {}
 
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
-        QColor c = m_colour;
-        if (mode == QIcon::Disabled) c.setAlphaF(c.alphaF() * 0.4f);
-        Symbols::paint(painter, rect, m_name, c);
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect, scaledPixmap(rect.size() * ratio, mode, state, ratio));
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
         return scaledPixmap(size, mode, state, 1.0);
     }
     // `size` is in device pixels here; the picture is drawn in points at `scale`.
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override
     {
         if (scale <= 0) scale = 1;
-        QImage img(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        const QSize pixels = size.expandedTo(QSize(1, 1));
+        QColor c = m_colour;
+        if (mode == QIcon::Disabled) c.setAlphaF(c.alphaF() * 0.4f);
+        const QString key = m_name + QLatin1Char('|') + colourKey(c) + QLatin1Char('|') + QString::number(pixels.width())
+            + QLatin1Char('x') + QString::number(pixels.height()) + QLatin1Char('@') + QString::number(scale);
+        {
+            QMutexLocker l(&lock);
+            if (const QPixmap* cached = pixmapCache().object(key)) return *cached;
+        }
+        QImage img(pixels, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::transparent);
         img.setDevicePixelRatio(scale);
         {
             QPainter p(&img);
-            QColor c = m_colour;
-            if (mode == QIcon::Disabled) c.setAlphaF(c.alphaF() * 0.4f);
-            Symbols::paint(&p, QRectF(0, 0, img.width() / scale, img.height() / scale), m_name, c);
+            paintFound(&p, QRectF(0, 0, img.width() / scale, img.height() / scale), m_name, m_found, c);
         }
-        return QPixmap::fromImage(img);
+        const QPixmap drawn = QPixmap::fromImage(img);
+        QMutexLocker l(&lock);
+        pixmapCache().insert(key, new QPixmap(drawn), qMax<qsizetype>(1, img.sizeInBytes() / 1024));
+        return drawn;
     }
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(m_size, m_size)}; }
@@ -397,24 +358,19 @@ private:
     QString m_name;
     QColor m_colour;
     int m_size;
+    Found m_found;
 };
 
 }  // namespace
 
 Source sourceOf(const QString& name)
 {
-    QMutexLocker l(&lock);
-    if (const Entry* e = entryFor(name)) {
-        if (!themeFileLocked(name).isEmpty()) return Source::theme;
-        return e->shape ? Source::shape : Source::fallback;
-    }
-    return isCharacter(name) ? Source::text : Source::fallback;
+    return foundFor(name).source;
 }
 
 QString themeFile(const QString& name)
 {
-    QMutexLocker l(&lock);
-    return themeFileLocked(name);
+    return foundFor(name).file;
 }
 
 QStringList names()
@@ -424,40 +380,15 @@ QStringList names()
     return out;
 }
 
+void prepare(const QString& name)
+{
+    foundFor(name);
+}
+
 void paint(QPainter* painter, const QRectF& box, const QString& name, const QColor& colour)
 {
     if (!painter || box.isEmpty()) return;
-    switch (sourceOf(name)) {
-    case Source::theme: {
-        const qreal side = qMin(box.width(), box.height());
-        // Pixels per point where the painter lands, rendered into it or redirected (a widget
-        // drawn into a hi-dpi picture reports ratio 1 but a scaled device transform).
-        const QTransform device = painter->deviceTransform();
-        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        const qreal zoom = qMax(std::hypot(device.m11(), device.m12()), ratio);
-        const int pixels = qMax(1, qCeil(side * zoom));
-        QImage img;
-        {
-            QMutexLocker l(&lock);
-            img = themedImage(themeFileLocked(name), colour, pixels);
-        }
-        const QRectF square(box.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
-        painter->save();
-        painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter->drawImage(square, img);
-        painter->restore();
-        return;
-    }
-    case Source::shape:
-        paintShape(painter, box, entryFor(name)->shape(), colour);
-        return;
-    case Source::text:
-        paintText(painter, box, name, colour, 0.82);
-        return;
-    case Source::fallback:
-        paintFallback(painter, box, name, colour);
-        return;
-    }
+    paintFound(painter, box, name, foundFor(name), colour);
 }
 
 QImage image(const QString& name, const QColor& colour, int pixels)
@@ -478,8 +409,9 @@ void setThemeFoldersForTesting(const QStringList& folders)
 {
     QMutexLocker l(&lock);
     themeFoldersOverride() = folders;
-    foundIcons().clear();
+    foundNames().clear();
     imageCache().clear();
+    pixmapCache().clear();
 }
 
 }  // namespace Symbols

@@ -14,6 +14,11 @@ class QPainter;
 // a character (an emoji) is drawn as that character. Any other name draws a
 // visible stand-in mark, never an empty space. The names stay as data in stored
 // files, so unknown ones must still show something.
+//
+// What a name draws from (its theme icon file, read once) is found when the
+// name is first asked for: by icon(), prepare() or, for a name never prepared,
+// the first paint. Holders of a name (icons, tiles) ask when they get it, so
+// painting does no file work.
 namespace Symbols {
 
 enum class Source { theme, shape, text, fallback };
@@ -24,6 +29,8 @@ Source sourceOf(const QString& name);
 QString themeFile(const QString& name);
 // Every name the table knows.
 QStringList names();
+// Finds what `name` draws from now, outside painting.
+void prepare(const QString& name);
 
 // Draws the symbol centred in `box`, as large as fits, in `colour` (colour
 // emoji keep their own colours).
@@ -31,7 +38,8 @@ void paint(QPainter* painter, const QRectF& box, const QString& name, const QCol
 // The symbol alone on a transparent square of `pixels` pixels.
 QImage image(const QString& name, const QColor& colour, int pixels);
 // An icon for buttons and menus; `size` is its natural size in points. It is
-// drawn afresh at whatever size and pixel ratio it is shown.
+// drawn at whatever size and pixel ratio it is shown, once for each name,
+// colour, size, ratio and mode: the drawn pixmaps are kept.
 QIcon icon(const QString& name, const QColor& colour, int size = 16);
 
 // Where themes are looked for (tests point it elsewhere); empty: the usual places.

@@ -21,3 +21,36 @@ TEST(Text, CapitalizesWords)
     EXPECT_EQ(Text::capitalizeWords("élan vital"), QString::fromUtf8("Élan Vital"));
     EXPECT_EQ(Text::capitalizeWords("iPhone notes"), "IPhone Notes");
 }
+
+TEST(Text, TailsAreWhatTheUserSees)
+{
+    const QString family = QString::fromUtf8("👨‍👩‍👧");
+    const QString accent = QString::fromUtf8("e\u0301");
+    const struct { QString text; int count; QString tail; } cases[] = {
+        {"x" + family + accent, 2, family + accent},
+        {"abc", 10, "abc"},
+        {"abc", 3, "abc"},
+        {"abc", 1, "c"},
+        {"abc", 0, ""},
+        {"abc", -1, ""},
+        {"", 5, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Text::graphemeTail(c.text, c.count), c.tail) << c.text.toStdString() << " " << c.count;
+}
+
+TEST(Text, TrimsSpacesAndTabsButNotLineBreaks)
+{
+    const struct { const char* text; const char* trimmed; } cases[] = {
+        {" \tAda  ", "Ada"},
+        {"   \t ", ""},
+        {"", ""},
+        {"\xC2\xA0" "Ada Lee\xE2\x80\x83", "Ada Lee"},  // a no-break space and an em space are spaces too
+        {"\nAda\n", "\nAda\n"},
+        {" \r\n x \t", "\r\n x"},
+        {"a  b", "a  b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Text::trimBlanks(QString::fromUtf8(c.text)), QString::fromUtf8(c.trimmed)) << c.text;
+    EXPECT_TRUE(Text::isBlank(QLatin1Char('\t')));
+    EXPECT_FALSE(Text::isBlank(QLatin1Char('\n')));
+}

@@ -45,3 +45,16 @@ TEST(Time, ClockCanBeSet)
     }
     EXPECT_LT(qAbs(Time::now().secsTo(QDateTime::currentDateTime())), 5);
 }
+
+TEST(Time, HourAndMinuteFromStoredTimesOfDay)
+{
+    const struct { const char* text; int hour, minute; } times[] = {
+        {"7:30", 7, 30},  {"07:30", 7, 30}, {"7:x:30", 7, 30}, {":7::30:", 7, 30}, {"+7:+30", 7, 30},
+        {"00:00", 0, 0},  {"23:59", 23, 59}, {"07:30:", 7, 30}, {"7:5", 7, 5},
+    };
+    for (const auto& t : times) EXPECT_EQ(Time::hourAndMinute(t.text), QTime(t.hour, t.minute)) << t.text;
+    // A number too large for an hour is still a number: three numbers are no time.
+    for (const char* text : {"7", "7:30:15", "", "25:00", "7:60", "-1:30", "a:b", " 7:30", "1:2:3", "+-7:30",
+                             "99999999999999999999:7:30", "7:99999999999999999999"})
+        EXPECT_FALSE(Time::hourAndMinute(text)) << text;
+}

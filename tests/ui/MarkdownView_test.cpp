@@ -247,6 +247,58 @@ TEST(MarkdownView, RebuildsOnlyOnRealChange)
     EXPECT_EQ(view.document()->toPlainText(), "Hello Ada now");
 }
 
+TEST(MarkdownView, ASelectionSurvivesTrailerAndPaletteChanges)
+{
+    for (const QString& text : {QString("Ask @Ada about [the plan](https://example.org/plan) today"),
+                               QString("| a | b |\n\n- Ask @Ada about [the plan](https://example.org/plan) today")}) {
+        MarkdownView view(text, Styled::of(" 09:15"), Mentions::Names{{"Ada"}, {}});
+        QTextDocument* doc = view.document();
+        auto* browser = view.findChild<QTextBrowser*>();
+        ASSERT_TRUE(browser);
+        const std::optional<Found> ada = find(doc, "Ada");
+        ASSERT_TRUE(ada);
+        QTextCursor selection(doc);
+        selection.setPosition(ada->fragment.position());
+        selection.setPosition(ada->fragment.position() + 9, QTextCursor::KeepAnchor);
+        browser->setTextCursor(selection);
+        ASSERT_EQ(browser->textCursor().selectedText(), "Ada about");
+
+        view.setTrailer(Styled::of("  10:42, edited"));
+        EXPECT_TRUE(lastVisibleBlock(doc).text().endsWith("today  10:42, edited")) << text.toStdString();
+        EXPECT_EQ(browser->textCursor().selectedText(), "Ada about") << text.toStdString();
+
+        QPalette palette = view.palette();
+        palette.setColor(QPalette::Highlight, QColor(200, 30, 30));
+        palette.setColor(QPalette::Link, QColor(20, 120, 20));
+        palette.setColor(QPalette::WindowText, QColor(10, 10, 90));
+        view.setPalette(palette);
+        EXPECT_EQ(browser->textCursor().selectedText(), "Ada about") << text.toStdString();
+        EXPECT_EQ(formatOf(doc, "Ada").foreground().color(), QColor(200, 30, 30));
+        EXPECT_EQ(formatOf(doc, "the plan").foreground().color(), QColor(20, 120, 20));
+        EXPECT_EQ(formatOf(doc, "the plan").anchorHref(), "https://example.org/plan");
+        EXPECT_EQ(browser->palette().color(QPalette::Text), QColor(10, 10, 90));
+
+        view.setTrailer({});
+        EXPECT_TRUE(lastVisibleBlock(doc).text().endsWith("the plan today")) << text.toStdString();
+        EXPECT_EQ(browser->textCursor().selectedText(), "Ada about") << text.toStdString();
+    }
+}
+
+TEST(MarkdownView, ATrailerThatIsNotShownLeavesTheDocumentAlone)
+{
+    MarkdownView view("Words\n```\nx = 1\n```");
+    QSignalSpy spy(view.document(), &QTextDocument::contentsChanged);
+    view.setTrailer(Styled::of(" 09:15"));
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(view.trailer(), Styled::of(" 09:15"));
+    view.setText("Words");  // now it ends in text: the stored trailer shows
+    EXPECT_EQ(lastVisibleBlock(view.document()).text(), "Words 09:15");
+    // Sizes follow a trailer changed in place.
+    const int oneLine = view.heightForWidth(300);
+    view.setTrailer(Styled::of(QString(" and a much longer trailer").repeated(8)));
+    EXPECT_GT(view.heightForWidth(300), oneLine);
+}
+
 TEST(MarkdownView, ATableOrCodeBlockAloneHasNoEmptyLineAroundIt)
 {
     struct Case {

@@ -1,8 +1,11 @@
 #include "ui/Symbols.h"
+#include "ui/IconTile.h"
 #include "support/Render.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QPainter>
 #include <QTemporaryDir>
 #include "support/QtPrinting.h"
@@ -118,4 +121,72 @@ TEST(Symbols, IconsDrawAtAnySizeAndRatio)
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) maxAlpha = qMax(maxAlpha, img.pixelColor(x, y).alpha());
     EXPECT_LT(maxAlpha, 140);  // dimmed
+}
+
+// A themed name reads its icon file when the icon or the tile is made: the file
+// may go before anything is painted and the theme's picture still shows.
+TEST(Symbols, ThemeFilesAreReadWhenTheSymbolIsAskedForNotWhenPainted)
+{
+    QTemporaryDir themes;
+    const QString folder = themes.path() + "/Adwaita/symbolic/status";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + "/starred-symbolic.svg";
+    {
+        // A full square, unlike the star drawn when no theme has one.
+        QFile svg(file);
+        ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+        svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" viewBox=\"0 0 16 16\">"
+                  "<rect width=\"16\" height=\"16\" fill=\"#000\"/></svg>");
+    }
+    Symbols::setThemeFoldersForTesting({themes.path()});
+    const QIcon icon = Symbols::icon("star.fill", Qt::blue, 16);
+    IconTile tile("star.fill", Qt::red, 40);
+    ASSERT_TRUE(QFile::remove(file));
+
+    EXPECT_EQ(Symbols::themeFile("star.fill"), file);
+    const Ink ink = inkOf(icon.pixmap(QSize(16, 16), 2.0).toImage(), Qt::blue);
+    EXPECT_GT(ink.coverage, 0.95);
+    EXPECT_TRUE(ink.tintedOnly);
+    const QImage grabbed = Render::grab(&tile, QSize(40, 40), 1.0);
+    const QRectF box = IconTile::symbolBox(40, std::nullopt);
+    for (const QPointF corner : {box.topLeft() + QPointF(1, 1), box.bottomRight() - QPointF(2, 2)})
+        EXPECT_EQ(grabbed.pixelColor(corner.toPoint()), QColor(Qt::white)) << corner.x() << "," << corner.y();
+    Symbols::setThemeFoldersForTesting({});
+}
+
+TEST(Symbols, ABrokenThemeFileLetsTheShapeStandIn)
+{
+    QTemporaryDir themes;
+    const QString folder = themes.path() + "/Adwaita/symbolic/status";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile svg(folder + "/starred-symbolic.svg");
+    ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+    svg.write("not a picture");
+    svg.close();
+    Symbols::setThemeFoldersForTesting({themes.path()});
+    EXPECT_EQ(Symbols::sourceOf("star.fill"), Symbols::Source::shape);
+    EXPECT_GT(inkOf(Symbols::image("star.fill", Qt::blue, 32), Qt::blue).coverage, 0.2);
+    Symbols::setThemeFoldersForTesting({});
+}
+
+TEST(Symbols, IconPixmapsAreDrawnOncePerNameColourSizeRatioAndMode)
+{
+    const QIcon icon = Symbols::icon("leaf.fill", Qt::darkGreen, 16);
+    const QPixmap first = icon.pixmap(QSize(16, 16), 2.0);
+    EXPECT_EQ(icon.pixmap(QSize(16, 16), 2.0).cacheKey(), first.cacheKey());
+    // Another icon of the same symbol and colour shares the drawing.
+    EXPECT_EQ(Symbols::icon("leaf.fill", Qt::darkGreen, 16).pixmap(QSize(16, 16), 2.0).cacheKey(), first.cacheKey());
+
+    const struct { const char* what; QPixmap other; } differ[] = {
+        {"ratio", icon.pixmap(QSize(16, 16), 1.0)},
+        {"size", icon.pixmap(QSize(24, 24), 2.0)},
+        {"colour", Symbols::icon("leaf.fill", Qt::red, 16).pixmap(QSize(16, 16), 2.0)},
+        {"name", Symbols::icon("sparkles", Qt::darkGreen, 16).pixmap(QSize(16, 16), 2.0)},
+        {"mode", icon.pixmap(QSize(16, 16), 2.0, QIcon::Disabled)},
+    };
+    for (const auto& d : differ) {
+        EXPECT_NE(d.other.cacheKey(), first.cacheKey()) << d.what;
+        EXPECT_GT(d.other.width(), 0) << d.what;
+    }
+    EXPECT_EQ(first.devicePixelRatio(), 2.0);
 }

@@ -1,0 +1,108 @@
+#include "ui/SymbolShapes.h"
+
+#include <QPainterPathStroker>
+
+namespace SymbolShapes {
+namespace {
+
+QPainterPath stroked(const QPainterPath& line, qreal width, Qt::PenCapStyle cap = Qt::RoundCap)
+{
+    QPainterPathStroker s;
+    s.setWidth(width);
+    s.setCapStyle(cap);
+    s.setJoinStyle(Qt::RoundJoin);
+    return s.createStroke(line);
+}
+
+QPainterPath circle(qreal cx, qreal cy, qreal r)
+{
+    QPainterPath p;
+    p.addEllipse(QPointF(cx, cy), r, r);
+    return p;
+}
+
+// A diagonal arrow from `from` to `tip` with a corner-shaped head.
+QPainterPath arrow(QPointF from, QPointF tip, QPointF headA, QPointF headB)
+{
+    QPainterPath line;
+    line.moveTo(from);
+    line.lineTo(tip);
+    line.moveTo(headA);
+    line.lineTo(tip);
+    line.lineTo(headB);
+    return stroked(line, 2.0);
+}
+
+}  // namespace
+
+QPainterPath person()
+{
+    QPainterPath p = circle(12, 7, 4.6);
+    QPainterPath body;
+    body.moveTo(3, 21.5);
+    body.cubicTo(3, 15.5, 7, 13, 12, 13);
+    body.cubicTo(17, 13, 21, 15.5, 21, 21.5);
+    body.closeSubpath();
+    return p.united(body);
+}
+
+QPainterPath personCircle()
+{
+    const QPainterPath inner = circle(12, 12, 9.4);
+    QPainterPath p = circle(12, 12, 11).subtracted(inner).united(circle(12, 9.2, 3.7));
+    QPainterPath body;
+    body.moveTo(4.5, 22);
+    body.cubicTo(5.5, 16.5, 8.5, 14.5, 12, 14.5);
+    body.cubicTo(15.5, 14.5, 18.5, 16.5, 19.5, 22);
+    body.closeSubpath();
+    return p.united(body.intersected(inner));
+}
+
+QPainterPath newspaper()
+{
+    QPainterPath p;
+    p.addRoundedRect(QRectF(2.5, 3.5, 19, 17), 2.2, 2.2);
+    QPainterPath holes;
+    holes.addRect(QRectF(5, 6.5, 6, 5));
+    for (qreal y : {7.0, 10.0})
+        holes.addRect(QRectF(12.5, y, 6.5, 1.5));
+    for (qreal y : {13.5, 16.5})
+        holes.addRect(QRectF(5, y, 14, 1.5));
+    return p.subtracted(holes);
+}
+
+QPainterPath speaker()
+{
+    QPainterPath p;
+    p.moveTo(2, 9);
+    p.lineTo(6, 9);
+    p.lineTo(11, 4.5);
+    p.lineTo(11, 19.5);
+    p.lineTo(6, 15);
+    p.lineTo(2, 15);
+    p.closeSubpath();
+    for (qreal r : {4.0, 8.0}) {
+        QPainterPath arc;
+        arc.arcMoveTo(QRectF(12 - r, 12 - r, 2 * r, 2 * r), 45);
+        arc.arcTo(QRectF(12 - r, 12 - r, 2 * r, 2 * r), 45, -90);
+        p.addPath(stroked(arc, 1.8));
+    }
+    p.setFillRule(Qt::WindingFill);
+    return p;
+}
+
+QPainterPath expand()  // arrows out to the lower-left and upper-right corners
+{
+    QPainterPath p = arrow({10, 14}, {3, 21}, {3, 14.5}, {9.5, 21});
+    p.addPath(arrow({14, 10}, {21, 3}, {14.5, 3}, {21, 9.5}));
+    return p;
+}
+
+QPainterPath shrink()  // arrows in from the lower-left and upper-right corners
+{
+    QPainterPath p = arrow({3, 21}, {10.5, 13.5}, {4, 13.5}, {10.5, 20});
+    p.addPath(arrow({21, 3}, {13.5, 10.5}, {13.5, 4}, {20, 10.5}));
+    return p;
+}
+
+}  // namespace SymbolShapes

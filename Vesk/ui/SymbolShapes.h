@@ -1,0 +1,15 @@
+#pragma once
+#include <QPainterPath>
+
+// Our own outlines for symbol names the icon themes have nothing fitting for,
+// drawn in a 24-unit square. The persona's looks are in app/Shapes.
+namespace SymbolShapes {
+
+QPainterPath person();        // "person.fill"
+QPainterPath personCircle();  // "person.crop.circle"
+QPainterPath newspaper();     // "newspaper"
+QPainterPath speaker();       // "speaker.wave.2.fill"
+QPainterPath expand();        // "arrow.down.left.and.arrow.up.right": arrows out to two corners
+QPainterPath shrink();        // "arrow.up.right.and.arrow.down.left": arrows in from two corners
+
+}  // namespace SymbolShapes

@@ -1,0 +1,114 @@
+#include "Commands.h"
+
+#include "Call.h"
+#include "Io.h"
+#include "Live.h"
+#include "Runs.h"
+#include "Script.h"
+
+#include <QList>
+
+namespace {
+
+// run, follow, pull and board: make the run folder, print its path.
+int runStarting(const Call& call, Run& run, const QString& image = {})
+{
+    if (call.answer.value(QStringLiteral("folder")).toBool(true)) {
+        startRun(call, run, image);
+        carryOut(call, run);
+        return answer(call, &run, QStringLiteral("{path}"));
+    }
+    return answer(call, nullptr);
+}
+
+void takeOptionsAsFiles(const Call& call, Run& run)
+{
+    for (const char* file : {"kind", "round", "model"})
+        run.startFiles.insert(QLatin1String(file), option(call, (QByteArray("--") + file).constData()));
+}
+
+// run <agent> <text> [--kind k] [--round r] [--model m] [--image file] ...
+int runCommand(Call& call)
+{
+    Run run(call.positional.at(0), call.positional.at(1));
+    takeOptionsAsFiles(call, run);
+    return runStarting(call, run, option(call, "--image"));
+}
+
+// follow <run id> <text> ...: a new run of the same agent resuming the earlier run's session.
+int follow(Call& call)
+{
+    QString agent;
+    const auto earlier = findRun(call, call.positional.at(0), &agent);
+    if (!earlier) fail(1, QStringLiteral("vesk follow: no run %1").arg(call.positional.at(0)));
+    const QString resume = readText(*earlier + QStringLiteral("/session_id")).value_or(QString()).trimmed();
+    Run run(agent, call.positional.at(1), resume);
+    run.startFiles.insert(QStringLiteral("resume"), resume);
+    takeOptionsAsFiles(call, run);
+    return runStarting(call, run, option(call, "--image"));
+}
+
+// pull <agent> [--model m]
+int pull(Call& call)
+{
+    Run run(call.positional.at(0), QStringLiteral("Pull for the mission."));
+    run.startFiles.insert(QStringLiteral("kind"), QStringLiteral("pull"));
+    run.startFiles.insert(QStringLiteral("model"), option(call, "--model"));
+    return runStarting(call, run);
+}
+
+// board [--agenda text] [--with a,b] [--model m]: a meeting, run by the assistant "chat".
+int board(Call& call)
+{
+    const QString agenda = option(call, "--agenda");
+    Run run(QStringLiteral("chat"), agenda.isEmpty() ? QStringLiteral("Meeting.") : agenda);
+    run.startFiles.insert(QStringLiteral("kind"), QStringLiteral("board"));
+    run.startFiles.insert(QStringLiteral("agenda"), agenda);
+    run.startFiles.insert(QStringLiteral("attendees"), option(call, "--with").split(QLatin1Char(','), Qt::SkipEmptyParts).join(QStringLiteral(", ")));
+    run.startFiles.insert(QStringLiteral("model"), option(call, "--model"));
+    return runStarting(call, run);
+}
+
+int stop(Call& call)
+{
+    stopAgent(call, call.positional.at(0));
+    return answer(call, nullptr);
+}
+
+int decide(Call& call)
+{
+    return answer(call, nullptr, QStringLiteral("Decided: ") + call.positional.at(1));
+}
+
+int plain(Call& call) { return answer(call, nullptr); }
+int emptyObject(Call& call) { return answer(call, nullptr, QStringLiteral("{}")); }
+int emptyList(Call& call) { return answer(call, nullptr, QStringLiteral("[]")); }
+
+const QList<Subcommand>& table()
+{
+    static const QList<Subcommand> t{
+        {"run", 2, 0, false, runCommand},
+        {"follow", 2, 0, false, follow},
+        {"pull", 1, 0, false, pull},
+        {"board", 0, 1, false, board},
+        {"stop", 1, 0, false, stop},
+        {"mission-init", 1, 0, false, plain},
+        {"decide", 2, 0, false, decide},
+        {"draft-mission", 1, 0, false, emptyObject},
+        {"plugins", 0, 0, false, emptyList},
+        {"limits", 0, 0, false, plain},
+        {"usage", 1, 0, false, plain},
+        {"live", 1, 0, true, live},
+        {"warm", 1, 0, true, warm},
+    };
+    return t;
+}
+
+}  // namespace
+
+const Subcommand* subcommand(const QString& name)
+{
+    for (const Subcommand& s : table())
+        if (name == QLatin1String(s.name)) return &s;
+    return nullptr;
+}
