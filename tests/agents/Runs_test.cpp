@@ -4,6 +4,7 @@
 #include "base/Proc.h"
 #include "base/Files.h"
 #include "base/Text.h"
+#include "support/Child.h"
 #include "support/DataFolder.h"
 #include "support/EngineRoot.h"
 #include "support/FakeProcesses.h"
@@ -32,20 +33,6 @@ qint64 deadPid()
     return p.processId() > 0 ? p.processId() : 999999;
 }
 
-struct Child {
-    QProcess process;
-    explicit Child(const QString& program, const QStringList& args)
-    {
-        process.start(program, args);
-        process.waitForStarted();
-    }
-    ~Child()
-    {
-        process.kill();
-        process.waitForFinished();
-    }
-    qint64 pid() const { return process.processId(); }
-};
 
 QString statusOf(DataFolder::RunFolder& run)
 {

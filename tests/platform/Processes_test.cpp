@@ -1,4 +1,5 @@
 #include "platform/Processes.h"
+#include "support/Child.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -14,22 +15,6 @@
 
 namespace {
 
-// A child that runs until the test ends.
-struct Child {
-    QProcess process;
-    Child(const QString& program, const QStringList& args, std::function<void()> modifier = {})
-    {
-        if (modifier) process.setChildProcessModifier(modifier);
-        process.start(program, args);
-        process.waitForStarted();
-    }
-    ~Child()
-    {
-        process.kill();
-        process.waitForFinished();
-    }
-    qint64 pid() const { return process.processId(); }
-};
 
 qint64 deadPid()
 {
