@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include "TestPaths.h"
+
 namespace {
 
 enum Rank { base = 0, platform = 1, app = 2, model = 3, view = 4 };

@@ -1,4 +1,5 @@
 #include "EngineRoot.h"
+#include "TestPaths.h"
 
 #include "base/Files.h"
 #include "base/Json.h"
