@@ -1,4 +1,6 @@
 // The program's own main, run as a separate process.
+#include "TestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
