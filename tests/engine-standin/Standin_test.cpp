@@ -273,7 +273,7 @@ TEST(Standin, ScriptedDelayHoldsTheAnswer)
 TEST(Standin, WorkingPhaseOutlivesTheCommand)
 {
     EngineRoot root;
-    root.script(QStringLiteral("run"), QJsonObject{{"working", 1.0}, {"result", "Finished."}});
+    root.script(QStringLiteral("run"), QJsonObject{{"working", 4.0}, {"result", "Finished."}});
     const ProcResult result = runEngine(root, EngineContract::run("chat", "Hi"));
     ASSERT_TRUE(result.ok());
     const QString dir = result.out;
