@@ -24,7 +24,7 @@ std::optional<FileStamp> FileStamp::of(const QByteArray& path)
 }
 
 namespace {
-std::function<qint64()>& testClock()
+std::function<qint64()>& stampTestClock()
 {
     static std::function<qint64()> clock;
     return clock;
@@ -33,12 +33,12 @@ std::function<qint64()>& testClock()
 
 qint64 FileStamp::nowMs()
 {
-    return testClock() ? testClock()() : QDateTime::currentMSecsSinceEpoch();
+    return stampTestClock() ? stampTestClock()() : QDateTime::currentMSecsSinceEpoch();
 }
 
 void FileStamp::setClockForTesting(std::function<qint64()> clock)
 {
-    testClock() = std::move(clock);
+    stampTestClock() = std::move(clock);
 }
 
 bool FileStamp::settled(qint64 nowMs) const

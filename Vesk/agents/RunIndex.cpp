@@ -30,7 +30,7 @@ struct RunIndex::Batch {
 namespace {
 
 template <typename Container>
-void keepNames(Container& container, const QSet<QString>& names)
+void keepListedNames(Container& container, const QSet<QString>& names)
 {
     for (auto it = container.begin(); it != container.end();) {
         if constexpr (std::is_same_v<Container, QSet<QString>>)
@@ -85,11 +85,11 @@ void RunIndex::relist(Folder& folder, const QString& path, const FileStamp& stam
     folder.stamp = stamp.settled(FileStamp::nowMs()) ? std::optional<FileStamp>(stamp) : std::nullopt;
     if (names == folder.names) return;
     const QSet<QString> present(names.cbegin(), names.cend());
-    keepNames(folder.going, present);
-    keepNames(folder.noRun, present);
-    keepNames(folder.waiting, present);
-    keepNames(folder.arrived, present);
-    keepNames(folder.dropped, present);
+    keepListedNames(folder.going, present);
+    keepListedNames(folder.noRun, present);
+    keepListedNames(folder.waiting, present);
+    keepListedNames(folder.arrived, present);
+    keepListedNames(folder.dropped, present);
     folder.names = std::move(names);
     folder.dirty = true;
 }

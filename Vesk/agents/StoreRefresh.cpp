@@ -9,10 +9,10 @@
 
 namespace {
 
-const QString working = QStringLiteral("working");
+const QString workingWord = QStringLiteral("working");
 
 // UTF-8 that does not decode counts as unreadable.
-std::optional<QString> utf8(const std::optional<QByteArray>& bytes)
+std::optional<QString> strictUtf8Text(const std::optional<QByteArray>& bytes)
 {
     if (!bytes) return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -22,7 +22,7 @@ std::optional<QString> utf8(const std::optional<QByteArray>& bytes)
 }
 
 template <typename V>
-void keepKeys(QHash<QString, V>& hash, const QSet<QString>& keys)
+void keepCacheKeys(QHash<QString, V>& hash, const QSet<QString>& keys)
 {
     for (auto it = hash.begin(); it != hash.end();)
         it = keys.contains(it.key()) ? std::next(it) : hash.erase(it);
@@ -84,7 +84,7 @@ StoreRefresh::Found StoreRefresh::read()
 
         const Persona persona = cached(m_personas[dir], dir + QStringLiteral("/persona.md"), personaStamp,
                                        [](const std::optional<QByteArray>& bytes) {
-                                           const auto text = utf8(bytes);
+                                           const auto text = strictUtf8Text(bytes);
                                            return text ? Persona{true, summaryOf(*text)} : Persona{};
                                        });
         if (!persona.readable) continue;
@@ -119,9 +119,9 @@ StoreRefresh::Found StoreRefresh::read()
             found.agents << std::move(agent);
     }
     m_runs.keepOnly(runsFolders);
-    keepKeys(m_personas, dirs);
-    keepKeys(m_settings, dirs);
-    keepKeys(m_missions, dirs);
+    keepCacheKeys(m_personas, dirs);
+    keepCacheKeys(m_settings, dirs);
+    keepCacheKeys(m_missions, dirs);
 
     found.mode = cached(m_mode, m_modeFile, FileStamp::of(m_modeFile), modeOf);
     return found;
@@ -136,7 +136,7 @@ QString StoreRefresh::summaryOf(const QString& persona)
 
 std::optional<QString> StoreRefresh::modeOf(const std::optional<QByteArray>& bytes)
 {
-    const auto text = utf8(bytes);
+    const auto text = strictUtf8Text(bytes);
     if (!text) return std::nullopt;
     QString mode = text->trimmed();
     if (mode.isEmpty()) return std::nullopt;
@@ -158,10 +158,10 @@ QList<StoreRefresh::EndedRun> StoreRefresh::endedRuns(const RunTable& before, co
         if (was == before.cend() || (was->constData() == it->constData() && was->size() == it->size())) continue;
         QSet<QString> wasWorking;
         for (const Run& run : *was)
-            if (run.status == working) wasWorking.insert(run.dir);
+            if (run.status == workingWord) wasWorking.insert(run.dir);
         if (wasWorking.isEmpty()) continue;
         for (const Run& run : *it)
-            if (run.status != working && wasWorking.contains(run.dir)) ended.append({it.key(), run});
+            if (run.status != workingWord && wasWorking.contains(run.dir)) ended.append({it.key(), run});
     }
     return ended;
 }

@@ -11,10 +11,10 @@
 
 namespace {
 
-const QString workingStatus = QStringLiteral("working");
-const QString doneStatus = QStringLiteral("done");
+const QString viewWorking = QStringLiteral("working");
+const QString viewDone = QStringLiteral("done");
 
-bool holds(const Agent& agent, const QString& marker)
+bool holdsMarker(const Agent& agent, const QString& marker)
 {
     return FileStamp::of(agent.dir + QLatin1Char('/') + marker).has_value();
 }
@@ -41,7 +41,7 @@ StoreViews::InFlight StoreViews::inFlight() const
 {
     InFlight flight;
     for (const Agent& agent : m_allMissions) {
-        if (holds(agent, QStringLiteral("done"))) continue;
+        if (holdsMarker(agent, QStringLiteral("done"))) continue;
         ++flight.up;
         if (agent.mission && agent.mission->kind.value_or(QStringLiteral("orbit")) == QLatin1String("watch")) ++flight.watching;
     }
@@ -59,13 +59,13 @@ std::optional<Agent> StoreViews::agentNamed(const QString& name) const
 bool StoreViews::working(const Agent& agent) const
 {
     const QList<Run> runs = m_runs.value(agent.name);
-    return std::any_of(runs.cbegin(), runs.cend(), [](const Run& run) { return run.status == workingStatus; });
+    return std::any_of(runs.cbegin(), runs.cend(), [](const Run& run) { return run.status == viewWorking; });
 }
 
 bool StoreViews::waiting(const Agent& agent) const
 {
     const QList<Run> runs = m_runs.value(agent.name);
-    return std::any_of(runs.cbegin(), runs.cend(), [](const Run& run) { return run.status == doneStatus && !run.seen; });
+    return std::any_of(runs.cbegin(), runs.cend(), [](const Run& run) { return run.status == viewDone && !run.seen; });
 }
 
 int StoreViews::unread(const Agent& agent) const
@@ -77,7 +77,7 @@ int StoreViews::unread(const Agent& agent) const
 bool StoreViews::isUnread(const Run& run)
 {
     // The satellite file is read only for the few runs that pass the cheap checks.
-    return run.status == doneStatus && !run.seen && !run.satellite();
+    return run.status == viewDone && !run.seen && !run.satellite();
 }
 
 QList<StoreViews::Unread> StoreViews::unreadRuns() const
@@ -105,7 +105,7 @@ bool StoreViews::anyWorking() const
 {
     for (const QList<Run>& runs : m_runs)
         for (const Run& run : runs)
-            if (run.status == workingStatus) return true;
+            if (run.status == viewWorking) return true;
     return false;
 }
 
@@ -159,7 +159,7 @@ QString StoreViews::teamObjective(const QString& teamsFile, const QString& team)
 {
     const auto teams = Json::readObject(teamsFile);
     if (!teams) return {};
-    // One value of another shape and the file holds no teams at all.
+    // One value of another shape and the file holdsMarker no teams at all.
     for (const QJsonValue& value : *teams) {
         if (!value.isObject()) return {};
         for (const QJsonValue& entry : value.toObject())
