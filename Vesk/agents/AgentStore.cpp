@@ -4,6 +4,9 @@
 #include "agents/Vesk.h"
 #include "app/Flavor.h"
 #include "platform/Defaults.h"
+#include "app/Features.h"
+#include "base/Files.h"
+#include "base/Log.h"
 
 #include <QDir>
 
@@ -20,6 +23,12 @@ AgentStore::AgentStore(const QString& dataFolder, const QString& engineRoot, QOb
 {
     connect(&m_claude, &ClaudeLookup::answered, this, &AgentStore::claudeKnown);
     // state, refresh and derived views
+    connect(&m_launcher, &EngineLauncher::ended, this, &AgentStore::refresh);
+    // The first reader already sees the agents; nothing counts as ended yet.
+    refresh();
+    m_timer.setInterval(1500);
+    connect(&m_timer, &QTimer::timeout, this, &AgentStore::refresh);
+    m_timer.start();
 
     // engine requests
 
@@ -70,6 +79,84 @@ std::optional<QString> AgentStore::effort(const Agent& agent, const std::optiona
 }
 
 // --- state, refresh and derived views -----------------------------------------------------
+
+QString AgentStore::modeFile() const
+{
+    return m_data + QStringLiteral("/mode");
+}
+
+QString AgentStore::teamsFile()
+{
+    return Flavor::data() + QStringLiteral("/teams.json");
+}
+
+void AgentStore::refresh()
+{
+    // A slot that refreshes while this one publishes would have its newer state
+    // overwritten by the rest of this pass: it runs after it instead.
+    if (m_refreshing) {
+        m_refreshAgain = true;
+        return;
+    }
+    m_refreshing = true;
+    do {
+        m_refreshAgain = false;
+        refreshOnce();
+    } while (m_refreshAgain);
+    m_refreshing = false;
+}
+
+void AgentStore::refreshOnce()
+{
+    StoreRefresh::Found found = m_refresher.read();
+
+    auto publish = [this](auto& current, auto&& next, void (AgentStore::*changed)()) {
+        if (current == next) return;
+        current = std::move(next);
+        Q_EMIT (this->*changed)();
+    };
+    publish(m_archived, std::move(found.archived), &AgentStore::archivedChanged);
+    publish(m_tileless, std::move(found.hidden), &AgentStore::tilelessChanged);
+    publish(m_mode, std::move(found.mode), &AgentStore::modeChanged);
+    QList<Agent> allMissions;
+    for (const Agent& agent : std::as_const(found.agents))
+        if (agent.mission) allMissions << agent;
+    publish(m_allMissions, std::move(allMissions), &AgentStore::allMissionsChanged);
+    if (!Features::on(Feature::missions))
+        found.agents.removeIf([](const Agent& agent) { return agent.mission.has_value(); });
+    publish(m_agents, std::move(found.agents), &AgentStore::agentsChanged);
+
+    if (found.runs != m_runs) {
+        const QList<EndedRun> ended = StoreRefresh::endedRuns(m_runs, found.runs, m_tileless);
+        m_runs = std::move(found.runs);
+        Q_EMIT runsChanged();
+        if (!ended.isEmpty() && m_autoSpeak && m_autoSpeak()) {
+            const auto run = StoreRefresh::toSpeak(ended, m_telegramWaiting ? m_telegramWaiting() : QSet<QString>());
+            const auto text = run ? run->result() : std::nullopt;
+            if (text) Q_EMIT speakResult(*text, run->id);
+        }
+        if (!ended.isEmpty()) Q_EMIT runsEnded(ended);
+    }
+
+    // Older runs of folders read for the first time arrive from the background.
+    if (m_runIndex.hasWaiting() && !m_runIndex.readingLater()) m_runIndex.readLater([this] { refresh(); });
+}
+
+void AgentStore::setMode(const std::optional<QString>& mode)
+{
+    // Failures are left to the next refresh, which publishes what the file holds.
+    Files::writeAtomic(modeFile(), (mode.value_or(QString()) + QLatin1Char('\n')).toUtf8());
+    if (m_mode != mode) {
+        m_mode = mode;
+        Q_EMIT modeChanged();
+    }
+    Log::line(QStringLiteral("mode ") + mode.value_or(QStringLiteral("none")));
+}
+
+QList<Agent> AgentStore::missions() const
+{
+    return m_views.missions(Features::on(Feature::missions));
+}
 
 // --- engine requests ----------------------------------------------------------------------
 

@@ -8,12 +8,18 @@
 #include "agents/RunReader.h"
 #include "agents/RunTable.h"
 #include "agents/Schedules.h"
+#include "agents/RunIndex.h"
+#include "agents/StoreRefresh.h"
+#include "agents/StoreViews.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <functional>
 #include <optional>
 
 // The one store of agents, missions and runs read from the data folder, and the
@@ -46,8 +52,8 @@ public:
     void setRuns(const RunTable& runs);  // emits runsChanged only on a real change
 
     // An agent's runs folder as runs, newest first. Finished runs are read once
-    // and then served from the cache.
-    QList<Run> loadRuns(const QString& runsFolder) { return m_runReader.loadRuns(runsFolder); }
+    // and then served from the cache; an unchanged folder is not listed again.
+    QList<Run> loadRuns(const QString& runsFolder) { return m_runIndex.load(runsFolder); }
     // One run folder, or nothing when it holds no readable input.md.
     static std::optional<Run> readRun(const QString& id, const QString& dir) { return RunReader::readRun(id, dir); }
     // Whether `pid` is a live process that may be doing a run.
@@ -55,7 +61,7 @@ public:
     // Whether a run may be served from the cache: its status is a word other than "working".
     static bool finished(const Run& run) { return RunReader::finished(run); }
     // Makes the next load read this run folder again (after writing a marker into it).
-    void dropCachedRun(const QString& runDir) { m_runReader.dropCachedRun(runDir); }
+    void dropCachedRun(const QString& runDir) { m_runIndex.drop(runDir); }
 
     // The agent's report runs (kind "pull", "report" or "check"), newest first.
     QList<Run> pulls(const Agent& agent) const { return m_missions.pulls(agent); }
@@ -106,6 +112,54 @@ public:
     EngineLauncher& launcher() { return m_launcher; }
 
     // --- state, refresh and derived views ------------------------------------------------
+    using Unread = StoreViews::Unread;
+    using InFlight = StoreViews::InFlight;
+    using EndedRun = StoreRefresh::EndedRun;  // (agent folder name, run)
+
+    // Re-reads the agent folders and publishes what changed; an idle refresh
+    // emits nothing. Called by the 1.5 s timer and after every change the
+    // program makes. A refresh asked for while one is publishing runs right after it.
+    void refresh();
+
+    // Listed agents by folder name, without hidden agents and archived missions,
+    // and without mission agents while the missions feature is off.
+    const QList<Agent>& agents() const { return m_agents; }
+    // Every mission that is neither hidden nor archived, whatever the feature switch.
+    const QList<Agent>& allMissions() const { return m_allMissions; }
+    const QList<Agent>& archived() const { return m_archived; }
+    // Folder names of the hidden agents.
+    const QSet<QString>& tileless() const { return m_tileless; }
+
+    // The agent mode: the name of a lens the agents answer in the manner of.
+    std::optional<QString> mode() const { return m_mode; }
+    // Its only writer: writes the mode file (one line feed for none) and publishes.
+    void setMode(const std::optional<QString>& mode);
+    QString modeFile() const;                  // <data folder>/mode
+    static QString teamsFile();                // <data folder>/teams.json
+
+    std::optional<Agent> chatAgent() const { return m_views.chatAgent(); }
+    QList<Agent> missions() const;
+    InFlight inFlight() const { return m_views.inFlight(); }
+    std::optional<Agent> agentNamed(const QString& name) const { return m_views.agentNamed(name); }
+    bool working(const Agent& agent) const { return m_views.working(agent); }
+    bool waiting(const Agent& agent) const { return m_views.waiting(agent); }
+    int unread(const Agent& agent) const { return m_views.unread(agent); }
+    QList<Unread> unreadRuns() const { return m_views.unreadRuns(); }
+    bool anyWorking() const { return m_views.anyWorking(); }
+    QStringList circles() const { return m_views.circles(); }
+    QList<Conversation> conversations(const QString& name) const { return m_views.conversations(name); }
+    static QString teamObjective(const QString& team) { return StoreViews::teamObjective(teamsFile(), team); }
+    static QString slug(const QString& title) { return StoreViews::slug(title); }
+
+    // The refresh timer, every 1.5 s from creation on.
+    const QTimer& refreshTimer() const { return m_timer; }
+    // What the run cache has done, for tests and benchmarks.
+    const RunIndex::Counters& runCounters() const { return m_runIndex.counters(); }
+
+    // Asked by the refresh; set by the voice and Telegram subsystems. Until then
+    // automatic speaking is off and Telegram waits for no run.
+    void setAutoSpeak(std::function<bool()> on) { m_autoSpeak = std::move(on); }
+    void setTelegramWaiting(std::function<QSet<QString>()> ids) { m_telegramWaiting = std::move(ids); }
 
     // --- engine requests ------------------------------------------------------------------
 
@@ -117,6 +171,16 @@ Q_SIGNALS:
     void runsChanged();
     void claudeKnown();
     // state, refresh and derived views
+    void agentsChanged();
+    void allMissionsChanged();
+    void archivedChanged();
+    void tilelessChanged();
+    void modeChanged();
+    // Runs that a refresh saw "working" and now sees finished, hidden agents
+    // left out; for the Telegram bridge.
+    void runsEnded(const QList<AgentStore::EndedRun>& ended);
+    // At most one finished reply per refresh, while automatic speaking is on.
+    void speakResult(const QString& text, const QString& runId);
 
     // engine requests
 
@@ -128,11 +192,24 @@ private:
     QString m_data;
     QString m_root;
     RunTable m_runs;
-    RunReader m_runReader;
     ClaudeLookup m_claude;
     MissionState m_missions{m_runs};
     EngineLauncher m_launcher{m_root, [this](EngineLauncher::ClaudeAnswer then) { withClaude(std::move(then)); }};
     // state, refresh and derived views
+    void refreshOnce();
+    QList<Agent> m_agents;
+    QList<Agent> m_allMissions;
+    QList<Agent> m_archived;
+    QSet<QString> m_tileless;
+    std::optional<QString> m_mode;
+    RunIndex m_runIndex;
+    StoreRefresh m_refresher{home(), m_root + QStringLiteral("/agents"), modeFile(), m_runIndex};
+    StoreViews m_views{m_agents, m_allMissions, m_archived, m_tileless, m_runs};
+    QTimer m_timer;
+    bool m_refreshing = false;
+    bool m_refreshAgain = false;
+    std::function<bool()> m_autoSpeak;
+    std::function<QSet<QString>()> m_telegramWaiting;
 
     // engine requests
 

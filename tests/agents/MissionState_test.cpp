@@ -183,6 +183,7 @@ TEST(MissionState, TheStoreAnswersWithItsOwnRuns)
     const Agent agent = data.record("mission-x");
     AgentStore one(data.path(), "/nonexistent");
     AgentStore two(data.path(), "/nonexistent");
+    two.setRuns({});  // a store reads its folders when made; this one is given none
     one.setRuns(runsOf(one, data, {"mission-x"}));
     EXPECT_EQ(one.worth(agent), (MissionState::Worth{1, 0, 0, 0, 0.5, 20}));
     EXPECT_EQ(ids(one.pulls(agent)), QStringList{"20261003-000000"});

@@ -1,0 +1,48 @@
+#include "agents/FileStamp.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <algorithm>
+#include <sys/stat.h>
+
+std::optional<FileStamp> FileStamp::of(const QString& path)
+{
+    return of(QFile::encodeName(path));
+}
+
+std::optional<FileStamp> FileStamp::of(const QByteArray& path)
+{
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0) return std::nullopt;
+    return FileStamp{st.st_dev,
+                     st.st_ino,
+                     st.st_size,
+                     qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                     qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
+                     S_ISDIR(st.st_mode)};
+}
+
+namespace {
+std::function<qint64()>& stampTestClock()
+{
+    static std::function<qint64()> clock;
+    return clock;
+}
+}  // namespace
+
+qint64 FileStamp::nowMs()
+{
+    return stampTestClock() ? stampTestClock()() : QDateTime::currentMSecsSinceEpoch();
+}
+
+void FileStamp::setClockForTesting(std::function<qint64()> clock)
+{
+    stampTestClock() = std::move(clock);
+}
+
+bool FileStamp::settled(qint64 nowMs) const
+{
+    const qint64 lastChangeMs = std::max(mtimeNs, ctimeNs) / 1000000;
+    return nowMs - lastChangeMs > 2000;
+}

@@ -1,0 +1,281 @@
+#include "agents/RunIndex.h"
+
+#include "agents/RunReader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <type_traits>
+#include <vector>
+#include <dirent.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+// What the background read works on and hands back: per folder, the names
+// to read and what was found for each.
+struct RunIndex::Batch {
+    struct Job {
+        QString folder;
+        QStringList names;
+        std::vector<std::optional<Run>> runs;
+    };
+    std::vector<Job> jobs;
+    std::atomic<bool> cancelled{false};
+};
+
+namespace {
+
+template <typename Container>
+void keepListedNames(Container& container, const QSet<QString>& names)
+{
+    for (auto it = container.begin(); it != container.end();) {
+        if constexpr (std::is_same_v<Container, QSet<QString>>)
+            it = names.contains(*it) ? std::next(it) : container.erase(it);
+        else
+            it = names.contains(it.key()) ? std::next(it) : container.erase(it);
+    }
+}
+
+}  // namespace
+
+QStringList RunIndex::entryNames(const QString& folder)
+{
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        names << QFile::decodeName(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+RunIndex::RunIndex() = default;
+
+RunIndex::~RunIndex()
+{
+    if (m_batch) m_batch->cancelled = true;
+    if (m_thread) m_thread->wait();
+}
+
+QList<Run> RunIndex::load(const QString& runsFolder)
+{
+    return loadFolder(runsFolder, -1);
+}
+
+QList<Run> RunIndex::loadRecent(const QString& runsFolder, int window)
+{
+    return loadFolder(runsFolder, std::max(0, window));
+}
+
+void RunIndex::relist(Folder& folder, const QString& path, const FileStamp& stamp)
+{
+    QStringList names = entryNames(path);
+    ++m_counters.listings;
+    // Run ids begin with their start time: descending text order is newest first.
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a > b; });
+    // The stamp is taken before the listing, so a change during it moves the
+    // stamp again; a stamp too fresh to vouch for the listing lists again next time.
+    folder.stamp = stamp.settled(FileStamp::nowMs()) ? std::optional<FileStamp>(stamp) : std::nullopt;
+    if (names == folder.names) return;
+    const QSet<QString> present(names.cbegin(), names.cend());
+    keepListedNames(folder.going, present);
+    keepListedNames(folder.noRun, present);
+    keepListedNames(folder.waiting, present);
+    keepListedNames(folder.arrived, present);
+    keepListedNames(folder.dropped, present);
+    folder.names = std::move(names);
+    folder.dirty = true;
+}
+
+QList<Run> RunIndex::loadFolder(const QString& path, int window)
+{
+    const auto stamp = FileStamp::of(path);
+    if (!stamp || !stamp->folder) {
+        m_folders.remove(path);
+        return {};
+    }
+    Folder& folder = m_folders[path];
+    if (!folder.stamp || *folder.stamp != *stamp) relist(folder, path, *stamp);
+
+    const bool readWaiting = window < 0 && !folder.waiting.isEmpty();
+    if (!folder.dirty && !readWaiting && folder.going.isEmpty() && folder.noRun.isEmpty()) return folder.last;
+
+    const QString prefix = path + QLatin1Char('/');
+    auto read = [&](const QString& name) -> std::optional<Run> {
+        ++m_counters.reads;
+        auto run = RunReader::readRun(name, prefix + name);
+        if (!run) return std::nullopt;
+        return intern(std::move(*run));
+    };
+
+    // The runs read at every load first: when none of them changed and nothing
+    // else did, the last answer still holds.
+    QHash<QString, std::optional<Run>> fresh;
+    bool same = !folder.dirty && !readWaiting;
+    for (auto it = folder.going.cbegin(); it != folder.going.cend(); ++it) {
+        const auto run = read(it.key());
+        if (!run || !(*run == it.value())) same = false;
+        fresh.insert(it.key(), run);
+    }
+    for (const QString& name : std::as_const(folder.noRun)) {
+        const auto run = read(name);
+        if (run) same = false;
+        fresh.insert(name, run);
+    }
+    if (same) return folder.last;
+
+    // The finished runs of the last answer are the cache.
+    QHash<QString, qsizetype> cached;
+    cached.reserve(folder.last.size());
+    for (qsizetype i = 0; i < folder.last.size(); ++i) {
+        const Run& run = folder.last.at(i);
+        if (RunReader::finished(run) && !folder.dropped.contains(run.id)) cached.insert(run.id, i);
+    }
+    QList<Run> out;
+    out.reserve(folder.names.size());
+    QHash<QString, Run> going;
+    QSet<QString> noRun;
+    qsizetype position = -1;
+    for (const QString& name : std::as_const(folder.names)) {
+        ++position;
+        if (const auto hit = folder.arrived.constFind(name); hit != folder.arrived.cend()) {
+            out << *hit;
+            continue;
+        }
+        if (const auto hit = cached.constFind(name); hit != cached.cend()) {
+            out << folder.last.at(*hit);
+            continue;
+        }
+        if (folder.waiting.contains(name)) {
+            if (window >= 0) continue;
+            folder.waiting.remove(name);
+        } else if (window >= 0 && !folder.loaded && position >= window) {
+            folder.waiting.insert(name);
+            continue;
+        }
+        const auto known = fresh.constFind(name);
+        const std::optional<Run> run = known != fresh.cend() ? *known : read(name);
+        if (!run) {
+            noRun.insert(name);
+            continue;
+        }
+        if (!RunReader::finished(*run)) going.insert(name, *run);
+        out << *run;
+    }
+    folder.going = std::move(going);
+    folder.noRun = std::move(noRun);
+    folder.arrived.clear();
+    folder.dropped.clear();
+    folder.dirty = false;
+    folder.loaded = true;
+    if (out == folder.last) return folder.last;
+    folder.last = std::move(out);
+    return folder.last;
+}
+
+bool RunIndex::hasWaiting() const
+{
+    for (const Folder& folder : m_folders)
+        if (!folder.waiting.isEmpty()) return true;
+    return false;
+}
+
+void RunIndex::readLater(std::function<void()> arrived)
+{
+    if (m_thread) return;
+    auto batch = std::make_shared<Batch>();
+    for (auto it = m_folders.cbegin(); it != m_folders.cend(); ++it) {
+        if (it->waiting.isEmpty()) continue;
+        // Newest first, so a cancelled read has done the likeliest ones.
+        QStringList names(it->waiting.cbegin(), it->waiting.cend());
+        std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a > b; });
+        batch->jobs.push_back({it.key(), std::move(names), {}});
+    }
+    if (batch->jobs.empty()) return;
+    m_batch = batch;
+    m_arrived = std::move(arrived);
+    QObject* receiver = &m_receiver;
+    m_thread.reset(QThread::create([this, batch, receiver] {
+        for (Batch::Job& job : batch->jobs) {
+            job.runs.reserve(size_t(job.names.size()));
+            const QString prefix = job.folder + QLatin1Char('/');
+            for (const QString& name : std::as_const(job.names)) {
+                if (batch->cancelled) return;
+                job.runs.push_back(RunReader::readRun(name, prefix + name));
+            }
+        }
+        // The index waits for this thread before it goes, so the receiver is still there.
+        QMetaObject::invokeMethod(receiver, [this, batch] { arrive(batch); }, Qt::QueuedConnection);
+    }));
+    m_thread->start(QThread::LowPriority);
+}
+
+void RunIndex::arrive(const std::shared_ptr<Batch>& batch)
+{
+    if (batch != m_batch) return;
+    m_thread->wait();
+    m_thread.reset();
+    m_batch.reset();
+    for (Batch::Job& job : batch->jobs) {
+        m_counters.readLater += qint64(job.runs.size());
+        const auto folder = m_folders.find(job.folder);
+        if (folder == m_folders.end()) continue;
+        for (size_t i = 0; i < job.runs.size(); ++i) {
+            const QString& name = job.names.at(qsizetype(i));
+            // Dropped or read by a full load in the meantime: the load decides.
+            if (!folder->waiting.remove(name)) continue;
+            folder->dirty = true;
+            // A run still going is read again by the next load on the main thread.
+            std::optional<Run>& run = job.runs[i];
+            if (run && RunReader::finished(*run)) folder->arrived.insert(name, intern(std::move(*run)));
+            run.reset();
+        }
+    }
+    const auto arrived = std::move(m_arrived);
+    m_arrived = nullptr;
+    if (arrived) arrived();
+#ifdef __GLIBC__
+    // The read left its buffers free in the heaps, the reading thread's own
+    // included; give whole free pages back rather than keep them resident.
+    ::malloc_trim(0);
+#endif
+}
+
+void RunIndex::drop(const QString& runDir)
+{
+    const QFileInfo info(runDir);
+    const auto folder = m_folders.find(info.path());
+    if (folder == m_folders.end()) return;
+    const QString name = info.fileName();
+    folder->dirty = true;
+    // A waiting run may have been read before its marker was written.
+    if (folder->waiting.remove(name)) return;
+    folder->arrived.remove(name);
+    folder->dropped.insert(name);
+}
+
+void RunIndex::keepOnly(const QSet<QString>& folders)
+{
+    for (auto it = m_folders.begin(); it != m_folders.end();)
+        it = folders.contains(it.key()) ? std::next(it) : m_folders.erase(it);
+}
+
+Run RunIndex::intern(Run run)
+{
+    // Tens of thousands of runs say "done"; one copy of each word is enough.
+    auto share = [this](QString& word) {
+        const auto known = m_words.constFind(word);
+        if (known != m_words.cend()) word = *known;
+        else if (m_words.size() < 64) m_words.insert(word);
+    };
+    share(run.status);
+    if (run.kind) share(*run.kind);
+    return run;
+}

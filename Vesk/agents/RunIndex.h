@@ -1,0 +1,97 @@
+#pragma once
+#include "agents/FileStamp.h"
+#include "agents/Run.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QThread;
+
+// The runs of agents' runs folders, kept between loads so that the store's
+// refresh every 1.5 s costs next to nothing while nothing changes:
+// - a folder whose stamp has not moved is not listed again;
+// - a finished run is read once and then served from the cache;
+// - a folder where nothing changed answers the very list it answered before,
+//   so comparing it with the published one is a pointer comparison.
+// Runs still going, and entries that are no run yet, are read at every load.
+//
+// A load may also leave a folder's older runs for later: of the runs it has
+// never read, it reads the newest `window` and lets the rest wait for a read on
+// a thread of its own. Waiting runs are left out of every answer until they
+// have arrived. This keeps a new store from reading tens of thousands of old
+// runs before it can show anything.
+class RunIndex {
+public:
+    RunIndex();
+    ~RunIndex();
+    RunIndex(const RunIndex&) = delete;
+    RunIndex& operator=(const RunIndex&) = delete;
+
+    // Every run of the folder, newest first. Runs waiting for the background
+    // read are read here and now.
+    QList<Run> load(const QString& runsFolder);
+    // The same, except that a folder's first load reads only its newest
+    // `window` runs and leaves the older ones waiting; runs already waiting stay so.
+    QList<Run> loadRecent(const QString& runsFolder, int window);
+
+    // Whether some runs wait, and whether the background read is under way.
+    bool hasWaiting() const;
+    bool readingLater() const { return m_thread != nullptr; }
+    // Reads every waiting run on a thread of its own and, back on the main
+    // thread, puts the finished ones into the cache and calls `arrived`. Runs it
+    // finds still going are left for the next load to read. Nothing happens
+    // after the index is gone. Does nothing while a read is under way.
+    void readLater(std::function<void()> arrived);
+
+    // Makes the next load read this run folder again (after writing a marker into it).
+    void drop(const QString& runDir);
+    // Forgets every folder not in `folders`: those the store no longer reads.
+    void keepOnly(const QSet<QString>& folders);
+
+    // Work done so far, for tests and benchmarks.
+    struct Counters {
+        qint64 listings = 0;  // folder listings
+        qint64 reads = 0;     // run folders read on the main thread
+        qint64 readLater = 0; // run folders read in the background
+    };
+    const Counters& counters() const { return m_counters; }
+
+    // The entry names of a folder, "." and ".." left out, in no order; none
+    // when it cannot be listed.
+    static QStringList entryNames(const QString& folder);
+
+private:
+    struct Folder {
+        std::optional<FileStamp> stamp;  // of the listing in `names`, when it may vouch for it
+        QStringList names;               // every entry, newest first
+        QList<Run> last;                 // what the last load answered; its finished runs are the cache
+        QHash<QString, Run> going;       // runs read at every load, as the last load read them
+        QSet<QString> noRun;             // entries without a readable input.md (yet)
+        QSet<QString> waiting;           // left for the background read
+        QHash<QString, Run> arrived;     // from the background read, not yet in `last`
+        QSet<QString> dropped;           // finished runs to read again
+        bool dirty = true;               // the next answer may differ from `last`
+        bool loaded = false;             // answered once: only a first load leaves runs waiting
+    };
+    struct Batch;
+
+    QList<Run> loadFolder(const QString& runsFolder, int window);
+    void relist(Folder& folder, const QString& path, const FileStamp& stamp);
+    void arrive(const std::shared_ptr<Batch>& batch);
+    Run intern(Run run);
+
+    QHash<QString, Folder> m_folders;
+    QSet<QString> m_words;  // status and kind words, shared by every run that has them
+    Counters m_counters;
+    std::unique_ptr<QThread> m_thread;
+    std::shared_ptr<Batch> m_batch;
+    std::function<void()> m_arrived;
+    QObject m_receiver;  // results of the background read are delivered through its queue
+};

@@ -1,0 +1,96 @@
+#pragma once
+#include "agents/Agent.h"
+#include "agents/FileStamp.h"
+#include "agents/RunIndex.h"
+#include "agents/RunTable.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+
+// One pass over the agent folders of the engine root and the data folder, as
+// the store's refresh reads them every 1.5 s. The pass itself publishes
+// nothing: it answers what it found, and the store publishes what differs.
+//
+// Files whose stamp has not moved since they were read are not read again and
+// folders whose stamp has not moved are not listed again; the answer is the
+// same as a full reading would give.
+class StoreRefresh {
+public:
+    // An agent and one of its runs that has just finished.
+    using EndedRun = std::pair<QString, Run>;
+
+    struct Found {
+        QList<Agent> agents;     // listed agents, missions included (the feature gate is the store's)
+        QList<Agent> archived;   // missions with an `archived` marker
+        QSet<QString> hidden;    // folder names of hidden agents
+        RunTable runs;           // every agent whose persona was read, hidden and archived alike
+        std::optional<QString> mode;
+    };
+
+    // How many runs a folder's first load reads at once; the older ones arrive
+    // from the background read (RunIndex).
+    static constexpr int recentRuns = 20;
+
+    // `home`: <data folder>/agents; `engineAgents`: <engine root>/agents.
+    StoreRefresh(QString home, QString engineAgents, QString modeFile, RunIndex& runs);
+
+    Found read();
+
+    // Runs of `after` that `before` had as "working" and that now have another
+    // status, over the agents not in `hidden`, each agent's in its stored order.
+    // A run is recognised by its folder.
+    static QList<EndedRun> endedRuns(const RunTable& before, const RunTable& after, const QSet<QString>& hidden);
+    // The one ended run whose result may be spoken: the last of those that are
+    // "done", not of kind "voice" or "telegram", no report, and not among the
+    // runs `telegramWaiting` (ids) is answering. Nothing when none is left.
+    static std::optional<Run> toSpeak(const QList<EndedRun>& ended, const QSet<QString>& telegramWaiting);
+
+    // The first line of a persona that begins with "> ", without those two
+    // characters; empty text when there is none.
+    static QString summaryOf(const QString& persona);
+    // The mode file's text trimmed; nothing when unreadable or blank.
+    static std::optional<QString> modeOf(const std::optional<QByteArray>& bytes);
+
+private:
+    // A value read from a file, with the stamp it was read at. The stamp is
+    // kept only when it may vouch for the value (FileStamp::settled).
+    template <typename V>
+    struct Cached {
+        bool known = false;
+        std::optional<FileStamp> stamp;
+        V value{};
+    };
+    struct Persona {
+        bool readable = false;
+        QString summary;
+    };
+    struct Settings {
+        bool hidden = false;
+        std::optional<QString> icon;
+    };
+    struct Listing {
+        std::optional<FileStamp> stamp;
+        QStringList names;
+    };
+
+    template <typename V, typename Make>
+    const V& cached(Cached<V>& cache, const QString& path, const std::optional<FileStamp>& stamp, Make make);
+    QStringList names(Listing& listing, const QString& folder);
+
+    QString m_home;
+    QString m_engineAgents;
+    QString m_modeFile;
+    RunIndex& m_runs;
+    qint64 m_nowMs = 0;
+    Listing m_homeNames;
+    Listing m_engineNames;
+    QHash<QString, Cached<Persona>> m_personas;                 // by agent folder
+    QHash<QString, Cached<Settings>> m_settings;                // by agent folder
+    QHash<QString, Cached<std::optional<Mission>>> m_missions;  // by agent folder
+    Cached<std::optional<QString>> m_mode;
+};

@@ -1,0 +1,293 @@
+// The store's refresh over 100 missions of 300 runs each (the data set of
+// agent_runs.cpp): the first refresh of a new store, the idle refresh every
+// 1.5 s when nothing changed, a refresh after one run finished, and the
+// resident memory of a process that holds the store.
+//
+// VESK_BENCH_DATA=<folder> keeps the data set there between runs (it is built
+// when the folder holds none); otherwise it is built in a temporary folder.
+#include "agents/AgentStore.h"
+#include "base/Json.h"
+#include "base/Time.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUuid>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <malloc.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int missionCount = 100;
+constexpr int runsPerMission = 300;
+
+void put(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) qFatal("cannot write %s", qPrintable(path));
+}
+
+// Written plainly, as in agent_runs.cpp: atomic writes would add an fsync per file.
+void build(const QString& data)
+{
+    const QDateTime start(QDate(2026, 1, 1), QTime(8, 0), Qt::LocalTime);
+    const QByteArray meta = Json::write(QJsonObject{
+        {"total_cost_usd", 0.0421}, {"duration_ms", 48211},
+        {"usage", QJsonObject{{"input_tokens", 1200}, {"cache_read_input_tokens", 40000}, {"output_tokens", 900}}}});
+    for (int m = 0; m < missionCount; ++m) {
+        const QString name = QString::asprintf("mission-bench-%03d", m);
+        const QString agent = data + QStringLiteral("/agents/") + name;
+        const QString runs = agent + QStringLiteral("/runs");
+        QDir().mkpath(runs);
+        put(agent + QStringLiteral("/persona.md"), "# Bench\n\n> A mission for the benchmark.\n");
+        put(agent + QStringLiteral("/mission.json"),
+            Json::write(QJsonObject{{"title", name}, {"brief", "Reads the news."},
+                                    {"sources", QJsonObject{{"reddit", QJsonArray{"qt"}}, {"web", QJsonArray{}}}}}));
+        for (int r = 0; r < runsPerMission; ++r) {
+            const QString id = Time::runStamp(start.addSecs(qint64(r) * 3600)) + QString::asprintf("-%04x", r);
+            const QString run = runs + QLatin1Char('/') + id + QLatin1Char('/');
+            QDir().mkpath(run);
+            const bool report = r % 3 == 0;
+            const bool going = m % 10 == 0 && r == runsPerMission - 1;
+            put(run + QStringLiteral("input.md"), report ? "Pull the news.\n" : "What happened today?\n");
+            put(run + QStringLiteral("kind"), report ? "pull\n" : "chat\n");
+            put(run + QStringLiteral("status"), going ? "working\n" : "done\n");
+            put(run + QStringLiteral("session_id"), QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '\n');
+            if (!report && r % 2 == 1) put(run + QStringLiteral("resume"), "previous-session\n");
+            if (r < runsPerMission - 5) put(run + QStringLiteral("seen"), "");
+            put(run + QStringLiteral("result.md"), "## Today\n\nNothing much happened.\n");
+            put(run + QStringLiteral("meta.json"), meta);
+        }
+    }
+    put(data + QStringLiteral("/complete"), "");
+}
+
+struct DataSet {
+    std::unique_ptr<QTemporaryDir> temporary;
+    QString data;
+    QString root;  // an engine root without built-in agents
+
+    DataSet()
+    {
+        data = qEnvironmentVariable("VESK_BENCH_DATA");
+        if (data.isEmpty()) {
+            temporary = std::make_unique<QTemporaryDir>();
+            if (!temporary->isValid()) qFatal("no temporary folder");
+            data = temporary->path();
+        }
+        root = data + QStringLiteral("/engine");
+        QDir().mkpath(root);
+        if (!QFile::exists(data + QStringLiteral("/complete"))) build(data);
+        // Stamps younger than two seconds vouch for nothing: let the folders settle,
+        // as they have long done when the program starts.
+        QThread::msleep(2500);
+    }
+};
+
+DataSet& dataSet()
+{
+    static DataSet set;
+    return set;
+}
+
+// Until the older runs that a first refresh leaves for later have arrived.
+void settle(AgentStore& store)
+{
+    while (store.runCounters().readLater == 0 && store.runCounters().reads < qint64(missionCount) * runsPerMission)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+qint64 runCount(const AgentStore& store)
+{
+    qint64 n = 0;
+    for (const QList<Run>& runs : store.runs()) n += runs.size();
+    return n;
+}
+
+void FirstRefresh(benchmark::State& state)
+{
+    DataSet& set = dataSet();
+    qint64 published = 0;
+    for (auto _ : state) {
+        auto store = std::make_unique<AgentStore>(set.data, set.root);
+        state.PauseTiming();
+        published = runCount(*store);
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.counters["runs_published"] = double(published);
+}
+
+// From creation until every run has arrived and is published.
+void FirstRefreshUntilComplete(benchmark::State& state)
+{
+    DataSet& set = dataSet();
+    qint64 published = 0;
+    for (auto _ : state) {
+        AgentStore store(set.data, set.root);
+        settle(store);
+        published = runCount(store);
+    }
+    state.counters["runs_published"] = double(published);
+}
+
+void report(benchmark::State& state, std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    if (ms.empty()) return;
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["worst_ms"] = ms.back();
+}
+
+void IdleRefresh(benchmark::State& state)
+{
+    DataSet& set = dataSet();
+    AgentStore store(set.data, set.root);
+    settle(store);
+    store.refresh();
+    int emitted = 0;
+    for (auto signal : {&AgentStore::runsChanged, &AgentStore::agentsChanged, &AgentStore::modeChanged,
+                        &AgentStore::allMissionsChanged, &AgentStore::archivedChanged, &AgentStore::tilelessChanged})
+        QObject::connect(&store, signal, [&] { ++emitted; });
+    std::vector<double> ms;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        clock.start();
+        store.refresh();
+        ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    report(state, ms);
+    state.counters["signals"] = emitted;
+    state.counters["runs"] = double(runCount(store));
+}
+
+void RefreshAfterOneRunFinished(benchmark::State& state)
+{
+    DataSet& set = dataSet();
+    // Runs going now, spread over the missions, each to finish in one iteration.
+    constexpr int going = 40;
+    QStringList runs;
+    const QString stamp = Time::runStamp(QDateTime(QDate(2027, 1, 1), QTime(8, 0), Qt::LocalTime));
+    for (int i = 0; i < going; ++i) {
+        const QString dir = set.data + QString::asprintf("/agents/mission-bench-%03d/runs/", (i * 7) % missionCount)
+                          + stamp + QString::asprintf("-live%02d", i);
+        QDir().mkpath(dir);
+        put(dir + QStringLiteral("/input.md"), "What happened today?\n");
+        put(dir + QStringLiteral("/kind"), "chat\n");
+        put(dir + QStringLiteral("/status"), "working\n");
+        runs << dir;
+    }
+    QThread::msleep(2500);
+    {
+        AgentStore store(set.data, set.root);
+        settle(store);
+        store.refresh();
+        int ended = 0;
+        QObject::connect(&store, &AgentStore::runsEnded, [&](const QList<AgentStore::EndedRun>& e) { ended += int(e.size()); });
+        std::vector<double> ms;
+        QElapsedTimer clock;
+        int next = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            if (next == going) {
+                state.SkipWithError("out of running runs");
+                break;
+            }
+            put(runs.at(next++) + QStringLiteral("/status"), "done\n");
+            state.ResumeTiming();
+            clock.start();
+            store.refresh();
+            ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+        }
+        report(state, ms);
+        state.counters["ended"] = ended;
+    }
+    for (const QString& dir : runs) QDir(dir).removeRecursively();
+}
+
+// Resident memory of a process of its own holding the store with every run,
+// and of one holding nothing, so the store's share can be told apart.
+QJsonObject holdInChild(bool withStore)
+{
+    DataSet& set = dataSet();
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {withStore ? QStringLiteral("--hold-store") : QStringLiteral("--hold-nothing"), set.data, set.root});
+    if (!child.waitForFinished(600000) || child.exitCode() != 0) qFatal("the holding process failed");
+    return Json::parseObject(child.readAllStandardOutput()).value_or(QJsonObject());
+}
+
+void ResidentMemory(benchmark::State& state)
+{
+    QJsonObject store;
+    QJsonObject empty;
+    for (auto _ : state) {
+        store = holdInChild(true);
+        empty = holdInChild(false);
+    }
+    state.counters["rss_MB"] = store.value("rss_kb").toDouble() / 1024;
+    state.counters["peak_MB"] = store.value("hwm_kb").toDouble() / 1024;
+    state.counters["without_store_MB"] = empty.value("rss_kb").toDouble() / 1024;
+    state.counters["store_MB"] = (store.value("rss_kb").toDouble() - empty.value("rss_kb").toDouble()) / 1024;
+    state.counters["heap_MB"] = store.value("heap_kb").toDouble() / 1024;
+    state.counters["heap_free_MB"] = store.value("free_kb").toDouble() / 1024;
+    state.counters["store_heap_MB"] = (store.value("heap_kb").toDouble() - empty.value("heap_kb").toDouble()) / 1024;
+    state.counters["runs"] = store.value("runs").toDouble();
+}
+
+qint64 statusKb(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+int hold(bool withStore, const QString& data, const QString& root)
+{
+    std::unique_ptr<AgentStore> store;
+    if (withStore) {
+        store = std::make_unique<AgentStore>(data, root);
+        settle(*store);
+        store->refresh();
+    }
+    const struct mallinfo2 heap = mallinfo2();
+    const QJsonObject out{{"rss_kb", double(statusKb("VmRSS:"))}, {"hwm_kb", double(statusKb("VmHWM:"))},
+                          {"heap_kb", double(heap.uordblks + heap.hblkhd) / 1024},
+                          {"free_kb", double(heap.fordblks) / 1024},
+                          {"runs", double(store ? runCount(*store) : 0)}};
+    QFile stdOut;
+    stdOut.open(stdout, QIODevice::WriteOnly);
+    stdOut.write(Json::compact(out));
+    return 0;
+}
+
+BENCHMARK(ResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstRefresh)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(FirstRefreshUntilComplete)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(IdleRefresh)->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(RefreshAfterOneRunFinished)->Unit(benchmark::kMicrosecond)->Iterations(40);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && (qstrcmp(argv[1], "--hold-store") == 0 || qstrcmp(argv[1], "--hold-nothing") == 0))
+        return hold(qstrcmp(argv[1], "--hold-store") == 0, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    dataSet();  // built before timing starts
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,220 @@
+// The run index: what is listed and read again, what comes from the cache,
+// and runs left for the background read.
+#include "agents/FileStamp.h"
+#include "agents/RunIndex.h"
+#include "support/DataFolder.h"
+#include "support/QtPrinting.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using RunRecord = ::Run;
+
+namespace {
+
+QStringList ids(const QList<RunRecord>& runs)
+{
+    QStringList out;
+    for (const RunRecord& r : runs) out << r.id;
+    return out;
+}
+
+// Stamps count as settled for the life of the object: the clock runs ten seconds ahead.
+struct SettledStamps {
+    SettledStamps() { FileStamp::setClockForTesting([] { return QDateTime::currentMSecsSinceEpoch() + 10000; }); }
+    ~SettledStamps() { FileStamp::setClockForTesting({}); }
+};
+
+void moveStamp(const QString& path)
+{
+    const auto stamp = FileStamp::of(path);
+    ASSERT_TRUE(stamp);
+    const qint64 later = stamp->mtimeNs + 1000000000;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(later / 1000000000), long(later % 1000000000)}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+template <typename F>
+bool waitUntil(F done)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!done()) {
+        if (limit.elapsed() > 30000) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(FileStamp, SettledOnlyTwoSecondsAfterTheLastChange)
+{
+    DataFolder data;
+    data.agent("chat");
+    const auto stamp = FileStamp::of(data.agentDir("chat") + "/persona.md");
+    ASSERT_TRUE(stamp);
+    EXPECT_FALSE(stamp->folder);
+    EXPECT_TRUE(FileStamp::of(data.agentDir("chat"))->folder);
+    EXPECT_FALSE(FileStamp::of(data.agentDir("chat") + "/missing"));
+    const qint64 changed = std::max(stamp->mtimeNs, stamp->ctimeNs) / 1000000;
+    EXPECT_FALSE(stamp->settled(changed + 2000));
+    EXPECT_TRUE(stamp->settled(changed + 2001));
+    EXPECT_FALSE(stamp->settled(changed - 60000));  // a change in the future of the clock
+}
+
+TEST(RunIndex, FinishedRunsComeFromTheCache)
+{
+    DataFolder data;
+    data.run("chat", "20261003-080000").status("done");
+    auto going = data.run("chat", "20261003-090000").status("working");
+    data.run("chat", "not-a-run-yet").remove("input.md");
+    RunIndex index;
+
+    const QList<RunRecord> first = index.load(data.runsDir("chat"));
+    EXPECT_EQ(ids(first), (QStringList{"20261003-090000", "20261003-080000"}));
+    EXPECT_EQ(index.counters().reads, 3);
+
+    // The working run and the entry that is no run yet are read again; an
+    // unchanged answer is the very same list.
+    const QList<RunRecord> second = index.load(data.runsDir("chat"));
+    EXPECT_EQ(index.counters().reads, 5);
+    EXPECT_EQ(second.constData(), first.constData());
+
+    going.status("done");
+    data.run("chat", "not-a-run-yet").status("done");
+    EXPECT_EQ(ids(index.load(data.runsDir("chat"))), (QStringList{"not-a-run-yet", "20261003-090000", "20261003-080000"}));
+    EXPECT_EQ(index.load(data.runsDir("chat")).first().id, "not-a-run-yet");
+    const qint64 reads = index.counters().reads;
+    // Everything finished: nothing is read again, and a marker written into a run
+    // is not seen until the run is dropped from the cache.
+    data.run("chat", "20261003-080000").seen();
+    EXPECT_FALSE(index.load(data.runsDir("chat")).last().seen);
+    EXPECT_EQ(index.counters().reads, reads);
+    index.drop(data.runsDir("chat") + "/20261003-080000");
+    EXPECT_TRUE(index.load(data.runsDir("chat")).last().seen);
+    EXPECT_EQ(index.counters().reads, reads + 1);
+}
+
+TEST(RunIndex, AFolderIsListedAgainOnlyWhenItsStampMoves)
+{
+    DataFolder data;
+    data.run("chat", "20261003-080000").status("done");
+    RunIndex index;
+    // Fresh stamps vouch for nothing: listed at every load.
+    index.load(data.runsDir("chat"));
+    index.load(data.runsDir("chat"));
+    EXPECT_EQ(index.counters().listings, 2);
+    {
+        SettledStamps settled;
+        index.load(data.runsDir("chat"));
+        index.load(data.runsDir("chat"));
+        index.load(data.runsDir("chat"));
+        EXPECT_EQ(index.counters().listings, 3);
+    }
+    // A new run folder moves the stamp. (Made certain here: two changes within
+    // one tick of the file system's clock would keep it, which is why only
+    // stamps two seconds old are trusted, and here they were trusted early.)
+    data.run("chat", "20261003-090000").status("done");
+    moveStamp(data.runsDir("chat"));
+    EXPECT_EQ(ids(index.load(data.runsDir("chat"))), (QStringList{"20261003-090000", "20261003-080000"}));
+    EXPECT_EQ(index.counters().listings, 4);
+    // A removed one too; a folder that is gone answers nothing.
+    QDir(data.runsDir("chat") + "/20261003-090000").removeRecursively();
+    EXPECT_EQ(ids(index.load(data.runsDir("chat"))), QStringList{"20261003-080000"});
+    QDir(data.runsDir("chat")).removeRecursively();
+    EXPECT_TRUE(index.load(data.runsDir("chat")).isEmpty());
+    EXPECT_TRUE(index.load(data.runsDir("nobody")).isEmpty());
+}
+
+TEST(RunIndex, AFirstLoadLeavesOlderRunsForTheBackground)
+{
+    DataFolder data;
+    QStringList all;
+    for (int i = 0; i < 8; ++i) {
+        const QString id = QString::asprintf("20261003-0%d0000", i);
+        data.run("chat", id).status("done");
+        all.prepend(id);
+    }
+    data.run("chat", all.at(6)).status("working");  // an old run still going
+    data.run("mission-x", "20261003-080000").status("done");
+    RunIndex index;
+
+    EXPECT_EQ(ids(index.loadRecent(data.runsDir("chat"), 3)), all.mid(0, 3));
+    EXPECT_EQ(ids(index.loadRecent(data.runsDir("mission-x"), 3)), QStringList{"20261003-080000"});
+    EXPECT_TRUE(index.hasWaiting());
+    // Later loads of the same folder leave them waiting too, and read no more.
+    EXPECT_EQ(ids(index.loadRecent(data.runsDir("chat"), 3)), all.mid(0, 3));
+    EXPECT_EQ(index.counters().reads, 4);
+
+    // A marker written meanwhile: that run is read on the main thread instead.
+    data.run("chat", all.at(5)).seen();
+    index.drop(data.runsDir("chat") + "/" + all.at(5));
+    bool arrived = false;
+    index.readLater([&] { arrived = true; });
+    EXPECT_TRUE(index.readingLater());
+    index.readLater([] { ADD_FAILURE() << "a second read while one is under way"; });
+    ASSERT_TRUE(waitUntil([&] { return arrived; }));
+    EXPECT_FALSE(index.readingLater());
+    EXPECT_FALSE(index.hasWaiting());
+    EXPECT_EQ(index.counters().readLater, 4);
+
+    const qint64 reads = index.counters().reads;
+    const QList<RunRecord> runs = index.loadRecent(data.runsDir("chat"), 3);
+    EXPECT_EQ(ids(runs), all);
+    EXPECT_EQ(runs.at(6).status, "working");
+    EXPECT_TRUE(runs.at(5).seen);
+    // Only the dropped run and the one still going were read here.
+    EXPECT_EQ(index.counters().reads, reads + 2);
+}
+
+TEST(RunIndex, AFullLoadReadsWaitingRunsAtOnce)
+{
+    DataFolder data;
+    for (int i = 0; i < 5; ++i) data.run("chat", QString::asprintf("20261003-0%d0000", i)).status("done");
+    RunIndex index;
+    EXPECT_EQ(index.loadRecent(data.runsDir("chat"), 2).size(), 2);
+    EXPECT_EQ(index.load(data.runsDir("chat")).size(), 5);
+    EXPECT_FALSE(index.hasWaiting());
+    bool arrived = false;
+    index.readLater([&] { arrived = true; });  // nothing waits: nothing to do
+    EXPECT_FALSE(index.readingLater());
+    EXPECT_FALSE(arrived);
+}
+
+TEST(RunIndex, ForgetsFoldersItNoLongerReads)
+{
+    DataFolder data;
+    for (int i = 0; i < 5; ++i) data.run("chat", QString::asprintf("20261003-0%d0000", i)).status("done");
+    RunIndex index;
+    index.loadRecent(data.runsDir("chat"), 2);
+    bool arrived = false;
+    index.readLater([&] { arrived = true; });
+    index.keepOnly({});
+    EXPECT_FALSE(index.hasWaiting());
+    ASSERT_TRUE(waitUntil([&] { return arrived; }));
+    // What arrived found no folder: a load starts afresh.
+    const qint64 reads = index.counters().reads;
+    EXPECT_EQ(index.load(data.runsDir("chat")).size(), 5);
+    EXPECT_EQ(index.counters().reads, reads + 5);
+}
+
+TEST(RunIndex, GoingAwayWhileReadingIsSafe)
+{
+    DataFolder data;
+    for (int i = 0; i < 30; ++i) data.run("chat", QString::asprintf("20261003-08%02d00", i)).status("done");
+    bool arrived = false;
+    {
+        RunIndex index;
+        index.loadRecent(data.runsDir("chat"), 1);
+        index.readLater([&] { arrived = true; });
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(arrived);
+}
