@@ -22,6 +22,11 @@ AgentStore::AgentStore(const QString& dataFolder, const QString& engineRoot, QOb
     // state, refresh and derived views
 
     // engine requests
+    connect(&m_requests, &Requests::pendingImageChanged, this, &AgentStore::pendingImageChanged);
+    connect(&m_requests, &Requests::newChatRequestChanged, this, &AgentStore::newChatRequestChanged);
+    connect(&m_requests, &Requests::showInHub, this, &AgentStore::showInHub);
+    connect(&m_requests, &Requests::refreshWanted, this, &AgentStore::refresh);
+    connect(&m_queries, &EngineQueries::pluginsChanged, this, &AgentStore::pluginsChanged);
 
     // schedule check and vacations
 
@@ -72,6 +77,11 @@ std::optional<QString> AgentStore::effort(const Agent& agent, const std::optiona
 // --- state, refresh and derived views -----------------------------------------------------
 
 // --- engine requests ----------------------------------------------------------------------
+
+// Stand-in until the refresh is on main (see the header).
+void AgentStore::refresh()
+{
+}
 
 // --- schedule check and vacations ----------------------------------------------------------
 

@@ -3,17 +3,25 @@
 #include "agents/ClaudeLookup.h"
 #include "agents/Conversation.h"
 #include "agents/EngineLauncher.h"
+#include "agents/EngineQueries.h"
+#include "agents/Meetings.h"
+#include "agents/PendingImage.h"
+#include "agents/Plugin.h"
+#include "agents/Requests.h"
 #include "agents/MissionState.h"
 #include "agents/Run.h"
 #include "agents/RunReader.h"
 #include "agents/RunTable.h"
 #include "agents/Schedules.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // The one store of agents, missions and runs read from the data folder, and the
@@ -108,9 +116,58 @@ public:
     // --- state, refresh and derived views ------------------------------------------------
 
     // --- engine requests ------------------------------------------------------------------
+    // Each takes an optional `started`, called once on the main thread with the
+    // run id, or with nothing when no run was started (an early return included).
+    using Plugin = ::Plugin;
+    using PendingImage = ::PendingImage;
+    using Started = EngineLauncher::Started;
+
+    // The agent's report runs are pulls() above.
+    void ask(const Agent& agent, const QString& text, Started started = {}) { m_requests.ask(agent, text, std::move(started)); }
+    void follow(const Conversation& conversation, const QString& text, Started started = {})
+    {
+        m_requests.follow(conversation, text, std::move(started));
+    }
+    // A chat about the agent's mission, with its latest reports as context.
+    void chat(const Agent& about, const QString& text, Started started = {}) { m_requests.chatAbout(about, text, std::move(started)); }
+    void stop(const Agent& agent, Started started = {}) { m_requests.stop(agent, std::move(started)); }
+    void pull(const Agent& agent, Started started = {}) { m_requests.pull(agent, std::move(started)); }
+    // Keeps a screenshot for the assistant's next message and asks the hub to show it.
+    void attach(const QByteArray& png) { m_requests.attach(agents(), png); }
+    // Asks the assistant about a capture.
+    void ask(const QByteArray& about, const QString& question, Started started = {})
+    {
+        m_requests.askAbout(agents(), about, question, std::move(started));
+    }
+    // ["--image", <file>] when the waiting screenshot is for the agent (or for
+    // the agent of run folder `dir`); the screenshot then no longer waits.
+    QStringList imageArgs(const std::optional<Agent>& agent, const QString& dir = {}) { return m_requests.imageArgs(agent, dir); }
+    const std::optional<PendingImage>& pendingImage() const { return m_requests.pendingImage(); }
+    void setPendingImage(const std::optional<PendingImage>& image) { m_requests.setPendingImage(image); }
+    int newChatRequest() const { return m_requests.newChatRequest(); }
+
+    void board(const std::optional<QString>& circle, const QStringList& invite, const QString& agenda, Started started = {})
+    {
+        m_meetings.board(circle, invite, agenda, std::move(started));
+    }
+    std::optional<Run> lastBoard() const { return m_meetings.lastBoard(); }
+    QDateTime lastMeeting() const { return m_meetings.lastMeeting(); }
+
+    void decide(const QString& text, const Run& board, EngineQueries::Decided done) { m_queries.decide(text, board, std::move(done)); }
+    void draftMission(const QString& goal, EngineQueries::Drafted done) { m_queries.draftMission(goal, std::move(done)); }
+    void loadPlugins(std::function<void()> loaded = {}) { m_queries.loadPlugins(std::move(loaded)); }
+    const QList<Plugin>& plugins() const { return m_queries.plugins(); }
+
+    Requests& requests() { return m_requests; }
+    EngineQueries& queries() { return m_queries; }
+
+    // Stand-ins until the store's refresh and published lists are on main; the
+    // refresh brings the real ones and these go at the merge.
+    const QList<Agent>& agents() const { return m_agentsStandIn; }
+    const QList<Agent>& allMissions() const { return m_allMissionsStandIn; }
+    void refresh();
 
     // --- schedule check and vacations ------------------------------------------------------
-
     // --- operations on missions and agents ------------------------------------------------
 
 Q_SIGNALS:
@@ -119,6 +176,11 @@ Q_SIGNALS:
     // state, refresh and derived views
 
     // engine requests
+    void pendingImageChanged();
+    void newChatRequestChanged();
+    void pluginsChanged();
+    // The hub window is to show this agent: a screenshot waits for it.
+    void showInHub(const Agent& agent);
 
     // schedule check and vacations
 
@@ -135,6 +197,11 @@ private:
     // state, refresh and derived views
 
     // engine requests
+    Requests m_requests{m_launcher, m_runs};
+    Meetings m_meetings{m_launcher, m_runs};
+    EngineQueries m_queries{m_root, [this](EngineLauncher::ClaudeAnswer then) { withClaude(std::move(then)); }};
+    QList<Agent> m_agentsStandIn;       // until the refresh publishes `agents`
+    QList<Agent> m_allMissionsStandIn;  // until the refresh publishes `allMissions`
 
     // schedule check and vacations
 
