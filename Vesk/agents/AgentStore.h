@@ -13,6 +13,7 @@
 #include "agents/RunReader.h"
 #include "agents/RunTable.h"
 #include "agents/Schedules.h"
+#include "agents/Vacations.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -21,6 +22,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
@@ -168,6 +170,21 @@ public:
     void refresh();
 
     // --- schedule check and vacations ------------------------------------------------------
+    // The check the timer `scheduler` runs every 60 s: the usage recording when
+    // 900 s have passed, then a pull of every mission whose schedule is due.
+    void runSchedules();
+    QTimer& scheduler() { return m_schedules.scheduler(); }
+    QDateTime lastCheck() const { return m_schedules.lastCheck(); }
+    QDateTime lastRecord() const { return m_schedules.lastRecord(); }
+    // Sends the agent on vacation until `until`, or with no end; then re-reads.
+    void setVacation(const Agent& agent, const std::optional<QDateTime>& until);
+    // Brings back every mission agent whose vacation has ended (every 60 s).
+    void endVacations();
+    // Whether the Telegram bridge sends reports (switched on, with digests or
+    // briefs), so missions are checked with the missions feature off. The bridge
+    // sets it when it exists.
+    void setTelegramReports(std::function<bool()> sends) { m_telegramReports = std::move(sends); }
+
     // --- operations on missions and agents ------------------------------------------------
 
 Q_SIGNALS:
@@ -204,6 +221,8 @@ private:
     QList<Agent> m_allMissionsStandIn;  // until the refresh publishes `allMissions`
 
     // schedule check and vacations
+    Schedules m_schedules{m_launcher, m_runs};
+    std::function<bool()> m_telegramReports;
 
     // operations on missions and agents
 };
