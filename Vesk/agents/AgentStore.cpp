@@ -2,6 +2,7 @@
 
 #include "agents/RoleSettings.h"
 #include "agents/Vesk.h"
+#include "base/Time.h"
 #include "app/Flavor.h"
 #include "platform/Defaults.h"
 #include "app/Features.h"
@@ -31,8 +32,18 @@ AgentStore::AgentStore(const QString& dataFolder, const QString& engineRoot, QOb
     m_timer.start();
 
     // engine requests
+    connect(&m_requests, &Requests::pendingImageChanged, this, &AgentStore::pendingImageChanged);
+    connect(&m_requests, &Requests::newChatRequestChanged, this, &AgentStore::newChatRequestChanged);
+    connect(&m_requests, &Requests::showInHub, this, &AgentStore::showInHub);
+    connect(&m_requests, &Requests::refreshWanted, this, &AgentStore::refresh);
+    connect(&m_queries, &EngineQueries::pluginsChanged, this, &AgentStore::pluginsChanged);
 
     // schedule check and vacations
+    // After the first refresh and its timer. The vacations timer belongs to the
+    // start-up schedule; it starts here until that schedule is built.
+    connect(&m_schedules.scheduler(), &QTimer::timeout, this, &AgentStore::runSchedules);
+    connect(&m_schedules.vacations(), &QTimer::timeout, this, &AgentStore::endVacations);
+    m_schedules.start();
 
     // operations on missions and agents
 }
@@ -161,5 +172,23 @@ QList<Agent> AgentStore::missions() const
 // --- engine requests ----------------------------------------------------------------------
 
 // --- schedule check and vacations ----------------------------------------------------------
+
+void AgentStore::runSchedules()
+{
+    const bool telegram = m_telegramReports && m_telegramReports();
+    m_schedules.runSchedules(Schedules::toCheck(allMissions(), telegram));
+}
+
+void AgentStore::setVacation(const Agent& agent, const std::optional<QDateTime>& until)
+{
+    Vacations::send(agent, until);  // a failed write leaves the marker as it was
+    refresh();
+}
+
+void AgentStore::endVacations()
+{
+    const QList<Agent> back = Vacations::end(allMissions(), Time::now());
+    for (qsizetype i = 0; i < back.size(); ++i) refresh();
+}
 
 // --- operations on missions and agents ----------------------------------------------------

@@ -3,6 +3,11 @@
 #include "agents/ClaudeLookup.h"
 #include "agents/Conversation.h"
 #include "agents/EngineLauncher.h"
+#include "agents/EngineQueries.h"
+#include "agents/Meetings.h"
+#include "agents/PendingImage.h"
+#include "agents/Plugin.h"
+#include "agents/Requests.h"
 #include "agents/MissionState.h"
 #include "agents/Run.h"
 #include "agents/RunReader.h"
@@ -11,8 +16,11 @@
 #include "agents/RunIndex.h"
 #include "agents/StoreRefresh.h"
 #include "agents/StoreViews.h"
+#include "agents/Vacations.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -162,8 +170,67 @@ public:
     void setTelegramWaiting(std::function<QSet<QString>()> ids) { m_telegramWaiting = std::move(ids); }
 
     // --- engine requests ------------------------------------------------------------------
+    // Each takes an optional `started`, called once on the main thread with the
+    // run id, or with nothing when no run was started (an early return included).
+    using Plugin = ::Plugin;
+    using PendingImage = ::PendingImage;
+    using Started = EngineLauncher::Started;
+
+    // The agent's report runs are pulls() above.
+    void ask(const Agent& agent, const QString& text, Started started = {}) { m_requests.ask(agent, text, std::move(started)); }
+    void follow(const Conversation& conversation, const QString& text, Started started = {})
+    {
+        m_requests.follow(conversation, text, std::move(started));
+    }
+    // A chat about the agent's mission, with its latest reports as context.
+    void chat(const Agent& about, const QString& text, Started started = {}) { m_requests.chatAbout(about, text, std::move(started)); }
+    void stop(const Agent& agent, Started started = {}) { m_requests.stop(agent, std::move(started)); }
+    void pull(const Agent& agent, Started started = {}) { m_requests.pull(agent, std::move(started)); }
+    // Keeps a screenshot for the assistant's next message and asks the hub to show it.
+    void attach(const QByteArray& png) { m_requests.attach(agents(), png); }
+    // Asks the assistant about a capture.
+    void ask(const QByteArray& about, const QString& question, Started started = {})
+    {
+        m_requests.askAbout(agents(), about, question, std::move(started));
+    }
+    // ["--image", <file>] when the waiting screenshot is for the agent (or for
+    // the agent of run folder `dir`); the screenshot then no longer waits.
+    QStringList imageArgs(const std::optional<Agent>& agent, const QString& dir = {}) { return m_requests.imageArgs(agent, dir); }
+    const std::optional<PendingImage>& pendingImage() const { return m_requests.pendingImage(); }
+    void setPendingImage(const std::optional<PendingImage>& image) { m_requests.setPendingImage(image); }
+    int newChatRequest() const { return m_requests.newChatRequest(); }
+
+    void board(const std::optional<QString>& circle, const QStringList& invite, const QString& agenda, Started started = {})
+    {
+        m_meetings.board(circle, invite, agenda, std::move(started));
+    }
+    std::optional<Run> lastBoard() const { return m_meetings.lastBoard(); }
+    QDateTime lastMeeting() const { return m_meetings.lastMeeting(); }
+
+    void decide(const QString& text, const Run& board, EngineQueries::Decided done) { m_queries.decide(text, board, std::move(done)); }
+    void draftMission(const QString& goal, EngineQueries::Drafted done) { m_queries.draftMission(goal, std::move(done)); }
+    void loadPlugins(std::function<void()> loaded = {}) { m_queries.loadPlugins(std::move(loaded)); }
+    const QList<Plugin>& plugins() const { return m_queries.plugins(); }
+
+    Requests& requests() { return m_requests; }
+    EngineQueries& queries() { return m_queries; }
+
 
     // --- schedule check and vacations ------------------------------------------------------
+    // The check the timer `scheduler` runs every 60 s: the usage recording when
+    // 900 s have passed, then a pull of every mission whose schedule is due.
+    void runSchedules();
+    QTimer& scheduler() { return m_schedules.scheduler(); }
+    QDateTime lastCheck() const { return m_schedules.lastCheck(); }
+    QDateTime lastRecord() const { return m_schedules.lastRecord(); }
+    // Sends the agent on vacation until `until`, or with no end; then re-reads.
+    void setVacation(const Agent& agent, const std::optional<QDateTime>& until);
+    // Brings back every mission agent whose vacation has ended (every 60 s).
+    void endVacations();
+    // Whether the Telegram bridge sends reports (switched on, with digests or
+    // briefs), so missions are checked with the missions feature off. The bridge
+    // sets it when it exists.
+    void setTelegramReports(std::function<bool()> sends) { m_telegramReports = std::move(sends); }
 
     // --- operations on missions and agents ------------------------------------------------
 
@@ -183,6 +250,11 @@ Q_SIGNALS:
     void speakResult(const QString& text, const QString& runId);
 
     // engine requests
+    void pendingImageChanged();
+    void newChatRequestChanged();
+    void pluginsChanged();
+    // The hub window is to show this agent: a screenshot waits for it.
+    void showInHub(const Agent& agent);
 
     // schedule check and vacations
 
@@ -212,8 +284,13 @@ private:
     std::function<QSet<QString>()> m_telegramWaiting;
 
     // engine requests
+    Requests m_requests{m_launcher, m_runs};
+    Meetings m_meetings{m_launcher, m_runs};
+    EngineQueries m_queries{m_root, [this](EngineLauncher::ClaudeAnswer then) { withClaude(std::move(then)); }};
 
     // schedule check and vacations
+    Schedules m_schedules{m_launcher, m_runs};
+    std::function<bool()> m_telegramReports;
 
     // operations on missions and agents
 };

@@ -22,10 +22,17 @@ QString EngineLauncher::exitLine(const QStringList& args, int status, const QStr
 
 void EngineLauncher::vesk(const QStringList& args, Started started)
 {
+    Ended ended;
+    if (started) ended = [started](bool, const std::optional<QString>& id) { started(id); };
+    start(args, std::move(ended));
+}
+
+void EngineLauncher::start(const QStringList& args, Ended ended)
+{
     Q_EMIT aboutToLaunch();
     QPointer<EngineLauncher> self = this;
-    auto go = [self, args, started](const std::optional<QString>& claude) {
-        if (self) self->launch(args, claude, started);
+    auto go = [self, args, ended](const std::optional<QString>& claude) {
+        if (self) self->launch(args, claude, ended);
     };
     if (m_withClaude)
         m_withClaude(go);
@@ -33,25 +40,25 @@ void EngineLauncher::vesk(const QStringList& args, Started started)
         go(std::nullopt);
 }
 
-void EngineLauncher::launch(const QStringList& args, const std::optional<QString>& claude, const Started& started)
+void EngineLauncher::launch(const QStringList& args, const std::optional<QString>& claude, const Ended& ended)
 {
     ProcOptions options;
     options.env = EngineContract::environment(claude);
     QPointer<EngineLauncher> self = this;
     // Proc drains both pipes while the child runs, so a chatty child never blocks.
-    Proc::start(EngineContract::executable(m_root), args, options, [self, args, started](const ProcResult& r) {
+    Proc::start(EngineContract::executable(m_root), args, options, [self, args, ended](const ProcResult& r) {
         const QStringList handed = EngineContract::handedFiles(args);
         if (!r.started) {
             Log::line(QStringLiteral("vesk failed to start: ") + r.error);
             for (const QString& file : handed) QFile::remove(file);
-            if (started) started(std::nullopt);
+            if (ended) ended(false, std::nullopt);
             return;
         }
         // Output that is not UTF-8 counts as empty.
         const QString out = r.outUtf8 ? r.out : QString();
         const QString err = r.errUtf8 ? r.err : QString();
         const int status = r.signal ? r.signal : r.exitCode;
-        if (started) started(status == 0 ? EngineContract::runId(out) : std::nullopt);
+        if (ended) ended(true, status == 0 ? EngineContract::runId(out) : std::nullopt);
         for (const QString& file : handed) QFile::remove(file);
         Log::line(exitLine(args, status, err));
         if (self) Q_EMIT self->ended();

@@ -23,6 +23,11 @@ public:
     // cannot be started also answers nothing, so no caller waits for ever.
     void vesk(const QStringList& args, Started started = {});
 
+    // As vesk(), for a caller that must tell a child that never started from one
+    // that ended without a run id: `ran` is false when it could not be started.
+    using Ended = std::function<void(bool ran, const std::optional<QString>& runId)>;
+    void start(const QStringList& args, Ended ended);
+
     // "vesk <subcommand> exit=<status>[: <first 200 characters of standard error>]"
     static QString exitLine(const QStringList& args, int status, const QString& err);
 
@@ -33,7 +38,7 @@ Q_SIGNALS:
     void ended();
 
 private:
-    void launch(const QStringList& args, const std::optional<QString>& claude, const Started& started);
+    void launch(const QStringList& args, const std::optional<QString>& claude, const Ended& ended);
 
     QString m_root;
     WithClaude m_withClaude;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -48,6 +49,14 @@ struct Mission {
 
         bool operator==(const Schedule&) const = default;
         static const QStringList& knownKeys();
+
+        // Defined with the schedule check (Schedules.cpp).
+        // Whether the start, the end and the weekdays allow that instant.
+        bool allows(const QDateTime& instant) const;
+        // The schedule in one line, times in the user's clock style.
+        QString label() const;
+        // Abbreviated month and day number of an instant given in seconds since 1970.
+        static QString day(double seconds);
     };
 
     struct Watch {

@@ -1,0 +1,315 @@
+#include "agents/HandedFiles.h"
+#include "agents/Requests.h"
+#include "agents/RunReader.h"
+#include "agents/Vesk.h"
+#include "base/Files.h"
+#include "platform/Defaults.h"
+#include "support/DataFolder.h"
+#include "support/QtPrinting.h"
+#include "support/TestHome.h"
+#include "EngineTest.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace EngineTest;
+using RunRecord = ::Run;
+
+namespace {
+
+// The store's collaborators for requests over the edition's data folder, where
+// the stand-in engine makes its run folders.
+struct Fixture {
+    Fixture()
+    {
+        ownTempFolder();
+        Defaults::shared().setText("model.agents", "opus");
+        Defaults::shared().setText("model.chat", "sonnet");
+        data.agent("chat").mission("mission-x", {{"title", "Morning News"}}).agent("helper");
+    }
+    void load(const QString& agent) { runs.insert(agent, reader.loadRuns(data.runsDir(agent))); }
+    Agent agent(const QString& name) const { return data.record(name); }
+    QStringList lastArgs() const { return root.callArgs().value(root.callArgs().size() - 1); }
+
+    DataFolder data{TestHome::dataFolder()};
+    EngineRoot root;
+    EngineLauncher launcher{root.path(), {}};
+    RunTable runs;
+    RunReader reader;
+    Requests requests{launcher, runs};
+};
+
+}  // namespace
+
+TEST(Requests, AskPullStopArgumentsAndRunIds)
+{
+    Fixture f;
+    f.root.script("default", QJsonObject{{"id", "20260310-090000"}});
+    const Agent chat = f.agent("chat"), mission = f.agent("mission-x");
+    QSignalSpy refreshes(&f.requests, &Requests::refreshWanted);
+    struct Case {
+        std::function<void(EngineLauncher::Started)> request;
+        QStringList args;
+        std::optional<QString> id;
+        int refreshes;
+    } cases[] = {
+        // The assistant's model for an agent without a mission, the agents' model for a mission.
+        {[&](auto s) { f.requests.ask(chat, "--help me", s); }, {"run", "chat", "--help me", "--model", "sonnet"}, "20260310-090000", 0},
+        {[&](auto s) { f.requests.ask(mission, "What's new?", s); }, {"run", "mission-x", "What's new?", "--model", "opus"}, "20260310-090000", 0},
+        {[&](auto s) { f.requests.pull(mission, s); }, {"pull", "mission-x", "--model", "opus"}, "20260310-090000", 0},
+        // stop prints no run folder; the store is re-read after it.
+        {[&](auto s) { f.requests.stop(chat, s); }, {"stop", "chat"}, std::nullopt, 1},
+    };
+    for (const auto& c : cases) {
+        refreshes.clear();
+        const Answer a = await(c.request);
+        EXPECT_EQ(a.calls, 1);
+        // The stand-in makes each id unique with a suffix.
+        EXPECT_EQ(a.runId.has_value(), c.id.has_value()) << c.args.join(' ').toStdString();
+        if (a.runId && c.id) {
+            EXPECT_TRUE(a.runId->startsWith(*c.id)) << a.runId->toStdString();
+        }
+        EXPECT_EQ(f.lastArgs(), c.args);
+        EXPECT_EQ(refreshes.count(), c.refreshes);
+    }
+    // Without a model setting nothing is added.
+    Defaults::shared().remove("model.agents");
+    await([&](auto s) { f.requests.pull(mission, s); });
+    EXPECT_EQ(f.lastArgs(), QStringList({"pull", "mission-x"}));
+    // The child gets PATH; no claude was found, so no VESK_CLAUDE.
+    const QJsonObject env = f.root.calls().last().value("env").toObject();
+    EXPECT_EQ(env.value("PATH").toString(), Vesk::path());
+    EXPECT_FALSE(env.contains("VESK_CLAUDE"));
+}
+
+TEST(Requests, FollowContinuesFromTheNewestTurnWithASession)
+{
+    Fixture f;
+    f.data.run("chat", "20260310-080000", "first").sessionID("s1").status("done");
+    f.data.run("chat", "20260310-081000", "second").resume("s1").sessionID("s1").status("done");
+    f.data.run("chat", "20260310-082000", "third").resume("s1").status("done");  // no session_id
+    f.data.run("mission-x", "20260310-070000", "hello").sessionID("m1").status("done");
+    f.load("chat");
+    f.load("mission-x");
+    auto conversation = [&](const QString& agent) {
+        QList<RunRecord> turns = f.runs.value(agent);
+        std::reverse(turns.begin(), turns.end());  // oldest first
+        return Conversation{turns.first().id, turns};
+    };
+    Answer a = await([&](auto s) { f.requests.follow(conversation("chat"), "And then?", s); });
+    EXPECT_TRUE(a.runId);
+    EXPECT_EQ(f.lastArgs(), QStringList({"follow", "20260310-081000", "And then?", "--model", "sonnet"}));
+    // A mission's conversation takes the agents' model.
+    await([&](auto s) { f.requests.follow(conversation("mission-x"), "More", s); });
+    EXPECT_EQ(f.lastArgs(), QStringList({"follow", "20260310-070000", "More", "--model", "opus"}));
+
+    // No turn with a session: nothing starts, and the caller hears so at once.
+    f.data.run("helper", "20260310-060000", "hi").status("done");
+    f.load("helper");
+    const qsizetype before = f.root.calls().size();
+    a = await([&](auto s) { f.requests.follow(conversation("helper"), "Hello?", s); });
+    EXPECT_EQ(a.calls, 1);
+    EXPECT_FALSE(a.runId);
+    EXPECT_EQ(f.root.calls().size(), before);
+}
+
+TEST(Requests, ChatAboutAMissionHandsTheLeadsNewestReports)
+{
+    Fixture f;
+    // Six finished reports, two of them from members; one result unreadable.
+    f.data.run("mission-x", "20260301-080000").report("pull");
+    f.data.run("mission-x", "20260302-080000").report("pull").result("Old {Sat|Saturday} news.\n\n\n\n\nEnd.[[END_CALL]]\n");
+    f.data.run("mission-x", "20260303-080000").report("report").satellite("scout");
+    f.data.run("mission-x", "20260304-080000").report("check").result("  Checked {NYC|New York}.\n\n");
+    f.data.run("mission-x", "20260305-080000").report("pull").file("result.md", "\xff\xfe");
+    f.data.run("mission-x", "20260306-080000").report("pull").satellite("scout");
+    f.data.run("mission-x", "20260307-080000").report("report").result("Newest.");
+    f.load("mission-x");
+
+    const Answer a = await([&](auto s) { f.requests.chatAbout(f.agent("mission-x"), "How is it going?", s); });
+    EXPECT_TRUE(a.runId);
+    const QJsonObject call = f.root.calls().last();
+    const QStringList args = argsOf(call);
+    ASSERT_EQ(args.size(), 9);
+    EXPECT_EQ(args.mid(0, 6), QStringList({"run", "mission-x", "How is it going?", "--kind", "chat", "--context"}));
+    EXPECT_EQ(args.mid(7), QStringList({"--model", "opus"}));
+    EXPECT_TRUE(QFileInfo(args.at(6)).fileName().startsWith("vesk-context-"));
+    EXPECT_TRUE(args.at(6).endsWith(".md"));
+    // The three newest lead reports, the unreadable one left out; five line ends become four.
+    EXPECT_EQ(call.value("context").toString(),
+              "You're chatting about the mission \"Morning News\". The latest reports, newest first:\n\n"
+              "Report of 20260307-080000:\n\nNewest.\n"
+              "\n\n---\n\n"
+              "Check of 20260304-080000:\n\nChecked NYC.\n");
+    EXPECT_EQ(handedFiles(), QStringList());
+
+    // A mission without reports.
+    f.data.mission("mission-y", {{"title", "Quiet"}});
+    await([&](auto s) { f.requests.chatAbout(f.agent("mission-y"), "Hi", s); });
+    EXPECT_EQ(f.root.calls().last().value("context").toString(),
+              "You're chatting about the mission \"Quiet\". The latest reports, newest first:\n\n(no pulls yet)");
+    EXPECT_EQ(handedFiles(), QStringList());
+}
+
+TEST(Requests, MissionContextCleansEachResult)
+{
+    Fixture f;
+    f.data.run("mission-x", "20260302-080000").report("pull").result("Old {Sat|Saturday} news.\n\n\n\n\nEnd.[[END_CALL]]\n");
+    f.data.run("mission-x", "20260303-080000").report("pull").result("A | B, no {marks} here\n");
+    f.load("mission-x");
+    EXPECT_EQ(Requests::missionContext("X", f.runs.value("mission-x")),
+              "You're chatting about the mission \"X\". The latest reports, newest first:\n\n"
+              "Pull of 20260303-080000:\n\nA | B, no {marks} here\n\n\n---\n\n"
+              "Pull of 20260302-080000:\n\nOld Sat news.\n\n\n\nEnd.\n");
+}
+
+TEST(Requests, AContextThatCannotBeWrittenStartsNothing)
+{
+    Fixture f;
+    // A temporary folder that is not there.
+    qputenv("TMPDIR", QFile::encodeName(TestHome::path() + "/gone"));
+    const qsizetype before = f.root.calls().size();
+    const Answer a = await([&](auto s) { f.requests.chatAbout(f.agent("mission-x"), "Hi", s); });
+    EXPECT_FALSE(a.runId);
+    EXPECT_EQ(f.root.calls().size(), before);
+}
+
+TEST(Requests, AttachedScreenshotGoesOutWithTheNextMessageToItsAgent)
+{
+    Fixture f;
+    f.root.script("default", QJsonObject{{"id", "20260310-100000"}});
+    QSignalSpy pending(&f.requests, &Requests::pendingImageChanged);
+    QSignalSpy requests(&f.requests, &Requests::newChatRequestChanged);
+    QSignalSpy hub(&f.requests, &Requests::showInHub);
+    // "chat" is the addressee wherever it stands in the list.
+    f.requests.attach({f.agent("helper"), f.agent("chat")}, "PNG-1");
+    ASSERT_TRUE(f.requests.pendingImage());
+    EXPECT_EQ(*f.requests.pendingImage(), (PendingImage{"chat", "PNG-1"}));
+    EXPECT_EQ(f.requests.newChatRequest(), 1);
+    EXPECT_EQ(pending.count(), 1);
+    EXPECT_EQ(requests.count(), 1);
+    ASSERT_EQ(hub.count(), 1);
+    EXPECT_EQ(hub.first().first().value<Agent>().name, "chat");
+    EXPECT_TRUE(TestHome::readLog().contains(" screenshot waiting in chat\n"));
+
+    // A message to another agent leaves the picture waiting.
+    await([&](auto s) { f.requests.ask(f.agent("helper"), "Hi", s); });
+    EXPECT_FALSE(f.lastArgs().contains("--image"));
+    EXPECT_TRUE(f.requests.pendingImage());
+
+    // The assistant's next message takes it; the file is gone once the engine ended.
+    const Answer a = await([&](auto s) { f.requests.ask(f.agent("chat"), "Look", s); });
+    const QStringList args = f.lastArgs();
+    ASSERT_EQ(args.size(), 7);
+    EXPECT_EQ(args.mid(0, 4), QStringList({"run", "chat", "Look", "--image"}));
+    EXPECT_EQ(args.mid(5), QStringList({"--model", "sonnet"}));
+    EXPECT_TRUE(QFileInfo(args.at(4)).fileName().startsWith("vesk-shot-"));
+    EXPECT_EQ(Files::read(f.data.runsDir("chat") + "/" + *a.runId + "/input.png"), QByteArray("PNG-1"));
+    EXPECT_FALSE(f.requests.pendingImage());
+    EXPECT_EQ(handedFiles(), QStringList());
+
+    // A later picture replaces an earlier one; without "chat" the first agent takes it.
+    f.requests.attach({f.agent("helper"), f.agent("mission-x")}, "PNG-2");
+    f.requests.attach({f.agent("mission-x"), f.agent("helper")}, "PNG-3");
+    EXPECT_EQ(*f.requests.pendingImage(), (PendingImage{"mission-x", "PNG-3"}));
+    EXPECT_EQ(f.requests.newChatRequest(), 3);
+    // A follow-up in that agent's conversation takes it too.
+    f.data.run("mission-x", "20260310-070000", "hello").sessionID("m1").status("done");
+    f.load("mission-x");
+    await([&](auto s) { f.requests.follow(Conversation{"c", f.runs.value("mission-x")}, "See?", s); });
+    EXPECT_EQ(f.lastArgs().mid(0, 4), QStringList({"follow", "20260310-070000", "See?", "--image"}));
+    EXPECT_FALSE(f.requests.pendingImage());
+
+    // No agents at all: only the log line.
+    f.requests.attach({}, "PNG-4");
+    EXPECT_FALSE(f.requests.pendingImage());
+    EXPECT_EQ(f.requests.newChatRequest(), 3);
+    EXPECT_TRUE(TestHome::readLog().contains(" no agent to take the screenshot\n"));
+}
+
+TEST(Requests, APictureThatCannotBeWrittenKeepsWaiting)
+{
+    Fixture f;
+    f.requests.attach({f.agent("chat")}, "PNG");
+    qputenv("TMPDIR", QFile::encodeName(TestHome::path() + "/gone"));
+    EXPECT_EQ(f.requests.imageArgs(f.agent("chat")), QStringList());
+    EXPECT_TRUE(f.requests.pendingImage());
+    // Neither an agent nor a run folder: no addressee.
+    ownTempFolder();
+    EXPECT_EQ(f.requests.imageArgs(std::nullopt), QStringList());
+    EXPECT_TRUE(f.requests.pendingImage());
+    const QStringList args = f.requests.imageArgs(std::nullopt, f.data.runsDir("chat") + "/20260310-070000");
+    ASSERT_EQ(args.size(), 2);
+    EXPECT_EQ(Files::read(args.at(1)), QByteArray("PNG"));
+    QFile::remove(args.at(1));
+}
+
+TEST(Requests, AskAboutACaptureLeavesNoPictureBehind)
+{
+    Fixture f;
+    f.root.script("run", QJsonObject{{"id", "20260310-110000"}});
+    Answer a = await([&](auto s) { f.requests.askAbout({f.agent("helper"), f.agent("chat")}, "PNG", "What is this?", s); });
+    EXPECT_EQ(a.runId, "20260310-110000");
+    const QStringList args = f.lastArgs();
+    ASSERT_EQ(args.size(), 5);
+    EXPECT_EQ(args.mid(0, 4), QStringList({"run", "chat", "What is this?", "--image"}));
+    EXPECT_EQ(handedFiles(), QStringList());
+
+    // No agent: nothing written, nothing started.
+    const qsizetype before = f.root.calls().size();
+    a = await([&](auto s) { f.requests.askAbout({}, "PNG", "What is this?", s); });
+    EXPECT_FALSE(a.runId);
+    EXPECT_EQ(f.root.calls().size(), before);
+    EXPECT_EQ(handedFiles(), QStringList());
+
+    // A failing engine: no run id, and the picture is still deleted.
+    f.root.script("run", QJsonObject{{"exit", 1}});
+    a = await([&](auto s) { f.requests.askAbout({f.agent("chat")}, "PNG", "Again?", s); });
+    EXPECT_FALSE(a.runId);
+    EXPECT_EQ(handedFiles(), QStringList());
+}
+
+TEST(Requests, AFailedStartAnswersNothingAndLeavesNoFiles)
+{
+    Fixture f;
+    EngineLauncher nowhere(TestHome::path() + "/no-engine", {});
+    Requests requests(nowhere, f.runs);
+    requests.attach({f.agent("chat")}, "PNG");
+    for (const auto& request : std::initializer_list<std::function<void(EngineLauncher::Started)>>{
+             [&](auto s) { requests.ask(f.agent("chat"), "Hi", s); },
+             [&](auto s) { requests.askAbout({f.agent("chat")}, "PNG", "What?", s); },
+             [&](auto s) { requests.chatAbout(f.agent("mission-x"), "Hi", s); },
+             [&](auto s) { requests.pull(f.agent("mission-x"), s); },
+         }) {
+        const Answer a = await(request);
+        EXPECT_EQ(a.calls, 1);
+        EXPECT_FALSE(a.runId);
+        EXPECT_EQ(handedFiles(), QStringList());
+    }
+    EXPECT_TRUE(TestHome::readLog().contains(" vesk failed to start: "));
+}
+
+TEST(Requests, HandedFilesArePrivate)
+{
+    const QString folder = ownTempFolder();
+    const auto picture = HandedFiles::picture("PNG");
+    const auto context = HandedFiles::context(QString::fromUtf8("Caf\xC3\xA9"));
+    ASSERT_TRUE(picture && context);
+    EXPECT_EQ(QFileInfo(*picture).path(), folder);
+    EXPECT_TRUE(QFileInfo(*picture).fileName().contains(QRegularExpression("^vesk-shot-[0-9A-F]{8}-([0-9A-F]{4}-){3}[0-9A-F]{12}\\.png$")));
+    EXPECT_TRUE(QFileInfo(*context).fileName().contains(QRegularExpression("^vesk-context-[0-9A-F-]{36}\\.md$")));
+    EXPECT_EQ(Files::read(*context), QByteArray("Caf\xC3\xA9"));
+    for (const QString& file : {*picture, *context}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << file.toStdString();
+    }
+    // A temporary folder that is not there gives no file, not one in "/".
+    qputenv("TMPDIR", QFile::encodeName(TestHome::path() + "/gone"));
+    EXPECT_FALSE(HandedFiles::picture("PNG"));
+    EXPECT_FALSE(HandedFiles::context("text"));
+}
