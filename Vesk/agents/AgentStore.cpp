@@ -1,6 +1,7 @@
 #include "agents/AgentStore.h"
 
 #include "agents/RoleSettings.h"
+#include "agents/TeamsFile.h"
 #include "agents/Vesk.h"
 #include "app/Flavor.h"
 #include "platform/Defaults.h"
@@ -26,6 +27,7 @@ AgentStore::AgentStore(const QString& dataFolder, const QString& engineRoot, QOb
     // schedule check and vacations
 
     // operations on missions and agents
+    connect(&m_deleted, &RecentlyDeleted::changed, this, &AgentStore::shelvedChanged);
 }
 
 QString AgentStore::home() const
@@ -76,3 +78,15 @@ std::optional<QString> AgentStore::effort(const Agent& agent, const std::optiona
 // --- schedule check and vacations ----------------------------------------------------------
 
 // --- operations on missions and agents ----------------------------------------------------
+
+Operations::Hooks AgentStore::operationHooks()
+{
+    Operations::Hooks hooks;
+    // refresh, slug, listed and pull join here as the store gains them.
+    return hooks;
+}
+
+void AgentStore::setTeamObjective(const QString& team, const QString& objective)
+{
+    TeamsFile::setObjective(TeamsFile::path(Flavor::data()), team, objective);
+}
