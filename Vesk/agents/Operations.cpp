@@ -16,9 +16,6 @@
 
 namespace {
 
-using AgentFolders::entry;
-using AgentFolders::present;
-
 // A marker goes only into a folder that is there: writing must not bring back
 // an agent or run folder that was removed meanwhile.
 void putMarker(const QString& folder, const QString& name, const QByteArray& bytes)
@@ -54,8 +51,8 @@ void Operations::refresh() const
 
 bool Operations::taken(const QString& name) const
 {
-    return present(m_home + QLatin1Char('/') + name) || present(m_builtIn + QLatin1Char('/') + name)
-        || present(m_home + QStringLiteral("/_trash/") + name);
+    return AgentFolders::present(m_home + QLatin1Char('/') + name) || AgentFolders::present(m_builtIn + QLatin1Char('/') + name)
+        || AgentFolders::present(m_home + QStringLiteral("/_trash/") + name);
 }
 
 QString Operations::freeName(const QString& name) const
@@ -69,7 +66,7 @@ void Operations::save(const Mission& mission, const std::optional<QString>& give
 {
     // A new mission never lands on an existing folder, whoever made it.
     const QString name = given ? *given : m_hooks.slug ? freeName(m_hooks.slug(mission.title)) : QString();
-    const auto dir = entry(m_home, name);
+    const auto dir = AgentFolders::entry(m_home, name);
     if (!dir) {
         Log::line(couldNotSave(name));
         return;

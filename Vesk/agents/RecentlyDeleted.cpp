@@ -13,9 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 
-using AgentFolders::entry;
-using AgentFolders::present;
-
 RecentlyDeleted::RecentlyDeleted(QString home, std::function<void()> refresh, SystemTrash::Send sendToTrash, QObject* parent)
     : QObject(parent), m_home(std::move(home)), m_refresh(std::move(refresh)), m_sendToTrash(std::move(sendToTrash))
 {
@@ -36,17 +33,17 @@ void RecentlyDeleted::trash(const Agent& agent)
 std::optional<QString> RecentlyDeleted::move(const QString& name, const QString& from, const QString& to)
 {
     QDir().mkpath(to);
-    const auto source = entry(from, name);
-    auto target = entry(to, name);
+    const auto source = AgentFolders::entry(from, name);
+    auto target = AgentFolders::entry(to, name);
     if (!source || !target) {
         Log::line(QStringLiteral("mission: couldn't move ") + name + QStringLiteral(": ") + qt_error_string(EINVAL));
         return std::nullopt;
     }
-    if (present(*target)) {
+    if (AgentFolders::present(*target)) {
         const QString suffixed = *target + QLatin1Char('-') + QString::number(Time::now().toSecsSinceEpoch());
         target = suffixed;
         // Twice in one second: count on rather than fail.
-        for (int n = 2; present(*target); ++n) target = suffixed + QLatin1Char('-') + QString::number(n);
+        for (int n = 2; AgentFolders::present(*target); ++n) target = suffixed + QLatin1Char('-') + QString::number(n);
     }
     int error = 0;
     if (!AgentFolders::moveEntry(*source, *target, &error)) {
@@ -61,8 +58,8 @@ std::optional<QString> RecentlyDeleted::move(const QString& name, const QString&
 
 void RecentlyDeleted::restore(const QString& name, const QString& from)
 {
-    const auto home = entry(m_home, name);
-    if (home && present(*home)) {
+    const auto home = AgentFolders::entry(m_home, name);
+    if (home && AgentFolders::present(*home)) {
         Log::line(QStringLiteral("mission: ") + name + QStringLiteral(" already exists; not restoring over it"));
         return;
     }
@@ -71,7 +68,7 @@ void RecentlyDeleted::restore(const QString& name, const QString& from)
 
 void RecentlyDeleted::deleteNow(const QString& name)
 {
-    if (const auto shelf = entry(trashDir(), name); shelf && m_sendToTrash) m_sendToTrash(*shelf);
+    if (const auto shelf = AgentFolders::entry(trashDir(), name); shelf && m_sendToTrash) m_sendToTrash(*shelf);
     // No refresh: nothing the store publishes lies in the trash folder.
     Q_EMIT changed();
 }
