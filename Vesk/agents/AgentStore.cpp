@@ -1,6 +1,7 @@
 #include "agents/AgentStore.h"
 
 #include "agents/RoleSettings.h"
+#include "agents/TeamsFile.h"
 #include "agents/Vesk.h"
 #include "base/Time.h"
 #include "app/Flavor.h"
@@ -46,6 +47,7 @@ AgentStore::AgentStore(const QString& dataFolder, const QString& engineRoot, QOb
     m_schedules.start();
 
     // operations on missions and agents
+    connect(&m_deleted, &RecentlyDeleted::changed, this, &AgentStore::shelvedChanged);
 }
 
 QString AgentStore::home() const
@@ -98,7 +100,7 @@ QString AgentStore::modeFile() const
 
 QString AgentStore::teamsFile()
 {
-    return Flavor::data() + QStringLiteral("/teams.json");
+    return TeamsFile::path(Flavor::data());
 }
 
 void AgentStore::refresh()
@@ -192,3 +194,22 @@ void AgentStore::endVacations()
 }
 
 // --- operations on missions and agents ----------------------------------------------------
+
+Operations::Hooks AgentStore::operationHooks()
+{
+    Operations::Hooks hooks;
+    hooks.refresh = [this] { refresh(); };
+    hooks.slug = &AgentStore::slug;
+    hooks.listed = [this](const QString& name) -> std::optional<Agent> {
+        for (const Agent& agent : agents())
+            if (agent.name == name) return agent;
+        return std::nullopt;
+    };
+    hooks.pull = [this](const Agent& agent) { pull(agent); };
+    return hooks;
+}
+
+void AgentStore::setTeamObjective(const QString& team, const QString& objective)
+{
+    TeamsFile::setObjective(teamsFile(), team, objective);
+}

@@ -9,11 +9,14 @@
 #include "agents/Plugin.h"
 #include "agents/Requests.h"
 #include "agents/MissionState.h"
+#include "agents/Operations.h"
+#include "agents/RecentlyDeleted.h"
 #include "agents/Run.h"
 #include "agents/RunReader.h"
 #include "agents/RunTable.h"
 #include "agents/Schedules.h"
 #include "agents/RunIndex.h"
+#include "agents/Shelved.h"
 #include "agents/StoreRefresh.h"
 #include "agents/StoreViews.h"
 #include "agents/Vacations.h"
@@ -233,6 +236,44 @@ public:
     void setTelegramReports(std::function<bool()> sends) { m_telegramReports = std::move(sends); }
 
     // --- operations on missions and agents ------------------------------------------------
+    // Each changes the folders at once and then refreshes the store; failures go
+    // to the log only.
+    using Shelved = ::Shelved;
+    QString trashDir() const { return m_deleted.trashDir(); }  // <data folder>/agents/_trash
+
+    // Writes the mission under `name` (a new mission: the first free name its title
+    // gives), resumes it unless `keepState`, has the engine prepare its folder and
+    // then, when `pullNow` and it is listed, pulls it.
+    void save(const Mission& mission, const std::optional<QString>& name = std::nullopt, bool pullNow = false,
+              bool keepState = false)
+    {
+        m_operations.save(mission, name, pullNow, keepState);
+    }
+    void markSeen(const QList<Run>& runs) { m_operations.markSeen(runs); }
+    void rate(const Run& run, const QString& rating) { m_operations.rate(run, rating); }  // "useful" or "not"
+    void archive(const Agent& agent) { m_operations.archive(agent); }
+    void unarchive(const Agent& agent) { m_operations.unarchive(agent); }
+    // Stops the mission of an archived chat, or lifts exactly that stop.
+    void setArchived(const Agent& agent, bool archived) { m_operations.setArchived(agent, archived); }
+    void setActive(const Agent& agent, bool active) { m_operations.setActive(agent, active); }
+    // Recently Deleted.
+    void trash(const Agent& agent) { m_deleted.trash(agent); }
+    void restore(const QString& name, const QString& from) { m_deleted.restore(name, from); }
+    void deleteNow(const QString& name) { m_deleted.deleteNow(name); }
+    static QList<Shelved> shelved(const QString& folder) { return RecentlyDeleted::shelved(folder); }
+    // The conversation's finished turns go to the system Trash.
+    void deleteConversation(const Conversation& conversation) { m_operations.deleteConversation(conversation); }
+    void setModel(const Agent& agent, const std::optional<QString>& member, const QString& model)
+    {
+        m_operations.setModel(agent, member, model);
+    }
+    void setEffort(const Agent& agent, const std::optional<QString>& member, const QString& effort)
+    {
+        m_operations.setEffort(agent, member, effort);
+    }
+    static std::optional<QString> memory(const Agent& agent) { return Operations::memory(agent); }
+    // Stores (empty text: removes) a team's objective in the edition's teams.json.
+    static void setTeamObjective(const QString& team, const QString& objective);
 
 Q_SIGNALS:
     void runsChanged();
@@ -259,6 +300,7 @@ Q_SIGNALS:
     // schedule check and vacations
 
     // operations on missions and agents
+    void shelvedChanged();  // Recently Deleted changed: ask shelved() again
 
 private:
     QString m_data;
@@ -293,4 +335,7 @@ private:
     std::function<bool()> m_telegramReports;
 
     // operations on missions and agents
+    Operations::Hooks operationHooks();
+    Operations m_operations{home(), m_root, m_launcher, m_runReader, operationHooks()};
+    RecentlyDeleted m_deleted{home(), operationHooks().refresh};
 };

@@ -1,4 +1,5 @@
 #include "agents/StoreViews.h"
+#include "agents/TeamsFile.h"
 
 #include "agents/FileStamp.h"
 #include "base/Files.h"
@@ -157,15 +158,7 @@ QList<Conversation> StoreViews::conversationsOf(const QList<Run>& runs)
 
 QString StoreViews::teamObjective(const QString& teamsFile, const QString& team)
 {
-    const auto teams = Json::readObject(teamsFile);
-    if (!teams) return {};
-    // One value of another shape and the file holdsMarker no teams at all.
-    for (const QJsonValue& value : *teams) {
-        if (!value.isObject()) return {};
-        for (const QJsonValue& entry : value.toObject())
-            if (!entry.isString()) return {};
-    }
-    return teams->value(team).toObject().value(QStringLiteral("objective")).toString();
+    return TeamsFile::objective(teamsFile, team);
 }
 
 QString StoreViews::slug(const QString& title)

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 void put(const QString& path, const QByteArray& bytes)
@@ -56,6 +57,14 @@ DataFolder& DataFolder::missionBytes(const QString& agent, const QByteArray& byt
 DataFolder& DataFolder::agentFile(const QString& agent, const QString& name, const QByteArray& bytes)
 {
     put(agentDir(agent) + QLatin1Char('/') + name, bytes);
+    return *this;
+}
+
+DataFolder& DataFolder::agentPipe(const QString& agent, const QString& name)
+{
+    QDir().mkpath(agentDir(agent));
+    const QString path = agentDir(agent) + QLatin1Char('/') + name;
+    EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
     return *this;
 }
 

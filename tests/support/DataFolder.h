@@ -31,6 +31,8 @@ public:
     DataFolder& missionBytes(const QString& agent, const QByteArray& bytes);
     // Any file of an agent folder, such as the markers "done" and "archived".
     DataFolder& agentFile(const QString& agent, const QString& name, const QByteArray& bytes);
+    // A pipe where a file of an agent folder should be: every read of it answers unreadable.
+    DataFolder& agentPipe(const QString& agent, const QString& name);
     // The record the store builds from the folder.
     Agent record(const QString& name) const;
 
