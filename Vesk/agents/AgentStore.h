@@ -336,6 +336,6 @@ private:
 
     // operations on missions and agents
     Operations::Hooks operationHooks();
-    Operations m_operations{home(), m_root, m_launcher, m_runReader, operationHooks()};
+    Operations m_operations{home(), m_root, m_launcher, m_runIndex, operationHooks()};
     RecentlyDeleted m_deleted{home(), operationHooks().refresh};
 };

@@ -4,7 +4,7 @@
 #include "agents/EngineContract.h"
 #include "agents/EngineLauncher.h"
 #include "agents/MarkerTime.h"
-#include "agents/RunReader.h"
+#include "agents/RunIndex.h"
 #include "base/Files.h"
 #include "base/Json.h"
 #include "base/Log.h"
@@ -30,7 +30,7 @@ QString couldNotSave(const QString& name)
 
 }  // namespace
 
-Operations::Operations(QString home, QString engineRoot, EngineLauncher& launcher, RunReader& runs, Hooks hooks,
+Operations::Operations(QString home, QString engineRoot, EngineLauncher& launcher, RunIndex& runs, Hooks hooks,
                        SystemTrash::Send sendToTrash, QObject* parent)
     : QObject(parent),
       m_home(std::move(home)),
@@ -118,7 +118,7 @@ void Operations::markSeen(const QList<Run>& runs)
     for (const Run& run : marked) {
         putMarker(run.dir, QStringLiteral("seen"), {});
         // Finished runs come from the cache: read this one again.
-        m_runs.dropCachedRun(run.dir);
+        m_runs.drop(run.dir);
     }
     refresh();
 }
@@ -173,7 +173,7 @@ void Operations::deleteConversation(const Conversation& conversation)
     for (const Run& turn : conversation.turns) {
         if (turn.status == QLatin1String("working")) continue;
         if (m_sendToTrash) m_sendToTrash(turn.dir);
-        m_runs.dropCachedRun(turn.dir);
+        m_runs.drop(turn.dir);
     }
     refresh();
 }

@@ -12,7 +12,7 @@
 #include <optional>
 
 class EngineLauncher;
-class RunReader;
+class RunIndex;
 
 // The store's operations that change agent and run folders: saving a mission,
 // the seen, rating, archive and stop markers, deleting a conversation and a
@@ -34,7 +34,7 @@ public:
 
     // `home` is the data folder's agents folder; the engine root's agents folder
     // is looked at only so that a new mission does not take a built-in's name.
-    Operations(QString home, QString engineRoot, EngineLauncher& launcher, RunReader& runs, Hooks hooks,
+    Operations(QString home, QString engineRoot, EngineLauncher& launcher, RunIndex& runs, Hooks hooks,
                SystemTrash::Send sendToTrash = SystemTrash::send, QObject* parent = nullptr);
 
     // Writes <home>/<name>/mission.json (a new mission gets the first free name
@@ -81,7 +81,7 @@ private:
     QString m_home;
     QString m_builtIn;
     EngineLauncher& m_launcher;
-    RunReader& m_runs;
+    RunIndex& m_runs;
     Hooks m_hooks;
     SystemTrash::Send m_sendToTrash;
 };

@@ -77,38 +77,6 @@ bool RunReader::finished(const Run& run)
     return !run.status.isEmpty() && run.status != working;
 }
 
-QList<Run> RunReader::loadRuns(const QString& runsFolder)
-{
-    QStringList names = entryNames(runsFolder);
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a > b; });
-    const QHash<QString, Run> cached = m_cache.take(runsFolder);
-    QHash<QString, Run> kept;
-    QList<Run> out;
-    out.reserve(names.size());
-    const QString prefix = runsFolder + QLatin1Char('/');
-    for (const QString& name : names) {
-        const auto hit = cached.constFind(name);
-        if (hit != cached.cend() && finished(*hit)) {
-            kept.insert(name, *hit);
-            out << *hit;
-            continue;
-        }
-        const auto run = readRun(name, prefix + name);
-        if (!run) continue;
-        if (finished(*run)) kept.insert(name, *run);
-        out << *run;
-    }
-    if (!kept.isEmpty()) m_cache.insert(runsFolder, std::move(kept));
-    return out;
-}
-
-void RunReader::dropCachedRun(const QString& runDir)
-{
-    const QFileInfo info(runDir);
-    const auto it = m_cache.find(info.path());
-    if (it != m_cache.end()) it->remove(info.fileName());
-}
-
 std::optional<Run> RunReader::readRun(const QString& id, const QString& dir)
 {
     const QString base = dir + QLatin1Char('/');

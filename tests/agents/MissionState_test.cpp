@@ -1,6 +1,6 @@
 #include "agents/AgentStore.h"
 #include "agents/MissionState.h"
-#include "agents/RunReader.h"
+#include "agents/RunIndex.h"
 #include "platform/Defaults.h"
 #include "support/DataFolder.h"
 #include "support/FakeClock.h"
@@ -164,8 +164,8 @@ TEST(MissionState, FollowsTheTableItIsGiven)
     EXPECT_FALSE(missions.latest(agent));
     EXPECT_EQ(missions.worth(agent), MissionState::Worth{});
 
-    RunReader reader;
-    table.insert("mission-x", reader.loadRuns(data.runsDir("mission-x")));
+    RunIndex reader;
+    table.insert("mission-x", reader.load(data.runsDir("mission-x")));
     EXPECT_EQ(ids(missions.pulls(agent)), (QStringList{"20261005-000000", "20261003-000000", "20261002-000000"}));
     ASSERT_TRUE(missions.latest(agent));
     EXPECT_EQ(missions.latest(agent)->id, "20261005-000000");

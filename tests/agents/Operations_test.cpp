@@ -2,7 +2,7 @@
 #include "agents/EngineLauncher.h"
 #include "agents/MarkerTime.h"
 #include "agents/Operations.h"
-#include "agents/RunReader.h"
+#include "agents/RunIndex.h"
 #include "base/Files.h"
 #include "base/Json.h"
 #include "support/DataFolder.h"
@@ -34,7 +34,7 @@ struct Folders {
     DataFolder data{TestHome::dataFolder()};
     EngineRoot root;
     EngineLauncher launcher{root.path(), {}};
-    RunReader runs;
+    RunIndex runs;
     int refreshes = 0;
     QStringList listed;               // the agents a refresh lists
     QStringList pulled;
@@ -227,7 +227,7 @@ TEST(Operations, MarkSeenMarksOnlyFinishedUnseenRunsAndRereadsThem)
     f.data.run("chat", "20260101-090100").status("done").seen();
     f.data.run("chat", "20260101-090200").status("working");
     f.data.run("chat", "20260101-090300").status("died");
-    const QList<::Run> before = f.runs.loadRuns(f.data.runsDir("chat"));  // fills the cache
+    const QList<::Run> before = f.runs.load(f.data.runsDir("chat"));  // fills the cache
     ASSERT_EQ(before.size(), 4);
 
     f.ops.markSeen({before[1], before[2]});  // the seen and the working run: nothing to do
@@ -237,7 +237,7 @@ TEST(Operations, MarkSeenMarksOnlyFinishedUnseenRunsAndRereadsThem)
     f.ops.markSeen(before);
     EXPECT_EQ(f.refreshes, 1);
     QStringList seen;
-    for (const ::Run& run : f.runs.loadRuns(f.data.runsDir("chat")))
+    for (const ::Run& run : f.runs.load(f.data.runsDir("chat")))
         if (run.seen) seen << run.id;
     EXPECT_EQ(seen, QStringList({"20260101-090100", "20260101-090000"}));
     EXPECT_EQ(f.bytes(f.data.runsDir("chat") + "/20260101-090000/seen"), "");
@@ -354,12 +354,12 @@ TEST(Operations, DeletingAConversationKeepsWorkingTurns)
     f.data.run("chat", "20260101-090100").status("died").resume("s1");
     f.data.run("chat", "20260101-090200").status("working").resume("s1");
     f.data.run("chat", "20260101-080000").status("done");  // another conversation
-    const QList<::Run> runs = f.runs.loadRuns(f.data.runsDir("chat"));
+    const QList<::Run> runs = f.runs.load(f.data.runsDir("chat"));
     Conversation conversation{"20260101-090000", {runs[2], runs[1], runs[0]}};
     f.ops.deleteConversation(conversation);
     EXPECT_EQ(f.refreshes, 1);
     QStringList left;
-    for (const ::Run& run : f.runs.loadRuns(f.data.runsDir("chat"))) left << run.id;
+    for (const ::Run& run : f.runs.load(f.data.runsDir("chat"))) left << run.id;
     EXPECT_EQ(left, QStringList({"20260101-090200", "20260101-080000"}));
     // In the desktop's trash, where the file manager can put them back.
     const QString trash = QDir::homePath() + "/.local/share/Trash/files/";

@@ -1,6 +1,6 @@
 #include "agents/HandedFiles.h"
 #include "agents/Requests.h"
-#include "agents/RunReader.h"
+#include "agents/RunIndex.h"
 #include "agents/Vesk.h"
 #include "base/Files.h"
 #include "platform/Defaults.h"
@@ -31,7 +31,7 @@ struct Fixture {
         Defaults::shared().setText("model.chat", "sonnet");
         data.agent("chat").mission("mission-x", {{"title", "Morning News"}}).agent("helper");
     }
-    void load(const QString& agent) { runs.insert(agent, reader.loadRuns(data.runsDir(agent))); }
+    void load(const QString& agent) { runs.insert(agent, reader.load(data.runsDir(agent))); }
     Agent agent(const QString& name) const { return data.record(name); }
     QStringList lastArgs() const { return root.callArgs().value(root.callArgs().size() - 1); }
 
@@ -39,7 +39,7 @@ struct Fixture {
     EngineRoot root;
     EngineLauncher launcher{root.path(), {}};
     RunTable runs;
-    RunReader reader;
+    RunIndex reader;
     Requests requests{launcher, runs};
 };
 

@@ -1,5 +1,5 @@
 #include "agents/AgentStore.h"
-#include "agents/RunReader.h"
+#include "agents/RunIndex.h"
 #include "agents/Schedules.h"
 #include "app/Features.h"
 #include "app/Flavor.h"
@@ -196,11 +196,11 @@ TEST(Schedules, TheCheckPullsWhatIsDueAndRecordsUsage)
 
     EngineRoot root;
     EngineLauncher launcher(root.path(), {});
-    RunReader reader;
+    RunIndex reader;
     RunTable runs;
     QList<Agent> missions;
     for (const char* name : {"chat", "mission-a", "mission-b", "mission-c", "mission-d", "mission-e", "mission-f"}) {
-        runs.insert(name, reader.loadRuns(data.runsDir(name)));
+        runs.insert(name, reader.load(data.runsDir(name)));
         missions << data.record(name);
     }
     Schedules schedules(launcher, runs);
