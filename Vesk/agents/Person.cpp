@@ -11,7 +11,7 @@ const QString kSources = QStringLiteral("sources");
 
 // Sources go through the mission's own coder, so a person's sources and a
 // mission's never read or write differently.
-std::optional<Mission::Sources> decodeSources(const QJsonObject& object, QString* why)
+std::optional<Mission::Sources> personSources(const QJsonObject& object, QString* why)
 {
     QJsonObject holder;
     holder.insert(QStringLiteral("title"), QString());
@@ -21,7 +21,7 @@ std::optional<Mission::Sources> decodeSources(const QJsonObject& object, QString
     return mission->sources;
 }
 
-QJsonValue encodeSources(const Mission::Sources& sources, const QJsonObject& onDisk)
+QJsonValue writtenSources(const Mission::Sources& sources, const QJsonObject& onDisk)
 {
     Mission holder;
     holder.sources = sources;
@@ -30,7 +30,7 @@ QJsonValue encodeSources(const Mission::Sources& sources, const QJsonObject& onD
     return holder.toJson(disk).value(kSources);
 }
 
-QJsonArray textArray(const QStringList& list)
+QJsonArray jsonTexts(const QStringList& list)
 {
     QJsonArray out;
     for (const QString& s : list) out.append(s);
@@ -118,7 +118,7 @@ std::optional<Person> Person::decode(const QJsonObject& object, QString* why)
     p.instructions = r.requiredText(QStringLiteral("instructions")).value_or(QString());
     if (const auto sources = r.object(kSources)) {
         QString problem;
-        if (const auto decoded = decodeSources(*sources, &problem)) p.sources = *decoded;
+        if (const auto decoded = personSources(*sources, &problem)) p.sources = *decoded;
         else r.fail(problem);
     } else {
         r.fail(QStringLiteral("sources: missing"));
@@ -149,12 +149,12 @@ QJsonObject Person::toJson(const QJsonObject& onDisk) const
     o.insert(QStringLiteral("role"), role);
     o.insert(QStringLiteral("about"), about);
     o.insert(QStringLiteral("instructions"), instructions);
-    o.insert(kSources, encodeSources(sources, onDisk.value(kSources).toObject()));
+    o.insert(kSources, writtenSources(sources, onDisk.value(kSources).toObject()));
     if (model) o.insert(QStringLiteral("model"), *model);
     if (effort) o.insert(QStringLiteral("effort"), *effort);
     o.insert(QStringLiteral("created"), created);
     if (voice) o.insert(QStringLiteral("voice"), *voice);
-    if (toolsOff) o.insert(QStringLiteral("toolsOff"), textArray(*toolsOff));
+    if (toolsOff) o.insert(QStringLiteral("toolsOff"), jsonTexts(*toolsOff));
     if (color) o.insert(QStringLiteral("color"), *color);
     if (sayAs) o.insert(QStringLiteral("sayAs"), *sayAs);
     if (vacation) o.insert(QStringLiteral("vacation"), *vacation);

@@ -27,7 +27,7 @@ namespace {
 constexpr int maxWidth = 640;
 constexpr int doneMargin = 16;
 
-QLabel* secondary(const QString& text, QWidget* parent, qreal scale = 1.0)
+QLabel* secondaryLabel(const QString& text, QWidget* parent, qreal scale = 1.0)
 {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
@@ -55,7 +55,7 @@ QWidget* switchRow(const QString& title, const QString& caption, ToggleSwitch* t
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     column->addWidget(new QLabel(title, text));
-    if (!caption.isEmpty()) column->addWidget(secondary(caption, text, 0.85));
+    if (!caption.isEmpty()) column->addWidget(secondaryLabel(caption, text, 0.85));
     line->addWidget(text, 1);
     toggle->setParent(row);
     line->addWidget(toggle, 0, Qt::AlignVCenter);
