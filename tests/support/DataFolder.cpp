@@ -84,6 +84,29 @@ Agent DataFolder::record(const QString& name) const
     return a;
 }
 
+QString DataFolder::peopleDir() const { return m_path + QStringLiteral("/people"); }
+
+DataFolder& DataFolder::person(const QString& id, const QJsonObject& person)
+{
+    return personBytes(id, Json::write(person));
+}
+
+DataFolder& DataFolder::personBytes(const QString& id, const QByteArray& bytes)
+{
+    put(peopleDir() + QLatin1Char('/') + id + QStringLiteral(".json"), bytes);
+    return *this;
+}
+
+QJsonObject DataFolder::personObject(const QString& id, const QString& name, const QJsonObject& extra)
+{
+    QJsonObject o{{QStringLiteral("id"), id},          {QStringLiteral("name"), name},
+                  {QStringLiteral("role"), QString()}, {QStringLiteral("about"), QString()},
+                  {QStringLiteral("instructions"), QString()},
+                  {QStringLiteral("sources"), QJsonObject()}, {QStringLiteral("created"), 700000000.5}};
+    for (auto it = extra.begin(); it != extra.end(); ++it) o.insert(it.key(), it.value());
+    return o;
+}
+
 DataFolder::RunFolder DataFolder::run(const QString& agent, const QString& id, const QString& question)
 {
     RunFolder folder(id, runsDir(agent) + QLatin1Char('/') + id);

@@ -36,6 +36,13 @@ public:
     // The record the store builds from the folder.
     Agent record(const QString& name) const;
 
+    // People: "people/<id>.json", written as given.
+    QString peopleDir() const;                       // <data>/people
+    DataFolder& person(const QString& id, const QJsonObject& person);
+    DataFolder& personBytes(const QString& id, const QByteArray& bytes);
+    // A person object with every required key; `extra` keys are added over it.
+    static QJsonObject personObject(const QString& id, const QString& name, const QJsonObject& extra = {});
+
     // One run folder; every setter writes its file at once.
     class RunFolder {
     public:

@@ -1,0 +1,189 @@
+// People's seats on missions: who sits where, taking seats and leaving them,
+// and turning mission members into people (a draft being saved, older missions).
+#include "agents/People.h"
+
+#include "base/Log.h"
+#include "base/Text.h"
+#include "base/Time.h"
+
+namespace {
+
+double nowSeconds()
+{
+    return double(Time::now().toMSecsSinceEpoch()) / 1000.0;
+}
+
+// The name of the lead seat of a mission that names no lead.
+QString seatName(const Mission& mission)
+{
+    if (!mission.satellites.value_or(QList<Mission::Satellite>()).isEmpty()) return QStringLiteral("Lead");
+    if (mission.role && !mission.role->isEmpty()) return *mission.role;
+    const QString kind = mission.kind.value_or(QStringLiteral("orbit"));
+    if (kind == QLatin1String("watch")) return QStringLiteral("Watcher");
+    if (kind == QLatin1String("heartbeat")) return QStringLiteral("Heartbeat");
+    return QStringLiteral("Agent");
+}
+
+QSet<QString> lowerNames(const QList<Person>& people)
+{
+    QSet<QString> out;
+    for (const Person& p : people) out.insert(p.name.toLower());
+    return out;
+}
+
+}  // namespace
+
+QList<Agent> People::missions(const Person& person) const
+{
+    QList<Agent> out;
+    if (!m_store.allMissions) return out;
+    for (const Agent& agent : m_store.allMissions()) {
+        if (!agent.mission) continue;
+        bool seated = agent.mission->lead == person.id;
+        for (const Mission::Satellite& s : agent.mission->satellites.value_or(QList<Mission::Satellite>()))
+            seated = seated || (s.person && *s.person == person.id);
+        if (seated) out << agent;
+    }
+    return out;
+}
+
+void People::assign(const Person& person, const Agent& agent)
+{
+    if (!agent.mission) return;
+    Mission mission = *agent.mission;
+    QList<Mission::Satellite> seats = mission.satellites.value_or(QList<Mission::Satellite>());
+    for (const Mission::Satellite& s : seats)
+        if (s.person == person.id) return;
+    if (seats.isEmpty()) {
+        // The mission's own seat becomes a member first, so it keeps working as before.
+        Mission::Satellite own;
+        own.name = QStringLiteral("agent");
+        own.sources = mission.sources;
+        own.model = mission.model;
+        own.effort = mission.effort;
+        seats << own;
+    }
+    Mission::Satellite seat;
+    seat.name = person.name;
+    seat.sources = person.sources;
+    seat.model = person.model;
+    seat.effort = person.effort;
+    seat.person = person.id;
+    seats << seat;
+    mission.satellites = seats;
+    if (m_store.saveMission) m_store.saveMission(mission, agent.name);
+    Log::line(QStringLiteral("people: ") + person.id + QStringLiteral(" joins ") + agent.name);
+}
+
+void People::unassign(const Person& person, const Agent& agent)
+{
+    if (!agent.mission) return;
+    Mission mission = *agent.mission;
+    if (mission.lead == person.id) mission.lead.reset();
+    if (mission.satellites) {
+        QList<Mission::Satellite> kept;
+        for (const Mission::Satellite& s : *mission.satellites)
+            if (s.person != person.id) kept << s;
+        mission.satellites = kept.isEmpty() ? std::nullopt : std::optional<QList<Mission::Satellite>>(kept);
+    }
+    if (m_store.saveMission) m_store.saveMission(mission, agent.name);
+    Log::line(QStringLiteral("people: ") + person.id + QStringLiteral(" leaves ") + agent.name);
+}
+
+void People::commit(QList<Member>& members, const QString& title, const QString& kind)
+{
+    QSet<QString> taken = lowerNames(m_all);
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        Member& member = members[i];
+        std::optional<Person> found = member.person ? person(*member.person) : std::nullopt;
+
+        QString name = Text::trimBlanks(member.name);
+        if (name.isEmpty()) {
+            if (i > 0) name = QStringLiteral("Agent ") + QString::number(i + 1);
+            else if (members.size() > 1) name = QStringLiteral("Lead");
+            else if (kind == QLatin1String("watch")) name = QStringLiteral("Watcher");
+            else if (kind == QLatin1String("heartbeat")) name = QStringLiteral("Heartbeat");
+            else name = QStringLiteral("Agent");
+            if (taken.contains(name.toLower())) name += QStringLiteral(" of ") + title;
+        }
+
+        Person p;
+        if (found) {
+            p = *found;
+        } else {
+            p.id = newID(name);
+            p.created = nowSeconds();
+        }
+        taken.insert(name.toLower());
+        p.name = name;
+        p.sources = member.sources;
+        p.model = member.model.isEmpty() ? std::nullopt : std::optional<QString>(member.model);
+        p.effort = member.effort.isEmpty() ? std::nullopt : std::optional<QString>(member.effort);
+        // A member points at its person only once the person's file is there.
+        if (save(p)) member.person = p.id;
+        member.name = name;
+    }
+}
+
+QStringList People::adopt()
+{
+    QStringList lines;
+    QSet<QString> taken = lowerNames(m_all);
+    const QList<Agent> agents = m_store.allMissions ? m_store.allMissions() : QList<Agent>();
+    for (const Agent& agent : agents) {
+        if (!agent.mission) continue;
+        Mission mission = *agent.mission;
+        const bool needsLead = !mission.lead;
+        bool needsMembers = false;
+        for (const Mission::Satellite& s : mission.satellites.value_or(QList<Mission::Satellite>()))
+            needsMembers = needsMembers || !s.person;
+        if (!needsLead && !needsMembers) continue;
+
+        bool changed = false;
+        const auto make = [&](const QString& name, const Mission::Sources& sources,
+                              const std::optional<QString>& model, const std::optional<QString>& effort) {
+            Person p;
+            p.id = newID(name);
+            p.name = name;
+            p.sources = sources;
+            p.model = model;
+            p.effort = effort;
+            p.created = nowSeconds();
+            if (!writeFile(p)) {
+                // The mission is not pointed at a person whose file is not there.
+                note(QStringLiteral("people: could not save ") + p.id, &lines);
+                return std::optional<Person>();
+            }
+            home(p);
+            return std::optional<Person>(p);
+        };
+
+        if (needsLead) {
+            QString name = seatName(mission);
+            if (taken.contains(name.toLower())) name += QStringLiteral(" of ") + mission.title;
+            taken.insert(name.toLower());
+            if (const auto p = make(name, mission.sources, mission.model, mission.effort)) {
+                note(QStringLiteral("people: ") + agent.name + QStringLiteral("'s ") + p->name + QStringLiteral(" is now ")
+                         + p->id,
+                     &lines);
+                mission.lead = p->id;
+                changed = true;
+            }
+        }
+        if (mission.satellites) {
+            for (Mission::Satellite& s : *mission.satellites) {
+                if (s.person) continue;
+                if (const auto p = make(s.name, s.sources, s.model, s.effort)) {
+                    note(QStringLiteral("people: ") + agent.name + QLatin1Char('/') + s.name + QStringLiteral(" is now ")
+                             + p->id,
+                         &lines);
+                    s.person = p->id;
+                    changed = true;
+                }
+            }
+        }
+        if (changed && m_store.saveMission) m_store.saveMission(mission, agent.name);
+    }
+    load();
+    return lines;
+}

@@ -1,0 +1,99 @@
+#include "agents/view/FormSection.h"
+
+#include "app/Palette.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+class Card : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const Palette::Tone tone = Palette::tone(palette());
+        p.setPen(QPen(Palette::edge(tone), 1));
+        p.setBrush(Palette::fill(tone));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    }
+};
+
+class Hairline : public QWidget {
+public:
+    explicit Hairline(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect().adjusted(12, 0, 0, 0), Palette::edge(Palette::tone(palette())));
+    }
+};
+
+}  // namespace
+
+FormSection::FormSection(const QString& header, QWidget* parent) : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    if (!header.isEmpty()) {
+        auto* title = new QLabel(header, this);
+        QFont f = title->font();
+        f.setWeight(QFont::DemiBold);
+        title->setFont(f);
+        title->setContentsMargins(12, 0, 0, 0);
+        column->addWidget(title);
+    }
+    m_card = new Card(this);
+    m_rows = new QVBoxLayout(m_card);
+    m_rows->setContentsMargins(12, 6, 12, 6);
+    m_rows->setSpacing(6);
+    column->addWidget(m_card);
+    m_footer = new QLabel(this);
+    m_footer->setWordWrap(true);
+    m_footer->setContentsMargins(12, 0, 12, 0);
+    QPalette pal = m_footer->palette();
+    pal.setColor(QPalette::WindowText, Palette::secondary(Palette::tone(pal)));
+    m_footer->setPalette(pal);
+    QFont small = m_footer->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    m_footer->setFont(small);
+    m_footer->hide();
+    column->addWidget(m_footer);
+}
+
+void FormSection::addRow(QWidget* row)
+{
+    if (m_rows->count() > 0) m_rows->addWidget(new Hairline(m_card));
+    row->setParent(m_card);
+    m_rows->addWidget(row);
+}
+
+void FormSection::setFooter(const QString& text)
+{
+    m_footer->setText(text);
+    m_footer->setVisible(!text.isEmpty());
+}
+
+QWidget* FormSection::labelled(const QString& label, QWidget* control, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 2, 0, 2);
+    line->setSpacing(10);
+    auto* name = new QLabel(label, row);
+    name->setMinimumWidth(150);
+    name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    name->setContentsMargins(0, 4, 0, 0);
+    line->addWidget(name);
+    control->setParent(row);
+    line->addWidget(control, 1);
+    return row;
+}
