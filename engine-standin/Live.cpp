@@ -41,13 +41,19 @@ int warm(Call& call)
 {
     sleepSeconds(number(call, "delay"));
     writeAll(1, text(call, "ready", QStringLiteral("ready")).toUtf8() + '\n');
+    if (!call.answer.value(QStringLiteral("request")).toBool(true)) return call.answer.value(QStringLiteral("exit")).toInt(0);
     QFile in;
     in.open(stdin, QIODevice::ReadOnly);
+    // One request in the life of the process; the end of input ends it.
     if (const auto request = nextRequest(call, in)) {
         Run run(call.positional.at(0), request->value(QStringLiteral("text")).toString(), option(call, "--resume"));
         run.startFiles.insert(QStringLiteral("resume"), option(call, "--resume"));
-        startRun(call, run, request->value(QStringLiteral("image")).toString());
-        writeAll(1, (run.dir + QStringLiteral(" working\n")).toUtf8());
+        const bool folder = call.answer.value(QStringLiteral("folder")).toBool(true);
+        if (folder) startRun(call, run, request->value(QStringLiteral("image")).toString());
+        const QString announce = text(call, "announce", folder ? QStringLiteral("{path} working") : QString());
+        if (!announce.isEmpty())
+            writeAll(1, QString(announce).replace(QStringLiteral("{path}"), run.dir).replace(QStringLiteral("{id}"), run.id).toUtf8() + '\n');
+        if (!folder) return call.answer.value(QStringLiteral("exit")).toInt(0);
         sleepSeconds(number(call, "working"));
         finishRun(call, run);
         while (!in.readLine().isEmpty()) {}

@@ -25,6 +25,10 @@
 //   "meta"               the meta.json object
 //   "files"              more run-folder files, name to text ("satellite", "watch", ...)
 //   "ready"              warm's ready line ("ready")
+//   "request"            warm: false ends the process after its ready line, taking no request
+//   "announce"           warm: the line printed once the run has started ("{path} working");
+//                        with "folder" false, none unless scripted, and the process
+//                        ends after taking the request
 //   "tools", "deltas"    live: tool names announced, then the answer's text pieces
 //   "isError"            live: the result event's "is_error"
 //

@@ -100,6 +100,7 @@ void Proc::readOut()
 {
     const QString chunk = m_outDecoder.decode(m_process.readAllStandardOutput());
     m_result.out += chunk;
+    if (m_options.onOutText && !chunk.isEmpty()) m_options.onOutText(chunk);
     splitLines(m_outPending, chunk, m_options.onOutLine);
 }
 

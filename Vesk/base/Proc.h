@@ -38,6 +38,10 @@ struct ProcOptions {
     QString workingDirectory;
     int timeoutMs = 0;                  // 0: no limit
     std::function<void(const QString& line)> onOutLine;  // each complete stdout line
+    // Standard output as it arrives, decoded but not cut into lines, for a
+    // protocol that must see line ends exactly (a carriage return, a last line
+    // that never ended).
+    std::function<void(const QString& text)> onOutText;
     std::function<void(const QString& line)> onErrLine;
 };
 

@@ -1,6 +1,7 @@
 #include "shell/Launcher.h"
 
 #include "app/Flavor.h"
+#include "shell/DeveloperModes.h"
 #include "base/Log.h"
 #include "platform/AppInfo.h"
 #include "platform/Instances.h"
@@ -22,6 +23,9 @@ int main(int argc, char** argv)
     Instances::registerSelf(AppInfo::bundleId(), AppInfo::version());
     Flavor::migrateSettings();
     Flavor::moveDataHome();
+
+    // A developer mode runs its one job and ends the process before the application comes up.
+    if (const auto status = DeveloperModes::run(QCoreApplication::arguments().mid(1))) return *status;
 
     if (qEnvironmentVariableIsSet("VESK_TIME_STARTUP")) {
         // For the start-up benchmark: the moment the settings and edition are set up.

@@ -82,3 +82,13 @@ TEST(Proc, RunsAsACoroutine)
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(r.out, "hi\n");
 }
+
+TEST(Proc, HandsOutputOverAsTextWithLineEndsAsSent)
+{
+    QString text;
+    ProcOptions o;
+    o.onOutText = [&](const QString& t) { text += t; };
+    const auto r = runAndWait("/bin/sh", {"-c", "printf 'ready\\r\\ncaf\\303'; sleep 0.3; printf '\\251 working'"}, o);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(text, QString::fromUtf8("ready\r\ncafé working"));
+}

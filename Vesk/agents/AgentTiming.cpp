@@ -1,0 +1,167 @@
+#include "agents/AgentTiming.h"
+
+#include "agents/AgentStore.h"
+#include "agents/EngineContract.h"
+#include "agents/RunState.h"
+#include "agents/WarmAgent.h"
+#include "app/Flavor.h"
+#include "base/Files.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <numeric>
+
+namespace AgentTiming {
+
+QString trialLine(const QString& mode, double seconds)
+{
+    return QString::asprintf("%-6s %.2fs", mode.toUtf8().constData(), seconds);
+}
+
+QString summaryLine(const QString& mode, const QList<double>& seconds)
+{
+    const double average = std::accumulate(seconds.begin(), seconds.end(), 0.0) / double(seconds.size());
+    const auto [best, worst] = std::minmax_element(seconds.begin(), seconds.end());
+    return QString::asprintf("%-6s average %.2fs, best %.2fs, worst %.2fs", mode.toUtf8().constData(), average, *best, *worst);
+}
+
+}  // namespace AgentTiming
+
+namespace {
+
+const QString enhanceAgent = QStringLiteral("enhance");
+
+void print(const QString& line)
+{
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+void spin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void spinUntil(const std::function<bool()>& done)
+{
+    while (!done()) spin(10);
+}
+
+// When a trial's answer was seen, on the check's own clock.
+struct Got {
+    std::optional<qint64> at;
+};
+
+bool storeHasFinished(const QString& runId)
+{
+    for (const QList<Run>& runs : AgentStore::shared().runs())
+        for (const Run& run : runs)
+            if (run.id == runId) return run.status != QLatin1String("working");
+    return false;
+}
+
+// Mode "before" measures how soon the store's periodic re-reading notices a
+// finished run. The store does not re-read its folders by itself yet, so the
+// check re-reads the enhance agent's runs into it on the store's 1.5 s beat;
+// an unchanged table is not published again.
+void reReadEnhanceRuns()
+{
+    AgentStore& store = AgentStore::shared();
+    RunTable table = store.runs();
+    table.insert(enhanceAgent, store.loadRuns(store.home() + QLatin1Char('/') + enhanceAgent + QStringLiteral("/runs")));
+    store.setRuns(table);
+}
+
+void lookInStore(const QString& runId, const std::function<void()>& seen)
+{
+    if (storeHasFinished(runId)) {
+        seen();
+        return;
+    }
+    QTimer::singleShot(200, QCoreApplication::instance(), [runId, seen] { lookInStore(runId, seen); });
+}
+
+}  // namespace
+
+void timeAgents()
+{
+    // The store exists before the run loop is first spun.
+    AgentStore::shared();
+    const QString sample = Flavor::data() + QStringLiteral("/agents/enhance/runs/") + QLatin1String(AgentTiming::sampleRun) + QLatin1Char('/');
+    const auto inputBytes = Files::contents(sample + QStringLiteral("input.md"));
+    const auto png = Files::contents(sample + QStringLiteral("input.png"));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = inputBytes ? decoder.decode(*inputBytes) : QString();
+    if (!inputBytes || decoder.hasError() || !png) {
+        print(QStringLiteral("no input"));
+        return;
+    }
+
+    QTimer reRead;
+    QObject::connect(&reRead, &QTimer::timeout, &reReadEnhanceRuns);
+    reRead.start(1500);
+
+    WarmAgent& warm = WarmAgent::enhance();
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    const QStringList modes{QStringLiteral("before"), QStringLiteral("cold"), QStringLiteral("warm")};
+    QList<QPair<QString, double>> results;
+    for (const QString& mode : modes) {
+        for (int trial = 0; trial < 6; ++trial) {
+            if (mode == QLatin1String("warm")) {
+                warm.prepare(std::nullopt);
+                spinUntil([&] { return warm.isReady(); });
+                spin(1000);
+            }
+            const qint64 t0 = clock->elapsed();
+            auto got = std::make_shared<Got>();
+            const std::function<void()> seen = [got, clock] {
+                if (!got->at) got->at = clock->elapsed();
+            };
+            if (mode == QLatin1String("before")) {
+                const QString shot = QDir::tempPath() + QStringLiteral("/vesk-shot-")
+                    + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
+                const bool written = Files::writeAtomic(shot, *png, Files::Private);
+                AgentStore::shared().vesk(EngineContract::run(enhanceAgent, text).image(written ? std::optional(shot) : std::nullopt),
+                                          [seen](const std::optional<QString>& runId) {
+                                              if (!runId) seen();
+                                              else lookInStore(*runId, seen);
+                                          });
+            } else {
+                if (mode == QLatin1String("cold")) warm.stop();
+                WarmAgent::start(warm, text, *png, std::nullopt, std::nullopt, [seen](const std::optional<QString>& runId) {
+                    if (!runId) seen();
+                    else RunState::watch(enhanceAgent, *runId, [seen](const RunState&) { seen(); });
+                });
+            }
+            spinUntil([&] { return got->at.has_value(); });
+            const double seconds = double(*got->at - t0) / 1000.0;
+            results.append({mode, seconds});
+            print(AgentTiming::trialLine(mode, seconds));
+            spin(1000);
+        }
+    }
+    for (const QString& mode : modes) {
+        QList<double> times;
+        for (const auto& [m, seconds] : results)
+            if (m == mode) times << seconds;
+        print(AgentTiming::summaryLine(mode, times));
+    }
+    warm.stop();
+    // The processes end at the end of their input; the program does not leave
+    // before they have, unless one takes longer than a few seconds.
+    QElapsedTimer leaving;
+    leaving.start();
+    spinUntil([&] { return !warm.anyRunning() || leaving.hasExpired(5000); });
+}

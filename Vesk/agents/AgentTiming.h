@@ -1,0 +1,23 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+// The developer check of how soon the prompt rewriter's agent "enhance"
+// answers one stored request: started cold and noticed by the store's
+// re-reading ("before"), started cold and noticed by the run-folder watcher
+// ("cold"), and taken by a ready warm process ("warm"), six times each.
+// Prints one line per trial and one summary line per mode to standard output.
+// Runs on the main thread, spinning the main run loop while it waits.
+void timeAgents();
+
+namespace AgentTiming {
+
+// The stored request: <data>/agents/enhance/runs/<sampleRun>/input.md and input.png.
+inline constexpr char sampleRun[] = "20261003-081822";
+
+// "warm   2.10s": the mode left-aligned in six columns, the seconds with two decimals.
+QString trialLine(const QString& mode, double seconds);
+// "cold   average 2.10s, best 1.90s, worst 2.40s" (the times must not be empty).
+QString summaryLine(const QString& mode, const QList<double>& seconds);
+
+}  // namespace AgentTiming

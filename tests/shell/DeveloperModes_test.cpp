@@ -1,0 +1,42 @@
+#include "shell/DeveloperModes.h"
+#include "support/QtPrinting.h"
+
+#include <gtest/gtest.h>
+
+TEST(DeveloperModes, TheModesInTheOrderTheyAreTried)
+{
+    struct Row { const char* flag; bool takesValues; int needs; bool lineBuffered; } rows[] = {
+        {"--serve-test", true, 1, true},      {"--ring-check", true, 1, true},    {"--transcribe", true, 0, true},
+        {"--picture-labels", false, 0, false}, {"--lens-check", false, 0, false},  {"--talk-check", false, 0, false},
+        {"--render-status", true, 2, true},   {"--time-agents", false, 0, true},  {"--send-check", false, 0, true},
+        {"--render-enhance", true, 2, true},  {"--guide-sim", true, 1, true},     {"--guide-check", true, 3, true},
+        {"--render", true, 2, false},         {"--group-pick", true, 1, true},    {"--say", true, 1, false},
+        {"--adopt", false, 0, false},         {"--install-kokoro", false, 0, true},
+    };
+    const QList<DevMode>& table = DeveloperModes::table();
+    ASSERT_EQ(table.size(), int(std::size(rows)));
+    for (int i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(table[i].flag, rows[i].flag) << i;
+        EXPECT_EQ(table[i].takesValues, rows[i].takesValues) << rows[i].flag;
+        EXPECT_EQ(table[i].needs, rows[i].needs) << rows[i].flag;
+        EXPECT_EQ(table[i].lineBuffered, rows[i].lineBuffered) << rows[i].flag;
+    }
+    // The ports are checked.
+    for (const char* flag : {"--serve-test", "--ring-check"}) {
+        const DevMode& mode = *std::find_if(table.begin(), table.end(), [&](const DevMode& m) { return m.flag == flag; });
+        ASSERT_TRUE(mode.accepts) << flag;
+        EXPECT_TRUE(mode.accepts({"8787"}));
+        EXPECT_FALSE(mode.accepts({"http"}));
+    }
+}
+
+TEST(DeveloperModes, TimeAgentsIsPickedByItsExactFlag)
+{
+    const auto match = DevMode::pick(DeveloperModes::table(), {"--verbose", "--time-agents"});
+    ASSERT_TRUE(match);
+    EXPECT_EQ(match->mode->flag, "--time-agents");
+    for (const QStringList& arguments : QList<QStringList>{{}, {"--time-agents=1"}, {"--Time-Agents"}, {"time-agents"}})
+        EXPECT_FALSE(DevMode::pick(DeveloperModes::table(), arguments)) << arguments.join(' ').toStdString();
+    // Nothing runs when no mode matches.
+    EXPECT_FALSE(DeveloperModes::run({"--mission", "x"}));
+}
