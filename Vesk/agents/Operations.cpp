@@ -9,6 +9,7 @@
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Time.h"
+#include "platform/Trash.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,8 +31,16 @@ QString couldNotSave(const QString& name)
 
 }  // namespace
 
+bool Operations::toSystemTrash(const QString& path)
+{
+    QString error;
+    if (Trash::shared().moveToTrash(path, &error)) return true;
+    Log::line(QStringLiteral("trash: ") + path + QStringLiteral(": ") + error);
+    return false;
+}
+
 Operations::Operations(QString home, QString engineRoot, EngineLauncher& launcher, RunIndex& runs, Hooks hooks,
-                       SystemTrash::Send sendToTrash, QObject* parent)
+                       SendToTrash sendToTrash, QObject* parent)
     : QObject(parent),
       m_home(std::move(home)),
       m_builtIn(engineRoot + QStringLiteral("/agents")),

@@ -3,7 +3,6 @@
 #include "agents/Conversation.h"
 #include "agents/Mission.h"
 #include "agents/Run.h"
-#include "agents/SystemTrash.h"
 
 #include <QList>
 #include <QObject>
@@ -21,6 +20,10 @@ class RunIndex;
 class Operations : public QObject {
     Q_OBJECT
 public:
+    // Moves a file or folder to the desktop's trash; false when it could not.
+    using SendToTrash = std::function<bool(const QString& path)>;
+    static bool toSystemTrash(const QString& path);
+
     // What the store lends: each may be empty, and is then skipped.
     struct Hooks {
         std::function<void()> refresh;
@@ -35,7 +38,7 @@ public:
     // `home` is the data folder's agents folder; the engine root's agents folder
     // is looked at only so that a new mission does not take a built-in's name.
     Operations(QString home, QString engineRoot, EngineLauncher& launcher, RunIndex& runs, Hooks hooks,
-               SystemTrash::Send sendToTrash = SystemTrash::send, QObject* parent = nullptr);
+               SendToTrash sendToTrash = toSystemTrash, QObject* parent = nullptr);
 
     // Writes <home>/<name>/mission.json (a new mission gets the first free name
     // its title gives), clears the stop marker unless `keepState`, has the engine
@@ -83,5 +86,5 @@ private:
     EngineLauncher& m_launcher;
     RunIndex& m_runs;
     Hooks m_hooks;
-    SystemTrash::Send m_sendToTrash;
+    SendToTrash m_sendToTrash;
 };

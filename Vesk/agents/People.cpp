@@ -1,5 +1,6 @@
 #include "agents/People.h"
 
+#include "agents/AgentStore.h"
 #include "agents/MissionFiles.h"
 #include "agents/SourcesLabel.h"
 #include "app/Feature.h"
@@ -21,7 +22,11 @@
 
 People& People::shared()
 {
-    static People* people = new People(Flavor::data());
+    static People* people = [] {
+        auto* made = new People(Flavor::data());
+        made->setStore(storeOf(AgentStore::shared()));
+        return made;
+    }();
     return *people;
 }
 
@@ -29,6 +34,19 @@ People::People(const QString& dataFolder, QObject* parent)
     : QObject(parent), m_data(dataFolder), m_store(filesStore(dataFolder))
 {
     load();
+}
+
+People::Store People::storeOf(AgentStore& agents)
+{
+    Store store;
+    store.allMissions = [&agents] { return agents.allMissions(); };
+    store.missions = [&agents] { return agents.missions(); };
+    store.agentNamed = [&agents](const QString& name) { return agents.agentNamed(name); };
+    store.saveMission = [&agents](const Mission& mission, const QString& name) {
+        agents.save(mission, name, /*pullNow=*/false, /*keepState=*/true);
+    };
+    store.refresh = [&agents] { agents.refresh(); };
+    return store;
 }
 
 People::Store People::filesStore(const QString& dataFolder)

@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+class AgentStore;
+
 // The user's agent people: one JSON file each in "<data>/people", each with an
 // agent folder "person-<id>" among the agent folders, through which the engine
 // runs them. Missions name people by id in `lead` and in a member's `person`.
@@ -21,7 +23,7 @@ class People : public QObject {
     Q_OBJECT
 public:
     // What People needs of the agent store. filesStore() gives one that reads
-    // and writes the agent folders itself.
+    // and writes the agent folders itself; storeOf() lends the store's own.
     struct Store {
         // Every mission agent that is neither hidden nor archived, in the store's order.
         std::function<QList<Agent>()> allMissions;
@@ -34,6 +36,7 @@ public:
         std::function<void()> refresh;
     };
     static Store filesStore(const QString& dataFolder);
+    static Store storeOf(AgentStore& agents);
 
     // A mission draft's team member, as far as people go: the draft hands these
     // to commit() and takes `person` and `name` back.

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 
-RecentlyDeleted::RecentlyDeleted(QString home, std::function<void()> refresh, SystemTrash::Send sendToTrash, QObject* parent)
+RecentlyDeleted::RecentlyDeleted(QString home, std::function<void()> refresh, Operations::SendToTrash sendToTrash, QObject* parent)
     : QObject(parent), m_home(std::move(home)), m_refresh(std::move(refresh)), m_sendToTrash(std::move(sendToTrash))
 {
 }

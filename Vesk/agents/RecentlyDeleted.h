@@ -1,7 +1,7 @@
 #pragma once
 #include "agents/Agent.h"
 #include "agents/Shelved.h"
-#include "agents/SystemTrash.h"
+#include "agents/Operations.h"
 
 #include <QList>
 #include <QObject>
@@ -16,7 +16,7 @@ class RecentlyDeleted : public QObject {
     Q_OBJECT
 public:
     // `home` is the data folder's agents folder; `refresh` re-reads the store.
-    RecentlyDeleted(QString home, std::function<void()> refresh, SystemTrash::Send sendToTrash = SystemTrash::send,
+    RecentlyDeleted(QString home, std::function<void()> refresh, Operations::SendToTrash sendToTrash = Operations::toSystemTrash,
                     QObject* parent = nullptr);
 
     QString trashDir() const { return m_home + QStringLiteral("/_trash"); }
@@ -46,5 +46,5 @@ private:
 
     QString m_home;
     std::function<void()> m_refresh;
-    SystemTrash::Send m_sendToTrash;
+    Operations::SendToTrash m_sendToTrash;
 };

@@ -1,6 +1,7 @@
 #include "shell/DeveloperModes.h"
 
 #include "agents/AgentTiming.h"
+#include "agents/People.h"
 
 #include <cstdio>
 
@@ -16,6 +17,11 @@ int timeAgentsJob(const QStringList&, const QStringList&)
 {
     timeAgents();
     return 0;
+}
+
+int adoptJob(const QStringList&, const QStringList&)
+{
+    return People::adoptMode();
 }
 
 }  // namespace
@@ -59,9 +65,7 @@ const QList<DevMode>& table()
         {QStringLiteral("--render"), true, 2, {}, false, {}},
         {QStringLiteral("--group-pick"), true, 1, {}, true, {}},
         {QStringLiteral("--say"), true, 1, {}, false, {}},
-        // --adopt: the job re-reads the store and adopts older leads and members
-        // as people (People::adoptMode); to be wired here.
-        {QStringLiteral("--adopt"), false, 0, {}, false, {}},
+        {QStringLiteral("--adopt"), false, 0, {}, false, adoptJob},
         {QStringLiteral("--install-kokoro"), false, 0, {}, true, {}},
     };
     return modes;

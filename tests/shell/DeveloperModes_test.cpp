@@ -1,6 +1,16 @@
 #include "shell/DeveloperModes.h"
+#include "base/Files.h"
+#include "base/Proc.h"
+#include "support/DataFolder.h"
+#include "support/EngineRoot.h"
 #include "support/QtPrinting.h"
+#include "support/TestHome.h"
+#include "TestPaths.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 TEST(DeveloperModes, TheModesInTheOrderTheyAreTried)
@@ -39,4 +49,31 @@ TEST(DeveloperModes, TimeAgentsIsPickedByItsExactFlag)
         EXPECT_FALSE(DevMode::pick(DeveloperModes::table(), arguments)) << arguments.join(' ').toStdString();
     // Nothing runs when no mode matches.
     EXPECT_FALSE(DeveloperModes::run({"--mission", "x"}));
+}
+
+TEST(DeveloperModes, AdoptInTheProgramGivesAnOlderLeadAPersonOnce)
+{
+    EngineRoot root;
+    DataFolder data(TestHome::dataFolder());
+    data.mission("mission-news", QJsonObject{{"title", "Morning news"}});
+    ProcOptions options;
+    options.env.insert("QT_QPA_PLATFORM", "offscreen");
+
+    const ProcResult first = QCoro::waitFor(Proc::run(VESK_APP_PATH, {"--adopt"}, options));
+    ASSERT_TRUE(first.ok()) << first.err.toStdString();
+    // A plain mission's lead seat is called "Agent".
+    const QRegularExpression line("^people: mission-news's Agent is now (agent-[0-9a-f]{4})\n$");
+    const auto match = line.match(first.out);
+    ASSERT_TRUE(match.hasMatch()) << first.out.toStdString();
+    const QString id = match.captured(1);
+    EXPECT_TRUE(QFileInfo::exists(data.path() + "/people/" + id + ".json"));
+    EXPECT_TRUE(QFileInfo::exists(data.agents() + "/person-" + id + "/persona.md"));
+    const QByteArray mission = Files::read(data.agentDir("mission-news") + "/mission.json").value_or("");
+    EXPECT_TRUE(mission.contains("\"lead\": \"" + id.toUtf8() + "\"")) << mission.toStdString();
+    EXPECT_TRUE(TestHome::readLog().contains(match.captured(0)));
+
+    const ProcResult second = QCoro::waitFor(Proc::run(VESK_APP_PATH, {"--adopt"}, options));
+    ASSERT_TRUE(second.ok()) << second.err.toStdString();
+    EXPECT_EQ(second.out, "");
+    EXPECT_EQ(QDir(data.path() + "/people").entryList(QDir::Files).size(), 1);
 }
