@@ -26,6 +26,7 @@ void MenuContentView::apply(const QList<MenuContent::Row>& rows)
         // this happens only when agents or lenses change.)
         m_menu->clear();
         for (QMenu* sub : m_menu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) sub->deleteLater();
+        for (QActionGroup* g : m_menu->findChildren<QActionGroup*>(QString(), Qt::FindDirectChildrenOnly)) g->deleteLater();
         m_actions.clear();
         m_run.clear();
         m_ids = ids;
