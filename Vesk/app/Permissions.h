@@ -1,0 +1,51 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <optional>
+
+class PermissionProbe;
+class QTimer;
+
+// What the desktop allows this program, for the whole program: accessibility
+// (reading and driving other applications) and screen capture. Re-checks every
+// 3 s while one is missing and whenever the program becomes active again.
+class Permissions : public QObject {
+    Q_OBJECT
+public:
+    enum class Which { accessibility, screen };
+
+    static Permissions& shared();
+    explicit Permissions(PermissionProbe& probe, QObject* parent = nullptr);
+
+    bool accessibility() const { return m_accessibility; }
+    bool screen() const { return m_screen; }
+    // Set once fix() has sent the user to the desktop's settings; never cleared.
+    bool sentToSettings() const { return m_sentToSettings; }
+
+    void check();
+    // Asks for `which` (without one: the first missing, accessibility first) and
+    // opens the desktop's settings for it.
+    void fix(std::optional<Which> which = std::nullopt);
+
+    // The command that turns assistive technologies on when the desktop's switch
+    // says on but the bus says off.
+    static QString resetCommand();
+    // Starts the program again and quits this one.
+    static void reopen();
+
+    bool recheckRunning() const { return m_timer != nullptr; }
+
+Q_SIGNALS:
+    // The screenshot keys follow these: their monitors go in when accessibility
+    // turns on; their capture switch takes a fresh screen reading.
+    void accessibilityChanged(bool on);
+    void screenChanged(bool fresh);
+    void sentToSettingsChanged();
+
+private:
+    PermissionProbe& m_probe;
+    bool m_accessibility = false;
+    bool m_screen = false;
+    bool m_sentToSettings = false;
+    QTimer* m_timer = nullptr;
+};

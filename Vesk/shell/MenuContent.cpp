@@ -1,0 +1,169 @@
+#include "shell/MenuContent.h"
+
+#include <algorithm>
+
+namespace MenuContent {
+namespace {
+
+Row button(const QString& id, const QString& title, std::function<void()> action, bool visible = true)
+{
+    Row r;
+    r.id = id;
+    r.kind = Kind::button;
+    r.title = title;
+    r.action = std::move(action);
+    r.visible = visible;
+    return r;
+}
+
+Row toggle(const QString& id, const QString& title, bool on, const std::function<void(bool)>& set, bool visible = true)
+{
+    Row r;
+    r.id = id;
+    r.kind = Kind::toggle;
+    r.title = title;
+    r.checked = on;
+    r.visible = visible;
+    if (set) r.action = [set, on] { set(!on); };
+    return r;
+}
+
+Row choice(const QString& id, const QString& title, bool chosen, std::function<void()> pick, bool visible = true)
+{
+    Row r;
+    r.id = id;
+    r.kind = Kind::choice;
+    r.title = title;
+    r.checked = chosen;
+    r.visible = visible;
+    r.action = std::move(pick);
+    return r;
+}
+
+Row separator(const QString& id)
+{
+    Row r;
+    r.id = id;
+    r.kind = Kind::separator;
+    return r;
+}
+
+template <typename F>
+std::function<void()> call(const F& f)
+{
+    return [f] {
+        if (f) f();
+    };
+}
+
+QList<Lens> byName(QList<Lens> lenses)
+{
+    std::sort(lenses.begin(), lenses.end(), [](const Lens& a, const Lens& b) { return a.name < b.name; });
+    return lenses;
+}
+
+Row agentMode(const State& state, const Actions& actions)
+{
+    Row picker;
+    picker.id = QStringLiteral("mode");
+    picker.kind = Kind::submenu;
+    picker.title = QStringLiteral("Agent mode");
+    const QString chosen = state.agentMode.value_or(QString());
+    const auto set = actions.setAgentMode;
+    picker.children << choice(QStringLiteral("mode:"), QStringLiteral("None"), chosen.isEmpty(), [set] {
+        if (set) set(std::nullopt);
+    });
+    for (const Lens& lens : byName(state.lenses))
+        picker.children << choice(QStringLiteral("mode:") + lens.name, lens.name, chosen == lens.name, [set, name = lens.name] {
+            if (set) set(name);
+        });
+    return picker;
+}
+
+}  // namespace
+
+QString trigger(const QString& lens, const QMap<QString, QString>& abbreviations)
+{
+    const auto it = abbreviations.constFind(lens);
+    return it != abbreviations.constEnd() ? *it : u';' + lens;
+}
+
+QList<Row> rows(const State& s, const Actions& a)
+{
+    QList<Row> out;
+    out << toggle(QStringLiteral("talk"), QStringLiteral("Talk to ") + s.personaName + QStringLiteral(": talk keys on"),
+                  s.talkKeysOn, a.setTalkKeysOn);
+    out << button(QStringLiteral("guide"), QStringLiteral("Guide me…"), call(a.startGuide));
+    out << button(QStringLiteral("commands"), QStringLiteral("Vuzeze Zedireri…"), call(a.toggleCommands));
+    out << button(QStringLiteral("usage"), QStringLiteral("Usage…"), call(a.toggleUsage));
+    Row settings = button(QStringLiteral("settings"), QStringLiteral("Settings…"), call(a.openSettings));
+    settings.keys = QStringLiteral("Ctrl+,");
+    out << settings;
+    out << button(QStringLiteral("feedback"), QStringLiteral("Send Feedback…"), call(a.composeFeedback));
+    out << toggle(QStringLiteral("overlay"), QStringLiteral("Show overlay"), s.overlayVisible, a.setOverlayVisible);
+    out << agentMode(s, a);
+    for (const AgentEntry& agent : s.agents)
+        out << button(QStringLiteral("open:") + agent.name, QStringLiteral("Open ") + agent.title + u'…',
+                      [f = a.openAgentChat, name = agent.name] {
+                          if (f) f(name);
+                      });
+    out << separator(QStringLiteral("separator1"));
+
+    out << toggle(QStringLiteral("shortcuts"), QStringLiteral("Shortcuts in Claude"), s.expanderEnabled,
+                  a.setExpanderEnabled, s.expanderTrusted);
+    out << button(QStringLiteral("allowShortcuts"), QStringLiteral("Allow Accessibility to turn on shortcuts…"),
+                  call(a.askForShortcuts), !s.expanderTrusted);
+    for (const Lens& lens : byName(s.lenses)) {
+        Row text;
+        text.id = QStringLiteral("lens:") + lens.name;
+        text.kind = Kind::text;
+        text.title = trigger(lens.name, s.abbreviations) + QStringLiteral("  ") + lens.summary;
+        text.enabled = false;
+        out << text;
+    }
+    out << button(QStringLiteral("editLenses"), QStringLiteral("Edit lenses…"), call(a.openLenses));
+    out << separator(QStringLiteral("separator2"));
+
+    out << toggle(QStringLiteral("screenshot"), QStringLiteral("Screenshot with ") + s.keysLabel, s.screenshotKeysOn,
+                  a.setScreenshotKeysOn, s.canCapture);
+    out << toggle(QStringLiteral("circleAsk"), QStringLiteral("Circle + ask"), s.askAfterCapture, a.setAskAfterCapture,
+                  s.canCapture && s.circleAsk);
+    Row section;
+    section.id = QStringLiteral("screenshotMode");
+    section.kind = Kind::section;
+    section.title = QStringLiteral("Screenshot mode");
+    section.enabled = false;
+    section.visible = s.canCapture;
+    out << section;
+    const auto setMode = a.setCaptureMode;
+    for (const auto& [mode, title] : {std::pair{QStringLiteral("area"), QStringLiteral("Select area")},
+                                      std::pair{QStringLiteral("draw"), QStringLiteral("Draw to highlight")}})
+        out << choice(QStringLiteral("screenshotMode:") + mode, title, s.captureMode == mode, [setMode, mode] {
+            if (setMode) setMode(mode);
+        }, s.canCapture);
+    out << button(QStringLiteral("allowScreenshots"), QStringLiteral("Screenshots need Screen Recording: allow…"),
+                  call(a.allowScreenshots), !s.canCapture);
+    out << button(QStringLiteral("resetNumbering"), QStringLiteral("Reset picture numbering (🖼 1 next)"),
+                  call(a.resetPictureNumbering), s.numberPictures);
+    out << button(QStringLiteral("allowAccess"),
+                  QStringLiteral("Screenshots and paste need ") + s.accessLabel + QStringLiteral(": allow…"),
+                  call(a.allowAccessibility), !s.accessibility);
+    out << button(QStringLiteral("permissions"), QStringLiteral("Permissions…"), call(a.openPermissions),
+                  !(s.accessibility && s.screen));
+    out << separator(QStringLiteral("separator3"));
+    Row quit = button(QStringLiteral("quit"), QStringLiteral("Quit ") + s.appName, call(a.quit));
+    quit.keys = QStringLiteral("Ctrl+Q");
+    out << quit;
+    return out;
+}
+
+const Row* find(const QList<Row>& rows, const QString& id)
+{
+    for (const Row& row : rows) {
+        if (row.id == id) return &row;
+        if (const Row* inner = find(row.children, id)) return inner;
+    }
+    return nullptr;
+}
+
+}  // namespace MenuContent

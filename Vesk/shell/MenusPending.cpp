@@ -1,0 +1,62 @@
+#include "shell/MenusPending.h"
+
+#include "base/Log.h"
+
+#include <QSet>
+
+namespace MenusPending {
+namespace {
+
+void notBuilt(const QString& what)
+{
+    Log::line(what + QStringLiteral(": not built in"));
+}
+
+// Readings happen every time a menu opens: the missing part is logged once.
+void notBuiltOnce(const QString& what)
+{
+    static QSet<QString> told;
+    if (told.contains(what)) return;
+    told.insert(what);
+    notBuilt(what);
+}
+
+}  // namespace
+
+bool talkKeysOn() { notBuiltOnce(QStringLiteral("voice agent")); return false; }
+void setTalkKeysOn(bool) { notBuilt(QStringLiteral("voice agent")); }
+void startGuide() { notBuilt(QStringLiteral("guide")); }
+void toggleCommands() { notBuilt(QStringLiteral("commands window")); }
+void toggleUsage() { notBuilt(QStringLiteral("usage window")); }
+void openSettings() { notBuilt(QStringLiteral("settings window")); }
+void composeFeedback() { notBuilt(QStringLiteral("feedback")); }
+bool overlayVisible() { notBuiltOnce(QStringLiteral("overlay")); return false; }
+void setOverlayVisible(bool) { notBuilt(QStringLiteral("overlay")); }
+void openAgentChat(const QString&) { notBuilt(QStringLiteral("team chat")); }
+void newChat() { notBuilt(QStringLiteral("team chat")); }
+void newMission() { notBuilt(QStringLiteral("hub window")); }
+void showHub() { notBuilt(QStringLiteral("hub window")); }
+bool expanderTrusted() { notBuiltOnce(QStringLiteral("lens expander")); return false; }
+void setExpanderTrusted(bool) { notBuilt(QStringLiteral("lens expander")); }
+bool expanderEnabled() { notBuiltOnce(QStringLiteral("lens expander")); return false; }
+void setExpanderEnabled(bool) { notBuilt(QStringLiteral("lens expander")); }
+QList<Lens> activeLenses() { notBuiltOnce(QStringLiteral("lens store")); return {}; }
+void openLenses() { notBuilt(QStringLiteral("lens window")); }
+bool canCapture() { notBuiltOnce(QStringLiteral("screenshot keys")); return false; }
+void setCanCapture(bool) { notBuilt(QStringLiteral("screenshot keys")); }
+bool screenshotKeysOn() { notBuiltOnce(QStringLiteral("screenshot keys")); return false; }
+void setScreenshotKeysOn(bool) { notBuilt(QStringLiteral("screenshot keys")); }
+bool askAfterCapture() { notBuiltOnce(QStringLiteral("screenshot keys")); return false; }
+void setAskAfterCapture(bool) { notBuilt(QStringLiteral("screenshot keys")); }
+QString captureMode() { notBuiltOnce(QStringLiteral("screenshot keys")); return QStringLiteral("area"); }
+void setCaptureMode(const QString&) { notBuilt(QStringLiteral("screenshot keys")); }
+QString keysLabel() { notBuiltOnce(QStringLiteral("screenshot keys")); return QStringLiteral("Meta+Alt"); }
+bool monitorsInstalled() { notBuiltOnce(QStringLiteral("screenshot keys")); return false; }
+std::optional<QDateTime> keysSeenAt() { notBuiltOnce(QStringLiteral("screenshot keys")); return std::nullopt; }
+void installKeyMonitors() { notBuilt(QStringLiteral("screenshot keys")); }
+void openSetupChecklist() { notBuilt(QStringLiteral("setup checklist")); }
+void openWelcome() { notBuilt(QStringLiteral("welcome window")); }
+void openSite(const QString&) { notBuilt(QStringLiteral("site")); }
+void openFeedbackPage() { notBuilt(QStringLiteral("site")); }
+
+}  // namespace MenusPending

@@ -1,0 +1,64 @@
+#include "shell/Shortcuts.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace Shortcuts {
+namespace {
+
+class EscMonitor final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Escape) return false;
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+        // An open menu or pop-up takes its own Esc.
+        if (QApplication::activePopupWidget()) return false;
+        QWidget* window = QApplication::activeWindow();
+        if (!window || !closesOnEsc(window)) return false;
+        window->close();
+        return true;
+    }
+};
+
+QObject*& monitor()
+{
+    static QObject* m = nullptr;
+    return m;
+}
+
+}  // namespace
+
+void install()
+{
+    if (monitor() || !QCoreApplication::instance()) return;
+    monitor() = new EscMonitor(QCoreApplication::instance());
+    monitor()->setObjectName(QStringLiteral("esc-monitor"));
+    QCoreApplication::instance()->installEventFilter(monitor());
+}
+
+bool installed()
+{
+    return monitor() != nullptr;
+}
+
+bool closesOnEsc(const QWidget* window)
+{
+    if (!window || !window->isWindow()) return false;
+    const Qt::WindowFlags flags = window->windowFlags();
+    const Qt::WindowType type = window->windowType();
+    if (type != Qt::Window && type != Qt::Dialog) return false;
+    if (flags.testFlag(Qt::FramelessWindowHint)) return false;
+    // Without customising, a window gets the window manager's title bar and close button.
+    if (flags.testFlag(Qt::CustomizeWindowHint))
+        return flags.testFlag(Qt::WindowTitleHint) && flags.testFlag(Qt::WindowCloseButtonHint);
+    return true;
+}
+
+}  // namespace Shortcuts

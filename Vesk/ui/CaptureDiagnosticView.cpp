@@ -1,0 +1,163 @@
+#include "ui/CaptureDiagnosticView.h"
+
+#include "app/Access.h"
+#include "app/AppName.h"
+#include "app/Palette.h"
+#include "app/Permissions.h"
+#include "platform/PermissionProbe.h"
+
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* secondary(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, Palette::secondary());
+    label->setPalette(p);
+    return label;
+}
+
+QFont caption(QFont f)
+{
+    f.setPointSizeF(f.pointSizeF() * 0.85);
+    return f;
+}
+
+}  // namespace
+
+CaptureDiagnosticView::CaptureDiagnosticView(KeyMonitor keys, CaptureDiagnostic* diagnostic, QWidget* parent)
+    : QWidget(parent), m_keys(std::move(keys)),
+      m_d(diagnostic ? diagnostic : new CaptureDiagnostic(PermissionProbe::shared(), this))
+{
+    auto* outer = new QVBoxLayout(this);
+    auto* head = secondary(header(), this);
+    QFont bold = head->font();
+    bold.setWeight(QFont::DemiBold);
+    head->setFont(bold);
+    outer->addWidget(head);
+
+    auto* grid = new QGridLayout();
+    grid->setColumnStretch(0, 1);
+    grid->setVerticalSpacing(10);
+    const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QList<Row> first = rows({});
+    for (int i = 0; i <= first.size(); ++i) {
+        auto* stack = new QVBoxLayout();
+        stack->setSpacing(1);
+        auto* title = new QLabel(this);
+        stack->addWidget(title);
+        auto* value = secondary(QString(), this);
+        value->setFont(mono);
+        if (i < first.size()) {
+            auto* note = secondary(first[i].note, this);
+            note->setFont(caption(note->font()));
+            stack->addWidget(note);
+            m_titles << title;
+            m_values << value;
+        } else {
+            m_seenTitle = title;
+            m_seenValue = value;
+        }
+        grid->addLayout(stack, i, 0);
+        grid->addWidget(value, i, 1, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    outer->addLayout(grid);
+
+    auto* buttons = new QHBoxLayout();
+    auto* readd = new QPushButton(QStringLiteral("Re-add the key monitor"), this);
+    connect(readd, &QPushButton::clicked, this, [this] {
+        if (m_keys.reinstall) m_keys.reinstall();
+        refresh();
+    });
+    m_allowInput = new QPushButton(QStringLiteral("Allow Input Monitoring"), this);
+    connect(m_allowInput, &QPushButton::clicked, this,
+            [] { PermissionProbe::shared().openSettings(PermissionProbe::Pane::inputMonitoring); });
+    auto* reopen = new QPushButton(reopenTitle(), this);
+    connect(reopen, &QPushButton::clicked, this, [] { Permissions::reopen(); });
+    auto* copy = new QPushButton(QStringLiteral("Copy"), this);
+    connect(copy, &QPushButton::clicked, this, [this] {
+        QClipboard* board = QGuiApplication::clipboard();
+        board->clear();
+        board->setText(m_d->text(m_keys.state ? m_keys.state() : CaptureDiagnostic::Keys{}));
+    });
+    buttons->addWidget(readd);
+    buttons->addWidget(m_allowInput);
+    buttons->addWidget(reopen);
+    buttons->addStretch(1);
+    buttons->addWidget(copy);
+    outer->addLayout(buttons);
+
+    m_footer = secondary(QString(), this);
+    m_footer->setWordWrap(true);
+    m_footer->setFont(caption(m_footer->font()));
+    outer->addWidget(m_footer);
+
+    // The keys' state moves without the model: every sample redraws both.
+    connect(m_d, &CaptureDiagnostic::sampled, this, &CaptureDiagnosticView::refresh);
+    refresh();
+}
+
+QString CaptureDiagnosticView::header()
+{
+    return QStringLiteral("What the desktop says");
+}
+
+QString CaptureDiagnosticView::reopenTitle()
+{
+    return QStringLiteral("Reopen ") + AppName::shown();
+}
+
+QString CaptureDiagnosticView::footer(const QString& keysLabel)
+{
+    return QStringLiteral("Live, every second. Hold ") + keysLabel
+        + QStringLiteral(" anywhere: “Last seen” should change. If ") + Access::label()
+        + QStringLiteral(" says false while its switch is on, the desktop is holding an old switch: run ")
+        + Permissions::resetCommand() + QStringLiteral(" in a terminal, reopen, and turn it on again.");
+}
+
+QList<CaptureDiagnosticView::Row> CaptureDiagnosticView::rows(const CaptureDiagnostic::Keys& keys) const
+{
+    return {
+        {Access::label(), m_d->trusted(), QStringLiteral("Needed for the keys and pasting into Claude")},
+        {QStringLiteral("Screen Recording"), m_d->screen(), QStringLiteral("Needed to capture")},
+        {QStringLiteral("Input Monitoring"), m_d->input(), QStringLiteral("Some desktops need it for the keys too")},
+        {QStringLiteral("Key monitor installed"), keys.monitorsInstalled,
+         QStringLiteral("Added when ") + Access::label() + QStringLiteral(" is on")},
+    };
+}
+
+void CaptureDiagnosticView::refresh()
+{
+    const CaptureDiagnostic::Keys keys = m_keys.state ? m_keys.state() : CaptureDiagnostic::Keys{};
+    const QList<Row> now = rows(keys);
+    for (int i = 0; i < now.size() && i < m_titles.size(); ++i) {
+        m_titles[i]->setText(now[i].title);
+        m_values[i]->setText(now[i].value ? QStringLiteral("true") : QStringLiteral("false"));
+    }
+    m_seenTitle->setText(QStringLiteral("Last ") + keys.keysLabel + QStringLiteral(" seen"));
+    m_seenValue->setText(CaptureDiagnostic::seenText(keys.keysSeenAt));
+    m_allowInput->setEnabled(!m_d->input());
+    m_footer->setText(footer(keys.keysLabel));
+}
+
+void CaptureDiagnosticView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_d->start();
+    refresh();
+}
+
+void CaptureDiagnosticView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_d->stop();
+}

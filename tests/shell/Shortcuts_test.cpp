@@ -1,0 +1,98 @@
+#include "shell/Shortcuts.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A window with a text field that counts the Esc presses reaching it.
+struct Window {
+    explicit Window(Qt::WindowFlags flags)
+    {
+        widget.setWindowFlags(flags);
+        widget.setWindowTitle("Chats");
+        auto* layout = new QVBoxLayout(&widget);
+        field = new QLineEdit(&widget);
+        layout->addWidget(field);
+        field->installEventFilter(&counter);
+        widget.show();
+        QApplication::setActiveWindow(&widget);
+        field->setFocus();
+    }
+    struct Counter : QObject {
+        int esc = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) ++esc;
+            return false;
+        }
+    } counter;
+    QWidget widget;
+    QLineEdit* field = nullptr;
+};
+
+}  // namespace
+
+TEST(Shortcuts, EscClosesTitledClosableWindowsOnly)
+{
+    Shortcuts::install();
+    struct Case {
+        const char* name;
+        Qt::WindowFlags flags;
+        Qt::KeyboardModifiers modifiers;
+        bool closes;
+    } cases[] = {
+        {"plain window", Qt::Window, Qt::NoModifier, true},
+        {"Shift does not matter", Qt::Window, Qt::ShiftModifier, true},
+        {"Ctrl+Esc", Qt::Window, Qt::ControlModifier, false},
+        {"Alt+Esc", Qt::Window, Qt::AltModifier, false},
+        {"Meta+Esc", Qt::Window, Qt::MetaModifier, false},
+        {"no title bar", Qt::Window | Qt::FramelessWindowHint, Qt::NoModifier, false},
+        {"no close button", Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint, Qt::NoModifier, false},
+        {"title and close", Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint,
+         Qt::NoModifier, true},
+        {"a tool panel", Qt::Tool, Qt::NoModifier, false},
+    };
+    for (const Case& c : cases) {
+        Window w(c.flags);
+        ASSERT_EQ(QApplication::activeWindow(), &w.widget) << c.name;
+        QTest::keyClick(w.field, Qt::Key_Escape, c.modifiers);
+        EXPECT_EQ(!w.widget.isVisible(), c.closes) << c.name;
+        // Closing swallows the key; otherwise the field gets it.
+        EXPECT_EQ(w.counter.esc, c.closes ? 0 : 1) << c.name;
+    }
+}
+
+TEST(Shortcuts, WithoutTheMonitorEscGoesOn)
+{
+    Window w(Qt::Window);
+    QTest::keyClick(w.field, Qt::Key_Escape);
+    EXPECT_TRUE(w.widget.isVisible());
+    EXPECT_EQ(w.counter.esc, 1);
+}
+
+TEST(Shortcuts, InstallingTwiceInstallsOneMonitor)
+{
+    Shortcuts::install();
+    Shortcuts::install();
+    EXPECT_TRUE(Shortcuts::installed());
+    EXPECT_EQ(qApp->findChildren<QObject*>("esc-monitor", Qt::FindDirectChildrenOnly).size(), 1);
+}
+
+TEST(Shortcuts, EscClosesADialogAsItsCloseButtonWould)
+{
+    Shortcuts::install();
+    QDialog dialog;
+    dialog.setWindowTitle("Setup");
+    QSignalSpy rejected(&dialog, &QDialog::rejected);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(rejected.count(), 1);
+}
