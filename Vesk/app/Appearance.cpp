@@ -64,10 +64,8 @@ void Appearance::apply()
     }
 }
 
-void Appearance::applyDark(bool dark)
+QPalette Appearance::palette(bool dark)
 {
-    m_dark = dark;
-    if (!qGuiApp) return;
     QPalette p;
     if (dark) {
         const QColor window(0x2b, 0x2b, 0x2e), base(0x1e, 0x1e, 0x20), text(0xec, 0xec, 0xee);
@@ -102,7 +100,14 @@ void Appearance::applyDark(bool dark)
         p.setColor(QPalette::Highlight, QColor(0x00, 0x7a, 0xff));
         p.setColor(QPalette::Link, QColor(0x00, 0x66, 0xcc));
     }
-    QGuiApplication::setPalette(p);
+    return p;
+}
+
+void Appearance::applyDark(bool dark)
+{
+    m_dark = dark;
+    if (!qGuiApp) return;
+    QGuiApplication::setPalette(palette(dark));
 }
 
 void Appearance::askDesktop()

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QObject>
+#include <QPalette>
 #include <QString>
 
 // Light, dark, or following the desktop.
@@ -21,6 +22,8 @@ public:
     void apply();
     // Whether windows are drawn dark right now.
     bool isDark() const { return m_dark; }
+    // The application palette of each appearance.
+    static QPalette palette(bool dark);
 
 Q_SIGNALS:
     void modeChanged();

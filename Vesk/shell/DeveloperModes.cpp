@@ -2,6 +2,7 @@
 
 #include "agents/AgentTiming.h"
 #include "agents/People.h"
+#include "shell/Rendering.h"
 
 #include <cstdio>
 
@@ -22,6 +23,12 @@ int timeAgentsJob(const QStringList&, const QStringList&)
 int adoptJob(const QStringList&, const QStringList&)
 {
     return People::adoptMode();
+}
+
+int renderJob(const QStringList& values, const QStringList&)
+{
+    Rendering::write(values.at(0), values.at(1));
+    return 0;
 }
 
 }  // namespace
@@ -62,7 +69,7 @@ const QList<DevMode>& table()
         {QStringLiteral("--render-enhance"), true, 2, {}, true, {}},
         {QStringLiteral("--guide-sim"), true, 1, {}, true, {}},
         {QStringLiteral("--guide-check"), true, 3, {}, true, {}},
-        {QStringLiteral("--render"), true, 2, {}, false, {}},
+        {QStringLiteral("--render"), true, 2, {}, false, renderJob},
         {QStringLiteral("--group-pick"), true, 1, {}, true, {}},
         {QStringLiteral("--say"), true, 1, {}, false, {}},
         {QStringLiteral("--adopt"), false, 0, {}, false, adoptJob},

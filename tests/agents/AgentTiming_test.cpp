@@ -88,7 +88,8 @@ TEST(AgentTiming, TimesEachModeSixTimesAndSumsUp)
         const QList<double>& t = times[mode];
         double sum = 0;
         for (double s : t) sum += s;
-        EXPECT_LE(std::abs(m.captured(2).toDouble() - sum / 6), 0.0051) << lines.at(18 + i).toStdString();
+        // Each trial and the average are printed rounded to 0.01: they may part by two half-hundredths.
+        EXPECT_LE(std::abs(m.captured(2).toDouble() - sum / 6), 0.0101) << lines.at(18 + i).toStdString();
         EXPECT_DOUBLE_EQ(m.captured(3).toDouble(), *std::min_element(t.begin(), t.end()));
         EXPECT_DOUBLE_EQ(m.captured(4).toDouble(), *std::max_element(t.begin(), t.end()));
     }

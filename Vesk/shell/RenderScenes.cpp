@@ -1,0 +1,89 @@
+#include "shell/RenderScenes.h"
+
+#include "shell/RenderSceneAvatars.h"
+#include "shell/RenderSceneMarks.h"
+
+#include <QWidget>
+
+bool RenderScene::matches(const QString& base) const
+{
+    switch (match) {
+    case Match::exact: return base == name;
+    case Match::prefix: return base.startsWith(name);
+    case Match::anything: return true;
+    }
+    return false;
+}
+
+QString RenderScene::title() const
+{
+    if (match == Match::prefix && (name.endsWith(QLatin1Char('-')) || name.endsWith(QLatin1Char(':'))))
+        return name.chopped(1);
+    return name;
+}
+
+namespace RenderScenes {
+namespace {
+
+RenderScene::Drawn avatars(const QString&)
+{
+    return {std::make_unique<RenderSceneAvatars>(), {}};
+}
+
+RenderScene::Drawn marks(const QString&)
+{
+    return {std::make_unique<RenderSceneMarks>(), {}};
+}
+
+}  // namespace
+
+// Every scene, in the order in which base names are tried. A row whose build
+// is empty waits for its view: it logs "<title>: not built in" and writes
+// nothing. Each view's issue fills in its rows here.
+const QList<RenderScene>& table()
+{
+    using M = RenderScene::Match;
+    static const QList<RenderScene> rows{
+        {QStringLiteral("mirel"), M::exact, {560, 900}, 2, {}},                  // persona setup wizard
+        {QStringLiteral("teamchat-bench"), M::exact, {}, 0, {}},                 // prints team chat timings, ends at once
+        {QStringLiteral("site-"), M::prefix, {1180, 760}, 3, {}},                // team chat, slack style, a team open
+        {QStringLiteral("orgchart-team"), M::exact, {360, 480}, 3, {}},          // org chart card of a mission team
+        {QStringLiteral("teamchat"), M::prefix, {}, 3, {}},                      // team chat by its name grammar
+        {QStringLiteral("pair"), M::exact, {520, 600}, 2, {}},                   // phone pairing with a fresh code
+        {QStringLiteral("avatars"), M::exact, RenderSceneAvatars::frame, 2, avatars},
+        {QStringLiteral("marks"), M::exact, RenderSceneMarks::frame, 2, marks},
+        {QStringLiteral("pin"), M::exact, {1260, 240}, 2, {}},                   // dock placement sketches
+        {QStringLiteral("dock"), M::exact, {260, 900}, 2, {}},                   // the dock after a store refresh
+        {QStringLiteral("history"), M::exact, {1080, 680}, 6, {}},               // history window, loaded
+        {QStringLiteral("settings-screenshots"), M::exact, {900, 700}, 2, {}},   // settings at Screenshots
+        {QStringLiteral("settings-support"), M::exact, {900, 600}, 2, {}},       // settings at Support
+        {QStringLiteral("setup"), M::exact, {580, 760}, 2, {}},                  // setup checklist, signed in
+        {QStringLiteral("setup-fresh"), M::exact, {580, 760}, 2, {}},            // setup checklist, new computer
+        {QStringLiteral("group-name"), M::exact, {380, 330}, 2, {}},             // group naming sheet
+        {QStringLiteral("group-name-emoji"), M::exact, {380, 330}, 2, {}},       // the same, icon and colour
+        {QStringLiteral("status"), M::exact, {420, 260}, 2, {}},                 // status sheet of a mission
+        {QStringLiteral("status-picked"), M::exact, {420, 260}, 2, {}},          // the same, picked
+        {QStringLiteral("settings-chats"), M::exact, {900, 700}, 2, {}},         // settings at Chats
+        {QStringLiteral("settings-voice"), M::exact, {900, 700}, 2, {}},         // settings at Voice
+        {QStringLiteral("commands"), M::exact, {760, 620}, 4, {}},               // commands window, filled by the engine
+        {QStringLiteral("dock-icon"), M::exact, {640, 190}, 2, {}},              // dock icon in its states
+        {QStringLiteral("screenshots"), M::exact, {680, 420}, 2, {}},            // permission diagnostics
+        {QStringLiteral("workspace-edit:"), M::prefix, {1440, 1000}, 4, {}},     // hub editing a mission
+        {QStringLiteral("workspace-new-agent"), M::exact, {1440, 2000}, 4, {}},  // hub's new agent page
+        {QStringLiteral("workspace-person:"), M::prefix, {1440, 1000}, 4, {}},   // hub at a person
+        {QStringLiteral("workspace-agent:"), M::prefix, {1440, 1000}, 4, {}},    // hub at an agent
+        {QStringLiteral("teamwork"), M::exact, {1440, 860}, 2, {}},              // hub as it stands
+        {QStringLiteral("welcome"), M::anything, {600, 560}, 2, {}},             // permissions welcome window
+    };
+    return rows;
+}
+
+const RenderScene& match(const QString& base)
+{
+    const QList<RenderScene>& rows = table();
+    for (const RenderScene& row : rows)
+        if (row.matches(base)) return row;
+    return rows.last();
+}
+
+}  // namespace RenderScenes
