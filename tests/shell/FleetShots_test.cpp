@@ -42,7 +42,7 @@ TEST(FleetShots, WritesOnePictureALayoutInOrder)
                        "wrote fleet-radial.png\nwrote fleet-table.png\n");
     for (const QString& layout : FleetShots::layouts()) {
         const QImage written(folder.path() + "/fleet-" + layout + ".png");
-        EXPECT_EQ(written.size(), QSize(1920, 1240)) << layout;
+        EXPECT_EQ(written.size(), QSize(1920, 1240)) << layout.toStdString();
     }
     EXPECT_EQ(Defaults::shared().get(FleetShots::layoutKey), "table");
     EXPECT_EQ(Defaults::shared().boolean("labs.topics"), true);

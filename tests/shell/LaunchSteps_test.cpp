@@ -87,7 +87,7 @@ TEST(LaunchSteps, WindowFlagsOpenTheirWindowsAtTheirDelays)
          {"0 openMirelSetup", "1000 toggleUsage", "1000 toggleHistory", "1000 openLenses", "1000 openTeamChat",
           "1000 showFleet", "1500 openSettings", "1500 showMission m", "2000 openDock"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(run(c.arguments, 5000, true), c.calls) << c.arguments.join(' ');
+    for (const Case& c : cases) EXPECT_EQ(run(c.arguments, 5000, true), c.calls) << c.arguments.join(' ').toStdString();
 }
 
 TEST(LaunchSteps, FleetWritesTheLayoutThatFollowsItWhateverItIs)
@@ -110,7 +110,7 @@ TEST(LaunchSteps, SettingsPaneIsSetAtOnceFromTheFirstSettingsFlag)
         {{"--settings", "support", "--settings", "dock"}, SettingsPane::support},
         {{"--settings", "Chats"}, std::nullopt},
         {{"--settings", "nope"}, std::nullopt},
-        {{"--settings"}, std::nullopt},
+        {{"--settings"}, SettingsPane::voice},  // no value: left as it was
         {{"--settings", "--settings", "chats"}, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -120,12 +120,12 @@ TEST(LaunchSteps, SettingsPaneIsSetAtOnceFromTheFirstSettingsFlag)
         schedule.setArm(timers.arm());
         QStringList calls;
         LaunchSteps::windowFlags(schedule, c.arguments, recordingHooks(calls, timers));
-        EXPECT_EQ(SettingsNav::first(), c.first) << c.arguments.join(' ');
+        EXPECT_EQ(SettingsNav::first(), c.first) << c.arguments.join(' ').toStdString();
         timers.advanceTo(5000);
         EXPECT_EQ(calls, QStringList{}) << "the window waits for start()";
-        schedule.start();
-        timers.advanceTo(5000);
-        EXPECT_EQ(calls, QStringList{"1500 openSettings"});
+        schedule.start();  // the delay counts from here
+        timers.advanceTo(10000);
+        EXPECT_EQ(calls, QStringList{"6500 openSettings"});
     }
 }
 

@@ -76,7 +76,7 @@ TEST(QuindleLink, LinksAndIdentifiersOfEachKindOfChat)
         {ChatID::mission(QString::fromUtf8("café")), "tromble://chat/mission/caf%C3%A9", QString::fromUtf8("mission:café")},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(QuindleLink::link(c.chat, store), c.link) << c.ident;
+        EXPECT_EQ(QuindleLink::link(c.chat, store), c.link) << c.ident.toStdString();
         EXPECT_EQ(QuindleLink::ident(c.chat, store), c.ident);
     }
 }

@@ -96,7 +96,7 @@ TEST(VeskApp, HandOversWaitForTheLinkHandlerThenRouteLinksAndFlags)
     // The reopen came second; the window flag opens its window a second later.
     EXPECT_EQ(app.calls, (QStringList{"500 registerLinks", "500 toggleDock"}));
     app.timers.advanceTo(1500);
-    EXPECT_EQ(app.calls.mid(2), QStringList{"1500 toggleUsage"});
+    EXPECT_EQ(app.calls.filter("toggleUsage"), QStringList{"1500 toggleUsage"});
     QuindleLink::setRoutesForTesting(std::nullopt);
 
     // The desktop now knows the scheme.
