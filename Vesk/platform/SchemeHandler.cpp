@@ -15,17 +15,22 @@ QString xdgFolder(const char* variable, const QString& fallback)
     return QDir::homePath() + fallback;
 }
 
-// An argument of an Exec line: quoted, with the characters the desktop entry
-// format reserves inside quotes escaped, and "%" doubled (field codes).
+// An argument of an Exec line: bare when it holds no reserved character (some
+// launchers, xdg-open among them, do not undo quoting), else quoted with the
+// characters reserved inside quotes escaped; "%" is doubled either way.
 QString execArgument(const QString& argument)
 {
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`=");
+    bool quote = argument.isEmpty();
     QString out;
     for (const QChar c : argument) {
+        if (reserved.contains(c)) quote = true;
         if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
             out += QLatin1Char('\\');
         if (c == QLatin1Char('%')) out += QLatin1Char('%');
         out += c;
     }
+    if (!quote) return out;
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 

@@ -17,12 +17,13 @@ TEST(SchemeHandler, TheDesktopEntryStartsTheEditionWithTheLink)
     EXPECT_EQ(entry, "[Desktop Entry]\n"
                      "Type=Application\n"
                      "Name=Ostrilla\n"
-                     "Exec=env VESK_FLAVOR=ostrilla \"/opt/vesk/bin/Vesk\" %u\n"
+                     "Exec=env VESK_FLAVOR=ostrilla /opt/vesk/bin/Vesk %u\n"
                      "Terminal=false\n"
                      "Categories=Utility;\n"
                      "MimeType=x-scheme-handler/quindle;\n");
     EXPECT_EQ(SchemeHandler::fileName("tavlin"), "vesk-tavlin.desktop");
-    // A path with reserved characters is quoted and escaped twice: for Exec, then for the file.
+    // A plain path stays bare; one with reserved characters is quoted and escaped
+    // twice: for Exec, then for the file.
     const QByteArray odd = SchemeHandler::desktopFile({"tromble", "Tromble", "tromble", "/home/a b/100%/$x\"q\\"});
     EXPECT_TRUE(odd.contains("Exec=env VESK_FLAVOR=tromble \"/home/a b/100%%/\\\\$x\\\\\"q\\\\\\\\\" %u\n")) << odd.toStdString();
 }
