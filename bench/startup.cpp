@@ -107,6 +107,7 @@ void IdleMemory(benchmark::State& state, bool missions)
         QProcess p;
         p.setProcessEnvironment(h.environment("stay", "tromble"));
         p.start(VESK_APP_PATH, {});
+        p.waitForStarted();
         while (p.state() == QProcess::Running && !p.canReadLine()) p.waitForReadyRead(1000);
         if (p.state() != QProcess::Running) {
             state.SkipWithError("the program ended");
