@@ -41,9 +41,8 @@ AgentStore::AgentStore(const QString& dataFolder, const QString& engineRoot, QOb
 
     // schedule check and vacations
     // After the first refresh and its timer. The vacations timer belongs to the
-    // start-up schedule; it starts here until that schedule is built.
+    // start-up schedule.
     connect(&m_schedules.scheduler(), &QTimer::timeout, this, &AgentStore::runSchedules);
-    connect(&m_schedules.vacations(), &QTimer::timeout, this, &AgentStore::endVacations);
     m_schedules.start();
 
     // operations on missions and agents

@@ -94,7 +94,6 @@ Schedules::Schedules(EngineLauncher& launcher, const RunTable& runs, QObject* pa
     : QObject(parent), m_launcher(launcher), m_runs(runs), m_lastCheck(Time::now())
 {
     m_scheduler.setInterval(checkSeconds * 1000);
-    m_vacations.setInterval(vacationSeconds * 1000);
 }
 
 std::optional<QDateTime> Schedules::today(const QString& at)
@@ -188,7 +187,6 @@ bool Schedules::recordsUsage()
 void Schedules::start()
 {
     m_scheduler.start();
-    m_vacations.start();
 }
 
 void Schedules::recordUsage(const QDateTime& now)

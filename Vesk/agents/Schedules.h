@@ -15,7 +15,7 @@
 
 // Missions pulled on their schedules. Once a minute the store's check pulls
 // every mission whose schedule is due and, at most every 900 s, asks the engine
-// to record the plan's usage. A second timer ends vacations whose time is up.
+// to record the plan's usage.
 class Schedules : public QObject {
     Q_OBJECT
 public:
@@ -56,11 +56,10 @@ public:
     QDateTime lastCheck() const { return m_lastCheck; }
     QDateTime lastRecord() const { return m_lastRecord; }  // invalid (the distant past) before the first
 
-    // The repeating timers: the schedule check and the end of vacations. Both
-    // are started by start(), never stopped.
+    // The repeating schedule check, started by start(), never stopped. The end of
+    // vacations every `vacationSeconds` is timed by the start-up schedule.
     void start();
     QTimer& scheduler() { return m_scheduler; }
-    QTimer& vacations() { return m_vacations; }
 
     static constexpr int checkSeconds = 60;
     static constexpr int recordSeconds = 900;
@@ -74,5 +73,4 @@ private:
     QDateTime m_lastCheck;
     QDateTime m_lastRecord;
     QTimer m_scheduler;
-    QTimer m_vacations;
 };

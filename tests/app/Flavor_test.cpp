@@ -241,6 +241,7 @@ TEST(Flavor, TheTavlinEditionWritesItsOwnSettingsFile)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VESK_FLAVOR", "tavlin");
     env.insert("VESK_LOG", home + "/app.log");
+    env.insert("VESK_TIME_STARTUP", "1");  // ends once its event loop runs
     QProcess app;
     app.setProcessEnvironment(env);
     app.start(VESK_APP_PATH, {});

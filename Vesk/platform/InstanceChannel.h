@@ -1,0 +1,48 @@
+#pragma once
+#include <QList>
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// One running instance per edition: the first launch listens on a local socket
+// named by its bundle id; a later launch hands its arguments (links, or none for
+// a reopen) to it and ends. The socket is the user's own (in $XDG_RUNTIME_DIR).
+class InstanceChannel : public QObject {
+    Q_OBJECT
+public:
+    // $XDG_RUNTIME_DIR/<bundle id>, else ~/.config/vesk/running/<bundle id>.socket.
+    static QString pathFor(const QString& bundleId);
+
+    explicit InstanceChannel(const QString& path, QObject* parent = nullptr);
+
+    enum class Sent { taken, noInstance, noAnswer };
+    // Sends `arguments` to the instance at `path` and waits (running events) for
+    // its receipt, at most `timeoutMs`.
+    static Sent handOver(const QString& path, const QStringList& arguments, int timeoutMs = 5000);
+
+    enum class Claim { ours, handedOver, noAnswer, failed };
+    // Hands `arguments` over when an instance answers; otherwise clears a socket
+    // left by an instance that is gone and listens. Two launches at once settle
+    // it under a lock file, so only one of them listens.
+    Claim claim(const QStringList& arguments, int timeoutMs = 5000);
+    bool listening() const { return m_server.isListening(); }
+    QString path() const { return m_path; }
+
+    // Receives every hand-over on the main thread; those that came before a
+    // handler was set are given to it at once, in order.
+    void setHandler(std::function<void(const QStringList& arguments)> handler);
+
+    // A hand-over larger than this is dropped.
+    static constexpr qint64 maxMessage = 1 << 20;
+
+private:
+    void accept();
+    void deliver(const QStringList& arguments);
+
+    QString m_path;
+    QLocalServer m_server;
+    QList<QStringList> m_waiting;
+    std::function<void(const QStringList&)> m_handler;
+};

@@ -1,0 +1,48 @@
+#pragma once
+#include "app/Flavor.h"
+#include "shell/Entries.h"
+#include "teamchat/ChatID.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+class AgentStore;
+
+// Links of the edition's own scheme: building them (and the copyable chat
+// identifiers) for team chat's chat menu, and routing an incoming link into
+// team chat. Names and ids in a link's path are percent-encoded when built and
+// decoded when routed, so a name with a space, a "/" or a "#" survives the trip.
+class QuindleLink : public QObject {
+    Q_OBJECT
+public:
+    static QuindleLink& shared();
+
+    static QString scheme();                     // of the running edition
+    static QString scheme(Flavor flavor);        // "tromble", "quindle", "tavlin"
+    // The chat's link; nothing for a meeting.
+    static std::optional<QString> link(const ChatID& chat, const AgentStore& store);
+    // The chat's copyable identifier.
+    static QString ident(const ChatID& chat, const AgentStore& store);
+    // Routes a link of our scheme into team chat; any other is ignored unlogged.
+    static void open(const QUrl& url);
+
+    // An incoming link as text, from the desktop or a second launch: ignored
+    // unless it is a URL whose scheme is exactly ours.
+    void handle(const QString& text);
+
+    // Where links lead: team chat's entry points. Tests stand in for team chat.
+    struct Routes {
+        std::function<void(std::optional<ChatID>)> openTeamChat;
+        std::function<void(const QStringList& picks)> newTeamChat;
+        std::function<QList<Entries::DirectChat>(const AgentStore& store)> directChats;
+        static Routes entries();
+    };
+    // Nothing restores team chat's own.
+    static void setRoutesForTesting(std::optional<Routes> routes);
+
+private:
+    using QObject::QObject;
+};

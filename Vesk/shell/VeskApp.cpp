@@ -1,0 +1,90 @@
+#include "shell/VeskApp.h"
+
+#include "app/AppName.h"
+#include "app/Flavor.h"
+#include "base/Log.h"
+#include "platform/InstanceChannel.h"
+#include "platform/SchemeHandler.h"
+#include "shell/DeveloperModes.h"
+#include "shell/Entries.h"
+#include "shell/LaunchSteps.h"
+#include "shell/QuindleLink.h"
+
+#include <QCoreApplication>
+
+VeskApp::VeskApp(const QStringList& arguments, InstanceChannel* channel, LaunchHooks hooks, QObject* parent)
+    : QObject(parent), m_arguments(arguments), m_channel(channel), m_hooks(std::move(hooks))
+{
+    if (!m_hooks.registerLinks) m_hooks.registerLinks = [] {};
+}
+
+std::optional<int> VeskApp::start()
+{
+    Flavor::migrateSettings();
+    Flavor::moveDataHome();
+    if (const auto status = DeveloperModes::run(m_arguments)) return status;
+    if (Flavor::current() == Flavor::ostrilla) Entries::installThinScrollers();
+    Entries::startGuideWatcher();
+    launchFlags();
+    return std::nullopt;
+}
+
+void VeskApp::launchFlags()
+{
+    if (m_launched) return;
+    m_launched = true;
+    LaunchHooks hooks = m_hooks;
+    const std::function<void()> own = hooks.registerLinks;
+    hooks.registerLinks = [this, own] {
+        own();
+        registerLinks();
+    };
+    LaunchSteps::schedule(m_schedule, m_arguments, hooks);
+    m_schedule.start();
+}
+
+void VeskApp::buildScenes()
+{
+    Entries::createExpander();
+    Entries::createOverlay();
+    Entries::createHighlighter();
+    Entries::createVoiceAgent();
+    Entries::createLocation();
+    Entries::createTelegram();
+    Entries::createStatusServer();
+    // The tray item and the menus: Menus::install().
+}
+
+void VeskApp::reopen()
+{
+    if (Flavor::current() == Flavor::ostrilla) m_hooks.openTeamChat(std::nullopt);
+    else m_hooks.toggleDock();
+}
+
+void VeskApp::received(const QStringList& arguments)
+{
+    if (arguments.isEmpty()) {
+        reopen();
+        return;
+    }
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(QLatin1Char('-'))) continue;
+        QuindleLink::shared().handle(argument);
+    }
+    auto* flags = new StartupSchedule(this);
+    flags->setArm(m_schedule.arm());
+    LaunchSteps::windowFlags(*flags, arguments, m_hooks);
+    if (flags->steps().isEmpty()) {
+        delete flags;
+        return;
+    }
+    flags->start();
+}
+
+void VeskApp::registerLinks()
+{
+    const Flavor edition = Flavor::current();
+    SchemeHandler::install({edition.rawValue(), AppName::shown(), QuindleLink::scheme(),
+                            QCoreApplication::applicationFilePath()});
+    if (m_channel) m_channel->setHandler([this](const QStringList& arguments) { received(arguments); });
+}

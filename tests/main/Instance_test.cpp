@@ -1,0 +1,111 @@
+// The program as a user starts it: one running instance, later launches hand over.
+#include "base/Proc.h"
+#include "platform/Defaults.h"
+#include "support/QtPrinting.h"
+#include "support/TestHome.h"
+#include "TestPaths.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileSystemWatcher>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QCoro/QCoroTask>
+#include <gtest/gtest.h>
+
+namespace {
+
+ProcResult launch(const QStringList& arguments, const QMap<QString, QString>& env = {})
+{
+    ProcOptions options;
+    options.env = env;
+    options.env.insert("QT_QPA_PLATFORM", "offscreen");
+    options.timeoutMs = 60000;
+    return QCoro::waitFor(Proc::run(VESK_APP_PATH, arguments, options));
+}
+
+// Runs events until the log holds `text`; the guard only bounds a failing test.
+bool logGets(const QString& text)
+{
+    if (TestHome::readLog().contains(text)) return true;
+    QFileSystemWatcher watcher({TestHome::logPath()});
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFileSystemWatcher::fileChanged, &loop, [&] {
+        watcher.addPath(TestHome::logPath());
+        if (TestHome::readLog().contains(text)) loop.quit();
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return TestHome::readLog().contains(text);
+}
+
+// The first instance, running until the test ends.
+struct Running {
+    QProcess process;
+    Running()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("VESK_TIME_STARTUP", "stay");  // says when its event loop runs
+        process.setProcessEnvironment(env);
+        process.start(VESK_APP_PATH, {});
+        QEventLoop loop;
+        QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, &QEventLoop::quit);
+        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        if (process.waitForStarted()) loop.exec();
+    }
+    ~Running()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+    bool up() { return process.state() == QProcess::Running && process.readAllStandardOutput().startsWith("startup-done"); }
+};
+
+}  // namespace
+
+TEST(Instance, ASecondLaunchHandsItsLinkToTheRunningInstance)
+{
+    Running first;
+    ASSERT_TRUE(first.up()) << first.process.readAllStandardError().toStdString();
+    ASSERT_TRUE(TestHome::readLog().contains("app: started"));
+
+    // Another edition's link, then ours, then a plain launch: each launch ends at once.
+    for (const QStringList& arguments : QList<QStringList>{{"quindle://chat/mirel"}, {"tromble://chat/mission/news"}, {}}) {
+        const ProcResult second = launch(arguments);
+        EXPECT_TRUE(second.ok()) << arguments.join(' ').toStdString() << ": " << second.err.toStdString();
+        EXPECT_EQ(second.out, "");
+    }
+    ASSERT_TRUE(logGets("link: tromble://chat/mission/news\n")) << TestHome::readLog().toStdString();
+    // Routed into team chat, and the plain launch counts as a reopen.
+    ASSERT_TRUE(logGets("dock toggle: not built in\n"));
+    const QString log = TestHome::readLog();
+    EXPECT_FALSE(log.contains("quindle")) << log.toStdString();
+    EXPECT_LT(log.indexOf("link: tromble://chat/mission/news\n"), log.indexOf("dock toggle: not built in"));
+    EXPECT_EQ(log.count("app: started"), 1) << "no second instance came up";
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+
+    // The desktop knows the scheme now.
+    EXPECT_TRUE(QFileInfo::exists(TestHome::path() + "/.local/share/applications/vesk-tromble.desktop"));
+}
+
+TEST(Instance, FleetShotsWithoutAPaneWritesNothingAndEndsWell)
+{
+    QTemporaryDir folder;
+    const ProcResult shots = launch({"--fleet-shots", folder.path()});
+    EXPECT_TRUE(shots.ok()) << shots.err.toStdString();
+    EXPECT_EQ(shots.out, "");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{});
+    Defaults::shared().reload();
+    EXPECT_EQ(Defaults::shared().boolean("labs.topics"), true);
+    EXPECT_EQ(Defaults::shared().text("fleet.layout"), "table");
+    EXPECT_FALSE(TestHome::readLog().contains("app: started"));
+
+    // Last on the line, it is no such request: the program starts as usual.
+    const ProcResult plain = launch({"--fleet-shots"}, {{"VESK_TIME_STARTUP", "1"}});
+    EXPECT_TRUE(plain.ok()) << plain.err.toStdString();
+    EXPECT_TRUE(plain.out.startsWith("startup-done ")) << plain.out.toStdString();
+    EXPECT_TRUE(TestHome::readLog().contains("app: started"));
+}

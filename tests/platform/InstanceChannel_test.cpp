@@ -1,0 +1,112 @@
+#include "platform/InstanceChannel.h"
+
+#include "support/QtPrinting.h"
+#include "support/TestHome.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QEventLoop>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+TEST(InstanceChannel, NamedByBundleIdInTheRuntimeFolder)
+{
+    EXPECT_EQ(InstanceChannel::pathFor("dev.claude-vesk.Vesk"), qEnvironmentVariable("XDG_RUNTIME_DIR") + "/dev.claude-vesk.Vesk");
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(InstanceChannel::pathFor("com.quindle.ostrilla"), TestHome::path() + "/.config/vesk/running/com.quindle.ostrilla.socket");
+}
+
+TEST(InstanceChannel, TheFirstListensAndALaterLaunchHandsItsArgumentsOver)
+{
+    const QString path = InstanceChannel::pathFor("dev.test.one");
+    InstanceChannel first(path);
+    EXPECT_EQ(first.claim({}), InstanceChannel::Claim::ours);
+    EXPECT_TRUE(first.listening());
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+              QFile::Permissions{});
+
+    QList<QStringList> got;
+    first.setHandler([&](const QStringList& arguments) { got << arguments; });
+    InstanceChannel second(path);
+    EXPECT_EQ(second.claim({"tromble://chat/mission/news"}), InstanceChannel::Claim::handedOver);
+    EXPECT_FALSE(second.listening());
+    EXPECT_EQ(InstanceChannel::handOver(path, {}), InstanceChannel::Sent::taken);
+    EXPECT_EQ(InstanceChannel::handOver(path, {QString::fromUtf8("tavlin://chat/mission/caf\u00e9"), "--usage", ""}),
+              InstanceChannel::Sent::taken);
+    EXPECT_EQ(got, (QList<QStringList>{{"tromble://chat/mission/news"}, {}, {QString::fromUtf8("tavlin://chat/mission/caf\u00e9"), "--usage", ""}}));
+}
+
+TEST(InstanceChannel, HandOversBeforeTheHandlerWaitForIt)
+{
+    const QString path = InstanceChannel::pathFor("dev.test.two");
+    InstanceChannel first(path);
+    ASSERT_EQ(first.claim({}), InstanceChannel::Claim::ours);
+    ASSERT_EQ(InstanceChannel::handOver(path, {"a"}), InstanceChannel::Sent::taken);
+    ASSERT_EQ(InstanceChannel::handOver(path, {"b"}), InstanceChannel::Sent::taken);
+    QList<QStringList> got;
+    first.setHandler([&](const QStringList& arguments) { got << arguments; });
+    EXPECT_EQ(got, (QList<QStringList>{{"a"}, {"b"}}));
+}
+
+TEST(InstanceChannel, ASocketLeftByAGoneInstanceIsTakenOver)
+{
+    const QString path = InstanceChannel::pathFor("dev.test.three");
+    EXPECT_EQ(InstanceChannel::handOver(path, {}), InstanceChannel::Sent::noInstance);
+    // A socket file nobody listens on, as a crashed instance leaves it.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(InstanceChannel::handOver(path, {}), InstanceChannel::Sent::noInstance);
+    InstanceChannel next(path);
+    EXPECT_EQ(next.claim({}), InstanceChannel::Claim::ours);
+    EXPECT_EQ(InstanceChannel::handOver(path, {}), InstanceChannel::Sent::taken);
+}
+
+TEST(InstanceChannel, AnInstanceThatTakesButNeverAnswersIsNoAnswer)
+{
+    const QString path = InstanceChannel::pathFor("dev.test.four");
+    QLocalServer mute;
+    ASSERT_TRUE(mute.listen(path));
+    EXPECT_EQ(InstanceChannel::handOver(path, {"x"}, 200), InstanceChannel::Sent::noAnswer);
+    InstanceChannel late(path);
+    EXPECT_EQ(late.claim({}, 200), InstanceChannel::Claim::noAnswer);
+    EXPECT_FALSE(late.listening());
+}
+
+TEST(InstanceChannel, MalformedOrOversizedMessagesAreDropped)
+{
+    const QString path = InstanceChannel::pathFor("dev.test.five");
+    InstanceChannel channel(path);
+    ASSERT_EQ(channel.claim({}), InstanceChannel::Claim::ours);
+    QList<QStringList> got;
+    channel.setHandler([&](const QStringList& arguments) { got << arguments; });
+    for (const QByteArray& bad : {QByteArray("{\"a\":1}\n"), QByteArray("[1,2]\n"), QByteArray("nonsense\n"),
+                                  QByteArray(InstanceChannel::maxMessage + 10, 'x')}) {
+        QLocalSocket socket;
+        socket.connectToServer(path);
+        ASSERT_TRUE(socket.waitForConnected(1000) || socket.state() == QLocalSocket::ConnectedState);
+        socket.write(bad);
+        bool gone = false;
+        QObject::connect(&socket, &QLocalSocket::disconnected, [&] { gone = true; });
+        QEventLoop loop;
+        QObject::connect(&socket, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        if (socket.state() != QLocalSocket::UnconnectedState) loop.exec();
+        EXPECT_TRUE(gone || socket.state() == QLocalSocket::UnconnectedState);
+    }
+    EXPECT_EQ(got, QList<QStringList>{});
+    EXPECT_EQ(InstanceChannel::handOver(path, {"still here"}), InstanceChannel::Sent::taken);
+    EXPECT_EQ(got, QList<QStringList>{{"still here"}});
+}

@@ -1,0 +1,80 @@
+#include "platform/SchemeHandler.h"
+
+#include "base/Files.h"
+#include "support/QtPrinting.h"
+#include "support/TestHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+TEST(SchemeHandler, TheDesktopEntryStartsTheEditionWithTheLink)
+{
+    const QByteArray entry = SchemeHandler::desktopFile({"ostrilla", "Ostrilla", "quindle", "/opt/vesk/bin/Vesk"});
+    EXPECT_EQ(entry, "[Desktop Entry]\n"
+                     "Type=Application\n"
+                     "Name=Ostrilla\n"
+                     "Exec=env VESK_FLAVOR=ostrilla /opt/vesk/bin/Vesk %u\n"
+                     "Terminal=false\n"
+                     "Categories=Utility;\n"
+                     "MimeType=x-scheme-handler/quindle;\n");
+    EXPECT_EQ(SchemeHandler::fileName("tavlin"), "vesk-tavlin.desktop");
+    // A plain path stays bare; one with reserved characters is quoted and escaped
+    // twice: for Exec, then for the file.
+    const QByteArray odd = SchemeHandler::desktopFile({"tromble", "Tromble", "tromble", "/home/a b/100%/$x\"q\\"});
+    EXPECT_TRUE(odd.contains("Exec=env VESK_FLAVOR=tromble \"/home/a b/100%%/\\\\$x\\\\\"q\\\\\\\\\" %u\n")) << odd.toStdString();
+}
+
+TEST(SchemeHandler, TheDefaultHandlerIsAddedOnlyWhereNoneIsChosen)
+{
+    const QString mime = "x-scheme-handler/tromble";
+    const QString file = "vesk-tromble.desktop";
+    struct Case { QByteArray before; QByteArray after; } cases[] = {
+        {"", "[Default Applications]\nx-scheme-handler/tromble=vesk-tromble.desktop;\n"},
+        {"[Added Associations]\ntext/plain=a.desktop;\n",
+         "[Added Associations]\ntext/plain=a.desktop;\n\n[Default Applications]\nx-scheme-handler/tromble=vesk-tromble.desktop;\n"},
+        {"[Default Applications]\ntext/html=firefox.desktop\n\n[Added Associations]\nx-scheme-handler/tromble=other.desktop;\n",
+         "[Default Applications]\nx-scheme-handler/tromble=vesk-tromble.desktop;\ntext/html=firefox.desktop\n\n"
+         "[Added Associations]\nx-scheme-handler/tromble=other.desktop;\n"},
+        // The user's own choice stands.
+        {"[Default Applications]\nx-scheme-handler/tromble = other.desktop\n",
+         "[Default Applications]\nx-scheme-handler/tromble = other.desktop\n"},
+        {"[Default Applications]\nx-scheme-handler/trombles=x.desktop;\n",
+         "[Default Applications]\nx-scheme-handler/tromble=vesk-tromble.desktop;\nx-scheme-handler/trombles=x.desktop;\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SchemeHandler::withDefault(c.before, mime, file), c.after) << c.before.toStdString();
+}
+
+TEST(SchemeHandler, InstallWritesIntoTheUsersFoldersOnce)
+{
+    const SchemeHandler::Entry entry{"tromble", "Tromble", "tromble", "/usr/bin/Vesk"};
+    EXPECT_EQ(SchemeHandler::applicationsFolder(), TestHome::path() + "/.local/share/applications");
+    EXPECT_EQ(SchemeHandler::mimeAppsPath(), TestHome::path() + "/.config/mimeapps.list");
+    ASSERT_TRUE(SchemeHandler::install(entry));
+    const QString desktop = SchemeHandler::applicationsFolder() + "/vesk-tromble.desktop";
+    EXPECT_EQ(Files::read(desktop), SchemeHandler::desktopFile(entry));
+    const QDateTime written = QFileInfo(desktop).lastModified();
+    ASSERT_TRUE(SchemeHandler::install(entry));
+    EXPECT_EQ(QFileInfo(desktop).lastModified(), written) << "an unchanged entry is not rewritten";
+    EXPECT_EQ(Files::read(SchemeHandler::mimeAppsPath()), QByteArray("[Default Applications]\nx-scheme-handler/tromble=vesk-tromble.desktop;\n"));
+
+    qputenv("XDG_DATA_HOME", QFile::encodeName(TestHome::path() + "/data"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(TestHome::path() + "/config"));
+    EXPECT_EQ(SchemeHandler::applicationsFolder(), TestHome::path() + "/data/applications");
+    EXPECT_EQ(SchemeHandler::mimeAppsPath(), TestHome::path() + "/config/mimeapps.list");
+}
+
+TEST(SchemeHandler, AnUnreadableMimeAppsListIsLeftAlone)
+{
+    // A pipe where the list should be: every read of it answers unreadable.
+    const QString mimeapps = SchemeHandler::mimeAppsPath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(mimeapps).absolutePath()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(mimeapps).constData(), 0600), 0);
+    EXPECT_FALSE(SchemeHandler::install({"tromble", "Tromble", "tromble", "/usr/bin/Vesk"}));
+    EXPECT_FALSE(QFileInfo(mimeapps).isFile());
+    EXPECT_TRUE(QFileInfo::exists(SchemeHandler::applicationsFolder() + "/vesk-tromble.desktop"));
+    EXPECT_TRUE(TestHome::readLog().contains("is unreadable"));
+}

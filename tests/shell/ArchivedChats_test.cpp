@@ -1,0 +1,71 @@
+#include "shell/ArchivedChats.h"
+#include "shell/MissionFlag.h"
+
+#include "agents/AgentStore.h"
+#include "base/Files.h"
+#include "platform/Defaults.h"
+#include "support/DataFolder.h"
+#include "support/QtPrinting.h"
+#include "support/TestHome.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+TEST(ArchivedChats, ArchivedMissionChatsArchiveTheirMissionsOnce)
+{
+    DataFolder data(TestHome::dataFolder());
+    data.mission("mission-a", {{"title", "A"}});
+    data.mission("mission-b", {{"title", "B"}});
+    data.agentFile("mission-b", "done", "paused\n");
+    data.mission("mission-c", {{"title", "C"}});
+    Defaults::shared().setTextList("teamchat.archived",
+                                   {"mission:mission-a", "mission:mission-b", "mission:gone", "dm:mission-c", "mission-c", "mirel"});
+
+    ArchivedChats::migrate();
+    EXPECT_EQ(Files::read(data.agentDir("mission-a") + "/done"), QByteArray("archived\n"));
+    // A paused mission stays paused; the others were never archived chats.
+    EXPECT_EQ(Files::read(data.agentDir("mission-b") + "/done"), QByteArray("paused\n"));
+    EXPECT_FALSE(QFileInfo::exists(data.agentDir("mission-c") + "/done"));
+    EXPECT_EQ(Defaults::shared().textList("teamchat.archived")->size(), 6) << "the list stays as it was";
+
+    // Every later start finds "done" and changes nothing.
+    EXPECT_EQ(ArchivedChats::migrate(AgentStore::shared(), *Defaults::shared().textList("teamchat.archived")), QStringList{});
+    EXPECT_EQ(Files::read(data.agentDir("mission-b") + "/done"), QByteArray("paused\n"));
+}
+
+TEST(ArchivedChats, NoListChangesNothing)
+{
+    DataFolder data(TestHome::dataFolder());
+    data.mission("mission-a", {{"title", "A"}});
+    Defaults::shared().setText("teamchat.archived", "mission:mission-a");  // not a list: absent
+    ArchivedChats::migrate();
+    EXPECT_FALSE(QFileInfo::exists(data.agentDir("mission-a") + "/done"));
+}
+
+TEST(MissionFlag, FindsTheShelfOrAListedOrArchivedMission)
+{
+    DataFolder data(TestHome::dataFolder());
+    data.mission("mission-news", {{"title", "News"}});
+    data.mission("mission-old", {{"title", "Old"}});
+    data.agentFile("mission-old", "archived", "");
+    AgentStore store(TestHome::dataFolder(), TestHome::path() + "/no-engine");
+
+    const auto shelf = MissionFlag::find(store, "shelf");
+    ASSERT_TRUE(shelf);
+    EXPECT_TRUE(shelf->shelf);
+    EXPECT_FALSE(shelf->agent);
+
+    const auto news = MissionFlag::find(store, "mission-news");
+    ASSERT_TRUE(news && news->agent);
+    EXPECT_EQ(news->agent->name, "mission-news");
+    EXPECT_FALSE(news->shelf);
+    EXPECT_FALSE(news->allStatuses);
+
+    // An archived mission: the hub's list shows every status first.
+    const auto old = MissionFlag::find(store, "mission-old");
+    ASSERT_TRUE(old && old->agent);
+    EXPECT_EQ(old->agent->name, "mission-old");
+    EXPECT_TRUE(old->allStatuses);
+
+    for (const char* none : {"mission-gone", "Mission-news", "", "news"}) EXPECT_FALSE(MissionFlag::find(store, none)) << none;
+}

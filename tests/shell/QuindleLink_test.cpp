@@ -1,0 +1,142 @@
+#include "shell/QuindleLink.h"
+
+#include "agents/AgentStore.h"
+#include "agents/People.h"
+#include "support/DataFolder.h"
+#include "support/QtPrinting.h"
+#include "support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void edition(const char* flavor)
+{
+    TestHome::resetProcessState();
+    qputenv("VESK_FLAVOR", flavor);
+}
+
+QString describe(const std::optional<ChatID>& chat)
+{
+    if (!chat) return "team chat";
+    static const char* kinds[] = {"mission", "meeting", "dm", "mirel"};
+    return QString(kinds[int(chat->kind)]) + (chat->value.isEmpty() ? "" : " " + chat->value);
+}
+
+// Records where links lead; team chat's direct chats are given by the test.
+struct Routed {
+    QStringList calls;
+    QList<Entries::DirectChat> chats;
+    Routed()
+    {
+        QuindleLink::setRoutesForTesting(QuindleLink::Routes{
+            [this](std::optional<ChatID> chat) { calls << "open " + describe(chat); },
+            [this](const QStringList& picks) { calls << "new chat " + picks.join(','); },
+            [this](const AgentStore&) { return chats; },
+        });
+    }
+    ~Routed() { QuindleLink::setRoutesForTesting(std::nullopt); }
+};
+
+int linkLines()
+{
+    return TestHome::readLog().count("link: ");
+}
+
+}  // namespace
+
+TEST(QuindleLink, EachEditionHasItsScheme)
+{
+    EXPECT_EQ(QuindleLink::scheme(Flavor::tromble), "tromble");
+    EXPECT_EQ(QuindleLink::scheme(Flavor::ostrilla), "quindle");
+    EXPECT_EQ(QuindleLink::scheme(Flavor::tavlin), "tavlin");
+    edition("ostrilla");
+    EXPECT_EQ(QuindleLink::scheme(), "quindle");
+}
+
+TEST(QuindleLink, LinksAndIdentifiersOfEachKindOfChat)
+{
+    edition("tromble");
+    DataFolder data(TestHome::dataFolder());
+    data.person("ann-1a2b", DataFolder::personObject("ann-1a2b", "Ann"));
+    Routed routed;
+    routed.chats = {{"solo", {"person:ann-1a2b"}}, {"pair", {"person:ann-1a2b", "mirel"}}, {"ghost", {"person:nobody"}}};
+    AgentStore& store = AgentStore::shared();
+
+    struct Case { ChatID chat; std::optional<QString> link; QString ident; } cases[] = {
+        {ChatID::mission("news"), "tromble://chat/mission/news", "mission:news"},
+        {ChatID::meeting("m-7"), std::nullopt, "meeting:m-7"},
+        {ChatID::mirel(), "tromble://chat/mirel", "mirel"},
+        {ChatID::dm("solo"), "tromble://agent/ann-1a2b", "ann-1a2b"},
+        {ChatID::dm("pair"), "tromble://chat/dm/pair", "dm:pair"},
+        {ChatID::dm("ghost"), "tromble://chat/dm/ghost", "dm:ghost"},
+        {ChatID::dm("unknown"), "tromble://chat/dm/unknown", "dm:unknown"},
+        // Names are percent-encoded in links, and only there.
+        {ChatID::mission("my news/2 #1"), "tromble://chat/mission/my%20news%2F2%20%231", "mission:my news/2 #1"},
+        {ChatID::mission(QString::fromUtf8("café")), "tromble://chat/mission/caf%C3%A9", QString::fromUtf8("mission:café")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(QuindleLink::link(c.chat, store), c.link) << c.ident.toStdString();
+        EXPECT_EQ(QuindleLink::ident(c.chat, store), c.ident);
+    }
+}
+
+TEST(QuindleLink, OpeningRoutesIntoTeamChat)
+{
+    edition("tromble");
+    DataFolder data(TestHome::dataFolder());
+    data.person("ann-1a2b", DataFolder::personObject("ann-1a2b", "Ann"));
+    data.person("bo-3c4d", DataFolder::personObject("bo-3c4d", "Bo"));
+    People::shared().load();
+
+    struct Case { const char* url; QStringList calls; } cases[] = {
+        {"tromble://chat/mission/news", {"open mission news"}},
+        {"tromble://chat/mirel", {"open mirel"}},
+        {"tromble://chat/dm/d-1", {"open dm d-1"}},
+        {"tromble://chat//mission///news/", {"open mission news"}},
+        {"tromble://chat/mission/my%20news%2F2%20%231", {"open mission my news/2 #1"}},
+        {"tromble://chat/mission", {}},
+        {"tromble://chat/meeting/m-1", {}},
+        {"tromble://chat", {}},
+        {"tromble://agent/ann-1a2b", {"open team chat", "open dm solo"}},
+        {"tromble://agent/bo-3c4d", {"open team chat", "new chat person:bo-3c4d"}},
+        {"tromble://agent/nobody", {"open team chat"}},
+        {"tromble://agent", {}},
+        {"tromble://elsewhere/mission/news", {}},
+    };
+    for (const Case& c : cases) {
+        Routed routed;
+        routed.chats = {{"pair", {"person:ann-1a2b", "person:bo-3c4d"}}, {"solo", {"person:ann-1a2b"}}};
+        const int before = linkLines();
+        QuindleLink::open(QUrl(c.url));
+        EXPECT_EQ(routed.calls, c.calls) << c.url;
+        EXPECT_EQ(linkLines(), before + 1) << c.url;
+    }
+    EXPECT_TRUE(TestHome::readLog().contains(" link: tromble://chat/mission/news\n"));
+}
+
+TEST(QuindleLink, AnotherEditionsLinkIsIgnoredWithoutATrace)
+{
+    edition("ostrilla");
+    Routed routed;
+    for (const char* text : {"tromble://chat/mission/news", "QUINDLE://chat/mirel", "https://example.com/chat/mirel",
+                             "not a link", "quindle://chat/mission/%zz"}) {
+        QuindleLink::shared().handle(text);
+    }
+    EXPECT_EQ(routed.calls, QStringList{});
+    EXPECT_EQ(linkLines(), 0);
+
+    QuindleLink::shared().handle("quindle://chat/mission/news");
+    EXPECT_EQ(routed.calls, QStringList{"open mission news"});
+    EXPECT_TRUE(TestHome::readLog().contains(" link: quindle://chat/mission/news\n"));
+}
+
+TEST(QuindleLink, ALineBreakInALinkStaysEncodedInTheLog)
+{
+    edition("tromble");
+    Routed routed;
+    QuindleLink::shared().handle("tromble://chat/mission/a%0A00:00:00.000%20forged");
+    EXPECT_EQ(routed.calls, QStringList{"open mission a\n00:00:00.000 forged"});
+    EXPECT_TRUE(TestHome::readLog().contains(" link: tromble://chat/mission/a%0A00:00:00.000%20forged\n"));
+    EXPECT_EQ(TestHome::readLog().count('\n'), 1);
+}

@@ -1,0 +1,108 @@
+#include "shell/VeskApp.h"
+
+#include "base/Files.h"
+#include "platform/InstanceChannel.h"
+#include "platform/SchemeHandler.h"
+#include "shell/QuindleLink.h"
+#include "ShellTest.h"
+#include "support/QtPrinting.h"
+#include "support/TestHome.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+void edition(const char* flavor)
+{
+    TestHome::resetProcessState();
+    qputenv("VESK_FLAVOR", flavor);
+}
+
+struct App {
+    FakeTimers timers;
+    QStringList calls;
+    VeskApp vesk;
+    App(const QStringList& arguments, InstanceChannel* channel = nullptr)
+        : vesk(arguments, channel, recordingHooks(calls, timers))
+    {
+        vesk.schedule().setArm(timers.arm());
+    }
+};
+
+}  // namespace
+
+TEST(VeskApp, ReopeningOpensTeamChatInOstrillaAndTogglesTheDockElsewhere)
+{
+    for (const char* flavor : {"tromble", "ostrilla", "tavlin"}) {
+        edition(flavor);
+        App app({});
+        app.vesk.reopen();
+        app.vesk.received({});  // a second launch without arguments
+        const QString expected = QString(flavor) == "ostrilla" ? "0 openTeamChat" : "0 toggleDock";
+        EXPECT_EQ(app.calls, (QStringList{expected, expected})) << flavor;
+    }
+}
+
+TEST(VeskApp, TheScheduleIsSetUpOnce)
+{
+    edition("tromble");
+    App app({"--usage"});
+    app.vesk.launchFlags();
+    const qsizetype steps = app.vesk.schedule().steps().size();
+    app.vesk.launchFlags();
+    EXPECT_EQ(app.vesk.schedule().steps().size(), steps);
+    EXPECT_EQ(app.vesk.schedule().steps().last(), (StartupSchedule::Step{"--usage", 1000, false}));
+    app.timers.advanceTo(1000);
+    EXPECT_EQ(app.calls.count("1000 toggleUsage"), 1);
+}
+
+TEST(VeskApp, StartRunsTheConstructorStepsThenTheSchedule)
+{
+    edition("tromble");
+    App app({"--history"});
+    EXPECT_EQ(app.vesk.start(), std::nullopt);
+    // The settings copy ran (edition tromble copies nothing and says so nowhere), and the schedule is set.
+    const QList<StartupSchedule::Step> steps = app.vesk.schedule().steps();
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_EQ(steps.first(), (StartupSchedule::Step{"setup check", 1500, false}));
+    EXPECT_EQ(steps.last(), (StartupSchedule::Step{"--history", 1000, false}));
+    EXPECT_TRUE(TestHome::readLog().contains("guide watcher: not built in"));
+    EXPECT_FALSE(TestHome::readLog().contains("thin scrollers"));
+}
+
+TEST(VeskApp, HandOversWaitForTheLinkHandlerThenRouteLinksAndFlags)
+{
+    edition("tromble");
+    InstanceChannel channel(InstanceChannel::pathFor("dev.test.Vesk"));
+    ASSERT_EQ(channel.claim({}), InstanceChannel::Claim::ours);
+    App app({}, &channel);
+    QStringList routed;
+    QuindleLink::setRoutesForTesting(QuindleLink::Routes{
+        [&](std::optional<ChatID> chat) { routed << (chat ? chat->value : "none"); }, [](const QStringList&) {},
+        [](const AgentStore&) { return QList<Entries::DirectChat>{}; }});
+
+    // Before the link handler is registered a hand-over is taken but waits.
+    ASSERT_EQ(InstanceChannel::handOver(channel.path(), {"tromble://chat/mission/news", "--usage"}),
+              InstanceChannel::Sent::taken);
+    ASSERT_EQ(InstanceChannel::handOver(channel.path(), {}), InstanceChannel::Sent::taken);
+    EXPECT_EQ(routed, QStringList{});
+    EXPECT_EQ(app.calls, QStringList{});
+
+    app.vesk.launchFlags();
+    app.timers.advanceTo(500);
+    EXPECT_EQ(routed, QStringList{"news"});
+    EXPECT_TRUE(TestHome::readLog().contains(" link: tromble://chat/mission/news\n"));
+    // The reopen came second; the window flag opens its window a second later.
+    EXPECT_EQ(app.calls, (QStringList{"500 registerLinks", "500 toggleDock"}));
+    app.timers.advanceTo(1500);
+    EXPECT_EQ(app.calls.filter("toggleUsage"), QStringList{"1500 toggleUsage"});
+    QuindleLink::setRoutesForTesting(std::nullopt);
+
+    // The desktop now knows the scheme.
+    const auto desktop = Files::read(SchemeHandler::applicationsFolder() + "/vesk-tromble.desktop");
+    ASSERT_TRUE(desktop);
+    EXPECT_TRUE(desktop->contains("MimeType=x-scheme-handler/tromble;\n"));
+    EXPECT_EQ(Files::read(SchemeHandler::mimeAppsPath()),
+              QByteArray("[Default Applications]\nx-scheme-handler/tromble=vesk-tromble.desktop;\n"));
+}
