@@ -2,7 +2,7 @@
 
 #include "app/AppName.h"
 #include "shell/MenuContentView.h"
-#include "shell/MenusPending.h"
+#include "shell/Entries.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -116,7 +116,7 @@ State current(QWidget* window)
 {
     State s;
     s.appName = AppName::shown();
-    s.overlayVisible = MenusPending::overlayVisible();
+    s.overlayVisible = Entries::overlayVisible();
     for (QWidget* w : titledWindows()) s.windows << WindowEntry{keyOf(w), w->windowTitle(), w == QApplication::activeWindow()};
     return s;
 }
@@ -125,11 +125,11 @@ Actions live(QWidget* window)
 {
     QPointer<QWidget> owner(window);
     Actions a;
-    a.openSettings = &MenusPending::openSettings;
-    a.openSetupChecklist = &MenusPending::openSetupChecklist;
-    a.newChat = &MenusPending::newChat;
-    a.newMission = &MenusPending::newMission;
-    a.showHub = &MenusPending::showHub;
+    a.openSettings = &Entries::openSettings;
+    a.openSetupChecklist = &Entries::openSetupChecklist;
+    a.newChat = &Entries::newChat;
+    a.newMission = &Entries::newMission;
+    a.showHub = &Entries::showHub;
     a.quit = [] { QCoreApplication::quit(); };
     a.closeWindow = [owner] {
         if (owner) owner->window()->close();
@@ -137,9 +137,9 @@ Actions live(QWidget* window)
     a.minimize = [owner] {
         if (owner) owner->window()->showMinimized();
     };
-    a.setOverlayVisible = &MenusPending::setOverlayVisible;
-    a.openSite = &MenusPending::openSite;
-    a.openFeedbackPage = &MenusPending::openFeedbackPage;
+    a.setOverlayVisible = &Entries::setOverlayVisible;
+    a.openSite = &Entries::openSite;
+    a.openFeedbackPage = &Entries::openFeedbackPage;
     a.raiseWindow = [](const QString& id) {
         for (QWidget* w : titledWindows())
             if (keyOf(w) == id) {

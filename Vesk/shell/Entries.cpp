@@ -2,11 +2,27 @@
 
 #include "base/Log.h"
 
+#include <QSet>
+
 namespace Entries {
 namespace {
 void missing(const char* what)
 {
     Log::line(QString::fromUtf8(what) + QStringLiteral(": not built in"));
+}
+
+void notBuilt(const QString& what)
+{
+    Log::line(what + QStringLiteral(": not built in"));
+}
+
+// Readings happen every time a menu opens: the missing part is logged once.
+void notBuiltOnce(const QString& what)
+{
+    static QSet<QString> told;
+    if (told.contains(what)) return;
+    told.insert(what);
+    notBuilt(what);
 }
 }  // namespace
 
@@ -25,7 +41,6 @@ void setupCheck(bool) { missing("setup check"); }
 void welcomeOffer() { missing("welcome"); }
 void moveToApplicationsCheck() { missing("move to applications"); }
 void otherBuildCheck() { missing("other build check"); }
-void startPermissions() { missing("permissions"); }
 void startRelay() { missing("relay"); }
 void startICloudPair() { missing("icloud pairing"); }
 
@@ -55,5 +70,38 @@ std::optional<QImage> fleetPicture(const QString&)
     missing("fleet pane");
     return std::nullopt;
 }
+
+bool talkKeysOn() { notBuiltOnce(QStringLiteral("voice agent")); return false; }
+void setTalkKeysOn(bool) { notBuilt(QStringLiteral("voice agent")); }
+void startGuide() { notBuilt(QStringLiteral("guide")); }
+void toggleCommands() { notBuilt(QStringLiteral("commands window")); }
+void composeFeedback() { notBuilt(QStringLiteral("feedback")); }
+bool overlayVisible() { notBuiltOnce(QStringLiteral("overlay")); return false; }
+void setOverlayVisible(bool) { notBuilt(QStringLiteral("overlay")); }
+void openAgentChat(const QString&) { notBuilt(QStringLiteral("team chat")); }
+void newChat() { notBuilt(QStringLiteral("team chat")); }
+void newMission() { notBuilt(QStringLiteral("hub window")); }
+void showHub() { notBuilt(QStringLiteral("hub window")); }
+bool expanderTrusted() { notBuiltOnce(QStringLiteral("lens expander")); return false; }
+void setExpanderTrusted(bool) { notBuilt(QStringLiteral("lens expander")); }
+bool expanderEnabled() { notBuiltOnce(QStringLiteral("lens expander")); return false; }
+void setExpanderEnabled(bool) { notBuilt(QStringLiteral("lens expander")); }
+QList<Lens> activeLenses() { notBuiltOnce(QStringLiteral("lens store")); return {}; }
+bool canCapture() { notBuiltOnce(QStringLiteral("screenshot keys")); return false; }
+void setCanCapture(bool) { notBuilt(QStringLiteral("screenshot keys")); }
+bool screenshotKeysOn() { notBuiltOnce(QStringLiteral("screenshot keys")); return false; }
+void setScreenshotKeysOn(bool) { notBuilt(QStringLiteral("screenshot keys")); }
+bool askAfterCapture() { notBuiltOnce(QStringLiteral("screenshot keys")); return false; }
+void setAskAfterCapture(bool) { notBuilt(QStringLiteral("screenshot keys")); }
+QString captureMode() { notBuiltOnce(QStringLiteral("screenshot keys")); return QStringLiteral("area"); }
+void setCaptureMode(const QString&) { notBuilt(QStringLiteral("screenshot keys")); }
+QString keysLabel() { notBuiltOnce(QStringLiteral("screenshot keys")); return QStringLiteral("Meta+Alt"); }
+bool monitorsInstalled() { notBuiltOnce(QStringLiteral("screenshot keys")); return false; }
+std::optional<QDateTime> keysSeenAt() { notBuiltOnce(QStringLiteral("screenshot keys")); return std::nullopt; }
+void installKeyMonitors() { notBuilt(QStringLiteral("screenshot keys")); }
+void openSetupChecklist() { notBuilt(QStringLiteral("setup checklist")); }
+void openWelcome() { notBuilt(QStringLiteral("welcome window")); }
+void openSite(const QString&) { notBuilt(QStringLiteral("site")); }
+void openFeedbackPage() { notBuilt(QStringLiteral("site")); }
 
 }  // namespace Entries

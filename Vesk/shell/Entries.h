@@ -2,6 +2,7 @@
 #include "agents/Agent.h"
 #include "teamchat/ChatID.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -34,7 +35,6 @@ void setupCheck(bool force);
 void welcomeOffer();
 void moveToApplicationsCheck();
 void otherBuildCheck();
-void startPermissions();
 void startRelay();
 void startICloudPair();
 
@@ -67,5 +67,52 @@ void showFleet();  // the chart shown beside the reading pane
 
 // The fleet chart in one layout, 960 × 620 at scale 2; nothing when it cannot be drawn.
 std::optional<QImage> fleetPicture(const QString& layout);
+
+// What the menus, the tray and the capture diagnostic call. Readings answer
+// what the missing part holds before it has started, and log that it is
+// missing once per process, since a menu reads them every time it opens.
+// Push-to-talk agent.
+bool talkKeysOn();
+void setTalkKeysOn(bool on);
+// Screen guide, the commands window, feedback.
+void startGuide();
+void toggleCommands();
+void composeFeedback();
+// The floating dock.
+bool overlayVisible();
+void setOverlayVisible(bool on);
+// Team chat with one agent; a new chat; the hub window.
+void openAgentChat(const QString& agent);
+void newChat();
+void newMission();
+void showHub();
+// The lens expander and its store.
+struct Lens {
+    QString name;
+    QString summary;
+};
+bool expanderTrusted();
+void setExpanderTrusted(bool trusted);
+bool expanderEnabled();
+void setExpanderEnabled(bool on);
+QList<Lens> activeLenses();
+// The screenshot keys.
+bool canCapture();
+void setCanCapture(bool can);
+bool screenshotKeysOn();
+void setScreenshotKeysOn(bool on);
+bool askAfterCapture();
+void setAskAfterCapture(bool on);
+QString captureMode();  // "area" or "draw"
+void setCaptureMode(const QString& mode);
+QString keysLabel();
+bool monitorsInstalled();
+std::optional<QDateTime> keysSeenAt();
+void installKeyMonitors();
+// Setup and welcome windows, the maker's site.
+void openSetupChecklist();
+void openWelcome();
+void openSite(const QString& path);
+void openFeedbackPage();
 
 }  // namespace Entries

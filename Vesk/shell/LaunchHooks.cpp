@@ -3,6 +3,7 @@
 #include "agents/AgentStore.h"
 #include "agents/People.h"
 #include "app/Flavor.h"
+#include "app/Permissions.h"
 #include "shell/ArchivedChats.h"
 #include "shell/Entries.h"
 #include "shell/MissionFlag.h"
@@ -14,7 +15,7 @@ LaunchHooks LaunchHooks::entries()
     h.moveToApplicationsCheck = Entries::moveToApplicationsCheck;
     h.otherBuildCheck = Entries::otherBuildCheck;
     h.warnAboutTromble = Flavor::warnAboutTromble;
-    h.startPermissions = Entries::startPermissions;
+    h.startPermissions = [] { Permissions::shared(); };
     h.welcomeOffer = Entries::welcomeOffer;
     h.registerLinks = [] {};
     h.adoptPeople = [] { People::shared().adopt(); };

@@ -12,7 +12,7 @@
 #include "platform/Defaults.h"
 #include "platform/PermissionProbe.h"
 #include "platform/SettingKey.h"
-#include "shell/MenusPending.h"
+#include "shell/Entries.h"
 
 #include <QCoreApplication>
 
@@ -49,20 +49,20 @@ State current()
     s.appName = AppName::shown();
     s.personaName = Mirel::name();
     s.accessLabel = Access::label();
-    s.talkKeysOn = MenusPending::talkKeysOn();
-    s.overlayVisible = MenusPending::overlayVisible();
+    s.talkKeysOn = Entries::talkKeysOn();
+    s.overlayVisible = Entries::overlayVisible();
     for (const Agent& agent : AgentStore::shared().agents()) s.agents << AgentEntry{agent.name, agent.title()};
     s.agentMode = AgentStore::shared().mode();
-    s.expanderTrusted = MenusPending::expanderTrusted();
-    s.expanderEnabled = MenusPending::expanderEnabled();
-    for (const MenusPending::Lens& lens : MenusPending::activeLenses()) s.lenses << Lens{lens.name, lens.summary};
+    s.expanderTrusted = Entries::expanderTrusted();
+    s.expanderEnabled = Entries::expanderEnabled();
+    for (const Entries::Lens& lens : Entries::activeLenses()) s.lenses << Lens{lens.name, lens.summary};
     s.abbreviations = readAbbreviations();
-    s.canCapture = MenusPending::canCapture();
-    s.screenshotKeysOn = MenusPending::screenshotKeysOn();
-    s.keysLabel = MenusPending::keysLabel();
+    s.canCapture = Entries::canCapture();
+    s.screenshotKeysOn = Entries::screenshotKeysOn();
+    s.keysLabel = Entries::keysLabel();
     s.circleAsk = Defaults::shared().get(circleAskKey);
-    s.askAfterCapture = MenusPending::askAfterCapture();
-    s.captureMode = MenusPending::captureMode();
+    s.askAfterCapture = Entries::askAfterCapture();
+    s.captureMode = Entries::captureMode();
     s.numberPictures = Defaults::shared().get(numberPicturesKey);
     s.accessibility = Permissions::shared().accessibility();
     s.screen = Permissions::shared().screen();
@@ -72,34 +72,34 @@ State current()
 Actions live()
 {
     Actions a;
-    a.setTalkKeysOn = &MenusPending::setTalkKeysOn;
-    a.startGuide = &MenusPending::startGuide;
-    a.toggleCommands = &MenusPending::toggleCommands;
-    a.toggleUsage = &MenusPending::toggleUsage;
-    a.openSettings = &MenusPending::openSettings;
-    a.composeFeedback = &MenusPending::composeFeedback;
-    a.setOverlayVisible = &MenusPending::setOverlayVisible;
+    a.setTalkKeysOn = &Entries::setTalkKeysOn;
+    a.startGuide = &Entries::startGuide;
+    a.toggleCommands = &Entries::toggleCommands;
+    a.toggleUsage = &Entries::toggleUsage;
+    a.openSettings = &Entries::openSettings;
+    a.composeFeedback = &Entries::composeFeedback;
+    a.setOverlayVisible = &Entries::setOverlayVisible;
     a.setAgentMode = [](const std::optional<QString>& mode) { AgentStore::shared().setMode(mode); };
-    a.openAgentChat = &MenusPending::openAgentChat;
-    a.setExpanderEnabled = &MenusPending::setExpanderEnabled;
+    a.openAgentChat = &Entries::openAgentChat;
+    a.setExpanderEnabled = &Entries::setExpanderEnabled;
     a.askForShortcuts = [] {
         PermissionProbe::shared().requestAccessibility();
-        MenusPending::setExpanderTrusted(PermissionProbe::shared().accessibility());
+        Entries::setExpanderTrusted(PermissionProbe::shared().accessibility());
     };
-    a.openLenses = &MenusPending::openLenses;
-    a.setScreenshotKeysOn = &MenusPending::setScreenshotKeysOn;
-    a.setAskAfterCapture = &MenusPending::setAskAfterCapture;
-    a.setCaptureMode = &MenusPending::setCaptureMode;
+    a.openLenses = &Entries::openLenses;
+    a.setScreenshotKeysOn = &Entries::setScreenshotKeysOn;
+    a.setAskAfterCapture = &Entries::setAskAfterCapture;
+    a.setCaptureMode = &Entries::setCaptureMode;
     a.allowScreenshots = [] {
         Permissions::shared().fix();
-        MenusPending::setCanCapture(PermissionProbe::shared().screenCapture());
+        Entries::setCanCapture(PermissionProbe::shared().screenCapture());
     };
     a.resetPictureNumbering = [] {
         Defaults::shared().set(picturesAtKey, 0);
         Log::line(QStringLiteral("pictures: numbering starts over"));
     };
     a.allowAccessibility = [] { Permissions::shared().fix(Permissions::Which::accessibility); };
-    a.openPermissions = &MenusPending::openWelcome;
+    a.openPermissions = &Entries::openWelcome;
     a.quit = [] { QCoreApplication::quit(); };
     return a;
 }

@@ -8,6 +8,7 @@
 #include "shell/DeveloperModes.h"
 #include "shell/Entries.h"
 #include "shell/LaunchSteps.h"
+#include "shell/Menus.h"
 #include "shell/QuindleLink.h"
 
 #include <QCoreApplication>
@@ -52,7 +53,7 @@ void VeskApp::buildScenes()
     Entries::createLocation();
     Entries::createTelegram();
     Entries::createStatusServer();
-    // The tray item and the menus: Menus::install().
+    Menus::install();
 }
 
 void VeskApp::reopen()
