@@ -2,7 +2,11 @@
 
 #include "shell/RenderSceneAvatars.h"
 #include "shell/RenderSceneMarks.h"
+#include "shell/Entries.h"
+#include "ui/CaptureDiagnosticView.h"
 
+#include <QGroupBox>
+#include <QVBoxLayout>
 #include <QWidget>
 
 bool RenderScene::matches(const QString& base) const
@@ -33,6 +37,24 @@ RenderScene::Drawn avatars(const QString&)
 RenderScene::Drawn marks(const QString&)
 {
     return {std::make_unique<RenderSceneMarks>(), {}};
+}
+
+// The permission diagnostics in a grouped form, fed by the screenshot keys.
+RenderScene::Drawn screenshots(const QString&)
+{
+    auto form = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(form.get());
+    auto* group = new QGroupBox(form.get());
+    auto* inner = new QVBoxLayout(group);
+    CaptureDiagnosticView::KeyMonitor keys;
+    keys.state = [] {
+        return CaptureDiagnostic::Keys{Entries::monitorsInstalled(), Entries::keysLabel(), Entries::keysSeenAt()};
+    };
+    keys.reinstall = Entries::installKeyMonitors;
+    inner->addWidget(new CaptureDiagnosticView(keys, nullptr, group));
+    layout->addWidget(group);
+    layout->addStretch();
+    return {std::move(form), {}};
 }
 
 }  // namespace
@@ -67,7 +89,7 @@ const QList<RenderScene>& table()
         {QStringLiteral("settings-voice"), M::exact, {900, 700}, 2, {}},         // settings at Voice
         {QStringLiteral("commands"), M::exact, {760, 620}, 4, {}},               // commands window, filled by the engine
         {QStringLiteral("dock-icon"), M::exact, {640, 190}, 2, {}},              // dock icon in its states
-        {QStringLiteral("screenshots"), M::exact, {680, 420}, 2, {}},            // permission diagnostics
+        {QStringLiteral("screenshots"), M::exact, {680, 420}, 2, screenshots},   // permission diagnostics
         {QStringLiteral("workspace-edit:"), M::prefix, {1440, 1000}, 4, {}},     // hub editing a mission
         {QStringLiteral("workspace-new-agent"), M::exact, {1440, 2000}, 4, {}},  // hub's new agent page
         {QStringLiteral("workspace-person:"), M::prefix, {1440, 1000}, 4, {}},   // hub at a person

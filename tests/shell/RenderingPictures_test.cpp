@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -138,4 +139,16 @@ TEST(RenderingPictures, AvatarsShowEachLookInItsColourWithAWhiteOutline)
         const QRectF gaps[] = {{0, 0, 720, 16}, {0, 176, 720, 16}, {0, 0, 16, 192}, {176, 16, 16, 160}, {704, 0, 16, 192}};
         for (const QRectF& gap : gaps) EXPECT_EQ(share(image, gap, ground), 1.0) << look.suffix;
     }
+}
+
+TEST(RenderingPictures, ScreenshotsShowThePermissionDiagnostics)
+{
+    FakeColorScheme desktop;
+    const QImage image = drawn("screenshots");
+    ASSERT_EQ(image.size(), QSize(680, 420));
+    // Text and controls: far more than one colour in the upper part of the form.
+    QSet<QRgb> colours;
+    for (int y = 0; y < 200; y += 2)
+        for (int x = 0; x < 680; x += 2) colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 20);
 }

@@ -114,7 +114,7 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
     }
     // The two drawn so far.
     for (qsizetype i = 0; i < table.size(); ++i)
-        EXPECT_EQ(bool(table[i].build), table[i].name == "avatars" || table[i].name == "marks") << rows[i].name;
+        EXPECT_EQ(bool(table[i].build), table[i].name == "avatars" || table[i].name == "marks" || table[i].name == "screenshots") << rows[i].name;
 }
 
 TEST(Rendering, TheFirstRowThatTakesANameWins)
