@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Group chats' rosters: "<data>/groups/<group id>.json" holds the members'
+// contact ids in the group's order. (Turn-taking comes with the group loop.)
+namespace GroupTurns {
+QString dir();  // <data>/groups
+// Nothing when the file is missing, unreadable, not an object with a list of
+// texts under "members", or when the id would name a file outside the folder.
+std::optional<QStringList> roster(const QString& groupID);
+// Written once, when the group is made; failures are ignored.
+void saveRoster(const QString& groupID, const QStringList& members);
+// Whether the group has a round in progress. No round runs until the turn loop
+// is built, so this answers false.
+bool busy(const QString& groupID);
+}  // namespace GroupTurns
