@@ -23,5 +23,8 @@ QString ChatDates::dayAndMonth(const QDate& date, bool withYear, bool abbreviate
         format.remove(year);
     }
     if (abbreviated) format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    return locale.toString(date, format.trimmed());
+    // Separators left at either end by what was dropped.
+    static const QRegularExpression ends(QStringLiteral("^[\\s,]+|[\\s,]+$"));
+    format.remove(ends);
+    return locale.toString(date, format);
 }

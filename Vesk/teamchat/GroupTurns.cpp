@@ -37,11 +37,11 @@ std::optional<QStringList> GroupTurns::roster(const QString& groupID)
     return ids;
 }
 
-void GroupTurns::saveRoster(const QString& groupID, const QStringList& members)
+bool GroupTurns::saveRoster(const QString& groupID, const QStringList& members)
 {
     const auto path = rosterPath(groupID);
-    if (!path) return;
-    Files::writeAtomic(*path, Json::write(QJsonObject{{QStringLiteral("members"), QJsonArray::fromStringList(members)}}));
+    if (!path) return false;
+    return Files::writeAtomic(*path, Json::write(QJsonObject{{QStringLiteral("members"), QJsonArray::fromStringList(members)}}));
 }
 
 bool GroupTurns::busy(const QString&)

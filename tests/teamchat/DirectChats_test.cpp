@@ -186,7 +186,7 @@ TEST(GroupTurns, RosterReadsOnlyAListOfTexts)
 {
     ChatData data;
     EXPECT_FALSE(GroupTurns::roster("group-00000001"));
-    GroupTurns::saveRoster("group-00000001", {"mirel", "person:ann"});
+    EXPECT_TRUE(GroupTurns::saveRoster("group-00000001", {"mirel", "person:ann"}));
     EXPECT_EQ(GroupTurns::roster("group-00000001"), (QStringList{"mirel", "person:ann"}));
     EXPECT_EQ(GroupTurns::dir(), TestHome::dataFolder() + "/groups");
     const struct {
@@ -197,7 +197,7 @@ TEST(GroupTurns, RosterReadsOnlyAListOfTexts)
         EXPECT_FALSE(GroupTurns::roster("group-00000002")) << row.bytes;
     }
     // An id that would leave the folder names no roster and writes nothing.
-    GroupTurns::saveRoster("../escape", {"mirel"});
+    EXPECT_FALSE(GroupTurns::saveRoster("../escape", {"mirel"}));
     EXPECT_FALSE(QFile::exists(TestHome::dataFolder() + "/escape.json"));
     EXPECT_FALSE(GroupTurns::roster("../group-00000001"));
 }
