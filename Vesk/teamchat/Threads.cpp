@@ -63,7 +63,8 @@ QList<TeamLine> missionThread(const QString& name, const AgentStore& store)
 
     using Entry = std::pair<QString, QList<TeamLine>>;
     QList<Entry> entries;
-    for (const Run& run : TeamChatModel::reports(store, *agent))
+    const QList<Run> all = TeamChatModel::reports(store, *agent);
+    for (const Run& run : all)
         entries.append({run.id, {TeamLine::theirs(run, sender, colour, true)}});
     const QList<QColor> agentColours = Palette::agentColors();
     for (const Conversation& c : store.conversations(name)) {
@@ -80,12 +81,14 @@ QList<TeamLine> missionThread(const QString& name, const AgentStore& store)
             } else {
                 lines << TeamLine::theirs(run, sender, colour, false);
             }
-            entries.append({run.id, lines});
+            entries.append({run.id, std::move(lines)});
         }
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
     QList<TeamLine> out;
-    for (const Entry& e : entries) out += e.second;
+    out.reserve(all.size() * 2 + store.runs().value(name).size());
+    for (Entry& e : entries)
+        for (TeamLine& line : e.second) out.append(std::move(line));
     return out;
 }
 
@@ -170,18 +173,18 @@ QList<TeamLine> mirelThread(const AgentStore& store)
 
 // A separator at the first dated line, at each change of day and after a
 // pause of more than an hour.
-QList<TeamLine> withDays(const QList<TeamLine>& lines)
+QList<TeamLine> withDays(QList<TeamLine> lines)
 {
     QList<TeamLine> out;
     out.reserve(lines.size() + lines.size() / 4);
     std::optional<QDateTime> previous;
-    for (const TeamLine& line : lines) {
+    for (TeamLine& line : lines) {
         const bool dated = line.kind == TeamLine::Kind::mine || line.kind == TeamLine::Kind::theirs;
         if (const auto date = dated ? line.run.date() : std::nullopt) {
             if (!previous || previous->date() != date->date() || previous->secsTo(*date) > 3600) out << TeamLine::day(*date);
             previous = date;
         }
-        out << line;
+        out.append(std::move(line));
     }
     return out;
 }
