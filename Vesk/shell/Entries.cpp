@@ -1,6 +1,7 @@
 #include "shell/Entries.h"
 
 #include "base/Log.h"
+#include "teamchat/TeamChatModel.h"
 
 #include <QSet>
 
@@ -46,10 +47,22 @@ void startICloudPair() { missing("icloud pairing"); }
 
 void openTeamChat(std::optional<ChatID>) { missing("team chat"); }
 void newTeamChat(const QStringList&) { missing("new chat"); }
-QList<DirectChat> directChats(const AgentStore&)
+QList<DirectChat> directChats(const AgentStore& store)
 {
-    missing("direct chats");
-    return {};
+    // In the chat list's order, which puts pinned chats first, then the newest.
+    const QList<::DirectChat> chats = TeamChatModel::directChats(store);
+    QList<DirectChat> out;
+    for (const TeamChatSummary& row : TeamChatModel::summaries(store)) {
+        if (row.id.kind != ChatID::Kind::dm) continue;
+        for (const ::DirectChat& chat : chats) {
+            if (chat.id != row.id.value) continue;
+            DirectChat entry{chat.id, {}};
+            for (const TeamContact& member : chat.members) entry.members << member.id;
+            out << entry;
+            break;
+        }
+    }
+    return out;
 }
 
 void openDock() { missing("dock open"); }

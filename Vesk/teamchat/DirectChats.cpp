@@ -1,0 +1,219 @@
+// Direct and group chats, the assistant's conversations, meetings and lead
+// reports, derived from the store's runs at every call.
+#include "agents/AgentStore.h"
+#include "agents/Person.h"
+#include "base/Files.h"
+#include "base/Text.h"
+#include "teamchat/GroupTurns.h"
+#include "teamchat/TeamChatModel.h"
+
+#include <QMap>
+#include <algorithm>
+
+namespace {
+
+bool firstKindIs(const Conversation& c, const char* kind)
+{
+    return !c.turns.isEmpty() && c.turns.first().kind == QLatin1String(kind);
+}
+
+void sortByID(QList<Conversation>& list)
+{
+    std::stable_sort(list.begin(), list.end(), [](const Conversation& a, const Conversation& b) { return a.id < b.id; });
+}
+
+}  // namespace
+
+std::optional<QString> TeamChatModel::file(const QString& folder, const QString& name)
+{
+    return RunFiles::word(folder + QLatin1Char('/') + name);
+}
+
+QList<Conversation> TeamChatModel::directMessages(const AgentStore& store)
+{
+    QStringList names{QStringLiteral("chat")};
+    QStringList people;
+    for (auto it = store.runs().cbegin(); it != store.runs().cend(); ++it)
+        if (it.key().startsWith(QLatin1String("person-"))) people << it.key();
+    people.sort();
+    names += people;
+    QList<Conversation> out;
+    for (const QString& name : names)
+        for (const Conversation& c : store.conversations(name))
+            if (firstKindIs(c, "dm")) out << c;
+    return out;
+}
+
+QList<DirectChat> TeamChatModel::directChats(const AgentStore& store)
+{
+    using Pair = std::pair<TeamContact, Conversation>;
+    QList<DirectChat> out;
+    QMap<QString, QList<Pair>> groups;
+    for (const Conversation& c : directMessages(store)) {
+        const auto party = dmWith(c, store);
+        if (!party) continue;
+        if (const auto group = file(c.turns.first().dir, QStringLiteral("group"))) {
+            groups[*group].append({*party, c});
+            continue;
+        }
+        out.append({c.id, {*party}, {c}});
+    }
+    for (auto it = groups.begin(); it != groups.end(); ++it) {
+        QList<Pair>& pairs = it.value();
+        std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.second.id < b.second.id; });
+        if (const auto roster = GroupTurns::roster(it.key())) {
+            for (const QString& id : *roster) {
+                const bool present = std::any_of(pairs.cbegin(), pairs.cend(), [&](const Pair& p) { return p.first.id == id; });
+                if (present) continue;
+                if (const auto member = memberContact(id, store))
+                    pairs.append({*member, Conversation{QStringLiteral("pending-") + it.key() + QLatin1Char('-') + id, {}}});
+            }
+            const auto position = [&](const Pair& p) {
+                const qsizetype i = roster->indexOf(p.first.id);
+                return i < 0 ? roster->size() : i;
+            };
+            std::stable_sort(pairs.begin(), pairs.end(), [&](const Pair& a, const Pair& b) { return position(a) < position(b); });
+        }
+        DirectChat chat{it.key(), {}, {}};
+        for (const Pair& p : pairs) {
+            chat.members << p.first;
+            chat.convs << p.second;
+        }
+        out << chat;
+    }
+    return out;
+}
+
+std::optional<DirectChat> TeamChatModel::directChat(const QString& id, const AgentStore& store)
+{
+    for (const DirectChat& chat : directChats(store))
+        if (chat.id == id) return chat;
+    return std::nullopt;
+}
+
+QList<Conversation> TeamChatModel::mirelConversations(const AgentStore& store)
+{
+    const auto agent = store.chatAgent();
+    if (!agent) return {};
+    QList<Conversation> out;
+    for (const Conversation& c : store.conversations(agent->name))
+        if (!firstKindIs(c, "board") && !firstKindIs(c, "dm")) out << c;
+    sortByID(out);
+    return out;
+}
+
+QList<Conversation> TeamChatModel::meetings(const AgentStore& store)
+{
+    const auto agent = store.chatAgent();
+    if (!agent) return {};
+    QList<Conversation> out;
+    for (const Conversation& c : store.conversations(agent->name))
+        if (firstKindIs(c, "board")) out << c;
+    return out;
+}
+
+QList<Run> TeamChatModel::reports(const AgentStore& store, const Agent& mission)
+{
+    QList<Run> out;
+    for (const Run& run : store.pulls(mission))
+        if (!file(run.dir, QStringLiteral("satellite"))) out << run;
+    return out;
+}
+
+QList<QList<Run>> TeamChatModel::rounds(const DirectChat& chat)
+{
+    QList<QList<Run>> out;
+    QHash<QString, qsizetype> indexed;
+    for (const Run& run : chat.turns()) {
+        if (const auto round = file(run.dir, QStringLiteral("round"))) {
+            const auto it = indexed.constFind(*round);
+            if (it != indexed.cend()) {
+                out[*it].append(run);
+            } else {
+                indexed.insert(*round, out.size());
+                out.append({run});
+            }
+            continue;
+        }
+        if (!out.isEmpty() && !out.last().isEmpty()) {
+            const Run& first = out.last().first();
+            const auto a = first.date();
+            const auto b = run.date();
+            if (first.question == run.question && a && b && a->secsTo(*b) < 60) {
+                out.last().append(run);
+                continue;
+            }
+        }
+        out.append({run});
+    }
+    return out;
+}
+
+// --- DirectChat ---------------------------------------------------------------------------
+
+QString DirectChat::title() const
+{
+    if (const auto folder = home())
+        if (const auto name = TeamChatModel::file(*folder, QStringLiteral("group-name"))) return *name;
+    if (members.isEmpty()) return {};
+    if (members.size() == 1) return members.first().name;
+    QStringList names;
+    for (const TeamContact& m : members) names << m.name;
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" & ") + last;
+}
+
+TeamAvatar DirectChat::avatar() const
+{
+    if (members.size() == 1) return members.first().avatar;
+    if (const auto emoji = icon()) return TeamAvatar::emoji(*emoji, color());
+    QList<TeamAvatar> faces;
+    for (const TeamContact& m : members) faces << m.avatar;
+    return TeamAvatar::group(faces, color());
+}
+
+QList<Run> DirectChat::turns() const
+{
+    QList<Run> all;
+    for (const Conversation& c : convs) all += c.turns;
+    std::stable_sort(all.begin(), all.end(), [](const Run& a, const Run& b) { return a.id < b.id; });
+    return all;
+}
+
+std::optional<QString> DirectChat::home() const
+{
+    const Run* earliest = nullptr;
+    for (const Conversation& c : convs) {
+        if (c.turns.isEmpty()) continue;
+        if (!earliest || c.turns.first().id < earliest->id) earliest = &c.turns.first();
+    }
+    if (!earliest) return std::nullopt;
+    return earliest->dir;
+}
+
+std::optional<QString> DirectChat::icon() const
+{
+    const auto folder = home();
+    if (!folder) return std::nullopt;
+    const auto text = TeamChatModel::file(*folder, QStringLiteral("group-icon"));
+    if (!text) return std::nullopt;
+    return Text::firstCharacter(*text);
+}
+
+std::optional<QColor> DirectChat::color() const
+{
+    const auto folder = home();
+    if (!folder) return std::nullopt;
+    const auto name = TeamChatModel::file(*folder, QStringLiteral("group-color"));
+    if (!name) return std::nullopt;
+    for (const Person::Swatch& swatch : Person::colors())
+        if (swatch.name == *name) return swatch.color;
+    return std::nullopt;
+}
+
+bool DirectChat::working() const
+{
+    for (const Conversation& c : convs)
+        if (!c.turns.isEmpty() && c.turns.last().status == QLatin1String("working")) return true;
+    return false;
+}

@@ -1,0 +1,137 @@
+// Team chat's derivations over the benchmarks' 100 missions of 300 runs each
+// (MissionFolder.h): the chat list built with nothing cached and from its
+// cache, and the thread of one 300-run mission chat cold and cached.
+//
+// VESK_BENCH_DATA=<folder> keeps the data set there between runs (it is built
+// when the folder holds none); otherwise it is built in a temporary folder.
+#include "MissionFolder.h"
+#include "agents/AgentStore.h"
+#include "teamchat/TeamChatModel.h"
+
+#include <QGuiApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct DataSet {
+    std::unique_ptr<QTemporaryDir> temporary;
+    QString data;
+    QString root;  // an engine root without built-in agents
+
+    DataSet()
+    {
+        data = qEnvironmentVariable("VESK_BENCH_DATA");
+        if (data.isEmpty()) {
+            temporary = std::make_unique<QTemporaryDir>();
+            if (!temporary->isValid()) qFatal("no temporary folder");
+            data = temporary->path();
+        }
+        root = data + QStringLiteral("/engine");
+        QDir().mkpath(root);
+        if (!QFile::exists(data + QStringLiteral("/complete"))) build(data);
+        // Stamps younger than two seconds vouch for nothing: let the folders settle.
+        QThread::msleep(2500);
+    }
+};
+
+DataSet& dataSet()
+{
+    static DataSet set;
+    return set;
+}
+
+// Every run read and published.
+AgentStore& store()
+{
+    static AgentStore* made = [] {
+        auto* s = new AgentStore(dataSet().data, dataSet().root);
+        while (s->runCounters().readLater == 0 && s->runCounters().reads < qint64(missionCount) * runsPerMission)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        s->refresh();
+        return s;
+    }();
+    return *made;
+}
+
+void report(benchmark::State& state, std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    if (ms.empty()) return;
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["worst_ms"] = ms.back();
+}
+
+template <typename F>
+void timed(benchmark::State& state, bool cold, F work)
+{
+    std::vector<double> ms;
+    QElapsedTimer clock;
+    work();  // caches warm, files in the page cache
+    for (auto _ : state) {
+        if (cold) TeamChatModel::forgetCaches();
+        clock.start();
+        work();
+        ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    report(state, ms);
+}
+
+void SummariesCold(benchmark::State& state)
+{
+    AgentStore& s = store();
+    qsizetype rows = 0;
+    timed(state, true, [&] { rows = TeamChatModel::summaries(s).size(); });
+    state.counters["rows"] = double(rows);
+}
+
+void SummariesCached(benchmark::State& state)
+{
+    AgentStore& s = store();
+    qsizetype rows = 0;
+    timed(state, false, [&] { rows = TeamChatModel::summaries(s).size(); });
+    state.counters["rows"] = double(rows);
+}
+
+void ThreadCold(benchmark::State& state)
+{
+    AgentStore& s = store();
+    const ChatID chat = ChatID::mission(QStringLiteral("mission-bench-001"));
+    qsizetype lines = 0;
+    timed(state, true, [&] { lines = TeamChatModel::thread(chat, s).size(); });
+    state.counters["lines"] = double(lines);
+    state.counters["runs"] = double(s.runs().value(chat.value).size());
+}
+
+void ThreadCached(benchmark::State& state)
+{
+    AgentStore& s = store();
+    const ChatID chat = ChatID::mission(QStringLiteral("mission-bench-001"));
+    qsizetype lines = 0;
+    timed(state, false, [&] { lines = TeamChatModel::thread(chat, s).size(); });
+    state.counters["lines"] = double(lines);
+}
+
+BENCHMARK(SummariesCold)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(SummariesCached)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(ThreadCold)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(ThreadCached)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);  // colours come from the application palette
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    store();  // built and read before timing starts
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

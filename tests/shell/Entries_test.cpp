@@ -1,0 +1,30 @@
+// The shell's view of team chat's direct chats: ids and member ids in the chat list's order.
+#include "agents/AgentStore.h"
+#include "agents/People.h"
+#include "shell/Entries.h"
+#include "support/DataFolder.h"
+#include "support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+TEST(Entries, DirectChatsInTheChatListsOrder)
+{
+    DataFolder data(TestHome::dataFolder());
+    data.agent("chat").agent("person-ann");
+    data.person("ann", DataFolder::personObject("ann", "Ann"));
+    const auto dm = [&](const QString& agent, const QString& id, const QString& party) {
+        return data.run(agent, id, "Hi").status("done").kind("dm").file("dm", (party + "\n").toUtf8());
+    };
+    dm("person-ann", "20260301-080000", "person:ann");
+    dm("chat", "20260302-080000", "mirel").file("group", "group-0000000a");
+    dm("person-ann", "20260302-080001", "person:ann").file("group", "group-0000000a");
+    dm("chat", "20260303-080000", "mirel");
+    AgentStore& store = AgentStore::shared();
+    store.refresh();
+    People::shared().load();
+
+    QStringList got;
+    for (const Entries::DirectChat& chat : Entries::directChats(store)) got << chat.id + ": " + chat.members.join(" ");
+    EXPECT_EQ(got, (QStringList{"20260303-080000: mirel", "group-0000000a: mirel person:ann", "20260301-080000: person:ann"}));
+    EXPECT_FALSE(TestHome::readLog().contains("direct chats: not built in"));
+}

@@ -1,0 +1,199 @@
+// The chat list rows, their order, previews and unread counts, the badge, the
+// busy test and the list's short times.
+#include "app/Mirel.h"
+#include "app/Palette.h"
+#include "platform/Defaults.h"
+#include "support/FakeClock.h"
+#include "teamchat/ChatData.h"
+#include "teamchat/TeamChat.h"
+#include "teamchat/TeamChatModel.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString show(const TeamChatSummary& row)
+{
+    QStringList flags;
+    if (row.fromYou) flags << "you";
+    if (row.working) flags << "working";
+    if (row.pinned) flags << "pinned";
+    if (row.paused) flags << "paused";
+    if (row.muted) flags << "muted";
+    if (row.archived) flags << "archived";
+    return row.id.key() + " | " + row.title + " | " + row.preview + " | " + row.from.value_or("-") + " | "
+           + (row.date ? row.date->toString("MMdd-HHmm") : "no date") + " | " + QString::number(row.unread) + " | "
+           + flags.join(",");
+}
+
+QStringList shape(const QList<TeamChatSummary>& rows)
+{
+    QStringList out;
+    for (const TeamChatSummary& row : rows) out << show(row);
+    return out;
+}
+
+QJsonObject resultEvent(const QString& text)
+{
+    return QJsonObject{{"type", "result"}, {"is_error", true}, {"result", text}};
+}
+
+// Every kind of chat: the assistant, missions (one working, one failed, one on
+// vacation, one archived), a direct chat and a meeting.
+void layOut(ChatData& data)
+{
+    data.agent("chat").agent("person-ann");
+    data.person("ann", DataFolder::personObject("ann", "Ann"));
+    data.chatRun("chat", "20260301-080000", "Hello there").result("## Hi\n\nTL;DR: **all** fine\n");
+    data.mission("mission-a", QJsonObject{{"title", "Alpha"}});
+    data.chatRun("mission-a", "20260305-080000", "Replying to Lead:\n> old\n\nAny news?", "working");
+    data.mission("mission-b", QJsonObject{{"title", "beta"}});
+    data.run("mission-b", "20260302-080000", "Pull").report("pull").result("First");
+    data.run("mission-b", "20260302-090000", "Pull").report("pull").result("Second");
+    data.run("mission-b", "20260302-100000", "Pull").report("pull").result("- Third");
+    data.run("mission-b", "20260302-110000", "Pull").kind("pull").status("error").events({resultEvent("Quota — tomorrow")});
+    data.mission("mission-c", QJsonObject{{"title", "Gamma"}}).agentFile("mission-c", "done", "vacation\n");
+    data.run("mission-c", "20260303-080000", "Pull").kind("pull").status("died");
+    data.mission("mission-z", QJsonObject{{"title", "Zed"}}).agentFile("mission-z", "archived", "");
+    data.dmRun("person-ann", "20260304-080000", "person:ann", "Hi Ann").result("Hello!").seen();
+    data.chatRun("chat", "20260301-070000", "Board", "done", QString("board")).file("agenda", "Roadmap\n").result("Notes");
+}
+
+}  // namespace
+
+TEST(Summaries, RowsPinnedFirstThenNewestWithPreviewsAndUnread)
+{
+    ChatData data;
+    layOut(data);
+    AgentStore& store = data.store();
+    EXPECT_EQ(shape(TeamChatModel::summaries(store)),
+              (QStringList{
+                  "mirel | Mirel | all fine | - | 0301-0800 | 1 | pinned",
+                  "mission:mission-a | Alpha | Any news? | - | 0305-0800 | 0 | you,working",
+                  "dm:20260304-080000 | Ann | Hello! | - | 0304-0800 | 0 | ",
+                  "mission:mission-c | Gamma | Something went wrong | Agent | 0303-0800 | 0 | paused",
+                  "mission:mission-b | beta | Quota: tomorrow | Agent | 0302-1100 | 3 | ",
+                  "meeting:20260301-070000 | Roadmap | Notes | - | 0301-0700 | 1 | ",
+              }));
+    const auto rows = TeamChatModel::summaries(store);
+    EXPECT_EQ(rows[0].avatar, TeamAvatar::mirel());
+    EXPECT_EQ(rows[5].avatar, TeamAvatar::symbol("person.3.fill", Palette::lead()));
+    EXPECT_EQ(TeamChatModel::badgeCount(store), 5);
+}
+
+TEST(Summaries, MutedAndArchivedChatsLeaveTheBadgeButKeepTheirCount)
+{
+    ChatData data;
+    layOut(data);
+    AgentStore& store = data.store();
+    TeamChatState& state = TeamChat::state();
+    state.toggle(TeamChatState::KeySet::muted, ChatID::mission("mission-b"));
+    state.toggle(TeamChatState::KeySet::archivedChats, ChatID::mirel());
+    state.toggle(TeamChatState::KeySet::archivedChats, ChatID::mission("mission-z"));  // its folder's marker wins
+    const auto rows = TeamChatModel::summaries(store);
+    EXPECT_EQ(rows.size(), 6);
+    for (const TeamChatSummary& row : rows) {
+        if (row.id == ChatID::mission("mission-b")) {
+            EXPECT_TRUE(row.muted && row.unread == 3);
+        }
+        if (row.id == ChatID::mirel()) {
+            EXPECT_TRUE(row.archived && row.unread == 1);
+        }
+        EXPECT_NE(row.id, ChatID::mission("mission-z"));
+    }
+    EXPECT_EQ(TeamChatModel::badgeCount(store), 1);  // the meeting's notes
+
+    // Reading a chat writes `seen`: its count goes.
+    store.markSeen(TeamChatModel::runs(TeamChatModel::thread(ChatID::meeting("20260301-070000"), store)));
+    data.store();
+    EXPECT_EQ(TeamChatModel::badgeCount(store), 0);
+}
+
+TEST(Summaries, PinnedOrderAndUndatedRowsLast)
+{
+    ChatData data;
+    data.agent("chat");
+    data.chatRun("chat", "20260301-080000", "Old").result("old");
+    data.mission("mission-a", QJsonObject{{"title", "A"}});
+    data.run("mission-a", "20260310-080000", "Pull").report("pull");
+    data.mission("mission-b", QJsonObject{{"title", "B"}});
+    data.run("mission-b", "20260305-080000", "Pull").report("pull");
+    data.mission("mission-e", QJsonObject{{"title", "Empty"}});
+    data.mission("mission-f", QJsonObject{{"title", "Far"}});
+    data.run("mission-f", "undated", "Pull").report("pull");
+    AgentStore& store = data.store();
+    TeamChat::state().togglePin(ChatID::mission("mission-b"));
+    QStringList order;
+    for (const TeamChatSummary& row : TeamChatModel::summaries(store)) order << row.id.key();
+    EXPECT_EQ(order, (QStringList{"mission:mission-b", "mirel", "mission:mission-a", "mission:mission-e", "mission:mission-f"}));
+}
+
+TEST(Summaries, TheListIsCachedUntilTheRunsOrTheMarksChange)
+{
+    ChatData data;
+    data.agent("chat");
+    const auto run = data.chatRun("chat", "20260301-080000", "Hi").result("First answer");
+    AgentStore& store = data.store();
+    EXPECT_EQ(TeamChatModel::summaries(store).first().preview, "First answer");
+    DataFolder::RunFolder(run).result("Second answer");
+    EXPECT_EQ(TeamChatModel::summaries(store).first().preview, "First answer");  // a file alone changes nothing
+    TeamChat::state().togglePin(ChatID::mirel());
+    EXPECT_EQ(TeamChatModel::summaries(store).first().preview, "Second answer");
+    EXPECT_FALSE(TeamChatModel::summaries(store).first().pinned);
+}
+
+TEST(Summaries, WorkingChatsAndBusyWithinTenSecondsOfSending)
+{
+    FakeClock clock(QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    ChatData data;
+    data.agent("chat");
+    data.chatRun("chat", "20260301-080000", "Earlier").result("Done");
+    AgentStore& store = data.store();
+    TeamChatState& state = TeamChat::state();
+    EXPECT_FALSE(TeamChatModel::busy(ChatID::mirel(), store, state));
+
+    state.setSentAt(ChatID::mirel(), clock.now());
+    clock.advance(9);
+    EXPECT_TRUE(TeamChatModel::busy(ChatID::mirel(), store, state));  // no run for it yet
+    state.setFreshMirel(true);
+    EXPECT_FALSE(TeamChatModel::busy(ChatID::mirel(), store, state));
+    state.setFreshMirel(false);
+    clock.advance(1);
+    EXPECT_FALSE(TeamChatModel::busy(ChatID::mirel(), store, state));  // ten seconds: given up
+
+    // The run for the message appears, still working: busy until it ends.
+    clock.set(QDateTime(QDate(2026, 3, 1), QTime(9, 1)));
+    state.setSentAt(ChatID::mirel(), clock.now());
+    const auto reply = data.chatRun("chat", "20260301-090100", "Now", "working");
+    data.store();
+    EXPECT_TRUE(TeamChatModel::busy(ChatID::mirel(), store, state));
+    EXPECT_TRUE(TeamChatModel::summaries(store).first().working);
+    EXPECT_EQ(TeamChatModel::summaries(store).first().preview, "Now");
+    DataFolder::RunFolder(reply).status("done");
+    store.dropCachedRun(reply.dir());
+    data.store();
+    EXPECT_FALSE(TeamChatModel::busy(ChatID::mirel(), store, state));
+}
+
+TEST(Summaries, BusyDirectChatWhileItsLastTurnWorks)
+{
+    ChatData data;
+    data.agent("person-ann");
+    data.person("ann", DataFolder::personObject("ann", "Ann"));
+    data.dmRun("person-ann", "20260304-080000", "person:ann", "Hi", "working");
+    AgentStore& store = data.store();
+    EXPECT_TRUE(TeamChatModel::busy(ChatID::dm("20260304-080000"), store, TeamChat::state()));
+    EXPECT_TRUE(TeamChatModel::directChat("20260304-080000", store)->working());
+    EXPECT_FALSE(TeamChatModel::busy(ChatID::dm("nothing"), store, TeamChat::state()));
+}
+
+TEST(Summaries, ListTimes)
+{
+    Defaults::shared().setText("clock.style", "24");
+    FakeClock clock(QDateTime(QDate(2026, 3, 10), QTime(15, 0)));
+    EXPECT_EQ(TeamChatModel::listTime(QDateTime(QDate(2026, 3, 10), QTime(8, 5))), "08:05");
+    EXPECT_EQ(TeamChatModel::listTime(QDateTime(QDate(2026, 3, 9), QTime(23, 0))), "Mon");
+    EXPECT_EQ(TeamChatModel::listTime(QDateTime(QDate(2026, 3, 4), QTime(8, 0))), "Wed");
+    EXPECT_EQ(TeamChatModel::listTime(QDateTime(QDate(2026, 3, 2), QTime(8, 0))), "Mar 2");
+    EXPECT_EQ(TeamChatModel::listTime(QDateTime(QDate(2025, 12, 2), QTime(8, 0))), "Dec 2");
+}

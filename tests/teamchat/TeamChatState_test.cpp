@@ -1,0 +1,248 @@
+// Chat keys and the team chat window's state with its persisted settings.
+#include "platform/Defaults.h"
+#include "support/TestHome.h"
+#include "teamchat/ChatID.h"
+#include "teamchat/TeamAvatar.h"
+#include "teamchat/TeamChat.h"
+#include "teamchat/TeamChatSettings.h"
+#include "teamchat/TeamChatState.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = ChatID::Kind;
+using Pane = TeamChatState::Pane;
+
+std::string show(const std::optional<ChatID>& id)
+{
+    return id ? "[" + std::to_string(int(id->kind)) + "|" + id->value.toStdString() + "]" : "none";
+}
+
+}  // namespace
+
+TEST(ChatID, KeysRoundTripAndMalformedKeysNameNoChat)
+{
+    const struct {
+        const char* key;
+        std::optional<ChatID> chat;
+    } table[] = {
+        {"mirel", ChatID::mirel()},
+        {"mission:mission-abc", ChatID::mission("mission-abc")},
+        {"meeting:20260101-080000", ChatID::meeting("20260101-080000")},
+        {"dm:group-0a1b2c3d", ChatID::dm("group-0a1b2c3d")},
+        {"dm:a:b", ChatID::dm("a:b")},   // later colons belong to the id
+        {":dm:x", ChatID::dm("x")},      // a leading colon is an empty piece
+        {"::mission:m", ChatID::mission("m")},
+        {"dm::x", ChatID::dm(":x")},     // the second piece is kept as it is
+        {"dm:", std::nullopt},
+        {"mission", std::nullopt},
+        {"mission:", std::nullopt},
+        {"board:x", std::nullopt},
+        {"person:x", std::nullopt},
+        {"Mission:x", std::nullopt},
+        {"Mirel", std::nullopt},
+        {"mirel:x", std::nullopt},
+        {"", std::nullopt},
+        {":", std::nullopt},
+    };
+    for (const auto& row : table) {
+        const auto parsed = ChatID::fromKey(QString::fromUtf8(row.key));
+        EXPECT_EQ(show(parsed), show(row.chat)) << row.key;
+        if (row.chat) {
+            EXPECT_EQ(ChatID::fromKey(row.chat->key()), row.chat) << row.key;
+        }
+    }
+    EXPECT_EQ(ChatID::mission("mission-abc").key(), "mission:mission-abc");
+    EXPECT_EQ(ChatID::mirel().key(), "mirel");
+    // Equal chats hash equally; the case takes part in both.
+    EXPECT_NE(ChatID::dm("x"), ChatID::meeting("x"));
+    EXPECT_EQ(qHash(ChatID::dm("x")), qHash(*ChatID::fromKey("dm:x")));
+    EXPECT_EQ(QSet<ChatID>({ChatID::dm("x"), ChatID::dm("x"), ChatID::meeting("x")}).size(), 2);
+}
+
+TEST(TeamAvatar, EqualityComparesPayloadsAndOptionalColours)
+{
+    const QColor red(255, 0, 0);
+    EXPECT_EQ(TeamAvatar::emoji("🙂"), TeamAvatar::emoji("🙂"));
+    EXPECT_NE(TeamAvatar::emoji("🙂"), TeamAvatar::emoji("🙂", red));
+    EXPECT_NE(TeamAvatar::initial("A", red), TeamAvatar::symbol("A", red));
+    EXPECT_EQ(TeamAvatar::initialOf("ann", red), TeamAvatar::initial("A", red));
+    const TeamAvatar g = TeamAvatar::group({TeamAvatar::mirel(), TeamAvatar::initial("B", red)});
+    EXPECT_EQ(g, TeamAvatar::group({TeamAvatar::mirel(), TeamAvatar::initial("B", red)}));
+    EXPECT_NE(g, TeamAvatar::group({TeamAvatar::initial("B", red), TeamAvatar::mirel()}));
+    EXPECT_EQ(qHash(g), qHash(TeamAvatar::group({TeamAvatar::mirel(), TeamAvatar::initial("B", red)})));
+}
+
+TEST(TeamChatState, FirstStartHasTheDefaults)
+{
+    TeamChatState& state = TeamChat::state();
+    EXPECT_EQ(&state, &TeamChatState::shared());
+    EXPECT_EQ(state.pins(), QStringList{"mirel"});
+    EXPECT_TRUE(state.isPinned(ChatID::mirel()));
+    EXPECT_TRUE(state.muted().isEmpty());
+    EXPECT_TRUE(state.archivedChats().isEmpty());
+    EXPECT_TRUE(state.collapsed().isEmpty());
+    EXPECT_EQ(state.listStyle(), TeamListStyle::messages);
+    EXPECT_EQ(state.reactionStyle(), TeamReactionStyle::slack);
+    EXPECT_EQ(state.tab(), TeamChatState::Tab::chats);
+    EXPECT_EQ(state.pane(), Pane::thread);
+    EXPECT_EQ(state.threadWidth(), 700);
+    EXPECT_EQ(state.windowWidth(), 1100);
+    EXPECT_EQ(state.profileTab(), "Members");
+    EXPECT_FALSE(state.selected());
+    // Reading writes nothing.
+    EXPECT_FALSE(Defaults::shared().contains("teamchat.pins"));
+}
+
+TEST(TeamChatState, StoredValuesOfTheWrongKindOrUnknownStylesGiveTheDefaults)
+{
+    Defaults d(Defaults::pathFor("test.teamchat"));
+    d.setText("teamchat.pins", "mirel");                 // not a list
+    d.setList("teamchat.muted", QJsonArray{"dm:x", 3});  // not a list of texts
+    d.setTextList("teamchat.archived", {"mission:m"});
+    d.setText("teamchat.listStyle", "Slack");
+    d.setText("teamchat.reactionStyle", "discord");
+    d.setTextList("teamchat.collapsed", {"Missions"});
+    TeamChatState state(&d);
+    EXPECT_EQ(state.pins(), QStringList{"mirel"});
+    EXPECT_TRUE(state.muted().isEmpty());
+    EXPECT_EQ(state.archivedChats(), QSet<QString>{"mission:m"});
+    EXPECT_EQ(state.listStyle(), TeamListStyle::messages);
+    EXPECT_EQ(d.text("teamchat.listStyle"), "Slack");  // left until the style changes
+    EXPECT_EQ(state.reactionStyle(), TeamReactionStyle::discord);
+    EXPECT_EQ(state.collapsed(), QSet<QString>{"Missions"});
+    state.setListStyle(TeamListStyle::slack);
+    EXPECT_EQ(d.text("teamchat.listStyle"), "slack");
+}
+
+TEST(TeamChatState, SettingsSurviveARestart)
+{
+    const QString path = Defaults::pathFor("test.teamchat");
+    {
+        Defaults d(path);
+        TeamChatState state(&d);
+        state.togglePin(ChatID::mission("mission-a"));
+        state.toggle(TeamChatState::KeySet::muted, ChatID::dm("x"));
+        state.toggle(TeamChatState::KeySet::archivedChats, ChatID::meeting("m"));
+        state.toggle(TeamChatState::KeySet::archivedChats, ChatID::dm("y"));
+        state.toggle(TeamChatState::KeySet::archivedChats, ChatID::dm("y"));
+        state.setCollapsed({"Groups"});
+        state.setReactionStyle(TeamReactionStyle::apple);
+        state.open(ChatID::dm("x"));
+        state.setSelected(std::nullopt);  // leaves the stored key
+    }
+    Defaults d(path);
+    TeamChatState state(&d);
+    EXPECT_EQ(state.pins(), (QStringList{"mirel", "mission:mission-a"}));
+    EXPECT_EQ(state.muted(), QSet<QString>{"dm:x"});
+    EXPECT_EQ(state.archivedChats(), QSet<QString>{"meeting:m"});
+    EXPECT_EQ(state.collapsed(), QSet<QString>{"Groups"});
+    EXPECT_EQ(state.reactionStyle(), TeamReactionStyle::apple);
+    EXPECT_EQ(d.get(TeamChatSettings::selected), "dm:x");
+    EXPECT_FALSE(state.selected());  // the selection comes back only through the window's start
+}
+
+TEST(TeamChatState, PinningTwiceUnpinsAndRemovesEveryCopy)
+{
+    Defaults d(Defaults::pathFor("test.teamchat"));
+    d.setTextList("teamchat.pins", {"dm:a", "mirel", "dm:a", "dm:b"});
+    TeamChatState state(&d);
+    state.togglePin(ChatID::dm("c"));
+    state.togglePin(ChatID::dm("c"));
+    EXPECT_EQ(state.pins(), (QStringList{"dm:a", "mirel", "dm:a", "dm:b"}));
+    state.togglePin(ChatID::dm("a"));
+    EXPECT_EQ(state.pins(), (QStringList{"mirel", "dm:b"}));
+    EXPECT_EQ(d.textList("teamchat.pins"), (QStringList{"mirel", "dm:b"}));
+}
+
+TEST(TeamChatState, OpeningKeepsTheComposerOnlyForTheSameChat)
+{
+    Defaults d(Defaults::pathFor("test.teamchat"));
+    TeamChatState state(&d);
+    state.setTab(TeamChatState::Tab::team);
+    state.open(ChatID::mirel());
+    EXPECT_EQ(state.tab(), TeamChatState::Tab::chats);
+    state.setAttachment(TeamChatAttachment{"a.png", QByteArray("png"), std::nullopt});
+    state.setEmojiOpen(true);
+    state.open(ChatID::mirel());
+    EXPECT_TRUE(state.attachment());
+    EXPECT_TRUE(state.emojiOpen());
+    state.open(ChatID::dm("x"));
+    EXPECT_FALSE(state.attachment());
+    EXPECT_FALSE(state.emojiOpen());
+    EXPECT_EQ(state.selected(), ChatID::dm("x"));
+}
+
+TEST(TeamChatState, PaneRuleMovesTheInsetAndClosesTheCard)
+{
+    Defaults d(Defaults::pathFor("test.teamchat"));
+    TeamChatState state(&d);
+    state.setPane(Pane::profile);
+    state.setCard(QString("mirel"));
+    EXPECT_EQ(state.chatInset(), 341);
+    // Opening another chat keeps the profile open.
+    state.open(ChatID::dm("y"));
+    EXPECT_EQ(state.pane(), Pane::profile);
+    EXPECT_EQ(state.chatInset(), 341);
+    state.setWindowWidth(1111.5);
+    EXPECT_TRUE(state.sidebarHidden());
+    state.setWindowWidth(1112);
+    EXPECT_FALSE(state.sidebarHidden());
+    state.setCard(QString("mirel"));
+    state.setPane(Pane::addMembers);
+    EXPECT_EQ(state.chatInset(), 0);
+    EXPECT_FALSE(state.card());
+    // Between two panes that are not the profile the inset is left alone.
+    state.setChatInset(12);
+    state.setPane(Pane::thread);
+    EXPECT_EQ(state.chatInset(), 12);
+}
+
+TEST(TeamChatState, NewChatEmptiesThePaneFieldsAndKeepsTheSelection)
+{
+    Defaults d(Defaults::pathFor("test.teamchat"));
+    TeamChatState state(&d);
+    state.open(ChatID::mission("m"));
+    state.setPicks({"mirel"});
+    state.setPickSearch("an");
+    state.setGroupTopic("Plans");
+    state.setGroupError(QString("No"));
+    state.setCreating(true);
+    state.setNewMessage("Hi");
+    state.setChipPicked(QString("mirel"));
+    state.setPane(Pane::profile);
+    state.newChat();
+    EXPECT_TRUE(state.picks().isEmpty());
+    EXPECT_TRUE(state.pickSearch().isEmpty());
+    EXPECT_TRUE(state.groupTopic().isEmpty());
+    EXPECT_FALSE(state.groupError());
+    EXPECT_FALSE(state.creating());
+    EXPECT_TRUE(state.newMessage().isEmpty());
+    EXPECT_FALSE(state.chipPicked());
+    EXPECT_EQ(state.pane(), Pane::addMembers);
+    EXPECT_EQ(state.chatInset(), 0);
+    EXPECT_EQ(state.selected(), ChatID::mission("m"));
+}
+
+TEST(TeamChatState, DraftsAndChangeSignals)
+{
+    Defaults d(Defaults::pathFor("test.teamchat"));
+    TeamChatState state(&d);
+    QSignalSpy spy(&state, &TeamChatState::changed);
+    EXPECT_EQ(state.draft(ChatID::dm("x")), "");
+    state.setDraft(ChatID::dm("x"), "");
+    EXPECT_TRUE(state.drafts().contains(ChatID::dm("x")));  // an empty draft is kept, not removed
+    state.setDraft(ChatID::dm("x"), "hello");
+    EXPECT_EQ(state.draft(ChatID::dm("x")), "hello");
+    const int before = spy.count();
+    state.setDraft(ChatID::dm("x"), "hello");
+    state.setThreadWidth(700);
+    state.setSwipeTotal(30);  // not shown: no signal
+    state.setSentAt(ChatID::mirel(), QDateTime::currentDateTime());
+    EXPECT_EQ(spy.count(), before);
+    state.bumpReactTick();
+    EXPECT_EQ(state.reactTick(), 1);
+    EXPECT_EQ(spy.count(), before + 1);
+}
