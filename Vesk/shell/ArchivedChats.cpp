@@ -1,4 +1,5 @@
 #include "shell/ArchivedChats.h"
+#include "teamchat/TeamChatSettings.h"
 
 #include "agents/AgentStore.h"
 #include "platform/Defaults.h"
@@ -24,7 +25,7 @@ QStringList migrate(AgentStore& store, const QStringList& archivedKeys)
 
 void migrate()
 {
-    migrate(AgentStore::shared(), Defaults::shared().get(key));
+    migrate(AgentStore::shared(), Defaults::shared().get(TeamChatSettings::archived));
 }
 
 }  // namespace ArchivedChats

@@ -1,6 +1,4 @@
 #pragma once
-#include "platform/SettingKey.h"
-
 #include <QStringList>
 
 class AgentStore;
@@ -8,8 +6,6 @@ class AgentStore;
 // Archived mission chats become archived missions: team chat keeps the keys of
 // the chats the user archived ("mission:<agent name>" for a mission's chat).
 namespace ArchivedChats {
-
-inline const SettingKey<QStringList> key{"teamchat.archived", {}};
 
 // Archives every mission named by a "mission:" key whose folder has no "done"
 // marker, and answers their names. The list itself stays as it is; the check of
