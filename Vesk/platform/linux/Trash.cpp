@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// The layout of the freedesktop.org Trash specification: a trash folder holds
+// The freedesktop.org Trash layout: a trash folder holds
 // files/ (the items under their trash names) and info/ (one
 // "<trash name>.trashinfo" per item saying where it came from and when). Items
 // on the home folder's device go to the home trash ($XDG_DATA_HOME/Trash);
