@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -52,6 +54,13 @@ TEST(Processes, ProgramArgumentsAndStartTime)
     Child child(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), waitingShell, QStringLiteral("a b"), QString(),
                                             QStringLiteral("--x")});
     ASSERT_GT(child.pid(), 0);
+    // The started signal comes as exec closes the parent's pipe, a moment before
+    // the kernel sets the new program's arguments: until then /proc shows none.
+    for (QDeadlineTimer deadline(10000); !deadline.hasExpired();) {
+        const auto seen = processes.arguments(child.pid());
+        if (!seen || !seen->isEmpty()) break;
+        QThread::yieldCurrentThread();
+    }
     EXPECT_EQ(processes.program(child.pid()), QFileInfo(QStringLiteral("/bin/sh")).canonicalFilePath().toUtf8());
     EXPECT_EQ(processes.arguments(child.pid()),
               (QList<QByteArray>{"/bin/sh", "-c", waitingShell.toUtf8(), "a b", "", "--x"}));
