@@ -33,6 +33,7 @@ struct Turns {
     std::optional<QString> file;
     int handoffs = 0;
     std::optional<QString> current;  // the run under way
+    QString agent;                   // its agent folder: run ids are unique within one agent only
 };
 
 // Rounds in progress by group id; in memory only.
@@ -48,6 +49,16 @@ QStringList keywords(const TeamContact& contact, const AgentStore& store);
 QList<TeamContact> pick(const QString& text, const DirectChat& chat, const AgentStore& store);
 // The group as the store shows it, else as it was made.
 std::optional<DirectChat> chat(const QString& groupID, const AgentStore& store);
+
+// Opens a new round for the user's message (replacing the group's round, if
+// any) and starts its first member's run. From then on the round moves on
+// whenever the store publishes changed runs.
+void send(const QString& text, const DirectChat& chat, const std::optional<QByteArray>& png,
+          const std::optional<QString>& file, AgentStore& store);
+// Moves on every round whose current run has ended, following a hand-off.
+void advance(AgentStore& store);
+// How many hand-offs a round follows at most.
+constexpr int handoffLimit = 2;
 
 // Whether the group has a round in progress.
 bool busy(const QString& groupID);
