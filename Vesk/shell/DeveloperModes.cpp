@@ -2,6 +2,7 @@
 
 #include "agents/AgentTiming.h"
 #include "agents/People.h"
+#include "shell/GroupPickMode.h"
 #include "shell/Rendering.h"
 
 #include <cstdio>
@@ -23,6 +24,11 @@ int timeAgentsJob(const QStringList&, const QStringList&)
 int adoptJob(const QStringList&, const QStringList&)
 {
     return People::adoptMode();
+}
+
+int groupPickJob(const QStringList& values, const QStringList&)
+{
+    return GroupPickMode::run(values);
 }
 
 int renderJob(const QStringList& values, const QStringList&)
@@ -70,7 +76,7 @@ const QList<DevMode>& table()
         {QStringLiteral("--guide-sim"), true, 1, {}, true, {}},
         {QStringLiteral("--guide-check"), true, 3, {}, true, {}},
         {QStringLiteral("--render"), true, 2, {}, false, renderJob},
-        {QStringLiteral("--group-pick"), true, 1, {}, true, {}},
+        {QStringLiteral("--group-pick"), true, 1, {}, true, groupPickJob},
         {QStringLiteral("--say"), true, 1, {}, false, {}},
         {QStringLiteral("--adopt"), false, 0, {}, false, adoptJob},
         {QStringLiteral("--install-kokoro"), false, 0, {}, true, {}},

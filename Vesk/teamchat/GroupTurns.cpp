@@ -44,7 +44,19 @@ bool GroupTurns::saveRoster(const QString& groupID, const QStringList& members)
     return Files::writeAtomic(*path, Json::write(QJsonObject{{QStringLiteral("members"), QJsonArray::fromStringList(members)}}));
 }
 
-bool GroupTurns::busy(const QString&)
+QHash<QString, GroupTurns::Turns>& GroupTurns::active()
 {
-    return false;
+    static QHash<QString, Turns> rounds;
+    return rounds;
+}
+
+QHash<QString, DirectChat>& GroupTurns::fresh()
+{
+    static QHash<QString, DirectChat> groups;
+    return groups;
+}
+
+bool GroupTurns::busy(const QString& groupID)
+{
+    return active().contains(groupID);
 }

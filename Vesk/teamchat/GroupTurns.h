@@ -1,10 +1,20 @@
 #pragma once
+#include "teamchat/DirectChat.h"
+#include "teamchat/TeamContact.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
-// Group chats' rosters: "<data>/groups/<group id>.json" holds the members'
-// contact ids in the group's order. (Turn-taking comes with the group loop.)
+class AgentStore;
+
+// Group chats: the roster files ("<data>/groups/<group id>.json" holds the
+// members' contact ids in the group's order), the choice of who answers a
+// message, and the rounds in which the chosen members answer one by one.
+// Main thread only.
 namespace GroupTurns {
 QString dir();  // <data>/groups
 // Nothing when the file is missing, unreadable, not an object with a list of
@@ -13,7 +23,43 @@ std::optional<QStringList> roster(const QString& groupID);
 // Written once, when the group is made. Answers whether the file was written, so
 // a caller can tell a group whose order was kept from one that lost it.
 bool saveRoster(const QString& groupID, const QStringList& members);
-// Whether the group has a round in progress. No round runs until the turn loop
-// is built, so this answers false.
+
+// One round: the answers owed to one message of the user.
+struct Turns {
+    QStringList queue;  // contact ids still to answer, the next first
+    QString text;
+    QString round;  // "round-" + 8 lower-case hex digits
+    std::optional<QByteArray> png;
+    std::optional<QString> file;
+    int handoffs = 0;
+    std::optional<QString> current;  // the run under way
+    QString agent;                   // its agent folder: run ids are unique within one agent only
+};
+
+// Rounds in progress by group id; in memory only.
+QHash<QString, Turns>& active();
+// Groups just made whose runs the store does not show yet.
+QHash<QString, DirectChat>& fresh();
+
+// The lower-cased forms by which a member can be addressed (at least 2 characters each).
+QStringList names(const TeamContact& contact);
+// The member's topic words: its detail, the profile of the person behind it, fixed words.
+QStringList keywords(const TeamContact& contact, const AgentStore& store);
+// Who answers the message, in answering order; empty only for a group without members.
+QList<TeamContact> pick(const QString& text, const DirectChat& chat, const AgentStore& store);
+// The group as the store shows it, else as it was made.
+std::optional<DirectChat> chat(const QString& groupID, const AgentStore& store);
+
+// Opens a new round for the user's message (replacing the group's round, if
+// any) and starts its first member's run. From then on the round moves on
+// whenever the store publishes changed runs.
+void send(const QString& text, const DirectChat& chat, const std::optional<QByteArray>& png,
+          const std::optional<QString>& file, AgentStore& store);
+// Moves on every round whose current run has ended, following a hand-off.
+void advance(AgentStore& store);
+// How many hand-offs a round follows at most.
+constexpr int handoffLimit = 2;
+
+// Whether the group has a round in progress.
 bool busy(const QString& groupID);
 }  // namespace GroupTurns

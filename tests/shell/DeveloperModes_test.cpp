@@ -1,6 +1,7 @@
 #include "shell/DeveloperModes.h"
 #include "base/Files.h"
 #include "base/Proc.h"
+#include "teamchat/GroupTurns.h"
 #include "support/DataFolder.h"
 #include "support/EngineRoot.h"
 #include "support/QtPrinting.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -76,4 +78,32 @@ TEST(DeveloperModes, AdoptInTheProgramGivesAnOlderLeadAPersonOnce)
     ASSERT_TRUE(second.ok()) << second.err.toStdString();
     EXPECT_EQ(second.out, "");
     EXPECT_EQ(QDir(data.path() + "/people").entryList(QDir::Files).size(), 1);
+}
+
+TEST(DeveloperModes, GroupPickInTheProgramListsWhoAnswersInEachGroup)
+{
+    EngineRoot root;
+    DataFolder data(TestHome::dataFolder());
+    data.person("anna", DataFolder::personObject("anna", "Anna", {{"sources", QJsonObject{{"reddit", QJsonArray{"r/books"}}}}}));
+    data.agent("chat").agent("person-anna");
+    // A one-to-one chat is no group and is not listed.
+    data.run("chat", "20260302-080000", "Hello").status("done").kind("dm").file("dm", "mirel\n");
+    data.run("chat", "20260303-090000", "Hi all").status("done").kind("dm").file("dm", "mirel\n").file("group", "group-0000000a\n");
+    data.run("person-anna", "20260303-090001", "Hi all").status("done").kind("dm").file("dm", "person:anna\n").file("group", "group-0000000a\n");
+    ASSERT_TRUE(GroupTurns::saveRoster("group-0000000a", {"person:anna", "mirel"}));
+    ProcOptions options;
+    options.env.insert("QT_QPA_PLATFORM", "offscreen");
+
+    const ProcResult got = QCoro::waitFor(Proc::run(
+        VESK_APP_PATH, {"--group-pick", "hey team", "anything new on reddit?", "remind me at noon", "ok", "@Mirel and @anna?"}, options));
+    ASSERT_TRUE(got.ok()) << got.err.toStdString();
+    EXPECT_EQ(got.out, "Anna & Mirel [Anna, Mirel]\n"
+                       "  \"hey team\" → Mirel\n"
+                       "  \"anything new on reddit?\" → Anna\n"
+                       "  \"remind me at noon\" → Mirel\n"
+                       "  \"ok\" → Anna\n"
+                       "  \"@Mirel and @anna?\" → Mirel, Anna\n");
+    // Without a message the mode does not match.
+    EXPECT_FALSE(DevMode::pick(DeveloperModes::table(), {"--group-pick"}) &&
+                 DevMode::pick(DeveloperModes::table(), {"--group-pick"})->mode->flag == "--group-pick");
 }
