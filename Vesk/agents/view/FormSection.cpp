@@ -1,5 +1,6 @@
 #include "agents/view/FormSection.h"
 
+#include "ui/SecondaryLabel.h"
 #include "app/Palette.h"
 
 #include <QHBoxLayout>
@@ -56,15 +57,8 @@ FormSection::FormSection(const QString& header, QWidget* parent) : QWidget(paren
     m_rows->setContentsMargins(12, 6, 12, 6);
     m_rows->setSpacing(6);
     column->addWidget(m_card);
-    m_footer = new QLabel(this);
-    m_footer->setWordWrap(true);
+    m_footer = new SecondaryLabel({}, this, 0.9);
     m_footer->setContentsMargins(12, 0, 12, 0);
-    QPalette pal = m_footer->palette();
-    pal.setColor(QPalette::WindowText, Palette::secondary(Palette::tone(pal)));
-    m_footer->setPalette(pal);
-    QFont small = m_footer->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
-    m_footer->setFont(small);
     m_footer->hide();
     column->addWidget(m_footer);
 }

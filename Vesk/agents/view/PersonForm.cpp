@@ -1,5 +1,6 @@
 #include "agents/view/PersonForm.h"
 
+#include "ui/SecondaryLabel.h"
 #include "agents/AgentStore.h"
 #include "agents/People.h"
 #include "agents/view/ColorSwatch.h"
@@ -29,17 +30,7 @@ constexpr int doneMargin = 16;
 
 QLabel* secondaryLabel(const QString& text, QWidget* parent, qreal scale = 1.0)
 {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, Palette::secondary(Palette::tone(pal)));
-    label->setPalette(pal);
-    if (scale != 1.0) {
-        QFont f = label->font();
-        f.setPointSizeF(f.pointSizeF() * scale);
-        label->setFont(f);
-    }
-    return label;
+    return new SecondaryLabel(text, parent, scale);
 }
 
 // A row of a label column (title, and a caption under it) and a switch.

@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include "app/Appearance.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -195,6 +196,11 @@ TEST(PersonForm, RendersItsSections)
     PersonForm fresh(people, std::nullopt, {}, [](const std::optional<Person>&) {});
     const QImage blank = Render::grab(&fresh, QSize(720, 1900));
     Render::save(blank, "PersonForm-new");
+    // The same form in the dark appearance, to look at.
+    const QPalette light = QApplication::palette();
+    QApplication::setPalette(Appearance::palette(true));
+    Render::save(Render::grab(&editing, QSize(720, 1700)), "PersonForm-edit-dark");
+    QApplication::setPalette(light);
 
     // The avatar is drawn in the person's colour, the blank form's in blue.
     const auto avatarPixel = [](const QImage& image) { return image.pixelColor(20 + 28, 20 + 28); };
