@@ -1,6 +1,6 @@
 #pragma once
 // The benchmarks' data folder: 100 missions of 300 runs each, written as the
-// engine leaves them. Shared by agent_store.cpp and startup.cpp.
+// engine leaves them. Shared by the benchmarks of the store, team chat and start-up.
 #include "base/Json.h"
 #include "base/Time.h"
 
@@ -9,7 +9,11 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
+
+#include <memory>
 
 namespace {
 
@@ -55,6 +59,36 @@ inline void build(const QString& data)
         }
     }
     put(data + QStringLiteral("/complete"), "");
+}
+
+// The folder for one benchmark program: VESK_BENCH_DATA when set (built there
+// once), else a new temporary folder.
+struct DataSet {
+    std::unique_ptr<QTemporaryDir> temporary;
+    QString data;
+    QString root;  // an engine root without built-in agents
+
+    DataSet()
+    {
+        data = qEnvironmentVariable("VESK_BENCH_DATA");
+        if (data.isEmpty()) {
+            temporary = std::make_unique<QTemporaryDir>();
+            if (!temporary->isValid()) qFatal("no temporary folder");
+            data = temporary->path();
+        }
+        root = data + QStringLiteral("/engine");
+        QDir().mkpath(root);
+        if (!QFile::exists(data + QStringLiteral("/complete"))) build(data);
+        // Stamps younger than two seconds vouch for nothing: let the folders settle,
+        // as they have long done when the program starts.
+        QThread::msleep(2500);
+    }
+};
+
+inline DataSet& dataSet()
+{
+    static DataSet set;
+    return set;
 }
 
 }  // namespace

@@ -20,32 +20,6 @@
 
 namespace {
 
-struct DataSet {
-    std::unique_ptr<QTemporaryDir> temporary;
-    QString data;
-    QString root;  // an engine root without built-in agents
-
-    DataSet()
-    {
-        data = qEnvironmentVariable("VESK_BENCH_DATA");
-        if (data.isEmpty()) {
-            temporary = std::make_unique<QTemporaryDir>();
-            if (!temporary->isValid()) qFatal("no temporary folder");
-            data = temporary->path();
-        }
-        root = data + QStringLiteral("/engine");
-        QDir().mkpath(root);
-        if (!QFile::exists(data + QStringLiteral("/complete"))) build(data);
-        // Stamps younger than two seconds vouch for nothing: let the folders settle.
-        QThread::msleep(2500);
-    }
-};
-
-DataSet& dataSet()
-{
-    static DataSet set;
-    return set;
-}
 
 // Every run read and published.
 AgentStore& store()
