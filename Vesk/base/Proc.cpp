@@ -10,6 +10,7 @@ Proc::Proc(const ProcOptions& options, Done done)
     m_process.setProcessEnvironment(environmentFor(options));
     if (!options.workingDirectory.isEmpty())
         m_process.setWorkingDirectory(options.workingDirectory);
+    if (options.dropErr) m_process.setStandardErrorFile(QProcess::nullDevice());
     connect(&m_process, &QProcess::readyReadStandardOutput, this, &Proc::readOut);
     connect(&m_process, &QProcess::readyReadStandardError, this, &Proc::readErr);
     connect(&m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
@@ -98,6 +99,10 @@ void Proc::splitLines(QString& pending, const QString& chunk, const std::functio
 
 void Proc::readOut()
 {
+    if (m_options.rawOut) {
+        m_result.outBytes += m_process.readAllStandardOutput();
+        return;
+    }
     const QString chunk = m_outDecoder.decode(m_process.readAllStandardOutput());
     m_result.out += chunk;
     if (m_options.onOutText && !chunk.isEmpty()) m_options.onOutText(chunk);

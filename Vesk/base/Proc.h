@@ -23,6 +23,7 @@ struct ProcResult {
     int exitCode = -1;        // -1 when the child crashed or was killed
     int signal = 0;           // the signal that ended it, when one did
     QString out;
+    QByteArray outBytes;      // standard output undecoded, with ProcOptions::rawOut
     QString err;
     bool outUtf8 = true;      // false: standard output held bytes that are not UTF-8
     bool errUtf8 = true;
@@ -37,6 +38,8 @@ struct ProcOptions {
     bool keepInputOpen = false;         // for line protocols: write() later
     QString workingDirectory;
     int timeoutMs = 0;                  // 0: no limit
+    bool rawOut = false;                // keep standard output as bytes (outBytes) for a decoder of its own
+    bool dropErr = false;               // standard error to the null device
     std::function<void(const QString& line)> onOutLine;  // each complete stdout line
     // Standard output as it arrives, decoded but not cut into lines, for a
     // protocol that must see line ends exactly (a carriage return, a last line

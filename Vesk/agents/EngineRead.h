@@ -1,0 +1,31 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The engine's read-only subcommands (history, sessions, usage, the board):
+// `<engine root>/bin/vesk` with the program's environment and PATH set, its whole
+// standard output handed back on the calling (main) thread. Each caller decodes
+// the bytes itself.
+namespace EngineRead {
+
+struct Answer {
+    bool ran = false;      // the engine started and ended within its limit
+    QByteArray out;        // standard output, whole
+    QString err;           // standard error, when kept
+    QString failure;       // why there is no answer: "no engine root", "failed to start: …", "timed out"
+};
+
+struct Options {
+    bool keepErr = false;
+    int timeoutMs = 5 * 60 * 1000;  // generous: the engine may read a lot of transcripts
+};
+
+using Done = std::function<void(const Answer&)>;
+
+// Starts nothing without an engine root. `done` is always called once: with the
+// output, or with the failure, which is also logged unless there was no root.
+void run(const QStringList& args, Done done, const Options& options = {});
+
+}  // namespace EngineRead

@@ -1,0 +1,80 @@
+#include "agents/EngineRead.h"
+#include "support/EngineRoot.h"
+#include "support/QtPrinting.h"
+#include "support/TestHome.h"
+
+#include <QDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+EngineRead::Answer read(const QStringList& args, const EngineRead::Options& options = {})
+{
+    EngineRead::Answer answer;
+    bool called = false;
+    int calls = 0;
+    EngineRead::run(args, [&](const EngineRead::Answer& a) {
+        answer = a;
+        called = true;
+        ++calls;
+    }, options);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return called; }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 1);
+    return answer;
+}
+
+}  // namespace
+
+TEST(EngineRead, HandsBackTheWholeOutputAsBytesWithPathSet)
+{
+    EngineRoot engine;
+    // Not UTF-8 on purpose: the caller gets the bytes as printed.
+    engine.script(QStringLiteral("history"), QJsonObject{{"stdoutBase64", QString::fromLatin1(QByteArray("[1,\xff]").toBase64())},
+                                                          {"stderr", "noise"}, {"exit", 3}});
+    const auto answer = read({QStringLiteral("history"), QStringLiteral("150")});
+    EXPECT_TRUE(answer.ran);
+    EXPECT_EQ(answer.out, QByteArray("[1,\xff]"));
+    EXPECT_EQ(answer.err, QString());  // dropped unless asked for
+    ASSERT_EQ(engine.calls().size(), 1);
+    EXPECT_EQ(engine.callArgs().first(), (QStringList{"history", "150"}));
+    EXPECT_TRUE(engine.calls().first().value("env").toObject().value("PATH").toString().contains("/.local/bin"));
+
+    const auto kept = read({QStringLiteral("history"), QStringLiteral("40")}, {.keepErr = true});
+    EXPECT_EQ(kept.err, QStringLiteral("noise"));
+}
+
+TEST(EngineRead, FailuresReachTheCallerAndTheLog)
+{
+    {
+        // No engine root: nothing runs, not even a bin/vesk in the working folder.
+        qunsetenv("VESK_ROOT");
+        const QString cwd = TestHome::path() + "/cwd";
+        QDir().mkpath(cwd + "/bin");
+        QDir::setCurrent(cwd);
+        EngineRoot here(cwd);
+        const auto answer = read({QStringLiteral("app-sidebar")});
+        EXPECT_FALSE(answer.ran);
+        EXPECT_EQ(answer.failure, QStringLiteral("no engine root"));
+        EXPECT_TRUE(here.calls().isEmpty());
+    }
+    {
+        const QString empty = TestHome::path() + "/empty-root";
+        QDir().mkpath(empty);
+        qputenv("VESK_ROOT", empty.toUtf8());
+        const auto answer = read({QStringLiteral("app-accounts")});
+        EXPECT_FALSE(answer.ran);
+        EXPECT_TRUE(answer.failure.startsWith("failed to start: "));
+        EXPECT_TRUE(TestHome::readLog().contains(" vesk app-accounts failed to start: "));
+    }
+    {
+        EngineRoot engine(TestHome::path() + "/slow-root");
+        qputenv("VESK_ROOT", engine.path().toUtf8());
+        engine.script(QStringLiteral("session"), QJsonObject{{"stdout", "[]"}, {"delay", 30}});
+        const auto answer = read({QStringLiteral("session"), QStringLiteral("/x.jsonl")}, {.timeoutMs = 200});
+        EXPECT_FALSE(answer.ran);
+        EXPECT_EQ(answer.failure, QStringLiteral("timed out"));
+        EXPECT_TRUE(TestHome::readLog().contains(" vesk session timed out\n"));
+    }
+}
