@@ -45,8 +45,12 @@ void otherBuildCheck() { missing("other build check"); }
 void startRelay() { missing("relay"); }
 void startICloudPair() { missing("icloud pairing"); }
 
-void openTeamChat(std::optional<ChatID>) { missing("team chat"); }
 void newTeamChat(const QStringList&) { missing("new chat"); }
+TeamChatBench::Menu messageMenu()
+{
+    missing("message menu");
+    return {};
+}
 QList<DirectChat> directChats(const AgentStore& store)
 {
     // In the chat list's order, which puts pinned chats first, then the newest.
@@ -91,7 +95,6 @@ void toggleCommands() { notBuilt(QStringLiteral("commands window")); }
 void composeFeedback() { notBuilt(QStringLiteral("feedback")); }
 bool overlayVisible() { notBuiltOnce(QStringLiteral("overlay")); return false; }
 void setOverlayVisible(bool) { notBuilt(QStringLiteral("overlay")); }
-void openAgentChat(const QString&) { notBuilt(QStringLiteral("team chat")); }
 void newChat() { notBuilt(QStringLiteral("team chat")); }
 void newMission() { notBuilt(QStringLiteral("hub window")); }
 void showHub() { notBuilt(QStringLiteral("hub window")); }

@@ -1,6 +1,7 @@
 #pragma once
 #include "agents/Agent.h"
 #include "teamchat/ChatID.h"
+#include "teamchat/TeamChatBench.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -39,7 +40,8 @@ void startRelay();
 void startICloudPair();
 
 // Team chat.
-void openTeamChat(std::optional<ChatID> chat);
+// The message menu as the team chat bench prints it.
+TeamChatBench::Menu messageMenu();
 // Starts a new chat with these contacts picked ("person:<id>" …).
 void newTeamChat(const QStringList& picks);
 // A direct chat as far as links go: its id and its members' contact ids.
@@ -82,7 +84,6 @@ void composeFeedback();
 bool overlayVisible();
 void setOverlayVisible(bool on);
 // Team chat with one agent; a new chat; the hub window.
-void openAgentChat(const QString& agent);
 void newChat();
 void newMission();
 void showHub();

@@ -7,6 +7,7 @@
 #include "shell/ArchivedChats.h"
 #include "shell/Entries.h"
 #include "shell/MissionFlag.h"
+#include "teamchat/view/TeamChatWindow.h"
 
 LaunchHooks LaunchHooks::entries()
 {
@@ -21,7 +22,7 @@ LaunchHooks LaunchHooks::entries()
     h.adoptPeople = [] { People::shared().adopt(); };
     h.endVacations = [] { AgentStore::shared().endVacations(); };
     h.migrateArchivedChats = [] { ArchivedChats::migrate(); };
-    h.openTeamChat = Entries::openTeamChat;
+    h.openTeamChat = [](std::optional<ChatID> chat) { TeamChat::open(chat); };
     h.startRelay = Entries::startRelay;
     h.startICloudPair = Entries::startICloudPair;
     h.toggleDock = Entries::toggleDock;

@@ -13,6 +13,7 @@
 #include "platform/PermissionProbe.h"
 #include "platform/SettingKey.h"
 #include "shell/Entries.h"
+#include "teamchat/view/TeamChatWindow.h"
 
 #include <QCoreApplication>
 
@@ -80,7 +81,9 @@ Actions live()
     a.composeFeedback = &Entries::composeFeedback;
     a.setOverlayVisible = &Entries::setOverlayVisible;
     a.setAgentMode = [](const std::optional<QString>& mode) { AgentStore::shared().setMode(mode); };
-    a.openAgentChat = &Entries::openAgentChat;
+    a.openAgentChat = [](const QString& name) {
+        if (const auto agent = AgentStore::shared().agentNamed(name)) TeamChat::open(*agent);
+    };
     a.setExpanderEnabled = &Entries::setExpanderEnabled;
     a.askForShortcuts = [] {
         PermissionProbe::shared().requestAccessibility();

@@ -3,6 +3,7 @@
 #include "agents/AgentStore.h"
 #include "agents/People.h"
 #include "base/Log.h"
+#include "teamchat/view/TeamChatWindow.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ void QuindleLink::handle(const QString& text)
 
 QuindleLink::Routes QuindleLink::Routes::entries()
 {
-    return {Entries::openTeamChat, Entries::newTeamChat, Entries::directChats};
+    return {[](std::optional<ChatID> chat) { TeamChat::open(chat); }, Entries::newTeamChat, Entries::directChats};
 }
 
 void QuindleLink::setRoutesForTesting(std::optional<Routes> routes)

@@ -3,7 +3,11 @@
 #include "shell/RenderSceneAvatars.h"
 #include "shell/RenderSceneMarks.h"
 #include "shell/Entries.h"
+#include "agents/AgentStore.h"
+#include "teamchat/TeamChatBench.h"
 #include "ui/CaptureDiagnosticView.h"
+
+#include <cstdio>
 
 #include <QGroupBox>
 #include <QVBoxLayout>
@@ -57,6 +61,18 @@ RenderScene::Drawn screenshots(const QString&)
     return {std::move(form), {}};
 }
 
+// Prints its lines and draws nothing.
+RenderScene::Drawn teamchatBench(const QString&)
+{
+    AgentStore& store = AgentStore::shared();
+    store.refresh();
+    TeamChatBench::run(store, [](const QString& line) {
+        std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+        std::fflush(stdout);
+    }, Entries::messageMenu());
+    return {};
+}
+
 }  // namespace
 
 // Every scene, in the order in which base names are tried. A row whose build
@@ -67,7 +83,7 @@ const QList<RenderScene>& table()
     using M = RenderScene::Match;
     static const QList<RenderScene> rows{
         {QStringLiteral("mirel"), M::exact, {560, 900}, 2, {}},                  // persona setup wizard
-        {QStringLiteral("teamchat-bench"), M::exact, {}, 0, {}},                 // prints team chat timings, ends at once
+        {QStringLiteral("teamchat-bench"), M::exact, {}, 0, teamchatBench},      // prints team chat timings, ends at once
         {QStringLiteral("site-"), M::prefix, {1180, 760}, 3, {}},                // team chat, slack style, a team open
         {QStringLiteral("orgchart-team"), M::exact, {360, 480}, 3, {}},          // org chart card of a mission team
         {QStringLiteral("teamchat"), M::prefix, {}, 3, {}},                      // team chat by its name grammar

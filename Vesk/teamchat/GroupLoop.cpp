@@ -165,7 +165,9 @@ std::optional<QString> handoff(const QString& groupID, const Run& run, const Gro
     return std::nullopt;
 }
 
-void hook(AgentStore& store)
+}  // namespace
+
+void GroupTurns::follow(AgentStore& store)
 {
     static const char* const hooked = "groupTurnsHooked";
     if (store.property(hooked).toBool()) return;
@@ -173,7 +175,6 @@ void hook(AgentStore& store)
     QObject::connect(&store, &AgentStore::runsChanged, &store, [&store] { GroupTurns::advance(store); });
 }
 
-}  // namespace
 
 void GroupTurns::send(const QString& text, const DirectChat& chat, const std::optional<QByteArray>& png,
                       const std::optional<QString>& file, AgentStore& store)
@@ -200,7 +201,7 @@ void GroupTurns::send(const QString& text, const DirectChat& chat, const std::op
     turns.png = png;
     turns.file = file;
     active().insert(chat.id, turns);
-    hook(store);
+    follow(store);
     next(chat.id, store);
 }
 

@@ -55,6 +55,9 @@ std::optional<DirectChat> chat(const QString& groupID, const AgentStore& store);
 // whenever the store publishes changed runs.
 void send(const QString& text, const DirectChat& chat, const std::optional<QByteArray>& png,
           const std::optional<QString>& file, AgentStore& store);
+// Rounds move on whenever the store publishes changed runs, from the first call
+// on; whatever else listens to the store after this call hears of a change later.
+void follow(AgentStore& store);
 // Moves on every round whose current run has ended, following a hand-off.
 void advance(AgentStore& store);
 // How many hand-offs a round follows at most.

@@ -1,8 +1,28 @@
 #pragma once
+#include "agents/Run.h"
 #include "teamchat/TeamChatState.h"
 
-// The team chat window's process-wide pieces. The window operations come with
-// the window itself.
+#include <QList>
+#include <optional>
+
+// The team chat window's process-wide pieces the models need. The window itself
+// (teamchat/view) marks itself made; queued messages wait until it is.
 namespace TeamChat {
 inline TeamChatState& state() { return TeamChatState::shared(); }
+inline bool& windowMade()
+{
+    static bool made = false;
+    return made;
+}
+}  // namespace TeamChat
+
+class AgentStore;
+
+namespace TeamChat {
+// The chat to show when the window opens without one: the last selected chat
+// while it still exists, else the first pinned chat with a row, else the first
+// unpinned row. Nothing when there are no chats.
+std::optional<ChatID> startingChat(const AgentStore& store, const TeamChatState& state);
+// The shown chat's finished replies the user has not seen yet, in order.
+QList<Run> unseenReplies(const ChatID& chat, const AgentStore& store);
 }  // namespace TeamChat

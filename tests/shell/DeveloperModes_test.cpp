@@ -107,3 +107,26 @@ TEST(DeveloperModes, GroupPickInTheProgramListsWhoAnswersInEachGroup)
     EXPECT_FALSE(DevMode::pick(DeveloperModes::table(), {"--group-pick"}) &&
                  DevMode::pick(DeveloperModes::table(), {"--group-pick"})->mode->flag == "--group-pick");
 }
+
+TEST(DeveloperModes, TeamChatBenchPrintsItsTenLinesOnAnEmptyDataFolder)
+{
+    EngineRoot root;
+    ProcOptions options;
+    options.env.insert("QT_QPA_PLATFORM", "offscreen");
+    const ProcResult got = QCoro::waitFor(Proc::run(VESK_APP_PATH, {"--render", "teamchat-bench", "/nowhere/x.png"}, options));
+    ASSERT_TRUE(got.ok()) << got.err.toStdString();
+    const QStringList lines = got.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 10) << got.out.toStdString();
+    EXPECT_EQ(lines[0], "runs: 0, Mirel: 0");
+    const QStringList labels{"summaries, cold (window opens)", "thread Mirel", "summaries again (cached)",
+                             "thread Mirel again (cached)", "80 lines: result", "80 lines: date",
+                             "80 lines: rating+image", "80 lines: errorText"};
+    const QRegularExpression timing("^(.{34}) ( {0,7}\\d+\\.\\d) ms$");
+    for (int i = 0; i < labels.size(); ++i) {
+        const auto m = timing.match(lines[i + 1]);
+        ASSERT_TRUE(m.hasMatch()) << lines[i + 1].toStdString();
+        EXPECT_EQ(m.captured(1).trimmed(), labels[i]);
+        EXPECT_EQ(m.captured(2).size(), 8);
+    }
+    EXPECT_EQ(lines[9], "quote round trip: header=Replying to Lead quote=TL;DR: a quiet weekend. Second line rest=why quiet?");
+}

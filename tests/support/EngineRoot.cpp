@@ -4,7 +4,10 @@
 #include "base/Files.h"
 #include "base/Json.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QTest>
+#include <signal.h>
 #include <QFile>
 #include <stdexcept>
 
@@ -77,6 +80,18 @@ QList<QJsonObject> EngineRoot::readLines(const QString& file) const
     for (const QByteArray& line : bytes.split('\n'))
         if (const auto object = Json::parseObject(line)) out << *object;
     return out;
+}
+
+bool EngineRoot::waitUntilDone() const
+{
+    QList<qint64> pids;
+    for (const QJsonObject& call : calls()) pids << call.value(QStringLiteral("pid")).toInteger();
+    // A child stays signalable until the program reaps it, which happens on its event loop.
+    const bool ended = QTest::qWaitFor([&pids] {
+        return std::all_of(pids.begin(), pids.end(), [](qint64 pid) { return pid <= 0 || ::kill(pid_t(pid), 0) != 0; });
+    }, 20000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return ended;
 }
 
 QList<QJsonObject> EngineRoot::calls() const

@@ -31,6 +31,9 @@ public:
     // Every recorded call, oldest first: {"args", "env", "stdin", "context", "pid", "cwd"}.
     QList<QJsonObject> calls() const;
     QList<QStringList> callArgs() const;
+    // Waits (on events) until every recorded engine process has ended and been
+    // reaped, and the program's handles on them are gone, so a test ends clean.
+    bool waitUntilDone() const;
     // Lines received by live and warm processes: {"pid", "subcommand", "line", "context"}.
     QList<QJsonObject> lines() const;
 

@@ -1,0 +1,226 @@
+#include "teamchat/TeamChatSend.h"
+
+#include "agents/AgentStore.h"
+#include "agents/EngineContract.h"
+#include "agents/HandedFiles.h"
+#include "agents/People.h"
+#include "app/SetupGate.h"
+#include "base/Files.h"
+#include "base/Log.h"
+#include "base/Time.h"
+#include "teamchat/GroupTurns.h"
+#include "teamchat/TeamChat.h"
+#include "teamchat/TeamChatModel.h"
+#include "teamchat/TeamChatState.h"
+
+#include <QFileInfo>
+
+namespace TeamChatModel {
+namespace {
+
+using Outcome = SendResult::Outcome;
+using Started = std::function<void(bool started)>;
+
+SendResult refused(const ChatID& chat, const QString& notice)
+{
+    Log::line(QStringLiteral("team chat: ") + chat.key() + QStringLiteral(" not sent: ") + notice);
+    return {Outcome::refused, notice};
+}
+
+bool hasSession(const Run& run) { return QFileInfo(run.dir + QStringLiteral("/session_id")).isFile(); }
+
+// The newest run with a session, searched from the newest back.
+std::optional<Run> newestWithSession(const QList<Run>& runs)
+{
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+        if (hasSession(*it)) return *it;
+    return std::nullopt;
+}
+
+std::optional<QString> fileText(const std::optional<TeamChatAttachment>& attachment)
+{
+    if (!attachment || !attachment->text) return std::nullopt;
+    return QStringLiteral("The user attached the file ") + attachment->name + QStringLiteral(":\n\n") + *attachment->text;
+}
+
+// The common tail: the picture before the context file, each only when written.
+void handOver(EngineArgs& args, const std::optional<QByteArray>& png, const QStringList& context)
+{
+    if (png) args.image(HandedFiles::picture(*png));
+    if (!context.isEmpty()) args.context(HandedFiles::context(context.join(QStringLiteral("\n\n---\n\n"))));
+}
+
+void start(AgentStore& store, const EngineArgs& args, const Started& done,
+           std::function<void(const QString& runID)> marker = {})
+{
+    store.vesk(args, [done, marker](const std::optional<QString>& runID) {
+        if (runID && marker) marker(*runID);
+        if (done) done(runID.has_value());
+    });
+}
+
+// Everything of send but the gate, the queue and the composer.
+SendResult dispatch(const QString& text, const ChatID& chat, const std::optional<TeamChatAttachment>& attachment,
+                    AgentStore& store, TeamChatState& state, const Started& done)
+{
+    const std::optional<QByteArray> png = attachment ? attachment->png : std::nullopt;
+    const std::optional<QString> file = fileText(attachment);
+    QStringList context;
+    if (file) context << *file;
+
+    switch (chat.kind) {
+    case ChatID::Kind::mirel: {
+        const QList<Conversation> conversations = mirelConversations(store);
+        const std::optional<Conversation> last =
+            conversations.isEmpty() ? std::nullopt : std::optional<Conversation>(conversations.last());
+        const auto run = state.freshMirel() ? std::nullopt : continuing(last, QStringLiteral("Mac"));
+        EngineArgs args = run ? EngineContract::follow(run->id, text) : EngineContract::run(QStringLiteral("chat"), text);
+        args.model(AgentStore::model(QStringLiteral("chat")));
+        handOver(args, png, context);
+        state.setSentAt(chat, Time::now());
+        start(store, args, done);
+        state.setFreshMirel(false);
+        return {Outcome::sent, {}};
+    }
+    case ChatID::Kind::dm: {
+        std::optional<DirectChat> direct = directChat(chat.value, store);
+        if (!direct && GroupTurns::fresh().contains(chat.value)) direct = GroupTurns::fresh().value(chat.value);
+        if (!direct) return refused(chat, QStringLiteral("This chat no longer exists."));
+        if (direct->members.size() >= 2) {
+            state.setSentAt(chat, Time::now());
+            GroupTurns::send(text, *direct, png, file, store);
+            if (done) done(true);  // the round has started
+            return {Outcome::sent, {}};
+        }
+        std::optional<Run> run;
+        std::optional<TeamContact> member;
+        for (qsizetype i = 0; i < std::min(direct->members.size(), direct->convs.size()) && !run; ++i) {
+            run = newestWithSession(direct->convs[i].turns);
+            member = direct->members[i];
+        }
+        if (!run)
+            return refused(chat, QStringLiteral("This conversation has not started yet, so there is nothing to reply to."));
+        const auto person = member ? People::shared().personFor(member->id) : std::nullopt;
+        EngineArgs args = EngineContract::follow(run->id, text);
+        args.person(person ? std::optional(person->id) : std::nullopt).model(AgentStore::model(QStringLiteral("agents")));
+        handOver(args, png, context);
+        state.setSentAt(chat, Time::now());
+        start(store, args, done);
+        return {Outcome::sent, {}};
+    }
+    case ChatID::Kind::meeting: {
+        std::optional<Run> run;
+        for (const Conversation& meeting : meetings(store))
+            if (meeting.id == chat.value) {
+                run = newestWithSession(meeting.turns);
+                break;
+            }
+        if (!run) return refused(chat, QStringLiteral("This meeting can no longer be answered."));
+        EngineArgs args = EngineContract::follow(run->id, text);
+        args.model(AgentStore::model(QStringLiteral("agents")));
+        handOver(args, png, context);
+        state.setSentAt(chat, Time::now());
+        start(store, args, done);
+        return {Outcome::sent, {}};
+    }
+    case ChatID::Kind::mission: {
+        const std::optional<Agent> agent = store.agentNamed(chat.value);
+        if (!agent) return refused(chat, QStringLiteral("This mission no longer exists."));
+        const std::optional<QString> seat = mention(text, *agent);
+        const QList<Conversation> conversations = store.conversations(agent->name);
+        const auto newest = conversations.isEmpty() ? std::nullopt : std::optional<Conversation>(conversations.first());
+        const std::optional<Run> run = continuing(newest, std::nullopt);
+        QStringList pieces;
+        if (!run) pieces << missionContext(*agent, store);
+        if (seat) pieces << memberContext(*seat, *agent, store);
+        pieces << context;
+        const std::optional<QString> lead = agent->mission ? agent->mission->lead : std::nullopt;
+        EngineArgs args = run ? EngineContract::follow(run->id, text) : EngineContract::run(agent->name, text);
+        args.person(lead).model(AgentStore::model(QStringLiteral("agents")));
+        if (!run) args.kind(QStringLiteral("chat"));
+        handOver(args, png, pieces);
+        state.setSentAt(chat, Time::now());
+        const QString folder = store.home() + QLatin1Char('/') + chat.value + QStringLiteral("/runs/");
+        start(store, args, done, [seat, folder](const QString& runID) {
+            // Which member the message was for, so the thread can show it.
+            if (seat) Files::writeAtomic(folder + runID + QStringLiteral("/to"), (*seat + QLatin1Char('\n')).toUtf8());
+        });
+        return {Outcome::sent, {}};
+    }
+    }
+    return refused(chat, QStringLiteral("This chat cannot take messages."));
+}
+
+void clearComposer(const ChatID& chat, TeamChatState& state)
+{
+    state.setDraft(chat, QString());
+    state.setAttachment(std::nullopt);
+}
+
+}  // namespace
+
+std::optional<Run> continuing(const std::optional<Conversation>& conversation, const std::optional<QString>& channel)
+{
+    if (!conversation) return std::nullopt;
+    if (channel && conversation->channel() != *channel) return std::nullopt;
+    if (conversation->turns.isEmpty()) return std::nullopt;
+    const std::optional<QDateTime> date = conversation->turns.last().date();
+    if (!date) return std::nullopt;
+    if (date->secsTo(Time::now()) >= 43200) return std::nullopt;
+    const QList<Run>& runs = conversation->turns;
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+        if (hasSession(*it) && it->status != QLatin1String("working")) return *it;
+    return std::nullopt;
+}
+
+SendResult send(const QString& text, const ChatID& chat, const std::optional<TeamChatAttachment>& attachment,
+                AgentStore& store, TeamChatState& state, bool clearBox)
+{
+    if (!SetupGate::ready()) return refused(chat, QStringLiteral("Finish setting up first; your message is kept."));
+    if (busy(chat, store, state)) {
+        QList<TeamQueued> waiting = state.queued().value(chat);
+        waiting.append({text, attachment});
+        state.setQueued(chat, waiting);
+        if (clearBox) clearComposer(chat, state);
+        return {Outcome::queued, {}};
+    }
+    const SendResult result = dispatch(text, chat, attachment, store, state, {});
+    if (result.sent() && clearBox) clearComposer(chat, state);
+    return result;
+}
+
+void flush(AgentStore& store, TeamChatState& state)
+{
+    if (!TeamChat::windowMade() || !SetupGate::ready()) return;
+    const QHash<ChatID, QList<TeamQueued>> queued = state.queued();
+    for (auto it = queued.begin(); it != queued.end(); ++it) {
+        const ChatID chat = it.key();
+        const QList<TeamQueued>& waiting = it.value();
+        if (waiting.isEmpty() || busy(chat, store, state)) continue;
+        // One run per attachment: texts join only while they carry the same one (or none).
+        QStringList texts;
+        std::optional<TeamChatAttachment> attachment;
+        qsizetype taken = 0;
+        for (const TeamQueued& message : waiting) {
+            if (message.attachment && attachment && *message.attachment != *attachment) break;
+            if (message.attachment) attachment = message.attachment;
+            texts << message.text;
+            ++taken;
+        }
+        const QList<TeamQueued> batch = waiting.first(taken);
+        QPointer<TeamChatState> guard = &state;
+        // The messages leave the queue once their run has started, not before.
+        const auto leave = [guard, chat, batch](bool started) {
+            if (!started || !guard) return;
+            QList<TeamQueued> now = guard->queued().value(chat);
+            if (now.size() >= batch.size() && now.first(batch.size()) == batch) {
+                now.remove(0, batch.size());
+                guard->setQueued(chat, now);
+            }
+        };
+        const SendResult result = dispatch(texts.join(QStringLiteral("\n\n")), chat, attachment, store, state, leave);
+        Q_UNUSED(result)  // a refused batch stays queued and shows in the thread
+    }
+}
+
+}  // namespace TeamChatModel

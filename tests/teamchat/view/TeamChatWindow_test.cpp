@@ -1,0 +1,162 @@
+// The team chat window's entry points on a real offscreen window: the chat it
+// opens on, toggling, marking replies seen only while the user can see them,
+// minimizing into the dock, and an agent's chat by edition.
+#include "app/Flavor.h"
+#include "platform/Defaults.h"
+#include "support/QtPrinting.h"
+#include "support/Render.h"
+#include "teamchat/ChatData.h"
+#include "teamchat/TeamChat.h"
+#include "teamchat/TeamChatSettings.h"
+#include "teamchat/view/TeamChatWindow.h"
+
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Waits until the window can be seen by the user (shown, exposed, application active).
+bool seen()
+{
+    return QTest::qWaitFor([] {
+        TeamChatWindow* w = TeamChatWindow::existing();
+        return w && w->seenByUser();
+    }, 5000);
+}
+
+}  // namespace
+
+TEST(TeamChatWindow, OpensOnTheSavedPinnedOrFirstChatAndKeepsASelection)
+{
+    ChatData data;
+    data.agent("chat");
+    data.chatRun("chat", "20260310-090000", "Morning", "done", "chat").result("Morning to you.");
+    data.mission("mission-m", QJsonObject{{"title", "News"}});
+    data.run("mission-m", "20260310-100000", "Pull").report("pull").result("Quiet.");
+    AgentStore& store = data.store();
+    TeamChatState& state = TeamChat::state();
+
+    // A saved key of a chat that is gone: the first pin with a row, the assistant.
+    Defaults::shared().set(TeamChatSettings::selected, QStringLiteral("dm:gone"));
+    EXPECT_EQ(TeamChat::startingChat(store, state), ChatID::mirel());
+    Defaults::shared().set(TeamChatSettings::selected, QStringLiteral("mission:mission-m"));
+    EXPECT_EQ(TeamChat::startingChat(store, state), ChatID::mission("mission-m"));
+    state.setPins({"dm:gone"});
+    Defaults::shared().set(TeamChatSettings::selected, QString());
+    EXPECT_EQ(TeamChat::startingChat(store, state), ChatID::mission("mission-m"));  // the first unpinned row
+    state.setPins({"mirel"});
+
+    TeamChat::open();
+    ASSERT_TRUE(TeamChatWindow::existing());
+    EXPECT_EQ(state.selected(), ChatID::mirel());
+    TeamChatWindow* window = TeamChatWindow::existing();
+    EXPECT_EQ(window->windowTitle(), "Team chat");
+    EXPECT_EQ(window->minimumSize(), QSize(780, 480));
+    EXPECT_TRUE(window->shownText().contains("You: Morning")) << window->shownText().toStdString();
+    EXPECT_TRUE(window->shownText().contains("Morning to you.")) << window->shownText().toStdString();
+    Render::save(Render::grab(window, window->size()), "teamchat-window");
+
+    // A selection is kept by a plain open; the same window comes back.
+    state.open(ChatID::mission("mission-m"));
+    TeamChat::open();
+    EXPECT_EQ(state.selected(), ChatID::mission("mission-m"));
+    EXPECT_EQ(TeamChatWindow::existing(), window);
+    EXPECT_TRUE(TeamChat::windowMade());
+}
+
+TEST(TeamChatWindow, MarksRepliesSeenOnlyWhileTheUserSeesTheThread)
+{
+    ChatData data;
+    data.agent("chat");
+    data.chatRun("chat", "20260310-090000", "One", "done", "chat").result("Reply one.");
+    data.chatRun("chat", "20260310-091000", "Two", "working", "chat");
+    data.store();
+    TeamChatState& state = TeamChat::state();
+    const QString seenFile = data.runsDir("chat") + "/20260310-090000/seen";
+
+    // The new-chat pane is in front: nothing is marked.
+    state.open(ChatID::mirel());
+    state.setPane(TeamChatState::Pane::newAgent);
+    TeamChat::open();
+    ASSERT_TRUE(seen());
+    TeamChat::markSeen();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFileInfo::exists(seenFile));
+
+    // Hidden: nothing either, though the thread is the pane.
+    TeamChatWindow::existing()->hide();
+    state.setPane(TeamChatState::Pane::thread);
+    TeamChat::markSeen();
+    EXPECT_FALSE(QFileInfo::exists(seenFile));
+
+    // Shown with the thread: the finished reply, not the working one.
+    TeamChat::open();
+    ASSERT_TRUE(seen());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(seenFile); }, 5000));
+    EXPECT_FALSE(QFileInfo::exists(data.runsDir("chat") + "/20260310-091000/seen"));
+    EXPECT_TRUE(TeamChat::unseenReplies(ChatID::mirel(), data.store()).isEmpty());
+}
+
+TEST(TeamChatWindow, TogglesMinimizesIntoTheDockAndTellsTheDock)
+{
+    ChatData data;
+    data.agent("chat");
+    data.store();
+    QStringList dock;
+    bool dockShown = false;
+    TeamChat::neighbours().dockShown = [&] { return dockShown; };
+    TeamChat::neighbours().setDockWindowOpen = [&](bool open) { dock << (open ? "open" : "closed"); };
+
+    TeamChat::toggle();  // no window yet: opens it
+    ASSERT_TRUE(seen());
+    TeamChatWindow* window = TeamChatWindow::existing();
+    TeamChat::toggle();
+    EXPECT_FALSE(window->isVisible());
+    TeamChat::toggle();
+    ASSERT_TRUE(seen());
+
+    // Without the dock the window minimizes; with the dock shown it goes into the dock.
+    TeamChat::minimize();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isMinimized(); }, 5000));
+    TeamChat::toggle();  // minimized: opens again rather than hiding
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isMinimized() && window->isVisible(); }, 5000));
+    dockShown = true;
+    TeamChat::minimize();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(dock.first(), "open");
+    EXPECT_EQ(dock.last(), "closed");
+    EXPECT_EQ(dock.count("open"), 3);
+
+    // Closing only hides: the same window comes back.
+    TeamChat::open();
+    ASSERT_TRUE(seen());
+    window->close();
+    EXPECT_EQ(TeamChatWindow::existing(), window);
+    EXPECT_EQ(dock.last(), "closed");
+    TeamChat::neighbours() = {};
+}
+
+TEST(TeamChatWindow, AnAgentOpensItsChatOrTheHubByEdition)
+{
+    ChatData data;
+    data.agent("chat");
+    data.mission("mission-m", QJsonObject{{"title", "News"}});
+    AgentStore& store = data.store();
+    QStringList hub;
+    TeamChat::neighbours().showInHub = [&](const Agent& agent) { hub << agent.name; };
+
+    TeamChat::open(*store.agentNamed("mission-m"));
+    EXPECT_EQ(hub, QStringList{"mission-m"});
+    EXPECT_FALSE(TeamChatWindow::existing());
+
+    TestHome::resetProcessState();
+    qputenv("VESK_FLAVOR", "ostrilla");
+    ASSERT_EQ(Flavor::current(), Flavor::ostrilla);
+    TeamChat::open(*store.agentNamed("mission-m"));
+    EXPECT_EQ(TeamChat::state().selected(), ChatID::mission("mission-m"));
+    TeamChat::open(*store.agentNamed("chat"));
+    EXPECT_EQ(TeamChat::state().selected(), ChatID::mirel());
+    EXPECT_EQ(hub.size(), 1);
+    TeamChat::neighbours() = {};
+}
