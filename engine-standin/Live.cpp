@@ -84,6 +84,8 @@ int live(Call& call)
         for (const QJsonValue& delta : deltas)
             emitLine({{"type", "stream_event"},
                       {"event", QJsonObject{{"type", "content_block_delta"}, {"delta", QJsonObject{{"text", delta.toString()}}}}}});
+        // An engine that dies in the middle of a turn.
+        if (call.answer.value(QStringLiteral("stop")).toBool()) return call.answer.value(QStringLiteral("exit")).toInt(0);
         finishRun(call, run);
         emitLine({{"type", "result"}, {"session_id", session}, {"is_error", call.answer.value(QStringLiteral("isError")).toBool()}});
         emitLine({{"type", "vesk"}, {"done", run.id}});

@@ -31,6 +31,7 @@
 //                        ends after taking the request
 //   "tools", "deltas"    live: tool names announced, then the answer's text pieces
 //   "isError"            live: the result event's "is_error"
+//   "stop"               live: true ends the process after the turn's text, before its result and end
 //
 // Arguments that stand by position (agent, run id, text) are taken by position,
 // so a text that begins with "--" stays text; options follow as flag-value pairs.

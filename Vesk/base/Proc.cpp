@@ -76,7 +76,8 @@ QCoro::Task<ProcResult> Proc::run(QString program, QStringList args, ProcOptions
 
 void Proc::write(const QByteArray& bytes)
 {
-    if (m_process.state() == QProcess::Running) m_process.write(bytes);
+    // While the child is still starting, QProcess keeps what is written for it.
+    if (m_process.state() != QProcess::NotRunning) m_process.write(bytes);
 }
 
 void Proc::closeInput() { m_process.closeWriteChannel(); }

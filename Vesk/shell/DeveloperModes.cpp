@@ -4,6 +4,7 @@
 #include "agents/People.h"
 #include "shell/GroupPickMode.h"
 #include "shell/Rendering.h"
+#include "shell/SayMode.h"
 
 #include <cstdio>
 
@@ -29,6 +30,11 @@ int adoptJob(const QStringList&, const QStringList&)
 int groupPickJob(const QStringList& values, const QStringList&)
 {
     return GroupPickMode::run(values);
+}
+
+int sayJob(const QStringList& values, const QStringList&)
+{
+    return SayMode::run(values.at(0));
 }
 
 int renderJob(const QStringList& values, const QStringList&)
@@ -77,7 +83,7 @@ const QList<DevMode>& table()
         {QStringLiteral("--guide-check"), true, 3, {}, true, {}},
         {QStringLiteral("--render"), true, 2, {}, false, renderJob},
         {QStringLiteral("--group-pick"), true, 1, {}, true, groupPickJob},
-        {QStringLiteral("--say"), true, 1, {}, false, {}},
+        {QStringLiteral("--say"), true, 1, {}, false, sayJob},
         {QStringLiteral("--adopt"), false, 0, {}, false, adoptJob},
         {QStringLiteral("--install-kokoro"), false, 0, {}, true, {}},
     };

@@ -51,6 +51,8 @@ const QList<Entry>& table()
         {"speaker.wave.2.fill", {QStringLiteral("audio-volume-high-symbolic")}, SymbolShapes::speaker},
         {"arrow.down.left.and.arrow.up.right", {}, SymbolShapes::expand},
         {"arrow.up.right.and.arrow.down.left", {}, SymbolShapes::shrink},
+        {"arrow.right", {QStringLiteral("go-next-symbolic")}, nullptr},
+        {"minus.circle", {QStringLiteral("list-remove-symbolic")}, nullptr},
     };
     return t;
 }
