@@ -58,6 +58,13 @@ QPainterPath personCircle()
     return p.united(body.intersected(inner));
 }
 
+QPainterPath minusCircle()
+{
+    QPainterPath bar;
+    bar.addRoundedRect(QRectF(6.5, 10.9, 11, 2.2), 1.1, 1.1);
+    return circle(12, 12, 11).subtracted(circle(12, 12, 9.2)).united(bar);
+}
+
 QPainterPath newspaper()
 {
     QPainterPath p;

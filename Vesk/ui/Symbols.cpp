@@ -52,7 +52,7 @@ const QList<Entry>& table()
         {"arrow.down.left.and.arrow.up.right", {}, SymbolShapes::expand},
         {"arrow.up.right.and.arrow.down.left", {}, SymbolShapes::shrink},
         {"arrow.right", {QStringLiteral("go-next-symbolic")}, nullptr},
-        {"minus.circle", {QStringLiteral("list-remove-symbolic")}, nullptr},
+        {"minus.circle", {}, SymbolShapes::minusCircle},
     };
     return t;
 }

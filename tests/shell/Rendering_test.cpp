@@ -112,9 +112,10 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
         EXPECT_EQ(table[i].size, rows[i].w ? QSize(rows[i].w, rows[i].h) : QSize()) << rows[i].name;
         EXPECT_EQ(table[i].settle, rows[i].settle) << rows[i].name;
     }
-    // The two drawn so far.
+    // The ones built so far.
+    const QStringList built{"avatars", "marks", "screenshots", "teamchat-bench"};
     for (qsizetype i = 0; i < table.size(); ++i)
-        EXPECT_EQ(bool(table[i].build), table[i].name == "avatars" || table[i].name == "marks" || table[i].name == "screenshots") << rows[i].name;
+        EXPECT_EQ(bool(table[i].build), built.contains(table[i].name)) << rows[i].name;
 }
 
 TEST(Rendering, TheFirstRowThatTakesANameWins)
@@ -155,7 +156,6 @@ TEST(Rendering, AViewNotBuiltInWritesNothingAndSaysSo)
         {"teamchat:mirel:emoji", "teamchat: not built in"},
         {"site-profile", "site: not built in"},
         {"workspace-edit:news", "workspace-edit: not built in"},
-        {"teamchat-bench", "teamchat-bench: not built in"},
     };
     for (const Case& c : cases) {
         const QString path = folder() + "/" + c.name + ".png";
