@@ -1,0 +1,157 @@
+// The built vesk-maps program, run as a child: offline with the place library, and
+// online against a geocoder and a router played by a loopback peer.
+#include "LoopbackHttp.h"
+#include "TestPaths.h"
+#include "support/QtPrinting.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTimer>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+
+    QJsonValue value() const
+    {
+        EXPECT_EQ(out.count('\n'), 1) << out.constData();
+        EXPECT_TRUE(out.endsWith('\n'));
+        const QJsonDocument doc = QJsonDocument::fromJson(out);
+        return doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+    }
+};
+
+// Runs the program and turns the event loop (so a loopback peer answers) until it ends.
+Outcome runMaps(const QStringList& args, const QHash<QString, QString>& env = {})
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"VESK_MAPS_SEARCH_URL", "VESK_MAPS_ROUTE_URL", "VESK_MAPS_TIME_LIMIT"})
+        environment.remove(name);
+    for (auto it = env.cbegin(); it != env.cend(); ++it) environment.insert(it.key(), it.value());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    // A guard against a hung child, far beyond any limit of the program's.
+    QTimer::singleShot(90000, &loop, &QEventLoop::quit);
+    process.start(VESK_MAPS_PATH, args);
+    loop.exec();
+    Outcome o;
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "vesk-maps did not end";
+        return o;
+    }
+    o.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    o.out = process.readAllStandardOutput();
+    o.err = process.readAllStandardError();
+    return o;
+}
+
+}  // namespace
+
+TEST(VeskMaps, UsageErrorsExitZeroWithNothingOnStandardError)
+{
+    for (const QStringList& args : QList<QStringList>{{}, {"nearby", "cafe", "1"}, {"eta", "paris"}, {"where", "a", "b", "c"}}) {
+        const Outcome o = runMaps(args);
+        EXPECT_EQ(o.exitCode, 0);
+        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(o.out, "{\"error\":\"usage: vesk-maps nearby <query> <lat> <lon> | eta <from> <to> [drive|walk|transit]\"}\n");
+    }
+}
+
+TEST(VeskMaps, OfflineNearbyListsHobokenNewJerseyFirst)
+{
+    const Outcome o = runMaps({"nearby", "Hoboken", "40.7", "-74.0"});
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.err, "");
+    const QJsonArray list = o.value().toArray();
+    ASSERT_FALSE(list.isEmpty());
+    const QJsonObject first = list.first().toObject();
+    EXPECT_EQ(first.value("name").toString(), "Hoboken");
+    EXPECT_EQ(first.value("address").toString(), "New Jersey, United States of America");
+    EXPECT_NEAR(first.value("miles").toDouble(), 3.5, 0.2);
+    EXPECT_EQ(first.value("phone").toString(), "");
+    EXPECT_EQ(first.value("url").toString(), "");
+    for (const QJsonValue& v : list) EXPECT_LE(first.value("miles").toDouble(), v.toObject().value("miles").toDouble());
+}
+
+TEST(VeskMaps, OfflineWalkingTakesLongerThanDriving)
+{
+    QHash<QString, QJsonObject> byMode;
+    for (const QString mode : {"walk", "transit", "drive"}) {
+        const Outcome o = runMaps({"eta", "New York", "Hoboken", mode});
+        EXPECT_EQ(o.exitCode, 0);
+        EXPECT_EQ(o.err, "");
+        byMode[mode] = o.value().toObject();
+        EXPECT_EQ(byMode[mode].value("from").toString(), "New York");
+        EXPECT_EQ(byMode[mode].value("to").toString(), "Hoboken");
+        EXPECT_EQ(byMode[mode].value("mode").toString(), mode);
+        EXPECT_TRUE(byMode[mode].value("arrive").toString().endsWith('Z'));
+    }
+    EXPECT_GT(byMode["walk"].value("minutes").toInteger(), byMode["drive"].value("minutes").toInteger());
+    EXPECT_GE(byMode["walk"].value("minutes").toInteger(), byMode["transit"].value("minutes").toInteger());
+    // The straight line from New York to Hoboken (New Jersey) is about 2.4 miles.
+    EXPECT_GE(byMode["drive"].value("miles").toDouble(), 2.4);
+    EXPECT_LT(byMode["drive"].value("miles").toDouble(), 5);
+}
+
+TEST(VeskMaps, OnlineReadsASearchAndARoute)
+{
+    LoopbackHttp peer;
+    peer.answer("/nominatim/search", LoopbackHttp::Reply{200, R"([{"lat":"40.7440","lon":"-74.0324","name":"Hoboken",
+        "display_name":"Hoboken, Hudson County, New Jersey, United States","address":{"city":"Hoboken"},"extratags":{}}])"});
+    peer.answer("/osrm/route/v1/", LoopbackHttp::Reply{200, R"({"code":"Ok","routes":[{"duration":2279,"distance":6437.36}]})"});
+    const QHash<QString, QString> env{{"VESK_MAPS_SEARCH_URL", peer.base() + "/nominatim/"},
+                                      {"VESK_MAPS_ROUTE_URL", peer.base() + "/osrm"}};
+
+    const Outcome near = runMaps({"nearby", "Hoboken", "40.7", "-74.0"}, env);
+    EXPECT_EQ(near.exitCode, 0);
+    EXPECT_EQ(near.err, "");
+    const QJsonArray list = near.value().toArray();
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].toObject().value("name").toString(), "Hoboken");
+    EXPECT_EQ(list[0].toObject().value("address").toString(), "Hoboken, Hudson County, New Jersey, United States");
+    ASSERT_EQ(peer.requests.size(), 1);
+    EXPECT_EQ(QUrlQuery(peer.requests[0].url).queryItemValue("q"), "Hoboken");
+    EXPECT_TRUE(QUrlQuery(peer.requests[0].url).hasQueryItem("viewbox"));
+
+    peer.requests.clear();
+    const Outcome eta = runMaps({"eta", "40.7, -74.0", "Hoboken", "walk"}, env);
+    EXPECT_EQ(eta.exitCode, 0);
+    EXPECT_EQ(eta.err, "");
+    const QJsonObject o = eta.value().toObject();
+    EXPECT_EQ(o.value("minutes").toInteger(), 37);
+    EXPECT_DOUBLE_EQ(o.value("miles").toDouble(), 4.0);
+    EXPECT_EQ(o.value("from").toString(), "40.7, -74.0");
+    EXPECT_EQ(o.value("to").toString(), "Hoboken");
+    EXPECT_EQ(o.value("mode").toString(), "walk");
+    ASSERT_EQ(peer.requests.size(), 2);  // the coordinate needs no search
+    EXPECT_EQ(peer.requests[1].url.path(), "/osrm/route/v1/foot/-74.000000,40.700000;-74.032400,40.744000");
+    for (const auto& r : peer.requests) EXPECT_TRUE(r.headers.value("user-agent").startsWith("vesk-maps/"));
+
+    const Outcome transit = runMaps({"eta", "40.7, -74.0", "41,-73", "transit"}, env);
+    EXPECT_EQ(transit.out, "{\"error\":\"no transit routes from this provider\"}\n");
+}
+
+TEST(VeskMaps, AServerThatNeverAnswersTimesOut)
+{
+    LoopbackHttp peer;
+    peer.answer("/", std::nullopt);
+    const Outcome o = runMaps({"nearby", "cafe", "40.7", "-74.0"},
+                              {{"VESK_MAPS_SEARCH_URL", peer.base() + "/"}, {"VESK_MAPS_TIME_LIMIT", "0.3"}});
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.out, "{\"error\":\"timed out\"}\n");
+    EXPECT_EQ(peer.requests.size(), 1);
+}
