@@ -2,6 +2,7 @@
 #include "support/QtPrinting.h"
 
 #include <QRegularExpression>
+#include <QTimeZone>
 
 namespace {
 
@@ -155,7 +156,7 @@ TEST(MapsTool, TravelAnswerHasSixKeysWithTruncatedMinutesAndUtcArrival)
     for (const Case& c : cases) {
         ToolRun r;
         // Arrival given in Paris time comes out in UTC, to the second.
-        const QDateTime arrival(QDate(2024, 7, 1), QTime(18, 5, 9, 870), Qt::LocalTime);
+        const QDateTime arrival(QDate(2024, 7, 1), QTime(18, 5, 9, 870), QTimeZone("Europe/Paris"));
         r.fake.route = MapService::RouteAnswer{Route{c.seconds, c.metres, arrival}, {}};
         const QJsonObject o = r.run({"eta", "40.7, -74.0", "41,-73"}).toObject();
         EXPECT_EQ(keysOf(o), (QStringList{"arrive", "from", "miles", "minutes", "mode", "to"}));
