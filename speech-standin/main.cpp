@@ -1,0 +1,175 @@
+// Plays the outside speech process for tests and for trying the program without
+// the real model: a line-protocol server that renders real speech with espeak-ng.
+//
+// The program starts it as `uv run --quiet --script <engine root>/voice/kokoro.py
+// --server` with PATH searched for `uv`; link this program as `uv` into a folder
+// of that PATH (~/.local/bin comes first). Started under any other name, it
+// serves at once: `vesk-speech-standin [--script <path>]`.
+//
+// To hear the program speak without the real model: link the built program as
+// uv in a folder of that PATH, put any file at <engine root>/voice/kokoro.py, and
+// "model.onnx" with "voices/af_heart.bin" (any contents) in the data folder's
+// voices/kokoro. Tests do the same in their temporary home (tests/support/SpeechRoot).
+//
+// Protocol: a greeting line first; then, for every request line (a JSON object
+// with the texts "text", "voice" and "out"), exactly one reply line: "ok" when
+// the WAV file named by "out" has been written, any other line is an error.
+//
+// Every start is appended to "starts.jsonl" beside the script as {"name", "args",
+// "PATH"}, and every request line as received to "requests.jsonl". What it answers comes from "standin.json" beside the script, read
+// afresh for every request; keys, all optional:
+//   "greeting"   the first line ("kokoro stand-in ready (espeak-ng)")
+//   "replies"    texts for the first, second... request: "ok" renders the file,
+//                anything else is printed as it is and renders nothing
+//   "exitAt"     the request number (from 1) at which the process ends without
+//                answering
+//   "exitCode"   the status it then ends with (3)
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+const QStringList knownVoices = {
+    QStringLiteral("af_heart"), QStringLiteral("af_aoede"), QStringLiteral("af_bella"),
+    QStringLiteral("am_michael"), QStringLiteral("am_fenrir"), QStringLiteral("am_puck"),
+    QStringLiteral("bf_emma"), QStringLiteral("bf_isabella"), QStringLiteral("bm_lewis"),
+    QStringLiteral("bm_fable")};
+
+void say(const QByteArray& line)
+{
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+QJsonObject readScript(const QString& folder)
+{
+    QFile f(folder + QStringLiteral("/standin.json"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+void record(const QString& folder, const QByteArray& line)
+{
+    QFile f(folder + QStringLiteral("/requests.jsonl"));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write(line + '\n');
+}
+
+// The espeak-ng voice nearest to a voice name: "b…" British, else American;
+// "…m_…" male, else female.
+QString espeakVoice(const QString& voice)
+{
+    const QString language = voice.startsWith(QLatin1Char('b')) ? QStringLiteral("en-gb") : QStringLiteral("en-us");
+    const bool male = voice.size() > 1 && voice.at(1) == QLatin1Char('m');
+    return male ? language : language + QStringLiteral("+f3");
+}
+
+// Renders the text into `out` through a neighbouring temporary file, so a
+// reader never sees half a file; an empty answer means done, else the error.
+QString render(const QString& text, const QString& voice, const QString& out)
+{
+    const QString part = out + QStringLiteral(".part");
+    QProcess espeak;
+    espeak.setStandardOutputFile(QProcess::nullDevice());
+    espeak.start(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), espeakVoice(voice), QStringLiteral("-w"), part});
+    if (!espeak.waitForStarted(10000)) return QStringLiteral("error: espeak-ng cannot be started");
+    espeak.write(text.toUtf8());
+    espeak.closeWriteChannel();
+    if (!espeak.waitForFinished(60000) || espeak.exitStatus() != QProcess::NormalExit || espeak.exitCode() != 0) {
+        QFile::remove(part);
+        return QStringLiteral("error: espeak-ng failed: ") + QString::fromLocal8Bit(espeak.readAllStandardError()).trimmed();
+    }
+    QFile::remove(out);
+    if (!QFile::rename(part, out)) {
+        QFile::remove(part);
+        return QStringLiteral("error: cannot write ") + out;
+    }
+    return {};
+}
+
+QString answer(const QByteArray& line)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) return QStringLiteral("error: not a JSON object");
+    const QJsonObject request = doc.object();
+    const QJsonValue text = request.value(QStringLiteral("text"));
+    const QJsonValue voice = request.value(QStringLiteral("voice"));
+    const QJsonValue out = request.value(QStringLiteral("out"));
+    if (!text.isString() || !voice.isString() || !out.isString())
+        return QStringLiteral("error: text, voice and out must be texts");
+    if (!knownVoices.contains(voice.toString())) return QStringLiteral("error: unknown voice ") + voice.toString();
+    if (!QDir::isAbsolutePath(out.toString())) return QStringLiteral("error: out must be an absolute path");
+    const QString failed = render(text.toString(), voice.toString(), out.toString());
+    return failed.isEmpty() ? QStringLiteral("ok") : failed;
+}
+
+int serve(const QString& folder)
+{
+    QJsonObject script = readScript(folder);
+    say(script.value(QStringLiteral("greeting")).toString(QStringLiteral("kokoro stand-in ready (espeak-ng)")).toUtf8());
+    int number = 0;
+    std::string raw;
+    while (std::getline(std::cin, raw)) {
+        const QByteArray line = QByteArray::fromStdString(raw);
+        ++number;
+        record(folder, line);
+        script = readScript(folder);
+        if (script.value(QStringLiteral("exitAt")).toInt(0) == number)
+            return script.value(QStringLiteral("exitCode")).toInt(3);
+        const QJsonArray replies = script.value(QStringLiteral("replies")).toArray();
+        const QString scripted = number <= replies.size() ? replies.at(number - 1).toString(QStringLiteral("ok"))
+                                                           : QStringLiteral("ok");
+        say((scripted == QLatin1String("ok") ? answer(line) : scripted).toUtf8());
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    const QString name = QFileInfo(args.takeFirst()).fileName();
+    const qsizetype scriptAt = args.indexOf(QStringLiteral("--script"));
+    const QString script = scriptAt >= 0 && scriptAt + 1 < args.size() ? args.at(scriptAt + 1) : QString();
+    if (name == QLatin1String("uv")) {
+        // Only the one command line the program uses.
+        if (args.size() != 5 || args.at(0) != QLatin1String("run") || args.at(1) != QLatin1String("--quiet")
+            || scriptAt != 2 || args.at(4) != QLatin1String("--server")) {
+            std::fprintf(stderr, "uv stand-in: unexpected arguments\n");
+            return 2;
+        }
+        if (!QFileInfo(script).isFile()) {
+            std::fprintf(stderr, "uv stand-in: no script at %s\n", qPrintable(script));
+            return 2;
+        }
+    }
+    const QString folder = script.isEmpty() ? QDir::currentPath() : QFileInfo(script).absolutePath();
+    {
+        QFile starts(folder + QStringLiteral("/starts.jsonl"));
+        if (starts.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            const QJsonObject start{{QStringLiteral("name"), name}, {QStringLiteral("args"), QJsonArray::fromStringList(args)},
+                                    {QStringLiteral("PATH"), qEnvironmentVariable("PATH")}};
+            starts.write(QJsonDocument(start).toJson(QJsonDocument::Compact) + '\n');
+        }
+    }
+    return serve(folder);
+}
