@@ -92,3 +92,21 @@ TEST(Proc, HandsOutputOverAsTextWithLineEndsAsSent)
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(text, QString::fromUtf8("ready\r\ncafé working"));
 }
+
+TEST(Proc, BytesWrittenWhileTheChildStartsReachIt)
+{
+    ProcResult result;
+    bool done = false;
+    ProcOptions o;
+    o.keepInputOpen = true;
+    Proc* proc = Proc::start("/bin/cat", {}, o, [&](const ProcResult& r) { result = r; done = true; });
+    ASSERT_NE(proc, nullptr);
+    proc->write("first line\n");  // before the event loop has seen the child run
+    proc->closeInput();
+    QElapsedTimer t;
+    t.start();
+    while (!done && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(done);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(result.out, "first line\n");
+}
