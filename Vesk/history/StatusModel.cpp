@@ -1,0 +1,181 @@
+#include "history/StatusModel.h"
+
+#include "agents/EngineRead.h"
+#include "base/Text.h"
+#include "base/Time.h"
+#include "history/StatusReader.h"
+
+#include <QFuture>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtConcurrent>
+#include <algorithm>
+
+StatusModel::StatusModel(QObject* parent) : QObject(parent) {}
+
+StatusModel::~StatusModel() = default;
+
+QList<StatusSession> StatusModel::sessionsFrom(const QByteArray& engineOutput)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(engineOutput);
+    if (!doc.isArray()) return {};
+    const QJsonArray entries = doc.array();
+    QList<StatusSession> sessions;
+    for (const QJsonValue& value : entries) {
+        // An array of objects or nothing.
+        if (!value.isObject()) return {};
+        const QJsonObject entry = value.toObject();
+        if (entry.value(QLatin1String("byClaude")) == QJsonValue(true)) continue;
+        if (entry.value(QLatin1String("archived")) == QJsonValue(true)) continue;
+        if (entry.value(QLatin1String("inApp")) != QJsonValue(true)) continue;
+        const QJsonValue id = entry.value(QLatin1String("id"));
+        const QJsonValue path = entry.value(QLatin1String("path"));
+        if (!id.isString() || !path.isString()) continue;
+        StatusSession session;
+        session.id = id.toString();
+        session.path = path.toString();
+        const QJsonValue appTitle = entry.value(QLatin1String("appTitle"));
+        const QJsonValue title = entry.value(QLatin1String("title"));
+        session.title = appTitle.isString() ? appTitle.toString()
+                        : title.isString()  ? title.toString()
+                                            : Text::graphemeCut(session.id, 8);
+        session.end = entry.value(QLatin1String("end")).toString();
+        sessions.append(session);
+    }
+    // Newest first; equal ends keep the engine's order, no end goes last.
+    std::stable_sort(sessions.begin(), sessions.end(),
+                     [](const StatusSession& a, const StatusSession& b) { return a.end > b.end; });
+    return sessions;
+}
+
+void StatusModel::loadSessions(std::function<void()> then)
+{
+    QPointer<StatusModel> self(this);
+    EngineRead::run({QStringLiteral("history"), QStringLiteral("40")}, [self, then](const EngineRead::Answer& answer) {
+        // No root or no answer: the list stays as it was.
+        if (self && answer.ran) {
+            const auto sessions = sessionsFrom(answer.out);
+            if (sessions != self->m_sessions) {
+                self->m_sessions = sessions;
+                emit self->sessionsChanged();
+            }
+        }
+        if (then) then();
+    });
+}
+
+std::optional<StatusSession> StatusModel::frontSession() const
+{
+    if (m_sessions.isEmpty()) return std::nullopt;
+    return m_sessions.first();
+}
+
+void StatusModel::watch(const StatusSession& session)
+{
+    if (m_session != session) {
+        m_session = session;
+        emit sessionChanged();
+    }
+    auto reader = std::make_shared<StatusReader>(session.path);
+    m_reader = reader;
+    setRows({});
+    setAsk({});
+    setReady(false);
+
+    // The first read takes the whole transcript: off the main thread. Nothing
+    // else touches this reader until it is done and back here.
+    QPointer<StatusModel> self(this);
+    QtConcurrent::run([reader] { reader->update(); }).then(this, [self, reader] {
+        // Always by way of the event loop, even when the read was done before
+        // this was attached, so watch() itself never publishes.
+        QMetaObject::invokeMethod(self, [self, reader] {
+            if (!self || self->m_reader != reader) return;  // another session was chosen meanwhile
+            self->setReady(true);
+            self->publish(*reader);
+        }, Qt::QueuedConnection);
+    });
+
+    stop();
+    m_timer = new QTimer(this);
+    m_timer->setInterval(kTickMs);
+    connect(m_timer, &QTimer::timeout, this, &StatusModel::onTick);
+    m_timer->start();
+}
+
+void StatusModel::stop()
+{
+    if (!m_timer) return;
+    m_timer->stop();
+    m_timer->deleteLater();  // stop() may be called from a tick
+    m_timer = nullptr;
+}
+
+void StatusModel::onTick()
+{
+    if (!m_reader || !m_ready) return;
+    if (m_reader->update()) {
+        publish(*m_reader);
+    } else {
+        ++m_tick;
+        emit tickChanged();
+    }
+}
+
+void StatusModel::publish(const StatusReader& reader)
+{
+    const bool taskList = !reader.taskOrder().isEmpty() || !reader.todos().isEmpty();
+    setTasks(taskList);
+    setAsk(reader.ask());
+    QList<StatusRow> rows = taskList ? reader.taskRows() : reader.steps();
+    if (const auto last = reader.lastAt(); last && last->msecsTo(Time::now()) > qint64(kStaleSeconds) * 1000) {
+        // Silent for long: what still reads as working has stopped; the reader keeps it working.
+        for (StatusRow& row : rows) {
+            if (row.state != StatusRow::State::working) continue;
+            row.state = StatusRow::State::stopped;
+            row.ended = last;
+        }
+    }
+    int earlier = 0;
+    if (!taskList && rows.size() > kShownSteps) {
+        earlier = int(rows.size()) - kShownSteps;
+        rows = rows.mid(earlier);
+    }
+    setEarlier(earlier);
+    setRows(rows);
+}
+
+void StatusModel::setRows(const QList<StatusRow>& rows)
+{
+    if (rows == m_rows) return;
+    m_rows = rows;
+    emit rowsChanged();
+}
+
+void StatusModel::setTasks(bool tasks)
+{
+    if (tasks == m_tasks) return;
+    m_tasks = tasks;
+    emit tasksChanged();
+}
+
+void StatusModel::setAsk(const QString& ask)
+{
+    if (ask == m_ask) return;
+    m_ask = ask;
+    emit askChanged();
+}
+
+void StatusModel::setEarlier(int earlier)
+{
+    if (earlier == m_earlier) return;
+    m_earlier = earlier;
+    emit earlierChanged();
+}
+
+void StatusModel::setReady(bool ready)
+{
+    if (ready == m_ready) return;
+    m_ready = ready;
+    emit readyChanged();
+}
