@@ -4,13 +4,26 @@
 #include "base/Text.h"
 #include "base/Time.h"
 #include "history/StatusReader.h"
+#include "platform/Accessibility.h"
 
 #include <QFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQueue>
+#include <QSet>
 #include <QtConcurrent>
 #include <algorithm>
+
+namespace {
+
+const QString kClaudeApp = QStringLiteral("com.anthropic.claudefordesktop");
+constexpr int kAccessTimeoutMs = 500;
+constexpr int kMostElements = 2500;
+constexpr qreal kTopStrip = 70;   // points below the window's top edge
+constexpr qreal kLeftPane = 250;  // points right of the window's left edge
+
+}  // namespace
 
 StatusModel::StatusModel(QObject* parent) : QObject(parent) {}
 
@@ -67,8 +80,43 @@ void StatusModel::loadSessions(std::function<void()> then)
 
 std::optional<StatusSession> StatusModel::frontSession() const
 {
-    if (m_sessions.isEmpty()) return std::nullopt;
-    return m_sessions.first();
+    return frontIn(m_sessions, Accessibility::shared());
+}
+
+std::optional<StatusSession> StatusModel::frontIn(const QList<StatusSession>& sessions, Accessibility& access)
+{
+    const auto newest = [&]() -> std::optional<StatusSession> {
+        if (sessions.isEmpty()) return std::nullopt;
+        return sessions.first();
+    };
+    if (sessions.isEmpty()) return std::nullopt;
+    const auto window = access.frontWindow(kClaudeApp, kAccessTimeoutMs);
+    if (!window) return newest();
+
+    QSet<QString> titles;
+    for (const auto& s : sessions) titles.insert(s.title);
+    const QPointF origin = access.position(*window).value_or(QPointF(0, 0));
+
+    // Breadth first from the window: the title bar's text comes before the sidebar's rows.
+    QQueue<Accessibility::Element> queue;
+    queue.enqueue(*window);
+    int looked = 0;
+    while (!queue.isEmpty() && looked < kMostElements) {
+        const Accessibility::Element element = queue.dequeue();
+        ++looked;
+        if (access.role(element) == Accessibility::Role::staticText) {
+            const auto value = access.value(element);
+            if (value && titles.contains(*value)) {
+                const auto at = access.position(element);
+                if (at && at->y() - origin.y() < kTopStrip && at->x() - origin.x() > kLeftPane) {
+                    for (const auto& s : sessions)
+                        if (s.title == *value) return s;
+                }
+            }
+        }
+        for (const auto& child : access.children(element)) queue.enqueue(child);
+    }
+    return newest();
 }
 
 void StatusModel::watch(const StatusSession& session)

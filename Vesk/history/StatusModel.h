@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class Accessibility;
 class StatusReader;
 
 // One live status panel's model: the user's recent sessions from the engine, the
@@ -27,7 +28,7 @@ public:
     // archived nor by Claude, newest first; then `then` on the main thread, also
     // when nothing could be loaded (the list is then left as it was).
     void loadSessions(std::function<void()> then);
-    // The newest session, else none.
+    // The session shown in the Claude app's front window, else the newest, else none.
     std::optional<StatusSession> frontSession() const;
     // Follows `session` from now on: a new reader, its first read on a worker,
     // then a read each second on the main thread.
@@ -41,6 +42,8 @@ public:
 
     // The engine's "history" answer made into the offered sessions, in order.
     static QList<StatusSession> sessionsFrom(const QByteArray& engineOutput);
+    // The walk behind frontSession(), over any accessibility service.
+    static std::optional<StatusSession> frontIn(const QList<StatusSession>& sessions, Accessibility& access);
 
     static constexpr int kShownSteps = 12;
     static constexpr int kStaleSeconds = 300;

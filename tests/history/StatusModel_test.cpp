@@ -2,6 +2,7 @@
 #include "history/StatusReader.h"
 #include "history/StatusTranscript.h"
 #include "support/EngineRoot.h"
+#include "support/FakeAccessibility.h"
 #include "support/FakeClock.h"
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"
@@ -280,4 +281,76 @@ TEST(StatusModel, SessionChosenDuringTheFirstReadDropsTheOldResult)
     EXPECT_EQ(model.ask(), QStringLiteral("New request"));
     EXPECT_EQ(rowIds(model.rows()), QStringList{"n1"});
     EXPECT_EQ(published, (QList<QStringList>{{"n1"}}));
+}
+
+TEST(StatusModel, FrontSessionIsTheTitleInTheWindowsTopStrip)
+{
+    const QList<StatusSession> sessions{
+        {"new", "Fix login", "/t/new.jsonl", "3"},
+        {"twin-newer", "Refactor", "/t/tn.jsonl", "2"},
+        {"twin-older", "Refactor", "/t/to.jsonl", "1"},
+        {"left", "Sidebar only", "/t/l.jsonl", "0"},
+    };
+    using Role = Accessibility::Role;
+    struct Text {
+        QString value;
+        QPointF at;  // relative to the window
+        Role role = Role::staticText;
+    };
+    struct Case {
+        const char* name;
+        bool window;
+        QList<Text> texts;
+        QString expected;
+    };
+    const std::vector<Case> cases{
+        {"no window", false, {}, "new"},
+        {"title in the top strip", true, {{"Refactor", {300, 20}}}, "twin-newer"},
+        {"title left of the strip", true, {{"Sidebar only", {250, 20}}}, "new"},
+        {"title too far down", true, {{"Sidebar only", {400, 70}}}, "new"},
+        {"just inside", true, {{"Sidebar only", {250.5, 69.5}}}, "left"},
+        {"not static text", true, {{"Sidebar only", {400, 10}, Role::other}}, "new"},
+        {"not a session title", true, {{"Something else", {400, 10}}}, "new"},
+        {"sidebar first, strip later", true, {{"Refactor", {10, 300}}, {"Sidebar only", {400, 10}}}, "left"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeAccessibility access;
+        const QPointF origin(1000, 500);
+        if (c.window) {
+            const QString window = access.add({}, {Role::window, std::nullopt, origin, {}});
+            // Texts sit two levels down, as a real window nests them.
+            const QString group = access.add(window, {});
+            for (const auto& t : c.texts) access.add(group, {t.role, t.value, origin + t.at, {}});
+            access.showWindow("com.anthropic.claudefordesktop", window);
+        }
+        const auto front = StatusModel::frontIn(sessions, access);
+        ASSERT_TRUE(front.has_value());
+        EXPECT_EQ(front->id, c.expected);
+        EXPECT_EQ(access.asked, QStringList{"com.anthropic.claudefordesktop"});
+        EXPECT_EQ(access.lastTimeoutMs, 500);
+    }
+}
+
+TEST(StatusModel, FrontSessionWalkBreadthFirstAndStopsAfter2500Elements)
+{
+    using Role = Accessibility::Role;
+    const QList<StatusSession> sessions{{"new", "Newest", "/n", "2"}, {"shown", "Shown", "/s", "1"}};
+    // A window position that is missing counts as 0, 0.
+    for (const int filler : {2499, 2500}) {
+        SCOPED_TRACE(filler);
+        FakeAccessibility access;
+        const QString window = access.add({}, {Role::window, std::nullopt, std::nullopt, {}});
+        // A deep chain first in the tree: breadth first still reaches the wide level before it ends.
+        const QString deep = access.add(window, {});
+        access.add(deep, {Role::staticText, QStringLiteral("Newest"), QPointF(400, 10), {}});
+        for (int i = 0; i < filler - 2; ++i) access.add(window, {Role::other, QStringLiteral("x"), QPointF(0, 0), {}});
+        // The window, then its children: the title is element filler + 1, the deep text after it.
+        access.add(window, {Role::staticText, QStringLiteral("Shown"), QPointF(400, 10), {}});
+        access.showWindow("com.anthropic.claudefordesktop", window);
+        const auto front = StatusModel::frontIn(sessions, access);
+        ASSERT_TRUE(front.has_value());
+        EXPECT_EQ(front->id, filler == 2499 ? QStringLiteral("shown") : QStringLiteral("new"));
+        EXPECT_LE(access.looked, 2500);
+    }
 }
