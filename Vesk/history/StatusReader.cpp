@@ -104,20 +104,33 @@ std::optional<QDateTime> StatusReader::parseStamp(QStringView t)
 
 bool StatusReader::update()
 {
-    auto read = Files::part(m_path, qint64(m_offset), std::numeric_limits<qint64>::max());
+    // Read in pieces, so a long transcript's first read never holds all of it at once.
+    constexpr qint64 kPiece = 4 * 1024 * 1024;
+    auto read = Files::part(m_path, qint64(m_offset), kPiece);
     if (!read) return false;
     if (quint64(read->fileSize) < m_offset) {
         // Replaced or cut: read the shorter file again from its start.
         startOver();
-        read = Files::part(m_path, 0, std::numeric_limits<qint64>::max());
+        read = Files::part(m_path, 0, kPiece);
         if (!read) return false;
     }
-    const QByteArray& bytes = read->bytes;
-    if (bytes.isEmpty()) return false;
-    // By what was read, not by the size seen at opening: bytes appended in
-    // between are read now and so never read twice.
-    m_offset += quint64(bytes.size());
+    bool newline = false;
+    while (true) {
+        const QByteArray& bytes = read->bytes;
+        if (bytes.isEmpty()) break;
+        // By what was read, not by the size seen at opening: bytes appended in
+        // between are read now and so never read twice.
+        m_offset += quint64(bytes.size());
+        newline = takeBytes(bytes) || newline;
+        if (bytes.size() < kPiece) break;
+        read = Files::part(m_path, qint64(m_offset), kPiece);
+        if (!read) break;
+    }
+    return newline;
+}
 
+bool StatusReader::takeBytes(const QByteArray& bytes)
+{
     const qsizetype lastNewline = bytes.lastIndexOf('\n');
     if (lastNewline < 0) {
         m_carry += bytes;

@@ -50,6 +50,7 @@ private:
     void take(QByteArrayView line);
     void takeAssistant(const QJsonObject& line, const std::optional<QDateTime>& at);
     void takeUser(const QJsonObject& line, const std::optional<QDateTime>& at);
+    bool takeBytes(const QByteArray& bytes);  // true when they held a newline
     void takeLines(QByteArrayView bytes);
     void updateTask(const QJsonObject& input, const std::optional<QDateTime>& at);
     void writeTodos(const QJsonObject& input, const std::optional<QDateTime>& at);

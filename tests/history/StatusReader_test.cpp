@@ -96,6 +96,29 @@ TEST(StatusReader, LoneNewlineIsReadButTakesNoLine)
     EXPECT_EQ(reader.lastAt(), at(9));
 }
 
+TEST(StatusReader, LongTranscriptIsTakenWholeAndOnce)
+{
+    // Several megabytes, so lines cross the pieces the file is read in.
+    const QString path = transcriptPath();
+    const QString big = QString(70000, QLatin1Char('r'));
+    QByteArray bytes = user("Long turn", at(0));
+    for (int i = 0; i < 150; ++i) {
+        bytes += readStep(QStringLiteral("t%1").arg(i), QStringLiteral("/f%1").arg(i), at(1));
+        bytes += user(QJsonArray{QJsonObject{{"type", "tool_result"}, {"tool_use_id", QStringLiteral("t%1").arg(i)}, {"content", big}}}, at(2));
+    }
+    ASSERT_GT(bytes.size(), 10 * 1024 * 1024);
+    append(path, bytes.left(bytes.size() - 7));
+    StatusReader reader(path);
+    ASSERT_TRUE(reader.update());
+    EXPECT_EQ(reader.steps().size(), 150);
+    EXPECT_EQ(reader.steps().last().state, State::working);  // its result's line is not complete yet
+    append(path, bytes.right(7));
+    ASSERT_TRUE(reader.update());
+    ASSERT_EQ(reader.steps().size(), 150);
+    for (const auto& step : reader.steps()) EXPECT_EQ(step.state, State::done);
+    EXPECT_EQ(reader.offset(), quint64(bytes.size()));
+}
+
 TEST(StatusReader, ShorterFileStartsOverKeepingTheRequestAndTheLastTime)
 {
     const QString path = transcriptPath();
