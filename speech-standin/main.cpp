@@ -2,7 +2,8 @@
 // the real model: a line-protocol server that renders real speech with espeak-ng.
 //
 // The program starts it as `uv run --quiet --script <engine root>/voice/kokoro.py
-// --server` with PATH searched for `uv`; link this program as `uv` into a folder
+// --server` (and once as `... kokoro.py <text> --voice <voice> --out <file>` to warm
+// up) with PATH searched for `uv`; link this program as `uv` into a folder
 // of that PATH (~/.local/bin comes first). Started under any other name, it
 // serves at once: `vesk-speech-standin [--script <path>]`.
 //
@@ -24,6 +25,7 @@
 //   "exitAt"     the request number (from 1) at which the process ends without
 //                answering
 //   "exitCode"   the status it then ends with (3)
+//   "warmUp"     for the one-file command line: {"exit", "stderr"}
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -119,6 +121,22 @@ QString answer(const QByteArray& line)
     return failed.isEmpty() ? QStringLiteral("ok") : failed;
 }
 
+// `uv run --quiet --script <script> <text> --voice <voice> --out <file>`: the
+// warm-up. The script's "warmUp" object may set its "exit" status and "stderr".
+int renderOnce(const QString& folder, const QString& text, const QString& voice, const QString& out)
+{
+    const QJsonObject warmUp = readScript(folder).value(QStringLiteral("warmUp")).toObject();
+    std::fputs(warmUp.value(QStringLiteral("stderr")).toString().toUtf8().constData(), stderr);
+    const int status = warmUp.value(QStringLiteral("exit")).toInt(0);
+    if (status != 0) return status;
+    const QString failed = render(text, voice, out);
+    if (!failed.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(failed));
+        return 1;
+    }
+    return 0;
+}
+
 int serve(const QString& folder)
 {
     QJsonObject script = readScript(folder);
@@ -151,9 +169,11 @@ int main(int argc, char** argv)
     const qsizetype scriptAt = args.indexOf(QStringLiteral("--script"));
     const QString script = scriptAt >= 0 && scriptAt + 1 < args.size() ? args.at(scriptAt + 1) : QString();
     if (name == QLatin1String("uv")) {
-        // Only the one command line the program uses.
-        if (args.size() != 5 || args.at(0) != QLatin1String("run") || args.at(1) != QLatin1String("--quiet")
-            || scriptAt != 2 || args.at(4) != QLatin1String("--server")) {
+        // Only the two command lines the program uses: the server, and one text into one file.
+        const bool server = args.size() == 5 && args.at(4) == QLatin1String("--server");
+        const bool once = args.size() == 9 && args.at(5) == QLatin1String("--voice") && args.at(7) == QLatin1String("--out");
+        if ((!server && !once) || args.at(0) != QLatin1String("run") || args.at(1) != QLatin1String("--quiet")
+            || scriptAt != 2) {
             std::fprintf(stderr, "uv stand-in: unexpected arguments\n");
             return 2;
         }
@@ -171,5 +191,6 @@ int main(int argc, char** argv)
             starts.write(QJsonDocument(start).toJson(QJsonDocument::Compact) + '\n');
         }
     }
+    if (name == QLatin1String("uv") && args.size() == 9) return renderOnce(folder, args.at(4), args.at(6), args.at(8));
     return serve(folder);
 }

@@ -4,6 +4,7 @@
 #include "agents/People.h"
 #include "shell/GroupPickMode.h"
 #include "shell/Rendering.h"
+#include "shell/InstallKokoroMode.h"
 #include "shell/SayMode.h"
 
 #include <cstdio>
@@ -30,6 +31,11 @@ int adoptJob(const QStringList&, const QStringList&)
 int groupPickJob(const QStringList& values, const QStringList&)
 {
     return GroupPickMode::run(values);
+}
+
+int installKokoroJob(const QStringList&, const QStringList&)
+{
+    return InstallKokoroMode::run();
 }
 
 int sayJob(const QStringList& values, const QStringList&)
@@ -85,7 +91,7 @@ const QList<DevMode>& table()
         {QStringLiteral("--group-pick"), true, 1, {}, true, groupPickJob},
         {QStringLiteral("--say"), true, 1, {}, false, sayJob},
         {QStringLiteral("--adopt"), false, 0, {}, false, adoptJob},
-        {QStringLiteral("--install-kokoro"), false, 0, {}, true, {}},
+        {QStringLiteral("--install-kokoro"), false, 0, {}, true, installKokoroJob},
     };
     return modes;
 }

@@ -1,4 +1,4 @@
-#include "LoopbackHttp.h"
+#include "support/LoopbackHttp.h"
 #include "maps/OnlineMaps.h"
 #include "support/QtPrinting.h"
 

@@ -1,6 +1,6 @@
 // The built vesk-maps program, run as a child: offline with the place library, and
 // online against a geocoder and a router played by a loopback peer.
-#include "LoopbackHttp.h"
+#include "support/LoopbackHttp.h"
 #include "TestPaths.h"
 #include "support/QtPrinting.h"
 

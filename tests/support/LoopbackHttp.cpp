@@ -50,6 +50,6 @@ void LoopbackHttp::read(QTcpSocket* socket)
     }
     socket->write("HTTP/1.1 " + QByteArray::number(reply->status) + " Scripted\r\nContent-Type: application/json\r\n"
                   "Content-Length: " + QByteArray::number(reply->body.size()) + "\r\nConnection: close\r\n\r\n"
-                  + reply->body);
+                  + (reply->cutAfter ? reply->body.left(*reply->cutAfter) : reply->body));
     socket->disconnectFromHost();
 }

@@ -10,7 +10,7 @@
 #include <optional>
 
 // A small HTTP peer on 127.0.0.1 for the tests: answers GET requests by path with a
-// scripted status and body, or holds the connection open without answering.
+// scripted status and body, cut short, or holds the connection open without answering.
 class LoopbackHttp : public QObject {
 public:
     struct Request {
@@ -21,6 +21,8 @@ public:
     struct Reply {
         int status = 200;
         QByteArray body;
+        // Send only this many bytes of the body and close: a transfer that stops.
+        std::optional<qsizetype> cutAfter = std::nullopt;
     };
 
     LoopbackHttp();
