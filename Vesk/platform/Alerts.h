@@ -14,8 +14,25 @@ public:
         QStringList buttons;
     };
 
+    // A question answered with a line of text: the message, a text field of
+    // the given size (in points) holding `text`, and the buttons in order, the
+    // first the default one. The field has the focus from the start.
+    struct TextQuestion {
+        QString message;
+        QString text;
+        QStringList buttons;
+        int fieldWidth = 260;
+        int fieldHeight = 24;
+    };
+    struct TextAnswer {
+        int button = -1;  // -1: dismissed without a button
+        QString text;     // the field's text as it was left
+    };
+
     static std::unique_ptr<Alerts> makeNative();
 
     // Shows the alert and returns the index of the button chosen.
     virtual int show(const Alert& alert) = 0;
+    // Shows the question modally and returns the button chosen with the field's text.
+    virtual TextAnswer ask(const TextQuestion& question) = 0;
 };

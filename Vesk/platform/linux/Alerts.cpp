@@ -1,8 +1,13 @@
 #include "platform/Alerts.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -22,6 +27,44 @@ public:
         box.exec();
         const int index = buttons.indexOf(box.clickedButton());
         return index < 0 ? 0 : index;
+    }
+
+    TextAnswer ask(const TextQuestion& question) override
+    {
+        TextAnswer answer;
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return answer;
+        QDialog dialog;
+        dialog.setModal(true);
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* message = new QLabel(question.message, &dialog);
+        message->setWordWrap(true);
+        QFont bold = message->font();
+        bold.setBold(true);
+        message->setFont(bold);
+        layout->addWidget(message);
+        auto* field = new QLineEdit(question.text, &dialog);
+        field->setFixedSize(question.fieldWidth, question.fieldHeight);
+        layout->addWidget(field);
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        layout->addLayout(row);
+        for (int i = 0; i < question.buttons.size(); ++i) {
+            auto* button = new QPushButton(question.buttons.at(i), &dialog);
+            button->setDefault(i == 0);
+            button->setAutoDefault(i == 0);
+            QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &answer, i] {
+                answer.button = i;
+                dialog.accept();
+            });
+            row->addWidget(button);
+        }
+        field->setFocus();
+        field->selectAll();
+        dialog.activateWindow();
+        dialog.raise();
+        dialog.exec();
+        answer.text = field->text();
+        return answer;
     }
 };
 

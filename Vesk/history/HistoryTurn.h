@@ -1,0 +1,40 @@
+#pragma once
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// One turn of a session (a prompt and its answer) as the engine's "session"
+// prints it. Decoded only.
+struct HistoryTurn {
+    std::optional<QString> at;
+    QString prompt;
+    QString answer;
+    QStringList images;
+    qint64 tools = 0;
+    qint64 out = 0;
+    qint64 in = 0;
+    std::optional<QStringList> also;
+    std::optional<bool> working;
+    std::optional<QString> uuid;
+    std::optional<bool> byClaude;
+
+    bool operator==(const HistoryTurn&) const = default;
+
+    static std::optional<HistoryTurn> decode(const QJsonObject& object);
+    // One record that does not decode fails the whole list.
+    static std::optional<QList<HistoryTurn>> decodeList(const QByteArray& json);
+    static std::optional<QList<HistoryTurn>> decodeList(const QJsonArray& array);
+
+    // `at` (empty when absent) followed by the prompt's first 40 characters.
+    QString id() const;
+    // The answer, or what stands in for a missing one.
+    QString shownAnswer() const;
+};
+
+// The first 40 characters (as the user sees them) of a prompt, for ids.
+QString promptKey(const QString& prompt);
+size_t qHash(const HistoryTurn& turn, size_t seed = 0);
