@@ -6,6 +6,7 @@
 #include "shell/Rendering.h"
 #include "shell/InstallKokoroMode.h"
 #include "shell/SayMode.h"
+#include "shell/TranscribeMode.h"
 
 #include <cstdio>
 
@@ -15,6 +16,11 @@ namespace {
 bool portFirst(const QStringList& values)
 {
     return DevMode::isPort(values.first());
+}
+
+int transcribeJob(const QStringList& values, const QStringList&)
+{
+    return TranscribeMode::run(values);
 }
 
 int timeAgentsJob(const QStringList&, const QStringList&)
@@ -77,7 +83,7 @@ const QList<DevMode>& table()
     static const QList<DevMode> modes{
         {QStringLiteral("--serve-test"), true, 1, portFirst, true, {}},
         {QStringLiteral("--ring-check"), true, 1, portFirst, true, {}},
-        {QStringLiteral("--transcribe"), true, 0, {}, true, {}},
+        {QStringLiteral("--transcribe"), true, 0, {}, true, transcribeJob},
         {QStringLiteral("--picture-labels"), false, 0, {}, false, {}},
         {QStringLiteral("--lens-check"), false, 0, {}, false, {}},
         {QStringLiteral("--talk-check"), false, 0, {}, false, {}},

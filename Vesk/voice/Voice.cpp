@@ -1,0 +1,58 @@
+#include "voice/Voice.h"
+
+#include "voice/VoiceDictation.h"
+#include "voice/VoiceTranscription.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <memory>
+#include <qcoro/qcorosignal.h>
+
+namespace {
+
+// Wakes the coroutine that waits for a transcription.
+class Answered : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void done();
+};
+
+}  // namespace
+
+Voice& Voice::shared()
+{
+    static Voice* const voice = new Voice(SpeechRecognizer::shared(), QCoreApplication::instance());
+    return *voice;
+}
+
+Voice::Voice(SpeechRecognizer& recognizer, QObject* parent)
+    : QObject(parent), m_recognizer(recognizer), m_dictation(new VoiceDictation(recognizer, {}, this))
+{
+    connect(m_dictation, &VoiceDictation::listeningChanged, this, &Voice::listeningChanged);
+    connect(m_dictation, &VoiceDictation::heardChanged, this, &Voice::heardChanged);
+}
+
+Voice::~Voice() = default;
+
+bool Voice::listening() const { return m_dictation->listening(); }
+QString Voice::heard() const { return m_dictation->heard(); }
+void Voice::startListening() { m_dictation->startListening(); }
+void Voice::finishListening(std::function<void(const QString&)> callback)
+{
+    m_dictation->finishListening(std::move(callback));
+}
+
+QCoro::Task<QString> Voice::transcribe(QString file)
+{
+    auto text = std::make_shared<std::optional<QString>>();
+    Answered answered;
+    QPointer<Answered> guard = &answered;
+    VoiceTranscription::run(file, SpeechRecognizer::shared(), {}, [text, guard](const QString& t) {
+        *text = t;
+        if (guard) Q_EMIT guard->done();
+    });
+    if (!*text) co_await qCoro(&answered, &Answered::done);
+    co_return text->value_or(QString());
+}
+
+#include "Voice.moc"

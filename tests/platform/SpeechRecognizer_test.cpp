@@ -1,0 +1,88 @@
+#include "platform/SpeechRecognizer.h"
+
+#include "base/Files.h"
+#include "base/Proc.h"
+#include "support/QtPrinting.h"
+#include "support/TestHome.h"
+
+#include <QObject>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Real speech, spoken into a WAV file by espeak-ng.
+QString spokenFile(const QString& name, const QString& text)
+{
+    const QString path = TestHome::path() + "/" + name;
+    const ProcResult r = QCoro::waitFor(Proc::run("espeak-ng", {"-v", "en-us", "-s", "150", "-w", path, text}));
+    EXPECT_TRUE(r.ok()) << r.err.toStdString();
+    return path;
+}
+
+// Waits, through the event loop, for the final result of a file.
+struct Outcome {
+    QObject context;
+    QList<std::pair<std::optional<QString>, bool>> reports;
+    bool final() const { return !reports.isEmpty() && reports.last().second; }
+    SpeechRecognizer::Results results()
+    {
+        return [this](const std::optional<QString>& text, bool isFinal) {
+            reports.append({text, isFinal});
+            if (isFinal) context.setObjectName("final");  // wakes waitForFinal
+        };
+    }
+};
+
+bool waitForFinal(Outcome& outcome)
+{
+    QSignalSpy named(&outcome.context, &QObject::objectNameChanged);
+    if (!outcome.final()) named.wait(60000);
+    return outcome.final();
+}
+
+}  // namespace
+
+TEST(SpeechRecognizer, IsTheOnDeviceAmericanEnglishRecogniserKnownToTheEngineAsApple)
+{
+    SpeechRecognizer& recognizer = SpeechRecognizer::shared();
+    EXPECT_EQ(SpeechRecognizer::name(), "Apple");
+    EXPECT_EQ(SpeechRecognizer::locale(), "en-US");
+    EXPECT_TRUE(recognizer.isAvailable()) << "the model comes with pocketsphinx-en-us";
+    EXPECT_TRUE(recognizer.supportsOnDeviceRecognition());
+    EXPECT_TRUE(recognizer.authorized());
+}
+
+TEST(SpeechRecognizer, HearsTheWordsSpokenInAFile)
+{
+    const QString file = spokenFile("spoken.wav", "please read the report");
+    SpeechRecognizer& recognizer = SpeechRecognizer::shared();
+    const auto seconds = recognizer.duration(file);
+    ASSERT_TRUE(seconds);
+    EXPECT_GT(*seconds, 1.0);
+    EXPECT_LT(*seconds, 4.0);
+
+    Outcome outcome;
+    SpeechRecognizer::Request request;
+    request.partialResults = false;
+    const auto task = recognizer.recognizeFile(file, request, &outcome.context, outcome.results());
+    ASSERT_TRUE(waitForFinal(outcome));
+    ASSERT_EQ(outcome.reports.size(), 1);
+    ASSERT_TRUE(outcome.reports.first().first);
+    const QString text = *outcome.reports.first().first;
+    EXPECT_TRUE(text.contains("please") && text.contains("report")) << text.toStdString();
+}
+
+TEST(SpeechRecognizer, AFileItCannotReadGivesAFinalReportWithoutText)
+{
+    const QString notAudio = TestHome::path() + "/note.txt";
+    ASSERT_TRUE(Files::writeAtomic(notAudio, "plain words, not sound"));
+    for (const QString& file : {notAudio, TestHome::path() + "/missing.wav"}) {
+        Outcome outcome;
+        const auto task = SpeechRecognizer::shared().recognizeFile(file, {}, &outcome.context, outcome.results());
+        ASSERT_TRUE(waitForFinal(outcome)) << file.toStdString();
+        ASSERT_EQ(outcome.reports.size(), 1);
+        EXPECT_FALSE(outcome.reports.first().first);
+        EXPECT_FALSE(SpeechRecognizer::shared().duration(file));
+    }
+}
