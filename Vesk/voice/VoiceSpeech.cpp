@@ -195,8 +195,10 @@ QCoro::Task<QStringList> Voice::render(QString text)
         if (const auto voice = self->kokoroVoice()) {
             file = co_await self->m_kokoro.render(piece, *voice);
         } else {
-            const QList<SystemVoice> system = voices();
-            file = co_await renderSystem(piece, system.isEmpty() ? std::nullopt : std::optional(system.first()));
+            // Chosen before the co_await: g++ 12 miscompiles a conditional inside one.
+            std::optional<SystemVoice> systemVoice;
+            if (const QList<SystemVoice> system = voices(); !system.isEmpty()) systemVoice = system.first();
+            file = co_await renderSystem(piece, systemVoice);
         }
         if (file) files << *file;
     }

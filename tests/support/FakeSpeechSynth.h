@@ -10,7 +10,6 @@
 // the voices the test installs, keeps every utterance given, speaks them one
 // after the other as the test finishes them, and renders files of its own.
 class FakeSpeechSynth final : public SpeechSynth {
-    Q_OBJECT
 public:
     FakeSpeechSynth() { setForTesting(this); }
     ~FakeSpeechSynth() override { setForTesting(nullptr); }
