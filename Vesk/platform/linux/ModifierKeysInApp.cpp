@@ -43,7 +43,9 @@ bool ModifierKeysInApp::eventFilter(QObject* watched, QEvent* event)
         key(static_cast<const QKeyEvent&>(*event));
         break;
     case QEvent::ApplicationStateChange:
-        if (watched == qGuiApp && QGuiApplication::applicationState() != Qt::ApplicationActive) releaseAll();
+        if (watched == qGuiApp &&
+            static_cast<const QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive)
+            releaseAll();
         break;
     default:
         break;
