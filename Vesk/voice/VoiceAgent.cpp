@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
+#include <memory>
 
 namespace {
 
@@ -40,25 +41,30 @@ bool offersVoice()
     return false;
 }
 
-// A real one-shot timer. It is deleted later rather than at once, since the
-// handle may be dropped by the very callback the timer is running.
+// A real one-shot timer. When the handle is dropped by the very callback the
+// timer is running, the timer goes once its signal has returned.
 class PendingTimer : public QObject {
 public:
-    PendingTimer(int ms, std::function<void()> then) : m_timer(new QTimer)
+    PendingTimer(int ms, std::function<void()> then) : m_timer(new QTimer), m_firing(std::make_shared<bool>(false))
     {
         m_timer->setSingleShot(true);
-        QObject::connect(m_timer, &QTimer::timeout, m_timer, std::move(then));
+        QObject::connect(m_timer, &QTimer::timeout, m_timer, [firing = m_firing, then = std::move(then)] {
+            *firing = true;
+            then();
+            *firing = false;
+        });
         m_timer->start(ms);
     }
     ~PendingTimer() override
     {
-        if (!m_timer) return;
         m_timer->stop();
-        m_timer->deleteLater();
+        if (*m_firing) m_timer->deleteLater();
+        else delete m_timer;
     }
 
 private:
-    QPointer<QTimer> m_timer;
+    QTimer* m_timer;
+    std::shared_ptr<bool> m_firing;
 };
 
 }  // namespace

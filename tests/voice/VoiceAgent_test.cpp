@@ -422,3 +422,20 @@ TEST(VoiceAgent, ModelChoicesFollowModelsJson)
         EXPECT_EQ(VoiceAgent::models(), choices);
     }
 }
+
+TEST(VoiceAgent, RealTimersFireOnceAndNotAfterTheirHandleIsDropped)
+{
+    const VoiceAgent::Schedule schedule = VoiceAgent::mainQueue();
+    QStringList fired;
+    std::unique_ptr<QObject> dropped = schedule(0, [&] { fired << "dropped"; });
+    std::unique_ptr<QObject> self;
+    self = schedule(0, [&] {
+        fired << "self";
+        self.reset();  // a callback may drop its own timer
+    });
+    std::unique_ptr<QObject> last = schedule(0, [&] { fired << "last"; });
+    dropped.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired.contains("last"); }, kWait));
+    EXPECT_EQ(fired, (QStringList{"self", "last"}));
+    EXPECT_FALSE(self);
+}
