@@ -439,3 +439,25 @@ TEST(VoiceAgent, RealTimersFireOnceAndNotAfterTheirHandleIsDropped)
     EXPECT_EQ(fired, (QStringList{"self", "last"}));
     EXPECT_FALSE(self);
 }
+
+TEST(VoiceAgent, EachHotkeyNamesTheKeysHeldOnThisComputer)
+{
+    struct Row {
+        QString id, label, keys;
+    };
+    const QList<Row> rows{
+        {"fn+control", "Fn + Control", "Super + Ctrl"},
+        {"fn", "Fn (Globe) alone", "Super"},
+        {"fn+option", "Fn + Option", "Super + Alt"},
+        {"control+option", "Control + Option + Command", "Super + Ctrl + Alt"},
+        {"right-command", "Right Command (⌘) alone", "Right Super"},
+    };
+    const QList<VoiceAgent::Hotkey>& all = VoiceAgent::Hotkey::all();
+    ASSERT_EQ(all.size(), rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(all[i].id, rows[i].id);
+        EXPECT_EQ(all[i].label, rows[i].label);
+        EXPECT_EQ(all[i].keys(), rows[i].keys);
+    }
+    EXPECT_EQ(VoiceAgent::Hotkey::all().first(), (VoiceAgent::Hotkey{"fn+control", "another label", 0, false}));
+}
