@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "teamchat/TeamChatModel.h"
+#include "voice/VoiceAgent.h"
 
 #include <QSet>
 
@@ -30,7 +31,7 @@ void notBuiltOnce(const QString& what)
 void createExpander() { missing("lens expander"); }
 void createOverlay() { missing("dock"); }
 void createHighlighter() { missing("highlighter"); }
-void createVoiceAgent() { missing("voice agent"); }
+void createVoiceAgent() { VoiceAgent::shared(); }
 void createLocation() { missing("location"); }
 void createTelegram() { missing("telegram"); }
 void createStatusServer() { missing("status server"); }
@@ -88,8 +89,8 @@ std::optional<QImage> fleetPicture(const QString&)
     return std::nullopt;
 }
 
-bool talkKeysOn() { notBuiltOnce(QStringLiteral("voice agent")); return false; }
-void setTalkKeysOn(bool) { notBuilt(QStringLiteral("voice agent")); }
+bool talkKeysOn() { return VoiceAgent::shared().enabled(); }
+void setTalkKeysOn(bool on) { VoiceAgent::shared().setEnabled(on); }
 void startGuide() { notBuilt(QStringLiteral("guide")); }
 void toggleCommands() { notBuilt(QStringLiteral("commands window")); }
 void composeFeedback() { notBuilt(QStringLiteral("feedback")); }
