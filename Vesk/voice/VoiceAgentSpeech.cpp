@@ -1,16 +1,18 @@
-// Where the voice agent's answers are spoken.
+// Where the voice agent's answers are spoken: the program's one voice.
+#include "voice/Voice.h"
 #include "voice/VoiceAgent.h"
-
-#include "base/Log.h"
 
 VoiceAgent::Speech VoiceAgent::systemSpeech()
 {
-    // Speech output is not in this build yet: the answers show in `said` only.
+    Voice& voice = Voice::shared();
     Speech speech;
-    speech.stop = [] {};
-    speech.begin = [](const QString& id) { Log::line(QStringLiteral("voice agent: no speech output for ") + id); };
-    speech.append = [](const QString&) {};
-    speech.end = [] {};
-    speech.speakingID = [] { return std::optional<QString>(); };
+    speech.stop = [&voice] { voice.stop(); };
+    speech.begin = [&voice](const QString& id) { voice.beginSpeaking(id); };
+    speech.append = [&voice](const QString& piece) { voice.appendSpeech(piece); };
+    speech.end = [&voice] { voice.endSpeaking(); };
+    speech.speakingID = [&voice] {
+        const QString id = voice.speakingID();
+        return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+    };
     return speech;
 }
