@@ -27,6 +27,11 @@ void ChecklistModel::setSelection(const QSet<qint64>& ids)
     setPicked(m_selection.size() == 1 ? std::optional<qint64>(*m_selection.cbegin()) : std::nullopt);
 }
 
+void ChecklistModel::setFilter(const std::optional<QString>& tag)
+{
+    assign(m_filter, tag, Field::filter);
+}
+
 QStringList ChecklistModel::scope() const
 {
     if (m_mission) return {QStringLiteral("--mission"), *m_mission};

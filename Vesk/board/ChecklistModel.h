@@ -55,7 +55,7 @@ public:
     const QStringList& repos() const { return m_repos; }
     // None: every card; a text: the cards of that repository ("" for the cards without one).
     std::optional<QString> filter() const { return m_filter; }
-    void setFilter(const std::optional<QString>& tag) { assign(m_filter, tag, Field::filter); }
+    void setFilter(const std::optional<QString>& tag);
     QString idea() const { return m_idea; }
     void setIdea(const QString& text) { assign(m_idea, text, Field::idea); }
 
@@ -102,6 +102,8 @@ public:
 
     // Engine runs whose answers have not been taken yet (tests wait for none).
     int runsPending() const { return m_runsPending; }
+    // Answers that came while the board was held and wait for its release.
+    int answersWaiting() const { return int(m_waiting.size()); }
     // How long one engine run may take before it counts as refused.
     void setTimeLimit(int ms) { m_limitMs = ms; }
 
