@@ -166,8 +166,6 @@ TEST(ChecklistVerbs, DroppedCardsSendWhatTheListsAllow)
     ChecklistModel board;
     board.load(QStringLiteral("/r"));
     ASSERT_TRUE(settle(board));
-    const QString backlogText = QStringLiteral("Accepted items stay accepted. Drop it instead, with a reason.");
-    const QString reopenText = QStringLiteral("Reopen it into Now first.");
     const struct {
         QStringList payloads;
         const char* target;
@@ -208,8 +206,6 @@ TEST(ChecklistVerbs, DroppedCardsSendWhatTheListsAllow)
             EXPECT_EQ(alerts.shown().size(), shown) << what.toStdString();
         }
     }
-    Q_UNUSED(backlogText);
-    Q_UNUSED(reopenText);
 
     // Onto Dropped: a reason first; none, or only blanks, sends nothing.
     alerts.type(QStringLiteral("  stale  "));
