@@ -31,12 +31,15 @@ TEST(ChecklistModel, ScopeAndKey)
     board.load();  // unscoped: nothing runs
     EXPECT_EQ(board.runsPending(), 0);
 
+    // Runs on one board are not ordered against each other: each is let end first.
     board.load(QStringLiteral("/src/api"), QStringLiteral("m7"));  // the mission wins
     EXPECT_EQ(board.scope(), (QStringList{"--mission", "m7"}));
     EXPECT_EQ(board.scopeKey(), "mission:m7");
+    ASSERT_TRUE(settle(board));
     board.load(QStringLiteral("/src/api"));  // a repository load clears the mission
     EXPECT_EQ(board.mission(), std::nullopt);
     EXPECT_EQ(board.scopeKey(), "repo:/src/api");
+    ASSERT_TRUE(settle(board));
     board.load();  // reads the same scope again
     ASSERT_TRUE(settle(board));
     EXPECT_EQ(engine.callArgs(), (QList<QStringList>{

@@ -52,6 +52,7 @@ TEST(ChecklistVerbs, ActSendsTheVerbThenReadsTheBoard)
 
     // The mission scope wins over a repository, for verbs too.
     board.load(QStringLiteral("/r"), QStringLiteral("m1"));
+    ASSERT_TRUE(settle(board));
     board.act({"start", "2"});
     ASSERT_TRUE(settle(board));
     EXPECT_EQ(engine.callArgs().at(4), (head + QStringList{"--mission", "m1", "--", "start", "2"}));
