@@ -13,7 +13,9 @@ namespace EngineRead {
 struct Answer {
     bool ran = false;      // the engine started and ended within its limit
     QByteArray out;        // standard output, whole
-    QString err;           // standard error, when kept
+    QString err;           // standard error, when kept ("" when it was not UTF-8)
+    int exitCode = -1;     // with `ran`: the exit status (-1: the engine crashed)
+    bool timedOut = false; // started, but killed at the time limit
     QString failure;       // why there is no answer: "no engine root", "failed to start: …", "timed out"
 };
 

@@ -65,6 +65,13 @@ QPainterPath minusCircle()
     return circle(12, 12, 11).subtracted(circle(12, 12, 9.2)).united(bar);
 }
 
+QPainterPath ellipsisCircle()
+{
+    QPainterPath p = circle(12, 12, 11).subtracted(circle(12, 12, 9.2));
+    for (qreal x : {7.0, 12.0, 17.0}) p = p.united(circle(x, 12, 1.5));
+    return p;
+}
+
 QPainterPath newspaper()
 {
     QPainterPath p;

@@ -11,6 +11,7 @@ QPainterPath newspaper();     // "newspaper"
 QPainterPath speaker();       // "speaker.wave.2.fill"
 QPainterPath expand();        // "arrow.down.left.and.arrow.up.right": arrows out to two corners
 QPainterPath shrink();
+QPainterPath ellipsisCircle(); // "ellipsis.circle": a ring round three dots
 QPainterPath minusCircle();   // "minus.circle": a ring with a bar across        // "arrow.up.right.and.arrow.down.left": arrows in from two corners
 
 }  // namespace SymbolShapes

@@ -53,6 +53,7 @@ const QList<Entry>& table()
         {"arrow.up.right.and.arrow.down.left", {}, SymbolShapes::shrink},
         {"arrow.right", {QStringLiteral("go-next-symbolic")}, nullptr},
         {"minus.circle", {}, SymbolShapes::minusCircle},
+        {"ellipsis.circle", {}, SymbolShapes::ellipsisCircle},
     };
     return t;
 }

@@ -78,3 +78,29 @@ TEST(EngineRead, FailuresReachTheCallerAndTheLog)
         EXPECT_TRUE(TestHome::readLog().contains(" vesk session timed out\n"));
     }
 }
+
+TEST(EngineRead, KeepsTheExitStatusAndOnlyUtf8StandardError)
+{
+    EngineRoot engine;
+    engine.script(QStringLiteral("checklist"), QJsonArray{QJsonObject{{"stderr", "refused\n"}, {"exit", 4}},
+                                                          QJsonObject{{"exit", 0}}});
+    const auto refused = read({QStringLiteral("checklist"), QStringLiteral("--"), QStringLiteral("start"), QStringLiteral("1")}, {.keepErr = true});
+    EXPECT_TRUE(refused.ran);
+    EXPECT_EQ(refused.exitCode, 4);
+    EXPECT_EQ(refused.err, QStringLiteral("refused\n"));
+    const auto done = read({QStringLiteral("checklist"), QStringLiteral("--"), QStringLiteral("start"), QStringLiteral("1")}, {.keepErr = true});
+    EXPECT_EQ(done.exitCode, 0);
+    EXPECT_FALSE(done.timedOut);
+
+    // Standard error that is not UTF-8 counts as empty.
+    engine.script(QStringLiteral("history"), QJsonObject{{"stderrBase64", QString::fromLatin1(QByteArray("no \xff").toBase64())}, {"exit", 2}});
+    const auto garbled = read({QStringLiteral("history"), QStringLiteral("1")}, {.keepErr = true});
+    EXPECT_EQ(garbled.exitCode, 2);
+    EXPECT_EQ(garbled.err, QString());
+
+    // A run past its limit is told apart from one that never started.
+    engine.script(QStringLiteral("session"), QJsonObject{{"delay", 30}});
+    const auto late = read({QStringLiteral("session"), QStringLiteral("/x.jsonl")}, {.timeoutMs = 200});
+    EXPECT_FALSE(late.ran);
+    EXPECT_TRUE(late.timedOut);
+}

@@ -358,3 +358,36 @@ TEST(Standin, LiveAnswersEachTurnWithEvents)
     EXPECT_EQ(word(dir, "input.md"), QStringLiteral("hi"));
     EXPECT_EQ(root.calls().first().value(QStringLiteral("context")).toString(), QStringLiteral("You are on a call."));
 }
+
+TEST(Standin, ChecklistAnswersPerVerb)
+{
+    EngineRoot root;
+    root.script(QStringLiteral("checklist"),
+                QJsonObject{{"stderr", "shared"},
+                            {"verbs", QJsonObject{{"accept", QJsonArray{QJsonObject{{"exit", 1}, {"stderr", "no"}}, QJsonObject{}}},
+                                                  {"show", QJsonObject{{"stdout", "{\"items\":[]}"}}}}}});
+    const QStringList head{"checklist", "--by", "vuxel", "--repo", "/r"};
+    const struct {
+        QStringList tail;
+        int exit;
+        const char* out;
+        const char* err;
+    } table[] = {
+        {{"--to", "now", "--estimate", "4h", "--", "accept", "12"}, 1, "", "no"},
+        {{"--", "show"}, 0, "{\"items\":[]}", "shared"},
+        {{"--to", "now", "--", "accept", "13"}, 0, "", "shared"},  // the verb's second answer
+        {{"--", "note", "12", "--about"}, 0, "", "shared"},        // words after "--" stay words
+    };
+    for (const auto& row : table) {
+        const ProcResult r = runEngine(root, head + row.tail);
+        EXPECT_EQ(r.exitCode, row.exit) << row.tail.join(' ').toStdString();
+        EXPECT_EQ(r.out, QString::fromUtf8(row.out));
+        EXPECT_EQ(r.err, QString::fromUtf8(row.err));
+        EXPECT_EQ(root.callArgs().last(), head + row.tail);
+    }
+    // Unscripted, "show" prints an empty board named after its scope; without a verb it is refused.
+    root.clearScript();
+    const ProcResult show = runEngine(root, {"checklist", "--by", "vuxel", "--json", "--mission", "m1", "--", "show"});
+    EXPECT_EQ(Json::parseObject(show.out.toUtf8()), (QJsonObject{{"name", "m1"}, {"items", QJsonArray()}}));
+    EXPECT_NE(runEngine(root, head).exitCode, 0);
+}
