@@ -4,6 +4,7 @@
 #include "base/Time.h"
 #include "history/HistoryModel.h"
 #include "history/SessionRow.h"
+#include "history/view/FolderHeader.h"
 #include "history/view/Pill.h"
 #include "history/view/PinMark.h"
 #include "history/view/SessionsItemModel.h"
@@ -99,36 +100,8 @@ void SessionsDelegate::paintFolderHeader(QPainter* painter, const QStyleOptionVi
 {
     const SessionsList::Section* section = m_items.section(index);
     if (!section) return;
-    const QRect box = option.rect.adjusted(8, 2, -8, -2);
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    if (m_model.dropTarget() == section->folder.id) {
-        QColor accent = option.palette.color(QPalette::Highlight);
-        accent.setAlphaF(0.25);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(accent);
-        painter->drawRoundedRect(QRectF(box), 5, 5);
-    }
-    const QColor text = option.palette.color(QPalette::Text);
-    const int h = option.fontMetrics.height();
-    // The collapse control, then the folder's symbol, name and count.
-    const QRectF chevron(box.left() + 4, box.center().y() - 4, 8, 8);
-    QPolygonF arrow;
-    if (section->collapsed) arrow << chevron.topLeft() << QPointF(chevron.right(), chevron.center().y()) << chevron.bottomLeft();
-    else arrow << chevron.topLeft() << chevron.topRight() << QPointF(chevron.center().x(), chevron.bottom());
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(secondary(option));
-    painter->drawPolygon(arrow);
-    const QRectF icon(chevron.right() + 6, box.center().y() - h / 2.0, h, h);
-    Symbols::paint(painter, icon, QStringLiteral("folder"), text);
-    const QString count = QString::number(section->count);
-    const int countWidth = option.fontMetrics.horizontalAdvance(count);
-    painter->setPen(text);
-    const QRect name(int(icon.right()) + 6, box.top(), box.right() - 4 - countWidth - 6 - (int(icon.right()) + 6), box.height());
-    painter->drawText(name, Qt::AlignLeft | Qt::AlignVCenter, option.fontMetrics.elidedText(section->title, Qt::ElideRight, name.width()));
-    painter->setPen(secondary(option));
-    painter->drawText(QRect(box.right() - 4 - countWidth, box.top(), countWidth, box.height()), Qt::AlignRight | Qt::AlignVCenter, count);
-    painter->restore();
+    FolderHeader::paint(painter, option.rect, option.palette, option.font,
+                        {section->title, section->count, section->collapsed, m_model.dropTarget() == section->folder.id});
 }
 
 void SessionsDelegate::paintPinnedAnswers(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -263,3 +263,73 @@ TEST(HistoryView, DetailActions)
     EXPECT_TRUE(s.model.turn());
     EXPECT_TRUE(detail->texts().contains(HistoryLook::pinPlaceholder));
 }
+
+TEST(HistoryView, ADragOverAFolderHeaderLightsItAndDropsThere)
+{
+    Scene s;
+    s.view.show();
+    QCoreApplication::processEvents();
+    SessionsTree* list = s.view.sessions()->tree();
+    SessionsItemModel* items = s.view.sessions()->items();
+    const QModelIndex design = items->index(1, 0);
+    ASSERT_EQ(items->itemKind(design), SessionsItemModel::Item::folderHeader);
+    const QPoint onHeader = list->visualRect(design).center();
+    const QPoint onGroupRow = list->visualRect(items->indexOf("s1")).center();
+    QMimeData data;
+    data.setText("s7");
+
+    QDragEnterEvent enter(onHeader, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &enter);
+    QDragMoveEvent over(onHeader, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &over);
+    EXPECT_TRUE(over.isAccepted());
+    EXPECT_EQ(s.model.dropTarget(), QString("F1"));
+    // Over a row of a group: no target, and no highlight.
+    QDragMoveEvent away(onGroupRow, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &away);
+    EXPECT_EQ(s.model.dropTarget(), std::nullopt);
+    QCoreApplication::sendEvent(list->viewport(), &over);
+    EXPECT_EQ(s.model.dropTarget(), QString("F1"));
+    QDropEvent drop(onHeader, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(s.model.dropTarget(), std::nullopt);
+    EXPECT_EQ(s.model.inFolder().value("s7"), "F1");
+    settleAll(s.model);
+    EXPECT_EQ(tree(*items)[1], "Design: s7,s5,s6");
+
+    // A click on the header closes its section, and another opens it.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onHeader);
+    EXPECT_EQ(s.model.collapsed(), QSet<QString>{"F1"});
+    settleAll(s.model);
+    EXPECT_FALSE(list->isExpanded(items->index(1, 0)));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(items->index(1, 0)).center());
+    EXPECT_TRUE(s.model.collapsed().isEmpty());
+}
+
+TEST(HistoryView, FindKeysWorkWhileTheWindowIsActive)
+{
+    Scene s;
+    SessionsList::select(s.model, QString("s1"));
+    settleAll(s.model);
+    s.view.show();
+    QApplication::setActiveWindow(&s.view);
+    QCoreApplication::processEvents();
+    FindBar* find = s.view.middle()->findBar();
+    // Ctrl+G does nothing with an empty find text; Ctrl+F puts the focus in the field.
+    QTest::keyClick(&s.view, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(s.model.findIndex(), -1);
+    QTest::keyClick(&s.view, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(s.view.finding());
+    QTest::keyClicks(find->field(), "the");
+    EXPECT_EQ(s.model.findIndex(), 0);
+    QTest::keyClick(&s.view, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(s.model.findIndex(), 1);
+    QTest::keyClick(&s.view, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(s.model.findIndex(), 0);
+    // The images tab has no find bar, so no find keys.
+    s.model.setTab(1);
+    QCoreApplication::processEvents();
+    QTest::keyClick(&s.view, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(s.model.findIndex(), 0);
+}

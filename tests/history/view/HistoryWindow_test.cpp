@@ -55,6 +55,7 @@ TEST(HistoryWindow, OpensReloadsAndHidesWithoutGoingAway)
     EXPECT_EQ(window->sessionsToggle()->size(), QSize(40, 28));
     EXPECT_EQ(window->sessionsToggle()->toolTip(), "Hide the sessions (Meta+Ctrl+S)");
     EXPECT_TRUE(window->fillButton());
+    Render::save(window->grab().toImage(), "history-window");
 
     // Closing only hides it; the next toggle shows the same window and reloads.
     window->close();
