@@ -311,6 +311,9 @@ void TurnsColumn::sync()
 void TurnsColumn::syncPins()
 {
     const QList<PinnedTurn>& pins = m_model.pinnedTurns();
+    // An answer unpinned while it was picked leaves the list and the detail
+    // together, rather than staying on show as "Pinned from …".
+    if (m_model.pinnedPick() && !pins.contains(*m_model.pinnedPick())) m_model.setPinnedPick(std::nullopt);
     QStringList keys;
     for (const PinnedTurn& p : pins) {
         QString key = p.id();

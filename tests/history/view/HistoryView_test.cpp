@@ -257,9 +257,10 @@ TEST(HistoryView, DetailActions)
     QCoreApplication::processEvents();
     EXPECT_TRUE(s.model.pinnedTurns().isEmpty());
     EXPECT_EQ(s.view.middle()->pinItems()->rowCount(), 0);
-    // Nothing picked: the placeholder, even with a turn still selected.
-    s.model.setPinnedPick(std::nullopt);
+    // The unpinned answer is no longer picked: the placeholder, even with a
+    // turn still selected.
     QCoreApplication::processEvents();
+    EXPECT_EQ(s.model.pinnedPick(), std::nullopt);
     EXPECT_TRUE(s.model.turn());
     EXPECT_TRUE(detail->texts().contains(HistoryLook::pinPlaceholder));
 }
