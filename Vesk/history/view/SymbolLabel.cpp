@@ -14,6 +14,8 @@ SymbolLabel::SymbolLabel(const QString& symbol, const QString& text, QWidget* pa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(m_icon);
+    // Titles and paths from outside stay text, whatever they look like.
+    m_text->setTextFormat(Qt::PlainText);
     layout->addWidget(m_text);
     Symbols::prepare(symbol);
     refresh();

@@ -165,6 +165,7 @@ TurnsColumn::TurnsColumn(HistoryModel& model, QWidget* parent) : QWidget(parent)
     titleRow->addWidget(m_pin, 0, Qt::AlignTop);
     headerLayout->addLayout(titleRow);
     auto* project = new MiddleLabel(header);
+    project->setTextFormat(Qt::PlainText);
     project->setFont(scaled(font(), 0.85));
     secondary(project);
     m_project = project;

@@ -4,6 +4,7 @@
 #include "app/Appearance.h"
 #include "app/Palette.h"
 #include "history/HistoryLook.h"
+#include "history/HistoryMenus.h"
 #include "history/HistoryModel.h"
 #include "history/view/FindBar.h"
 #include "history/view/HistoryView.h"
@@ -333,4 +334,54 @@ TEST(HistoryView, FindKeysWorkWhileTheWindowIsActive)
     QCoreApplication::processEvents();
     QTest::keyClick(&s.view, Qt::Key_G, Qt::ControlModifier);
     EXPECT_EQ(s.model.findIndex(), 0);
+}
+
+TEST(HistoryView, ControlsFollowTheModel)
+{
+    Scene s;
+    SessionsColumn* sessions = s.view.sessions();
+    // Typing in the search field filters the list as it goes.
+    QTest::keyClicks(sessions->searchField(), "parser");
+    EXPECT_EQ(s.model.search(), "parser");
+    settleAll(s.model);
+    EXPECT_EQ(tree(*sessions->items()), QStringList({"Pinned: pinned-turns", "Design: placeholder", "Today: s1"}));
+    sessions->searchField()->clear();
+    settleAll(s.model);
+
+    // The filter button turns to the filled symbol while filters differ from their defaults.
+    EXPECT_EQ(sessions->filterButton()->property("symbol").toString(), "line.3.horizontal.decrease.circle");
+    s.model.setStatus("all");
+    EXPECT_EQ(sessions->filterButton()->property("symbol").toString(), "line.3.horizontal.decrease.circle.fill");
+    EXPECT_EQ(sessions->filterButton()->toolTip(), HistoryMenus::filterTooltip);
+    s.model.setStatus("active");
+
+    // A pinned turn of the session stands twice; choosing its pinned row tags it "pin:".
+    TurnsColumn* middle = s.view.middle();
+    s.model.togglePin(s.model.turns()[1]);
+    settleAll(s.model);
+    QStandardItemModel* turns = middle->turnItems();
+    ASSERT_EQ(turns->rowCount(), 2);
+    EXPECT_EQ(turns->item(0)->data(TurnsDelegate::TopRole).toString(), "Pinned");
+    EXPECT_EQ(turns->item(1)->data(TurnsDelegate::TopRole).toString(), "All turns");
+    const QModelIndex pinnedRow = turns->item(0)->child(0)->index();
+    EXPECT_TRUE(pinnedRow.data(TurnsDelegate::PinRole).toBool());
+    EXPECT_TRUE(turns->item(1)->child(1)->data(TurnsDelegate::PinRole).toBool());
+    EXPECT_FALSE(turns->item(1)->child(0)->data(TurnsDelegate::PinRole).toBool());
+    middle->turnsList()->selectionModel()->setCurrentIndex(pinnedRow, QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(s.model.turnTag(), "pin:" + s.model.turns()[1].id());
+    EXPECT_EQ(s.model.turn(), s.model.turns()[1]);
+    // Deselecting writes none.
+    middle->turnsList()->selectionModel()->clearSelection();
+    EXPECT_EQ(s.model.turnTag(), std::nullopt);
+    EXPECT_EQ(s.model.turn(), std::nullopt);
+
+    // Nothing selected: "Pick a session", and no notice without other-account sessions.
+    SessionsList::select(s.model, std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(middle->page(), 2);
+    EXPECT_TRUE(s.view.turnDetail()->texts().contains(HistoryLook::pickTurn));
+    s.engine.script("app-accounts", QJsonObject{{"stdout", R"({"other":0})"}});
+    s.model.load();
+    settleAll(s.model);
+    EXPECT_FALSE(sessions->notice()->isVisibleTo(&s.view));
 }
