@@ -11,7 +11,8 @@ public:
     static std::unique_ptr<Workspace> makeNative();
 
     // Shows the file selected in a file-manager window (the freedesktop
-    // FileManager1 call), else opens its folder. False when neither worked.
+    // FileManager1 call, asked without waiting), else opens its folder. False
+    // when the request could not go out.
     virtual bool reveal(const QString& path) = 0;
     // Opens the file with its default application.
     virtual bool openFile(const QString& path) = 0;

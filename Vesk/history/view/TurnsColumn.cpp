@@ -159,6 +159,7 @@ TurnsColumn::TurnsColumn(HistoryModel& model, QWidget* parent) : QWidget(parent)
     m_title->setFont(scaled(font(), 1.0, true));
     m_title->setWordWrap(true);
     m_title->setTextFormat(Qt::PlainText);
+    m_title->setMaximumHeight(QFontMetrics(m_title->font()).lineSpacing() * 2);  // at most two lines
     m_pin = new QToolButton(header);
     m_pin->setAutoRaise(true);
     titleRow->addWidget(m_title, 1, Qt::AlignTop);
