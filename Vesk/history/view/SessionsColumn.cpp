@@ -58,9 +58,13 @@ void SessionsTree::dragMoveEvent(QDragMoveEvent* event)
         leaveFolder();
     }
     // Every target takes the drop as it comes: text is taken as session ids.
+    // Only the item under the pointer counts: the edges of a group's rows are
+    // still those rows, not their header.
     if (at.isValid() && m_items.dropOn(at) && event->mimeData()->hasText()) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
+    } else {
+        event->ignore();
     }
 }
 

@@ -290,6 +290,7 @@ TEST(HistoryView, ADragOverAFolderHeaderLightsItAndDropsThere)
     QDragMoveEvent away(onGroupRow, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(list->viewport(), &away);
     EXPECT_EQ(s.model.dropTarget(), std::nullopt);
+    EXPECT_FALSE(away.isAccepted());
     QCoreApplication::sendEvent(list->viewport(), &over);
     EXPECT_EQ(s.model.dropTarget(), QString("F1"));
     QDropEvent drop(onHeader, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
