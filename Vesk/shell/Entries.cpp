@@ -1,6 +1,7 @@
 #include "shell/Entries.h"
 
 #include "base/Log.h"
+#include "history/view/HistoryWindow.h"
 #include "teamchat/TeamChatModel.h"
 #include "voice/VoiceAgent.h"
 
@@ -74,7 +75,7 @@ void openDock() { missing("dock open"); }
 void toggleDock() { missing("dock toggle"); }
 void toggleUsage() { missing("usage window"); }
 void openMirelSetup() { missing("persona setup"); }
-void toggleHistory() { missing("history window"); }
+void toggleHistory() { HistoryWindow::toggle(); }
 void openChecklist(const QString&) { missing("checklist window"); }
 void openSettings() { missing("settings window"); }
 void openLenses() { missing("lens window"); }
