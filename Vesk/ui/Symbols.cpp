@@ -53,6 +53,10 @@ const QList<Entry>& table()
         {"arrow.up.right.and.arrow.down.left", {}, SymbolShapes::shrink},
         {"arrow.right", {QStringLiteral("go-next-symbolic")}, nullptr},
         {"minus.circle", {}, SymbolShapes::minusCircle},
+        {"circle", {}, SymbolShapes::ring},
+        {"pause.circle", {}, SymbolShapes::pauseCircle},
+        {"checkmark.circle.fill", {}, SymbolShapes::checkmarkCircleFill},
+        {"xmark.circle.fill", {}, SymbolShapes::xmarkCircleFill},
     };
     return t;
 }
