@@ -41,8 +41,16 @@ struct UsageReport {
         bool operator==(const Limits&) const = default;
     };
 
-    // One saved reading: "at" and each window's percentage, by window name.
-    using Reading = QMap<QString, double>;
+    // One saved reading: "at" and each window's percentage, by window name, in
+    // the engine's order. A year of readings is kept flat: one list each.
+    struct Reading {
+        QList<std::pair<QString, double>> values;
+
+        // The value of a key (the last one, should a key come twice).
+        std::optional<double> value(const QString& key) const;
+        QStringList keys() const;
+        bool operator==(const Reading&) const = default;
+    };
 
     qint64 days = 0;
     QString from;

@@ -21,8 +21,11 @@ void writeCache(const QString& word, const QJsonObject& report)
     ASSERT_TRUE(Files::writeAtomic(TestHome::dataFolder() + "/usage/last-" + word + ".json", QJsonDocument(report).toJson()));
 }
 
-void waitIdle(const UsageModel& model, const EngineRoot& engine)
+// Waits until nothing is under way and, when given, the engine was called that often.
+void waitIdle(const UsageModel& model, const EngineRoot& engine, int calls = -1)
 {
+    // A check's last load may still run after the first one answered.
+    if (calls >= 0) ASSERT_TRUE(QTest::qWaitFor([&] { return engine.calls().size() == calls; }, 60000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.loading() && !model.checking(); }, 60000));
     ASSERT_TRUE(engine.waitUntilDone());
     QCoreApplication::processEvents();
@@ -147,8 +150,9 @@ TEST(UsageModel, FailuresKeepTheReportOnShowAndAreLogged)
     // A failed limits run is logged and the check goes on to load.
     engine.script("limits", QJsonObject{{"exit", 3}});
     engine.script("usage", QJsonObject{{"stdout", text(usage(9))}});
+    const int before = int(engine.calls().size());
     model.checkLimits();
-    waitIdle(model, engine);
+    waitIdle(model, engine, before + 3);
     EXPECT_EQ(days(model), 9);
     EXPECT_EQ(TestHome::readLog().count(" vesk limits failed\n"), 1);
 }
@@ -187,7 +191,7 @@ TEST(UsageModel, ACheckRunsUsageAndLimitsThenUsageAgain)
     model.checkLimits();
     EXPECT_TRUE(model.checking());
     EXPECT_TRUE(model.loading());
-    waitIdle(model, engine);
+    waitIdle(model, engine, 3);
     EXPECT_EQ(checking.count(), 2);
     const QList<QStringList> calls = engine.callArgs();
     ASSERT_EQ(calls.size(), 3);
@@ -228,7 +232,7 @@ TEST(UsageModel, TheTickerChecksOnlyWhenVisibleAndIdle)
     tick();
     EXPECT_TRUE(model.checking());
     tick();  // busy checking: skipped
-    waitIdle(model, engine);
+    waitIdle(model, engine, 4);
     EXPECT_EQ(engine.calls().size(), 4);
 
     visible = false;
@@ -246,7 +250,7 @@ TEST(UsageModel, ARunPastItsTimeLimitFailsAndTheTickerGoesOn)
     UsageModel model;
     model.setVisible([] { return true; });
     model.checkLimits();
-    waitIdle(model, engine);
+    waitIdle(model, engine, 3);
     EXPECT_FALSE(model.checking());
     EXPECT_EQ(days(model), 4);
     EXPECT_EQ(TestHome::readLog().count(" vesk limits failed\n"), 1);
@@ -254,5 +258,5 @@ TEST(UsageModel, ARunPastItsTimeLimitFailsAndTheTickerGoesOn)
     engine.script("limits", QJsonObject{});
     model.onTick();
     EXPECT_TRUE(model.checking());
-    waitIdle(model, engine);
+    waitIdle(model, engine, 6);
 }

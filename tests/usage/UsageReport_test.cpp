@@ -57,7 +57,12 @@ TEST(UsageReport, ReadsEveryMember)
     EXPECT_EQ(r->period, "7");
     EXPECT_EQ(r->period_requests, 80);
     ASSERT_TRUE(r->history);
-    EXPECT_EQ(r->history->value(0), (UsageReport::Reading{{"at", 1765540000}, {"Current session", 40}, {"Weekly", 12.5}}));
+    ASSERT_EQ(r->history->size(), 1);
+    const UsageReport::Reading& reading = r->history->at(0);
+    EXPECT_EQ(reading.keys(), (QStringList{"Current session", "Weekly", "at"}));  // in the document's order
+    EXPECT_EQ(reading.value("at"), 1765540000.0);
+    EXPECT_EQ(reading.value("Weekly"), 12.5);
+    EXPECT_EQ(reading.value("Monthly"), std::nullopt);
 }
 
 TEST(UsageReport, AcceptsOrRejectsWhole)
