@@ -35,6 +35,7 @@ TEST(EngineRead, HandsBackTheWholeOutputAsBytesWithPathSet)
                                                           {"stderr", "noise"}, {"exit", 3}});
     const auto answer = read({QStringLiteral("history"), QStringLiteral("150")});
     EXPECT_TRUE(answer.ran);
+    EXPECT_EQ(answer.exitCode, 3);
     EXPECT_EQ(answer.out, QByteArray("[1,\xff]"));
     EXPECT_EQ(answer.err, QString());  // dropped unless asked for
     ASSERT_EQ(engine.calls().size(), 1);
@@ -77,4 +78,15 @@ TEST(EngineRead, FailuresReachTheCallerAndTheLog)
         EXPECT_EQ(answer.failure, QStringLiteral("timed out"));
         EXPECT_TRUE(TestHome::readLog().contains(" vesk session timed out\n"));
     }
+}
+
+TEST(EngineRead, ACallerThatLogsItselfGetsTheFailureAlone)
+{
+    const QString empty = TestHome::path() + "/empty-root";
+    QDir().mkpath(empty);
+    qputenv("VESK_ROOT", empty.toUtf8());
+    const auto answer = read({QStringLiteral("usage"), QStringLiteral("7")}, {.logFailure = false});
+    EXPECT_FALSE(answer.ran);
+    EXPECT_TRUE(answer.failure.startsWith("failed to start: "));
+    EXPECT_FALSE(TestHome::readLog().contains("vesk usage"));
 }
