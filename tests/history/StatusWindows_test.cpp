@@ -9,6 +9,7 @@
 #include "support/FakeAccessibility.h"
 #include "support/FakeWorkspaces.h"
 #include "support/QtPrinting.h"
+#include "support/Render.h"
 #include "support/TestHome.h"
 #include "TestPaths.h"
 
@@ -133,6 +134,9 @@ TEST(StatusWindows, APanelFollowsTheNewestSessionAndIsTitledByIt)
     auto* view = panel->findChild<StatusView*>();
     EXPECT_EQ(view->askText(), "Fix the login form");
     EXPECT_EQ(view->sessionMenu()->actions().size(), 2);
+    // The panel is as tall as its content.
+    EXPECT_EQ(panel->size(), view->sizeHint());
+    Render::save(panel->grab().toImage(), "status-panel");
     // Another session picked from the menu: the title stays.
     view->sessionMenu()->actions()[1]->trigger();
     EXPECT_EQ(model->session()->id, "old");

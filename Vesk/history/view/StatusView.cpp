@@ -79,12 +79,7 @@ StatusView::StatusView(StatusModel* model, QWidget* parent) : QWidget(parent), m
     auto* divider = new QWidget(this);
     divider->setFixedHeight(1);
     QPalette line = divider->palette();
-    QColor rule = paper();
-    const QColor tint = ink(0.2);
-    // The rule is ink at 0.2 over the paper, drawn opaque.
-    rule.setRgbF(paper().redF() * 0.8f + tint.redF() * 0.2f, paper().greenF() * 0.8f + tint.greenF() * 0.2f,
-                 paper().blueF() * 0.8f + tint.blueF() * 0.2f);
-    line.setColor(QPalette::Window, rule);
+    line.setColor(QPalette::Window, ink(0.2));  // over the paper
     divider->setPalette(line);
     divider->setAutoFillBackground(true);
     column->addWidget(divider);
@@ -95,8 +90,9 @@ StatusView::StatusView(StatusModel* model, QWidget* parent) : QWidget(parent), m
     m_header = label(StatusType::caption(true), 0.7, header);
     headerRow->addWidget(m_header);
     headerRow->addStretch(1);
-    headerRow->addWidget(label(StatusType::caption(true), 0.7, header));
-    static_cast<QLabel*>(headerRow->itemAt(2)->widget())->setText(QStringLiteral("Status"));
+    QLabel* status = label(StatusType::caption(true), 0.7, header);
+    status->setText(QStringLiteral("Status"));
+    headerRow->addWidget(status);
     column->addWidget(header);
 
     m_earlier = label(StatusType::caption(), 0.55, this);
