@@ -99,6 +99,7 @@ const QList<Subcommand>& table()
         {"plugins", 0, 0, false, emptyList},
         {"limits", 0, 0, false, plain},
         {"usage", 1, 0, false, plain},
+        {"stats", 1, 0, false, plain},
         {"live", 1, 0, true, live},
         {"warm", 1, 0, true, warm},
         {"checklist", ownArguments, 0, false, checklist},

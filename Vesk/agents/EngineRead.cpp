@@ -25,7 +25,8 @@ void run(const QStringList& args, Done done, const Options& options)
     proc.rawOut = true;
     proc.dropErr = !options.keepErr;
     proc.timeoutMs = options.timeoutMs;
-    Proc::start(EngineContract::executable(*root), args, proc, [args, done](const ProcResult& r) {
+    const bool logFailure = options.logFailure;
+    Proc::start(EngineContract::executable(*root), args, proc, [args, done, logFailure](const ProcResult& r) {
         Answer answer;
         if (!r.started)
             answer.failure = QStringLiteral("failed to start: ") + r.error;
@@ -33,7 +34,7 @@ void run(const QStringList& args, Done done, const Options& options)
             answer.failure = QStringLiteral("timed out");
         answer.timedOut = r.started && r.timedOut;
         if (!answer.failure.isEmpty()) {
-            Log::line(QStringLiteral("vesk ") + args.value(0) + QLatin1Char(' ') + answer.failure);
+            if (logFailure) Log::line(QStringLiteral("vesk ") + args.value(0) + QLatin1Char(' ') + answer.failure);
         } else {
             answer.ran = true;  // the output is the answer; the exit status is the caller's to read
             answer.out = r.outBytes;

@@ -22,12 +22,14 @@ struct Answer {
 struct Options {
     bool keepErr = false;
     int timeoutMs = 5 * 60 * 1000;  // generous: the engine may read a lot of transcripts
+    bool logFailure = true;         // false: the caller words its own log line
 };
 
 using Done = std::function<void(const Answer&)>;
 
 // Starts nothing without an engine root. `done` is always called once: with the
-// output, or with the failure, which is also logged unless there was no root.
+// output, or with the failure, which is also logged unless there was no root
+// (or the caller logs it itself).
 void run(const QStringList& args, Done done, const Options& options = {});
 
 }  // namespace EngineRead

@@ -78,6 +78,10 @@ const QList<Entry>& table()
         {"arrow.right", {QStringLiteral("go-next-symbolic")}, nullptr},
         {"minus.circle", {}, SymbolShapes::minusCircle},
         {"ellipsis.circle", {}, SymbolShapes::ellipsisCircle},
+        {"circle", {}, SymbolShapes::ring},
+        {"pause.circle", {}, SymbolShapes::pauseCircle},
+        {"checkmark.circle.fill", {}, SymbolShapes::checkmarkCircleFill},
+        {"xmark.circle.fill", {}, SymbolShapes::xmarkCircleFill},
     };
     return t;
 }

@@ -35,6 +35,7 @@ TEST(EngineRead, HandsBackTheWholeOutputAsBytesWithPathSet)
                                                           {"stderr", "noise"}, {"exit", 3}});
     const auto answer = read({QStringLiteral("history"), QStringLiteral("150")});
     EXPECT_TRUE(answer.ran);
+    EXPECT_EQ(answer.exitCode, 3);
     EXPECT_EQ(answer.out, QByteArray("[1,\xff]"));
     EXPECT_EQ(answer.err, QString());  // dropped unless asked for
     ASSERT_EQ(engine.calls().size(), 1);
@@ -103,4 +104,15 @@ TEST(EngineRead, KeepsTheExitStatusAndOnlyUtf8StandardError)
     const auto late = read({QStringLiteral("session"), QStringLiteral("/x.jsonl")}, {.timeoutMs = 200});
     EXPECT_FALSE(late.ran);
     EXPECT_TRUE(late.timedOut);
+}
+
+TEST(EngineRead, ACallerThatLogsItselfGetsTheFailureAlone)
+{
+    const QString empty = TestHome::path() + "/empty-root";
+    QDir().mkpath(empty);
+    qputenv("VESK_ROOT", empty.toUtf8());
+    const auto answer = read({QStringLiteral("usage"), QStringLiteral("7")}, {.logFailure = false});
+    EXPECT_FALSE(answer.ran);
+    EXPECT_TRUE(answer.failure.startsWith("failed to start: "));
+    EXPECT_FALSE(TestHome::readLog().contains("vesk usage"));
 }

@@ -245,10 +245,31 @@ TEST(Standin, RefusesWhatItDoesNotKnow)
     EXPECT_EQ(runEngine(root, EngineContract::run("../chat", "Hi")).exitCode, 2);
     EXPECT_FALSE(QFileInfo::exists(TestHome::dataFolder() + QStringLiteral("/chat")));
     // Another subsystem's subcommand answers once it is scripted.
-    root.script(QStringLiteral("stats"), QJsonObject{{"stdout", "{}"}});
-    const ProcResult stats = runEngine(root, {QStringLiteral("stats"), QStringLiteral("--days"), QStringLiteral("7")});
-    EXPECT_TRUE(stats.ok());
-    EXPECT_EQ(stats.out, QStringLiteral("{}"));
+    root.script(QStringLiteral("digest"), QJsonObject{{"stdout", "{}"}});
+    const ProcResult digest = runEngine(root, {QStringLiteral("digest"), QStringLiteral("--days"), QStringLiteral("7")});
+    EXPECT_TRUE(digest.ok());
+    EXPECT_EQ(digest.out, QStringLiteral("{}"));
+}
+
+TEST(Standin, AnswersTheStatisticsCommandsFromItsScript)
+{
+    EngineRoot root;
+    root.script(QStringLiteral("usage"), QJsonArray{QJsonObject{{"stdout", "{\"days\": 7}"}}, QJsonObject{{"exit", 1}}});
+    root.script(QStringLiteral("limits"), QJsonObject{{"stdout", "checked"}, {"stderr", "slow"}});
+    root.script(QStringLiteral("stats"), QJsonObject{{"stdout", "{\"period\": \"30\"}"}, {"exit", 3}});
+    const ProcResult usage = runEngine(root, {QStringLiteral("usage"), QStringLiteral("7")});
+    EXPECT_TRUE(usage.ok());
+    EXPECT_EQ(usage.out, QStringLiteral("{\"days\": 7}"));
+    EXPECT_EQ(runEngine(root, {QStringLiteral("usage"), QStringLiteral("today")}).exitCode, 1);
+    const ProcResult limits = runEngine(root, {QStringLiteral("limits")});
+    EXPECT_EQ(limits.out, QStringLiteral("checked"));
+    EXPECT_EQ(limits.err, QStringLiteral("slow"));
+    const ProcResult stats = runEngine(root, {QStringLiteral("stats"), QStringLiteral("30")});
+    EXPECT_EQ(stats.exitCode, 3);
+    EXPECT_EQ(stats.out, QStringLiteral("{\"period\": \"30\"}"));
+    // The period is one word: none is refused.
+    EXPECT_EQ(runEngine(root, {QStringLiteral("stats")}).exitCode, 2);
+    EXPECT_EQ(root.callArgs(), (QList<QStringList>{{"usage", "7"}, {"usage", "today"}, {"limits"}, {"stats", "30"}, {"stats"}}));
 }
 
 TEST(Standin, ScriptedDelayHoldsTheAnswer)
