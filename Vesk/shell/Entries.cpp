@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "history/view/HistoryWindow.h"
 #include "teamchat/TeamChatModel.h"
+#include "usage/view/UsageWindow.h"
 #include "voice/VoiceAgent.h"
 
 #include <QSet>
@@ -73,7 +74,7 @@ QList<DirectChat> directChats(const AgentStore& store)
 
 void openDock() { missing("dock open"); }
 void toggleDock() { missing("dock toggle"); }
-void toggleUsage() { missing("usage window"); }
+void toggleUsage() { UsageWindow::toggle(); }
 void openMirelSetup() { missing("persona setup"); }
 void toggleHistory() { HistoryWindow::toggle(); }
 void openChecklist(const QString&) { missing("checklist window"); }
