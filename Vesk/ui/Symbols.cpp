@@ -82,6 +82,16 @@ const QList<Entry>& table()
         {"pause.circle", {}, SymbolShapes::pauseCircle},
         {"checkmark.circle.fill", {}, SymbolShapes::checkmarkCircleFill},
         {"xmark.circle.fill", {}, SymbolShapes::xmarkCircleFill},
+        // The usage window's symbols.
+        {"checkmark.seal", {QStringLiteral("emblem-ok-symbolic"), QStringLiteral("emblem-default-symbolic")}, nullptr},
+        {"arrow.clockwise", {QStringLiteral("view-refresh-symbolic")}, nullptr},
+        {"arrow.triangle.2.circlepath", {QStringLiteral("view-refresh-symbolic")}, nullptr},
+        {"doc.text.magnifyingglass", {QStringLiteral("system-search-symbolic"), QStringLiteral("edit-find-symbolic")}, nullptr},
+        {"info.circle", {QStringLiteral("dialog-information-symbolic")}, nullptr},
+        {"exclamationmark.triangle", {QStringLiteral("dialog-warning-symbolic")}, nullptr},
+        {"questionmark.circle", {QStringLiteral("dialog-question-symbolic"), QStringLiteral("help-about-symbolic")}, nullptr},
+        {"clock", {QStringLiteral("alarm-symbolic"), QStringLiteral("preferences-system-time-symbolic")}, nullptr},
+        {"equal.circle", {}, SymbolShapes::equalCircle},
     };
     return t;
 }

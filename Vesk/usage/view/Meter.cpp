@@ -52,9 +52,7 @@ void Meter::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const int line = fontMetrics().height();
-    QFont digits = font();
-    digits.setStyleHint(QFont::Monospace);
-    digits.setFamily(QStringLiteral("monospace"));
+    const QFont digits = font();  // the desktop's sans fonts draw digits of one width
     const QString pct = PlanLimits::percentText(m_window.pct);
     const int pctWidth = std::max(40, QFontMetrics(digits).horizontalAdvance(pct));
     const QRect row(0, 0, width(), line);

@@ -10,6 +10,9 @@ Segments::Segments(const QList<std::pair<QString, QString>>& values, QWidget* pa
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    // The segment that is on stands out in either appearance.
+    setStyleSheet(QStringLiteral("QToolButton { padding: 2px 8px; }"
+                                 "QToolButton:checked { background: palette(highlight); color: palette(highlighted-text); }"));
     m_group->setExclusive(false);  // so that no segment may be on, for a value no segment has
     for (int i = 0; i < values.size(); ++i) {
         auto* b = new QToolButton(this);

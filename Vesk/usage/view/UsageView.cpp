@@ -4,6 +4,7 @@
 #include "usage/UsageModel.h"
 #include "usage/view/IconLabel.h"
 #include "usage/view/LimitsSection.h"
+#include "usage/view/TokenSection.h"
 #include "usage/view/UsageStyle.h"
 
 #include <QLabel>
@@ -36,6 +37,8 @@ UsageView::UsageView(UsageModel& model, ActivityModel* activity, QWidget* parent
     sections->setSpacing(18);
     m_limits = new LimitsSection(m_model, m_sections);
     sections->addWidget(m_limits);
+    m_tokens = new TokenSection(m_model, m_sections);
+    sections->addWidget(m_tokens);
     column->addWidget(m_sections);
 
     m_error = new QLabel(page);
@@ -73,4 +76,5 @@ void UsageView::refresh()
     m_progress->setVisible(!report && !m_model.error());
     // Kept current while hidden, so the page comes back as the model is.
     m_limits->update(report ? report->limits : std::nullopt);
+    if (report) m_tokens->update(*report);
 }

@@ -6,6 +6,7 @@ class IconLabel;
 class LimitsSection;
 class QLabel;
 class QProgressBar;
+class TokenSection;
 class UsageModel;
 
 // The Usage window's page: plan limits, tokens and activity in one scrolling
@@ -20,6 +21,7 @@ public:
     ActivityModel& activity() const { return *m_activity; }
     IconLabel* updating() const { return m_updating; }
     LimitsSection* limits() const { return m_limits; }
+    TokenSection* tokens() const { return m_tokens; }
     QWidget* sections() const { return m_sections; }
     QLabel* errorText() const { return m_error; }
     QWidget* progress() const { return m_progress; }
@@ -33,6 +35,7 @@ private:
     IconLabel* m_updating;
     QWidget* m_sections;
     LimitsSection* m_limits;
+    TokenSection* m_tokens;
     QLabel* m_error;
     QWidget* m_progress;
 };

@@ -1,0 +1,83 @@
+// The whole page drawn offscreen from fixture reports, light and dark, for a look by eye.
+#include "UsagePage.h"
+#include "app/Palette.h"
+#include "usage/view/LimitsSection.h"
+#include "usage/view/TokenDetailView.h"
+#include "usage/view/TokenSection.h"
+#include "usage/view/UsageView.h"
+#include "usage/view/IconLabel.h"
+#include "support/FakeClock.h"
+#include "support/QtPrinting.h"
+#include "support/Render.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 12, 11), QTime(10, 0), Qt::LocalTime);
+
+QPalette darkPalette()
+{
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(40, 40, 40));
+    p.setColor(QPalette::WindowText, QColor(235, 235, 235));
+    p.setColor(QPalette::Base, QColor(30, 30, 30));
+    p.setColor(QPalette::Text, QColor(235, 235, 235));
+    p.setColor(QPalette::Button, QColor(55, 55, 55));
+    p.setColor(QPalette::ButtonText, QColor(235, 235, 235));
+    p.setColor(QPalette::Highlight, QColor(10, 132, 255));
+    p.setColor(QPalette::Mid, QColor(80, 80, 80));
+    return p;
+}
+
+// The page at the window's width, as tall as it is, and the view as the window shows it.
+QImage page(UsageView& view, const QString& name)
+{
+    Render::grab(&view, {620, 680});
+    QWidget* content = view.widget();
+    const QSize size(content->width(), content->sizeHint().height());
+    content->resize(size);
+    QCoreApplication::processEvents();
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(view.palette().color(QPalette::Window));
+    content->render(&image);
+    Render::save(image, name);
+    return image;
+}
+
+struct Scene {
+    const char* name;
+    bool limits;
+    bool tiesOut;
+    bool dark;
+};
+
+}  // namespace
+
+TEST(UsageRender, ThePageInEveryState)
+{
+    const std::vector<Scene> scenes{
+        {"usage-full-light", true, true, false},
+        {"usage-full-dark", true, true, true},
+        {"usage-no-reading-light", false, true, false},
+        {"usage-no-reading-dark", false, true, true},
+        {"usage-not-adding-up-light", true, false, false},
+        {"usage-not-adding-up-dark", true, false, true},
+    };
+    const QPalette light = QApplication::palette();
+    for (const Scene& s : scenes) {
+        FakeClock clock(kNow);
+        QApplication::setPalette(s.dark ? darkPalette() : light);
+        UsagePage::cache(UsageScene::usage(kNow, s.limits, s.tiesOut));
+        UsageModel model;
+        UsageView view(model);
+        UsagePage::load(model);
+        ASSERT_TRUE(model.report()) << s.name;
+        const QImage image = page(view, s.name);
+        EXPECT_GT(image.height(), 1100) << s.name;
+        EXPECT_EQ(view.limits()->badge()->isVisible(), s.limits) << s.name;
+        EXPECT_EQ(view.tokens()->detail()->verdict()->text(), s.tiesOut ? "Adds up" : "Doesn't add up: a bug") << s.name;
+    }
+    QApplication::setPalette(light);
+}
