@@ -2,6 +2,7 @@
 
 #include "usage/ActivityModel.h"
 #include "usage/UsageModel.h"
+#include "usage/view/ActivitySection.h"
 #include "usage/view/IconLabel.h"
 #include "usage/view/LimitsSection.h"
 #include "usage/view/TokenSection.h"
@@ -39,6 +40,11 @@ UsageView::UsageView(UsageModel& model, ActivityModel* activity, QWidget* parent
     sections->addWidget(m_limits);
     m_tokens = new TokenSection(m_model, m_sections);
     sections->addWidget(m_tokens);
+    sections->addSpacing(6);
+    sections->addWidget(UsageStyle::divider(m_sections));
+    sections->addSpacing(6);
+    m_activitySection = new ActivitySection(*m_activity, m_sections);
+    sections->addWidget(m_activitySection);
     column->addWidget(m_sections);
 
     m_error = new QLabel(page);

@@ -2,6 +2,7 @@
 #include <QScrollArea>
 
 class ActivityModel;
+class ActivitySection;
 class IconLabel;
 class LimitsSection;
 class QLabel;
@@ -22,6 +23,7 @@ public:
     IconLabel* updating() const { return m_updating; }
     LimitsSection* limits() const { return m_limits; }
     TokenSection* tokens() const { return m_tokens; }
+    ActivitySection* activitySection() const { return m_activitySection; }
     QWidget* sections() const { return m_sections; }
     QLabel* errorText() const { return m_error; }
     QWidget* progress() const { return m_progress; }
@@ -36,6 +38,7 @@ private:
     QWidget* m_sections;
     LimitsSection* m_limits;
     TokenSection* m_tokens;
+    ActivitySection* m_activitySection;
     QLabel* m_error;
     QWidget* m_progress;
 };

@@ -5,7 +5,10 @@
 #include "usage/view/TokenDetailView.h"
 #include "usage/view/TokenSection.h"
 #include "usage/view/UsageView.h"
+#include "usage/view/ActivitySection.h"
 #include "usage/view/IconLabel.h"
+#include "usage/ActivityModel.h"
+#include "support/EngineRoot.h"
 #include "support/FakeClock.h"
 #include "support/QtPrinting.h"
 #include "support/Render.h"
@@ -43,6 +46,10 @@ QImage page(UsageView& view, const QString& name)
     image.fill(view.palette().color(QPalette::Window));
     content->render(&image);
     Render::save(image, name);
+    // The activity section alone as well, at full size for a close look.
+    QWidget* activity = view.activitySection();
+    const QPoint at = activity->mapTo(content, QPoint(0, 0));
+    Render::save(image.copy(QRect(QPoint(0, at.y() - 20), QSize(image.width(), activity->height() + 40))), name + "-activity");
     return image;
 }
 
@@ -69,11 +76,19 @@ TEST(UsageRender, ThePageInEveryState)
     for (const Scene& s : scenes) {
         FakeClock clock(kNow);
         QApplication::setPalette(s.dark ? darkPalette() : light);
-        UsagePage::cache(UsageScene::usage(kNow, s.limits, s.tiesOut));
+        EngineRoot engine;
+        const QJsonObject usage = UsageScene::usage(kNow, s.limits, s.tiesOut);
+        UsagePage::cache(usage);
+        engine.script("usage", QJsonObject{{"stdout", UsageFixtures::text(usage)}});
+        engine.script("stats", QJsonObject{{"stdout", UsageFixtures::text(UsageScene::activity(kNow.date(), s.tiesOut))}});
         UsageModel model;
         UsageView view(model);
         UsagePage::load(model);
         ASSERT_TRUE(model.report()) << s.name;
+        Render::grab(&view, {620, 680});  // on screen: the activity section asks for its report
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.activity().report().has_value(); }, 60000)) << s.name;
+        ASSERT_TRUE(engine.waitUntilDone());
+        EXPECT_TRUE(view.activitySection()->content()->isVisible());
         const QImage image = page(view, s.name);
         EXPECT_GT(image.height(), 1100) << s.name;
         EXPECT_EQ(view.limits()->badge()->isVisible(), s.limits) << s.name;
