@@ -1,6 +1,6 @@
 #include "usage/view/ActivitySection.h"
 
-#include "ui/Symbols.h"
+#include "history/view/PaletteFollow.h"
 #include "usage/ActivityModel.h"
 #include "usage/ActivityTiles.h"
 #include "usage/TokenDetail.h"
@@ -31,7 +31,7 @@ ActivitySection::ActivitySection(ActivityModel& model, QWidget* parent) : QWidge
     UsageStyle::style(title, Text::title3);
     header->addWidget(title, 0, Qt::AlignBaseline);
     auto* like = new QLabel(ActivityTiles::kLike, this);
-    UsageStyle::style(like, Text::caption, -1, UsageStyle::tertiary(this));
+    UsageStyle::style(like, Text::caption, -1, UsageStyle::Tone::tertiary);
     header->addWidget(like, 0, Qt::AlignBaseline);
     header->addStretch(1);
     m_picker = new Segments(ActivityTiles::periods(), this);
@@ -76,7 +76,7 @@ ActivitySection::ActivitySection(ActivityModel& model, QWidget* parent) : QWidge
     m_saved = new QLabel(m_content);
     m_saved->setTextFormat(Qt::PlainText);
     m_saved->setWordWrap(true);
-    UsageStyle::style(m_saved, Text::caption, -1, UsageStyle::secondary(this));
+    UsageStyle::style(m_saved, Text::caption, -1, UsageStyle::Tone::secondary);
     footer->addWidget(m_saved, 1);
     m_verdict = new IconLabel(QStringLiteral("checkmark.seal"), QString(), 0.85, m_content);
     m_verdict->setToolTip(ActivityTiles::kTiesHelp);
@@ -97,13 +97,12 @@ QWidget* ActivitySection::noteRow(QLabel*& text)
     layout->setSpacing(6);
     auto* icon = new QLabel(row);
     const int side = QFontMetrics(UsageStyle::font(this, Text::caption)).height() - 2;
-    Symbols::prepare(QStringLiteral("equal.circle"));
-    icon->setPixmap(Symbols::icon(QStringLiteral("equal.circle"), UsageStyle::secondary(this), side).pixmap(side, side));
+    PaletteFollow::icon(icon, QStringLiteral("equal.circle"), side);
     layout->addWidget(icon, 0, Qt::AlignTop);
     text = new QLabel(row);
     text->setTextFormat(Qt::RichText);
     text->setWordWrap(true);
-    UsageStyle::style(text, Text::caption, -1, UsageStyle::secondary(this));
+    UsageStyle::style(text, Text::caption, -1, UsageStyle::Tone::secondary);
     layout->addWidget(text, 1);
     return row;
 }
@@ -133,5 +132,5 @@ void ActivitySection::refresh()
     const auto saved = ActivityTiles::savedLine(*report);
     m_saved->setText(saved.value_or(QString()));
     const TokenDetail::Verdict verdict = TokenDetail::addsUp(report->ties_out);
-    m_verdict->set(verdict.icon, verdict.label, verdict.bad ? UsageStyle::red(this) : QColor());
+    m_verdict->set(verdict.icon, verdict.label, verdict.bad ? UsageStyle::Tone::red : UsageStyle::Tone::secondary);
 }

@@ -13,7 +13,7 @@ ActivityTile::ActivityTile(QWidget* parent) : QWidget(parent)
     column->setSpacing(4);
     m_label = new QLabel(this);
     m_label->setTextFormat(Qt::PlainText);
-    UsageStyle::style(m_label, UsageStyle::Text::caption, -1, UsageStyle::secondary(this));
+    UsageStyle::style(m_label, UsageStyle::Text::caption, -1, UsageStyle::Tone::secondary);
     m_value = new QLabel(this);
     m_value->setTextFormat(Qt::PlainText);
     UsageStyle::style(m_value, UsageStyle::Text::title3, QFont::DemiBold);

@@ -1,6 +1,7 @@
 #include "usage/view/HistoryChart.h"
 
 #include "base/Time.h"
+#include "history/view/PaletteFollow.h"
 #include "usage/view/UsageStyle.h"
 
 #include <QChart>
@@ -28,21 +29,14 @@ HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent)
     m_chart->layout()->setContentsMargins(0, 0, 0, 0);
     m_chart->legend()->setAlignment(Qt::AlignBottom);
     m_chart->legend()->setFont(UsageStyle::font(this, Text::caption));
-    m_chart->legend()->setLabelColor(palette().color(QPalette::WindowText));
     m_x = new QDateTimeAxis(m_chart);
     m_x->setTickCount(6);
     m_y = new QValueAxis(m_chart);
     m_y->setRange(0, 100);
     m_y->setLabelFormat(QStringLiteral("%d"));
     m_y->setTickCount(5);
-    for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(m_x), static_cast<QAbstractAxis*>(m_y)}) {
+    for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(m_x), static_cast<QAbstractAxis*>(m_y)})
         axis->setLabelsFont(UsageStyle::font(this, Text::caption));
-        axis->setLabelsColor(UsageStyle::secondary(this));
-        QColor grid = palette().color(QPalette::WindowText);
-        grid.setAlphaF(0.12);
-        axis->setGridLineColor(grid);
-        axis->setLinePenColor(grid);
-    }
     m_chart->addAxis(m_x, Qt::AlignBottom);
     m_chart->addAxis(m_y, Qt::AlignLeft);
     m_view = new QChartView(m_chart, this);
@@ -51,10 +45,20 @@ HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent)
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setStyleSheet(QStringLiteral("background: transparent"));
     column->addWidget(m_view);
+    PaletteFollow::follow(this, [this] {
+        m_chart->legend()->setLabelColor(palette().color(QPalette::WindowText));
+        QColor grid = palette().color(QPalette::WindowText);
+        grid.setAlphaF(0.12);
+        for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(m_x), static_cast<QAbstractAxis*>(m_y)}) {
+            axis->setLabelsColor(UsageStyle::secondary(this));
+            axis->setGridLineColor(grid);
+            axis->setLinePenColor(grid);
+        }
+    });
 
     m_caption = new QLabel(this);
     m_caption->setWordWrap(true);
-    UsageStyle::style(m_caption, Text::caption, -1, UsageStyle::secondary(this));
+    UsageStyle::style(m_caption, Text::caption, -1, UsageStyle::Tone::secondary);
     column->addWidget(m_caption);
 }
 

@@ -21,12 +21,12 @@ IconLabel::IconLabel(const QString& symbol, const QString& text, qreal scale, QW
     refresh();
 }
 
-void IconLabel::set(const QString& symbol, const QString& text, const QColor& colour)
+void IconLabel::set(const QString& symbol, const QString& text, UsageStyle::Tone tone)
 {
-    if (symbol == m_symbol && text == m_text->text() && colour == m_colour) return;
+    if (symbol == m_symbol && text == m_text->text() && tone == m_tone) return;
     if (symbol != m_symbol) Symbols::prepare(symbol);
     m_symbol = symbol;
-    m_colour = colour;
+    m_tone = tone;
     m_text->setText(text);
     refresh();
 }
@@ -35,7 +35,7 @@ QString IconLabel::text() const { return m_text->text(); }
 
 QColor IconLabel::colour() const
 {
-    return m_colour.isValid() ? m_colour : UsageStyle::secondary(this);
+    return UsageStyle::colour(this, m_tone);
 }
 
 void IconLabel::setWrap(bool wrap)

@@ -1,16 +1,18 @@
 #pragma once
+#include "usage/view/UsageStyle.h"
+
 #include <QColor>
 #include <QWidget>
 
 class QLabel;
 
-// A symbol and a text in one colour (the secondary text colour unless given),
-// both of which can change in place.
+// A symbol and a text in one colour (the secondary text colour unless told),
+// all of which can change in place and follow the appearance.
 class IconLabel : public QWidget {
     Q_OBJECT
 public:
     IconLabel(const QString& symbol, const QString& text, qreal scale, QWidget* parent = nullptr);
-    void set(const QString& symbol, const QString& text, const QColor& colour = {});
+    void set(const QString& symbol, const QString& text, UsageStyle::Tone tone = UsageStyle::Tone::secondary);
     QString symbol() const { return m_symbol; }
     QString text() const;
     QColor colour() const;
@@ -23,7 +25,7 @@ protected:
 private:
     void refresh();
     QString m_symbol;
-    QColor m_colour;
+    UsageStyle::Tone m_tone = UsageStyle::Tone::secondary;
     qreal m_scale;
     QLabel* m_icon;
     QLabel* m_text;

@@ -19,7 +19,7 @@ LegendItem::LegendItem(QWidget* parent) : QWidget(parent)
     m_swatch->setFixedSize(9, 9);
     m_label = new QLabel(this);
     m_label->setTextFormat(Qt::PlainText);
-    UsageStyle::style(m_label, UsageStyle::Text::caption, -1, UsageStyle::secondary(this));
+    UsageStyle::style(m_label, UsageStyle::Text::caption, -1, UsageStyle::Tone::secondary);
     row->addWidget(m_swatch, 0, Qt::AlignVCenter);
     row->addWidget(m_label);
     row->addStretch(1);

@@ -1,7 +1,7 @@
 #include "usage/view/LimitsSection.h"
 
 #include "base/Time.h"
-#include "ui/Symbols.h"
+#include "history/view/PaletteFollow.h"
 #include "usage/PlanLimits.h"
 #include "usage/UsageModel.h"
 #include "usage/view/IconLabel.h"
@@ -32,11 +32,11 @@ LimitsSection::LimitsSection(UsageModel& model, QWidget* parent) : QWidget(paren
     m_badge->setToolTip(verified.help);
     title->addWidget(m_badge);
     auto* refreshes = new QLabel(PlanLimits::kRefreshes, this);
-    UsageStyle::style(refreshes, Text::caption, -1, UsageStyle::tertiary(this));
+    UsageStyle::style(refreshes, Text::caption, -1, UsageStyle::Tone::tertiary);
     title->addWidget(refreshes);
     title->addStretch(1);
-    m_check = new QPushButton(Symbols::icon(QStringLiteral("arrow.clockwise"), UsageStyle::secondary(this), 14),
-                              PlanLimits::checkLabel(false), this);
+    m_check = new QPushButton(PlanLimits::checkLabel(false), this);
+    PaletteFollow::icon(m_check, QStringLiteral("arrow.clockwise"), 14);
     m_check->setToolTip(PlanLimits::kCheckHelp);
     connect(m_check, &QPushButton::clicked, &m_model, &UsageModel::checkLimits);
     title->addWidget(m_check);
@@ -48,7 +48,7 @@ LimitsSection::LimitsSection(UsageModel& model, QWidget* parent) : QWidget(paren
 
     m_caption = new QLabel(this);
     m_caption->setWordWrap(true);
-    UsageStyle::style(m_caption, Text::caption, -1, UsageStyle::secondary(this));
+    UsageStyle::style(m_caption, Text::caption, -1, UsageStyle::Tone::secondary);
     column->addWidget(m_caption);
 
     m_notesToggle = new QToolButton(this);
@@ -71,7 +71,7 @@ LimitsSection::LimitsSection(UsageModel& model, QWidget* parent) : QWidget(paren
     });
 
     m_empty = new QLabel(PlanLimits::kNoReading, this);
-    UsageStyle::style(m_empty, Text::body, -1, UsageStyle::secondary(this));
+    UsageStyle::style(m_empty, Text::body, -1, UsageStyle::Tone::secondary);
     column->addWidget(m_empty);
 }
 
@@ -112,7 +112,7 @@ void LimitsSection::setNotes(const std::optional<QStringList>& notes)
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         if (line.sub) {
-            UsageStyle::style(label, Text::callout, QFont::Normal, UsageStyle::secondary(this));
+            UsageStyle::style(label, Text::callout, QFont::Normal, UsageStyle::Tone::secondary);
             label->setContentsMargins(12, 0, 0, 0);
         } else {
             UsageStyle::style(label, Text::callout, QFont::Medium);

@@ -27,7 +27,7 @@ ModelRow::ModelRow(bool header, QWidget* parent) : QWidget(parent), m_header(hea
         auto* cell = new QLabel(this);
         cell->setTextFormat(Qt::PlainText);
         if (header) {
-            UsageStyle::style(cell, UsageStyle::Text::caption, QFont::DemiBold, UsageStyle::secondary(this));
+            UsageStyle::style(cell, UsageStyle::Text::caption, QFont::DemiBold, UsageStyle::Tone::secondary);
             cell->setText(ActivityModels::kHeader[c]);
         } else {
             UsageStyle::style(cell, UsageStyle::Text::callout);
@@ -54,14 +54,27 @@ void ModelRow::set(const ActivityModels::Row& row)
     m_cells[3]->setText(row.share);
     m_cells[4]->setText(UsageFormat::shortText(row.claude));
     const bool saved = row.kind == ActivityModels::Row::Kind::saved;
+    colourCells();
+    setToolTip(row.help);
+    setCursor(saved ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    update();
+}
+
+void ModelRow::colourCells()
+{
+    if (m_header) return;
+    const bool saved = m_row.kind == ActivityModels::Row::Kind::saved;
     for (int c = 0; c < 5; ++c) {
         QPalette p = m_cells[c]->palette();
         p.setColor(QPalette::WindowText, saved || c == 4 ? UsageStyle::secondary(this) : palette().color(QPalette::WindowText));
         m_cells[c]->setPalette(p);
     }
-    setToolTip(row.help);
-    setCursor(saved ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    update();
+}
+
+void ModelRow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) colourCells();
 }
 
 QString ModelRow::cell(int column) const

@@ -23,8 +23,10 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void colourCells();
     bool m_header;
     ActivityModels::Row m_row;
     QList<QLabel*> m_cells;

@@ -1,5 +1,7 @@
 #include "usage/view/Segments.h"
 
+#include <QEvent>
+
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -10,9 +12,6 @@ Segments::Segments(const QList<std::pair<QString, QString>>& values, QWidget* pa
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    // The segment that is on stands out in either appearance.
-    setStyleSheet(QStringLiteral("QToolButton { padding: 2px 8px; }"
-                                 "QToolButton:checked { background: palette(highlight); color: palette(highlighted-text); }"));
     m_group->setExclusive(false);  // so that no segment may be on, for a value no segment has
     for (int i = 0; i < values.size(); ++i) {
         auto* b = new QToolButton(this);
@@ -33,6 +32,7 @@ Segments::Segments(const QList<std::pair<QString, QString>>& values, QWidget* pa
 void Segments::setCurrent(const QString& value)
 {
     for (int i = 0; i < m_values.size(); ++i) m_group->button(i)->setChecked(m_values[i].first == value);
+    restyle();
 }
 
 QString Segments::current() const
@@ -47,4 +47,30 @@ QAbstractButton* Segments::button(const QString& value) const
     for (int i = 0; i < m_values.size(); ++i)
         if (m_values[i].first == value) return m_group->button(i);
     return nullptr;
+}
+
+void Segments::restyle()
+{
+    // The segment that is on stands out in either appearance; the others take
+    // the palette as it comes.
+    m_restyling = true;
+    for (int i = 0; i < m_values.size(); ++i) {
+        QAbstractButton* b = m_group->button(i);
+        if (!b) continue;  // still being made
+        if (!b->isChecked()) {
+            b->setPalette(QPalette());
+            continue;
+        }
+        QPalette p = palette();
+        p.setColor(QPalette::Button, p.color(QPalette::Highlight));
+        p.setColor(QPalette::ButtonText, p.color(QPalette::HighlightedText));
+        b->setPalette(p);
+    }
+    m_restyling = false;
+}
+
+void Segments::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (!m_restyling && event->type() == QEvent::PaletteChange) restyle();
 }

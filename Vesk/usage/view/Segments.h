@@ -21,7 +21,12 @@ public:
 signals:
     void picked(const QString& value);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void restyle();
+    bool m_restyling = false;
     QList<std::pair<QString, QString>> m_values;
     QButtonGroup* m_group;
 };

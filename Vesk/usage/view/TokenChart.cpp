@@ -1,5 +1,6 @@
 #include "usage/view/TokenChart.h"
 
+#include "history/view/PaletteFollow.h"
 #include "usage/view/UsageStyle.h"
 
 #include <QBarCategoryAxis>
@@ -16,15 +17,8 @@ TokenChart::TokenChart(int height, QWidget* parent) : QChartView(parent)
     m_x = new QBarCategoryAxis(chart);
     m_y = new QCategoryAxis(chart);
     m_y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    QColor grid = palette().color(QPalette::WindowText);
-    grid.setAlphaF(0.12);
-    for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(m_x), static_cast<QAbstractAxis*>(m_y)}) {
-        axis->setLabelsFont(UsageStyle::font(this, UsageStyle::Text::caption));
-        axis->setLabelsColor(UsageStyle::secondary(this));
-        axis->setGridLineColor(grid);
-        axis->setLinePenColor(grid);
-    }
     m_x->setGridLineVisible(false);
+    colourAxes();
     chart->addAxis(m_x, Qt::AlignBottom);
     chart->addAxis(m_y, Qt::AlignLeft);
     // The view's own first chart is let go by setChart, not deleted.
@@ -35,6 +29,23 @@ TokenChart::TokenChart(int height, QWidget* parent) : QChartView(parent)
     setFixedHeight(height);
     setFrameShape(QFrame::NoFrame);
     setStyleSheet(QStringLiteral("background: transparent"));
+    PaletteFollow::follow(this, [this] { colourAxes(); });
+}
+
+void TokenChart::colourAxes()
+{
+    // The sheet that clears our background clears the window colour in our
+    // palette too, so the appearance is read from the widget we sit in.
+    const QWidget* host = parentWidget() ? parentWidget() : this;
+    QColor grid = host->palette().color(QPalette::WindowText);
+    grid.setAlphaF(0.12);
+    const QColor labels = UsageStyle::secondary(host);
+    for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(m_x), static_cast<QAbstractAxis*>(m_y)}) {
+        axis->setLabelsFont(UsageStyle::font(this, UsageStyle::Text::caption));
+        axis->setLabelsColor(labels);
+        axis->setGridLineColor(grid);
+        axis->setLinePenColor(grid);
+    }
 }
 
 void TokenChart::setTop(double top)

@@ -20,6 +20,7 @@ public:
     QList<ChartMarks::Mark> marks() const { return m_marks; }
 
 private:
+    void colourAxes();
     QBarCategoryAxis* m_x;
     QCategoryAxis* m_y;
     QList<ChartMarks::Mark> m_marks;

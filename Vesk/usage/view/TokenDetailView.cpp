@@ -21,11 +21,11 @@ using UsageStyle::Text;
 
 namespace {
 
-QLabel* label(const QString& text, QWidget* parent, Text kind, int weight = -1, const QColor& colour = {})
+QLabel* label(const QString& text, QWidget* parent, Text kind, int weight = -1, UsageStyle::Tone tone = UsageStyle::Tone::primary)
 {
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
-    UsageStyle::style(l, kind, weight, colour);
+    UsageStyle::style(l, kind, weight, tone);
     return l;
 }
 
@@ -56,7 +56,7 @@ TokenDetailView::TokenDetailView(QWidget* parent) : QWidget(parent)
     header->setSpacing(8);
     m_title = label(QString(), this, Text::title3);
     header->addWidget(m_title, 0, Qt::AlignBaseline);
-    header->addWidget(label(TokenDetail::kLive, this, Text::caption, -1, UsageStyle::tertiary(this)), 0, Qt::AlignBaseline);
+    header->addWidget(label(TokenDetail::kLive, this, Text::caption, -1, UsageStyle::Tone::tertiary), 0, Qt::AlignBaseline);
     header->addStretch(1);
     m_verdict = new IconLabel(QStringLiteral("checkmark.seal"), QString(), 0.85, this);
     m_verdict->setToolTip(TokenDetail::kAddsUpHelp);
@@ -78,7 +78,7 @@ TokenDetailView::TokenDetailView(QWidget* parent) : QWidget(parent)
         for (int c = 0; c < 4; ++c) {
             auto* cell = new QLabel(this);
             cell->setFont(c == 1 || c == 2 ? digits(callout) : callout);
-            if (c >= 2) UsageStyle::style(cell, Text::callout, -1, UsageStyle::secondary(this));
+            if (c >= 2) UsageStyle::style(cell, Text::callout, -1, UsageStyle::Tone::secondary);
             if (c == 1 || c == 2) cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grid->addWidget(cell, r, c);
             m_kinds.append(cell);
@@ -103,7 +103,7 @@ TokenDetailView::TokenDetailView(QWidget* parent) : QWidget(parent)
         m_rows.append(QList<BarRow*>());
     }
 
-    auto* footer = label(TokenDetail::footer(), this, Text::caption, -1, UsageStyle::secondary(this));
+    auto* footer = label(TokenDetail::footer(), this, Text::caption, -1, UsageStyle::Tone::secondary);
     footer->setWordWrap(true);
     column->addWidget(footer);
 }
@@ -115,12 +115,12 @@ void TokenDetailView::update(const UsageReport& report)
     m_source->setToolTip(trust.help);
     const UsageFormat::TieOut tie = UsageFormat::requestsTieOut(report);
     m_tieOut->set(tie.icon, tie.label,
-                  tie.color == UsageFormat::TieOut::Tint::orange ? UsageStyle::orange(this) : QColor());
+                  tie.color == UsageFormat::TieOut::Tint::orange ? UsageStyle::Tone::orange : UsageStyle::Tone::secondary);
     m_tieOut->setToolTip(tie.help);
 
     m_title->setText(TokenDetail::title(report));
     const TokenDetail::Verdict verdict = TokenDetail::addsUp(report.ties_out);
-    m_verdict->set(verdict.icon, verdict.label, verdict.bad ? UsageStyle::red(this) : QColor());
+    m_verdict->set(verdict.icon, verdict.label, verdict.bad ? UsageStyle::Tone::red : UsageStyle::Tone::secondary);
     const qint64 grand = report.total.total();
     m_total->setText(UsageFormat::shortText(grand));
 

@@ -1,6 +1,7 @@
 #include "usage/view/UsageStyle.h"
 
 #include "app/Palette.h"
+#include "history/view/PaletteFollow.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -26,14 +27,29 @@ QFont font(const QWidget* widget, Text text, int weight)
     return f;
 }
 
-void style(QLabel* label, Text text, int weight, const QColor& colour)
+QColor colour(const QWidget* widget, Tone tone)
+{
+    switch (tone) {
+    case Tone::primary: return widget->palette().color(QPalette::WindowText);
+    case Tone::secondary: return secondary(widget);
+    case Tone::tertiary: return tertiary(widget);
+    case Tone::red: return red(widget);
+    case Tone::orange: return orange(widget);
+    }
+    return secondary(widget);
+}
+
+void style(QLabel* label, Text text, int weight, Tone tone)
 {
     label->setFont(font(label, text, weight));
-    if (colour.isValid()) {
+    if (tone == Tone::primary) return;
+    PaletteFollow::follow(label, [label, tone] {
         QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, colour);
+        const QColor c = colour(label, tone);
+        if (p.color(QPalette::WindowText) == c) return;
+        p.setColor(QPalette::WindowText, c);
         label->setPalette(p);
-    }
+    });
 }
 
 bool dark(const QWidget* widget)

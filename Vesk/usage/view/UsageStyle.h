@@ -12,8 +12,11 @@ namespace UsageStyle {
 
 enum class Text { body, caption, callout, headline, title3 };
 QFont font(const QWidget* widget, Text text, int weight = -1);
-// Sets the label's font and, when given, its text colour.
-void style(QLabel* label, Text text, int weight = -1, const QColor& colour = {});
+// The text colours by their role.
+enum class Tone { primary, secondary, tertiary, red, orange };
+QColor colour(const QWidget* widget, Tone tone);
+// Sets the label's font and its text colour, again whenever the palette changes.
+void style(QLabel* label, Text text, int weight = -1, Tone tone = Tone::primary);
 
 QColor secondary(const QWidget* widget);
 QColor tertiary(const QWidget* widget);

@@ -29,7 +29,7 @@ UsageView::UsageView(UsageModel& model, ActivityModel* activity, QWidget* parent
     column->setSpacing(18);
 
     m_updating = new IconLabel(QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Updating…"), 0.85, page);
-    m_updating->set(m_updating->symbol(), m_updating->text(), UsageStyle::tertiary(this));
+    m_updating->set(m_updating->symbol(), m_updating->text(), UsageStyle::Tone::tertiary);
     column->addWidget(m_updating, 0, Qt::AlignLeft);
 
     m_sections = new QWidget(page);
@@ -50,7 +50,7 @@ UsageView::UsageView(UsageModel& model, ActivityModel* activity, QWidget* parent
     m_error = new QLabel(page);
     m_error->setWordWrap(true);
     m_error->setTextFormat(Qt::PlainText);
-    UsageStyle::style(m_error, Text::body, -1, UsageStyle::red(this));
+    UsageStyle::style(m_error, Text::body, -1, UsageStyle::Tone::red);
     column->addWidget(m_error);
 
     m_progress = new QWidget(page);

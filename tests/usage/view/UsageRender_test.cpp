@@ -7,6 +7,8 @@
 #include "usage/view/UsageView.h"
 #include "usage/view/ActivitySection.h"
 #include "usage/view/IconLabel.h"
+#include "usage/view/UsageStyle.h"
+#include <QLabel>
 #include "usage/ActivityModel.h"
 #include "support/EngineRoot.h"
 #include "support/FakeClock.h"
@@ -41,11 +43,13 @@ QImage page(UsageView& view, const QString& name)
     QWidget* content = view.widget();
     const QSize size(content->width(), content->sizeHint().height());
     content->resize(size);
-    QCoreApplication::processEvents();
+    // The charts lay their axes out over a few turns of the event loop.
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     QImage image(size, QImage::Format_ARGB32);
     image.fill(view.palette().color(QPalette::Window));
     content->render(&image);
     Render::save(image, name);
+    Render::save(image.copy(0, 0, image.width(), 900), name + "-top");
     // The activity section alone as well, at full size for a close look.
     QWidget* activity = view.activitySection();
     const QPoint at = activity->mapTo(content, QPoint(0, 0));
@@ -94,5 +98,31 @@ TEST(UsageRender, ThePageInEveryState)
         EXPECT_EQ(view.limits()->badge()->isVisible(), s.limits) << s.name;
         EXPECT_EQ(view.tokens()->detail()->verdict()->text(), s.tiesOut ? "Adds up" : "Doesn't add up: a bug") << s.name;
     }
+    QApplication::setPalette(light);
+}
+
+TEST(UsageRender, ColoursFollowASwitchToDarkWhileOpen)
+{
+    FakeClock clock(kNow);
+    const QPalette light = QApplication::palette();
+    UsagePage::cache(UsageScene::usage(kNow, true, false));
+    UsageModel model;
+    UsageView view(model);
+    UsagePage::load(model);
+    Render::grab(&view, {620, 680});
+    QLabel* caption = view.limits()->caption();
+    IconLabel* verdict = view.tokens()->detail()->verdict();
+    const QColor lightCaption = caption->palette().color(QPalette::WindowText);
+    const QColor lightRed = verdict->colour();
+
+    QApplication::setPalette(darkPalette());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Palette::tone(view.palette()), Palette::Tone::dark);
+    EXPECT_NE(caption->palette().color(QPalette::WindowText), lightCaption);
+    EXPECT_EQ(caption->palette().color(QPalette::WindowText), UsageStyle::secondary(&view));
+    EXPECT_NE(verdict->colour(), lightRed);
+    EXPECT_EQ(verdict->colour(), UsageStyle::red(&view));
+    const QImage switched = page(view, "usage-switched-dark");
+    Render::save(switched.copy(0, 0, switched.width(), 300), "usage-switched-dark-top");
     QApplication::setPalette(light);
 }
