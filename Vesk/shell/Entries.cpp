@@ -46,11 +46,6 @@ void startRelay() { missing("relay"); }
 void startICloudPair() { missing("icloud pairing"); }
 
 void newTeamChat(const QStringList&) { missing("new chat"); }
-TeamChatBench::Menu messageMenu()
-{
-    missing("message menu");
-    return {};
-}
 QList<DirectChat> directChats(const AgentStore& store)
 {
     // In the chat list's order, which puts pinned chats first, then the newest.

@@ -4,7 +4,9 @@
 #include "shell/RenderSceneMarks.h"
 #include "shell/Entries.h"
 #include "agents/AgentStore.h"
+#include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatBench.h"
+#include "teamchat/TeamMessageMenu.h"
 #include "ui/CaptureDiagnosticView.h"
 
 #include <cstdio>
@@ -69,7 +71,10 @@ RenderScene::Drawn teamchatBench(const QString&)
     TeamChatBench::run(store, [](const QString& line) {
         std::fprintf(stdout, "%s\n", line.toUtf8().constData());
         std::fflush(stdout);
-    }, Entries::messageMenu());
+    }, [&store](const TeamChatBench::MenuRequest& r) {
+        return TeamMessageMenu::printed(
+            TeamMessageMenu::make(r.run, r.mine, r.report, r.from, r.chat, store, TeamChat::state()));
+    });
     return {};
 }
 
