@@ -2,6 +2,7 @@
 
 #include "app/AvatarShape.h"
 #include "app/Mirel.h"
+#include "ui/EmojiFont.h"
 #include "ui/Symbols.h"
 
 #include <QEvent>
@@ -85,7 +86,9 @@ void TeamAvatarView::paint(QPainter* p, const QRectF& rect, const TeamAvatar& av
         break;
     case TeamAvatar::Kind::emoji:
         disc(p, r, Palette::gradient(avatar.color.value_or(emojiBlue()), r));
-        centredText(p, r, avatar.text, size * 0.56, QFont::Normal, Qt::black);
+        p->setFont(EmojiFont::of(p->font(), qMax<qreal>(size * 0.56, 1)));
+        p->setPen(Qt::black);
+        p->drawText(r, Qt::AlignCenter, avatar.text);
         break;
     case TeamAvatar::Kind::group: {
         disc(p, r, groupFill(avatar.color, onAccent, tone));
