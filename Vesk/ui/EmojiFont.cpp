@@ -6,7 +6,7 @@ QFont of(const QFont& base, qreal points)
 {
     QFont font = base;
     font.setFamilies({QStringLiteral("Noto Color Emoji"), base.family()});
-    font.setPointSizeF(points);
+    font.setPixelSize(qMax(1, qRound(points)));
     font.setWeight(QFont::Normal);
     return font;
 }

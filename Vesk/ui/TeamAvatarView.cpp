@@ -29,7 +29,7 @@ void disc(QPainter* p, const QRectF& r, const QBrush& brush)
 void centredText(QPainter* p, const QRectF& r, const QString& text, qreal points, QFont::Weight weight, const QColor& colour)
 {
     QFont font = p->font();
-    font.setPointSizeF(qMax<qreal>(points, 1));
+    font.setPixelSize(qMax(1, qRound(points)));
     font.setWeight(weight);
     p->setFont(font);
     p->setPen(colour);

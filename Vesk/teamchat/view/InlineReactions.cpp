@@ -10,6 +10,7 @@ InlineReactions::InlineReactions(bool onBlue, Toggle toggle, QWidget* parent)
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(4);
     m_row->addStretch();
+    setVisible(false);
 }
 
 void InlineReactions::setList(const QStringList& list)
@@ -18,7 +19,9 @@ void InlineReactions::setList(const QStringList& list)
     m_list = list;
     // Removed chips go later: the click that changed the list may still be on its way out of one.
     while (m_row->count() > 1) {
-        QWidget* old = m_row->takeAt(0)->widget();
+        QLayoutItem* item = m_row->takeAt(0);
+        QWidget* old = item->widget();
+        delete item;
         old->hide();
         old->deleteLater();
     }

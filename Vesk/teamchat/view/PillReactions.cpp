@@ -27,7 +27,7 @@ QPainterPath shapeOf(const QRectF& r, TeamReactionStyle style)
 QFont sized(const QFont& base, qreal points, QFont::Weight weight = QFont::Normal)
 {
     QFont font = base;
-    font.setPointSizeF(points);
+    font.setPixelSize(qMax(1, qRound(points)));
     font.setWeight(weight);
     return font;
 }
@@ -151,7 +151,9 @@ void PillReactions::setStyle(TeamReactionStyle style)
 void PillReactions::rebuild()
 {
     while (m_row->count() > 2) {
-        QWidget* old = m_row->takeAt(0)->widget();
+        QLayoutItem* item = m_row->takeAt(0);
+        QWidget* old = item->widget();
+        delete item;
         old->hide();
         old->deleteLater();  // a pill's own click may have brought us here
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include "teamchat/TeamFlag.h"
+#include "ui/Popover.h"
 #include "teamchat/TeamReactionStyle.h"
 
 #include <QPointer>
@@ -9,7 +10,7 @@
 
 class QHBoxLayout;
 class QAbstractButton;
-class Popover;
+
 
 // The slack and discord styles: a row of pills under the message, one per
 // reaction, then a button that opens the quick bar.

@@ -14,7 +14,7 @@ namespace {
 QFont sized(const QFont& base, qreal points, QFont::Weight weight = QFont::Normal)
 {
     QFont font = base;
-    font.setPointSizeF(points);
+    font.setPixelSize(qMax(1, qRound(points)));
     font.setWeight(weight);
     return font;
 }

@@ -2,7 +2,9 @@
 
 #include "app/Palette.h"
 #include "ui/EmojiFont.h"
+#include "ui/LinkButton.h"
 #include "ui/Popover.h"
+#include "ui/ToneColor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,11 +86,8 @@ void TapbackBadge::showList(bool open)
         row->addWidget(new QLabel(QStringLiteral("You"), m_popover));
         row->addSpacing(24);
         row->addStretch();
-        auto* remove = new QPushButton(QStringLiteral("Remove"), m_popover);
-        remove->setFlat(true);
-        remove->setCursor(Qt::PointingHandCursor);
-        remove->setStyleSheet(QStringLiteral("QPushButton { border: none; color: palette(link); }"));
-        connect(remove, &QPushButton::clicked, this, [this, emoji, last] {
+        auto* remove = new LinkButton(QStringLiteral("Remove"), LinkButton::Ink::link, m_popover);
+        connect(remove, &LinkButton::clicked, this, [this, emoji, last] {
             if (m_toggle) m_toggle(emoji);
             if (last) m_open.setOn(false);
         });

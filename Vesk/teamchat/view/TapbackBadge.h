@@ -1,12 +1,13 @@
 #pragma once
 #include "teamchat/TeamFlag.h"
+#include "ui/Popover.h"
 
 #include <QAbstractButton>
 #include <QPointer>
 #include <QStringList>
 #include <functional>
 
-class Popover;
+
 
 // The apple style: the reactions as overlapping circles over a bubble's top
 // corner. A click opens the list of them, each with "Remove".

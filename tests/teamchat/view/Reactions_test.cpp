@@ -8,6 +8,7 @@
 #include "teamchat/view/PillReactions.h"
 #include "teamchat/view/ReactionChip.h"
 #include "teamchat/view/TapbackBadge.h"
+#include "ui/LinkButton.h"
 #include "ui/Popover.h"
 
 #include <QAbstractButton>
@@ -114,7 +115,7 @@ TEST(Reactions, TheBadgesListRemovesAndClosesOnTheLast)
     QTest::mouseClick(&badge, Qt::LeftButton);
     ASSERT_TRUE(badge.open().on());
     ASSERT_TRUE(badge.listPopover());
-    QList<QPushButton*> removes = badge.listPopover()->findChildren<QPushButton*>();
+    QList<LinkButton*> removes = badge.listPopover()->findChildren<LinkButton*>();
     ASSERT_EQ(removes.size(), 2);
     EXPECT_EQ(removes[0]->text(), "Remove");
     // Of two, removing one leaves the list open.
@@ -127,7 +128,7 @@ TEST(Reactions, TheBadgesListRemovesAndClosesOnTheLast)
     // The only one: removing it closes the list, and the badge goes with the empty list.
     QTest::mouseClick(&badge, Qt::LeftButton);
     ASSERT_TRUE(badge.listPopover());
-    QTest::mouseClick(badge.listPopover()->findChildren<QPushButton*>().first(), Qt::LeftButton);
+    QTest::mouseClick(badge.listPopover()->findChildren<LinkButton*>().first(), Qt::LeftButton);
     EXPECT_FALSE(badge.open().on());
     badge.setList(list);
     EXPECT_FALSE(badge.isVisibleTo(nullptr));
