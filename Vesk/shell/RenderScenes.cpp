@@ -7,6 +7,9 @@
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatBench.h"
 #include "teamchat/TeamMessageMenu.h"
+#include "teamchat/view/EmojiPicker.h"
+#include "base/Log.h"
+#include "platform/Defaults.h"
 #include "ui/CaptureDiagnosticView.h"
 
 #include <cstdio>
@@ -78,6 +81,17 @@ RenderScene::Drawn teamchatBench(const QString&)
     return {};
 }
 
+// The team chat family, by the parts of its name. So far only the emoji
+// picker alone ("…:emoji" last) is drawn; it reads the recent list and leaves it as it is.
+RenderScene::Drawn teamchat(const QString& base)
+{
+    const QStringList parts = base.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (!parts.isEmpty() && parts.last() == QLatin1String("emoji"))
+        return {std::make_unique<EmojiPicker>(Defaults::shared(), [](const QString&) {}), QSize(340, 330)};
+    Log::line(QStringLiteral("teamchat: not built in"));
+    return {};
+}
+
 }  // namespace
 
 // Every scene, in the order in which base names are tried. A row whose build
@@ -91,7 +105,7 @@ const QList<RenderScene>& table()
         {QStringLiteral("teamchat-bench"), M::exact, {}, 0, teamchatBench},      // prints team chat timings, ends at once
         {QStringLiteral("site-"), M::prefix, {1180, 760}, 3, {}},                // team chat, slack style, a team open
         {QStringLiteral("orgchart-team"), M::exact, {360, 480}, 3, {}},          // org chart card of a mission team
-        {QStringLiteral("teamchat"), M::prefix, {}, 3, {}},                      // team chat by its name grammar
+        {QStringLiteral("teamchat"), M::prefix, {}, 3, teamchat},                // team chat by its name grammar
         {QStringLiteral("pair"), M::exact, {520, 600}, 2, {}},                   // phone pairing with a fresh code
         {QStringLiteral("avatars"), M::exact, RenderSceneAvatars::frame, 2, avatars},
         {QStringLiteral("marks"), M::exact, RenderSceneMarks::frame, 2, marks},
