@@ -23,11 +23,6 @@
 
 namespace {
 
-::Run firstRun(AgentStore& store)
-{
-    return store.runs().value("chat").value(0);
-}
-
 // Counts the presses that reach it.
 class Probe : public QLabel {
 public:
@@ -54,8 +49,7 @@ TEST(MessageMenu, TheMenuShowsTheModelAndTheRowAppliesAfterClosing)
     TeamChatState& state = TeamChat::state();
     FakeSpeech speech;
     FakeClipboard clipboard;
-    const ::Run reply = store.runs().value("chat").value(1).id == "20260310-090000" ? store.runs().value("chat").value(1)
-                                                                                   : firstRun(store);
+    const ::Run reply = store.runs().value("chat").value(1);  // newest first
     ASSERT_EQ(reply.id, "20260310-090000");
 
     QMenu* menu = TeamMenuView::make(TeamMessageMenu::make(reply, false, false, "Mirel", ChatID::mirel(), store, state));
