@@ -19,6 +19,7 @@
 #include "teamchat/view/TapbackBadge.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -109,6 +110,13 @@ TEST(MineBubble, TheChipAndThePictureOpenTheSentPicture)
     EXPECT_EQ(chip.cameraChip()->toolTip(), "The agent saw a screenshot with this. Click to see it.");
     QTest::mouseClick(chip.cameraChip(), Qt::LeftButton);
     EXPECT_EQ(workspace.opened, QStringList{screen.dir + "/input.png"});
+    // The folder is read again when a reaction changes, not on every change of the state.
+    ASSERT_TRUE(QFile::remove(screen.dir + "/camera"));
+    state.setSwipe(30);
+    EXPECT_TRUE(chip.line().camera);
+    state.bumpReactTick();
+    EXPECT_FALSE(chip.line().camera);
+    EXPECT_EQ(chip.line().picture, screen.dir + "/input.png");
 
     const ::Run quoted = runOf(store, "20260310-090000");
     const int before = PictureCache::decodes();

@@ -134,6 +134,7 @@ QByteArray png(int w, int h)
 TEST(ThreadLines, TheSheetInLightAndDark)
 {
     Defaults::shared().setText("clock.style", "24");
+    Defaults::shared().setInteger("mirel.look", 7);  // past the last look: drawn as the last
     FakeUserAccount ann("Ann Lee");
     ChatData data;
     data.agent("chat");
