@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "Call.h"
+#include "Checklist.h"
 #include "Io.h"
 #include "Live.h"
 #include "Runs.h"
@@ -98,8 +99,10 @@ const QList<Subcommand>& table()
         {"plugins", 0, 0, false, emptyList},
         {"limits", 0, 0, false, plain},
         {"usage", 1, 0, false, plain},
+        {"stats", 1, 0, false, plain},
         {"live", 1, 0, true, live},
         {"warm", 1, 0, true, warm},
+        {"checklist", ownArguments, 0, false, checklist},
     };
     return t;
 }

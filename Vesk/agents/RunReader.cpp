@@ -11,7 +11,6 @@
 #include <csignal>
 #include <limits>
 #include <signal.h>
-#include <dirent.h>
 #include <unistd.h>
 
 namespace {
@@ -54,20 +53,6 @@ std::optional<qint32> parsePid(const QString& text)
     if (!ok || value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
         return std::nullopt;
     return qint32(value);
-}
-
-QStringList entryNames(const QString& folder)
-{
-    QStringList names;
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir) return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-        names << QFile::decodeName(name);
-    }
-    ::closedir(dir);
-    return names;
 }
 
 }  // namespace

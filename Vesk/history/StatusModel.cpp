@@ -151,6 +151,13 @@ void StatusModel::watch(const StatusSession& session)
     m_timer->start();
 }
 
+void StatusModel::setSession(const std::optional<StatusSession>& session)
+{
+    if (session == m_session) return;
+    m_session = session;
+    emit sessionChanged();
+}
+
 void StatusModel::stop()
 {
     if (!m_timer) return;

@@ -1,7 +1,9 @@
 #include "shell/Entries.h"
 
 #include "base/Log.h"
+#include "history/view/HistoryWindow.h"
 #include "teamchat/TeamChatModel.h"
+#include "voice/VoiceAgent.h"
 
 #include <QSet>
 
@@ -30,7 +32,7 @@ void notBuiltOnce(const QString& what)
 void createExpander() { missing("lens expander"); }
 void createOverlay() { missing("dock"); }
 void createHighlighter() { missing("highlighter"); }
-void createVoiceAgent() { missing("voice agent"); }
+void createVoiceAgent() { VoiceAgent::shared(); }
 void createLocation() { missing("location"); }
 void createTelegram() { missing("telegram"); }
 void createStatusServer() { missing("status server"); }
@@ -68,7 +70,7 @@ void openDock() { missing("dock open"); }
 void toggleDock() { missing("dock toggle"); }
 void toggleUsage() { missing("usage window"); }
 void openMirelSetup() { missing("persona setup"); }
-void toggleHistory() { missing("history window"); }
+void toggleHistory() { HistoryWindow::toggle(); }
 void openChecklist(const QString&) { missing("checklist window"); }
 void openSettings() { missing("settings window"); }
 void openLenses() { missing("lens window"); }
@@ -83,8 +85,8 @@ std::optional<QImage> fleetPicture(const QString&)
     return std::nullopt;
 }
 
-bool talkKeysOn() { notBuiltOnce(QStringLiteral("voice agent")); return false; }
-void setTalkKeysOn(bool) { notBuilt(QStringLiteral("voice agent")); }
+bool talkKeysOn() { return VoiceAgent::shared().enabled(); }
+void setTalkKeysOn(bool on) { VoiceAgent::shared().setEnabled(on); }
 void startGuide() { notBuilt(QStringLiteral("guide")); }
 void toggleCommands() { notBuilt(QStringLiteral("commands window")); }
 void composeFeedback() { notBuilt(QStringLiteral("feedback")); }

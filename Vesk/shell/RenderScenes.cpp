@@ -4,6 +4,8 @@
 #include "shell/RenderSceneMarks.h"
 #include "shell/Entries.h"
 #include "agents/AgentStore.h"
+#include "history/HistoryModel.h"
+#include "history/view/HistoryView.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatBench.h"
 #include "teamchat/TeamMessageMenu.h"
@@ -66,6 +68,16 @@ RenderScene::Drawn screenshots(const QString&)
     return {std::move(form), {}};
 }
 
+// The history window over a model of its own, loading while the scene settles.
+RenderScene::Drawn history(const QString&)
+{
+    auto* model = new HistoryModel();
+    auto view = std::make_unique<HistoryView>(*model);
+    model->setParent(view.get());
+    model->load();
+    return {std::move(view), {}};
+}
+
 // Prints its lines and draws nothing.
 RenderScene::Drawn teamchatBench(const QString&)
 {
@@ -111,7 +123,7 @@ const QList<RenderScene>& table()
         {QStringLiteral("marks"), M::exact, RenderSceneMarks::frame, 2, marks},
         {QStringLiteral("pin"), M::exact, {1260, 240}, 2, {}},                   // dock placement sketches
         {QStringLiteral("dock"), M::exact, {260, 900}, 2, {}},                   // the dock after a store refresh
-        {QStringLiteral("history"), M::exact, {1080, 680}, 6, {}},               // history window, loaded
+        {QStringLiteral("history"), M::exact, {1080, 680}, 6, history},          // history window, loaded
         {QStringLiteral("settings-screenshots"), M::exact, {900, 700}, 2, {}},   // settings at Screenshots
         {QStringLiteral("settings-support"), M::exact, {900, 600}, 2, {}},       // settings at Support
         {QStringLiteral("setup"), M::exact, {580, 760}, 2, {}},                  // setup checklist, signed in

@@ -1,8 +1,10 @@
 #include "shell/VeskApp.h"
 
+#include "agents/AgentStore.h"
 #include "app/AppName.h"
 #include "app/Flavor.h"
 #include "base/Log.h"
+#include "platform/Defaults.h"
 #include "platform/InstanceChannel.h"
 #include "platform/SchemeHandler.h"
 #include "shell/DeveloperModes.h"
@@ -10,6 +12,7 @@
 #include "shell/LaunchSteps.h"
 #include "shell/Menus.h"
 #include "shell/QuindleLink.h"
+#include "voice/Voice.h"
 
 #include <QCoreApplication>
 
@@ -54,6 +57,16 @@ void VeskApp::buildScenes()
     Entries::createTelegram();
     Entries::createStatusServer();
     Menus::install();
+    speakReplies();
+}
+
+void VeskApp::speakReplies()
+{
+    // The voice is made only when there is something to say.
+    AgentStore& store = AgentStore::shared();
+    store.setAutoSpeak([] { return Defaults::shared().get(VoiceSettings::autoSpeak); });
+    connect(&store, &AgentStore::speakResult, this,
+            [](const QString& text, const QString& runId) { Voice::shared().speak(text, runId); });
 }
 
 void VeskApp::reopen()

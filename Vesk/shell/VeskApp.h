@@ -41,6 +41,9 @@ public:
     StartupSchedule& schedule() { return m_schedule; }
 
 private:
+    // Finished chat replies go to the voice while the user has autoSpeak on.
+    void speakReplies();
+
     QStringList m_arguments;
     InstanceChannel* m_channel;
     LaunchHooks m_hooks;

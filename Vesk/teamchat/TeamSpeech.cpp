@@ -1,20 +1,28 @@
 #include "teamchat/TeamSpeech.h"
 
-#include "base/Log.h"
+#include "voice/Voice.h"
 
 namespace {
 
-// Until the voice service answers here, reading aloud is logged and nothing plays.
-class SilentSpeech final : public TeamSpeech {
+// The program's voice reads the messages.
+class VoiceSpeech final : public TeamSpeech {
 public:
-    void speak(const QString&, const QString& id) override { Log::line(QStringLiteral("speech: not built in (") + id + QLatin1Char(')')); }
-    void stop() override {}
-    std::optional<QString> speakingID() const override { return std::nullopt; }
+    VoiceSpeech()
+    {
+        connect(&Voice::shared(), &Voice::speakingIDChanged, this, &TeamSpeech::speakingIDChanged);
+    }
+    void speak(const QString& text, const QString& id) override { Voice::shared().speak(text, id); }
+    void stop() override { Voice::shared().stop(); }
+    std::optional<QString> speakingID() const override
+    {
+        const QString id = Voice::shared().speakingID();
+        return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+    }
 };
 
 }  // namespace
 
 std::unique_ptr<TeamSpeech> TeamSpeech::makeNative()
 {
-    return std::make_unique<SilentSpeech>();
+    return std::make_unique<VoiceSpeech>();
 }

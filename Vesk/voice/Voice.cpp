@@ -1,5 +1,7 @@
 #include "voice/Voice.h"
 
+#include "platform/Defaults.h"
+#include "voice/Kokoro.h"
 #include "voice/VoiceDictation.h"
 #include "voice/VoiceTranscription.h"
 
@@ -26,10 +28,24 @@ Voice& Voice::shared()
 }
 
 Voice::Voice(SpeechRecognizer& recognizer, QObject* parent)
-    : QObject(parent), m_recognizer(recognizer), m_dictation(new VoiceDictation(recognizer, {}, this))
+    : Voice(recognizer, SpeechSynth::shared(), Kokoro::shared(), parent)
+{
+}
+
+Voice::Voice(SpeechRecognizer& recognizer, SpeechSynth& synth, Kokoro& kokoro, QObject* parent)
+    : QObject(parent),
+      m_recognizer(recognizer),
+      m_synth(synth),
+      m_kokoro(kokoro),
+      m_dictation(new VoiceDictation(recognizer, {}, this)),
+      m_voiceID(cleanVoiceID(Defaults::shared().get(VoiceSettings::voiceID)))
 {
     connect(m_dictation, &VoiceDictation::listeningChanged, this, &Voice::listeningChanged);
     connect(m_dictation, &VoiceDictation::heardChanged, this, &Voice::heardChanged);
+    // Dictation never hears the program's own voice.
+    m_dictation->beforeListening = [this] { stop(); };
+    // The synthesizer's word comes as a task of its own on this thread.
+    connect(&m_synth, &SpeechSynth::finished, this, &Voice::synthFinished, Qt::QueuedConnection);
 }
 
 Voice::~Voice() = default;

@@ -1,6 +1,7 @@
 // The shell's view of team chat's direct chats: ids and member ids in the chat list's order.
 #include "agents/AgentStore.h"
 #include "agents/People.h"
+#include "platform/Defaults.h"
 #include "shell/Entries.h"
 #include "support/DataFolder.h"
 #include "support/TestHome.h"
@@ -27,4 +28,13 @@ TEST(Entries, DirectChatsInTheChatListsOrder)
     for (const Entries::DirectChat& chat : Entries::directChats(store)) got << chat.id + ": " + chat.members.join(" ");
     EXPECT_EQ(got, (QStringList{"20260303-080000: mirel", "group-0000000a: mirel person:ann", "20260301-080000: person:ann"}));
     EXPECT_FALSE(TestHome::readLog().contains("direct chats: not built in"));
+}
+
+TEST(Entries, TheTalkKeysSwitchIsThePushToTalkAgents)
+{
+    EXPECT_TRUE(Entries::talkKeysOn());
+    Entries::setTalkKeysOn(false);
+    EXPECT_FALSE(Entries::talkKeysOn());
+    EXPECT_EQ(Defaults::shared().boolean("voiceAgent"), false);
+    EXPECT_FALSE(TestHome::readLog().contains("voice agent: not built in"));
 }

@@ -114,7 +114,7 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
         EXPECT_EQ(table[i].settle, rows[i].settle) << rows[i].name;
     }
     // The ones built so far.
-    const QStringList built{"avatars", "marks", "screenshots", "teamchat-bench", "teamchat"};
+    const QStringList built{"avatars", "marks", "history", "screenshots", "teamchat-bench", "teamchat"};
     for (qsizetype i = 0; i < table.size(); ++i)
         EXPECT_EQ(bool(table[i].build), built.contains(table[i].name)) << rows[i].name;
 }
@@ -151,8 +151,8 @@ TEST(Rendering, AViewNotBuiltInWritesNothingAndSaysSo)
     QuickSettle settle;
     FakeColorScheme desktop;
     struct Case { const char* name; const char* line; } cases[] = {
-        {"history", "history: not built in"},
-        {"history-dark", "history: not built in"},
+        {"dock", "dock: not built in"},
+        {"mirel-dark", "mirel: not built in"},
         {"Status", "welcome: not built in"},
         {"teamchat:mirel:quote", "teamchat: not built in"},
         {"site-profile", "site: not built in"},

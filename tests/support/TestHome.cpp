@@ -24,7 +24,10 @@ std::unique_ptr<QTemporaryDir>& dir()
 
 void enterFresh()
 {
-    dir() = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vesk-test-XXXXXX"));
+    // The temporary folder as the test program found it: TMPDIR is moved into each
+    // home below, and a new home must not be made inside the one it replaces.
+    static const QString base = QDir::tempPath();
+    dir() = std::make_unique<QTemporaryDir>(base + QStringLiteral("/vesk-test-XXXXXX"));
     const QString home = dir()->path() + QStringLiteral("/home");
     QDir().mkpath(home);
     qputenv("HOME", QFile::encodeName(home));
@@ -36,6 +39,9 @@ void enterFresh()
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir()->path() + QStringLiteral("/run")));
     QDir().mkpath(dir()->path() + QStringLiteral("/run"));
     QFile::setPermissions(dir()->path() + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Files the program puts in the temporary folder under fixed names stay this test's.
+    QDir().mkpath(dir()->path() + QStringLiteral("/tmp"));
+    qputenv("TMPDIR", QFile::encodeName(dir()->path() + QStringLiteral("/tmp")));
     Policy::setSystemPathForTesting(dir()->path() + QStringLiteral("/system/policy.json"));
 }
 

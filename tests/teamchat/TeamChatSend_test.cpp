@@ -145,6 +145,8 @@ TEST(TeamChatSend, MissionMessagesCarryTheLeadTheContextAndTheAddressedSeat)
     EXPECT_FALSE(QFileInfo::exists(f.data.runsDir("mission-m") + "/20260310-120000/to"));  // nobody addressed
 
     // Continuing it, addressed to a member, with a picture and a file: --image before --context.
+    // The first run must have ended, or a loaded machine can show it still working.
+    ASSERT_TRUE(f.root.waitUntilDone());
     f.data.store();
     f.clock.advance(60);
     f.root.script("follow", QJsonObject{{"id", "20260310-120100"}});

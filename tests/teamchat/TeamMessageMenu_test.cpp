@@ -106,7 +106,8 @@ TEST(TeamMessageMenu, EntriesActOnTheMessage)
     TeamMenu menu = TeamMessageMenu::make(reply, false, false, "Mirel", mirel, store, state);
 
     find(menu, "Copy")->run();
-    EXPECT_EQ(clipboard.texts(), QStringList{"Noted."});
+    EXPECT_EQ(clipboard.text(), "Noted.");
+    EXPECT_EQ(clipboard.writes, 1);
     find(menu, "Read Aloud")->run();
     EXPECT_EQ(speech.spoken, QStringList{"Noted."});
     EXPECT_EQ(speech.speakingID(), reply.id);

@@ -80,7 +80,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            Workspace::shared().open(m_path);
+            Workspace::shared().openFile(m_path);
     }
 
 private:
@@ -149,7 +149,7 @@ MineBubble::MineBubble(const Run& run, const std::optional<QString>& via, const 
     m_camera->setCursor(Qt::PointingHandCursor);
     m_camera->setStyleSheet(QStringLiteral("QPushButton { border: none; color: rgba(255,255,255,204); text-align: right; }"));
     connect(m_camera, &QPushButton::clicked, this, [this] {
-        if (const std::optional<QString> image = m_line.run.image()) Workspace::shared().open(*image);
+        if (const std::optional<QString> image = m_line.run.image()) Workspace::shared().openFile(*image);
     });
     inside->addWidget(m_camera, 0, Qt::AlignRight);
     m_picture = new Picture(m_bubble);

@@ -68,7 +68,8 @@ TEST(MessageMenu, TheMenuShowsTheModelAndTheRowAppliesAfterClosing)
     EXPECT_EQ(row->buttons()[0]->toolTip(), "");
     EXPECT_TRUE(qobject_cast<ClosureMenuItem*>(menu->actions()[3]));
     menu->actions()[3]->trigger();
-    EXPECT_EQ(clipboard.texts(), QStringList{"Hello."});
+    EXPECT_EQ(clipboard.text(), "Hello.");
+    EXPECT_EQ(clipboard.writes, 1);
 
     // A look at it.
     menu->popup(QPoint(100, 100));

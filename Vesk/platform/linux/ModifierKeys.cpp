@@ -1,0 +1,54 @@
+#include "platform/ModifierKeys.h"
+
+#include "base/Log.h"
+#include "platform/linux/ModifierKeysInApp.h"
+#include "platform/linux/ModifierKeysX11.h"
+
+#include <QGuiApplication>
+
+namespace {
+
+// The desktop-wide watch of an X11 session, else the program's own keyboard.
+class LinuxModifierKeys final : public ModifierKeys {
+public:
+    Reach start() override
+    {
+        if (m_reach != Reach::none) return m_reach;
+        QString why = QStringLiteral("not an X11 session");
+        // Under Wayland the X server of XWayland sees only its own clients' keys.
+        if (qEnvironmentVariable("XDG_SESSION_TYPE") != QLatin1String("wayland") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+            auto* x11 = new ModifierKeysX11(this);
+            if (x11->start({}, &why)) {
+                connect(x11, &ModifierKeysX11::changed, this, &ModifierKeys::changed);
+                m_held = [x11] { return x11->held(); };
+                m_reach = Reach::global;
+                return m_reach;
+            }
+            delete x11;
+        }
+        auto* inApp = new ModifierKeysInApp(this);
+        if (inApp->start()) {
+            connect(inApp, &ModifierKeysInApp::changed, this, &ModifierKeys::changed);
+            m_held = [inApp] { return inApp->held(); };
+            m_reach = Reach::inApp;
+            Log::line(QStringLiteral("keys: no desktop-wide key watch (") + why +
+                      QStringLiteral("); modifier keys are seen only while the program has the keyboard"));
+            return m_reach;
+        }
+        delete inApp;
+        return m_reach;
+    }
+    Reach reach() const override { return m_reach; }
+    Held held() const override { return m_held ? m_held() : Held{}; }
+
+private:
+    Reach m_reach = Reach::none;
+    std::function<Held()> m_held;
+};
+
+}  // namespace
+
+std::unique_ptr<ModifierKeys> ModifierKeys::makeNative()
+{
+    return std::make_unique<LinuxModifierKeys>();
+}
