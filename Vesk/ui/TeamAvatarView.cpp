@@ -2,6 +2,7 @@
 
 #include "app/AvatarShape.h"
 #include "app/Mirel.h"
+#include "platform/Defaults.h"
 #include "ui/EmojiFont.h"
 #include "ui/Symbols.h"
 
@@ -117,6 +118,10 @@ TeamAvatarView::TeamAvatarView(const TeamAvatar& avatar, qreal size, bool onAcce
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(sizeHint());
     prepareSymbols(m_avatar);
+    // The assistant's look is a setting: a new choice shows at once.
+    connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString& key) {
+        if (key == QLatin1String("mirel.look")) update();
+    });
 }
 
 void TeamAvatarView::setAvatar(const TeamAvatar& avatar)
