@@ -5,6 +5,7 @@
 #include "agents/AgentStore.h"
 #include "base/Time.h"
 
+#include <QLocale>
 #include <algorithm>
 
 namespace {
@@ -157,4 +158,22 @@ void MissionDraft::readSchedule(const std::optional<Mission::Schedule>& saved)
         ends = true;
         endAt = moment(*s.endAt);
     }
+}
+
+QString MissionDraft::unitWord(const QString& unit, int n)
+{
+    QString word = unit;
+    if (n == 1 && word.endsWith(QLatin1Char('s'))) word.chop(1);
+    return word;
+}
+
+QString MissionDraft::customHelp(const QString& unit)
+{
+    return unit == QLatin1String("minutes") ? QStringLiteral("No more often than every 5 minutes") : QString();
+}
+
+QString MissionDraft::weekdayName(int weekday)
+{
+    if (weekday < 1 || weekday > 7) return {};
+    return QLocale().dayName(Time::qtWeekdayFromStored(weekday), QLocale::LongFormat);
 }

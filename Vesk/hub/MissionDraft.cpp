@@ -234,3 +234,8 @@ Mission MissionDraft::mission() const
     }
     return m;
 }
+
+size_t qHash(const MissionDraft::Blank& blank, size_t seed)
+{
+    return qHashMulti(seed, blank.key, blank.label, blank.prompt, blank.value);
+}

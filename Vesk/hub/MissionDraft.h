@@ -121,9 +121,18 @@ struct MissionDraft {
     static QString hhmm(const QDateTime& time);
     // Sets the schedule fields from a saved schedule.
     void readSchedule(const std::optional<Mission::Schedule>& saved);
+    // The custom interval's unit as shown beside its count ("minute" for 1,
+    // "minutes" otherwise); the stored unit never changes with the count.
+    static QString unitWord(const QString& unit, int n);
+    // The custom interval's hover help: the floor of a minutes interval.
+    static QString customHelp(const QString& unit);
+    // The weekly picker's option for a stored weekday (1 = Sunday), in the user's language.
+    static QString weekdayName(int weekday);
 
     // --- templates ---
     static const QList<Template>& templates();
     static const QList<Group>& groups();
     static std::optional<Template> templateNamed(const QString& id);
 };
+
+size_t qHash(const MissionDraft::Blank& blank, size_t seed = 0);

@@ -14,7 +14,8 @@ QString MissionSave::save(MissionDraft& draft, const QString& openedObjective, A
     if (!circle.isEmpty() && objective != Text::trimBlanks(openedObjective))
         AgentStore::setTeamObjective(circle, objective);
 
-    // People take the sources as the mission saves them, placeholders filled in.
+    // People take the sources as the mission saves them, placeholders filled in:
+    // a person's sources are carried into its missions whenever it is saved.
     const Mission filled = draft.mission();
     QList<Mission::Sources> sources{filled.sources};
     for (const Mission::Satellite& s : filled.satellites.value_or(QList<Mission::Satellite>())) sources << s.sources;
@@ -23,7 +24,8 @@ QString MissionSave::save(MissionDraft& draft, const QString& openedObjective, A
         const MissionDraft::Satellite& row = draft.satellites.at(i);
         members << People::Member{row.name, row.model, row.effort, row.person, sources.value(i)};
     }
-    people.commit(members, draft.title, draft.kind);
+    // Fallback names ("Watcher of …") take the title as saved, not its placeholders.
+    people.commit(members, filled.title, draft.kind);
     for (qsizetype i = 0; i < members.size() && i < draft.satellites.size(); ++i) {
         draft.satellites[i].person = members.at(i).person;
         draft.satellites[i].name = members.at(i).name;

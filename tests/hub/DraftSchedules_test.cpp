@@ -247,3 +247,20 @@ TEST(DraftSchedules, DailyTimesFollowTheClockChange)
         EXPECT_EQ(d.time.offsetFromUtc(), 7200);  // the first 02:30, still in summer time
     }
 }
+
+TEST(DraftSchedules, CustomIntervalAndWeekdayTexts)
+{
+    const QList<std::tuple<QString, int, QString>> words{
+        {"minutes", 1, "minute"}, {"minutes", 2, "minutes"}, {"hours", 1, "hour"},
+        {"hours", 0, "hours"},    {"days", 1, "day"},        {"days", 365, "days"}};
+    for (const auto& [unit, n, word] : words) EXPECT_EQ(MissionDraft::unitWord(unit, n), word) << n;
+    EXPECT_EQ(MissionDraft::customHelp("minutes"), "No more often than every 5 minutes");
+    EXPECT_EQ(MissionDraft::customHelp("hours"), "");
+    EXPECT_EQ(MissionDraft::customHelp("days"), "");
+
+    QStringList days;
+    for (int d = 1; d <= 7; ++d) days << MissionDraft::weekdayName(d);
+    EXPECT_EQ(days, (QStringList{"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"}));
+    EXPECT_EQ(MissionDraft::weekdayName(0), "");
+    EXPECT_EQ(MissionDraft::weekdayName(8), "");
+}

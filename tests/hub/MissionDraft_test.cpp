@@ -211,6 +211,12 @@ TEST(MissionDraft, MissingBlanks)
     EXPECT_TRUE(d.missingBlanks());
     d.blanks[1].value = "y";
     EXPECT_FALSE(d.missingBlanks());
+
+    // Blanks are equal, and hash alike, only when all four fields are.
+    const MissionDraft::Blank a = blank("a", "x");
+    QSet<MissionDraft::Blank> set{a, a, blank("a", "y"), {"a", "Other", "Prompt", "x"}, {"a", "Label", "Other", "x"}};
+    EXPECT_EQ(set.size(), 4);
+    EXPECT_TRUE(set.contains(blank("a", "x")));
 }
 
 TEST(MissionDraft, SavedMissionReadsBackWithItsPeopleAsTheyAreNow)

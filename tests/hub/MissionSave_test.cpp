@@ -173,4 +173,12 @@ TEST(MissionSave, PeopleGetTheSourcesWithTheBlanksFilledIn)
     EXPECT_EQ(person->model, "haiku");
     EXPECT_EQ(s.missionFile("mission-package-eb-12-cn").value("sources").toObject().value("track"),
               QJsonArray{"EB12CN"});
+
+    // With "Watcher" taken, the next one is named after the title as saved.
+    MissionDraft next;
+    MissionDraft::templateNamed("package")->apply(next);
+    next.blanks.first().value = "LX 9";
+    next.startNow = false;
+    MissionSave::save(next, QString(), s.store, s.people);
+    EXPECT_EQ(next.satellites.first().name, "Watcher of Package LX 9");
 }
