@@ -8,6 +8,7 @@
 #include "ui/Symbols.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -220,9 +221,22 @@ WorkflowRow::WorkflowRow(WorkflowMock& flow, QWidget* parent) : QWidget(parent),
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (m_flow) m_flow->setQuestion(text);
     });
-    connect(m_field, &QLineEdit::returnPressed, this, &WorkflowRow::submit);
+    // Return here asks (also with nothing typed) and goes no further: it is not the step's button.
+    m_field->installEventFilter(this);
     connect(m_askButton, &QPushButton::clicked, this, &WorkflowRow::submit);
     stack->addWidget(m_box);
+}
+
+bool WorkflowRow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            submit();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void WorkflowRow::submit()

@@ -72,6 +72,9 @@ public:
     QString markKind() const;  // "spinner", "check", "clock", "pick"
     bool titleStruck() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void submit();
 

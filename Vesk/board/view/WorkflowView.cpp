@@ -207,9 +207,9 @@ QStringList WorkflowView::sections() const
 
 void WorkflowView::keyPressEvent(QKeyEvent* event)
 {
-    // Return in the question box asks; anywhere else it presses the step's button.
+    // Return presses the step's button (the question box keeps its own Return).
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && !qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+    if (enter) {
         if (m_action->isEnabled()) m_action->click();
         return;
     }
