@@ -2,6 +2,7 @@
 
 #include "board/ChecklistActions.h"
 #include "board/ChecklistModel.h"
+#include "board/view/BoardLook.h"
 #include "board/view/ChecklistMenu.h"
 #include "board/view/ChecklistTableModel.h"
 
@@ -14,6 +15,8 @@ using ChecklistBoardContent::Column;
 ChecklistTable::ChecklistTable(ChecklistModel& board, QWidget* parent)
     : QTableView(parent), m_board(&board), m_rows(new ChecklistTableModel(this)), m_menu(new QMenu(this))
 {
+    // Callout-sized rows, so the narrow fixed columns hold their figures.
+    BoardLook::style(this, BoardLook::callout);
     m_rows->setLook(palette(), font());
     setModel(m_rows);
     setSelectionBehavior(QAbstractItemView::SelectRows);
