@@ -58,7 +58,7 @@ const QList<Entry>& table()
         {"rectangle.split.3x1", {QStringLiteral("view-file-columns"), QStringLiteral("view-dual-symbolic")}, nullptr},
         {"point.3.connected.trianglepath.dotted", {QStringLiteral("network-workgroup-symbolic")}, nullptr},
         {"chevron.right", {QStringLiteral("pan-end-symbolic"), QStringLiteral("go-next-symbolic")}, nullptr},
-        {"info.circle", {QStringLiteral("dialog-information-symbolic")}, nullptr},
+        {"info.circle", {QStringLiteral("help-about-symbolic"), QStringLiteral("dialog-information-symbolic")}, nullptr},
         {"checkmark.circle.fill", {QStringLiteral("emblem-ok-symbolic")}, nullptr},
         {"clock", {QStringLiteral("document-open-recent-symbolic")}, nullptr},
         {"largecircle.fill.circle", {QStringLiteral("radio-checked-symbolic")}, nullptr},
