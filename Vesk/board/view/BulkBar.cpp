@@ -5,6 +5,7 @@
 #include "board/ChecklistModel.h"
 #include "board/view/BoardLook.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -55,12 +56,12 @@ BulkBar::BulkBar(ChecklistModel& board, QWidget* parent) : QWidget(parent), m_bo
 
     add(QStringLiteral("Drop…"), [this] { dropAll(); });
     row->addStretch(1);
-    QPushButton* clear = add(QStringLiteral("Clear"), [this] {
+    m_clear = add(QStringLiteral("Clear"), [this] {
         if (m_board) m_board->setSelection({});
     });
-    clear->setFlat(true);
-    clear->setCursor(Qt::PointingHandCursor);
-    BoardLook::setTextColor(clear, BoardLook::accent(palette()));
+    m_clear->setFlat(true);
+    m_clear->setCursor(Qt::PointingHandCursor);
+    BoardLook::setTextColor(m_clear, BoardLook::accent(palette()));
 
     connect(&board, &ChecklistModel::changed, this, &BulkBar::sync);
     sync();
@@ -113,6 +114,12 @@ void BulkBar::dropAll()
     }
     if (!why || !m_board) return;
     m_board->actMany(chosen, [](const QString& id) { return verb("drop", id); }, {QStringLiteral("--why"), *why});
+}
+
+void BulkBar::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) BoardLook::setTextColor(m_clear, BoardLook::accent(palette()));
 }
 
 void BulkBar::paintEvent(QPaintEvent*)

@@ -27,6 +27,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void sync();
@@ -36,4 +37,5 @@ private:
     QLabel* m_count;
     QToolButton* m_giveTo;
     QMenu* m_giveMenu;
+    QPushButton* m_clear;
 };

@@ -13,6 +13,7 @@
 #include "ui/Symbols.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,7 +57,7 @@ ChecklistWindowView::ChecklistWindowView(ChecklistModel& board, QWidget* parent)
     for (const Segment& s : segments) {
         auto* b = new QToolButton(this);
         b->setText(QString::fromUtf8(s.title));
-        b->setIcon(Symbols::icon(QString::fromUtf8(s.symbol), palette().color(QPalette::ButtonText), 14));
+        b->setProperty("symbol", QString::fromUtf8(s.symbol));
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setCheckable(true);
         b->setProperty("mode", QString::fromUtf8(s.mode));
@@ -69,6 +70,7 @@ ChecklistWindowView::ChecklistWindowView(ChecklistModel& board, QWidget* parent)
         m_segments << b;
     }
     toolbar->addLayout(picker);
+    paintSegments();
     m_idea = new QLineEdit(this);
     m_idea->setPlaceholderText(QStringLiteral("Add an idea to the Backlog"));
     m_idea->setClearButtonEnabled(false);
@@ -154,6 +156,18 @@ ChecklistWindowView::ChecklistWindowView(ChecklistModel& board, QWidget* parent)
     connect(&board, &ChecklistModel::changed, this, &ChecklistWindowView::sync);
     syncMode();
     sync();
+}
+
+void ChecklistWindowView::paintSegments()
+{
+    for (QToolButton* b : std::as_const(m_segments))
+        b->setIcon(Symbols::icon(b->property("symbol").toString(), palette().color(QPalette::ButtonText), 14));
+}
+
+void ChecklistWindowView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) paintSegments();
 }
 
 QToolButton* ChecklistWindowView::segment(const QString& mode) const

@@ -50,9 +50,13 @@ public:
     // The widget showing in the content area now.
     QWidget* content() const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void sync();
     void syncMode();
+    void paintSegments();
     void syncRepos();
 
     QPointer<ChecklistModel> m_board;

@@ -43,6 +43,35 @@ QPushButton* link(const QString& text, QWidget* parent, qreal scale)
 
 }  // namespace
 
+// A title that a finished ticket strikes through with a line in the secondary colour.
+class StruckLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    bool struck() const { return m_struck; }
+    void setStruck(bool on)
+    {
+        if (on == m_struck) return;
+        m_struck = on;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLabel::paintEvent(event);
+        if (!m_struck) return;
+        QPainter p(this);
+        const QRect text = contentsRect();
+        const int width = qMin(text.width(), fontMetrics().horizontalAdvance(this->text()));
+        const qreal y = text.top() + (text.height() + 1) / 2.0;
+        p.setPen(QPen(BoardLook::secondary(palette()), 1));
+        p.drawLine(QPointF(text.left(), y), QPointF(text.left() + width, y));
+    }
+
+private:
+    bool m_struck = false;
+};
+
 Spinner::Spinner(QWidget* parent) : QWidget(parent)
 {
     setFixedSize(markSize, markSize);
@@ -178,7 +207,7 @@ WorkflowRow::WorkflowRow(WorkflowMock& flow, QWidget* parent) : QWidget(parent),
     head->setSpacing(6);
     m_rank = caption(this);
     m_rank->setWordWrap(false);
-    m_title = new QLabel(this);
+    m_title = new StruckLabel(this);
     m_title->setTextFormat(Qt::PlainText);
     head->addWidget(m_rank);
     head->addWidget(m_title);
@@ -189,7 +218,6 @@ WorkflowRow::WorkflowRow(WorkflowMock& flow, QWidget* parent) : QWidget(parent),
     m_reason->setTextFormat(Qt::PlainText);
     m_reason->setWordWrap(true);
     BoardLook::style(m_reason, BoardLook::caption);
-    BoardLook::setTextColor(m_reason, BoardLook::accent(palette()));
     m_answer = caption(this);
     m_answer->setContentsMargins(0, 2, 0, 0);
     texts->addWidget(m_about);
@@ -272,10 +300,10 @@ void WorkflowRow::setTicket(const MockTicket& t)
     m_rank->setVisible(WorkflowContent::showsRank(t));
     m_rank->setText(t.rank ? QString::number(*t.rank) : QString());
     m_title->setText(t.title);
-    QFont f = m_title->font();
-    f.setStrikeOut(t.state == QLatin1String("done"));
-    m_title->setFont(f);
+    m_title->setStruck(t.state == QLatin1String("done"));
     m_about->setText(t.about);
+    BoardLook::setTextColor(m_reason, BoardLook::accent(palette()));
+    BoardLook::setTextColor(m_askLink, BoardLook::accent(palette()));
     m_reason->setVisible(t.reason.has_value());
     m_reason->setText(t.reason ? QStringLiteral("“") + *t.reason + QStringLiteral("”") : QString());
     m_answer->setVisible(t.answer.has_value());
@@ -291,7 +319,7 @@ void WorkflowRow::setTicket(const MockTicket& t)
 QStringList WorkflowRow::texts() const
 {
     QStringList out;
-    for (QLabel* l : {m_rank, m_title, m_about, m_reason, m_answer, m_estimate})
+    for (QLabel* l : std::initializer_list<QLabel*>{m_rank, m_title, m_about, m_reason, m_answer, m_estimate})
         if (!l->isHidden() && !l->text().isEmpty()) out << l->text();
     return out;
 }
@@ -305,5 +333,5 @@ QString WorkflowRow::markKind() const
 
 bool WorkflowRow::titleStruck() const
 {
-    return m_title->font().strikeOut();
+    return m_title->struck();
 }

@@ -12,6 +12,7 @@ class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 class Spinner;
+class StruckLabel;
 class WorkflowMock;
 class WorkflowRow;
 
@@ -84,7 +85,7 @@ private:
     QLabel* m_symbol;
     QToolButton* m_pick;
     QLabel* m_rank;
-    QLabel* m_title;
+    StruckLabel* m_title;
     QLabel* m_about;
     QLabel* m_reason;
     QLabel* m_answer;

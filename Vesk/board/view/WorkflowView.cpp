@@ -205,6 +205,15 @@ QStringList WorkflowView::sections() const
     return m_order;
 }
 
+void WorkflowView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // A switch of appearance: the colours worked out from the palette follow.
+    if (event->type() != QEvent::PaletteChange) return;
+    BoardLook::setTextColor(m_startOver, BoardLook::accent(palette()));
+    sync();
+}
+
 void WorkflowView::keyPressEvent(QKeyEvent* event)
 {
     // Return presses the step's button (the question box keeps its own Return).

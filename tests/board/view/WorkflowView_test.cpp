@@ -117,6 +117,7 @@ TEST(WorkflowView, RankPickAskAndRun)
     p.press();
     Render::save(Render::grab(&p.view, {1100, 560}), "workflow-run");
     p.timers.advance(2000);
+    Render::save(Render::grab(&p.view, {1100, 560}), "workflow-review");
     EXPECT_EQ(p.view.highlightedChip(), 4);
     EXPECT_EQ(first->markKind(), "check");
     EXPECT_TRUE(first->titleStruck());
