@@ -81,8 +81,8 @@ void show(ChecklistModel& board, const QString& key, const QString& title)
     auto follow = [window, watched] {
         if (watched && !watched->name().isEmpty()) window->setWindowTitle(watched->name() + suffix);
     };
-    QObject::connect(&board, &ChecklistModel::changed, window, [follow](ChecklistModel::Field field) {
-        if (field == ChecklistModel::Field::name) QTimer::singleShot(0, follow);
+    QObject::connect(&board, &ChecklistModel::changed, window, [window, follow](ChecklistModel::Field field) {
+        if (field == ChecklistModel::Field::name) QTimer::singleShot(0, window, follow);
     });
     QTimer::singleShot(0, window, follow);
     window->resize(1100, 620);
