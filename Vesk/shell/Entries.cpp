@@ -1,6 +1,8 @@
 #include "shell/Entries.h"
 
 #include "base/Log.h"
+#include "board/ChecklistModel.h"
+#include "board/view/ChecklistWindow.h"
 #include "history/view/HistoryWindow.h"
 #include "teamchat/TeamChatModel.h"
 #include "voice/VoiceAgent.h"
@@ -71,7 +73,13 @@ void toggleDock() { missing("dock toggle"); }
 void toggleUsage() { missing("usage window"); }
 void openMirelSetup() { missing("persona setup"); }
 void toggleHistory() { HistoryWindow::toggle(); }
-void openChecklist(const QString&) { missing("checklist window"); }
+void openChecklist(const QString& repo)
+{
+    // This board only gives the window its scope; the window keeps its own.
+    ChecklistModel given;
+    given.load(repo);
+    ChecklistWindow::open(given);
+}
 void openSettings() { missing("settings window"); }
 void openLenses() { missing("lens window"); }
 

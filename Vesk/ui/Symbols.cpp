@@ -106,6 +106,13 @@ const QList<Entry>& table()
         {"car", {QStringLiteral("emoji-travel-symbolic")}, nullptr},
         {"lightbulb", {QStringLiteral("emoji-objects-symbolic")}, nullptr},
         {"number", {QStringLiteral("emoji-symbols-symbolic")}, nullptr},
+        // The checklist window.
+        {"tablecells", {QStringLiteral("table"), QStringLiteral("view-list-symbolic")}, nullptr},
+        {"rectangle.split.3x1", {QStringLiteral("view-file-columns"), QStringLiteral("view-dual-symbolic")}, nullptr},
+        {"point.3.connected.trianglepath.dotted", {QStringLiteral("network-workgroup-symbolic")}, nullptr},
+        {"chevron.right", {QStringLiteral("pan-end-symbolic"), QStringLiteral("go-next-symbolic")}, nullptr},
+        {"info.circle", {QStringLiteral("help-about-symbolic"), QStringLiteral("dialog-information-symbolic")}, nullptr},
+        {"largecircle.fill.circle", {QStringLiteral("radio-checked-symbolic")}, nullptr},
     };
     return t;
 }
