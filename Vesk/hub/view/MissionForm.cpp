@@ -101,11 +101,6 @@ MissionForm::MissionForm(MissionFormModel& model, QWidget* parent) : QWidget(par
     m_create = new QPushButton;
     m_create->setObjectName(QStringLiteral("create"));
     m_create->setDefault(true);
-    const QColor accent = Palette::system(Palette::System::blue, Palette::tone(palette()));
-    m_create->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
-                                           " padding: 4px 14px; font-weight: 600; }"
-                                           "QPushButton:disabled { background: %2; color: rgba(255,255,255,0.75); }")
-                                .arg(accent.name(), Palette::gray(190, 90, Palette::tone(palette())).name()));
     connect(m_create, &QPushButton::clicked, this, &MissionForm::save);
     buttons->addWidget(m_create);
     sections->addLayout(buttons);
@@ -132,7 +127,28 @@ MissionForm::MissionForm(MissionFormModel& model, QWidget* parent) : QWidget(par
         if (key == QLatin1String("clock.style")) sync();
     });
     syncStore();
+    restyle();
     sync();
+}
+
+void MissionForm::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        restyle();
+        sync();
+    }
+}
+
+void MissionForm::restyle()
+{
+    const Palette::Tone tone = Palette::tone(palette());
+    m_create->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
+                                           " padding: 4px 14px; font-weight: 600; }"
+                                           "QPushButton:disabled { background: %2; color: rgba(255,255,255,0.75); }")
+                                .arg(Palette::system(Palette::System::blue, tone).name(), Palette::gray(190, 90, tone).name()));
+    m_draftError->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::system(Palette::System::red, tone).name()));
+    m_teams->setIcon(Symbols::icon(QStringLiteral("chevron.down"), palette().color(QPalette::WindowText), 12));
 }
 
 QWidget* MissionForm::row(const QString& label, QWidget* control, const QString& name, QLabel** labelOut)
@@ -173,7 +189,6 @@ QWidget* MissionForm::buildGoal()
     line->addWidget(m_goal, 1, Qt::AlignTop);
     m_draftButton = new QPushButton(QStringLiteral("Draft it"));
     m_draftButton->setObjectName(QStringLiteral("draftIt"));
-    m_draftButton->setIcon(Symbols::icon(QStringLiteral("sparkles"), palette().color(QPalette::ButtonText), 14));
     m_draftButton->setToolTip(QStringLiteral("Ctrl+Return"));
     connect(m_draftButton, &QPushButton::clicked, &m_model, &MissionFormModel::draftFromGoal);
     m_dots = new ThinkingDots(m_draftButton);
@@ -186,7 +201,6 @@ QWidget* MissionForm::buildGoal()
     QFont small = m_draftError->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     m_draftError->setFont(small);
-    m_draftError->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::system(Palette::System::red).name()));
     m_draftError->hide();
     column->addWidget(m_draftError);
     m_goalSection->addRow(content);
@@ -238,9 +252,9 @@ QWidget* MissionForm::buildGroup()
     m_groupToggle->setObjectName(QStringLiteral("groupToggle"));
     m_groupToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_groupToggle->setAutoRaise(true);
-    m_groupToggle->setCheckable(true);
-    connect(m_groupToggle, &QToolButton::clicked, this, [this](bool open) {
-        m_groupOpened = open;
+    // A group the draft holds open stays open; otherwise the arrow opens and closes it.
+    connect(m_groupToggle, &QToolButton::clicked, this, [this] {
+        m_groupOpened = !m_groupOpened;
         sync();
     });
     column->addWidget(m_groupToggle);
@@ -261,7 +275,6 @@ QWidget* MissionForm::buildGroup()
     m_teams->setObjectName(QStringLiteral("yourTeams"));
     m_teams->setAutoRaise(true);
     m_teams->setToolTip(QStringLiteral("Your teams"));
-    m_teams->setIcon(Symbols::icon(QStringLiteral("chevron.down"), palette().color(QPalette::WindowText), 12));
     m_teams->setPopupMode(QToolButton::InstantPopup);
     m_teams->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     m_teamMenu = new QMenu(m_teams);
@@ -396,8 +409,8 @@ bool MissionForm::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_goal && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        // Return submits the goal; Shift+Return is a line break.
-        if (enter && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
+        // Return and Ctrl+Return submit the goal; Shift+Return is a line break.
+        if (enter && !(key->modifiers() & Qt::ShiftModifier)) {
             m_model.draftFromGoal();
             return true;
         }
@@ -443,7 +456,6 @@ void MissionForm::sync()
     m_brief->setTextKeepingCursor(d.brief);
     const bool open = r.groupOpen || m_groupOpened;
     m_groupToggle->setText(r.groupLabel);
-    m_groupToggle->setChecked(open);
     m_groupToggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
     m_group->setVisible(open);
     m_teamRow->setVisible(r.team);
@@ -508,7 +520,9 @@ void MissionForm::syncBlanks()
                         if (blank.key == key) blank.value = t;
                 });
             });
-            m_blankRows->addWidget(FormSection::labelled(b.label, edit));
+            QWidget* r = FormSection::labelled(b.label, edit);
+            m_blankRows->addWidget(r);
+            r->show();
         }
     }
     for (const MissionDraft::Blank& b : blanks)
@@ -529,6 +543,7 @@ void MissionForm::syncAgents()
         auto* label = new QLabel(name);
         label->setObjectName(QStringLiteral("agent"));
         m_agentRows->addWidget(label);
+        label->show();
     }
 }
 

@@ -32,6 +32,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -41,6 +42,7 @@ private:
     QWidget* buildSchedule();
     QWidget* row(const QString& label, QWidget* control, const QString& name, QLabel** labelOut = nullptr);
     QLineEdit* line(const QString& placeholder, const QString& name);
+    void restyle();
     void sync();
     void syncBlanks();
     void syncAgents();
