@@ -99,9 +99,11 @@ void ToolboxModel::set(const ToolboxAgent& agent, const ToolboxTool& tool, bool 
                  // The engine kept its old setting: show that one again.
                  setTool(name, id, was);
                  Log::line(line + QStringLiteral(" failed (exit ") + QString::number(outcome.exit) + QLatin1Char(')'));
+                 Q_EMIT switched(name, id, false);
                  return;
              }
              if (name == QLatin1String("chat") && m_reset) m_reset();
              Log::line(line);
+             Q_EMIT switched(name, id, true);
          });
 }

@@ -35,6 +35,8 @@ public:
 Q_SIGNALS:
     void agentsChanged();
     void loadingChanged();
+    // A switch's engine run has ended: taken, or failed and put back.
+    void switched(const QString& agent, const QString& tool, bool ok);
 
 private:
     struct Outcome {
