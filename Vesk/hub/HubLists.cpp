@@ -106,4 +106,18 @@ QList<Conversation> filtered(const QList<Conversation>& chats, const QString& st
     return out;
 }
 
+QList<Run> runsToMark(const AgentStore& store, const std::optional<HubSelection>& selection)
+{
+    if (!selection || selection->kind == HubSelection::Kind::chat) {
+        const QList<Conversation> convs = assistant(store);
+        for (const Conversation& c : convs)
+            if (!selection || c.id == selection->text()) return c.turns;
+        return {};
+    }
+    if (selection->kind == HubSelection::Kind::mission)
+        for (const Agent& a : store.missions())
+            if (a.name == selection->text()) return store.runs().value(a.name);
+    return {};
+}
+
 }  // namespace HubLists

@@ -1,10 +1,12 @@
 #pragma once
 #include "agents/Conversation.h"
+#include "hub/HubSelection.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class AgentStore;
 
@@ -28,4 +30,7 @@ bool isArchived(const Conversation& chat, const QDateTime& now);
 // The conversations that pass the hub's status filter: all for "all", the
 // archived for "archived", the others for any other word.
 QList<Conversation> filtered(const QList<Conversation>& chats, const QString& status, const QDateTime& now);
+// What the hub marks read while it shows the selection: the assistant's first
+// (or chosen) conversation, or every run of a listed mission; nothing otherwise.
+QList<Run> runsToMark(const AgentStore& store, const std::optional<HubSelection>& selection);
 }  // namespace HubLists

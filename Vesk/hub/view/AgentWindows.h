@@ -1,0 +1,14 @@
+#pragma once
+class QWidget;
+
+// The hub window ("Teamwork", "Workspace" in edition ostrilla): made on first
+// showing over the shared store, the hub's state and the shared people, and
+// kept when closed, so a reopened window shows what it showed.
+namespace AgentWindows {
+// Makes the window the first time (filling the screen when it is not filled
+// yet), then brings it forward as the active window.
+void show();
+// The window, once made.
+QWidget* window();
+QString title();
+}  // namespace AgentWindows
