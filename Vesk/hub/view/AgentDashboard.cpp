@@ -173,6 +173,7 @@ void AgentDashboard::refresh()
     if (buttons != m_shownButtons) {
         m_shownButtons = buttons;
         while (QLayoutItem* item = m_buttons->takeAt(0)) {
+            if (item->widget()) item->widget()->hide();
             if (item->widget()) item->widget()->deleteLater();
             delete item;
         }

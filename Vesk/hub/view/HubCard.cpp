@@ -54,11 +54,16 @@ QString HubCard::title() const { return m_title->text(); }
 
 void HubCard::clear()
 {
+    // Hidden at once: a deleted-later line must not show in the next picture.
+    auto drop = [](QWidget* w) {
+        w->hide();
+        w->deleteLater();
+    };
     while (QLayoutItem* item = m_content->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) drop(w);
         if (QLayout* l = item->layout()) {
             while (QLayoutItem* inner = l->takeAt(0)) {
-                if (inner->widget()) inner->widget()->deleteLater();
+                if (inner->widget()) drop(inner->widget());
                 delete inner;
             }
         }

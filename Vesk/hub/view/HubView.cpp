@@ -104,7 +104,8 @@ void HubView::paintEvent(QPaintEvent*)
 
 void HubView::markSeenIfShown()
 {
-    if (QGuiApplication::applicationState() != Qt::ApplicationActive) return;
+    // Qt has an active window only while the application is active; the window
+    // itself is compared, never its title, which team chat or a dialog might share.
     if (!window() || QApplication::activeWindow() != window()) return;
     const QList<Run> runs = HubLists::runsToMark(m_store, m_state.selection());
     if (!runs.isEmpty()) m_store.markSeen(runs);

@@ -124,8 +124,10 @@ TEST(HubView, ReadMarksOnlyWhileTheHubIsTheActiveWindow)
     QApplication::setActiveWindow(&other);
     state.setSelection(HubSelection::mission("mission-news"));
     EXPECT_FALSE(QFileInfo::exists(run.dir() + "/seen"));
+    view->markSeenIfShown();
+    EXPECT_FALSE(QFileInfo::exists(run.dir() + "/seen"));
     QApplication::setActiveWindow(&hub);
-    if (QGuiApplication::applicationState() != Qt::ApplicationActive) GTEST_SKIP() << "no active application offscreen";
+    ASSERT_EQ(QApplication::activeWindow(), &hub);
     view->markSeenIfShown();
     EXPECT_TRUE(QFileInfo::exists(run.dir() + "/seen"));
 }
