@@ -151,3 +151,13 @@ TEST(ToolboxModel, WithoutAnEngineALoadEndsAsFailed)
     EXPECT_TRUE(model.failed());
     EXPECT_TRUE(model.agents().isEmpty());
 }
+
+TEST(ToolboxModel, AnEngineWithNothingScriptedListsNoTools)
+{
+    EngineRoot engine;
+    ToolboxModel model;
+    ASSERT_TRUE(loaded(model));
+    EXPECT_FALSE(model.failed());
+    EXPECT_TRUE(model.agents().isEmpty());
+    EXPECT_TRUE(engine.waitUntilDone());
+}

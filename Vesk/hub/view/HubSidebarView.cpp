@@ -181,7 +181,29 @@ void HubSidebarView::refresh()
 {
     const HubSidebar::Context context = HubSidebar::Context::current();
     const QList<HubSidebar::Section> sections = HubSidebar::sections(m_store, m_state, m_people, context);
-    if (sections != m_sections) {
+    // The same rows in the same order: their texts change in place, so the
+    // list keeps its scroll position; a row added or gone builds the list again.
+    auto keys = [](const QList<HubSidebar::Section>& list) {
+        QStringList out;
+        for (const HubSidebar::Section& s : list) {
+            out << QStringLiteral("#") + s.title;
+            for (const HubSidebar::Row& r : s.rows) out << r.id;
+        }
+        return out;
+    };
+    if (sections != m_sections && keys(sections) == keys(m_sections)) {
+        m_sections = sections;
+        int i = 0;
+        for (const HubSidebar::Section& s : sections) {
+            ++i;  // the section's title
+            for (const HubSidebar::Row& r : s.rows) {
+                QListWidgetItem* item = m_list->item(i++);
+                item->setText(r.title);
+                item->setToolTip(r.detail);
+                item->setData(rowRole, QVariant::fromValue(r));
+            }
+        }
+    } else if (sections != m_sections) {
         m_sections = sections;
         m_syncing = true;
         m_list->clear();

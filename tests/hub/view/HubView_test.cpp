@@ -10,6 +10,7 @@
 #include "hub/view/PersonDashboard.h"
 #include "agents/view/ToggleSwitch.h"
 #include "app/Appearance.h"
+#include "app/Features.h"
 #include "app/Mirel.h"
 #include "platform/Defaults.h"
 #include "support/EngineRoot.h"
@@ -239,4 +240,46 @@ TEST(HubView, TheSidebarAsItStands)
     view.hide();
     EXPECT_FALSE(view.sidebar()->tickTimer().isActive());
     Render::save(Render::grab(&view, QSize(1440, 860)), "Hub-teamwork");
+}
+
+TEST(HubView, AScreenshotForTheAssistantOpensANewChat)
+{
+    ChatData data;
+    data.agent("chat");
+    data.mission("mission-news", QJsonObject{{"title", "News"}});
+    AgentStore& store = data.store();
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath("s.json"));
+    HubState state(&defaults);
+    state.setSelection(HubSelection::mission("mission-news"));
+    HubView view(store, state, People::shared());
+    store.setPendingImage(std::nullopt);
+    store.attach(QByteArray("\x89PNG fake", 9));
+    ASSERT_TRUE(store.pendingImage());
+    EXPECT_EQ(state.selection(), HubSelection::newChat());
+}
+
+TEST(HubView, WithoutMissionsNoChartSwitchNoBottomBarAndRowsUpdateInPlace)
+{
+    ChatData data;
+    data.mission("mission-news", QJsonObject{{"title", "News"}});
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath("s.json"));
+    HubState state(&defaults);
+    {
+        HubView view(data.store(), state, People::shared());
+        QListWidget* list = view.sidebar()->list();
+        QListWidgetItem* news = list->findItems("News", Qt::MatchExactly).value(0);
+        ASSERT_TRUE(news);
+        // A renamed mission keeps its row.
+        data.mission("mission-news", QJsonObject{{"title", "World news"}});
+        data.store();
+        EXPECT_EQ(news->text(), "World news");
+        EXPECT_TRUE(view.sidebar()->filterButton()->parentWidget()->isVisibleTo(&view));
+    }
+    Features::set(Feature::missions, false);
+    HubView view(data.store(), state, People::shared());
+    EXPECT_FALSE(view.chartAction());
+    EXPECT_FALSE(view.sidebar()->filterButton()->parentWidget()->isVisibleTo(&view));
+    EXPECT_TRUE(view.sidebar()->list()->findItems("New mission", Qt::MatchExactly).isEmpty());
 }
