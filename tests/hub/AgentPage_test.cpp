@@ -238,3 +238,17 @@ TEST(AgentPage, ButtonsFollowTheMissionsWork)
     EXPECT_EQ(AgentPage(contactFor("mission-news"), data.store()).runNowArgs(), (QStringList{"pull", "mission-news"}));
     EXPECT_EQ(AgentPage(contactFor("mission-news/x"), data.store()).stopArgs(), (QStringList{"stop", "mission-news"}));
 }
+
+TEST(AgentPage, TheToolsCardSaysWhyItHasNoTools)
+{
+    ChatData data;
+    data.mission("mission-news", QJsonObject{{"title", "News"}});
+    const AgentPage page(contactFor("mission-news"), data.store());
+    qputenv("VESK_ROOT", "");
+    ToolboxModel toolbox;
+    EXPECT_EQ(page.toolsNote(toolbox), "No tools: it answers from what it's given.");
+    toolbox.load();  // no engine: the load ends, and says so
+    EXPECT_FALSE(toolbox.loading());
+    EXPECT_EQ(page.toolsNote(toolbox), "Couldn't load the tools.");
+    EXPECT_EQ(page.toolsFooter(toolbox), "");
+}

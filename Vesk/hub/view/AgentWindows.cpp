@@ -5,6 +5,7 @@
 #include "app/Flavor.h"
 #include "hub/HubState.h"
 #include "hub/view/HubView.h"
+#include "teamchat/view/TeamChatWindow.h"
 #include "ui/WindowFill.h"
 
 #include <QTimer>
@@ -47,6 +48,19 @@ void show()
     w->raise();
     w->activateWindow();
     if (fresh && !WindowFill::isFilled(w)) QTimer::singleShot(0, w, [w] { WindowFill::toggle(w); });
+}
+
+void install()
+{
+    auto showAgent = [](const Agent& agent) {
+        state().select(agent);
+        show();
+    };
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    QObject::connect(&AgentStore::shared(), &AgentStore::showInHub, &AgentStore::shared(), showAgent);
+    TeamChat::neighbours().showInHub = showAgent;
 }
 
 }  // namespace AgentWindows

@@ -1,4 +1,5 @@
 #pragma once
+class QString;
 class QWidget;
 
 // The hub window ("Teamwork", "Workspace" in edition ostrilla): made on first
@@ -11,4 +12,7 @@ void show();
 // The window, once made.
 QWidget* window();
 QString title();
+// Lets the store (a screenshot waiting for the assistant) and team chat (an
+// agent opened from it) point the hub at an agent and show it. Called once at start.
+void install();
 }  // namespace AgentWindows

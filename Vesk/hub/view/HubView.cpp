@@ -72,9 +72,11 @@ HubView::HubView(AgentStore& store, HubState& state, People& people, QWidget* pa
     split->setSizes({290, 1000});
     v->addWidget(split, 1);
 
+    // Queued: the store then points the hub at the assistant (which clears the
+    // selection) in the same breath, and the new chat must come after that.
     connect(&store, &AgentStore::newChatRequestChanged, this, [this] {
         if (m_store.pendingImage()) m_state.setSelection(HubSelection::newChat());
-    });
+    }, Qt::QueuedConnection);
     connect(&state, &HubState::selectionChanged, this, &HubView::markSeenIfShown);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { markSeenIfShown(); });
     connect(&state, &HubState::changed, this, &HubView::followState);

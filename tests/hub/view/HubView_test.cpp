@@ -18,6 +18,7 @@
 #include "support/FakeTrash.h"
 #include "support/Render.h"
 #include "teamchat/ChatData.h"
+#include "teamchat/view/TeamChatWindow.h"
 #include "ui/WindowFill.h"
 
 #include <QApplication>
@@ -256,6 +257,7 @@ TEST(HubView, AScreenshotForTheAssistantOpensANewChat)
     store.setPendingImage(std::nullopt);
     store.attach(QByteArray("\x89PNG fake", 9));
     ASSERT_TRUE(store.pendingImage());
+    QCoreApplication::processEvents();
     EXPECT_EQ(state.selection(), HubSelection::newChat());
 }
 
@@ -282,4 +284,22 @@ TEST(HubView, WithoutMissionsNoChartSwitchNoBottomBarAndRowsUpdateInPlace)
     EXPECT_FALSE(view.chartAction());
     EXPECT_FALSE(view.sidebar()->filterButton()->parentWidget()->isVisibleTo(&view));
     EXPECT_TRUE(view.sidebar()->list()->findItems("New mission", Qt::MatchExactly).isEmpty());
+}
+
+TEST(HubView, TeamChatAndTheStorePointTheHubAtAnAgent)
+{
+    ChatData data;
+    data.agent("chat");
+    data.mission("mission-news", QJsonObject{{"title", "News"}});
+    AgentStore& store = data.store();
+    AgentWindows::install();
+    ASSERT_TRUE(TeamChat::neighbours().showInHub);
+    TeamChat::neighbours().showInHub(*store.agentNamed("mission-news"));
+    EXPECT_EQ(AgentWindows::state().selection(), HubSelection::mission("mission-news"));
+    ASSERT_TRUE(AgentWindows::window());
+    EXPECT_TRUE(AgentWindows::window()->isVisible());
+    store.attach(QByteArray("\x89PNG fake", 9));  // a screenshot for the assistant
+    EXPECT_FALSE(AgentWindows::state().selection());  // pointed at the assistant first
+    QCoreApplication::processEvents();
+    EXPECT_EQ(AgentWindows::state().selection(), HubSelection::newChat());
 }
