@@ -53,6 +53,9 @@ int answer(const Call& call, const Run* run, const QString& defaultOut)
         writeAll(1, QByteArray::fromBase64(text(call, "stdoutBase64").toLatin1()));
     else
         writeAll(1, fill(text(call, "stdout", defaultOut)).toUtf8());
-    writeAll(2, fill(text(call, "stderr")).toUtf8());
+    if (call.answer.contains(QStringLiteral("stderrBase64")))
+        writeAll(2, QByteArray::fromBase64(text(call, "stderrBase64").toLatin1()));
+    else
+        writeAll(2, fill(text(call, "stderr")).toUtf8());
     return call.answer.value(QStringLiteral("exit")).toInt(0);
 }

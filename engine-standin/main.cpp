@@ -13,6 +13,7 @@
 // last one repeats). Answer keys, all optional:
 //   "stdout", "stderr"   texts; "{path}" and "{id}" stand for the run folder and run id
 //   "stdoutBase64"       raw bytes printed instead of "stdout" (for output that is not UTF-8)
+//   "stderrBase64"       the same for "stderr"
 //   "exit"               exit status (0)
 //   "delay"              seconds to wait before answering (warm: before "ready";
 //                        live: before each turn's answer)
@@ -32,6 +33,10 @@
 //   "tools", "deltas"    live: tool names announced, then the answer's text pieces
 //   "isError"            live: the result event's "is_error"
 //   "stop"               live: true ends the process after the turn's text, before its result and end
+//   "verbs"              checklist: answers per verb (see Checklist.h)
+//
+// "mission-init" also writes a persona.md into a saved mission's folder that has
+// none, as the engine prepares it, so the program lists the mission.
 //
 // Arguments that stand by position (agent, run id, text) are taken by position,
 // so a text that begins with "--" stays text; options follow as flag-value pairs.
@@ -44,6 +49,7 @@
 #include "Io.h"
 #include "Script.h"
 
+#include <algorithm>
 #include <csignal>
 
 int main(int argc, char** argv)
@@ -58,11 +64,11 @@ int main(int argc, char** argv)
 
     call.answer = answerFor(call.root, call.sub, &call.scripted);  // before this call is recorded
     // --context is looked for after the positional arguments, which may read like a flag.
-    record(call, !(known && known->lineProtocol), known ? 1 + known->fixed : 1);
+    record(call, !(known && known->lineProtocol), known ? 1 + std::max(known->fixed, 0) : 1);
 
     if (call.sub.isEmpty()) fail(2, QStringLiteral("usage: vesk <subcommand> [arguments]"));
     if (known) {
-        parse(call, known->fixed, known->optional);
+        if (known->fixed != ownArguments) parse(call, known->fixed, known->optional);
         return known->run(call);
     }
     // Other subsystems' subcommands: whatever their script says.

@@ -25,18 +25,21 @@ void run(const QStringList& args, Done done, const Options& options)
     proc.rawOut = true;
     proc.dropErr = !options.keepErr;
     proc.timeoutMs = options.timeoutMs;
-    Proc::start(EngineContract::executable(*root), args, proc, [args, done](const ProcResult& r) {
+    const bool logFailure = options.logFailure;
+    Proc::start(EngineContract::executable(*root), args, proc, [args, done, logFailure](const ProcResult& r) {
         Answer answer;
         if (!r.started)
             answer.failure = QStringLiteral("failed to start: ") + r.error;
         else if (r.timedOut)
             answer.failure = QStringLiteral("timed out");
+        answer.timedOut = r.started && r.timedOut;
         if (!answer.failure.isEmpty()) {
-            Log::line(QStringLiteral("vesk ") + args.value(0) + QLatin1Char(' ') + answer.failure);
+            if (logFailure) Log::line(QStringLiteral("vesk ") + args.value(0) + QLatin1Char(' ') + answer.failure);
         } else {
-            answer.ran = true;  // the exit status is not looked at: the output is the answer
+            answer.ran = true;  // the output is the answer; the exit status is the caller's to read
             answer.out = r.outBytes;
-            answer.err = r.err;
+            answer.err = r.errUtf8 ? r.err : QString();
+            answer.exitCode = r.exitCode;
         }
         if (done) done(answer);
     });

@@ -6,53 +6,49 @@ namespace {
 struct Unit {
     const char* one;
     const char* many;
-    const char* last;  // the named form one unit back, or null
-    const char* next;  // one unit ahead
+    const char* past;    // the named form one unit back, when there is one
+    const char* future;  // one unit ahead
 };
 
-QString say(qint64 n, bool past, const Unit& unit)
-{
-    if (n == 1 && unit.last) return QString::fromUtf8(past ? unit.last : unit.next);
-    const QString amount = QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(n == 1 ? unit.one : unit.many);
-    return past ? amount + QStringLiteral(" ago") : QStringLiteral("in ") + amount;
-}
+const Unit kYear{"year", "years", "last year", "next year"};
+const Unit kMonth{"month", "months", "last month", "next month"};
+const Unit kWeek{"week", "weeks", "last week", "next week"};
+const Unit kDay{"day", "days", "yesterday", "tomorrow"};
+const Unit kHour{"hour", "hours", nullptr, nullptr};
+const Unit kMinute{"minute", "minutes", nullptr, nullptr};
+const Unit kSecond{"second", "seconds", nullptr, nullptr};
 
-// Whole calendar months from `from` to `to` (to later), counted the way a
-// calendar steps: the day of month and the time must be reached.
-int wholeMonths(const QDateTime& from, const QDateTime& to)
+QString phrase(const Unit& unit, qint64 count, bool past)
 {
-    int months = (to.date().year() - from.date().year()) * 12 + to.date().month() - from.date().month();
-    while (months > 0 && from.addMonths(months) > to) --months;
-    return months;
+    if (count == 1 && (past ? unit.past : unit.future))
+        return QString::fromLatin1(past ? unit.past : unit.future);
+    const QString amount = QString::number(count) + QLatin1Char(' ') + QString::fromLatin1(count == 1 ? unit.one : unit.many);
+    return past ? amount + QStringLiteral(" ago") : QStringLiteral("in ") + amount;
 }
 
 }  // namespace
 
 QString text(const QDateTime& date, const QDateTime& now)
 {
-    const bool past = date < now;
-    const QDateTime early = past ? date : now;
-    const QDateTime late = past ? now : date;
-    const qint64 seconds = early.secsTo(late);
-    if (seconds < 1) return QStringLiteral("now");
+    const bool past = date <= now;
+    // Count from the earlier moment up to the later one, in the local calendar.
+    QDateTime from = (past ? date : now).toLocalTime();
+    const QDateTime to = (past ? now : date).toLocalTime();
 
-    static const Unit years{"year", "years", "last year", "next year"};
-    static const Unit months{"month", "months", "last month", "next month"};
-    static const Unit weeks{"week", "weeks", "last week", "next week"};
-    static const Unit days{"day", "days", "yesterday", "tomorrow"};
-    static const Unit hours{"hour", "hours", nullptr, nullptr};
-    static const Unit minutes{"minute", "minutes", nullptr, nullptr};
-    static const Unit secs{"second", "seconds", nullptr, nullptr};
+    qint64 years = 0;
+    while (from.addYears(1) <= to) from = from.addYears(1), ++years;
+    if (years > 0) return phrase(kYear, years, past);
+    qint64 months = 0;
+    while (from.addMonths(1) <= to) from = from.addMonths(1), ++months;
+    if (months > 0) return phrase(kMonth, months, past);
 
-    const int monthCount = wholeMonths(early, late);
-    if (monthCount >= 12) return say(monthCount / 12, past, years);
-    if (monthCount >= 1) return say(monthCount, past, months);
-    const qint64 dayCount = early.addMonths(monthCount).secsTo(late) / 86400;
-    if (dayCount >= 7) return say(dayCount / 7, past, weeks);
-    if (dayCount >= 1) return say(dayCount, past, days);
-    if (seconds >= 3600) return say(seconds / 3600, past, hours);
-    if (seconds >= 60) return say(seconds / 60, past, minutes);
-    return say(seconds, past, secs);
+    const qint64 seconds = from.secsTo(to);
+    if (seconds >= 7 * 86400) return phrase(kWeek, seconds / (7 * 86400), past);
+    if (seconds >= 86400) return phrase(kDay, seconds / 86400, past);
+    if (seconds >= 3600) return phrase(kHour, seconds / 3600, past);
+    if (seconds >= 60) return phrase(kMinute, seconds / 60, past);
+    if (seconds >= 1) return phrase(kSecond, seconds, past);
+    return QStringLiteral("now");
 }
 
 }  // namespace RelativeDate

@@ -2,9 +2,13 @@
 #include <QDateTime>
 #include <QString>
 
-// A date said against now in words, the largest unit that is not zero, with
-// the named forms where a language has them: "5 minutes ago", "in 3 hours",
-// "yesterday", "tomorrow", "last week", "next month", "now".
+// A date said relative to now, the way lists say when something last happened:
+// named forms where English has them ("yesterday", "tomorrow", "last week",
+// "next month"), otherwise "2 hours ago" or "in 3 hours", with whole units.
+// The largest calendar unit that is at least one is used, so 23 hours back is
+// "23 hours ago" and 26 hours back is "yesterday".
 namespace RelativeDate {
+
 QString text(const QDateTime& date, const QDateTime& now);
+
 }  // namespace RelativeDate

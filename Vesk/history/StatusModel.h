@@ -33,6 +33,8 @@ public:
     // Follows `session` from now on: a new reader, its first read on a worker,
     // then a read each second on the main thread.
     void watch(const StatusSession& session);
+    // Names the session on show without following it: a transcript drawn once.
+    void setSession(const std::optional<StatusSession>& session);
     // Stops following: the timer ends (the panel closes).
     void stop();
     // Copies a reader's state into the published properties.

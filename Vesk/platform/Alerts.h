@@ -29,10 +29,30 @@ public:
         QString text;     // the field's text as it was left
     };
 
+    // A question answered with two texts (a title and a description): two
+    // fields of the given size, 8 points apart, the first with the focus.
+    struct TextPairQuestion {
+        QString message;
+        QString first;
+        QString firstPlaceholder;
+        QString second;
+        QString secondPlaceholder;
+        QStringList buttons;
+        int fieldWidth = 360;
+        int fieldHeight = 24;
+    };
+    struct TextPairAnswer {
+        int button = -1;  // -1: dismissed without a button
+        QString first;    // the fields' texts as they were left
+        QString second;
+    };
+
     static std::unique_ptr<Alerts> makeNative();
 
     // Shows the alert and returns the index of the button chosen.
     virtual int show(const Alert& alert) = 0;
     // Shows the question modally and returns the button chosen with the field's text.
     virtual TextAnswer ask(const TextQuestion& question) = 0;
+    // The same with two fields; a service without them answers as dismissed.
+    virtual TextPairAnswer askPair(const TextPairQuestion& question) { return {}; }
 };

@@ -2,6 +2,7 @@
 
 #include "agents/AgentTiming.h"
 #include "agents/People.h"
+#include "history/view/StatusWindows.h"
 #include "shell/GroupPickMode.h"
 #include "shell/Rendering.h"
 #include "shell/InstallKokoroMode.h"
@@ -49,6 +50,12 @@ int sayJob(const QStringList& values, const QStringList&)
     return SayMode::run(values.at(0));
 }
 
+int renderStatusJob(const QStringList& values, const QStringList&)
+{
+    StatusWindows::render(values.at(0), values.at(1));
+    return 0;
+}
+
 int renderJob(const QStringList& values, const QStringList&)
 {
     Rendering::write(values.at(0), values.at(1));
@@ -87,7 +94,7 @@ const QList<DevMode>& table()
         {QStringLiteral("--picture-labels"), false, 0, {}, false, {}},
         {QStringLiteral("--lens-check"), false, 0, {}, false, {}},
         {QStringLiteral("--talk-check"), false, 0, {}, false, {}},
-        {QStringLiteral("--render-status"), true, 2, {}, true, {}},
+        {QStringLiteral("--render-status"), true, 2, {}, true, renderStatusJob},
         {QStringLiteral("--time-agents"), false, 0, {}, true, timeAgentsJob},
         {QStringLiteral("--send-check"), false, 0, {}, true, {}},
         {QStringLiteral("--render-enhance"), true, 2, {}, true, {}},

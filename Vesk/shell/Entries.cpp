@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "hub/view/AgentWindows.h"
+#include "history/view/HistoryWindow.h"
 #include "teamchat/TeamChatModel.h"
 #include "voice/VoiceAgent.h"
 
@@ -48,11 +49,6 @@ void startRelay() { missing("relay"); }
 void startICloudPair() { missing("icloud pairing"); }
 
 void newTeamChat(const QStringList&) { missing("new chat"); }
-TeamChatBench::Menu messageMenu()
-{
-    missing("message menu");
-    return {};
-}
 QList<DirectChat> directChats(const AgentStore& store)
 {
     // In the chat list's order, which puts pinned chats first, then the newest.
@@ -75,7 +71,7 @@ void openDock() { missing("dock open"); }
 void toggleDock() { missing("dock toggle"); }
 void toggleUsage() { missing("usage window"); }
 void openMirelSetup() { missing("persona setup"); }
-void toggleHistory() { missing("history window"); }
+void toggleHistory() { HistoryWindow::toggle(); }
 void openChecklist(const QString&) { missing("checklist window"); }
 void openSettings() { missing("settings window"); }
 void openLenses() { missing("lens window"); }

@@ -1,7 +1,6 @@
 #pragma once
 #include "agents/Agent.h"
 #include "teamchat/ChatID.h"
-#include "teamchat/TeamChatBench.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -40,8 +39,6 @@ void startRelay();
 void startICloudPair();
 
 // Team chat.
-// The message menu as the team chat bench prints it.
-TeamChatBench::Menu messageMenu();
 // Starts a new chat with these contacts picked ("person:<id>" …).
 void newTeamChat(const QStringList& picks);
 // A direct chat as far as links go: its id and its members' contact ids.

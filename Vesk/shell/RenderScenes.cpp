@@ -5,7 +5,14 @@
 #include "shell/RenderSceneHub.h"
 #include "shell/Entries.h"
 #include "agents/AgentStore.h"
+#include "history/HistoryModel.h"
+#include "history/view/HistoryView.h"
+#include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatBench.h"
+#include "teamchat/TeamMessageMenu.h"
+#include "teamchat/view/EmojiPicker.h"
+#include "base/Log.h"
+#include "platform/Defaults.h"
 #include "ui/CaptureDiagnosticView.h"
 
 #include <cstdio>
@@ -62,6 +69,16 @@ RenderScene::Drawn screenshots(const QString&)
     return {std::move(form), {}};
 }
 
+// The history window over a model of its own, loading while the scene settles.
+RenderScene::Drawn history(const QString&)
+{
+    auto* model = new HistoryModel();
+    auto view = std::make_unique<HistoryView>(*model);
+    model->setParent(view.get());
+    model->load();
+    return {std::move(view), {}};
+}
+
 // Prints its lines and draws nothing.
 RenderScene::Drawn teamchatBench(const QString&)
 {
@@ -70,7 +87,21 @@ RenderScene::Drawn teamchatBench(const QString&)
     TeamChatBench::run(store, [](const QString& line) {
         std::fprintf(stdout, "%s\n", line.toUtf8().constData());
         std::fflush(stdout);
-    }, Entries::messageMenu());
+    }, [&store](const TeamChatBench::MenuRequest& r) {
+        return TeamMessageMenu::printed(
+            TeamMessageMenu::make(r.run, r.mine, r.report, r.from, r.chat, store, TeamChat::state()));
+    });
+    return {};
+}
+
+// The team chat family, by the parts of its name. So far only the emoji
+// picker alone ("…:emoji" last) is drawn; it reads the recent list and leaves it as it is.
+RenderScene::Drawn teamchat(const QString& base)
+{
+    const QStringList parts = base.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (!parts.isEmpty() && parts.last() == QLatin1String("emoji"))
+        return {std::make_unique<EmojiPicker>(Defaults::shared(), [](const QString&) {}), QSize(340, 330)};
+    Log::line(QStringLiteral("teamchat: not built in"));
     return {};
 }
 
@@ -87,13 +118,13 @@ const QList<RenderScene>& table()
         {QStringLiteral("teamchat-bench"), M::exact, {}, 0, teamchatBench},      // prints team chat timings, ends at once
         {QStringLiteral("site-"), M::prefix, {1180, 760}, 3, {}},                // team chat, slack style, a team open
         {QStringLiteral("orgchart-team"), M::exact, {360, 480}, 3, {}},          // org chart card of a mission team
-        {QStringLiteral("teamchat"), M::prefix, {}, 3, {}},                      // team chat by its name grammar
+        {QStringLiteral("teamchat"), M::prefix, {}, 3, teamchat},                // team chat by its name grammar
         {QStringLiteral("pair"), M::exact, {520, 600}, 2, {}},                   // phone pairing with a fresh code
         {QStringLiteral("avatars"), M::exact, RenderSceneAvatars::frame, 2, avatars},
         {QStringLiteral("marks"), M::exact, RenderSceneMarks::frame, 2, marks},
         {QStringLiteral("pin"), M::exact, {1260, 240}, 2, {}},                   // dock placement sketches
         {QStringLiteral("dock"), M::exact, {260, 900}, 2, {}},                   // the dock after a store refresh
-        {QStringLiteral("history"), M::exact, {1080, 680}, 6, {}},               // history window, loaded
+        {QStringLiteral("history"), M::exact, {1080, 680}, 6, history},          // history window, loaded
         {QStringLiteral("settings-screenshots"), M::exact, {900, 700}, 2, {}},   // settings at Screenshots
         {QStringLiteral("settings-support"), M::exact, {900, 600}, 2, {}},       // settings at Support
         {QStringLiteral("setup"), M::exact, {580, 760}, 2, {}},                  // setup checklist, signed in

@@ -65,6 +65,13 @@ QPainterPath minusCircle()
     return circle(12, 12, 11).subtracted(circle(12, 12, 9.2)).united(bar);
 }
 
+QPainterPath ellipsisCircle()
+{
+    QPainterPath p = circle(12, 12, 11).subtracted(circle(12, 12, 9.2));
+    for (qreal x : {7.0, 12.0, 17.0}) p = p.united(circle(x, 12, 1.5));
+    return p;
+}
+
 QPainterPath newspaper()
 {
     QPainterPath p;
@@ -110,6 +117,38 @@ QPainterPath shrink()  // arrows in from the lower-left and upper-right corners
     QPainterPath p = arrow({3, 21}, {10.5, 13.5}, {4, 13.5}, {10.5, 20});
     p.addPath(arrow({21, 3}, {13.5, 10.5}, {13.5, 4}, {20, 10.5}));
     return p;
+}
+
+QPainterPath ring()
+{
+    return circle(12, 12, 11).subtracted(circle(12, 12, 9.2));
+}
+
+QPainterPath pauseCircle()
+{
+    QPainterPath bars;
+    bars.addRoundedRect(QRectF(8.4, 7, 2.4, 10), 1.1, 1.1);
+    bars.addRoundedRect(QRectF(13.2, 7, 2.4, 10), 1.1, 1.1);
+    return ring().united(bars);
+}
+
+QPainterPath checkmarkCircleFill()
+{
+    QPainterPath tick;
+    tick.moveTo(7, 12.4);
+    tick.lineTo(10.6, 16);
+    tick.lineTo(17, 8.6);
+    return circle(12, 12, 11).subtracted(stroked(tick, 2.4));
+}
+
+QPainterPath xmarkCircleFill()
+{
+    QPainterPath cross;
+    cross.moveTo(8, 8);
+    cross.lineTo(16, 16);
+    cross.moveTo(16, 8);
+    cross.lineTo(8, 16);
+    return circle(12, 12, 11).subtracted(stroked(cross, 2.4));
 }
 
 }  // namespace SymbolShapes

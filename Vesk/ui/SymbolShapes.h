@@ -10,7 +10,12 @@ QPainterPath personCircle();  // "person.crop.circle"
 QPainterPath newspaper();     // "newspaper"
 QPainterPath speaker();       // "speaker.wave.2.fill"
 QPainterPath expand();        // "arrow.down.left.and.arrow.up.right": arrows out to two corners
-QPainterPath shrink();
-QPainterPath minusCircle();   // "minus.circle": a ring with a bar across        // "arrow.up.right.and.arrow.down.left": arrows in from two corners
+QPainterPath shrink();        // "arrow.up.right.and.arrow.down.left": arrows in from two corners
+QPainterPath ellipsisCircle(); // "ellipsis.circle": a ring round three dots
+QPainterPath ring();                 // "circle": a ring
+QPainterPath pauseCircle();          // "pause.circle": a ring around two bars
+QPainterPath checkmarkCircleFill();  // "checkmark.circle.fill": a disk with a tick cut out
+QPainterPath xmarkCircleFill();      // "xmark.circle.fill": a disk with a cross cut out
+QPainterPath minusCircle();   // "minus.circle": a ring with a bar across
 
 }  // namespace SymbolShapes

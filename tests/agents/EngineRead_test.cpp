@@ -35,6 +35,7 @@ TEST(EngineRead, HandsBackTheWholeOutputAsBytesWithPathSet)
                                                           {"stderr", "noise"}, {"exit", 3}});
     const auto answer = read({QStringLiteral("history"), QStringLiteral("150")});
     EXPECT_TRUE(answer.ran);
+    EXPECT_EQ(answer.exitCode, 3);
     EXPECT_EQ(answer.out, QByteArray("[1,\xff]"));
     EXPECT_EQ(answer.err, QString());  // dropped unless asked for
     ASSERT_EQ(engine.calls().size(), 1);
@@ -77,4 +78,41 @@ TEST(EngineRead, FailuresReachTheCallerAndTheLog)
         EXPECT_EQ(answer.failure, QStringLiteral("timed out"));
         EXPECT_TRUE(TestHome::readLog().contains(" vesk session timed out\n"));
     }
+}
+
+TEST(EngineRead, KeepsTheExitStatusAndOnlyUtf8StandardError)
+{
+    EngineRoot engine;
+    engine.script(QStringLiteral("checklist"), QJsonArray{QJsonObject{{"stderr", "refused\n"}, {"exit", 4}},
+                                                          QJsonObject{{"exit", 0}}});
+    const auto refused = read({QStringLiteral("checklist"), QStringLiteral("--"), QStringLiteral("start"), QStringLiteral("1")}, {.keepErr = true});
+    EXPECT_TRUE(refused.ran);
+    EXPECT_EQ(refused.exitCode, 4);
+    EXPECT_EQ(refused.err, QStringLiteral("refused\n"));
+    const auto done = read({QStringLiteral("checklist"), QStringLiteral("--"), QStringLiteral("start"), QStringLiteral("1")}, {.keepErr = true});
+    EXPECT_EQ(done.exitCode, 0);
+    EXPECT_FALSE(done.timedOut);
+
+    // Standard error that is not UTF-8 counts as empty.
+    engine.script(QStringLiteral("history"), QJsonObject{{"stderrBase64", QString::fromLatin1(QByteArray("no \xff").toBase64())}, {"exit", 2}});
+    const auto garbled = read({QStringLiteral("history"), QStringLiteral("1")}, {.keepErr = true});
+    EXPECT_EQ(garbled.exitCode, 2);
+    EXPECT_EQ(garbled.err, QString());
+
+    // A run past its limit is told apart from one that never started.
+    engine.script(QStringLiteral("session"), QJsonObject{{"delay", 30}});
+    const auto late = read({QStringLiteral("session"), QStringLiteral("/x.jsonl")}, {.timeoutMs = 200});
+    EXPECT_FALSE(late.ran);
+    EXPECT_TRUE(late.timedOut);
+}
+
+TEST(EngineRead, ACallerThatLogsItselfGetsTheFailureAlone)
+{
+    const QString empty = TestHome::path() + "/empty-root";
+    QDir().mkpath(empty);
+    qputenv("VESK_ROOT", empty.toUtf8());
+    const auto answer = read({QStringLiteral("usage"), QStringLiteral("7")}, {.logFailure = false});
+    EXPECT_FALSE(answer.ran);
+    EXPECT_TRUE(answer.failure.startsWith("failed to start: "));
+    EXPECT_FALSE(TestHome::readLog().contains("vesk usage"));
 }

@@ -5,6 +5,7 @@
 #include "base/Json.h"
 #include "base/Proc.h"
 #include "base/Time.h"
+#include "support/DataFolder.h"
 #include "support/EngineRoot.h"
 #include "support/TestHome.h"
 
@@ -245,10 +246,31 @@ TEST(Standin, RefusesWhatItDoesNotKnow)
     EXPECT_EQ(runEngine(root, EngineContract::run("../chat", "Hi")).exitCode, 2);
     EXPECT_FALSE(QFileInfo::exists(TestHome::dataFolder() + QStringLiteral("/chat")));
     // Another subsystem's subcommand answers once it is scripted.
-    root.script(QStringLiteral("stats"), QJsonObject{{"stdout", "{}"}});
-    const ProcResult stats = runEngine(root, {QStringLiteral("stats"), QStringLiteral("--days"), QStringLiteral("7")});
-    EXPECT_TRUE(stats.ok());
-    EXPECT_EQ(stats.out, QStringLiteral("{}"));
+    root.script(QStringLiteral("digest"), QJsonObject{{"stdout", "{}"}});
+    const ProcResult digest = runEngine(root, {QStringLiteral("digest"), QStringLiteral("--days"), QStringLiteral("7")});
+    EXPECT_TRUE(digest.ok());
+    EXPECT_EQ(digest.out, QStringLiteral("{}"));
+}
+
+TEST(Standin, AnswersTheStatisticsCommandsFromItsScript)
+{
+    EngineRoot root;
+    root.script(QStringLiteral("usage"), QJsonArray{QJsonObject{{"stdout", "{\"days\": 7}"}}, QJsonObject{{"exit", 1}}});
+    root.script(QStringLiteral("limits"), QJsonObject{{"stdout", "checked"}, {"stderr", "slow"}});
+    root.script(QStringLiteral("stats"), QJsonObject{{"stdout", "{\"period\": \"30\"}"}, {"exit", 3}});
+    const ProcResult usage = runEngine(root, {QStringLiteral("usage"), QStringLiteral("7")});
+    EXPECT_TRUE(usage.ok());
+    EXPECT_EQ(usage.out, QStringLiteral("{\"days\": 7}"));
+    EXPECT_EQ(runEngine(root, {QStringLiteral("usage"), QStringLiteral("today")}).exitCode, 1);
+    const ProcResult limits = runEngine(root, {QStringLiteral("limits")});
+    EXPECT_EQ(limits.out, QStringLiteral("checked"));
+    EXPECT_EQ(limits.err, QStringLiteral("slow"));
+    const ProcResult stats = runEngine(root, {QStringLiteral("stats"), QStringLiteral("30")});
+    EXPECT_EQ(stats.exitCode, 3);
+    EXPECT_EQ(stats.out, QStringLiteral("{\"period\": \"30\"}"));
+    // The period is one word: none is refused.
+    EXPECT_EQ(runEngine(root, {QStringLiteral("stats")}).exitCode, 2);
+    EXPECT_EQ(root.callArgs(), (QList<QStringList>{{"usage", "7"}, {"usage", "today"}, {"limits"}, {"stats", "30"}, {"stats"}}));
 }
 
 TEST(Standin, ScriptedDelayHoldsTheAnswer)
@@ -357,4 +379,50 @@ TEST(Standin, LiveAnswersEachTurnWithEvents)
     EXPECT_EQ(word(dir, "kind"), QStringLiteral("voice"));
     EXPECT_EQ(word(dir, "input.md"), QStringLiteral("hi"));
     EXPECT_EQ(root.calls().first().value(QStringLiteral("context")).toString(), QStringLiteral("You are on a call."));
+}
+
+TEST(Standin, ChecklistAnswersPerVerb)
+{
+    EngineRoot root;
+    root.script(QStringLiteral("checklist"),
+                QJsonObject{{"stderr", "shared"},
+                            {"verbs", QJsonObject{{"accept", QJsonArray{QJsonObject{{"exit", 1}, {"stderr", "no"}}, QJsonObject{}}},
+                                                  {"show", QJsonObject{{"stdout", "{\"items\":[]}"}}}}}});
+    const QStringList head{"checklist", "--by", "vuxel", "--repo", "/r"};
+    const struct {
+        QStringList tail;
+        int exit;
+        const char* out;
+        const char* err;
+    } table[] = {
+        {{"--to", "now", "--estimate", "4h", "--", "accept", "12"}, 1, "", "no"},
+        {{"--", "show"}, 0, "{\"items\":[]}", "shared"},
+        {{"--to", "now", "--", "accept", "13"}, 0, "", "shared"},  // the verb's second answer
+        {{"--", "note", "12", "--about"}, 0, "", "shared"},        // words after "--" stay words
+    };
+    for (const auto& row : table) {
+        const ProcResult r = runEngine(root, head + row.tail);
+        EXPECT_EQ(r.exitCode, row.exit) << row.tail.join(' ').toStdString();
+        EXPECT_EQ(r.out, QString::fromUtf8(row.out));
+        EXPECT_EQ(r.err, QString::fromUtf8(row.err));
+        EXPECT_EQ(root.callArgs().last(), head + row.tail);
+    }
+    // Unscripted, "show" prints an empty board named after its scope; without a verb it is refused.
+    root.clearScript();
+    const ProcResult show = runEngine(root, {"checklist", "--by", "vuxel", "--json", "--mission", "m1", "--", "show"});
+    EXPECT_EQ(Json::parseObject(show.out.toUtf8()), (QJsonObject{{"name", "m1"}, {"items", QJsonArray()}}));
+    EXPECT_NE(runEngine(root, head).exitCode, 0);
+}
+
+TEST(Standin, MissionInitGivesASavedMissionItsPersona)
+{
+    EngineRoot root;
+    DataFolder data(TestHome::dataFolder());
+    data.mission("mission-news", QJsonObject{{"title", "News"}});
+    data.agentFile("mission-own", "mission.json", "{}").agentFile("mission-own", "persona.md", "# Mine\n");
+    for (const char* name : {"mission-news", "mission-own", "mission-none", ".."})
+        EXPECT_EQ(runEngine(root, EngineContract::missionInit(QString::fromUtf8(name))).exitCode, 0) << name;
+    EXPECT_TRUE(Files::read(data.agentDir("mission-news") + "/persona.md").value_or("").startsWith("# mission-news\n"));
+    EXPECT_EQ(Files::read(data.agentDir("mission-own") + "/persona.md"), "# Mine\n");  // an existing one stays
+    EXPECT_FALSE(QFileInfo::exists(data.agentDir("mission-none")));                    // no folder is made
 }

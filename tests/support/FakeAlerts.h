@@ -23,9 +23,18 @@ public:
         return {m_button, m_typed ? *m_typed : question.text};
     }
 
+    TextPairAnswer askPair(const TextPairQuestion& question) override
+    {
+        m_pairQuestions.append(question);
+        return {m_button, m_typed.value_or(question.first), m_typedSecond.value_or(question.second)};
+    }
+
     void answerWith(int button) { m_button = button; }
     // What the user leaves in a text question's field (its prefilled text unless told).
     void type(const QString& text) { m_typed = text; }
+    // What the user leaves in a two-field question's second field (its prefilled text unless told).
+    void typeSecond(const QString& text) { m_typedSecond = text; }
+    const QList<TextPairQuestion>& pairQuestions() const { return m_pairQuestions; }
     const QList<TextQuestion>& questions() const { return m_questions; }
     const QList<Alert>& shown() const { return m_shown; }
     QStringList messages() const
@@ -39,5 +48,7 @@ private:
     QList<Alert> m_shown;
     QList<TextQuestion> m_questions;
     std::optional<QString> m_typed;
+    std::optional<QString> m_typedSecond;
+    QList<TextPairQuestion> m_pairQuestions;
     int m_button = 0;
 };

@@ -1,0 +1,72 @@
+#pragma once
+#include <QTreeView>
+#include <QWidget>
+#include <optional>
+
+class HistoryModel;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class SessionsDelegate;
+class SessionsItemModel;
+
+// The tree of the sessions column: sections with their rows, folder headers
+// that open and close and light up under a drag.
+class SessionsTree : public QTreeView {
+    Q_OBJECT
+public:
+    SessionsTree(HistoryModel& model, SessionsItemModel& items, QWidget* parent = nullptr);
+
+protected:
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
+
+private:
+    void leaveFolder();
+    HistoryModel& m_model;
+    SessionsItemModel& m_items;
+};
+
+// The left column of the history window: search, the sessions list, the
+// other-account notice and the filter and new-folder controls.
+class SessionsColumn : public QWidget {
+    Q_OBJECT
+public:
+    explicit SessionsColumn(HistoryModel& model, QWidget* parent = nullptr);
+
+    SessionsTree* tree() const { return m_tree; }
+    SessionsItemModel* items() const { return m_items; }
+    QLineEdit* searchField() const { return m_search; }
+    QToolButton* filterButton() const { return m_filter; }
+    QToolButton* newFolderButton() const { return m_newFolder; }
+    QWidget* notice() const { return m_notice; }
+    QLabel* noticeText() const { return m_noticeText; }
+
+    // Brings the list in line with the model now (it otherwise follows on the
+    // next turn of the event loop, once for many changes).
+    void sync();
+
+private:
+    void scheduleSync();
+    void showSelection();
+    void userSelected();
+    void contextMenu(const QPoint& at);
+    void refreshControls();
+
+    HistoryModel& m_model;
+    SessionsItemModel* m_items;
+    SessionsDelegate* m_delegate;
+    SessionsTree* m_tree;
+    QLineEdit* m_search;
+    QWidget* m_notice;
+    QLabel* m_noticeText;
+    QWidget* m_noticeLine;
+    QToolButton* m_filter;
+    QToolButton* m_newFolder;
+    bool m_pending = false;
+    bool m_syncing = false;
+    std::optional<int> m_scrollBeforeReading;  // where the list stood when a reload began
+};
