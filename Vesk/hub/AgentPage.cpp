@@ -312,11 +312,11 @@ AgentPage::Edit AgentPage::edit(HubState& state) const
         const QList<Mission::Satellite> seats = satellitesOf(*agent->mission);
         for (int i = 0; i < seats.size(); ++i)
             if (seats.at(i).name == *member) {
-                state.setAgentEdit(AgentEditTarget{QUuid::createUuid(), agent->name, i, seats.at(i)});
+                state.setAgentEdit(AgentEditTarget{QUuid::createUuid(), agent->name, i, MissionDraft::Satellite(seats.at(i))});
                 return Edit::sheet;
             }
     }
-    state.setDraft(HubDraft{QString(), satellitesOf(*agent->mission)});
+    state.setDraft(MissionDraft(*agent));
     state.setSelection(HubSelection::editMission(agent->name));
     return Edit::form;
 }

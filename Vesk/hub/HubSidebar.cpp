@@ -177,7 +177,9 @@ void setListSelection(HubState& state, const HubSelection& value)
 {
     const HubSelection blank = HubSelection::editMission();
     if (value == blank && state.selection() != blank) {
-        state.setDraft(HubDraft{QStringLiteral("blank"), {}});
+        MissionDraft blankDraft;
+        blankDraft.templateId = QStringLiteral("blank");
+        state.setDraft(blankDraft);
         state.setGalleryTab(QStringLiteral("Blank"));
     }
     state.setSelection(value);

@@ -1,6 +1,7 @@
 #pragma once
 #include "agents/Agent.h"
-#include "hub/HubDraft.h"
+#include "hub/AgentEditTarget.h"
+#include "hub/MissionDraft.h"
 #include "hub/HubSelection.h"
 #include "platform/SettingKey.h"
 
@@ -47,8 +48,8 @@ public:
     void setMissionNewChat(bool on) { assign(m_missionNewChat, on); }
     const QSet<QString>& toggled() const { return m_toggled; }
     void setToggled(const QSet<QString>& keys) { assign(m_toggled, keys); }
-    const HubDraft& draft() const { return m_draft; }
-    void setDraft(const HubDraft& draft) { assign(m_draft, draft); }
+    const MissionDraft& draft() const { return m_draft; }
+    void setDraft(const MissionDraft& draft) { assign(m_draft, draft); }
     const QString& goal() const { return m_goal; }
     void setGoal(const QString& goal) { assign(m_goal, goal); }
     const QString& galleryTab() const { return m_galleryTab; }
@@ -97,7 +98,7 @@ private:
     bool m_missionChatOpen = false;
     bool m_missionNewChat = false;
     QSet<QString> m_toggled;
-    HubDraft m_draft;
+    MissionDraft m_draft;
     QString m_goal;
     QString m_galleryTab = QStringLiteral("Blank");
     bool m_drafting = false;

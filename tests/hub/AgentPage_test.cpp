@@ -68,7 +68,11 @@ TEST(AgentPage, BrainAndJobOfALeadAMemberAndAMemberGone)
     HubState state(&defaults);
     EXPECT_EQ(gone.edit(state), AgentPage::Edit::form);
     EXPECT_EQ(state.selection(), HubSelection::editMission("mission-news"));
-    EXPECT_EQ(state.draft().satellites.size(), 2);
+    EXPECT_EQ(state.draft().title, "News");
+    QStringList seats;
+    for (const auto& s : state.draft().satellites) seats << s.name;
+    EXPECT_EQ(seats.size(), 3);  // the lead, then the two members
+    EXPECT_TRUE(seats.contains("scout") && seats.contains("second"));
 
     // The member still on the team opens its own editor at its index.
     EXPECT_EQ(AgentPage(contactFor("mission-news/second"), store).edit(state), AgentPage::Edit::sheet);

@@ -150,15 +150,18 @@ TEST(HubSidebar, TheBindingIsNeverEmptyAndNewMissionKeepsItsDraft)
     EXPECT_EQ(HubSidebar::listSelection(data.store(), state), HubSelection::shelf());
 
     HubSidebar::setListSelection(state, HubSelection::editMission());
-    EXPECT_EQ(state.draft().templateId, "blank");
-    state.setDraft({"blank", {Mission::Satellite{}}});
+    EXPECT_EQ(state.draft().templateId, std::optional<QString>("blank"));
+    MissionDraft typed = state.draft();
+    typed.title = "Typed";
+    state.setDraft(typed);
     state.setGalleryTab("Watch");
     HubSidebar::setListSelection(state, HubSelection::editMission());  // again: kept
-    EXPECT_EQ(state.draft().satellites.size(), 1);
+    EXPECT_EQ(state.draft().title, "Typed");
     EXPECT_EQ(state.galleryTab(), "Watch");
     HubSidebar::setListSelection(state, HubSelection::briefs());
     HubSidebar::setListSelection(state, HubSelection::editMission());  // from another page: reset
-    EXPECT_TRUE(state.draft().satellites.isEmpty());
+    EXPECT_EQ(state.draft().title, "");
+    EXPECT_EQ(state.draft().templateId, std::optional<QString>("blank"));
     EXPECT_EQ(state.galleryTab(), "Blank");
 }
 

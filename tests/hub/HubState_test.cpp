@@ -15,14 +15,14 @@ struct Settings {
     QString path() const { return dir.filePath("settings.json"); }
 };
 
-Mission::Satellite seat(const QString& name)
+MissionDraft::Satellite seat(const QString& name)
 {
-    Mission::Satellite s;
+    MissionDraft::Satellite s;
     s.name = name;
     return s;
 }
 
-QStringList names(const QList<Mission::Satellite>& list)
+QStringList names(const QList<MissionDraft::Satellite>& list)
 {
     QStringList out;
     for (const auto& s : list) out << s.name;
@@ -41,6 +41,9 @@ TEST(HubState, AFreshInstallStartsOnTheAssistantWithNoFilter)
     EXPECT_TRUE(state.hidden().isEmpty());
     EXPECT_FALSE(state.showChart());
     EXPECT_EQ(state.galleryTab(), "Blank");
+    EXPECT_TRUE(state.draft().title.isEmpty());  // a new, empty draft: the lead alone
+    EXPECT_EQ(state.draft().satellites.size(), 1);
+    EXPECT_FALSE(state.draft().templateId);
     EXPECT_EQ(state.tick(), 0);
     EXPECT_FALSE(state.agentEdit());
 }
@@ -127,7 +130,7 @@ TEST(HubCommit, TheEditorsResultChangesTheAgentsByIndex)
         {7, std::nullopt, {"lead", "b", "c"}},   // an index past the end changes nothing
     };
     for (const auto& row : table) {
-        QList<Mission::Satellite> list{seat("lead"), seat("b"), seat("c")};
+        QList<MissionDraft::Satellite> list{seat("lead"), seat("b"), seat("c")};
         HubCommit::apply(list, row.index, row.result ? std::optional(seat(*row.result)) : std::nullopt);
         EXPECT_EQ(names(list), row.after);
     }

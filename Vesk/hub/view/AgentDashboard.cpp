@@ -6,22 +6,21 @@
 #include "ui/SecondaryLabel.h"
 #include "base/Time.h"
 #include "hub/HubState.h"
-#include "hub/view/HubAvatar.h"
+#include "platform/Workspace.h"
 #include "hub/view/HubCard.h"
 #include "hub/view/HubGrid.h"
 #include "shell/Entries.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/view/TeamChatWindow.h"
 #include "ui/Symbols.h"
+#include "ui/TeamAvatarView.h"
 
-#include <QDesktopServices>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,7 +41,7 @@ QLabel* monospace()
 
 void reveal(const QString& path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    Workspace::shared().reveal(path);
 }
 
 }  // namespace
@@ -76,7 +75,7 @@ AgentDashboard::AgentDashboard(const TeamContact& contact, AgentStore& store, Hu
     // Header.
     auto* header = new QHBoxLayout;
     header->setSpacing(16);
-    m_avatar = new HubAvatar(contact.avatar, 64);
+    m_avatar = new TeamAvatarView(contact.avatar, 64);
     header->addWidget(m_avatar);
     auto* names = new QVBoxLayout;
     names->setSpacing(3);
@@ -120,7 +119,7 @@ AgentDashboard::AgentDashboard(const TeamContact& contact, AgentStore& store, Hu
         auto* open = new QPushButton(QStringLiteral("Open"));
         open->setObjectName(QStringLiteral("openPersona"));
         const QString path = agent->dir + QStringLiteral("/persona.md");
-        connect(open, &QPushButton::clicked, this, [path] { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
+        connect(open, &QPushButton::clicked, this, [path] { Workspace::shared().openFile(path); });
         foot->addWidget(open);
     }
     m_instructions->content()->addLayout(foot);

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 class AgentStore;
-class HubAvatar;
+class TeamAvatarView;
 class HubCard;
 class HubState;
 class QHBoxLayout;
@@ -36,7 +36,7 @@ private:
     AgentPage m_page;
     ToolboxModel m_toolbox;
 
-    HubAvatar* m_avatar = nullptr;
+    TeamAvatarView* m_avatar = nullptr;
     QLabel* m_name = nullptr;
     QLabel* m_subtitle = nullptr;
     QHBoxLayout* m_buttons = nullptr;

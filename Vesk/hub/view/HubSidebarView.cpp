@@ -6,7 +6,7 @@
 #include "app/Palette.h"
 #include "app/SettingsNav.h"
 #include "hub/HubState.h"
-#include "hub/view/HubAvatar.h"
+#include "ui/TeamAvatarView.h"
 #include "shell/Entries.h"
 #include "ui/IconTile.h"
 #include "ui/Symbols.h"
@@ -69,9 +69,9 @@ public:
             p->drawRoundedRect(face, 6, 6);
             Symbols::paint(p, face.adjusted(6, 6, -6, -6), row.symbol, Palette::secondary(tone));
         } else if (row.kind == K::person) {
-            HubAvatar::paint(p, face, TeamAvatar::initial(row.symbol, row.color));
+            TeamAvatarView::paint(p, face, TeamAvatar::initial(row.symbol, row.color), false, tone);
         } else if (row.kind == K::team) {
-            HubAvatar::paint(p, face, TeamAvatar::mirel());
+            TeamAvatarView::paint(p, face, TeamAvatar::mirel(), false, tone);
         } else {
             IconTile::paintTile(p, face, row.symbol, row.color);
         }

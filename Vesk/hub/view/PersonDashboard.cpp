@@ -8,10 +8,10 @@
 #include "ui/SecondaryLabel.h"
 #include "base/Time.h"
 #include "hub/HubState.h"
-#include "hub/view/HubAvatar.h"
 #include "hub/view/HubCard.h"
 #include "hub/view/HubGrid.h"
 #include "ui/IconTile.h"
+#include "ui/TeamAvatarView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,7 +91,7 @@ void PersonDashboard::rebuild()
 
         auto* header = new QHBoxLayout;
         header->setSpacing(16);
-        header->addWidget(new HubAvatar(TeamAvatar::initialOf(person->name, person->tint()), 64));
+        header->addWidget(new TeamAvatarView(TeamAvatar::initialOf(person->name, person->tint()), 64));
         auto* names = new QVBoxLayout;
         names->setSpacing(3);
         auto* name = new QLabel(person->name);

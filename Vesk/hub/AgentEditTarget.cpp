@@ -1,9 +1,9 @@
-#include "hub/HubDraft.h"
+#include "hub/AgentEditTarget.h"
 
 namespace HubCommit {
 
-void apply(QList<Mission::Satellite>& satellites, const std::optional<int>& index,
-           const std::optional<Mission::Satellite>& result)
+void apply(QList<MissionDraft::Satellite>& satellites, const std::optional<int>& index,
+           const std::optional<MissionDraft::Satellite>& result)
 {
     if (!index) {
         if (result) satellites.append(*result);

@@ -1,19 +1,10 @@
 #pragma once
-#include "agents/Mission.h"
+#include "hub/MissionDraft.h"
 
 #include <QList>
 #include <QString>
 #include <QUuid>
 #include <optional>
-
-// The mission being made or edited in the hub, as far as the hub itself needs
-// it: the template it started from and its agents, the lead first.
-struct HubDraft {
-    QString templateId;
-    QList<Mission::Satellite> satellites;
-
-    bool operator==(const HubDraft&) const = default;
-};
 
 // One agent of a mission in the agent editor: a saved mission's (by folder
 // name) or the draft's; `index` is absent for an agent being added.
@@ -21,15 +12,15 @@ struct AgentEditTarget {
     QUuid id;
     std::optional<QString> mission;
     std::optional<int> index;
-    std::optional<Mission::Satellite> initial;
+    std::optional<MissionDraft::Satellite> initial;
 
     bool operator==(const AgentEditTarget&) const = default;
 };
 
 namespace HubCommit {
-// The agent editor's result applied to a list of agents: with an index, nothing
+// The agent editor's result applied to a draft's agents: with an index, nothing
 // removes that agent and a value replaces it; without one, a value is appended
 // and nothing changes nothing. An index outside the list changes nothing.
-void apply(QList<Mission::Satellite>& satellites, const std::optional<int>& index,
-           const std::optional<Mission::Satellite>& result);
+void apply(QList<MissionDraft::Satellite>& satellites, const std::optional<int>& index,
+           const std::optional<MissionDraft::Satellite>& result);
 }  // namespace HubCommit
