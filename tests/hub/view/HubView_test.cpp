@@ -16,6 +16,8 @@
 #include "support/EngineRoot.h"
 #include "support/FakeAlerts.h"
 #include "support/FakeTrash.h"
+#include "support/FakeWorkspace.h"
+#include "support/TestHome.h"
 #include "support/Render.h"
 #include "teamchat/ChatData.h"
 #include "teamchat/view/TeamChatWindow.h"
@@ -24,6 +26,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -302,4 +305,35 @@ TEST(HubView, TeamChatAndTheStorePointTheHubAtAnAgent)
     EXPECT_FALSE(AgentWindows::state().selection());  // pointed at the assistant first
     QCoreApplication::processEvents();
     EXPECT_EQ(AgentWindows::state().selection(), HubSelection::newChat());
+}
+
+TEST(HubView, TheHeaderActsOnTheMission)
+{
+    EngineRoot engine;
+    ChatData data;
+    lay(data);
+    FakeWorkspace workspace;
+    AgentStore& store = data.store();
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath("s.json"));
+    HubState state(&defaults);
+    state.setSelection(HubSelection::agent("mission-news"));
+    HubView view(store, state, People::shared());
+    auto* page = view.findChild<AgentDashboard*>();
+    ASSERT_TRUE(page);
+    page->trigger(AgentPage::Action::files);
+    EXPECT_EQ(workspace.revealed, QStringList{data.agentDir("mission-news")});
+    page->findChild<QPushButton*>("openPersona")->click();
+    EXPECT_EQ(workspace.opened, QStringList{data.agentDir("mission-news") + "/persona.md"});
+
+    QSignalSpy ended(&store.launcher(), &EngineLauncher::ended);
+    page->trigger(AgentPage::Action::runNow);
+    ASSERT_TRUE(ended.wait(10000));
+    EXPECT_EQ(engine.callArgs().last().mid(0, 2), (QStringList{"pull", "mission-news"}));
+
+    // The lead edits the whole mission: the mission form, through its entry point for now.
+    page->trigger(AgentPage::Action::edit);
+    EXPECT_EQ(state.selection(), HubSelection::editMission("mission-news"));
+    EXPECT_TRUE(TestHome::readLog().contains("mission form: not built in"));
+    EXPECT_TRUE(engine.waitUntilDone());
 }
