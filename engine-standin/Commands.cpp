@@ -95,6 +95,13 @@ int missionInit(Call& call)
 }
 int emptyObject(Call& call) { return answer(call, nullptr, QStringLiteral("{}")); }
 int emptyList(Call& call) { return answer(call, nullptr, QStringLiteral("[]")); }
+// toolbox: the agents' tools as its script's "stdout" says, none unless told;
+// toolbox set <agent> <tool> on|off: prints nothing.
+int toolbox(Call& call)
+{
+    if (call.positional.value(0) == QLatin1String("set")) return answer(call, nullptr);
+    return answer(call, nullptr, QStringLiteral("{\"agents\":[]}"));
+}
 
 const QList<Subcommand>& table()
 {
@@ -111,6 +118,7 @@ const QList<Subcommand>& table()
         {"limits", 0, 0, false, plain},
         {"usage", 1, 0, false, plain},
         {"stats", 1, 0, false, plain},
+        {"toolbox", 0, 4, false, toolbox},
         {"live", 1, 0, true, live},
         {"warm", 1, 0, true, warm},
         {"checklist", ownArguments, 0, false, checklist},

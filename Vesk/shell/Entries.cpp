@@ -4,6 +4,7 @@
 #include "board/ChecklistModel.h"
 #include "board/view/ChecklistWindow.h"
 #include "history/view/HistoryWindow.h"
+#include "hub/view/AgentWindows.h"
 #include "teamchat/TeamChatModel.h"
 #include "voice/VoiceAgent.h"
 
@@ -86,6 +87,9 @@ void openLenses() { missing("lens window"); }
 void showShelf() { missing("hub shelf"); }
 void showMission(const Agent&, bool) { missing("hub mission"); }
 void showFleet() { missing("hub fleet"); }
+void missionForm(const QString&) { missing("mission form"); }
+void agentEditor() { missing("agent editor"); }
+void meetingSheet() { missing("meeting sheet"); }
 
 std::optional<QImage> fleetPicture(const QString&)
 {
@@ -102,7 +106,7 @@ bool overlayVisible() { notBuiltOnce(QStringLiteral("overlay")); return false; }
 void setOverlayVisible(bool) { notBuilt(QStringLiteral("overlay")); }
 void newChat() { notBuilt(QStringLiteral("team chat")); }
 void newMission() { notBuilt(QStringLiteral("hub window")); }
-void showHub() { notBuilt(QStringLiteral("hub window")); }
+void showHub() { AgentWindows::show(); }
 bool expanderTrusted() { notBuiltOnce(QStringLiteral("lens expander")); return false; }
 void setExpanderTrusted(bool) { notBuilt(QStringLiteral("lens expander")); }
 bool expanderEnabled() { notBuiltOnce(QStringLiteral("lens expander")); return false; }

@@ -2,6 +2,7 @@
 
 #include "shell/RenderSceneAvatars.h"
 #include "shell/RenderSceneMarks.h"
+#include "shell/RenderSceneHub.h"
 #include "shell/Entries.h"
 #include "agents/AgentStore.h"
 #include "history/HistoryModel.h"
@@ -138,10 +139,10 @@ const QList<RenderScene>& table()
         {QStringLiteral("dock-icon"), M::exact, {640, 190}, 2, {}},              // dock icon in its states
         {QStringLiteral("screenshots"), M::exact, {680, 420}, 2, screenshots},   // permission diagnostics
         {QStringLiteral("workspace-edit:"), M::prefix, {1440, 1000}, 4, {}},     // hub editing a mission
-        {QStringLiteral("workspace-new-agent"), M::exact, {1440, 2000}, 4, {}},  // hub's new agent page
-        {QStringLiteral("workspace-person:"), M::prefix, {1440, 1000}, 4, {}},   // hub at a person
-        {QStringLiteral("workspace-agent:"), M::prefix, {1440, 1000}, 4, {}},    // hub at an agent
-        {QStringLiteral("teamwork"), M::exact, {1440, 860}, 2, {}},              // hub as it stands
+        {QStringLiteral("workspace-new-agent"), M::exact, {1440, 2000}, 4, RenderSceneHub::build},  // hub's new agent page
+        {QStringLiteral("workspace-person:"), M::prefix, {1440, 1000}, 4, RenderSceneHub::build},   // hub at a person
+        {QStringLiteral("workspace-agent:"), M::prefix, {1440, 1000}, 4, RenderSceneHub::build},    // hub at an agent
+        {QStringLiteral("teamwork"), M::exact, {1440, 860}, 2, RenderSceneHub::build},              // hub as it stands
         {QStringLiteral("welcome"), M::anything, {600, 560}, 2, {}},             // permissions welcome window
     };
     return rows;

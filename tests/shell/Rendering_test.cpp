@@ -114,7 +114,8 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
         EXPECT_EQ(table[i].settle, rows[i].settle) << rows[i].name;
     }
     // The ones built so far.
-    const QStringList built{"avatars", "marks", "history", "screenshots", "teamchat-bench", "teamchat"};
+    const QStringList built{"avatars", "marks", "history", "screenshots", "teamchat-bench", "teamchat",
+                            "workspace-new-agent", "workspace-person:", "workspace-agent:", "teamwork"};
     for (qsizetype i = 0; i < table.size(); ++i)
         EXPECT_EQ(bool(table[i].build), built.contains(table[i].name)) << rows[i].name;
 }
