@@ -7,6 +7,7 @@
 #include "Runs.h"
 #include "Script.h"
 
+#include <QFileInfo>
 #include <QList>
 
 namespace {
@@ -82,8 +83,25 @@ int decide(Call& call)
 }
 
 int plain(Call& call) { return answer(call, nullptr); }
+// Prepares a saved mission's folder as the engine does: a persona the program lists it by.
+int missionInit(Call& call)
+{
+    const QString name = call.positional.value(0);
+    const QString dir = call.data + QStringLiteral("/agents/") + name;
+    if (safeName(name) && QFileInfo(dir + QStringLiteral("/mission.json")).isFile()
+        && !QFileInfo::exists(dir + QStringLiteral("/persona.md")))
+        put(dir, QStringLiteral("persona.md"), (QStringLiteral("# ") + name + QStringLiteral("\n\n> A mission.\n")).toUtf8());
+    return answer(call, nullptr);
+}
 int emptyObject(Call& call) { return answer(call, nullptr, QStringLiteral("{}")); }
 int emptyList(Call& call) { return answer(call, nullptr, QStringLiteral("[]")); }
+// toolbox: the agents' tools as its script's "stdout" says, none unless told;
+// toolbox set <agent> <tool> on|off: prints nothing.
+int toolbox(Call& call)
+{
+    if (call.positional.value(0) == QLatin1String("set")) return answer(call, nullptr);
+    return answer(call, nullptr, QStringLiteral("{\"agents\":[]}"));
+}
 
 const QList<Subcommand>& table()
 {
@@ -93,13 +111,14 @@ const QList<Subcommand>& table()
         {"pull", 1, 0, false, pull},
         {"board", 0, 1, false, board},
         {"stop", 1, 0, false, stop},
-        {"mission-init", 1, 0, false, plain},
+        {"mission-init", 1, 0, false, missionInit},
         {"decide", 2, 0, false, decide},
         {"draft-mission", 1, 0, false, emptyObject},
         {"plugins", 0, 0, false, emptyList},
         {"limits", 0, 0, false, plain},
         {"usage", 1, 0, false, plain},
         {"stats", 1, 0, false, plain},
+        {"toolbox", 0, 4, false, toolbox},
         {"live", 1, 0, true, live},
         {"warm", 1, 0, true, warm},
         {"checklist", ownArguments, 0, false, checklist},

@@ -35,6 +35,9 @@
 //   "stop"               live: true ends the process after the turn's text, before its result and end
 //   "verbs"              checklist: answers per verb (see Checklist.h)
 //
+// "mission-init" also writes a persona.md into a saved mission's folder that has
+// none, as the engine prepares it, so the program lists the mission.
+//
 // Arguments that stand by position (agent, run id, text) are taken by position,
 // so a text that begins with "--" stays text; options follow as flag-value pairs.
 // The subcommands and how many positional arguments each takes are the table in

@@ -243,11 +243,11 @@ public:
 
     // Writes the mission under `name` (a new mission: the first free name its title
     // gives), resumes it unless `keepState`, has the engine prepare its folder and
-    // then, when `pullNow` and it is listed, pulls it.
-    void save(const Mission& mission, const std::optional<QString>& name = std::nullopt, bool pullNow = false,
-              bool keepState = false)
+    // then, when `pullNow` and it is listed, pulls it. Answers the folder name used.
+    QString save(const Mission& mission, const std::optional<QString>& name = std::nullopt, bool pullNow = false,
+                 bool keepState = false)
     {
-        m_operations.save(mission, name, pullNow, keepState);
+        return m_operations.save(mission, name, pullNow, keepState);
     }
     void markSeen(const QList<Run>& runs) { m_operations.markSeen(runs); }
     void rate(const Run& run, const QString& rating) { m_operations.rate(run, rating); }  // "useful" or "not"

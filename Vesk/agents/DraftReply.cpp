@@ -37,7 +37,11 @@ DraftReply DraftReply::from(const QJsonObject& reply)
     const QJsonValue agents = reply.value(QLatin1String("agents"));
     if (agents.isArray()) {
         for (const QJsonValue& item : agents.toArray()) {
-            if (!item.isObject()) continue;
+            // A list holding anything but objects reads as no agents at all.
+            if (!item.isObject()) {
+                d.agents.clear();
+                break;
+            }
             const QJsonObject o = item.toObject();
             d.agents << Agent{textOf(o, "name"), textsOf(o, "reddit"), textOf(o, "hn"), textsOf(o, "web")};
         }

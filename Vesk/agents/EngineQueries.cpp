@@ -8,6 +8,7 @@
 #include "platform/Defaults.h"
 
 #include <QPointer>
+#include <utility>
 
 namespace {
 
@@ -59,11 +60,17 @@ void EngineQueries::draftMission(const QString& goal, Drafted done)
     QStringList args = EngineContract::draftMission(goal).add(RoleSettings(Defaults::shared()).modelArgs(QStringLiteral("agents")));
     const QString program = EngineContract::executable(m_root);
     const int timeout = limit(draftLimitMs);
-    auto go = [program, args, timeout, done](const std::optional<QString>& claude) {
+    QPointer<EngineQueries> self = this;
+    const int stops = m_draftsStopped;
+    auto go = [self, stops, program, args, timeout, done](const std::optional<QString>& claude) {
+        if (self && self->m_draftsStopped != stops) {
+            if (done) done(std::nullopt);
+            return;
+        }
         ProcOptions options;
         options.env = EngineContract::environment(claude);
         options.timeoutMs = timeout;
-        Proc::start(program, args, options, [args, done](const ProcResult& r) {
+        Proc* child = Proc::start(program, args, options, [args, done](const ProcResult& r) {
             const QString failed = failure(args, r);
             if (!failed.isEmpty()) Log::line(failed);
             // The exit status is not looked at: a JSON object is the answer.
@@ -71,12 +78,24 @@ void EngineQueries::draftMission(const QString& goal, Drafted done)
             if (failed.isEmpty() && r.outUtf8) reply = Json::parseObject(r.out.toUtf8());
             if (done) done(reply);
         });
+        if (self && child) {
+            self->m_drafts.removeAll(nullptr);
+            self->m_drafts << child;
+        }
     };
     // Like the launcher, the first request may wait for the one lookup of claude.
     if (m_withClaude)
         m_withClaude(go);
     else
         go(std::nullopt);
+}
+
+void EngineQueries::stopDrafts()
+{
+    ++m_draftsStopped;
+    const QList<QPointer<Proc>> children = std::exchange(m_drafts, {});
+    for (const QPointer<Proc>& child : children)
+        if (child) child->kill();
 }
 
 void EngineQueries::loadPlugins(std::function<void()> loaded)

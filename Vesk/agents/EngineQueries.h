@@ -2,10 +2,12 @@
 #include "agents/EngineLauncher.h"
 #include "agents/Plugin.h"
 #include "agents/Run.h"
+#include "base/Proc.h"
 
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -30,6 +32,9 @@ public:
     // `done` gets the JSON object the engine printed, or nothing (no start, a
     // time-out, or output that is no JSON object).
     void draftMission(const QString& goal, Drafted done);
+    // Kills the children of the drafts in flight (their `done` gets nothing); a
+    // draft still waiting for the claude lookup is not started.
+    void stopDrafts();
     // Replaces `plugins` with the engine's list; an undecodable list gives an
     // empty one; no start or a time-out keeps the list as it is. `loaded` is
     // called when the child is done with, whatever came of it.
@@ -55,4 +60,6 @@ private:
     EngineLauncher::WithClaude m_withClaude;
     QList<Plugin> m_plugins;
     int m_limitForTesting = 0;
+    QList<QPointer<Proc>> m_drafts;
+    int m_draftsStopped = 0;  // how many times stopDrafts() ran
 };

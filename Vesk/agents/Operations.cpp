@@ -71,14 +71,14 @@ QString Operations::freeName(const QString& name) const
     return free;
 }
 
-void Operations::save(const Mission& mission, const std::optional<QString>& given, bool pullNow, bool keepState)
+QString Operations::save(const Mission& mission, const std::optional<QString>& given, bool pullNow, bool keepState)
 {
     // A new mission never lands on an existing folder, whoever made it.
     const QString name = given ? *given : m_hooks.slug ? freeName(m_hooks.slug(mission.title)) : QString();
     const auto dir = AgentFolders::entry(m_home, name);
     if (!dir) {
         Log::line(couldNotSave(name));
-        return;
+        return name;
     }
     const QString file = *dir + QStringLiteral("/mission.json");
     // What is on disk lends its unknown keys; a file we cannot read is not ours to replace.
@@ -89,19 +89,19 @@ void Operations::save(const Mission& mission, const std::optional<QString>& give
         if (!object) {
             Log::line(QStringLiteral("mission: ") + name + QStringLiteral("/mission.json is not a JSON object; left as it is"));
             Log::line(couldNotSave(name));
-            return;
+            return name;
         }
         onDisk = *object;
     } else if (before.isUnreadable()) {
         Log::line(QStringLiteral("mission: could not read ") + name + QStringLiteral("/mission.json: ") + before.reason()
                   + QStringLiteral("; left as it is"));
         Log::line(couldNotSave(name));
-        return;
+        return name;
     }
     QString error;
     if (!Files::writeAtomic(file, mission.encode(onDisk), Files::Public, &error)) {
         Log::line(couldNotSave(name));
-        return;
+        return name;
     }
     if (!keepState) QFile::remove(*dir + QStringLiteral("/done"));
 
@@ -114,6 +114,7 @@ void Operations::save(const Mission& mission, const std::optional<QString>& give
         if (const auto agent = self->m_hooks.listed(name)) self->m_hooks.pull(*agent);
     });
     Log::line(QStringLiteral("mission saved: ") + name);
+    return name;
 }
 
 // --- run markers ----------------------------------------------------------------------------

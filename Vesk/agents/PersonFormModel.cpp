@@ -200,15 +200,6 @@ QString PersonFormModel::voiceLabel(const QString& voice)
            + QLatin1Char(' ') + (voice.at(1) == QLatin1Char('m') ? QStringLiteral("male") : QStringLiteral("female"));
 }
 
-const QList<PersonFormModel::Choice>& PersonFormModel::effortChoices()
-{
-    static const QList<Choice> choices{
-        {QString(), QStringLiteral("Default")},       {QStringLiteral("low"), QStringLiteral("Low")},
-        {QStringLiteral("medium"), QStringLiteral("Medium")}, {QStringLiteral("high"), QStringLiteral("High")},
-        {QStringLiteral("xhigh"), QStringLiteral("Extra high")}, {QStringLiteral("max"), QStringLiteral("Max")}};
-    return choices;
-}
-
 bool PersonFormModel::speechInstalled(const QString& dataFolder)
 {
     return QFileInfo::exists(dataFolder + QStringLiteral("/voices/kokoro/model.onnx"));

@@ -38,13 +38,6 @@ public:
         bool operator==(const Fields&) const = default;
     };
 
-    // A picker row: a value and what it shows.
-    struct Choice {
-        QString value;
-        QString label;
-        bool operator==(const Choice&) const = default;
-    };
-
     struct Avatar {
         bool letter = false;  // the initial; else the symbol
         QString text;         // the upper-cased first character, or "person.fill"
@@ -95,7 +88,6 @@ public:
     // The ten voices the form offers, and how each is shown.
     static const QStringList& voices();
     static QString voiceLabel(const QString& voice);
-    static const QList<Choice>& effortChoices();
     // Whether the speech model is installed (voices/kokoro/model.onnx in the data folder).
     static bool speechInstalled(const QString& dataFolder);
 

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QQueue>
 #include <QSet>
+#include <QFutureWatcher>
 #include <QtConcurrent>
 #include <algorithm>
 
@@ -133,16 +134,17 @@ void StatusModel::watch(const StatusSession& session)
 
     // The first read takes the whole transcript: off the main thread. Nothing
     // else touches this reader until it is done and back here.
-    QPointer<StatusModel> self(this);
-    QtConcurrent::run([reader] { reader->update(); }).then(this, [self, reader] {
-        // Always by way of the event loop, even when the read was done before
-        // this was attached, so watch() itself never publishes.
-        QMetaObject::invokeMethod(self, [self, reader] {
-            if (!self || self->m_reader != reader) return;  // another session was chosen meanwhile
-            self->setReady(true);
-            self->publish(*reader);
-        }, Qt::QueuedConnection);
+    // The watcher belongs to this model, so a model gone before the read ends hears
+    // nothing; its signal always comes through the event loop, so watch() itself
+    // never publishes.
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, reader] {
+        watcher->deleteLater();
+        if (m_reader != reader) return;  // another session was chosen meanwhile
+        setReady(true);
+        publish(*reader);
     });
+    watcher->setFuture(QtConcurrent::run([reader] { reader->update(); }));
 
     stop();
     m_timer = new QTimer(this);

@@ -1,7 +1,10 @@
 #include "shell/Entries.h"
 
 #include "base/Log.h"
+#include "board/ChecklistModel.h"
+#include "board/view/ChecklistWindow.h"
 #include "history/view/HistoryWindow.h"
+#include "hub/view/AgentWindows.h"
 #include "teamchat/TeamChatModel.h"
 #include "usage/view/UsageWindow.h"
 #include "voice/VoiceAgent.h"
@@ -49,11 +52,6 @@ void startRelay() { missing("relay"); }
 void startICloudPair() { missing("icloud pairing"); }
 
 void newTeamChat(const QStringList&) { missing("new chat"); }
-TeamChatBench::Menu messageMenu()
-{
-    missing("message menu");
-    return {};
-}
 QList<DirectChat> directChats(const AgentStore& store)
 {
     // In the chat list's order, which puts pinned chats first, then the newest.
@@ -77,13 +75,22 @@ void toggleDock() { missing("dock toggle"); }
 void toggleUsage() { UsageWindow::toggle(); }
 void openMirelSetup() { missing("persona setup"); }
 void toggleHistory() { HistoryWindow::toggle(); }
-void openChecklist(const QString&) { missing("checklist window"); }
+void openChecklist(const QString& repo)
+{
+    // This board only gives the window its scope; the window keeps its own.
+    ChecklistModel given;
+    given.load(repo);
+    ChecklistWindow::open(given);
+}
 void openSettings() { missing("settings window"); }
 void openLenses() { missing("lens window"); }
 
 void showShelf() { missing("hub shelf"); }
 void showMission(const Agent&, bool) { missing("hub mission"); }
 void showFleet() { missing("hub fleet"); }
+void missionForm(const QString&) { missing("mission form"); }
+void agentEditor() { missing("agent editor"); }
+void meetingSheet() { missing("meeting sheet"); }
 
 std::optional<QImage> fleetPicture(const QString&)
 {
@@ -100,7 +107,7 @@ bool overlayVisible() { notBuiltOnce(QStringLiteral("overlay")); return false; }
 void setOverlayVisible(bool) { notBuilt(QStringLiteral("overlay")); }
 void newChat() { notBuilt(QStringLiteral("team chat")); }
 void newMission() { notBuilt(QStringLiteral("hub window")); }
-void showHub() { notBuilt(QStringLiteral("hub window")); }
+void showHub() { AgentWindows::show(); }
 bool expanderTrusted() { notBuiltOnce(QStringLiteral("lens expander")); return false; }
 void setExpanderTrusted(bool) { notBuilt(QStringLiteral("lens expander")); }
 bool expanderEnabled() { notBuiltOnce(QStringLiteral("lens expander")); return false; }

@@ -1,7 +1,6 @@
 #pragma once
 #include "agents/Agent.h"
 #include "teamchat/ChatID.h"
-#include "teamchat/TeamChatBench.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -40,8 +39,6 @@ void startRelay();
 void startICloudPair();
 
 // Team chat.
-// The message menu as the team chat bench prints it.
-TeamChatBench::Menu messageMenu();
 // Starts a new chat with these contacts picked ("person:<id>" …).
 void newTeamChat(const QStringList& picks);
 // A direct chat as far as links go: its id and its members' contact ids.
@@ -66,6 +63,10 @@ void openLenses();
 void showShelf();  // the shelf selected, with the chart shown while the hub comes up
 void showMission(const Agent& agent, bool allStatuses);
 void showFleet();  // the chart shown beside the reading pane
+// The hub's pages and sheets of later issues.
+void missionForm(const QString& agent);  // the mission form over a saved mission
+void agentEditor();                      // the sheet editing one agent of a mission
+void meetingSheet();                     // the sheet calling a meeting
 
 // The fleet chart in one layout, 960 × 620 at scale 2; nothing when it cannot be drawn.
 std::optional<QImage> fleetPicture(const QString& layout);

@@ -2,11 +2,17 @@
 
 #include "shell/RenderSceneAvatars.h"
 #include "shell/RenderSceneMarks.h"
+#include "shell/RenderSceneHub.h"
 #include "shell/Entries.h"
 #include "agents/AgentStore.h"
 #include "history/HistoryModel.h"
 #include "history/view/HistoryView.h"
+#include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatBench.h"
+#include "teamchat/TeamMessageMenu.h"
+#include "teamchat/view/EmojiPicker.h"
+#include "base/Log.h"
+#include "platform/Defaults.h"
 #include "ui/CaptureDiagnosticView.h"
 
 #include <cstdio>
@@ -81,7 +87,21 @@ RenderScene::Drawn teamchatBench(const QString&)
     TeamChatBench::run(store, [](const QString& line) {
         std::fprintf(stdout, "%s\n", line.toUtf8().constData());
         std::fflush(stdout);
-    }, Entries::messageMenu());
+    }, [&store](const TeamChatBench::MenuRequest& r) {
+        return TeamMessageMenu::printed(
+            TeamMessageMenu::make(r.run, r.mine, r.report, r.from, r.chat, store, TeamChat::state()));
+    });
+    return {};
+}
+
+// The team chat family, by the parts of its name. So far only the emoji
+// picker alone ("…:emoji" last) is drawn; it reads the recent list and leaves it as it is.
+RenderScene::Drawn teamchat(const QString& base)
+{
+    const QStringList parts = base.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (!parts.isEmpty() && parts.last() == QLatin1String("emoji"))
+        return {std::make_unique<EmojiPicker>(Defaults::shared(), [](const QString&) {}), QSize(340, 330)};
+    Log::line(QStringLiteral("teamchat: not built in"));
     return {};
 }
 
@@ -98,7 +118,7 @@ const QList<RenderScene>& table()
         {QStringLiteral("teamchat-bench"), M::exact, {}, 0, teamchatBench},      // prints team chat timings, ends at once
         {QStringLiteral("site-"), M::prefix, {1180, 760}, 3, {}},                // team chat, slack style, a team open
         {QStringLiteral("orgchart-team"), M::exact, {360, 480}, 3, {}},          // org chart card of a mission team
-        {QStringLiteral("teamchat"), M::prefix, {}, 3, {}},                      // team chat by its name grammar
+        {QStringLiteral("teamchat"), M::prefix, {}, 3, teamchat},                // team chat by its name grammar
         {QStringLiteral("pair"), M::exact, {520, 600}, 2, {}},                   // phone pairing with a fresh code
         {QStringLiteral("avatars"), M::exact, RenderSceneAvatars::frame, 2, avatars},
         {QStringLiteral("marks"), M::exact, RenderSceneMarks::frame, 2, marks},
@@ -119,10 +139,10 @@ const QList<RenderScene>& table()
         {QStringLiteral("dock-icon"), M::exact, {640, 190}, 2, {}},              // dock icon in its states
         {QStringLiteral("screenshots"), M::exact, {680, 420}, 2, screenshots},   // permission diagnostics
         {QStringLiteral("workspace-edit:"), M::prefix, {1440, 1000}, 4, {}},     // hub editing a mission
-        {QStringLiteral("workspace-new-agent"), M::exact, {1440, 2000}, 4, {}},  // hub's new agent page
-        {QStringLiteral("workspace-person:"), M::prefix, {1440, 1000}, 4, {}},   // hub at a person
-        {QStringLiteral("workspace-agent:"), M::prefix, {1440, 1000}, 4, {}},    // hub at an agent
-        {QStringLiteral("teamwork"), M::exact, {1440, 860}, 2, {}},              // hub as it stands
+        {QStringLiteral("workspace-new-agent"), M::exact, {1440, 2000}, 4, RenderSceneHub::build},  // hub's new agent page
+        {QStringLiteral("workspace-person:"), M::prefix, {1440, 1000}, 4, RenderSceneHub::build},   // hub at a person
+        {QStringLiteral("workspace-agent:"), M::prefix, {1440, 1000}, 4, RenderSceneHub::build},    // hub at an agent
+        {QStringLiteral("teamwork"), M::exact, {1440, 860}, 2, RenderSceneHub::build},              // hub as it stands
         {QStringLiteral("welcome"), M::anything, {600, 560}, 2, {}},             // permissions welcome window
     };
     return rows;

@@ -4,6 +4,7 @@
 #include "app/AppName.h"
 #include "app/Flavor.h"
 #include "base/Log.h"
+#include "hub/view/AgentWindows.h"
 #include "platform/Defaults.h"
 #include "platform/InstanceChannel.h"
 #include "platform/SchemeHandler.h"
@@ -57,6 +58,7 @@ void VeskApp::buildScenes()
     Entries::createTelegram();
     Entries::createStatusServer();
     Menus::install();
+    AgentWindows::install();
     speakReplies();
 }
 

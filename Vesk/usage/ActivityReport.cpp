@@ -4,33 +4,7 @@
 
 namespace {
 
-template <typename T, typename Read>
-bool required(JsonScan& scan, T& member, Read read)
-{
-    auto v = read(scan);
-    if (!v) {
-        scan.fail();
-        return false;
-    }
-    member = std::move(*v);
-    return true;
-}
-
-template <typename T, typename Read>
-void optional(JsonScan& scan, std::optional<T>& member, Read read)
-{
-    if (scan.null()) {
-        member.reset();
-        return;
-    }
-    auto v = read(scan);
-    if (!v) scan.fail();
-    member = std::move(v);
-}
-
-std::optional<qint64> integer(JsonScan& s) { return s.integer(); }
-std::optional<QString> text(JsonScan& s) { return s.text(); }
-std::optional<bool> truth(JsonScan& s) { return s.truth(); }
+using namespace JsonRead;
 
 std::optional<ActivityReport::Model> model(JsonScan& s)
 {
@@ -48,20 +22,7 @@ std::optional<ActivityReport::Model> model(JsonScan& s)
     return m;
 }
 
-std::optional<QMap<QString, qint64>> counts(JsonScan& s)
-{
-    QMap<QString, qint64> out;
-    if (!s.beginObject()) return std::nullopt;
-    QByteArrayView key;
-    while (s.nextKey(&key)) {
-        const QString name = JsonScan::keyText(key);
-        const auto n = s.integer();
-        if (!n) return std::nullopt;
-        out.insert(name, *n);
-    }
-    if (!s.ok()) return std::nullopt;
-    return out;
-}
+std::optional<QMap<QString, qint64>> counts(JsonScan& s) { return mapOf<qint64>(s, integer); }
 
 std::optional<ActivityReport::Day> day(JsonScan& s)
 {
@@ -76,22 +37,6 @@ std::optional<ActivityReport::Day> day(JsonScan& s)
     }
     if (!s.ok() || !(messages && tokens)) return std::nullopt;
     return d;
-}
-
-template <typename T, typename Read>
-std::optional<QMap<QString, T>> mapOf(JsonScan& s, Read read)
-{
-    QMap<QString, T> out;
-    if (!s.beginObject()) return std::nullopt;
-    QByteArrayView key;
-    while (s.nextKey(&key)) {
-        const QString name = JsonScan::keyText(key);
-        auto v = read(s);
-        if (!v) return std::nullopt;
-        out.insert(name, std::move(*v));
-    }
-    if (!s.ok()) return std::nullopt;
-    return out;
 }
 
 std::optional<QMap<QString, ActivityReport::Model>> readModels(JsonScan& s) { return mapOf<ActivityReport::Model>(s, model); }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QMap>
 #include <QString>
 #include <optional>
 
@@ -56,3 +57,56 @@ private:
     bool m_first = false;  // the next key or item is the first of its object or array
     QByteArray m_buffer;   // a key or text with escapes, unescaped
 };
+
+// Decoding members with a scan: each reader answers a value or nothing.
+namespace JsonRead {
+
+// A member whose key came: a required value must read (null does not).
+template <typename T, typename Read>
+bool required(JsonScan& scan, T& member, Read read)
+{
+    auto v = read(scan);
+    if (!v) {
+        scan.fail();
+        return false;
+    }
+    member = std::move(*v);
+    return true;
+}
+
+// An optional member: null (or missing) is none; anything else must read.
+template <typename T, typename Read>
+void optional(JsonScan& scan, std::optional<T>& member, Read read)
+{
+    if (scan.null()) {
+        member.reset();
+        return;
+    }
+    auto v = read(scan);
+    if (!v) scan.fail();
+    member = std::move(v);
+}
+
+inline std::optional<qint64> integer(JsonScan& s) { return s.integer(); }
+inline std::optional<double> number(JsonScan& s) { return s.number(); }
+inline std::optional<QString> text(JsonScan& s) { return s.text(); }
+inline std::optional<bool> truth(JsonScan& s) { return s.truth(); }
+
+// An object whose every value reads the same way, by key.
+template <typename T, typename Read>
+std::optional<QMap<QString, T>> mapOf(JsonScan& s, Read read)
+{
+    QMap<QString, T> out;
+    if (!s.beginObject()) return std::nullopt;
+    QByteArrayView key;
+    while (s.nextKey(&key)) {
+        const QString name = JsonScan::keyText(key);
+        auto v = read(s);
+        if (!v) return std::nullopt;
+        out.insert(name, std::move(*v));
+    }
+    if (!s.ok()) return std::nullopt;
+    return out;
+}
+
+}  // namespace JsonRead

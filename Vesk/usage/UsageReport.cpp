@@ -5,38 +5,9 @@
 
 namespace {
 
+using namespace JsonRead;
+
 using Kind = JsonScan::Kind;
-
-// Reads one value of a member whose key came: a required value must not be null.
-template <typename T, typename Read>
-bool required(JsonScan& scan, T& member, Read read)
-{
-    auto v = read(scan);
-    if (!v) {
-        scan.fail();
-        return false;
-    }
-    member = std::move(*v);
-    return true;
-}
-
-// An optional member: null (or missing) is none; anything else must read.
-template <typename T, typename Read>
-void optional(JsonScan& scan, std::optional<T>& member, Read read)
-{
-    if (scan.null()) {
-        member.reset();
-        return;
-    }
-    auto v = read(scan);
-    if (!v) scan.fail();
-    member = std::move(v);
-}
-
-std::optional<qint64> integer(JsonScan& s) { return s.integer(); }
-std::optional<double> number(JsonScan& s) { return s.number(); }
-std::optional<QString> text(JsonScan& s) { return s.text(); }
-std::optional<bool> truth(JsonScan& s) { return s.truth(); }
 
 std::optional<UsageReport::Tokens> tokens(JsonScan& s)
 {
@@ -55,20 +26,7 @@ std::optional<UsageReport::Tokens> tokens(JsonScan& s)
     return t;
 }
 
-std::optional<QMap<QString, UsageReport::Tokens>> tokenMap(JsonScan& s)
-{
-    QMap<QString, UsageReport::Tokens> map;
-    if (!s.beginObject()) return std::nullopt;
-    QByteArrayView key;
-    while (s.nextKey(&key)) {
-        const QString name = JsonScan::keyText(key);
-        const auto t = tokens(s);
-        if (!t) return std::nullopt;
-        map.insert(name, *t);
-    }
-    if (!s.ok()) return std::nullopt;
-    return map;
-}
+std::optional<QMap<QString, UsageReport::Tokens>> tokenMap(JsonScan& s) { return mapOf<UsageReport::Tokens>(s, tokens); }
 
 std::optional<UsageReport::Window> window(JsonScan& s)
 {

@@ -196,7 +196,7 @@ TEST(EngineQueries, DraftReplyFields)
     const auto reply = DraftReply::from(QJsonDocument::fromJson(R"({
         "title": "Morning ____ news", "brief": 3, "kind": "heartbeat", "until": "it ships",
         "schedule": "daily08",
-        "agents": [{"name": "lead", "reddit": ["news"], "hn": "ai", "web": "not a list"}, "stray"]
+        "agents": [{"name": "lead", "reddit": ["news"], "hn": "ai", "web": "not a list"}]
     })").object());
     EXPECT_EQ(reply.title, "Morning ____ news");
     EXPECT_EQ(reply.brief, "");
@@ -206,6 +206,8 @@ TEST(EngineQueries, DraftReplyFields)
     ASSERT_EQ(reply.agents.size(), 1);
     EXPECT_EQ(reply.agents.first(), (DraftReply::Agent{"lead", {"news"}, "ai", {}}));
     EXPECT_TRUE(reply.hasBlanks());
+    // One element that is no object makes the whole list count as missing.
+    EXPECT_TRUE(DraftReply::from(QJsonObject{{"agents", QJsonArray{QJsonObject{{"name", "a"}}, "stray"}}}).agents.isEmpty());
     EXPECT_EQ(DraftReply::from(QJsonObject{{"kind", "watch"}}).kind, "watch");
     EXPECT_FALSE(DraftReply::from(QJsonObject{{"title", "A ___ gap"}}).hasBlanks());
     EXPECT_TRUE(DraftReply::from(QJsonObject{{"agents", QJsonArray{QJsonObject{{"web", QJsonArray{"site:_____"}}}}}}).hasBlanks());

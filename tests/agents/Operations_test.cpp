@@ -161,12 +161,16 @@ TEST(Operations, NewMissionTakesAFreeName)
     f.root.addAgent("mission-news-3", "# Built in\n");
     f.data.agentFile("_trash/mission-news-4", "mission.json", first);
 
-    for (int i = 0; i < 3; ++i) f.ops.save(missionTitled("News"));
+    QStringList used;
+    for (int i = 0; i < 3; ++i) used << f.ops.save(missionTitled("News"));
+    EXPECT_EQ(used, QStringList({"mission-news-2", "mission-news-5", "mission-news-6"}));
     EXPECT_EQ(QDir(f.data.agents()).entryList({"mission-news*"}, QDir::Dirs, QDir::Name),
               QStringList({"mission-news", "mission-news-2", "mission-news-5", "mission-news-6"}));
     EXPECT_EQ(f.bytes(f.data.agentDir("mission-news") + "/mission.json"), first);
     EXPECT_FALSE(QFile::exists(f.data.agentDir("mission-news-3")));
     EXPECT_TRUE(TestHome::readLog().contains(" mission saved: mission-news-6\n"));
+    // A given name is used as it is.
+    EXPECT_EQ(f.ops.save(missionTitled("News"), QStringLiteral("mission-news")), "mission-news");
 }
 
 TEST(Operations, MissionFileThatCannotBeReadIsNeverOverwritten)

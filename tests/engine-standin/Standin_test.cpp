@@ -5,6 +5,7 @@
 #include "base/Json.h"
 #include "base/Proc.h"
 #include "base/Time.h"
+#include "support/DataFolder.h"
 #include "support/EngineRoot.h"
 #include "support/TestHome.h"
 
@@ -411,4 +412,17 @@ TEST(Standin, ChecklistAnswersPerVerb)
     const ProcResult show = runEngine(root, {"checklist", "--by", "vuxel", "--json", "--mission", "m1", "--", "show"});
     EXPECT_EQ(Json::parseObject(show.out.toUtf8()), (QJsonObject{{"name", "m1"}, {"items", QJsonArray()}}));
     EXPECT_NE(runEngine(root, head).exitCode, 0);
+}
+
+TEST(Standin, MissionInitGivesASavedMissionItsPersona)
+{
+    EngineRoot root;
+    DataFolder data(TestHome::dataFolder());
+    data.mission("mission-news", QJsonObject{{"title", "News"}});
+    data.agentFile("mission-own", "mission.json", "{}").agentFile("mission-own", "persona.md", "# Mine\n");
+    for (const char* name : {"mission-news", "mission-own", "mission-none", ".."})
+        EXPECT_EQ(runEngine(root, EngineContract::missionInit(QString::fromUtf8(name))).exitCode, 0) << name;
+    EXPECT_TRUE(Files::read(data.agentDir("mission-news") + "/persona.md").value_or("").startsWith("# mission-news\n"));
+    EXPECT_EQ(Files::read(data.agentDir("mission-own") + "/persona.md"), "# Mine\n");  // an existing one stays
+    EXPECT_FALSE(QFileInfo::exists(data.agentDir("mission-none")));                    // no folder is made
 }

@@ -130,3 +130,25 @@ TEST(DeveloperModes, TeamChatBenchPrintsItsTenLinesOnAnEmptyDataFolder)
     }
     EXPECT_EQ(lines[9], "quote round trip: header=Replying to Lead quote=TL;DR: a quiet weekend. Second line rest=why quiet?");
 }
+
+TEST(DeveloperModes, TeamChatBenchPrintsTheThreeMessageMenus)
+{
+    EngineRoot root;
+    DataFolder data(TestHome::dataFolder());
+    data.agent("chat");
+    data.run("chat", "20260310-090000", "Hi").status("done").result("Hello there.");
+    data.mission("mission-m", QJsonObject{{"title", "News"}});
+    data.run("mission-m", "20260310-100000", "Pull").report("pull").result("Quiet weekend.");
+    ProcOptions options;
+    options.env.insert("QT_QPA_PLATFORM", "offscreen");
+    const ProcResult got = QCoro::waitFor(Proc::run(VESK_APP_PATH, {"--render", "teamchat-bench", "/nowhere/x.png"}, options));
+    ASSERT_TRUE(got.ok()) << got.err.toStdString();
+    const QStringList lines = got.out.split('\n', Qt::SkipEmptyParts);
+    const QStringList menus = lines.filter(QRegularExpression("^(Mirel's reply|your message|a report): "));
+    EXPECT_EQ(menus, (QStringList{
+                         "Mirel's reply: [reactions] | Reply… Copy Read Aloud Forward ▸(1) | Show Files in File Manager Delete…",
+                         "your message: [reactions] | Reply… Copy Forward ▸(1) | Show Files in File Manager Delete…",
+                         "a report: [reactions] | Reply… Copy Read Aloud Forward ▸(1) | Show Files in File Manager Delete…",
+                     }))
+        << got.out.toStdString();
+}

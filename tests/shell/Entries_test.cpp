@@ -1,11 +1,17 @@
-// The shell's view of team chat's direct chats: ids and member ids in the chat list's order.
+// The shell's entry points that are built: team chat's direct chats (ids and member ids in
+// the chat list's order), the talk keys switch, and the checklist flag's window.
 #include "agents/AgentStore.h"
 #include "agents/People.h"
+#include "board/view/ChecklistWindow.h"
 #include "platform/Defaults.h"
 #include "shell/Entries.h"
 #include "support/DataFolder.h"
+#include "support/EngineRoot.h"
 #include "support/TestHome.h"
 
+#include <QJsonObject>
+#include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 TEST(Entries, DirectChatsInTheChatListsOrder)
@@ -37,4 +43,20 @@ TEST(Entries, TheTalkKeysSwitchIsThePushToTalkAgents)
     EXPECT_FALSE(Entries::talkKeysOn());
     EXPECT_EQ(Defaults::shared().boolean("voiceAgent"), false);
     EXPECT_FALSE(TestHome::readLog().contains("voice agent: not built in"));
+}
+
+TEST(Entries, TheChecklistFlagOpensThatRepositorysBoard)
+{
+    EngineRoot engine;
+    engine.script("checklist", QJsonObject{{"verbs", QJsonObject{{"show", QJsonObject{{"stdout", R"({"name": "/src/tools", "items": []})"}}}}}});
+    Entries::openChecklist("/src/tools");
+    QWidget* window = ChecklistWindow::window("repo:/src/tools");
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowTitle() == "tools · Checklist"; }, 20000));
+    // The flag's board reads once, then the window's own.
+    const QStringList show{"checklist", "--by", "vuxel", "--json", "--repo", "/src/tools", "--", "show"};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine.callArgs().count(show) == 2; }, 20000));
+    EXPECT_TRUE(engine.waitUntilDone());
+    EXPECT_FALSE(TestHome::readLog().contains("checklist window: not built in"));
 }

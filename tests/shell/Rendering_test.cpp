@@ -5,6 +5,7 @@
 #include "shell/Rendering.h"
 #include "base/Files.h"
 #include "base/Proc.h"
+#include "platform/Defaults.h"
 #include "support/FakeColorScheme.h"
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"
@@ -113,7 +114,8 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
         EXPECT_EQ(table[i].settle, rows[i].settle) << rows[i].name;
     }
     // The ones built so far.
-    const QStringList built{"avatars", "marks", "history", "screenshots", "teamchat-bench"};
+    const QStringList built{"avatars", "marks", "history", "screenshots", "teamchat-bench", "teamchat",
+                            "workspace-new-agent", "workspace-person:", "workspace-agent:", "teamwork"};
     for (qsizetype i = 0; i < table.size(); ++i)
         EXPECT_EQ(bool(table[i].build), built.contains(table[i].name)) << rows[i].name;
 }
@@ -153,7 +155,7 @@ TEST(Rendering, AViewNotBuiltInWritesNothingAndSaysSo)
         {"dock", "dock: not built in"},
         {"mirel-dark", "mirel: not built in"},
         {"Status", "welcome: not built in"},
-        {"teamchat:mirel:emoji", "teamchat: not built in"},
+        {"teamchat:mirel:quote", "teamchat: not built in"},
         {"site-profile", "site: not built in"},
         {"workspace-edit:news", "workspace-edit: not built in"},
     };
@@ -226,4 +228,25 @@ TEST(Rendering, TheProgramDrawsMarksAndEndsWithZero)
     ASSERT_TRUE(bytes.hasValue());
     EXPECT_EQ(QImage::fromData(*bytes, "PNG").size(), QSize(260, 112));
     EXPECT_FALSE(QFileInfo::exists(folder() + "/missing"));
+}
+
+TEST(Rendering, TheProgramDrawsTheEmojiPickerAloneAndLeavesTheRecentListAlone)
+{
+    ProcOptions options;
+    options.env.insert("QT_QPA_PLATFORM", "offscreen");
+    options.timeoutMs = 60000;
+    const QString settings = Defaults::shared().path();
+    for (const char* name : {"teamchat:mirel::emoji", "teamchat:mirel:emoji-dark"}) {
+        const QString path = folder() + "/" + QString(name).replace(':', '_') + ".png";
+        const ProcResult result = QCoro::waitFor(Proc::run(VESK_APP_PATH, {"--render", name, path}, options));
+        ASSERT_TRUE(result.ok()) << result.err.toStdString() << result.error.toStdString();
+        const auto bytes = Files::contents(path);
+        ASSERT_TRUE(bytes.hasValue()) << name;
+        const QImage image = QImage::fromData(*bytes, "PNG");
+        EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(340, 330)) << name;
+        if (!qEnvironmentVariableIsEmpty("VESK_RENDER_DIR"))
+            image.save(qEnvironmentVariable("VESK_RENDER_DIR") + "/scene-" + QString(name).replace(':', '_') + ".png");
+    }
+    EXPECT_FALSE(Files::contents(settings).hasValue() &&
+                 Files::contents(settings)->contains("teamchat.emoji.recent"));
 }

@@ -3,6 +3,7 @@
 #include "ui/SecondaryLabel.h"
 #include "app/Palette.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -26,11 +27,25 @@ protected:
     }
 };
 
+// The line above a row; it hides with its row, so a form can hide rows.
 class Hairline : public QWidget {
 public:
-    explicit Hairline(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+    Hairline(QWidget* parent, QWidget* row) : QWidget(parent)
+    {
+        setFixedHeight(1);
+        // Only a row hidden on purpose hides its line; a row not yet shown has not been.
+        setVisible(!(row->testAttribute(Qt::WA_WState_ExplicitShowHide) && row->isHidden()));
+        row->installEventFilter(this);
+    }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShowToParent) setVisible(true);
+        else if (event->type() == QEvent::HideToParent) setVisible(false);
+        return QWidget::eventFilter(watched, event);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter(this).fillRect(rect().adjusted(12, 0, 0, 0), Palette::edge(Palette::tone(palette())));
@@ -44,14 +59,13 @@ FormSection::FormSection(const QString& header, QWidget* parent) : QWidget(paren
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    if (!header.isEmpty()) {
-        auto* title = new QLabel(header, this);
-        QFont f = title->font();
-        f.setWeight(QFont::DemiBold);
-        title->setFont(f);
-        title->setContentsMargins(12, 0, 0, 0);
-        column->addWidget(title);
-    }
+    m_header = new QLabel(header, this);
+    QFont f = m_header->font();
+    f.setWeight(QFont::DemiBold);
+    m_header->setFont(f);
+    m_header->setContentsMargins(12, 0, 0, 0);
+    m_header->setVisible(!header.isEmpty());
+    column->addWidget(m_header);
     m_card = new Card(this);
     m_rows = new QVBoxLayout(m_card);
     m_rows->setContentsMargins(12, 6, 12, 6);
@@ -65,9 +79,15 @@ FormSection::FormSection(const QString& header, QWidget* parent) : QWidget(paren
 
 void FormSection::addRow(QWidget* row)
 {
-    if (m_rows->count() > 0) m_rows->addWidget(new Hairline(m_card));
+    if (m_rows->count() > 0) m_rows->addWidget(new Hairline(m_card, row));
     row->setParent(m_card);
     m_rows->addWidget(row);
+}
+
+void FormSection::setHeader(const QString& text)
+{
+    m_header->setText(text);
+    m_header->setVisible(!text.isEmpty());
 }
 
 void FormSection::setFooter(const QString& text)

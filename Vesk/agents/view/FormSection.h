@@ -12,6 +12,7 @@ public:
     explicit FormSection(const QString& header, QWidget* parent = nullptr);
 
     void addRow(QWidget* row);
+    void setHeader(const QString& text);  // empty: none
     void setFooter(const QString& text);  // empty: none
     QLabel* footer() const { return m_footer; }
 
@@ -19,6 +20,7 @@ public:
     static QWidget* labelled(const QString& label, QWidget* control, QWidget* parent = nullptr);
 
 private:
+    QLabel* m_header;
     QWidget* m_card;
     QVBoxLayout* m_rows;
     QLabel* m_footer;

@@ -1,4 +1,5 @@
 #include "agents/view/PersonForm.h"
+#include "hub/EffortChoices.h"
 
 #include "ui/SecondaryLabel.h"
 #include "agents/AgentStore.h"
@@ -114,8 +115,7 @@ PersonForm::PersonForm(People& people, std::optional<Person> editing, std::funct
     connect(m_doneButton, &QPushButton::clicked, this, &PersonForm::save);
     m_doneButton->raise();
 
-    const QString agentsModel = AgentStore::model(QStringLiteral("agents")).value_or(QStringLiteral("Claude Code's default"));
-    setModelChoices({{QString(), agentsModel + QStringLiteral(" (Default)")}});
+    setModelChoices(ModelChoices::options());
 
     connect(&m_model, &PersonFormModel::changed, this, &PersonForm::sync);
     sync();
@@ -221,13 +221,12 @@ QWidget* PersonForm::buildBrain()
     section->addRow(FormSection::labelled(QStringLiteral("Model"), m_modelPicker));
     m_effort = new QComboBox;
     m_effort->setObjectName(QStringLiteral("effort"));
-    for (const PersonFormModel::Choice& c : PersonFormModel::effortChoices()) m_effort->addItem(c.label, c.value);
+    for (const auto& [value, label] : EffortChoices::all()) m_effort->addItem(label, value);
     connect(m_effort, &QComboBox::activated, this, [this](int index) {
         m_model.setText(&PersonFormModel::Fields::effort, m_effort->itemData(index).toString());
     });
     section->addRow(FormSection::labelled(QStringLiteral("Effort"), m_effort));
-    section->setFooter(QStringLiteral("Use Sonnet or Haiku for searching, reading web pages and feeds, and tracking packages.\n"
-                                      "Use Opus for a lead that reads every pull and writes the report."));
+    section->setFooter(ModelChoices::advice());
     return section;
 }
 
@@ -306,7 +305,7 @@ QWidget* PersonForm::buildAssign()
     return section;
 }
 
-void PersonForm::setModelChoices(const QList<PersonFormModel::Choice>& rows)
+void PersonForm::setModelChoices(const QList<ModelChoices::Row>& rows)
 {
     m_modelRows = rows;
     sync();
@@ -333,15 +332,15 @@ void PersonForm::sync()
     m_voice->setCurrentIndex(qMax(0, m_voice->findData(f.voice)));
 
     // The person's own model stays choosable even when the list does not offer it.
-    QList<PersonFormModel::Choice> rows = m_modelRows;
-    const bool listed = std::any_of(rows.begin(), rows.end(), [&](const auto& r) { return r.value == f.model; });
-    if (!listed) rows << PersonFormModel::Choice{f.model, f.model};
+    QList<ModelChoices::Row> rows = m_modelRows;
+    const bool listed = std::any_of(rows.begin(), rows.end(), [&](const auto& r) { return r.first == f.model; });
+    if (!listed) rows << ModelChoices::Row{f.model, ModelChoices::label(f.model)};
     bool same = m_modelPicker->count() == rows.size();
     for (int i = 0; same && i < rows.size(); ++i)
-        same = m_modelPicker->itemData(i).toString() == rows[i].value && m_modelPicker->itemText(i) == rows[i].label;
+        same = m_modelPicker->itemData(i).toString() == rows[i].first && m_modelPicker->itemText(i) == rows[i].second;
     if (!same) {
         m_modelPicker->clear();
-        for (const auto& r : rows) m_modelPicker->addItem(r.label, r.value);
+        for (const auto& [value, label] : rows) m_modelPicker->addItem(label, value);
     }
     m_modelPicker->setCurrentIndex(qMax(0, m_modelPicker->findData(f.model)));
     const int effort = m_effort->findData(f.effort);

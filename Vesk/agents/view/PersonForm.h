@@ -2,6 +2,7 @@
 #include "agents/Agent.h"
 #include "agents/Person.h"
 #include "agents/PersonFormModel.h"
+#include "hub/ModelChoices.h"
 
 #include <QHash>
 #include <QList>
@@ -41,7 +42,7 @@ public:
     const std::optional<Person>& editing() const { return m_editing; }
     QList<Agent> missions() const { return m_missions; }  // those "Put them on" offers
     // The model picker's rows, the first with the empty value (the mission default).
-    void setModelChoices(const QList<PersonFormModel::Choice>& rows);
+    void setModelChoices(const QList<ModelChoices::Row>& rows);
     QString problem() const;  // the inline message of a failed save; empty when none
 
     void save();    // Done
@@ -86,7 +87,7 @@ private:
     QComboBox* m_effort = nullptr;
     GrowingTextEdit* m_about = nullptr;
     GrowingTextEdit* m_instructions = nullptr;
-    QList<PersonFormModel::Choice> m_modelRows;
+    QList<ModelChoices::Row> m_modelRows;
     QHash<QString, QLineEdit*> m_fields;
     QList<ColorSwatch*> m_swatches;
     QHash<QString, ToggleSwitch*> m_groups;

@@ -3,7 +3,7 @@
 #include "app/Palette.h"
 #include "history/HistoryLook.h"
 #include "history/HistoryModel.h"
-#include "history/view/PaletteFollow.h"
+#include "ui/PaletteFollow.h"
 #include "ui/Symbols.h"
 
 #include <QHBoxLayout>

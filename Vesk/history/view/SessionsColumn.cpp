@@ -6,7 +6,7 @@
 #include "history/SessionActions.h"
 #include "history/view/HistoryMenuView.h"
 #include "history/view/KeyedItems.h"
-#include "history/view/PaletteFollow.h"
+#include "ui/PaletteFollow.h"
 #include "history/view/SessionsDelegate.h"
 #include "history/view/SessionsItemModel.h"
 #include "platform/Defaults.h"

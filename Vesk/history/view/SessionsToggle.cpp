@@ -2,7 +2,7 @@
 
 #include "app/Palette.h"
 #include "history/HistoryModel.h"
-#include "history/view/PaletteFollow.h"
+#include "ui/PaletteFollow.h"
 #include "ui/Symbols.h"
 
 #include <QShortcut>

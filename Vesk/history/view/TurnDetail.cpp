@@ -4,7 +4,7 @@
 #include "claudeapp/Paster.h"
 #include "history/HistoryLook.h"
 #include "history/HistoryModel.h"
-#include "history/view/PaletteFollow.h"
+#include "ui/PaletteFollow.h"
 #include "history/view/SymbolLabel.h"
 #include "history/view/Thumb.h"
 #include "history/view/ThumbGrid.h"

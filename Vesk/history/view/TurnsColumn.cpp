@@ -9,7 +9,7 @@
 #include "history/view/HistoryMenuView.h"
 #include "history/view/ImagesGrid.h"
 #include "history/view/KeyedItems.h"
-#include "history/view/PaletteFollow.h"
+#include "ui/PaletteFollow.h"
 #include "history/view/SymbolLabel.h"
 #include "history/view/TurnsDelegate.h"
 #include "platform/Defaults.h"

@@ -11,6 +11,44 @@
 
 namespace {
 
+// A question's dialog: its message in bold above whatever the caller adds.
+QVBoxLayout* beginQuestion(QDialog& dialog, const QString& text)
+{
+    dialog.setModal(true);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* message = new QLabel(text, &dialog);
+    message->setWordWrap(true);
+    QFont bold = message->font();
+    bold.setBold(true);
+    message->setFont(bold);
+    layout->addWidget(message);
+    return layout;
+}
+
+// The buttons in order at the trailing end, the first the default; runs the dialog
+// and answers the index of the button pressed (`none` when it was closed otherwise).
+int endQuestion(QDialog& dialog, QVBoxLayout* layout, const QStringList& buttons, int none)
+{
+    int chosen = none;
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    layout->addLayout(row);
+    for (int i = 0; i < buttons.size(); ++i) {
+        auto* button = new QPushButton(buttons.at(i), &dialog);
+        button->setDefault(i == 0);
+        button->setAutoDefault(i == 0);
+        QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &chosen, i] {
+            chosen = i;
+            dialog.accept();
+        });
+        row->addWidget(button);
+    }
+    dialog.activateWindow();
+    dialog.raise();
+    dialog.exec();
+    return chosen;
+}
+
 class DialogAlerts final : public Alerts {
 public:
     int show(const Alert& alert) override
@@ -34,35 +72,13 @@ public:
         TextAnswer answer;
         if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return answer;
         QDialog dialog;
-        dialog.setModal(true);
-        auto* layout = new QVBoxLayout(&dialog);
-        auto* message = new QLabel(question.message, &dialog);
-        message->setWordWrap(true);
-        QFont bold = message->font();
-        bold.setBold(true);
-        message->setFont(bold);
-        layout->addWidget(message);
+        QVBoxLayout* layout = beginQuestion(dialog, question.message);
         auto* field = new QLineEdit(question.text, &dialog);
         field->setFixedSize(question.fieldWidth, question.fieldHeight);
         layout->addWidget(field);
-        auto* row = new QHBoxLayout;
-        row->addStretch(1);
-        layout->addLayout(row);
-        for (int i = 0; i < question.buttons.size(); ++i) {
-            auto* button = new QPushButton(question.buttons.at(i), &dialog);
-            button->setDefault(i == 0);
-            button->setAutoDefault(i == 0);
-            QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &answer, i] {
-                answer.button = i;
-                dialog.accept();
-            });
-            row->addWidget(button);
-        }
         field->setFocus();
         field->selectAll();
-        dialog.activateWindow();
-        dialog.raise();
-        dialog.exec();
+        answer.button = endQuestion(dialog, layout, question.buttons, answer.button);
         answer.text = field->text();
         return answer;
     }
@@ -72,14 +88,7 @@ public:
         TextPairAnswer answer;
         if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return answer;
         QDialog dialog;
-        dialog.setModal(true);
-        auto* layout = new QVBoxLayout(&dialog);
-        auto* message = new QLabel(question.message, &dialog);
-        message->setWordWrap(true);
-        QFont bold = message->font();
-        bold.setBold(true);
-        message->setFont(bold);
-        layout->addWidget(message);
+        QVBoxLayout* layout = beginQuestion(dialog, question.message);
         auto* fields = new QVBoxLayout;
         fields->setSpacing(8);
         layout->addLayout(fields);
@@ -91,23 +100,8 @@ public:
             field->setFixedSize(question.fieldWidth, question.fieldHeight);
             fields->addWidget(field);
         }
-        auto* row = new QHBoxLayout;
-        row->addStretch(1);
-        layout->addLayout(row);
-        for (int i = 0; i < question.buttons.size(); ++i) {
-            auto* button = new QPushButton(question.buttons.at(i), &dialog);
-            button->setDefault(i == 0);
-            button->setAutoDefault(i == 0);
-            QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &answer, i] {
-                answer.button = i;
-                dialog.accept();
-            });
-            row->addWidget(button);
-        }
         first->setFocus();
-        dialog.activateWindow();
-        dialog.raise();
-        dialog.exec();
+        answer.button = endQuestion(dialog, layout, question.buttons, answer.button);
         answer.first = first->text();
         answer.second = second->text();
         return answer;

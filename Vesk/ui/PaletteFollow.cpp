@@ -1,7 +1,8 @@
-#include "history/view/PaletteFollow.h"
+#include "ui/PaletteFollow.h"
 
 #include "app/Palette.h"
 #include "ui/Symbols.h"
+#include "ui/ToneColor.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -16,7 +17,9 @@ public:
 
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::PaletteChange && !m_busy) {
+        // A new parent can mean a new inherited palette without a change event of our own.
+        const bool changed = event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange;
+        if (changed && !m_busy) {
             // Our own palette writes change the palette too: once is enough.
             m_busy = true;
             m_apply();
@@ -40,13 +43,7 @@ void follow(QWidget* widget, std::function<void()> apply)
 
 void secondary(QWidget* widget)
 {
-    follow(widget, [widget] {
-        QPalette p = widget->palette();
-        const QColor colour = Palette::secondary(Palette::tone(p));
-        if (p.color(QPalette::WindowText) == colour) return;
-        p.setColor(QPalette::WindowText, colour);
-        widget->setPalette(p);
-    });
+    ToneColor::follow(widget, ToneColor::secondary());
 }
 
 void icon(QAbstractButton* button, const QString& symbol, int size, std::function<bool()> accent)

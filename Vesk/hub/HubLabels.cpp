@@ -1,0 +1,32 @@
+#include "hub/HubLabels.h"
+
+#include "agents/AgentStore.h"
+#include "agents/PersonFormModel.h"
+#include "app/Clock.h"
+
+#include <QLocale>
+
+namespace HubLabels {
+
+QString model(const std::optional<QString>& id)
+{
+    if (!id || id->isEmpty()) return AgentStore::model(QStringLiteral("agents")).value_or(QStringLiteral("Claude Code's default"));
+    return *id;
+}
+
+QString effort(const QString& id)
+{
+    for (const PersonFormModel::Choice& c : PersonFormModel::effortChoices())
+        if (c.value == id) return c.label;
+    return id;
+}
+
+QString when(const QDateTime& date)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return english.toString(date.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(" at ") + Clock::time(date);
+}
+
+QString dollars(double amount) { return QString::asprintf("$%.2f", amount); }
+
+}  // namespace HubLabels

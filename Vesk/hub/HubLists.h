@@ -1,0 +1,36 @@
+#pragma once
+#include "agents/Conversation.h"
+#include "hub/HubSelection.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class AgentStore;
+
+// The assistant's conversations as the hub groups them, and the chat channels.
+namespace HubLists {
+// Conversations whose first run's kind is neither "brief" nor "board".
+QList<Conversation> talks(const AgentStore& store);
+QList<Conversation> briefs(const AgentStore& store);       // first run "brief"
+QList<Conversation> allMeetings(const AgentStore& store);  // first run "board"
+// The distinct team names of the meetings, from each meeting's first run.
+QStringList rooms(const AgentStore& store);
+
+// "Mac", "Telegram", "Phone", "Talk", in the sidebar's order.
+const QStringList& channels();
+QString channelIcon(const QString& channel);   // empty for an unknown channel
+QString channelTitle(const QString& channel);  // empty for an unknown channel
+
+// Whether the chat is on the shelf: named in chats.archived; else not when named
+// in chats.kept, has no dated last turn, is a week old or less, or is working.
+bool isArchived(const Conversation& chat, const QDateTime& now);
+// The conversations that pass the hub's status filter: all for "all", the
+// archived for "archived", the others for any other word.
+QList<Conversation> filtered(const QList<Conversation>& chats, const QString& status, const QDateTime& now);
+// What the hub marks read while it shows the selection: the assistant's first
+// (or chosen) conversation, or every run of a listed mission; nothing otherwise.
+QList<Run> runsToMark(const AgentStore& store, const std::optional<HubSelection>& selection);
+}  // namespace HubLists

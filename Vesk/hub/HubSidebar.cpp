@@ -1,0 +1,199 @@
+#include "hub/HubSidebar.h"
+
+#include "agents/AgentStore.h"
+#include "agents/People.h"
+#include "app/Features.h"
+#include "app/Flavor.h"
+#include "app/Mirel.h"
+#include "app/Palette.h"
+#include "base/Time.h"
+#include "hub/HubLists.h"
+#include "hub/HubState.h"
+#include "platform/Alerts.h"
+
+namespace HubSidebar {
+namespace {
+
+QString tagId(const HubSelection& tag)
+{
+    return QString::number(int(tag.kind)) + QLatin1Char(':') + (tag.value ? *tag.value : QStringLiteral("-"));
+}
+
+Row row(Row::Kind kind, const QString& symbol, const QString& title, const QColor& color, const HubSelection& tag,
+        const QString& detail = {})
+{
+    return {kind, symbol, title, detail, color, tag, tagId(tag)};
+}
+
+Row create(const QString& title, const HubSelection& tag)
+{
+    return row(Row::Kind::create, QStringLiteral("plus"), title, QColor(), tag);
+}
+
+Row missionRow(const Agent& agent)
+{
+    const QString symbol = agent.icon.isEmpty() ? QStringLiteral("sparkles") : agent.icon;
+    const QColor color = Palette::colorOfKind(agent.mission ? agent.mission->kind : std::nullopt);
+    return row(Row::Kind::mission, symbol, agent.title(), color, HubSelection::mission(agent.name));
+}
+
+Row placeRow(const QString& symbol, const QString& title, const QColor& color, const HubSelection& tag, int count)
+{
+    return row(Row::Kind::place, symbol, title, color, tag,
+               QString::number(count) + (count == 1 ? QStringLiteral(" conversation") : QStringLiteral(" conversations")));
+}
+
+QString teamDetail(int missions)
+{
+    if (missions == 0) return QStringLiteral("Your team. Add a mission and it joins");
+    return QStringLiteral("Your team · ") + QString::number(missions) +
+           (missions == 1 ? QStringLiteral(" mission") : QStringLiteral(" missions"));
+}
+
+}  // namespace
+
+Context Context::current()
+{
+    return {Flavor::current() == Flavor::ostrilla, Features::on(Feature::missions)};
+}
+
+QList<Section> sections(const AgentStore& store, const HubState& state, const People& people, const Context& context)
+{
+    QList<Section> out;
+    const QList<Agent> missions = store.missions();
+    const QString& status = state.status();
+    const bool archivedOnly = status == QLatin1String("archived");
+    const QSet<QString>& hidden = state.hidden();
+
+    Row team = row(Row::Kind::team, Mirel::look().symbol, Mirel::name(), Mirel::look().color(), HubSelection::fleet(),
+                   teamDetail(int(missions.size())));
+    out << Section{QStringLiteral("Your team"), {team}};
+
+    if (context.missionsOn && !hidden.contains(QStringLiteral("missions"))) {
+        Section s{archivedOnly ? QStringLiteral("Archived missions") : QStringLiteral("Missions"), {}};
+        if (!archivedOnly) {
+            s.rows << create(QStringLiteral("New mission"), HubSelection::editMission());
+            for (const Agent& a : missions) s.rows << missionRow(a);
+        }
+        if (status != QLatin1String("active"))
+            for (const Agent& a : store.archived()) s.rows << missionRow(a);
+        out << s;
+    }
+
+    if (context.ostrilla && !archivedOnly && !missions.isEmpty()) {
+        Section s{QStringLiteral("Agent Directory"), {create(QStringLiteral("New agent"), HubSelection::newAgent())}};
+        for (const Person& p : people.all()) {
+            Row r = row(Row::Kind::person, p.name.left(1).toUpper(), p.name, p.tint(), HubSelection::person(p.id),
+                        personRole(p, people));
+            r.id = QStringLiteral("person:") + p.id;
+            s.rows << r;
+        }
+        out << s;
+    }
+
+    if (!context.ostrilla && !hidden.contains(QStringLiteral("reports"))) {
+        const QList<Conversation> briefs = HubLists::briefs(store);
+        const QList<Conversation> meetings = HubLists::allMeetings(store);
+        if (!briefs.isEmpty() || !HubLists::rooms(store).isEmpty()) {
+            Section s{QStringLiteral("Reports to you"), {}};
+            if (!briefs.isEmpty())
+                s.rows << placeRow(QStringLiteral("newspaper.fill"), QStringLiteral("Briefs"), Palette::lead(),
+                                   HubSelection::briefs(), int(briefs.size()));
+            if (!meetings.isEmpty())
+                s.rows << placeRow(QStringLiteral("person.3.fill"), QStringLiteral("Meeting room"), Palette::lead(),
+                                   HubSelection::room(QString()), int(meetings.size()));
+            out << s;
+        }
+    }
+
+    if (!context.ostrilla && !hidden.contains(QStringLiteral("chats"))) {
+        Section s{QStringLiteral("Chats with ") + Mirel::name(), {create(QStringLiteral("New chat"), HubSelection::newChat())}};
+        const QList<Conversation> talks = HubLists::filtered(HubLists::talks(store), status, Time::now());
+        for (const QString& channel : HubLists::channels()) {
+            int count = 0;
+            for (const Conversation& c : talks)
+                if (c.channel() == channel) ++count;
+            if (count > 0)
+                s.rows << placeRow(HubLists::channelIcon(channel), HubLists::channelTitle(channel), Palette::chat(),
+                                   HubSelection::channel(channel), count);
+        }
+        out << s;
+    }
+    return out;
+}
+
+const QList<Hideable>& hideable()
+{
+    static const QList<Hideable> list{{QStringLiteral("missions"), QStringLiteral("Missions")},
+                                      {QStringLiteral("reports"), QStringLiteral("Reports")},
+                                      {QStringLiteral("chats"), QStringLiteral("Chats")}};
+    return list;
+}
+
+bool filterActive(const HubState& state)
+{
+    return state.status() != QLatin1String("active") || !state.hidden().isEmpty();
+}
+
+void clearFilters(HubState& state)
+{
+    state.setStatus(QStringLiteral("active"));
+    state.setHidden({});
+}
+
+void setSectionShown(HubState& state, const QString& key, bool shown)
+{
+    QSet<QString> hidden = state.hidden();
+    if (shown)
+        hidden.remove(key);
+    else
+        hidden.insert(key);
+    state.setHidden(hidden);
+}
+
+QString personRole(const Person& person, const People& people)
+{
+    QStringList missions;
+    for (const Agent& agent : people.missions(person)) {
+        if (!agent.mission) continue;
+        const bool leads = agent.mission->lead == person.id && !agent.mission->satellites.value_or(QList<Mission::Satellite>()).isEmpty();
+        missions << (leads ? QStringLiteral("lead of ") : QString()) + agent.mission->title;
+    }
+    return (person.role.isEmpty() ? QStringLiteral("agent") : person.role) + QStringLiteral(" · ") +
+           (missions.isEmpty() ? QStringLiteral("no mission yet") : missions.join(QStringLiteral(", ")));
+}
+
+HubSelection listSelection(const AgentStore& store, const HubState& state)
+{
+    if (state.selection()) return *state.selection();
+    if (const std::optional<Agent> chat = store.chatAgent()) {
+        const QList<Conversation> convs = store.conversations(chat->name);
+        if (!convs.isEmpty()) return HubSelection::chat(convs.first().id);
+    }
+    return HubSelection::newChat();
+}
+
+void setListSelection(HubState& state, const HubSelection& value)
+{
+    const HubSelection blank = HubSelection::editMission();
+    if (value == blank && state.selection() != blank) {
+        MissionDraft blankDraft;
+        blankDraft.templateId = QStringLiteral("blank");
+        state.setDraft(blankDraft);
+        state.setGalleryTab(QStringLiteral("Blank"));
+    }
+    state.setSelection(value);
+}
+
+void renameAssistant()
+{
+    const QString name = Mirel::name();
+    const Alerts::TextAnswer answer = Alerts::shared().ask(
+        {QStringLiteral("Rename ") + name, name, {QStringLiteral("Rename"), QStringLiteral("Cancel")}});
+    if (answer.button != 0) return;
+    const QString trimmed = answer.text.trimmed();
+    if (trimmed.isEmpty()) return;
+    Mirel::rename(trimmed);
+}
+
+}  // namespace HubSidebar

@@ -1,0 +1,120 @@
+#pragma once
+#include "agents/Agent.h"
+#include "hub/AgentEditTarget.h"
+#include "hub/MissionDraft.h"
+#include "hub/HubSelection.h"
+#include "platform/SettingKey.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class Defaults;
+
+// The hub window's settings, read once by the state and written on every set.
+namespace HubSettings {
+inline const SettingKey<bool> chart{"hub.chart", false};
+inline const SettingKey<QString> status{"hub.status", QStringLiteral("active")};
+inline const SettingKey<QStringList> hidden{"hub.hidden", {}};
+}  // namespace HubSettings
+
+// The one observable state of the hub window: what the reading pane shows, the
+// texts and switches its pages share, the sidebar's filter and a clock tick that
+// makes relative times redraw. Every real change emits changed(); the three
+// settings are written at every set, changed or not.
+class HubState : public QObject {
+    Q_OBJECT
+public:
+    using Selection = HubSelection;
+
+    // Reads hub.chart, hub.status and hub.hidden once (Defaults::shared() when none given).
+    explicit HubState(Defaults* defaults = nullptr, QObject* parent = nullptr);
+
+    const std::optional<Selection>& selection() const { return m_selection; }
+    void setSelection(const std::optional<Selection>& selection);
+    // Points the hub at the agent: its mission page, or the assistant's first
+    // conversation for an agent without a mission.
+    void select(const Agent& agent);
+
+    const QString& message() const { return m_message; }
+    void setMessage(const QString& text) { assign(m_message, text); }
+    const QString& missionMessage() const { return m_missionMessage; }
+    void setMissionMessage(const QString& text) { assign(m_missionMessage, text); }
+    bool missionChatOpen() const { return m_missionChatOpen; }
+    void setMissionChatOpen(bool open) { assign(m_missionChatOpen, open); }
+    bool missionNewChat() const { return m_missionNewChat; }
+    void setMissionNewChat(bool on) { assign(m_missionNewChat, on); }
+    const QSet<QString>& toggled() const { return m_toggled; }
+    void setToggled(const QSet<QString>& keys) { assign(m_toggled, keys); }
+    const MissionDraft& draft() const { return m_draft; }
+    void setDraft(const MissionDraft& draft) { assign(m_draft, draft); }
+    const QString& goal() const { return m_goal; }
+    void setGoal(const QString& goal) { assign(m_goal, goal); }
+    const QString& galleryTab() const { return m_galleryTab; }
+    void setGalleryTab(const QString& tab) { assign(m_galleryTab, tab); }
+    bool drafting() const { return m_drafting; }
+    void setDrafting(bool on) { assign(m_drafting, on); }
+    const std::optional<QString>& draftError() const { return m_draftError; }
+    void setDraftError(const std::optional<QString>& text) { assign(m_draftError, text); }
+    bool showChart() const { return m_showChart; }
+    void setShowChart(bool on);
+    bool chartFull() const { return m_chartFull; }
+    void setChartFull(bool on) { assign(m_chartFull, on); }
+    const std::optional<QString>& inspect() const { return m_inspect; }
+    void setInspect(const std::optional<QString>& agent) { assign(m_inspect, agent); }
+    const std::optional<AgentEditTarget>& agentEdit() const { return m_agentEdit; }
+    void setAgentEdit(const std::optional<AgentEditTarget>& target) { assign(m_agentEdit, target); }
+    const std::optional<QString>& quickEdit() const { return m_quickEdit; }
+    void setQuickEdit(const std::optional<QString>& name) { assign(m_quickEdit, name); }
+    // The team of the meeting being called; the meeting sheet holds the rest.
+    const std::optional<QString>& meetingSetup() const { return m_meetingSetup; }
+    void setMeetingSetup(const std::optional<QString>& team) { assign(m_meetingSetup, team); }
+    const QString& status() const { return m_status; }
+    void setStatus(const QString& status);
+    const QSet<QString>& hidden() const { return m_hidden; }
+    void setHidden(const QSet<QString>& sections);
+    int tick() const { return m_tick; }
+    void raiseTick();
+
+Q_SIGNALS:
+    void changed();
+    void selectionChanged();
+
+private:
+    template <typename T>
+    void assign(T& field, const T& value)
+    {
+        if (field == value) return;
+        field = value;
+        Q_EMIT changed();
+    }
+
+    Defaults& m_defaults;
+    std::optional<Selection> m_selection;
+    QString m_message;
+    QString m_missionMessage;
+    bool m_missionChatOpen = false;
+    bool m_missionNewChat = false;
+    QSet<QString> m_toggled;
+    MissionDraft m_draft;
+    QString m_goal;
+    QString m_galleryTab = QStringLiteral("Blank");
+    bool m_drafting = false;
+    std::optional<QString> m_draftError;
+    bool m_showChart = false;
+    bool m_chartFull = false;
+    std::optional<QString> m_inspect;
+    std::optional<AgentEditTarget> m_agentEdit;
+    std::optional<QString> m_quickEdit;
+    std::optional<QString> m_meetingSetup;
+    QString m_status;
+    QSet<QString> m_hidden;
+    int m_tick = 0;
+};
+
+namespace AgentWindows {
+// The hub's state, made on first use and kept for the life of the process.
+HubState& state();
+}  // namespace AgentWindows

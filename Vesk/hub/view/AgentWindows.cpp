@@ -1,0 +1,66 @@
+#include "hub/view/AgentWindows.h"
+
+#include "agents/AgentStore.h"
+#include "agents/People.h"
+#include "app/Flavor.h"
+#include "hub/HubState.h"
+#include "hub/view/HubView.h"
+#include "teamchat/view/TeamChatWindow.h"
+#include "ui/WindowFill.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace AgentWindows {
+namespace {
+QWidget*& made()
+{
+    static QWidget* window = nullptr;
+    return window;
+}
+}  // namespace
+
+QString title()
+{
+    return Flavor::current() == Flavor::ostrilla ? QStringLiteral("Workspace") : QStringLiteral("Teamwork");
+}
+
+QWidget* window() { return made(); }
+
+void show()
+{
+    bool fresh = false;
+    if (!made()) {
+        fresh = true;
+        auto* w = new QWidget;
+        w->setObjectName(QStringLiteral("hubWindow"));
+        w->setWindowTitle(title());
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        auto* layout = new QVBoxLayout(w);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new HubView(AgentStore::shared(), state(), People::shared()));
+        w->resize(980, 620);
+        made() = w;
+    }
+    QWidget* w = made();
+    w->show();
+    w->raise();
+    w->activateWindow();
+    if (fresh && !WindowFill::isFilled(w)) QTimer::singleShot(0, w, [w] { WindowFill::toggle(w); });
+}
+
+void install()
+{
+    auto showAgent = [](const Agent& agent) {
+        state().select(agent);
+        show();
+    };
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    QObject::connect(&AgentStore::shared(), &AgentStore::showInHub, &AgentStore::shared(), showAgent);
+    TeamChat::neighbours().showInHub = showAgent;
+}
+
+}  // namespace AgentWindows

@@ -1,0 +1,18 @@
+#pragma once
+class QString;
+class QWidget;
+
+// The hub window ("Teamwork", "Workspace" in edition ostrilla): made on first
+// showing over the shared store, the hub's state and the shared people, and
+// kept when closed, so a reopened window shows what it showed.
+namespace AgentWindows {
+// Makes the window the first time (filling the screen when it is not filled
+// yet), then brings it forward as the active window.
+void show();
+// The window, once made.
+QWidget* window();
+QString title();
+// Lets the store (a screenshot waiting for the assistant) and team chat (an
+// agent opened from it) point the hub at an agent and show it. Called once at start.
+void install();
+}  // namespace AgentWindows

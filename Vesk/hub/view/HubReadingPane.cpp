@@ -1,0 +1,110 @@
+#include "hub/view/HubReadingPane.h"
+
+#include "agents/AgentStore.h"
+#include "agents/People.h"
+#include "agents/view/PersonForm.h"
+#include "app/Mirel.h"
+#include "app/Palette.h"
+#include "ui/SecondaryLabel.h"
+#include "hub/HubState.h"
+#include "hub/view/AgentDashboard.h"
+#include "hub/view/PersonDashboard.h"
+#include "teamchat/TeamChatModel.h"
+
+#include <QLabel>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* centred(const QString& text, bool secondary)
+{
+    QLabel* label = secondary ? new SecondaryLabel(text) : new QLabel(text);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+// A page that a later part of the program draws: its name, for now.
+QWidget* placeholder(const QString& name)
+{
+    QLabel* label = centred(name, true);
+    label->setObjectName(QStringLiteral("placeholder"));
+    QFont f = label->font();
+    f.setPixelSize(15);
+    label->setFont(f);
+    return label;
+}
+
+}  // namespace
+
+HubReadingPane::HubReadingPane(AgentStore& store, HubState& state, People& people, QWidget* parent)
+    : QWidget(parent), m_store(store), m_state(state), m_people(people)
+{
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    m_split = new QSplitter(Qt::Horizontal);
+    m_split->setChildrenCollapsible(false);
+    v->addWidget(m_split);
+    m_chart = placeholder(QStringLiteral("Fleet chart"));
+    m_chart->setMinimumWidth(300);
+    m_split->addWidget(m_chart);
+    m_route.identity = QStringLiteral("-");
+
+    connect(&store, &AgentStore::agentsChanged, this, &HubReadingPane::refresh);
+    connect(&store, &AgentStore::allMissionsChanged, this, &HubReadingPane::refresh);
+    connect(&store, &AgentStore::archivedChanged, this, &HubReadingPane::refresh);
+    connect(&store, &AgentStore::runsChanged, this, &HubReadingPane::refresh);
+    connect(&state, &HubState::changed, this, &HubReadingPane::refresh);
+    connect(&people, &People::allChanged, this, &HubReadingPane::refresh);
+    refresh();
+}
+
+QWidget* HubReadingPane::makePage(const HubRoute& route)
+{
+    using P = HubRoute::Page;
+    switch (route.page) {
+    case P::nothing: return new QWidget;
+    case P::chat:
+        return placeholder(QStringLiteral("Chat with ") + Mirel::name() +
+                           (route.value.isEmpty() ? QStringLiteral(": a new chat") : QString()));
+    case P::mission: return placeholder(QStringLiteral("Mission page: ") + route.title);
+    case P::missionGone: return centred(QStringLiteral("That mission is gone."), true);
+    case P::editMission: return placeholder(QStringLiteral("Mission form"));
+    case P::shelf: return placeholder(QStringLiteral("Recently deleted missions"));
+    case P::briefs: return placeholder(QStringLiteral("Briefs"));
+    case P::room: return placeholder(QStringLiteral("Meeting room"));
+    case P::channel: return placeholder(route.title);
+    case P::agent:
+        if (const std::optional<TeamContact> contact = TeamChatModel::contact(route.value, m_store))
+            return new AgentDashboard(*contact, m_store, m_state);
+        return centred(QStringLiteral("That agent is gone."), true);
+    case P::agentGone: return centred(QStringLiteral("That agent is gone."), true);
+    case P::newAgent:
+        return new PersonForm(m_people, std::nullopt, {}, [this](const std::optional<Person>& person) {
+            if (person) m_state.setSelection(HubSelection::person(person->id));
+        });
+    case P::person: return new PersonDashboard(route.value, m_store, m_state, m_people);
+    }
+    return new QWidget;
+}
+
+void HubReadingPane::refresh()
+{
+    const HubRoute route = HubRoute::of(m_state.selection(), m_store, m_people);
+    if (route.identity != m_route.identity || route.page != m_route.page) {
+        QWidget* next = makePage(route);
+        next->setObjectName(next->objectName().isEmpty() ? QStringLiteral("page") : next->objectName());
+        next->setMinimumWidth(340);
+        m_split->insertWidget(0, next);
+        if (m_page) {
+            m_page->hide();
+            m_page->deleteLater();
+        }
+        m_page = next;
+    }
+    m_route = route;
+    const HubRoute::Column column = HubRoute::column(m_state.showChart(), m_state.chartFull());
+    m_page->setVisible(column != HubRoute::Column::chart);
+    m_chart->setVisible(column != HubRoute::Column::page);
+}

@@ -1,0 +1,114 @@
+#include "hub/view/HubView.h"
+
+#include "agents/AgentStore.h"
+#include "agents/People.h"
+#include "app/Features.h"
+#include "app/Palette.h"
+#include "hub/HubLists.h"
+#include "hub/HubState.h"
+#include "hub/view/HubReadingPane.h"
+#include "hub/view/HubSidebarView.h"
+#include "shell/Entries.h"
+#include "ui/FillButton.h"
+#include "ui/Symbols.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+QString HubView::chartHelp()
+{
+    return QStringLiteral("Show or hide the fleet chart beside what you're reading (Ctrl+Shift+F)");
+}
+
+HubView::HubView(AgentStore& store, HubState& state, People& people, QWidget* parent)
+    : QWidget(parent), m_store(store), m_state(state)
+{
+    setMinimumSize(760, 460);
+
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(8, 6, 8, 6);
+    toolbar->addStretch();
+    toolbar->addWidget(new FillButton);
+    if (Features::on(Feature::missions)) {
+        m_chartAction = new QAction(QStringLiteral("Fleet chart"), this);
+        m_chartAction->setCheckable(true);
+        m_chartAction->setChecked(state.showChart());
+        m_chartAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F")));
+        m_chartAction->setShortcutContext(Qt::WindowShortcut);
+        m_chartAction->setToolTip(chartHelp());
+        m_chartAction->setIcon(Symbols::icon(QStringLiteral("point.3.connected.trianglepath.dotted"), Palette::secondary(), 16));
+        connect(m_chartAction, &QAction::toggled, this, [this](bool on) { m_state.setShowChart(on); });
+        addAction(m_chartAction);
+        m_chart = new QToolButton;
+        m_chart->setObjectName(QStringLiteral("fleetChart"));
+        m_chart->setAutoRaise(true);
+        m_chart->setDefaultAction(m_chartAction);
+        m_chart->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        toolbar->addWidget(m_chart);
+    }
+    v->addLayout(toolbar);
+
+    auto* split = new QSplitter(Qt::Horizontal);
+    split->setChildrenCollapsible(false);
+    m_sidebar = new HubSidebarView(store, state, people);
+    m_sidebar->setMinimumWidth(250);
+    m_sidebar->setMaximumWidth(380);
+    m_reading = new HubReadingPane(store, state, people);
+    m_reading->setMinimumWidth(520);
+    split->addWidget(m_sidebar);
+    split->addWidget(m_reading);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({290, 1000});
+    v->addWidget(split, 1);
+
+    // Queued: the store then points the hub at the assistant (which clears the
+    // selection) in the same breath, and the new chat must come after that.
+    connect(&store, &AgentStore::newChatRequestChanged, this, [this] {
+        if (m_store.pendingImage()) m_state.setSelection(HubSelection::newChat());
+    }, Qt::QueuedConnection);
+    connect(&state, &HubState::selectionChanged, this, &HubView::markSeenIfShown);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { markSeenIfShown(); });
+    connect(&state, &HubState::changed, this, &HubView::followState);
+    followState();
+}
+
+void HubView::followState()
+{
+    if (m_chartAction && m_chartAction->isChecked() != m_state.showChart()) m_chartAction->setChecked(m_state.showChart());
+    // The sheets come with later parts of the program: their entry points say so.
+    if (m_state.agentEdit()) {
+        Entries::agentEditor();
+        m_state.setAgentEdit(std::nullopt);
+    }
+    if (m_state.meetingSetup()) {
+        Entries::meetingSheet();
+        m_state.setMeetingSetup(std::nullopt);
+    }
+}
+
+void HubView::paintEvent(QPaintEvent*)
+{
+    // Painted, not set in the palette, so the children follow an appearance change.
+    QPainter p(this);
+    p.fillRect(rect(), Palette::background(Palette::tone(palette())));
+}
+
+void HubView::markSeenIfShown()
+{
+    // Qt has an active window only while the application is active; the window
+    // itself is compared, never its title, which team chat or a dialog might share.
+    if (!window() || QApplication::activeWindow() != window()) return;
+    const QList<Run> runs = HubLists::runsToMark(m_store, m_state.selection());
+    if (!runs.isEmpty()) m_store.markSeen(runs);
+}

@@ -1,0 +1,43 @@
+#pragma once
+#include <QWidget>
+
+class AgentStore;
+class HubReadingPane;
+class HubSidebarView;
+class HubState;
+class People;
+class QAction;
+class QToolButton;
+
+// The hub window's content: the sidebar and the reading column side by side
+// under a toolbar (fill the screen, the fleet chart switch). It marks what it
+// shows read while its window is the active one, moves to a new assistant chat
+// when a screenshot waits for one, and hands the sheets the state asks for on.
+class HubView : public QWidget {
+    Q_OBJECT
+public:
+    HubView(AgentStore& store, HubState& state, People& people, QWidget* parent = nullptr);
+
+    HubSidebarView* sidebar() const { return m_sidebar; }
+    HubReadingPane* reading() const { return m_reading; }
+    QToolButton* chartButton() const { return m_chart; }
+    QAction* chartAction() const { return m_chartAction; }
+
+    static QString chartHelp();
+    // Marks the shown chat's or mission's runs read, only while this view's
+    // window is the application's active window and the application is active.
+    void markSeenIfShown();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void followState();
+
+    AgentStore& m_store;
+    HubState& m_state;
+    HubSidebarView* m_sidebar;
+    HubReadingPane* m_reading;
+    QToolButton* m_chart = nullptr;
+    QAction* m_chartAction = nullptr;
+};

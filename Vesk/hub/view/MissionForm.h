@@ -1,0 +1,107 @@
+#pragma once
+#include <QHash>
+#include <QWidget>
+
+class CustomRepeat;
+class FormSection;
+class GrowingTextEdit;
+class MissionFormModel;
+class QComboBox;
+class QDateEdit;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTimeEdit;
+class QToolButton;
+class QVBoxLayout;
+class TemplateGallery;
+class ThinkingDots;
+
+// The page on which a mission is created or changed. Every control edits the
+// model's draft; the page redraws from it and from the store's plugin and team
+// lists, setting only what differs, so nothing typed is lost on a refresh.
+class MissionForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit MissionForm(MissionFormModel& model, QWidget* parent = nullptr);
+
+    MissionFormModel& model() const { return m_model; }
+    void save();  // Create or Save, when the draft allows it
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* buildGoal();
+    QWidget* buildMission();
+    QWidget* buildGroup();
+    QWidget* buildSchedule();
+    QWidget* row(const QString& label, QWidget* control, const QString& name, QLabel** labelOut = nullptr);
+    QLineEdit* line(const QString& placeholder, const QString& name);
+    void restyle();
+    void sync();
+    void syncBlanks();
+    void syncAgents();
+    void syncStore();
+
+    MissionFormModel& m_model;
+    bool m_syncing = false;
+    bool m_groupOpened = false;  // opened by hand
+
+    FormSection* m_goalSection = nullptr;
+    GrowingTextEdit* m_goal = nullptr;
+    QPushButton* m_draftButton = nullptr;
+    ThinkingDots* m_dots = nullptr;
+    QLabel* m_draftError = nullptr;
+    FormSection* m_gallerySection = nullptr;
+    TemplateGallery* m_gallery = nullptr;
+
+    FormSection* m_blanksSection = nullptr;
+    QVBoxLayout* m_blankRows = nullptr;
+    QStringList m_blankKeys;
+
+    FormSection* m_missionSection = nullptr;
+    QLineEdit* m_title = nullptr;
+    QComboBox* m_kind = nullptr;
+    QLabel* m_briefLabel = nullptr;
+    GrowingTextEdit* m_brief = nullptr;
+    QToolButton* m_groupToggle = nullptr;
+    QWidget* m_group = nullptr;
+    QWidget* m_teamRow = nullptr;
+    QLineEdit* m_circle = nullptr;
+    QToolButton* m_teams = nullptr;
+    QMenu* m_teamMenu = nullptr;
+    QWidget* m_objectiveRow = nullptr;
+    QLineEdit* m_objective = nullptr;
+    QLineEdit* m_role = nullptr;
+    QWidget* m_skillsRow = nullptr;
+    QToolButton* m_skills = nullptr;
+    QMenu* m_skillsMenu = nullptr;
+    QLabel* m_noPlugins = nullptr;
+    QWidget* m_untilRow = nullptr;
+    QLineEdit* m_until = nullptr;
+
+    QVBoxLayout* m_agentRows = nullptr;
+    QStringList m_agentNames;
+
+    QLabel* m_startLabel = nullptr;
+    QComboBox* m_startNow = nullptr;
+    QDateTimeEdit* m_startAt = nullptr;
+    QWidget* m_repeatRow = nullptr;
+    QComboBox* m_repeat = nullptr;
+    CustomRepeat* m_custom = nullptr;
+    QWidget* m_atRow = nullptr;
+    QTimeEdit* m_at = nullptr;
+    QWidget* m_onRow = nullptr;
+    QComboBox* m_on = nullptr;
+    QWidget* m_endsRow = nullptr;
+    QComboBox* m_ends = nullptr;
+    QDateEdit* m_endAt = nullptr;
+
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_create = nullptr;
+};

@@ -1,0 +1,29 @@
+#include "shell/RenderSceneHub.h"
+
+#include "agents/AgentStore.h"
+#include "agents/People.h"
+#include "hub/HubState.h"
+#include "hub/view/HubView.h"
+
+#include <QWidget>
+
+namespace RenderSceneHub {
+
+RenderScene::Drawn build(const QString& base)
+{
+    AgentStore& store = AgentStore::shared();
+    store.refresh();
+    HubState& state = AgentWindows::state();
+    const QString person = QStringLiteral("workspace-person:");
+    const QString agent = QStringLiteral("workspace-agent:");
+    if (base == QLatin1String("workspace-new-agent") || base.startsWith(person)) People::shared().load();
+    if (base == QLatin1String("workspace-new-agent"))
+        state.setSelection(HubSelection::newAgent());
+    else if (base.startsWith(person))
+        state.setSelection(HubSelection::person(base.mid(person.size())));
+    else if (base.startsWith(agent))
+        state.setSelection(HubSelection::agent(base.mid(agent.size())));
+    return {std::make_unique<HubView>(store, state, People::shared()), {}};
+}
+
+}  // namespace RenderSceneHub

@@ -1,0 +1,27 @@
+#include "teamchat/view/BubbleShape.h"
+
+#include <QtMath>
+
+namespace BubbleShape {
+
+QPainterPath path(const QRectF& r, bool mine)
+{
+    const qreal big = qMin<qreal>(16, qMin(r.width(), r.height()) / 2);
+    const qreal small = qMin<qreal>(5, big);
+    const qreal bottomLeft = mine ? big : small;
+    const qreal bottomRight = mine ? small : big;
+    QPainterPath p;
+    p.moveTo(r.left() + big, r.top());
+    p.lineTo(r.right() - big, r.top());
+    p.arcTo(QRectF(r.right() - 2 * big, r.top(), 2 * big, 2 * big), 90, -90);
+    p.lineTo(r.right(), r.bottom() - bottomRight);
+    p.arcTo(QRectF(r.right() - 2 * bottomRight, r.bottom() - 2 * bottomRight, 2 * bottomRight, 2 * bottomRight), 0, -90);
+    p.lineTo(r.left() + bottomLeft, r.bottom());
+    p.arcTo(QRectF(r.left(), r.bottom() - 2 * bottomLeft, 2 * bottomLeft, 2 * bottomLeft), 270, -90);
+    p.lineTo(r.left(), r.top() + big);
+    p.arcTo(QRectF(r.left(), r.top(), 2 * big, 2 * big), 180, -90);
+    p.closeSubpath();
+    return p;
+}
+
+}  // namespace BubbleShape

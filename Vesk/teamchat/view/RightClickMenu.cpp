@@ -1,0 +1,55 @@
+#include "teamchat/view/RightClickMenu.h"
+
+#include "teamchat/view/TeamMenuView.h"
+
+#include <QChildEvent>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QWidget>
+
+RightClickMenu::RightClickMenu(QWidget* target, Build build) : QObject(target), m_target(target), m_build(std::move(build))
+{
+    watch(target);
+}
+
+void RightClickMenu::watch(QWidget* widget)
+{
+    widget->installEventFilter(this);
+    for (QWidget* child : widget->findChildren<QWidget*>()) child->installEventFilter(this);
+}
+
+bool RightClickMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) watch(child);
+        return false;
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const bool right = mouse->button() == Qt::RightButton;
+        const bool ctrlClick = mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ControlModifier);
+        if (!right && !ctrlClick) return false;
+        open(mouse->globalPosition().toPoint());
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        return mouse->button() == Qt::RightButton;
+    }
+    case QEvent::ContextMenu:
+        // Opened on the press already; the keyboard's menu key opens it here.
+        if (static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard)
+            open(static_cast<QWidget*>(watched)->mapToGlobal(QPoint(0, 0)));
+        return true;
+    default: return false;
+    }
+}
+
+void RightClickMenu::open(const QPoint& global)
+{
+    if (!m_build || m_menu) return;
+    m_menu = TeamMenuView::make(m_build(), m_target);
+    Q_EMIT opened(m_menu);
+    m_menu->popup(global);
+}

@@ -1,0 +1,46 @@
+// The hub's render scenes: each points the hub's state at its page and writes
+// a picture of the scene's size; the agent page loads its tools as it is drawn.
+#include "hub/HubState.h"
+#include "shell/DeveloperModes.h"
+#include "shell/RenderingTest.h"
+#include "support/EngineRoot.h"
+#include "support/FakeColorScheme.h"
+#include "teamchat/ChatData.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(HubScenes, EachSceneSelectsItsPageAndWritesItsSize)
+{
+    QuickSettle settle;
+    FakeColorScheme desktop;
+    EngineRoot engine;
+    ChatData data;
+    data.agent("chat");
+    data.person("ann", DataFolder::personObject("ann", "Ann"));
+    data.mission("mission-news", QJsonObject{{"title", "News"}, {"satellites", QJsonArray{ChatData::satellite("scout")}}});
+    QTemporaryDir out;
+    const struct {
+        const char* scene;
+        std::optional<HubSelection> selection;
+        QSize size;
+    } table[] = {
+        {"teamwork", std::nullopt, {1440, 860}},
+        {"workspace-agent:mission-news/scout", HubSelection::agent("mission-news/scout"), {1440, 1000}},
+        {"workspace-person:ann", HubSelection::person("ann"), {1440, 1000}},
+        {"workspace-new-agent", HubSelection::newAgent(), {1440, 2000}},
+    };
+    for (const auto& row : table) {
+        const QString path = out.filePath(QString(row.scene).replace(':', '_').replace('/', '_') + ".png");
+        EXPECT_EQ(DeveloperModes::run({"--render", row.scene, path}), 0);
+        EXPECT_EQ(AgentWindows::state().selection(), row.selection) << row.scene;
+        const QImage picture(path);
+        ASSERT_FALSE(picture.isNull()) << row.scene;
+        EXPECT_EQ(picture.size() / picture.devicePixelRatio(), row.size) << row.scene;
+    }
+    bool loaded = false;
+    for (const QStringList& args : engine.callArgs()) loaded = loaded || args == QStringList{"toolbox"};
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(engine.waitUntilDone());
+}

@@ -1,0 +1,339 @@
+// The hub window drawn offscreen over real folders and the stand-in engine:
+// one window for two showings, the chart switch, read marks only while the hub
+// is the active window, the agent and person pages with their cards.
+#include "hub/HubState.h"
+#include "hub/view/AgentDashboard.h"
+#include "hub/view/AgentWindows.h"
+#include "hub/view/HubReadingPane.h"
+#include "hub/view/HubSidebarView.h"
+#include "hub/view/HubView.h"
+#include "hub/view/PersonDashboard.h"
+#include "agents/view/ToggleSwitch.h"
+#include "app/Appearance.h"
+#include "app/Features.h"
+#include "app/Mirel.h"
+#include "platform/Defaults.h"
+#include "support/EngineRoot.h"
+#include "support/FakeAlerts.h"
+#include "support/FakeTrash.h"
+#include "support/FakeWorkspace.h"
+#include "support/TestHome.h"
+#include "support/Render.h"
+#include "teamchat/ChatData.h"
+#include "teamchat/view/TeamChatWindow.h"
+#include "ui/WindowFill.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+QJsonObject toolboxReply()
+{
+    auto tool = [](const QString& id, const QString& title, const QString& touches, bool on, bool orgOff = false) {
+        return QJsonObject{{"id", id}, {"title", title}, {"touches", touches}, {"on", on}, {"orgOff", orgOff}};
+    };
+    const QJsonArray agents{QJsonObject{{"name", "mission-news"}, {"title", "News"}, {"mission", true},
+                                        {"tools", QJsonArray{tool("web", "Web pages", "reads any web page", true),
+                                                             tool("weather", "Weather", "reads the forecast", false),
+                                                             tool("mail", "Mail drafts", "opens a draft for you to send", true, true)}}}};
+    return {{"stdout", QString::fromUtf8(QJsonDocument(QJsonObject{{"agents", agents}}).toJson())}};
+}
+
+void lay(ChatData& data)
+{
+    data.agent("chat");
+    data.chatRun("chat", "20260309-100000-a", "Hi");
+    data.person("ann", DataFolder::personObject("ann", "Ann", {{"role", "researcher"}, {"about", "Reads papers."}}));
+    data.mission("mission-news", QJsonObject{
+        {"title", "News"}, {"brief", "Follow the AI news"}, {"lead", "ann"},
+        {"sources", QJsonObject{{"reddit", QJsonArray{"MachineLearning"}}}},
+        {"schedule", QJsonObject{{"dailyAt", "08:00"}}},
+        {"satellites", QJsonArray{ChatData::satellite("scout", {{"sources", QJsonObject{{"hn", "agents"}}}})}}});
+    data.agentFile("mission-news", "memory.md", "- The user likes short briefs.\n- Skip crypto.");
+    data.agentFile("mission-news", "persona.md", "You follow the AI news.\nKeep it short.");
+    data.agentFile("mission-news", "agent.json", R"({"maxTurns": 12})");
+    data.run("mission-news", "20260309-080000").status("done").kind("pull").result("**TL;DR** Three new models shipped.").meta({{"total_cost_usd", 0.21}, {"usage", QJsonObject{{"output_tokens", 5200}}}});
+    data.run("mission-news", "20260308-080000").status("died").kind("pull");
+    data.run("mission-news", "20260309-070000").status("done").kind("pull").satellite("Ann").result("Found 4 threads.");
+}
+
+template <typename T>
+T* find(QWidget* root)
+{
+    return root->findChild<T*>();
+}
+
+}  // namespace
+
+TEST(HubView, OneWindowForTwoShowingsOnlyTheFirstFills)
+{
+    ChatData data;
+    data.store();
+    AgentWindows::show();
+    QWidget* first = AgentWindows::window();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->windowTitle(), "Teamwork");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(WindowFill::isFilled(first));
+    WindowFill::toggle(first);  // the user puts it back
+    first->close();
+    AgentWindows::show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(AgentWindows::window(), first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_FALSE(WindowFill::isFilled(first));
+}
+
+TEST(HubView, TheChartSwitchWritesItsSettingAndNamesItsKey)
+{
+    ChatData data;
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath("s.json"));
+    HubState state(&defaults);
+    HubView view(data.store(), state, People::shared());
+    ASSERT_TRUE(view.chartAction());
+    EXPECT_EQ(view.chartAction()->shortcut(), QKeySequence("Ctrl+Shift+F"));
+    EXPECT_TRUE(view.chartAction()->toolTip().contains("Ctrl+Shift+F"));
+    view.chartAction()->trigger();
+    EXPECT_TRUE(state.showChart());
+    EXPECT_EQ(defaults.boolean("hub.chart"), std::optional<bool>(true));
+    EXPECT_TRUE(view.reading()->chart()->isVisibleTo(&view));
+    state.setChartFull(true);
+    EXPECT_FALSE(view.reading()->page()->isVisibleTo(&view));
+    state.setChartFull(false);
+    EXPECT_TRUE(view.reading()->page()->isVisibleTo(&view));
+}
+
+TEST(HubView, ReadMarksOnlyWhileTheHubIsTheActiveWindow)
+{
+    ChatData data;
+    data.mission("mission-news", QJsonObject{{"title", "News"}});
+    const auto run = data.run("mission-news", "20260309-080000").status("done").kind("pull").result("Hi");
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath("s.json"));
+    HubState state(&defaults);
+    QWidget hub;
+    hub.setWindowTitle("Teamwork");
+    auto* view = new HubView(data.store(), state, People::shared(), &hub);
+    QWidget other;
+    other.setWindowTitle("Teamwork");  // the same title is not the hub
+    hub.show();
+    other.show();
+    QApplication::setActiveWindow(&other);
+    state.setSelection(HubSelection::mission("mission-news"));
+    EXPECT_FALSE(QFileInfo::exists(run.dir() + "/seen"));
+    view->markSeenIfShown();
+    EXPECT_FALSE(QFileInfo::exists(run.dir() + "/seen"));
+    QApplication::setActiveWindow(&hub);
+    ASSERT_EQ(QApplication::activeWindow(), &hub);
+    view->markSeenIfShown();
+    EXPECT_TRUE(QFileInfo::exists(run.dir() + "/seen"));
+}
+
+TEST(HubView, TheAgentPageWithItsToolsFromTheEngine)
+{
+    EngineRoot engine;
+    engine.script("toolbox", toolboxReply());
+    ChatData data;
+    lay(data);
+    AgentStore& store = data.store();
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath("s.json"));
+    HubState state(&defaults);
+    state.setSelection(HubSelection::agent("mission-news/scout"));
+    HubView view(store, state, People::shared());
+    view.resize(1440, 1000);
+    view.show();
+    auto* page = view.findChild<AgentDashboard*>();
+    ASSERT_TRUE(page);
+    QSignalSpy loaded(&page->toolbox(), &ToolboxModel::loadingChanged);
+    if (page->toolbox().loading()) ASSERT_TRUE(loaded.wait(10000));
+    QList<ToggleSwitch*> switches = page->findChildren<ToggleSwitch*>();
+    ASSERT_EQ(switches.size(), 3);
+    EXPECT_TRUE(page->findChild<ToggleSwitch*>("web")->isChecked());
+    EXPECT_FALSE(page->findChild<ToggleSwitch*>("mail")->isEnabled());
+    QStringList texts;
+    for (QLabel* l : page->findChildren<QLabel*>()) texts << l->text();
+    EXPECT_TRUE(texts.contains("Shared by everyone on News. Off means Claude never gets that tool, from the next run."));
+    EXPECT_TRUE(texts.contains("on News's team"));
+    Render::save(Render::grab(&view, QSize(1440, 1000)), "Hub-agent-member");
+
+    state.setSelection(HubSelection::agent("mission-news"));
+    page = view.findChild<AgentDashboard*>();
+    ASSERT_TRUE(page);
+    QSignalSpy again(&page->toolbox(), &ToolboxModel::loadingChanged);
+    if (page->toolbox().loading()) ASSERT_TRUE(again.wait(10000));
+    Render::save(Render::grab(&view, QSize(1440, 1000)), "Hub-agent-lead");
+
+    // Switching a tool runs the engine's toolbox set.
+    QSignalSpy switched(&page->toolbox(), &ToolboxModel::switched);
+    page->findChild<ToggleSwitch*>("weather")->click();
+    ASSERT_TRUE(switched.wait(10000));
+    EXPECT_EQ(engine.callArgs().last(), (QStringList{"toolbox", "set", "mission-news", "weather", "on"}));
+
+    const QPalette light = QApplication::palette();
+    QApplication::setPalette(Appearance::palette(true));
+    Render::save(Render::grab(&view, QSize(1440, 1000)), "Hub-agent-lead-dark");
+    QApplication::setPalette(light);
+    EXPECT_TRUE(engine.waitUntilDone());
+}
+
+TEST(HubView, ThePersonPageAndItsDelete)
+{
+    EngineRoot engine;
+    ChatData data;
+    lay(data);
+    FakeAlerts alerts;
+    FakeTrash trash;
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath("s.json"));
+    HubState state(&defaults);
+    state.setSelection(HubSelection::person("ann"));
+    QSignalSpy ended(&data.store().launcher(), &EngineLauncher::ended);
+    HubView view(data.store(), state, People::shared());
+    view.resize(1440, 1000);
+    auto* page = view.findChild<PersonDashboard*>();
+    ASSERT_TRUE(page);
+    Render::save(Render::grab(&view, QSize(1440, 1000)), "Hub-person");
+    const QPalette light = QApplication::palette();
+    QApplication::setPalette(Appearance::palette(true));
+    Render::save(Render::grab(&view, QSize(1440, 1000)), "Hub-person-dark");
+    QApplication::setPalette(light);
+
+    page->confirmDelete();
+    EXPECT_EQ(state.selection(), HubSelection::newAgent());
+    EXPECT_EQ(trash.trashed.size(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.reading()->route().page, HubRoute::Page::newAgent);
+    Render::save(Render::grab(&view, QSize(1440, 1400)), "Hub-new-agent");
+    // Taking Ann off her mission saved it through the engine, after the claude lookup.
+    if (ended.isEmpty()) ASSERT_TRUE(ended.wait(10000));
+    EXPECT_TRUE(engine.waitUntilDone());
+}
+
+TEST(HubView, TheSidebarAsItStands)
+{
+    ChatData data;
+    lay(data);
+    data.chatRun("chat", "20260309-110000-b", "Brief", "done", QString("brief"));
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath("s.json"));
+    HubState state(&defaults);
+    HubView view(data.store(), state, People::shared());
+    QListWidget* list = view.sidebar()->list();
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
+    EXPECT_EQ(rows.mid(0, 5), (QStringList{"Your team", Mirel::name(), "Missions", "New mission", "News"}));
+    // Nothing selected: the assistant's first conversation, which has no row.
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+    state.setSelection(HubSelection::mission("mission-news"));
+    ASSERT_EQ(list->selectedItems().size(), 1);
+    EXPECT_EQ(list->selectedItems().first()->text(), "News");
+    // The clock tick runs every 30 s while the sidebar is shown, and only then.
+    EXPECT_EQ(view.sidebar()->tickTimer().interval(), 30000);
+    EXPECT_FALSE(view.sidebar()->tickTimer().isActive());
+    view.show();
+    EXPECT_TRUE(view.sidebar()->tickTimer().isActive());
+    view.hide();
+    EXPECT_FALSE(view.sidebar()->tickTimer().isActive());
+    Render::save(Render::grab(&view, QSize(1440, 860)), "Hub-teamwork");
+}
+
+TEST(HubView, AScreenshotForTheAssistantOpensANewChat)
+{
+    ChatData data;
+    data.agent("chat");
+    data.mission("mission-news", QJsonObject{{"title", "News"}});
+    AgentStore& store = data.store();
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath("s.json"));
+    HubState state(&defaults);
+    state.setSelection(HubSelection::mission("mission-news"));
+    HubView view(store, state, People::shared());
+    store.setPendingImage(std::nullopt);
+    store.attach(QByteArray("\x89PNG fake", 9));
+    ASSERT_TRUE(store.pendingImage());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state.selection(), HubSelection::newChat());
+}
+
+TEST(HubView, WithoutMissionsNoChartSwitchNoBottomBarAndRowsUpdateInPlace)
+{
+    ChatData data;
+    data.mission("mission-news", QJsonObject{{"title", "News"}});
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath("s.json"));
+    HubState state(&defaults);
+    {
+        HubView view(data.store(), state, People::shared());
+        QListWidget* list = view.sidebar()->list();
+        QListWidgetItem* news = list->findItems("News", Qt::MatchExactly).value(0);
+        ASSERT_TRUE(news);
+        // A renamed mission keeps its row.
+        data.mission("mission-news", QJsonObject{{"title", "World news"}});
+        data.store();
+        EXPECT_EQ(news->text(), "World news");
+        EXPECT_TRUE(view.sidebar()->filterButton()->parentWidget()->isVisibleTo(&view));
+    }
+    Features::set(Feature::missions, false);
+    HubView view(data.store(), state, People::shared());
+    EXPECT_FALSE(view.chartAction());
+    EXPECT_FALSE(view.sidebar()->filterButton()->parentWidget()->isVisibleTo(&view));
+    EXPECT_TRUE(view.sidebar()->list()->findItems("New mission", Qt::MatchExactly).isEmpty());
+}
+
+TEST(HubView, TeamChatAndTheStorePointTheHubAtAnAgent)
+{
+    ChatData data;
+    data.agent("chat");
+    data.mission("mission-news", QJsonObject{{"title", "News"}});
+    AgentStore& store = data.store();
+    AgentWindows::install();
+    ASSERT_TRUE(TeamChat::neighbours().showInHub);
+    TeamChat::neighbours().showInHub(*store.agentNamed("mission-news"));
+    EXPECT_EQ(AgentWindows::state().selection(), HubSelection::mission("mission-news"));
+    ASSERT_TRUE(AgentWindows::window());
+    EXPECT_TRUE(AgentWindows::window()->isVisible());
+    store.attach(QByteArray("\x89PNG fake", 9));  // a screenshot for the assistant
+    EXPECT_FALSE(AgentWindows::state().selection());  // pointed at the assistant first
+    QCoreApplication::processEvents();
+    EXPECT_EQ(AgentWindows::state().selection(), HubSelection::newChat());
+}
+
+TEST(HubView, TheHeaderActsOnTheMission)
+{
+    EngineRoot engine;
+    ChatData data;
+    lay(data);
+    FakeWorkspace workspace;
+    AgentStore& store = data.store();
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath("s.json"));
+    HubState state(&defaults);
+    state.setSelection(HubSelection::agent("mission-news"));
+    HubView view(store, state, People::shared());
+    auto* page = view.findChild<AgentDashboard*>();
+    ASSERT_TRUE(page);
+    page->trigger(AgentPage::Action::files);
+    EXPECT_EQ(workspace.revealed, QStringList{data.agentDir("mission-news")});
+    page->findChild<QPushButton*>("openPersona")->click();
+    EXPECT_EQ(workspace.opened, QStringList{data.agentDir("mission-news") + "/persona.md"});
+
+    QSignalSpy ended(&store.launcher(), &EngineLauncher::ended);
+    page->trigger(AgentPage::Action::runNow);
+    ASSERT_TRUE(ended.wait(10000));
+    EXPECT_EQ(engine.callArgs().last().mid(0, 2), (QStringList{"pull", "mission-news"}));
+
+    // The lead edits the whole mission: the mission form, through its entry point for now.
+    page->trigger(AgentPage::Action::edit);
+    EXPECT_EQ(state.selection(), HubSelection::editMission("mission-news"));
+    EXPECT_TRUE(TestHome::readLog().contains("mission form: not built in"));
+    EXPECT_TRUE(engine.waitUntilDone());
+}
