@@ -73,6 +73,9 @@ void openMirelSetup() { missing("persona setup"); }
 void toggleHistory() { HistoryWindow::toggle(); }
 void openChecklist(const QString&) { missing("checklist window"); }
 void openSettings() { missing("settings window"); }
+void openStatusSheet(const Agent&) { missing("status sheet"); }
+void openGroupNameSheet(const QString&) { missing("group name sheet"); }
+void openSettingsAt(const QString&) { missing("settings window"); }
 void openLenses() { missing("lens window"); }
 
 void showShelf() { missing("hub shelf"); }
