@@ -193,12 +193,12 @@ TheirsBubble::TheirsBubble(const Run& run, const std::optional<QString>& sender,
     QPalette redText = m_failTitle->palette();
     redText.setColor(QPalette::WindowText, red);
     m_failTitle->setPalette(redText);
-    m_failText = new QLabel(m_failure);
+    m_failText = new BubbleLabel(m_failure);
     m_failText->setWordWrap(true);
     m_failText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     ToneColor::follow(m_failText, ToneColor::secondary());
     failure->addWidget(m_failText);
-    m_errorText = smallLabel(m_failure, 11);
+    m_errorText = new BubbleLabel(m_failure);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(11);
     m_errorText->setFont(mono);
@@ -262,14 +262,23 @@ void TheirsBubble::refresh()
                            m_chat, m_store, m_state));
 }
 
+QLabel* TheirsBubble::failureText() const { return m_failText; }
+QLabel* TheirsBubble::errorText() const { return m_errorText; }
+
+int TheirsBubble::stepRoom() const
+{
+    // The dots and gaps take about 60 points of the bubble.
+    const double room = m_state.threadWidth() - BubbleParts::farGap(m_state.threadWidth()) - (m_line.avatar ? 38 : 0) - 84;
+    return qMax(80, int(room));
+}
+
 void TheirsBubble::readStep()
 {
     if (m_line.content != TheirsLine::Content::working) return;
     if (!m_steps.update(m_line.run)) return;
     m_step->setVisible(!m_steps.latest.isEmpty());
     const QString flat = QString(m_steps.latest).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const int room = qMax(40, m_bubble->maximumWidth() - 60);
-    m_step->setText(m_step->fontMetrics().elidedText(flat, Qt::ElideMiddle, qMin(room, 420)));
+    m_step->setText(m_step->fontMetrics().elidedText(flat, Qt::ElideMiddle, stepRoom()));
     m_step->setToolTip(flat);
 }
 
@@ -398,6 +407,8 @@ void TheirsBubble::limit()
     m_columnBox->setMaximumWidth(room);
     m_bubble->setMaximumWidth(room);
     m_plain->setLimit(qMax(1, room - 24));
+    m_failText->setLimit(qMax(1, room - 24));
+    m_errorText->setLimit(qMax(1, room - 24));
     m_markdown->setMaximumWidth(qMax(1, qMin(640, room - 24)));
 }
 

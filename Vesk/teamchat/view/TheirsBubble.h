@@ -49,8 +49,8 @@ public:
     bool stampOnOwnLine() const { return m_ownLine; }
     CutReply* cutReply() const { return m_cut; }
     QLabel* failureTitle() const { return m_failTitle; }
-    QLabel* failureText() const { return m_failText; }
-    QLabel* errorText() const { return m_errorText; }
+    QLabel* failureText() const;
+    QLabel* errorText() const;
     LinkButton* showFiles() const { return m_showFiles; }
     QLabel* interrupted() const { return m_interrupted; }
     PillReactions* pills() const { return m_pills; }
@@ -61,6 +61,7 @@ public:
     // The once-a-second re-read of the latest step, while working.
     QTimer& stepTimer() { return m_stepTimer; }
     void readStep();
+    int stepRoom() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -109,8 +110,8 @@ private:
     std::tuple<QString, QString, QString> m_cutFor;
     QWidget* m_failure;
     QLabel* m_failTitle;
-    QLabel* m_failText;
-    QLabel* m_errorText;
+    BubbleLabel* m_failText;
+    BubbleLabel* m_errorText;
     LinkButton* m_showFiles;
     InlineReactions* m_chips;
     PillReactions* m_pills;
