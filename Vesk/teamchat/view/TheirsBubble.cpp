@@ -371,7 +371,8 @@ void TheirsBubble::apply(const TheirsLine& line)
         m_errorText->setText(lines.join(QLatin1Char('\n')));
     }
 
-    const bool telegram = line.style == TeamReactionStyle::telegram && !cut;
+    // Chips sit inside a finished reply only; a cut-off answer has none.
+    const bool telegram = line.style == TeamReactionStyle::telegram && line.content == C::finished;
     const bool pills = line.style == TeamReactionStyle::slack || line.style == TeamReactionStyle::discord;
     const bool apple = line.style == TeamReactionStyle::apple;
     m_chips->setVisible(telegram && !line.reactions.isEmpty());
