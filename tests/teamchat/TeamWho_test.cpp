@@ -57,6 +57,8 @@ TEST(TeamWho, EveryKindOfChatAndItsFallbacks)
     data.dmRun("person-bo", "20260309-090001", "person:bo").file("group", "group-0000000a");
     data.dmRun("chat", "20260309-090002", "mirel").file("group", "group-0000000a");
     data.dmRun("person-bo", "20260308-090000", "person:bo", "Hello Bo");
+    // A direct chat with a seat on a mission: the mission is the agent behind it.
+    data.dmRun("chat", "20260307-090000", "mission-run/s1", "Hello seat");
     AgentStore& store = data.store();
 
     const auto dmBo = TeamChatModel::directChat("20260308-090000", store);
@@ -91,6 +93,10 @@ TEST(TeamWho, EveryKindOfChatAndItsFallbacks)
     EXPECT_EQ(TeamWho::of(ChatID::mirel(), store).avatar, TeamAvatar::mirel());
     EXPECT_EQ(TeamWho::of(ChatID::dm("group-0000000a"), store).avatar,
               TeamChatModel::directChat("group-0000000a", store)->avatar());
+    const TeamWho seat = TeamWho::of(ChatID::dm("20260307-090000"), store);
+    ASSERT_TRUE(seat.agent);
+    EXPECT_EQ(seat.agent->name, "mission-run");
+    EXPECT_EQ(seat.meeting->id, "20260307-090000");
     // The schedule's next run is not known yet: no "Next run" without it.
     EXPECT_FALSE(TeamWho::nextRun(*store.agentNamed("mission-run"), store));
 }
