@@ -90,15 +90,16 @@ StyledText trailer(const QString& time)
 }
 
 // A label with a symbol before it.
-QWidget* symbolRow(const QString& symbol, const QColor& colour, QWidget* parent, QLabel** text)
+QWidget* symbolRow(const QString& symbol, const QColor& colour, QWidget* parent, QLabel** text, QLabel** icon = nullptr)
 {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);
-    auto* icon = new QLabel(row);
-    icon->setPixmap(Symbols::icon(symbol, colour, 14).pixmap(14, 14));
-    layout->addWidget(icon);
+    auto* mark = new QLabel(row);
+    mark->setPixmap(Symbols::icon(symbol, colour, 14).pixmap(14, 14));
+    layout->addWidget(mark);
+    if (icon) *icon = mark;
     *text = new QLabel(row);
     layout->addWidget(*text);
     layout->addStretch(1);
@@ -152,7 +153,8 @@ TheirsBubble::TheirsBubble(const Run& run, const std::optional<QString>& sender,
     auto* working = new QHBoxLayout(m_working);
     working->setContentsMargins(0, 4, 0, 4);
     working->setSpacing(8);
-    working->addWidget(new TypingDots(Palette::secondary(), 6, m_working), 0, Qt::AlignVCenter);
+    m_dots = new TypingDots(Palette::secondary(), 6, m_working);
+    working->addWidget(m_dots, 0, Qt::AlignVCenter);
     m_step = smallLabel(m_working, 11);
     ToneColor::follow(m_step, ToneColor::secondary());
     working->addWidget(m_step, 1, Qt::AlignVCenter);
@@ -179,7 +181,7 @@ TheirsBubble::TheirsBubble(const Run& run, const std::optional<QString>& sender,
     stampRow->addWidget(m_rowStamp);
     m_inside->addWidget(m_stampRow);
 
-    m_interruptedRow = symbolRow(QStringLiteral("hand.raised"), Palette::secondary(), m_bubble, &m_interrupted);
+    m_interruptedRow = symbolRow(QStringLiteral("hand.raised"), Palette::secondary(), m_bubble, &m_interrupted, &m_interruptedIcon);
     m_interrupted->setText(QStringLiteral("Interrupted"));
     ToneColor::follow(m_interrupted, ToneColor::secondary());
     m_inside->addWidget(m_interruptedRow);
@@ -384,6 +386,16 @@ void TheirsBubble::apply(const TheirsLine& line)
     m_badge->setList(apple ? line.reactions : QStringList{});
     m_column->setContentsMargins(0, int(line.topSpace()), 0, 0);
     place();
+}
+
+void TheirsBubble::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange) return;
+    // The secondary marks follow light and dark.
+    const QColor secondary = Palette::secondary(Palette::tone(palette()));
+    m_dots->setColor(secondary);
+    m_interruptedIcon->setPixmap(Symbols::icon(QStringLiteral("hand.raised"), secondary, 14).pixmap(14, 14));
 }
 
 void TheirsBubble::resizeEvent(QResizeEvent* event)

@@ -65,6 +65,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -98,6 +99,8 @@ private:
     AskedLine* m_askedLine = nullptr;
     QWidget* m_working;
     QLabel* m_step;
+    class TypingDots* m_dots;
+    QLabel* m_interruptedIcon;
     BubbleLabel* m_plain;
     MarkdownView* m_markdown;
     QLabel* m_stamp;
