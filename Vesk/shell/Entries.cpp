@@ -83,6 +83,9 @@ void openChecklist(const QString& repo)
     ChecklistWindow::open(given);
 }
 void openSettings() { missing("settings window"); }
+void openStatusSheet(const Agent&) { missing("status sheet"); }
+void openGroupNameSheet(const QString&) { missing("group name sheet"); }
+void openSettingsAt(const QString&) { missing("settings window"); }
 void openLenses() { missing("lens window"); }
 
 void showShelf() { missing("hub shelf"); }

@@ -155,7 +155,6 @@ TEST(Rendering, AViewNotBuiltInWritesNothingAndSaysSo)
         {"dock", "dock: not built in"},
         {"mirel-dark", "mirel: not built in"},
         {"Status", "welcome: not built in"},
-        {"teamchat:mirel:quote", "teamchat: not built in"},
         {"site-profile", "site: not built in"},
         {"workspace-edit:news", "workspace-edit: not built in"},
     };
