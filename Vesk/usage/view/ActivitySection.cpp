@@ -1,6 +1,6 @@
 #include "usage/view/ActivitySection.h"
 
-#include "history/view/PaletteFollow.h"
+#include "ui/PaletteFollow.h"
 #include "usage/ActivityModel.h"
 #include "usage/ActivityTiles.h"
 #include "usage/TokenDetail.h"

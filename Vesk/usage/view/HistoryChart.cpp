@@ -1,7 +1,7 @@
 #include "usage/view/HistoryChart.h"
 
 #include "base/Time.h"
-#include "history/view/PaletteFollow.h"
+#include "ui/PaletteFollow.h"
 #include "usage/view/UsageStyle.h"
 
 #include <QChart>

@@ -1,7 +1,7 @@
 #include "usage/view/LimitsSection.h"
 
 #include "base/Time.h"
-#include "history/view/PaletteFollow.h"
+#include "ui/PaletteFollow.h"
 #include "usage/PlanLimits.h"
 #include "usage/UsageModel.h"
 #include "usage/view/IconLabel.h"

@@ -1,6 +1,6 @@
 #include "usage/view/TokenChart.h"
 
-#include "history/view/PaletteFollow.h"
+#include "ui/PaletteFollow.h"
 #include "usage/view/UsageStyle.h"
 
 #include <QBarCategoryAxis>

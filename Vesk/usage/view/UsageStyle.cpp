@@ -1,7 +1,7 @@
 #include "usage/view/UsageStyle.h"
 
 #include "app/Palette.h"
-#include "history/view/PaletteFollow.h"
+#include "ui/PaletteFollow.h"
 
 #include <QFrame>
 #include <QLabel>
