@@ -79,7 +79,7 @@ QList<TeamChatList::Item> TeamChatList::build(const QList<TeamChatSummary>& all,
     QList<Item> items;
     const auto section = [&](const QString& name, const QList<TeamChatSummary>& rows) {
         if (rows.isEmpty()) return;
-        Item header{Item::Kind::header, QStringLiteral("header|") + name, name, rows};
+        Item header{Item::Kind::header, QStringLiteral("header|") + name, name};
         header.collapsed = isCollapsed(name, collapsed, search);
         if (header.collapsed)
             for (const TeamChatSummary& row : rows) header.unread += row.unread;

@@ -24,7 +24,7 @@ public:
         Kind kind = Kind::row;
         QString id;
         QString section;                // the section of a header or a sectioned row
-        QList<TeamChatSummary> rows;    // a row: one; a line of tiles: up to three; a header: its rows
+        QList<TeamChatSummary> rows;    // a row: one; a line of tiles: up to three
         bool collapsed = false;         // a header
         int unread = 0;                 // a collapsed header's sum
         QString text;                   // the empty text
