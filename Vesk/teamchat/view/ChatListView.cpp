@@ -114,9 +114,11 @@ ChatListView::ChatListView(TeamChatList& list, TeamChatState& state, QWidget* pa
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMouseTracking(true);
+    // The column's own colour shows through; only the base role is set, so light and dark still follow the parent.
+    QPalette clear = palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    setPalette(clear);
     viewport()->setAutoFillBackground(false);
-    setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     setViewportMargins(0, 0, 0, 8);
     connect(&list, &TeamChatList::rowsChanged, this, &ChatListView::refresh);
     connect(&state, &TeamChatState::changed, this, &ChatListView::refresh);

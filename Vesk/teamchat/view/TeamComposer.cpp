@@ -114,6 +114,33 @@ private:
     TeamChatState& m_state;
 };
 
+// A small key name on a faint tag.
+class KeyHint : public QWidget {
+public:
+    KeyHint(const QString& text, QWidget* parent) : QWidget(parent), m_text(text)
+    {
+        const QFontMetrics m(RowPaint::font(11));
+        setFixedSize(m.horizontalAdvance(text) + 10, m.height() + 2);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor fg = Palette::secondary(Palette::tone(palette()));
+        p.setPen(Qt::NoPen);
+        p.setBrush(RowPaint::faded(fg, 0.18));
+        p.drawRoundedRect(QRectF(rect()), 5, 5);
+        p.setPen(fg);
+        p.setFont(RowPaint::font(11));
+        p.drawText(rect(), Qt::AlignCenter, m_text);
+    }
+
+private:
+    QString m_text;
+};
+
 QColor quaternary(const QPalette& p) { return RowPaint::faded(Palette::secondary(Palette::tone(p)), 0.18); }
 
 }  // namespace
@@ -218,7 +245,10 @@ TeamComposer::TeamComposer(AgentStore& store, TeamChatState& state, Voice& voice
     boxRow->setSpacing(6);
     m_text = new QPlainTextEdit(m_box);
     m_text->setFrameShape(QFrame::NoFrame);
-    m_text->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    QPalette clear = m_text->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_text->setPalette(clear);
+    m_text->viewport()->setAutoFillBackground(false);
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_text->document()->setDocumentMargin(2);
@@ -431,20 +461,7 @@ void TeamComposer::fillMentions(const QList<Composing::Member>& list)
         line->addWidget(name);
         line->addWidget(about, 1);
         if (i == 0) {
-            auto* hint = new QLabel(QStringLiteral("Enter"), row);
-            hint->setFont(RowPaint::font(11));
-            PaletteFollow::follow(hint, [hint] {
-                const QColor fg = Palette::secondary(Palette::tone(hint->palette()));
-                const QColor bg = RowPaint::faded(fg, 0.18);
-                hint->setStyleSheet(QStringLiteral("color: %1; background: rgba(%2,%3,%4,%5); border-radius: 5px; "
-                                                   "padding: 1px 5px;")
-                                        .arg(fg.name())
-                                        .arg(bg.red())
-                                        .arg(bg.green())
-                                        .arg(bg.blue())
-                                        .arg(bg.alphaF()));
-            });
-            line->addWidget(hint);
+            line->addWidget(new KeyHint(QStringLiteral("Enter"), row));
         }
         m_mentionRows->addWidget(row);
     }

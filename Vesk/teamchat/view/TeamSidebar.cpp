@@ -110,7 +110,9 @@ TeamSidebar::TeamSidebar(AgentStore& store, TeamChatState& state, TeamChatList& 
     m_search = new QLineEdit(box);
     m_search->setPlaceholderText(QStringLiteral("Search"));
     m_search->setFrame(false);
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    QPalette clear = m_search->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_search->setPalette(clear);
     m_search->setText(state.search());
     m_clear = new QToolButton(box);
     m_clear->setAutoRaise(true);
