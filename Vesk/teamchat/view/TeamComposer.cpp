@@ -386,7 +386,8 @@ void TeamComposer::follow()
 
     const auto attachment = m_state.attachment();
     m_chip->setVisible(attachment.has_value());
-    if (attachment) {
+    // Decoded once per attachment, not on every keystroke.
+    if (attachment && attachment != m_shownAttachment) {
         m_chipName->setText(attachment->name);
         m_chipCaption->setText(Composing::chipCaption(*attachment));
         QImage picture;
@@ -411,6 +412,8 @@ void TeamComposer::follow()
                                          .pixmap(QSize(28, 28), devicePixelRatioF()));
         }
     }
+
+    m_shownAttachment = attachment;
 
     const auto quote = m_state.quote().constFind(m_chat);
     const bool quoting = quote != m_state.quote().cend();

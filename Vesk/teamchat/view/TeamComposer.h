@@ -86,6 +86,7 @@ private:
     QString m_placeholder;
     QList<Composing::Member> m_members;
     QList<Composing::Member> m_shownMentions;
+    std::optional<TeamChatAttachment> m_shownAttachment;
     QString m_notice;
     bool m_holding = false;
     bool m_syncing = false;
