@@ -96,6 +96,18 @@ const QList<Entry>& table()
         {"xmark.circle.fill", {}, SymbolShapes::xmarkCircleFill},
         // The chat window's menus, bubbles and emoji picker.
         {"face.smiling", {QStringLiteral("face-smile-symbolic")}, nullptr},
+        // The chat window's composer and chat list.
+        {"paperclip", {QStringLiteral("mail-attachment-symbolic")}, nullptr},
+        {"arrow.up", {QStringLiteral("go-up-symbolic")}, nullptr},
+        {"mic", {QStringLiteral("audio-input-microphone-symbolic")}, nullptr},
+        {"mic.fill", {QStringLiteral("audio-input-microphone-symbolic")}, nullptr},
+        {"square.and.pencil", {QStringLiteral("document-edit-symbolic")}, nullptr},
+        {"arrowshape.turn.up.left.fill", {QStringLiteral("mail-reply-sender-symbolic")}, nullptr},
+        {"arrowshape.turn.up.right.fill", {QStringLiteral("mail-forward-symbolic")}, nullptr},
+        {"bell.slash.fill", {QStringLiteral("notifications-disabled-symbolic")}, nullptr},
+        {"scope", {QStringLiteral("find-location-symbolic")}, nullptr},
+        {"person.badge.plus", {QStringLiteral("contact-new-symbolic")}, nullptr},
+        {"doc", {QStringLiteral("text-x-generic-symbolic")}, nullptr},
         {"plus", {QStringLiteral("list-add-symbolic")}, nullptr},
         {"arrowshape.turn.up.left", {QStringLiteral("mail-reply-sender-symbolic")}, nullptr},
         {"arrowshape.turn.up.right", {QStringLiteral("mail-forward-symbolic")}, nullptr},
