@@ -4,6 +4,7 @@
 #include "agents/People.h"
 #include "app/Flavor.h"
 #include "hub/HubState.h"
+#include "hub/MissionFormModel.h"
 #include "hub/view/HubView.h"
 #include "teamchat/view/TeamChatWindow.h"
 #include "ui/WindowFill.h"
@@ -48,6 +49,23 @@ void show()
     w->raise();
     w->activateWindow();
     if (fresh && !WindowFill::isFilled(w)) QTimer::singleShot(0, w, [w] { WindowFill::toggle(w); });
+}
+
+void newMission()
+{
+    HubState& hub = state();
+    hub.setDraft(MissionFormModel::blankDraft());
+    hub.setGalleryTab(QStringLiteral("Blank"));
+    hub.setSelection(HubSelection::editMission());
+    show();
+}
+
+void editMission(const Agent& agent)
+{
+    HubState& hub = state();
+    hub.setDraft(MissionDraft(agent, People::shared()));
+    hub.setSelection(HubSelection::editMission(agent.name));
+    show();
 }
 
 void install()
