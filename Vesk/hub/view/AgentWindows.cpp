@@ -9,6 +9,8 @@
 #include "teamchat/view/TeamChatWindow.h"
 #include "ui/WindowFill.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -42,6 +44,8 @@ void show()
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new HubView(AgentStore::shared(), state(), People::shared()));
         w->resize(980, 620);
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            w->move(screen->availableGeometry().center() - w->rect().center());
         made() = w;
     }
     QWidget* w = made();

@@ -27,6 +27,7 @@
 #include "ui/WindowFill.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
@@ -95,7 +96,11 @@ TEST(HubView, OneWindowForTwoShowingsOnlyTheFirstFills)
     EXPECT_EQ(first->windowTitle(), "Teamwork");
     QCoreApplication::processEvents();
     EXPECT_TRUE(WindowFill::isFilled(first));
-    WindowFill::toggle(first);  // the user puts it back
+    WindowFill::toggle(first);  // the user puts it back: 980 × 620, centred
+    EXPECT_EQ(first->size(), QSize(980, 620));
+    // Centred before its borders were known: off by their width at most.
+    const QPoint off = first->frameGeometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE(off.manhattanLength(), 2 * (first->frameGeometry().width() - first->width()));
     first->close();
     AgentWindows::show();
     QCoreApplication::processEvents();
