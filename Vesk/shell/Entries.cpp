@@ -1,5 +1,6 @@
 #include "shell/Entries.h"
 
+#include "agents/AgentStore.h"
 #include "base/Log.h"
 #include "board/ChecklistModel.h"
 #include "board/view/ChecklistWindow.h"
@@ -91,7 +92,11 @@ void openLenses() { missing("lens window"); }
 void showShelf() { missing("hub shelf"); }
 void showMission(const Agent&, bool) { missing("hub mission"); }
 void showFleet() { missing("hub fleet"); }
-void missionForm(const QString&) { missing("mission form"); }
+void missionForm(const QString& agent)
+{
+    if (const std::optional<Agent> found = AgentStore::shared().agentNamed(agent); found && found->mission)
+        AgentWindows::editMission(*found);
+}
 void agentEditor() { missing("agent editor"); }
 void meetingSheet() { missing("meeting sheet"); }
 
@@ -109,7 +114,7 @@ void composeFeedback() { notBuilt(QStringLiteral("feedback")); }
 bool overlayVisible() { notBuiltOnce(QStringLiteral("overlay")); return false; }
 void setOverlayVisible(bool) { notBuilt(QStringLiteral("overlay")); }
 void newChat() { notBuilt(QStringLiteral("team chat")); }
-void newMission() { notBuilt(QStringLiteral("hub window")); }
+void newMission() { AgentWindows::newMission(); }
 void showHub() { AgentWindows::show(); }
 bool expanderTrusted() { notBuiltOnce(QStringLiteral("lens expander")); return false; }
 void setExpanderTrusted(bool) { notBuilt(QStringLiteral("lens expander")); }

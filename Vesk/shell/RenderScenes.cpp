@@ -140,7 +140,7 @@ const QList<RenderScene>& table()
         {QStringLiteral("commands"), M::exact, {760, 620}, 4, {}},               // commands window, filled by the engine
         {QStringLiteral("dock-icon"), M::exact, {640, 190}, 2, {}},              // dock icon in its states
         {QStringLiteral("screenshots"), M::exact, {680, 420}, 2, screenshots},   // permission diagnostics
-        {QStringLiteral("workspace-edit:"), M::prefix, {1440, 1000}, 4, {}},     // hub editing a mission
+        {QStringLiteral("workspace-edit:"), M::prefix, {1440, 1000}, 4, RenderSceneHub::build},     // hub editing a mission
         {QStringLiteral("workspace-new-agent"), M::exact, {1440, 2000}, 4, RenderSceneHub::build},  // hub's new agent page
         {QStringLiteral("workspace-person:"), M::prefix, {1440, 1000}, 4, RenderSceneHub::build},   // hub at a person
         {QStringLiteral("workspace-agent:"), M::prefix, {1440, 1000}, 4, RenderSceneHub::build},    // hub at an agent
