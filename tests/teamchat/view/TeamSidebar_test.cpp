@@ -2,6 +2,9 @@
 // headers, the search field, the compose menu by edition, repaints limited to
 // the rows that changed, and the column drawn in each style, light and dark.
 #include "app/Appearance.h"
+#include "hub/HubState.h"
+#include "hub/view/AgentWindows.h"
+#include "support/EngineRoot.h"
 #include "support/FakeClock.h"
 #include "support/QtPrinting.h"
 #include "support/Render.h"
@@ -179,8 +182,15 @@ TEST(TeamSidebar, TheComposeMenuByEdition)
         EXPECT_EQ(b.state.pane(), TeamChatState::Pane::newAgent);
         EXPECT_EQ(b.state.tab(), TeamChatState::Tab::chats);
         EXPECT_EQ(b.state.editingPerson(), std::nullopt);
+        // "New Mission" opens the hub on a new mission's form, which asks the engine
+        // for its plugins; that run ends before the test does.
+        EngineRoot engine;
         actions[1]->trigger();
-        EXPECT_TRUE(TestHome::readLog().contains("hub window: not built in"));
+        ASSERT_NE(AgentWindows::window(), nullptr);
+        EXPECT_TRUE(AgentWindows::window()->isVisible());
+        EXPECT_EQ(AgentWindows::state().selection(), std::optional<HubSelection>(HubSelection::editMission()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return engine.callArgs().count(QStringList{"plugins"}) >= 1; }, 20000));
+        EXPECT_TRUE(engine.waitUntilDone());
     }
 }
 
