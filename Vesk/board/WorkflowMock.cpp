@@ -1,37 +1,13 @@
 #include "board/WorkflowMock.h"
 
+#include "base/Later.h"
+
 #include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
 
 namespace {
-
-// A real one-shot timer. When the handle is dropped by the very callback the
-// timer is running, the timer goes once its signal has returned.
-class PendingTimer : public QObject {
-public:
-    PendingTimer(int ms, std::function<void()> then) : m_timer(new QTimer), m_firing(std::make_shared<bool>(false))
-    {
-        m_timer->setSingleShot(true);
-        QObject::connect(m_timer, &QTimer::timeout, m_timer, [firing = m_firing, then = std::move(then)] {
-            *firing = true;
-            then();
-            *firing = false;
-        });
-        m_timer->start(ms);
-    }
-    ~PendingTimer() override
-    {
-        m_timer->stop();
-        if (*m_firing) m_timer->deleteLater();
-        else delete m_timer;
-    }
-
-private:
-    QTimer* m_timer;
-    std::shared_ptr<bool> m_firing;
-};
 
 MockTicket ticket(qint64 id, const char* repo, const char* title, const char* about, const char* estimate)
 {
@@ -63,12 +39,7 @@ const QString newIdea = QStringLiteral("New idea: not ranked against the plan ye
 
 }  // namespace
 
-WorkflowMock::Schedule WorkflowMock::mainQueue()
-{
-    return [](int ms, std::function<void()> then) -> std::unique_ptr<QObject> {
-        return std::make_unique<PendingTimer>(ms, std::move(then));
-    };
-}
+WorkflowMock::Schedule WorkflowMock::mainQueue() { return Later::mainQueue(); }
 
 WorkflowMock::WorkflowMock(Schedule schedule, QObject* parent)
     : QObject(parent), m_schedule(std::move(schedule)), m_tickets(sample())

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Later.h"
 #include "app/Palette.h"
 #include "board/MockTicket.h"
 
@@ -23,7 +24,7 @@ class WorkflowMock : public QObject {
 public:
     // Sets a one-shot timer; the callback runs `ms` later on the main thread
     // unless the returned handle has gone first.
-    using Schedule = std::function<std::unique_ptr<QObject>(int ms, std::function<void()> then)>;
+    using Schedule = Later::Schedule;
     static Schedule mainQueue();
 
     explicit WorkflowMock(Schedule schedule = mainQueue(), QObject* parent = nullptr);

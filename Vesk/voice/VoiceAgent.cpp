@@ -1,5 +1,7 @@
 #include "voice/VoiceAgent.h"
 
+#include "base/Later.h"
+
 #include "agents/AgentStore.h"
 #include "app/Features.h"
 #include "app/Flavor.h"
@@ -41,40 +43,9 @@ bool offersVoice()
     return false;
 }
 
-// A real one-shot timer. When the handle is dropped by the very callback the
-// timer is running, the timer goes once its signal has returned.
-class PendingTimer : public QObject {
-public:
-    PendingTimer(int ms, std::function<void()> then) : m_timer(new QTimer), m_firing(std::make_shared<bool>(false))
-    {
-        m_timer->setSingleShot(true);
-        QObject::connect(m_timer, &QTimer::timeout, m_timer, [firing = m_firing, then = std::move(then)] {
-            *firing = true;
-            then();
-            *firing = false;
-        });
-        m_timer->start(ms);
-    }
-    ~PendingTimer() override
-    {
-        m_timer->stop();
-        if (*m_firing) m_timer->deleteLater();
-        else delete m_timer;
-    }
-
-private:
-    QTimer* m_timer;
-    std::shared_ptr<bool> m_firing;
-};
-
 }  // namespace
 
-VoiceAgent::Schedule VoiceAgent::mainQueue()
-{
-    return [](int ms, std::function<void()> then) -> std::unique_ptr<QObject> {
-        return std::make_unique<PendingTimer>(ms, std::move(then));
-    };
-}
+VoiceAgent::Schedule VoiceAgent::mainQueue() { return Later::mainQueue(); }
 
 VoiceAgent& VoiceAgent::shared()
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Later.h"
 #include "platform/ModifierKeys.h"
 #include "voice/LiveSessionDelegate.h"
 
@@ -71,7 +72,7 @@ public:
     static Speech systemSpeech();
 
     // Runs `then` once after `ms` on the main thread; dropping the answer first cancels it.
-    using Schedule = std::function<std::unique_ptr<QObject>(int ms, std::function<void()> then)>;
+    using Schedule = Later::Schedule;
     static Schedule mainQueue();  // real timers
 
     // Not-held-long-enough limit, the speech-end poll and the quiet time before the session closes.

@@ -2,6 +2,7 @@
 
 #include "platform/linux/ModifierKeysInApp.h"
 #include "platform/linux/ModifierKeysX11.h"
+#include "support/Xvfb.h"
 #include "support/TestHome.h"
 
 #include <QCoreApplication>
@@ -29,33 +30,6 @@ void printTo(const Held& h, std::ostream* os)
 {
     *os << "keys " << h.keys << (h.rightSuper ? " right Super" : "");
 }
-
-// A private X server for one test, on a display number it picks itself.
-class Xvfb {
-public:
-    bool start()
-    {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (program.isEmpty()) return false;
-        m_process.start(program, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "320x200x24"});
-        if (!QTest::qWaitFor([&] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; }, kWait))
-            return false;
-        const QString number = QString::fromUtf8(m_process.readLine()).trimmed();
-        if (number.isEmpty()) return false;
-        m_display = QLatin1Char(':') + number;
-        return true;
-    }
-    ~Xvfb()
-    {
-        m_process.terminate();
-        m_process.waitForFinished();
-    }
-    QString display() const { return m_display; }
-
-private:
-    QProcess m_process;
-    QString m_display;
-};
 
 // Types on an X server through XTest, as a keyboard would.
 class Typist {
@@ -110,7 +84,7 @@ QKeyEvent keyEvent(QEvent::Type type, int key, quint32 sym, bool repeat = false)
 TEST(ModifierKeys, TheX11WatchSeesEveryModifierChangeOnTheDesktop)
 {
     Xvfb server;
-    if (!server.start()) GTEST_SKIP() << "no Xvfb";
+    if (!server.start("320x200x24")) GTEST_SKIP() << "no Xvfb";
     ModifierKeysX11 keys;
     QList<Held> seen;
     QObject::connect(&keys, &ModifierKeysX11::changed, [&](Held h) { seen << h; });
@@ -165,7 +139,7 @@ TEST(ModifierKeys, WithoutAnX11ServerTheWatchStaysInTheApp)
 TEST(ModifierKeys, TheNativeWatchIsDesktopWideOnX11)
 {
     Xvfb server;
-    if (!server.start()) GTEST_SKIP() << "no Xvfb";
+    if (!server.start("320x200x24")) GTEST_SKIP() << "no Xvfb";
     const QByteArray display = qgetenv("DISPLAY");
     const QByteArray session = qgetenv("XDG_SESSION_TYPE");
     qputenv("DISPLAY", server.display().toUtf8());
@@ -190,7 +164,7 @@ TEST(ModifierKeys, TheNativeWatchIsDesktopWideOnX11)
 TEST(ModifierKeys, TheInAppWatchFollowsTheProgramsKeyEvents)
 {
     ModifierKeysInApp keys;
-    ASSERT_TRUE(keys.start());
+    ASSERT_TRUE(keys.start("320x200x24"));
     QList<Held> seen;
     QObject::connect(&keys, &ModifierKeysInApp::changed, [&](Held h) { seen << h; });
     QObject target;

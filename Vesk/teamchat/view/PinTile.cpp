@@ -8,30 +8,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-PinTile::PinTile(const TeamChatSummary& row, bool selected, QWidget* parent)
-    : QWidget(parent), m_row(row), m_face(ChatRowFace::of(row)), m_selected(selected)
-{
-    setToolTip(m_face.tileTip);
-}
-
-void PinTile::set(const TeamChatSummary& row, bool selected)
-{
-    if (row == m_row && selected == m_selected) return;
-    m_row = row;
-    m_face = ChatRowFace::of(row);
-    m_selected = selected;
-    setToolTip(m_face.tileTip);
-    update();
-}
-
-QSize PinTile::sizeHint() const { return QSize(100, height); }
-
-void PinTile::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    paint(&p, QRectF(rect()), m_row, m_selected, palette());
-}
-
 void PinTile::paint(QPainter* p, const QRectF& rect, const TeamChatSummary& row, bool selected, const QPalette& palette)
 {
     const ChatRowFace f = ChatRowFace::of(row);

@@ -8,30 +8,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-SlackRow::SlackRow(const TeamChatSummary& row, bool selected, QWidget* parent)
-    : QWidget(parent), m_row(row), m_face(ChatRowFace::of(row)), m_selected(selected)
-{
-    setToolTip(m_face.slackTip);
-}
-
-void SlackRow::set(const TeamChatSummary& row, bool selected)
-{
-    if (row == m_row && selected == m_selected) return;
-    m_row = row;
-    m_face = ChatRowFace::of(row);
-    m_selected = selected;
-    setToolTip(m_face.slackTip);
-    update();
-}
-
-QSize SlackRow::sizeHint() const { return QSize(300, height); }
-
-void SlackRow::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    paint(&p, QRectF(rect()), m_row, m_selected, palette());
-}
-
 void SlackRow::paint(QPainter* p, const QRectF& rect, const TeamChatSummary& row, bool selected, const QPalette& palette)
 {
     const ChatRowFace f = ChatRowFace::of(row);

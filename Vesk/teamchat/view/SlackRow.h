@@ -1,29 +1,16 @@
 #pragma once
-#include "teamchat/ChatRowFace.h"
-
-#include <QWidget>
-
-class QPalette;
+#include "teamchat/view/ChatRowWidget.h"
 
 // The one-line row of the slack list: small avatar, title (bold while unread),
 // the vacation mark, and the typing dots or the unread count at the end.
-class SlackRow : public QWidget {
-    Q_OBJECT
+class SlackRow : public ChatRowWidget {
 public:
     static constexpr int height = 32;
 
-    SlackRow(const TeamChatSummary& row, bool selected, QWidget* parent = nullptr);
-    void set(const TeamChatSummary& row, bool selected);
-    const ChatRowFace& face() const { return m_face; }
-    QSize sizeHint() const override;
+    SlackRow(const TeamChatSummary& row, bool selected, QWidget* parent = nullptr)
+        : ChatRowWidget(row, selected, &SlackRow::paint, &ChatRowFace::slackTip, QSize(300, height), parent)
+    {
+    }
 
     static void paint(QPainter* p, const QRectF& rect, const TeamChatSummary& row, bool selected, const QPalette& palette);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    TeamChatSummary m_row;
-    ChatRowFace m_face;
-    bool m_selected;
 };

@@ -1,6 +1,7 @@
 // The program started with "--usage" on a private X server opens the Usage
 // window, which checks the limits and reads the activity through the engine.
 #include "UsageScene.h"
+#include "support/Xvfb.h"
 #include "support/EngineRoot.h"
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"
@@ -14,33 +15,6 @@
 namespace {
 
 constexpr int kWait = 60000;
-
-// A private X server for one test, on a display number it picks itself.
-class Xvfb {
-public:
-    bool start()
-    {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (program.isEmpty()) return false;
-        m_process.start(program, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
-        if (!QTest::qWaitFor([&] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; }, kWait))
-            return false;
-        const QString number = QString::fromUtf8(m_process.readLine()).trimmed();
-        if (number.isEmpty()) return false;
-        m_display = QLatin1Char(':') + number;
-        return true;
-    }
-    ~Xvfb()
-    {
-        m_process.terminate();
-        m_process.waitForFinished();
-    }
-    QString display() const { return m_display; }
-
-private:
-    QProcess m_process;
-    QString m_display;
-};
 
 }  // namespace
 
