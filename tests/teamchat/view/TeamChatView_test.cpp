@@ -112,6 +112,15 @@ TEST(TeamChatView, MarksSeenOnSelectionPaneAndActivation)
     root.state.setPane(Pane::thread);
     EXPECT_EQ(root.marks, 4);
 
+    // A right click on a row opens that chat's menu.
+    ASSERT_FALSE(root.view.list().rows().isEmpty());
+    Q_EMIT root.view.sidebar()->list()->menuRequested(root.view.list().rows().first(), QPoint(40, 40));
+    QMenu* menu = root.view.findChild<QMenu*>();
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_FALSE(menu->actions().isEmpty());
+    menu->close();
+
     // The program going to the background marks nothing; coming back does.
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
     EXPECT_EQ(root.marks, 4);
