@@ -11,7 +11,9 @@
 #include "teamchat/TeamChatBench.h"
 #include "teamchat/TeamMessageMenu.h"
 #include "teamchat/view/EmojiPicker.h"
-#include "teamchat/view/TeamChatWindow.h"
+#include "teamchat/view/TeamChatView.h"
+#include "agents/People.h"
+#include "voice/Voice.h"
 #include "shell/TeamChatScene.h"
 #include "base/Log.h"
 #include "platform/Defaults.h"
@@ -96,6 +98,14 @@ RenderScene::Drawn teamchatBench(const QString&)
     return {};
 }
 
+// The team chat window's content over the shared models; nothing is marked
+// seen, as no window is on screen.
+std::unique_ptr<QWidget> chatView()
+{
+    return std::make_unique<TeamChatView>(AgentStore::shared(), TeamChat::state(), Voice::shared(), People::shared(),
+                                          TeamChatView::MarkSeen{});
+}
+
 // The team chat family, by the parts of its name: the emoji picker alone
 // ("…:emoji" last; it reads the recent list and leaves it as it is), else the
 // window as it stands, over the chat and state the name sets up.
@@ -104,7 +114,14 @@ RenderScene::Drawn teamchat(const QString& base)
     TeamChatState& state = TeamChat::state();
     const TeamChatScene::Drawn drawn = TeamChatScene::apply(base, AgentStore::shared(), state);
     if (drawn.emoji) return {std::make_unique<EmojiPicker>(Defaults::shared(), [](const QString&) {}), drawn.size};
-    return {std::make_unique<TeamChatWindow>(AgentStore::shared(), state), drawn.size};
+    return {chatView(), drawn.size};
+}
+
+// The window's content for the site's pictures.
+RenderScene::Drawn site(const QString& base)
+{
+    const QSize size = TeamChatScene::site(base, AgentStore::shared(), TeamChat::state());
+    return {chatView(), size};
 }
 
 }  // namespace
@@ -118,7 +135,7 @@ const QList<RenderScene>& table()
     static const QList<RenderScene> rows{
         {QStringLiteral("mirel"), M::exact, {560, 900}, 2, {}},                  // persona setup wizard
         {QStringLiteral("teamchat-bench"), M::exact, {}, 0, teamchatBench},      // prints team chat timings, ends at once
-        {QStringLiteral("site-"), M::prefix, {1180, 760}, 3, {}},                // team chat, slack style, a team open
+        {QStringLiteral("site-"), M::prefix, {1180, 760}, 3, site},              // team chat, slack style, a team open
         {QStringLiteral("orgchart-team"), M::exact, {360, 480}, 3, {}},          // org chart card of a mission team
         {QStringLiteral("teamchat"), M::prefix, {}, 3, teamchat},                // team chat by its name grammar
         {QStringLiteral("pair"), M::exact, {520, 600}, 2, {}},                   // phone pairing with a fresh code

@@ -8,6 +8,7 @@
 #include "teamchat/TeamReactionStyle.h"
 #include "teamchat/TeamReactions.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace {
@@ -148,6 +149,42 @@ Drawn apply(const QString& base, AgentStore& store, TeamChatState& state)
         break;
     }
     return {false, QSize(width, 720)};
+}
+
+QSize site(const QString& base, AgentStore& store, TeamChatState& state)
+{
+    store.refresh();
+    People::shared().load();
+
+    state.setListStyle(TeamListStyle::slack);
+    QSet<QString> archived = state.archivedChats();
+    for (const Agent& agent : store.allMissions())
+        if (agent.name.contains(QLatin1String("usps"))) archived.insert(ChatID::mission(agent.name).key());
+    state.setArchivedChats(archived);
+    QSet<QString> collapsed = state.collapsed();
+    collapsed.remove(QStringLiteral("Archived+open"));
+    state.setCollapsed(collapsed);
+
+    const Agent* team = nullptr;
+    for (const Agent& agent : store.allMissions()) {
+        if (!hasMembers(agent)) continue;
+        if (agent.name.contains(QLatin1String("ai-agents"))) {
+            team = &agent;
+            break;
+        }
+        if (!team) team = &agent;
+    }
+    if (team) {
+        const ChatID chat = ChatID::mission(team->name);
+        state.open(chat);
+        state.setShown(chat, 6);
+    }
+    if (base == QLatin1String("site-profile")) {
+        state.setPane(TeamChatState::Pane::profile);
+        state.setProfileTab(QStringLiteral("People"));
+        state.setChatInset(341);
+    }
+    return {1180, 760};
 }
 
 }  // namespace TeamChatScene

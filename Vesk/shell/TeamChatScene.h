@@ -18,4 +18,8 @@ struct Drawn {
 // Refreshes the store first, so the chat is chosen from the data on disk.
 Drawn apply(const QString& base, AgentStore& store, TeamChatState& state);
 
+// The window for the site's pictures: slack rows, parcel missions archived,
+// a mission team open; "site-profile" with its profile and people shown.
+QSize site(const QString& base, AgentStore& store, TeamChatState& state);
+
 }  // namespace TeamChatScene

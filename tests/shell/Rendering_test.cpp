@@ -114,7 +114,7 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
         EXPECT_EQ(table[i].settle, rows[i].settle) << rows[i].name;
     }
     // The ones built so far.
-    const QStringList built{"avatars", "marks", "history", "screenshots", "teamchat-bench", "teamchat",
+    const QStringList built{"avatars", "marks", "history", "screenshots", "teamchat-bench", "teamchat", "site-",
                             "workspace-edit:", "workspace-new-agent", "workspace-person:", "workspace-agent:", "teamwork"};
     for (qsizetype i = 0; i < table.size(); ++i)
         EXPECT_EQ(bool(table[i].build), built.contains(table[i].name)) << rows[i].name;
@@ -155,7 +155,7 @@ TEST(Rendering, AViewNotBuiltInWritesNothingAndSaysSo)
         {"dock", "dock: not built in"},
         {"mirel-dark", "mirel: not built in"},
         {"Status", "welcome: not built in"},
-        {"site-profile", "site: not built in"},
+        {"orgchart-team", "orgchart-team: not built in"},
     };
     for (const Case& c : cases) {
         const QString path = folder() + "/" + c.name + ".png";

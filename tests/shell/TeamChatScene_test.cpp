@@ -14,11 +14,13 @@
 #include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/TeamReactions.h"
+#include "teamchat/TeamListStyle.h"
 #include "TestPaths.h"
 
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -143,5 +145,54 @@ TEST(TeamChatScene, TheProgramDrawsTheWindowAtTheNamedSize)
         ASSERT_TRUE(bytes.hasValue()) << c.name.toStdString();
         const QImage image = QImage::fromData(*bytes, "PNG");
         EXPECT_EQ(image.size() / image.devicePixelRatio(), c.size) << c.name.toStdString();
+    }
+}
+
+TEST(TeamChatScene, SiteOpensATeamInSlackStyleWithParcelsArchived)
+{
+    DataFolder data(TestHome::dataFolder());
+    layOut(data);
+    data.mission("mission-usps-package-1", QJsonObject{{"title", "Parcel"}});
+    data.mission("mission-ai-agents", QJsonObject{{"title", "Zeta"}, {"satellites", QJsonArray{ChatData::satellite("hn")}}});
+    AgentStore& store = AgentStore::shared();
+    TeamChatState& state = TeamChat::state();
+    state.setCollapsed({"Archived+open", "Missions"});
+
+    EXPECT_EQ(TeamChatScene::site("site-", store, state), QSize(1180, 760));
+    EXPECT_EQ(state.listStyle(), TeamListStyle::slack);
+    EXPECT_TRUE(state.archivedChats().contains("mission:mission-usps-package-1"));
+    EXPECT_FALSE(state.archivedChats().contains("mission:mission-ai-agents"));
+    EXPECT_EQ(state.collapsed(), QSet<QString>{"Missions"});
+    // The ai-agents team before the first team in order.
+    EXPECT_EQ(state.selected(), ChatID::mission("mission-ai-agents"));
+    EXPECT_EQ(state.shown().value(ChatID::mission("mission-ai-agents")), 6);
+    EXPECT_EQ(state.pane(), TeamChatState::Pane::thread);
+
+    TeamChatScene::site("site-profile", store, state);
+    EXPECT_EQ(state.pane(), TeamChatState::Pane::profile);
+    EXPECT_EQ(state.profileTab(), "People");
+    EXPECT_EQ(state.chatInset(), 341);
+}
+
+TEST(TeamChatScene, TheProgramDrawsTheSiteScenes)
+{
+    DataFolder data(TestHome::dataFolder());
+    layOut(data);
+    data.run("mission-b", "20260310-100000", "Pull").status("done").report("pull").result("Quiet weekend.");
+    ProcOptions options;
+    options.env.insert("QT_QPA_PLATFORM", "offscreen");
+    options.timeoutMs = 60000;
+    const QString folder = TestHome::path() + "/renders";
+    QDir().mkpath(folder);
+    for (const QString name : {"site-", "site-profile-dark"}) {
+        const QString path = folder + "/" + name + ".png";
+        const ProcResult result = QCoro::waitFor(Proc::run(VESK_APP_PATH, {"--render", name, path}, options));
+        ASSERT_TRUE(result.ok()) << result.err.toStdString();
+        const auto bytes = Files::contents(path);
+        ASSERT_TRUE(bytes.hasValue()) << name.toStdString();
+        const QImage image = QImage::fromData(*bytes, "PNG");
+        EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(1180, 760)) << name.toStdString();
+        if (!qEnvironmentVariableIsEmpty("VESK_RENDER_DIR"))
+            image.save(qEnvironmentVariable("VESK_RENDER_DIR") + "/scene-" + name + ".png");
     }
 }

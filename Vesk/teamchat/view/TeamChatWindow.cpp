@@ -9,13 +9,15 @@
 #include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatSend.h"
 #include "teamchat/TeamChatState.h"
-#include "teamchat/view/TeamThread.h"
+#include "agents/People.h"
+#include "teamchat/view/TeamChatView.h"
+#include "teamchat/view/TeamDetail.h"
+#include "voice/Voice.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QJsonArray>
 #include <QLabel>
-#include <QStackedLayout>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -43,10 +45,10 @@ TeamChatWindow::TeamChatWindow(AgentStore& store, TeamChatState& state)
 {
     setWindowTitle(QStringLiteral("Team chat"));
     setMinimumSize(780, 480);
-    m_stack = new QStackedLayout(this);
-    m_empty = new QLabel(QStringLiteral("Select a chat to start messaging"), this);
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_stack->addWidget(m_empty);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new TeamChatView(store, state, Voice::shared(), People::shared(), [] { TeamChat::markSeen(); }, this);
+    layout->addWidget(m_view);
 
     resize(1060, 700);
     if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -58,14 +60,10 @@ TeamChatWindow::TeamChatWindow(AgentStore& store, TeamChatState& state)
     }
     m_restored = true;
 
-    connect(&state, &TeamChatState::changed, this, &TeamChatWindow::refill);
-    connect(&store, &AgentStore::runsChanged, this, &TeamChatWindow::refill);
     // Rounds move on first; what was typed meanwhile goes out after them.
     GroupTurns::follow(store);
     connect(&store, &AgentStore::runsChanged, this, [this] { TeamChatModel::flush(m_store, m_state); });
     connect(&store, &AgentStore::runsChanged, this, [] { TeamChat::markSeen(); });
-    connect(&state, &TeamChatState::changed, this, [] { TeamChat::markSeen(); });
-    refill();
 }
 
 TeamChatWindow* TeamChatWindow::existing() { return theWindow(); }
@@ -77,21 +75,9 @@ bool TeamChatWindow::seenByUser() const
            QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
-void TeamChatWindow::refill()
-{
-    // Each chat gets a thread of its own, which comes scrolled to its newest line.
-    const auto chat = m_state.selected();
-    if (m_thread && chat && m_thread->chat() == *chat) return;
-    delete m_thread;
-    m_thread = nullptr;
-    if (chat) {
-        m_thread = new TeamThread(*chat, m_store, m_state, this);
-        m_stack->addWidget(m_thread);
-        m_stack->setCurrentWidget(m_thread);
-    } else {
-        m_stack->setCurrentWidget(m_empty);
-    }
-}
+TeamThread* TeamChatWindow::thread() const { return m_view->detail()->thread(); }
+
+QLabel* TeamChatWindow::emptyLabel() const { return m_view->detail()->emptyLabel(); }
 
 void TeamChatWindow::saveFrame()
 {

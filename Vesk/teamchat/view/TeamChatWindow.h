@@ -8,13 +8,13 @@
 
 class AgentStore;
 class QLabel;
-class QStackedLayout;
 class TeamChatState;
+class TeamChatView;
 class TeamThread;
 
 // The one team chat window of the process: made by the first open, hidden (never
-// destroyed) when closed. Until the chat list joins it, it shows the selected
-// chat's thread, or asks for a chat to be selected.
+// destroyed) when closed. It holds the chat list beside the detail pane, and
+// moves the team chat on after every change of the runs.
 class TeamChatWindow : public QWidget {
     Q_OBJECT
 public:
@@ -22,9 +22,10 @@ public:
     static TeamChatWindow* existing();
     // The user can see it: shown, not minimized, exposed, and the application active.
     bool seenByUser() const;
+    TeamChatView* view() const { return m_view; }
     // The shown thread; none while no chat is selected.
-    TeamThread* thread() const { return m_thread; }
-    QLabel* emptyLabel() const { return m_empty; }
+    TeamThread* thread() const;
+    QLabel* emptyLabel() const;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -33,14 +34,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void refill();
     void saveFrame();
 
     AgentStore& m_store;
     TeamChatState& m_state;
-    QStackedLayout* m_stack;
-    QLabel* m_empty;
-    TeamThread* m_thread = nullptr;
+    TeamChatView* m_view;
     bool m_restored = false;
 };
 

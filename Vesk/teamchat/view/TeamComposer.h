@@ -1,12 +1,12 @@
 #pragma once
 #include "teamchat/ChatID.h"
 #include "teamchat/Composing.h"
+#include "ui/Popover.h"
 
 #include <QPointer>
 #include <QWidget>
 
 class AgentStore;
-class Popover;
 class QAbstractButton;
 class QLabel;
 class QMimeData;

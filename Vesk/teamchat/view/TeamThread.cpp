@@ -8,6 +8,7 @@
 #include "teamchat/TeamChatState.h"
 #include "teamchat/view/QueuedBubble.h"
 #include "teamchat/view/TeamChatActions.h"
+#include "teamchat/view/TeamComposer.h"
 #include "teamchat/view/TeamLineView.h"
 #include "teamchat/view/TeamMenuView.h"
 #include "teamchat/view/TypingLabel.h"
@@ -15,6 +16,7 @@
 #include "ui/Symbols.h"
 #include "ui/TeamAvatarView.h"
 #include "ui/ToneColor.h"
+#include "voice/Voice.h"
 
 #include <QAbstractButton>
 #include <QDragEnterEvent>
@@ -136,6 +138,11 @@ TeamThread::Scroll TeamThread::scrollFor(const Watched& before, const Watched& n
 // --- the view -------------------------------------------------------------------------
 
 TeamThread::TeamThread(const ChatID& chat, AgentStore& store, TeamChatState& state, QWidget* parent)
+    : TeamThread(chat, store, state, Voice::shared(), parent)
+{
+}
+
+TeamThread::TeamThread(const ChatID& chat, AgentStore& store, TeamChatState& state, Voice& voice, QWidget* parent)
     : QWidget(parent), m_chat(chat), m_store(store), m_state(state)
 {
     auto* layout = new QVBoxLayout(this);
@@ -225,10 +232,8 @@ TeamThread::TeamThread(const ChatID& chat, AgentStore& store, TeamChatState& sta
     m_scroll->setWidget(m_content);
     layout->addWidget(m_scroll, 1);
 
-    // The composer comes here; until then its place shows what it would say.
-    m_composer = sized(new QLabel(this), 13);
-    m_composer->setContentsMargins(16, 12, 16, 14);
-    ToneColor::follow(m_composer, ToneColor::secondary(0.7f));
+    m_composer = new TeamComposer(store, state, voice, this);
+    m_composer->setChat(chat);
     layout->addWidget(m_composer);
 
     // Stay at the bottom as content grows, unless the user scrolled up.
@@ -262,7 +267,7 @@ bool TeamThread::atBottom() const
     return bar->value() == bar->maximum();
 }
 
-bool TeamThread::drop(const QMimeData*) { return false; }
+bool TeamThread::drop(const QMimeData* data) { return TeamComposer::drop(data, m_state); }
 
 void TeamThread::refresh()
 {
@@ -278,7 +283,9 @@ void TeamThread::refresh()
     syncQueued();
     syncRows();
     const bool busy = TeamChatModel::busy(m_chat, m_store, m_state);
-    m_composer->setText(placeholder(m_who, busy, m_chat, m_state.freshMirel()));
+    m_composer->setBusy(busy);
+    m_composer->setPlaceholder(placeholder(m_who, busy, m_chat, m_state.freshMirel()));
+    m_composer->setMembers(TeamChatModel::members(m_chat, m_store));
 
     const Watched now = watched();
     const Scroll scroll = scrollFor(m_watched, now);

@@ -17,6 +17,8 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class QueuedBubble;
+class TeamComposer;
+class Voice;
 class TeamAvatarView;
 class TeamChatState;
 class TeamLineView;
@@ -57,7 +59,9 @@ public:
     };
     static Scroll scrollFor(const Watched& before, const Watched& now);
 
+    // Without a voice, hold-to-talk uses the program's shared one.
     TeamThread(const ChatID& chat, AgentStore& store, TeamChatState& state, QWidget* parent = nullptr);
+    TeamThread(const ChatID& chat, AgentStore& store, TeamChatState& state, Voice& voice, QWidget* parent = nullptr);
 
     const ChatID& chat() const { return m_chat; }
     const TeamWho& who() const { return m_who; }
@@ -74,12 +78,12 @@ public:
     QLabel* subtitleLabel() const { return m_subtitle; }
     TypingLabel* typing() const { return m_typing; }
     QToolButton* actionsButton() const { return m_actions; }
-    QLabel* composerPlace() const { return m_composer; }
+    TeamComposer* composer() const { return m_composer; }
     QScrollArea* scrollArea() const { return m_scroll; }
     bool atBottom() const;
     int scrolls() const { return m_scrolls; }
     QTimer& rescroll() { return m_rescroll; }
-    // Files dropped on the thread go to the composer; until it takes them, none is taken.
+    // Files dropped on the thread are attached as if dropped on the composer.
     bool drop(const QMimeData* data);
 
 protected:
@@ -125,5 +129,5 @@ private:
     QHash<QString, TeamLineView*> m_rows;
     QList<QueuedBubble*> m_queued;
     QWidget* m_end;
-    QLabel* m_composer;
+    TeamComposer* m_composer;
 };

@@ -1,7 +1,7 @@
 // The thread view: its window of lines, placeholder and group style as plain
 // functions; on real run folders offscreen, "Show earlier messages", rows kept
 // across refreshes and reactions, scrolling to the newest line, the published
-// width, the intro, queued messages and the refused drop; drawn light and dark.
+// width, the intro, queued messages and a drop that attaches; drawn light and dark.
 #include "app/Appearance.h"
 #include "app/Mirel.h"
 #include "platform/Defaults.h"
@@ -15,12 +15,14 @@
 #include "teamchat/TeamReactions.h"
 #include "teamchat/view/BubbleLabel.h"
 #include "teamchat/view/QueuedBubble.h"
+#include "teamchat/view/TeamComposer.h"
 #include "teamchat/view/TeamLineView.h"
 #include "teamchat/view/TeamThread.h"
 #include "teamchat/view/TheirsBubble.h"
 #include "teamchat/view/TypingLabel.h"
 #include "ui/LinkButton.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QLabel>
 #include <QMimeData>
@@ -170,7 +172,7 @@ TEST(TeamThread, ShowsEarlierKeepsRowsAndScrollsToTheNewest)
     EXPECT_TRUE(thread.earlier()->isVisibleTo(&thread));
     EXPECT_TRUE(thread.atBottom());
     EXPECT_EQ(thread.titleLabel()->text(), Mirel::name());
-    EXPECT_EQ(thread.composerPlace()->text(), "Message " + Mirel::name() + "…");
+    EXPECT_EQ(thread.composer()->placeholder(), "Message " + Mirel::name() + "…");
 
     // Rows are kept by line id: a reaction or a refresh keeps the same widgets and the selection.
     TeamLineView* last = thread.rows().last();
@@ -200,7 +202,7 @@ TEST(TeamThread, ShowsEarlierKeepsRowsAndScrollsToTheNewest)
     auto working = data.chatRun("chat", "20260310-101000", "Busy?", "working");
     data.store();
     EXPECT_TRUE(thread.typing()->isVisibleTo(&thread));
-    EXPECT_EQ(thread.composerPlace()->text(), Mirel::name() + " is working. Type ahead; it sends when done");
+    EXPECT_EQ(thread.composer()->placeholder(), Mirel::name() + " is working. Type ahead; it sends when done");
     bar->setValue(0);
     const int duringWork = thread.scrolls();
     working.status("done").result("Done now.");
@@ -233,10 +235,19 @@ TEST(TeamThread, ShowsEarlierKeepsRowsAndScrollsToTheNewest)
     QCoreApplication::processEvents();
     EXPECT_EQ(state.threadWidth(), thread.scrollArea()->viewport()->width());
 
-    // Files dropped wait for the composer: none is taken yet.
+    // A picture dropped on the thread becomes the composer's attachment.
+    QImage picture(24, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(data.path() + "/a.png"));
     QMimeData dropped;
     dropped.setUrls({QUrl::fromLocalFile(data.path() + "/a.png")});
-    EXPECT_FALSE(thread.drop(&dropped));
+    EXPECT_TRUE(thread.drop(&dropped));
+    ASSERT_TRUE(state.attachment().has_value());
+    EXPECT_EQ(state.attachment()->name, "a.png");
+    EXPECT_TRUE(thread.composer()->chip()->isVisibleTo(thread.composer()));
+    QMimeData nothing;
+    EXPECT_FALSE(thread.drop(&nothing));
+    state.setAttachment(std::nullopt);
 }
 
 TEST(TeamThread, EmptyThreadShowsTheIntroAndTheProfileButtonTogglesThePane)

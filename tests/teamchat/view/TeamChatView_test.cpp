@@ -1,0 +1,203 @@
+// The window's root: the sidebar giving way to the profile in a narrow window,
+// the published width, the minimum size, marking seen on a selection, pane or
+// activation change, the row menu, and the composer sending through the thread
+// to the stand-in engine; drawn in the three list styles, light and dark.
+#include "app/Appearance.h"
+#include "platform/Defaults.h"
+#include "support/EngineRoot.h"
+#include "support/FakeClock.h"
+#include "support/FakeSpeechRecognizer.h"
+#include "support/QtPrinting.h"
+#include "support/Render.h"
+#include "teamchat/ChatData.h"
+#include "teamchat/TeamChat.h"
+#include "teamchat/TeamChatModel.h"
+#include "teamchat/TeamChatState.h"
+#include "teamchat/TeamListStyle.h"
+#include "teamchat/view/ChatListView.h"
+#include "teamchat/view/TeamChatView.h"
+#include "teamchat/view/TeamComposer.h"
+#include "teamchat/view/TeamDetail.h"
+#include "teamchat/view/TeamSidebar.h"
+#include "teamchat/view/TeamThread.h"
+#include "voice/Voice.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Pane = TeamChatState::Pane;
+
+struct Root {
+    explicit Root(ChatData& data) : store(data.store()) {}
+    AgentStore& store;
+    TeamChatState state;
+    FakeSpeechRecognizer recognizer;
+    Voice voice{recognizer};
+    int marks = 0;
+    TeamChatView view{store, state, voice, People::shared(), [this] { ++marks; }};
+};
+
+}  // namespace
+
+TEST(TeamChatView, SidebarGivesWayToTheProfileBelow1112)
+{
+    EXPECT_FALSE(TeamChatView::widthMoved(1000, 1002));
+    EXPECT_FALSE(TeamChatView::widthMoved(1000, 998));
+    EXPECT_TRUE(TeamChatView::widthMoved(1000, 1002.5));
+    EXPECT_TRUE(TeamChatView::widthMoved(1000, 997.5));
+
+    ChatData data;
+    data.agent("chat");
+    Root root(data);
+    root.state.open(ChatID::mirel());
+    root.view.show();
+    EXPECT_EQ(root.view.minimumSize(), QSize(780, 480));
+    EXPECT_EQ(root.view.sidebar()->width(), 330);
+
+    const struct { Pane pane; int width; bool sidebar; } cases[] = {
+        {Pane::profile, 1111, false}, {Pane::profile, 1112, true}, {Pane::profile, 800, false},
+        {Pane::thread, 800, true},    {Pane::addMembers, 800, true}, {Pane::nameGroup, 800, true},
+        {Pane::newAgent, 800, true},  {Pane::profile, 1400, true},
+    };
+    for (const auto& c : cases) {
+        root.state.setPane(c.pane);
+        root.view.resize(c.width + 50, 600);  // from afar, so the width is published
+        QCoreApplication::processEvents();
+        root.view.resize(c.width, 600);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(root.state.windowWidth(), c.width) << c.width;
+        EXPECT_EQ(root.view.sidebarColumn()->isVisibleTo(&root.view), c.sidebar) << int(c.pane) << " " << c.width;
+    }
+    // With the sidebar gone the detail pane takes the whole width.
+    root.state.setPane(Pane::profile);
+    root.view.resize(1000, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(root.view.detail()->width(), 1000);
+
+    // Moves of 2 points or less are not published.
+    root.view.resize(1002, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(root.state.windowWidth(), 1000);
+    root.view.resize(1003, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(root.state.windowWidth(), 1003);
+}
+
+TEST(TeamChatView, MarksSeenOnSelectionPaneAndActivation)
+{
+    ChatData data;
+    data.agent("chat");
+    data.mission("mission-m", QJsonObject{{"title", "News"}});
+    Root root(data);
+    EXPECT_EQ(root.marks, 0);
+    root.state.open(ChatID::mirel());
+    EXPECT_EQ(root.marks, 1);
+    root.state.setDraft(ChatID::mirel(), "typing is no new view");
+    root.state.setListStyle(TeamListStyle::slack);
+    EXPECT_EQ(root.marks, 1);
+    root.state.open(ChatID::mission("mission-m"));
+    EXPECT_EQ(root.marks, 2);
+    root.state.setPane(Pane::profile);
+    EXPECT_EQ(root.marks, 3);
+    root.state.setPane(Pane::thread);
+    EXPECT_EQ(root.marks, 4);
+
+    // A right click on a row opens that chat's menu.
+    ASSERT_FALSE(root.view.list().rows().isEmpty());
+    Q_EMIT root.view.sidebar()->list()->menuRequested(root.view.list().rows().first(), QPoint(40, 40));
+    QMenu* menu = root.view.findChild<QMenu*>();
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_FALSE(menu->actions().isEmpty());
+    menu->close();
+
+    // The program going to the background marks nothing; coming back does.
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_EQ(root.marks, 4);
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(root.marks, 5);
+}
+
+TEST(TeamChatView, TheThreadsComposerSendsToTheEngineAndDropsAttach)
+{
+    FakeClock clock{QDateTime(QDate(2026, 3, 10), QTime(12, 0))};
+    EngineRoot engine;
+    engine.script("run", QJsonObject{{"folder", false}});
+    Defaults::shared().setText("model.chat", "sonnet");
+    ChatData data;
+    data.agent("chat");
+    Root root(data);
+    root.state.open(ChatID::mirel());
+    root.view.resize(1100, 700);
+    root.view.show();
+
+    TeamThread* thread = root.view.detail()->thread();
+    ASSERT_TRUE(thread);
+    TeamComposer* composer = thread->composer();
+    EXPECT_EQ(composer->chat(), ChatID::mirel());
+    EXPECT_FALSE(composer->placeholder().isEmpty());
+
+    // A picture dropped on the thread is what the next message carries.
+    QTemporaryDir dir;
+    QImage picture(30, 20, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(dir.filePath("shot.png")));
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile(dir.filePath("shot.png"))});
+    ASSERT_TRUE(thread->drop(&dropped));
+    EXPECT_TRUE(composer->chip()->isVisibleTo(composer));
+
+    composer->field()->setPlainText("what is this?");
+    QTest::keyClick(composer->field(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.calls().size() >= 1; }, 20000));
+    const QStringList args = engine.callArgs().value(0);
+    EXPECT_EQ(args.mid(0, 5), (QStringList{"run", "chat", "what is this?", "--model", "sonnet"}));
+    EXPECT_TRUE(args.contains("--image"));
+    EXPECT_EQ(root.state.draft(ChatID::mirel()), "");
+    EXPECT_EQ(root.state.attachment(), std::nullopt);
+    EXPECT_TRUE(engine.waitUntilDone());
+}
+
+TEST(TeamChatView, DrawnInTheThreeListStylesLightAndDark)
+{
+    ChatData data;
+    data.agent("chat");
+    data.chatRun("chat", "20260310-090000", "Morning").result("Morning to you.");
+    data.mission("mission-m", QJsonObject{{"title", "News"},
+                                          {"satellites", QJsonArray{ChatData::satellite("Scout"), ChatData::satellite("Scribe")}}});
+    data.run("mission-m", "20260310-100000", "Pull").report("pull").result("Quiet weekend.");
+    Root root(data);
+    root.state.open(ChatID::mission("mission-m"));
+    root.state.setQuote(ChatID::mission("mission-m"), TeamQuote{"Lead", "Quiet weekend.", false});
+    root.state.setDraft(ChatID::mission("mission-m"), "@");
+    const struct { TeamListStyle style; bool dark; const char* name; } cases[] = {
+        {TeamListStyle::messages, false, "TeamChatView-messages-light"},
+        {TeamListStyle::sections, true, "TeamChatView-sections-dark"},
+        {TeamListStyle::slack, false, "TeamChatView-slack-light"},
+    };
+    root.view.setAutoFillBackground(true);
+    for (const auto& c : cases) {
+        root.view.setPalette(Appearance::palette(c.dark));
+        root.state.setListStyle(c.style);
+        const QImage image = Render::grab(&root.view, QSize(1180, 760));
+        EXPECT_EQ(image.size(), QSize(1180, 760));
+        EXPECT_FALSE(Render::save(image, c.name).isEmpty());
+    }
+    ASSERT_TRUE(root.view.detail()->thread());
+    EXPECT_TRUE(root.view.detail()->thread()->composer()->mentionList()->isVisibleTo(root.view.detail()->thread()));
+    EXPECT_TRUE(root.view.detail()->thread()->composer()->quoteBar()->isVisibleTo(root.view.detail()->thread()));
+    root.state.setPane(Pane::profile);
+    root.view.resize(1100, 760);
+    Render::save(Render::grab(&root.view, QSize(1100, 760)), "TeamChatView-profile-narrow");
+    EXPECT_FALSE(root.view.sidebarColumn()->isVisibleTo(&root.view));
+}
