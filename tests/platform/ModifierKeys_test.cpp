@@ -164,7 +164,7 @@ TEST(ModifierKeys, TheNativeWatchIsDesktopWideOnX11)
 TEST(ModifierKeys, TheInAppWatchFollowsTheProgramsKeyEvents)
 {
     ModifierKeysInApp keys;
-    ASSERT_TRUE(keys.start("320x200x24"));
+    ASSERT_TRUE(keys.start());
     QList<Held> seen;
     QObject::connect(&keys, &ModifierKeysInApp::changed, [&](Held h) { seen << h; });
     QObject target;
