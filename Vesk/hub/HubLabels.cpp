@@ -1,7 +1,7 @@
 #include "hub/HubLabels.h"
 
 #include "agents/AgentStore.h"
-#include "agents/PersonFormModel.h"
+#include "hub/EffortChoices.h"
 #include "app/Clock.h"
 
 #include <QLocale>
@@ -16,9 +16,7 @@ QString model(const std::optional<QString>& id)
 
 QString effort(const QString& id)
 {
-    for (const PersonFormModel::Choice& c : PersonFormModel::effortChoices())
-        if (c.value == id) return c.label;
-    return id;
+    return EffortChoices::label(id);
 }
 
 QString when(const QDateTime& date)
