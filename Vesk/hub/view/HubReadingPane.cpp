@@ -8,6 +8,7 @@
 #include "ui/SecondaryLabel.h"
 #include "hub/HubState.h"
 #include "hub/view/AgentDashboard.h"
+#include "hub/view/MissionPane.h"
 #include "hub/view/PersonDashboard.h"
 #include "teamchat/TeamChatModel.h"
 
@@ -68,7 +69,7 @@ QWidget* HubReadingPane::makePage(const HubRoute& route)
     case P::chat:
         return placeholder(QStringLiteral("Chat with ") + Mirel::name() +
                            (route.value.isEmpty() ? QStringLiteral(": a new chat") : QString()));
-    case P::mission: return placeholder(QStringLiteral("Mission page: ") + route.title);
+    case P::mission: return new MissionPane(route.value, m_store, m_state);
     case P::missionGone: return centred(QStringLiteral("That mission is gone."), true);
     case P::editMission: return placeholder(QStringLiteral("Mission form"));
     case P::shelf: return placeholder(QStringLiteral("Recently deleted missions"));
