@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -55,6 +56,18 @@ protected:
 
 private:
     QHBoxLayout* m_row;
+};
+
+// The archived banner: the card fill of the current appearance, a hairline on top.
+class Banner : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const Palette::Tone tone = Palette::tone(palette());
+        p.fillRect(rect(), Palette::fill(tone));
+        p.fillRect(QRect(0, 0, width(), 1), Palette::edge(tone));
+    }
 };
 
 QPixmap statusDot(bool on, const QPalette& palette)
@@ -116,9 +129,8 @@ MissionPane::MissionPane(const QString& name, AgentStore& store, HubState& state
     m_title->setFont(tf);
     m_title->setMinimumWidth(60);
     titleButton->add(m_title);
-    auto* info = new QLabel;
-    info->setPixmap(Symbols::icon(QStringLiteral("info.circle"), Palette::secondary(), 14).pixmap(14, 14));
-    titleButton->add(info);
+    m_info = new QLabel;
+    titleButton->add(m_info);
     connect(titleButton, &QAbstractButton::clicked, this, [this] { m_state.setInspect(QStringLiteral("mission:") + m_name); });
     m_titleButton = titleButton;
     top->addWidget(titleButton);
@@ -157,9 +169,8 @@ MissionPane::MissionPane(const QString& name, AgentStore& store, HubState& state
     m_status->setObjectName(QStringLiteral("statusLine"));
     m_status->setWordWrap(false);
     status->add(m_status);
-    auto* chevron = new QLabel;
-    chevron->setPixmap(Symbols::icon(QStringLiteral("chevron.down"), Palette::secondary(), 9).pixmap(9, 9));
-    status->add(chevron);
+    m_chevron = new QLabel;
+    status->add(m_chevron);
     connect(status, &QAbstractButton::clicked, this, [this] { m_state.setQuickEdit(m_name); });
     m_statusButton = status;
     rows->addWidget(status, 0, Qt::AlignLeft);
@@ -187,7 +198,8 @@ MissionPane::MissionPane(const QString& name, AgentStore& store, HubState& state
     m_rosterScroll->viewport()->setAutoFillBackground(false);
     m_rosterScroll->setWidget(MissionSlots::roster(agent, store, state,
                                                    Defaults::shared().boolean(QStringLiteral("roster.notes")).value_or(false)));
-    m_rosterScroll->setMaximumHeight(m_rosterScroll->widget()->sizeHint().height() + 2);
+    // Until the roster has rows its slot takes no room.
+    m_rosterScroll->setMaximumHeight(qMax(0, m_rosterScroll->widget()->sizeHint().height()));
     rows->addWidget(m_rosterScroll);
     outer->addWidget(header);
 
@@ -219,12 +231,8 @@ MissionPane::MissionPane(const QString& name, AgentStore& store, HubState& state
     outer->addWidget(split, 1);
 
     // The archived banner.
-    m_banner = new QWidget;
+    m_banner = new Banner;
     m_banner->setObjectName(QStringLiteral("banner"));
-    m_banner->setAutoFillBackground(true);
-    QPalette bp = m_banner->palette();
-    bp.setColor(QPalette::Window, Palette::fill(Palette::tone(palette())));
-    m_banner->setPalette(bp);
     auto* bh = new QHBoxLayout(m_banner);
     bh->setContentsMargins(14, 10, 14, 10);
     bh->addWidget(new SecondaryLabel(QStringLiteral("This mission is archived. Unarchive it to run it again.")), 1);
@@ -239,6 +247,7 @@ MissionPane::MissionPane(const QString& name, AgentStore& store, HubState& state
     connect(&store, &AgentStore::allMissionsChanged, this, &MissionPane::refresh);
     connect(&store, &AgentStore::archivedChanged, this, &MissionPane::refresh);
     connect(&state, &HubState::changed, this, &MissionPane::refresh);
+    m_ready = true;
     refresh();
 }
 
@@ -277,11 +286,14 @@ void MissionPane::refresh()
         m_brief->setVisible(!s.brief.isEmpty());
         m_until->setText(s.until);
         m_until->setVisible(!s.until.isEmpty());
-        m_rosterScroll->setVisible(agent.mission.has_value());
+        m_rosterScroll->setVisible(agent.mission.has_value() && m_rosterScroll->maximumHeight() > 0);
         m_run->setState(s.working, !s.markers.done && !s.markers.archived, s.watch);
         m_banner->setVisible(s.markers.archived);
     }
     m_drawn = true;
+    const QColor secondary = Palette::secondary(Palette::tone(palette()));
+    m_info->setPixmap(Symbols::icon(QStringLiteral("info.circle"), secondary, 14).pixmap(14, 14));
+    m_chevron->setPixmap(Symbols::icon(QStringLiteral("chevron.down"), secondary, 9).pixmap(9, 9));
     const bool chatOpen = m_state.missionChatOpen();
     m_chatButton->setIcon(Symbols::icon(chatOpen ? QStringLiteral("bubble.right.fill") : QStringLiteral("bubble.right"),
                                         Palette::secondary(Palette::tone(palette())), 16));
@@ -294,11 +306,17 @@ void MissionPane::refresh()
 void MissionPane::followPopovers()
 {
     const bool quick = m_state.quickEdit() == m_name;
-    if (quick && !m_quickPop && isVisible()) openQuickEdit();
     if (!quick && m_quickPop) m_quickPop->close();
     const bool inspecting = m_state.inspect() == QStringLiteral("mission:") + m_name;
-    if (inspecting && !m_infoPop && isVisible()) openInfo();
     if (!inspecting && m_infoPop) m_infoPop->close();
+    // Opened from the event loop, so a pop-over that gives way to another has
+    // finished closing first.
+    if ((quick && !m_quickPop) || (inspecting && !m_infoPop))
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible()) return;
+            if (m_state.quickEdit() == m_name && !m_quickPop) openQuickEdit();
+            if (m_state.inspect() == QStringLiteral("mission:") + m_name && !m_infoPop) openInfo();
+        });
 }
 
 void MissionPane::openQuickEdit()
@@ -335,6 +353,16 @@ void MissionPane::openInfo()
         if (m_state.inspect() == QStringLiteral("mission:") + m_name) m_state.setInspect(std::nullopt);
     });
     pop->showAt(m_titleButton, Popover::Edge::below);
+}
+
+void MissionPane::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // Symbols and the status dot are drawn in the appearance's colours.
+    if (event->type() == QEvent::PaletteChange && m_ready) {
+        m_drawn = false;
+        refresh();
+    }
 }
 
 void MissionPane::showEvent(QShowEvent* event)

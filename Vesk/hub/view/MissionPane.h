@@ -50,6 +50,7 @@ public:
     Popover* infoPopover() const;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -65,10 +66,13 @@ private:
     std::optional<Agent> m_agent;
     MissionPage::Shown m_shown;
     bool m_drawn = false;
+    bool m_ready = false;  // every part made
 
     QAbstractButton* m_titleButton;
     IconTile* m_tile;
     QLabel* m_title;
+    QLabel* m_info;
+    QLabel* m_chevron;
     QWidget* m_tags;
     QToolButton* m_chatButton;
     QToolButton* m_actions;

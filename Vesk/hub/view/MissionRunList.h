@@ -31,10 +31,11 @@ public:
     QTimer& tickTimer() { return m_tick; }
     // Makes more entries while the end of what is made is within reach of the view.
     void buildMore();
+    // Redraws the batches in flight (the one-second timer's work).
+    void tick();
 
 private:
     void place();
-    void tick();
 
     AgentStore& m_store;
     HubState& m_state;
