@@ -178,6 +178,9 @@ MissionQuickEdit::MissionQuickEdit(const Agent& agent, AgentStore& store, HubSta
     foot->addWidget(more, 0, Qt::AlignBottom);
     v->addLayout(foot);
 
+    // Plain fields: the card shows through.
+    for (QWidget* field : {static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_brief), static_cast<QWidget*>(m_until)})
+        field->setStyleSheet(QStringLiteral("background: transparent;"));
     connect(m_model, &QuickEditModel::changed, this, &MissionQuickEdit::sync);
     // Quitting with the pop-over open still saves what was typed.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MissionQuickEdit::commit);

@@ -205,6 +205,9 @@ TEST(MissionPane, PopoversFollowTheStateAndTheQuickEditCommitsOnce)
     QPointer<MissionQuickEdit> quick = page->quickEdit();
     ASSERT_TRUE(quick);
     EXPECT_TRUE(quick->isVisible());
+    EXPECT_FALSE(quick->findChild<QWidget*>("runs")->isVisibleTo(quick));  // not a task
+    EXPECT_TRUE(quick->findChild<QWidget*>("endsRow")->isVisibleTo(quick));
+    Render::save(quick->window()->grab().toImage(), "MissionQuickEdit");
 
     // The switch alone: "paused", no save and no mission-init.
     quick->findChild<ToggleSwitch*>("active")->click();
@@ -286,4 +289,27 @@ TEST(MissionPane, ALongRunListIsMadeAsItScrolls)
     QApplication::processEvents();
     EXPECT_GT(list->built(), MissionRunList::batch);
     EXPECT_FALSE(list->tickTimer().isActive());
+}
+
+TEST(RunControl, HelpTextsAndEnabledStates)
+{
+    struct { bool running, canRun, watch; QString play; bool playOn, stopOn; QString stop; } table[] = {
+        {false, true, false, "Run now", true, false, "Nothing running"},
+        {false, true, true, "Check now", true, false, "Nothing running"},
+        {true, true, false, "Running", false, true, "Stop the run in progress"},
+        {false, false, true, "Paused. Turn it on in its settings (click the status line) to run it", false, false, "Nothing running"},
+    };
+    int runs = 0, stops = 0;
+    RunControl control([&] { ++runs; }, [&] { ++stops; });
+    for (const auto& c : table) {
+        control.setState(c.running, c.canRun, c.watch);
+        EXPECT_EQ(control.play()->toolTip(), c.play);
+        EXPECT_EQ(control.stopButton()->toolTip(), c.stop);
+        EXPECT_EQ(control.play()->isEnabled(), c.playOn);
+        EXPECT_EQ(control.stopButton()->isEnabled(), c.stopOn);
+        control.play()->click();
+        control.stopButton()->click();
+    }
+    EXPECT_EQ(runs, 2);   // clicks on a disabled button do nothing
+    EXPECT_EQ(stops, 1);
 }
