@@ -1,23 +1,17 @@
 #include "hub/HubLabels.h"
 
 #include "agents/AgentStore.h"
-#include "hub/EffortChoices.h"
 #include "app/Clock.h"
+#include "hub/EffortChoices.h"
+#include "hub/ModelChoices.h"
 
 #include <QLocale>
 
 namespace HubLabels {
 
-QString model(const std::optional<QString>& id)
-{
-    if (!id || id->isEmpty()) return AgentStore::model(QStringLiteral("agents")).value_or(QStringLiteral("Claude Code's default"));
-    return *id;
-}
+QString model(const std::optional<QString>& id) { return ModelChoices::label(id); }
 
-QString effort(const QString& id)
-{
-    return EffortChoices::label(id);
-}
+QString effort(const QString& id) { return EffortChoices::label(id); }
 
 QString when(const QDateTime& date)
 {

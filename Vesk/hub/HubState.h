@@ -1,8 +1,9 @@
 #pragma once
 #include "agents/Agent.h"
 #include "hub/AgentEditTarget.h"
-#include "hub/MissionDraft.h"
 #include "hub/HubSelection.h"
+#include "hub/MissionDraft.h"
+#include "hub/MissionFormModel.h"
 #include "platform/SettingKey.h"
 
 #include <QObject>
@@ -11,7 +12,9 @@
 #include <QStringList>
 #include <optional>
 
+class AgentStore;
 class Defaults;
+class People;
 
 // The hub window's settings, read once by the state and written on every set.
 namespace HubSettings {
@@ -48,12 +51,19 @@ public:
     void setMissionNewChat(bool on) { assign(m_missionNewChat, on); }
     const QSet<QString>& toggled() const { return m_toggled; }
     void setToggled(const QSet<QString>& keys) { assign(m_toggled, keys); }
-    const MissionDraft& draft() const { return m_draft; }
-    void setDraft(const MissionDraft& draft) { assign(m_draft, draft); }
-    const QString& goal() const { return m_goal; }
-    void setGoal(const QString& goal) { assign(m_goal, goal); }
-    const QString& galleryTab() const { return m_galleryTab; }
-    void setGalleryTab(const QString& tab) { assign(m_galleryTab, tab); }
+    // The mission form the hub shows for `editMission`, made on first use. From
+    // then on the draft, the goal and the gallery tab live in it, and its goal
+    // drafting is mirrored in drafting() and draftError(); a Create, Save or
+    // Cancel on it selects the mission it names, or nothing.
+    MissionFormModel& missionForm(AgentStore& store, People& people);
+    MissionFormModel* form() const { return m_form; }
+    // Setting the draft opens the form on it: unsaved edits are dropped.
+    const MissionDraft& draft() const { return m_form ? m_form->draft() : m_draft; }
+    void setDraft(const MissionDraft& draft);
+    QString goal() const { return m_form ? m_form->goal() : m_goal; }
+    void setGoal(const QString& goal);
+    QString galleryTab() const { return m_form ? m_form->galleryTab() : m_galleryTab; }
+    void setGalleryTab(const QString& tab);
     bool drafting() const { return m_drafting; }
     void setDrafting(bool on) { assign(m_drafting, on); }
     const std::optional<QString>& draftError() const { return m_draftError; }
@@ -90,6 +100,7 @@ private:
         field = value;
         Q_EMIT changed();
     }
+    void mirrorForm();
 
     Defaults& m_defaults;
     std::optional<Selection> m_selection;
@@ -103,6 +114,7 @@ private:
     QString m_galleryTab = QStringLiteral("Blank");
     bool m_drafting = false;
     std::optional<QString> m_draftError;
+    MissionFormModel* m_form = nullptr;
     bool m_showChart = false;
     bool m_chartFull = false;
     std::optional<QString> m_inspect;

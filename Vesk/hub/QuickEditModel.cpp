@@ -66,10 +66,23 @@ void QuickEditModel::commit(AgentStore& store)
     if (marker == m_active) store.setActive(m_agent, m_active);
 }
 
-void QuickEditModel::moreOptions(HubState& state)
+void QuickEditModel::moreOptions(HubState& state, const People& people)
 {
-    MissionDraft draft = m_d;
-    if (draft.title.trimmed().isEmpty()) draft.title = m_baseline.title;
+    // The form's own draft of the mission (its people included), with what
+    // this edit changed laid over it.
+    MissionDraft draft(m_agent, people);
+    draft.title = m_d.title.trimmed().isEmpty() ? m_baseline.title : m_d.title;
+    draft.brief = m_d.brief;
+    draft.until = m_d.until;
+    draft.schedule = m_d.schedule;
+    draft.customN = m_d.customN;
+    draft.customUnit = m_d.customUnit;
+    draft.time = m_d.time;
+    draft.weekday = m_d.weekday;
+    draft.startNow = m_d.startNow;
+    draft.startAt = m_d.startAt;
+    draft.ends = m_d.ends;
+    draft.endAt = m_d.endAt;
     state.setQuickEdit(std::nullopt);
     state.setDraft(draft);
     state.setSelection(HubSelection::editMission(m_agent.name));

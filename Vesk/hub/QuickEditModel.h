@@ -8,6 +8,7 @@
 
 class AgentStore;
 class HubState;
+class People;
 
 // One open quick edit of a saved mission: the draft, the Active switch and the
 // mission as the draft first converts, so an untouched edit compares equal.
@@ -48,7 +49,7 @@ public:
     void commit(AgentStore& store);
     // "More options…": closes the quick edit and opens the full form on this
     // draft, changes included, so the form's Save keeps what the commit saved.
-    void moreOptions(HubState& state);
+    void moreOptions(HubState& state, const People& people);
 
 Q_SIGNALS:
     void changed();

@@ -1,11 +1,13 @@
 #include "shell/Entries.h"
 
+#include "agents/AgentStore.h"
 #include "base/Log.h"
 #include "board/ChecklistModel.h"
 #include "board/view/ChecklistWindow.h"
 #include "history/view/HistoryWindow.h"
 #include "hub/view/AgentWindows.h"
 #include "teamchat/TeamChatModel.h"
+#include "usage/view/UsageWindow.h"
 #include "voice/VoiceAgent.h"
 
 #include <QSet>
@@ -71,7 +73,7 @@ QList<DirectChat> directChats(const AgentStore& store)
 
 void openDock() { missing("dock open"); }
 void toggleDock() { missing("dock toggle"); }
-void toggleUsage() { missing("usage window"); }
+void toggleUsage() { UsageWindow::toggle(); }
 void openMirelSetup() { missing("persona setup"); }
 void toggleHistory() { HistoryWindow::toggle(); }
 void openChecklist(const QString& repo)
@@ -82,12 +84,19 @@ void openChecklist(const QString& repo)
     ChecklistWindow::open(given);
 }
 void openSettings() { missing("settings window"); }
+void openStatusSheet(const Agent&) { missing("status sheet"); }
+void openGroupNameSheet(const QString&) { missing("group name sheet"); }
+void openSettingsAt(const QString&) { missing("settings window"); }
 void openLenses() { missing("lens window"); }
 
 void showShelf() { missing("hub shelf"); }
 void showMission(const Agent&, bool) { missing("hub mission"); }
 void showFleet() { missing("hub fleet"); }
-void missionForm(const QString&) { missing("mission form"); }
+void missionForm(const QString& agent)
+{
+    if (const std::optional<Agent> found = AgentStore::shared().agentNamed(agent); found && found->mission)
+        AgentWindows::editMission(*found);
+}
 void agentEditor() { missing("agent editor"); }
 void meetingSheet() { missing("meeting sheet"); }
 
@@ -105,7 +114,7 @@ void composeFeedback() { notBuilt(QStringLiteral("feedback")); }
 bool overlayVisible() { notBuiltOnce(QStringLiteral("overlay")); return false; }
 void setOverlayVisible(bool) { notBuilt(QStringLiteral("overlay")); }
 void newChat() { notBuilt(QStringLiteral("team chat")); }
-void newMission() { notBuilt(QStringLiteral("hub window")); }
+void newMission() { AgentWindows::newMission(); }
 void showHub() { AgentWindows::show(); }
 bool expanderTrusted() { notBuiltOnce(QStringLiteral("lens expander")); return false; }
 void setExpanderTrusted(bool) { notBuilt(QStringLiteral("lens expander")); }

@@ -49,6 +49,12 @@ struct DirectChat {
 // Team chat's direct chats in its display order.
 QList<DirectChat> directChats(const AgentStore& store);
 
+// Team chat's chat menus: the status sheet of a mission, the group name sheet
+// of a direct chat (by its id), the settings window at a pane ("telegram" …).
+void openStatusSheet(const Agent& agent);
+void openGroupNameSheet(const QString& chatId);
+void openSettingsAt(const QString& pane);
+
 // Windows.
 void openDock();    // "--dock-open": expands the live dock when it is collapsed
 void toggleDock();  // reopen: expands or collapses the live dock

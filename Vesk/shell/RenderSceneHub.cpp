@@ -16,8 +16,19 @@ RenderScene::Drawn build(const QString& base)
     HubState& state = AgentWindows::state();
     const QString person = QStringLiteral("workspace-person:");
     const QString agent = QStringLiteral("workspace-agent:");
-    if (base == QLatin1String("workspace-new-agent") || base.startsWith(person)) People::shared().load();
-    if (base == QLatin1String("workspace-new-agent"))
+    const QString edit = QStringLiteral("workspace-edit:");
+    if (base == QLatin1String("workspace-new-agent") || base.startsWith(person) || base.startsWith(edit))
+        People::shared().load();
+    if (base.startsWith(edit)) {
+        // A name no mission has leaves the hub as it was.
+        const QString name = base.mid(edit.size());
+        for (const Agent& a : store.allMissions())
+            if (a.name == name) {
+                state.setDraft(MissionDraft(a, People::shared()));
+                state.setSelection(HubSelection::editMission(name));
+                break;
+            }
+    } else if (base == QLatin1String("workspace-new-agent"))
         state.setSelection(HubSelection::newAgent());
     else if (base.startsWith(person))
         state.setSelection(HubSelection::person(base.mid(person.size())));

@@ -11,6 +11,8 @@
 #include "teamchat/TeamChatBench.h"
 #include "teamchat/TeamMessageMenu.h"
 #include "teamchat/view/EmojiPicker.h"
+#include "teamchat/view/TeamChatWindow.h"
+#include "shell/TeamChatScene.h"
 #include "base/Log.h"
 #include "platform/Defaults.h"
 #include "ui/CaptureDiagnosticView.h"
@@ -94,15 +96,15 @@ RenderScene::Drawn teamchatBench(const QString&)
     return {};
 }
 
-// The team chat family, by the parts of its name. So far only the emoji
-// picker alone ("…:emoji" last) is drawn; it reads the recent list and leaves it as it is.
+// The team chat family, by the parts of its name: the emoji picker alone
+// ("…:emoji" last; it reads the recent list and leaves it as it is), else the
+// window as it stands, over the chat and state the name sets up.
 RenderScene::Drawn teamchat(const QString& base)
 {
-    const QStringList parts = base.split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    if (!parts.isEmpty() && parts.last() == QLatin1String("emoji"))
-        return {std::make_unique<EmojiPicker>(Defaults::shared(), [](const QString&) {}), QSize(340, 330)};
-    Log::line(QStringLiteral("teamchat: not built in"));
-    return {};
+    TeamChatState& state = TeamChat::state();
+    const TeamChatScene::Drawn drawn = TeamChatScene::apply(base, AgentStore::shared(), state);
+    if (drawn.emoji) return {std::make_unique<EmojiPicker>(Defaults::shared(), [](const QString&) {}), drawn.size};
+    return {std::make_unique<TeamChatWindow>(AgentStore::shared(), state), drawn.size};
 }
 
 }  // namespace
@@ -138,7 +140,7 @@ const QList<RenderScene>& table()
         {QStringLiteral("commands"), M::exact, {760, 620}, 4, {}},               // commands window, filled by the engine
         {QStringLiteral("dock-icon"), M::exact, {640, 190}, 2, {}},              // dock icon in its states
         {QStringLiteral("screenshots"), M::exact, {680, 420}, 2, screenshots},   // permission diagnostics
-        {QStringLiteral("workspace-edit:"), M::prefix, {1440, 1000}, 4, {}},     // hub editing a mission
+        {QStringLiteral("workspace-edit:"), M::prefix, {1440, 1000}, 4, RenderSceneHub::build},     // hub editing a mission
         {QStringLiteral("workspace-new-agent"), M::exact, {1440, 2000}, 4, RenderSceneHub::build},  // hub's new agent page
         {QStringLiteral("workspace-person:"), M::prefix, {1440, 1000}, 4, RenderSceneHub::build},   // hub at a person
         {QStringLiteral("workspace-agent:"), M::prefix, {1440, 1000}, 4, RenderSceneHub::build},    // hub at an agent

@@ -199,3 +199,9 @@ QString TeamChatModel::listTime(const QDateTime& date)
     if (days && *days <= 6) return locale.dayName(date.date().dayOfWeek(), QLocale::ShortFormat);
     return ChatDates::dayAndMonth(date.date(), false, true, locale);
 }
+
+bool& TeamChatModel::renderAdvanced()
+{
+    static bool on = false;
+    return on;
+}

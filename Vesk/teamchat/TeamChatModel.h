@@ -131,3 +131,8 @@ std::optional<QString> groupNews(const DirectChat& chat, qsizetype member, const
 QString plain(const QString& markdown);
 
 }  // namespace TeamChatModel
+
+namespace TeamChatModel {
+// Set by the render mode's "advanced" scene: the chat detail pane shows its advanced card.
+bool& renderAdvanced();
+}  // namespace TeamChatModel

@@ -65,6 +65,14 @@ QPainterPath minusCircle()
     return circle(12, 12, 11).subtracted(circle(12, 12, 9.2)).united(bar);
 }
 
+QPainterPath equalCircle()
+{
+    QPainterPath bars;
+    bars.addRoundedRect(QRectF(7, 8.6, 10, 2.2), 1.1, 1.1);
+    bars.addRoundedRect(QRectF(7, 13.2, 10, 2.2), 1.1, 1.1);
+    return circle(12, 12, 11).subtracted(circle(12, 12, 9.2)).united(bars);
+}
+
 QPainterPath ellipsisCircle()
 {
     QPainterPath p = circle(12, 12, 11).subtracted(circle(12, 12, 9.2));

@@ -96,6 +96,18 @@ const QList<Entry>& table()
         {"xmark.circle.fill", {}, SymbolShapes::xmarkCircleFill},
         // The chat window's menus, bubbles and emoji picker.
         {"face.smiling", {QStringLiteral("face-smile-symbolic")}, nullptr},
+        // The chat window's composer and chat list.
+        {"paperclip", {QStringLiteral("mail-attachment-symbolic")}, nullptr},
+        {"arrow.up", {QStringLiteral("go-up-symbolic")}, nullptr},
+        {"mic", {QStringLiteral("audio-input-microphone-symbolic")}, nullptr},
+        {"mic.fill", {QStringLiteral("audio-input-microphone-symbolic")}, nullptr},
+        {"square.and.pencil", {QStringLiteral("document-edit-symbolic")}, nullptr},
+        {"arrowshape.turn.up.left.fill", {QStringLiteral("mail-reply-sender-symbolic")}, nullptr},
+        {"arrowshape.turn.up.right.fill", {QStringLiteral("mail-forward-symbolic")}, nullptr},
+        {"bell.slash.fill", {QStringLiteral("notifications-disabled-symbolic")}, nullptr},
+        {"scope", {QStringLiteral("find-location-symbolic")}, nullptr},
+        {"person.badge.plus", {QStringLiteral("contact-new-symbolic")}, nullptr},
+        {"doc", {QStringLiteral("text-x-generic-symbolic")}, nullptr},
         {"plus", {QStringLiteral("list-add-symbolic")}, nullptr},
         {"arrowshape.turn.up.left", {QStringLiteral("mail-reply-sender-symbolic")}, nullptr},
         {"arrowshape.turn.up.right", {QStringLiteral("mail-forward-symbolic")}, nullptr},
@@ -125,6 +137,14 @@ const QList<Entry>& table()
         {"chevron.right", {QStringLiteral("pan-end-symbolic"), QStringLiteral("go-next-symbolic")}, nullptr},
         {"info.circle", {QStringLiteral("help-about-symbolic"), QStringLiteral("dialog-information-symbolic")}, nullptr},
         {"largecircle.fill.circle", {QStringLiteral("radio-checked-symbolic")}, nullptr},
+        // The usage window's symbols.
+        {"checkmark.seal", {QStringLiteral("emblem-ok-symbolic"), QStringLiteral("emblem-default-symbolic")}, nullptr},
+        {"arrow.clockwise", {QStringLiteral("view-refresh-symbolic")}, nullptr},
+        {"arrow.triangle.2.circlepath", {QStringLiteral("view-refresh-symbolic")}, nullptr},
+        {"doc.text.magnifyingglass", {QStringLiteral("system-search-symbolic"), QStringLiteral("edit-find-symbolic")}, nullptr},
+        {"exclamationmark.triangle", {QStringLiteral("dialog-warning-symbolic")}, nullptr},
+        {"questionmark.circle", {QStringLiteral("dialog-question-symbolic"), QStringLiteral("help-about-symbolic")}, nullptr},
+        {"equal.circle", {}, SymbolShapes::equalCircle},
     };
     return t;
 }

@@ -47,13 +47,13 @@ TEST(AgentPage, BrainAndJobOfALeadAMemberAndAMemberGone)
     const QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
 
     const AgentPage lead(contactFor("mission-news"), store);
-    EXPECT_EQ(show(lead.brain()), (QStringList{"Model: claude-mission", "Effort: Default",
+    EXPECT_EQ(show(lead.brain()), (QStringList{"Model: Mission", "Effort: Default",
                                                "Runs on: Claude Code on this computer, your Claude plan"}));
     EXPECT_EQ(show(lead.job(now)), (QStringList{"Role: lead: plans, reads the team's pulls, reports to you",
                                                 "Reads: r/news", "Mission goal: Follow the news", "Mission: News"}));
 
     const AgentPage scout(contactFor("mission-news/scout"), store);
-    EXPECT_EQ(show(scout.brain()).mid(0, 2), (QStringList{"Model: claude-scout", "Effort: High"}));
+    EXPECT_EQ(show(scout.brain()).mid(0, 2), (QStringList{"Model: Scout", "Effort: High"}));
     EXPECT_EQ(show(scout.job(now)).mid(0, 2),
               (QStringList{"Role: worker: pulls its sources; the lead reports", "Reads: HN “ai”"}));
     EXPECT_EQ(scout.subtitle(), "on News's team");
@@ -61,7 +61,7 @@ TEST(AgentPage, BrainAndJobOfALeadAMemberAndAMemberGone)
     // A member no longer on the team: the mission's own settings, still a worker.
     const AgentPage gone(contactFor("mission-news/left"), store);
     EXPECT_FALSE(gone.sat());
-    EXPECT_EQ(show(gone.brain()).first(), "Model: claude-mission");
+    EXPECT_EQ(show(gone.brain()).first(), "Model: Mission");
     EXPECT_EQ(show(gone.job(now)).mid(0, 2), (QStringList{"Role: worker: pulls its sources; the lead reports", "Reads: r/news"}));
     QTemporaryDir dir;
     Defaults defaults(dir.filePath("s.json"));

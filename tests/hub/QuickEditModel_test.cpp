@@ -2,6 +2,7 @@
 // alone, the title alone, nothing at all, an emptied title, and the hand-over
 // to the full form with the edits.
 #include "agents/AgentStore.h"
+#include "agents/People.h"
 #include "base/Files.h"
 #include "hub/HubState.h"
 #include "hub/MissionPage.h"
@@ -118,7 +119,7 @@ TEST(QuickEditModel, MoreOptionsOpensTheFormOnTheEditedDraft)
     state.setQuickEdit(QStringLiteral("mission-x"));
     QuickEditModel model(agent, true);
     model.edit([](MissionDraft& d) { d.title = "Morning news"; });
-    model.moreOptions(state);
+    model.moreOptions(state, People::shared());
     EXPECT_FALSE(state.quickEdit());
     EXPECT_EQ(state.selection(), HubSelection::editMission("mission-x"));
     EXPECT_EQ(state.draft().title, "Morning news");

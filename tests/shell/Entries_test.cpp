@@ -1,8 +1,11 @@
 // The shell's entry points that are built: team chat's direct chats (ids and member ids in
-// the chat list's order), the talk keys switch, and the checklist flag's window.
+// the chat list's order), the talk keys switch, the checklist flag's window, and the
+// hub's mission form.
 #include "agents/AgentStore.h"
 #include "agents/People.h"
 #include "board/view/ChecklistWindow.h"
+#include "hub/HubState.h"
+#include "hub/view/AgentWindows.h"
 #include "platform/Defaults.h"
 #include "shell/Entries.h"
 #include "support/DataFolder.h"
@@ -59,4 +62,33 @@ TEST(Entries, TheChecklistFlagOpensThatRepositorysBoard)
     EXPECT_TRUE(QTest::qWaitFor([&] { return engine.callArgs().count(show) == 2; }, 20000));
     EXPECT_TRUE(engine.waitUntilDone());
     EXPECT_FALSE(TestHome::readLog().contains("checklist window: not built in"));
+}
+
+TEST(Entries, TheMissionFormEntriesOpenTheHubOnTheForm)
+{
+    EngineRoot engine;
+    DataFolder data(TestHome::dataFolder());
+    data.agent("chat");
+    data.mission("mission-news", QJsonObject{{"title", "News"}});
+    AgentStore::shared().refresh();
+    HubState& state = AgentWindows::state();
+
+    Entries::missionForm("mission-news");
+    EXPECT_EQ(state.selection(), HubSelection::editMission("mission-news"));
+    EXPECT_EQ(state.draft().title, "News");
+    ASSERT_TRUE(AgentWindows::window());
+    EXPECT_TRUE(AgentWindows::window()->isVisible());
+
+    Entries::missionForm("chat");  // no mission: nothing changes
+    Entries::missionForm("mission-gone");
+    EXPECT_EQ(state.selection(), HubSelection::editMission("mission-news"));
+
+    Entries::newMission();
+    EXPECT_EQ(state.selection(), HubSelection::editMission());
+    EXPECT_EQ(state.draft().title, "");
+    EXPECT_EQ(state.galleryTab(), "Blank");
+    EXPECT_FALSE(TestHome::readLog().contains("not built in"));
+    // Both forms appeared and loaded their plugins.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine.callArgs().count(QStringList{"plugins"}) == 2; }, 20000));
+    EXPECT_TRUE(engine.waitUntilDone());
 }

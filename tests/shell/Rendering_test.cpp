@@ -115,7 +115,7 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
     }
     // The ones built so far.
     const QStringList built{"avatars", "marks", "history", "screenshots", "teamchat-bench", "teamchat",
-                            "workspace-new-agent", "workspace-person:", "workspace-agent:", "teamwork"};
+                            "workspace-edit:", "workspace-new-agent", "workspace-person:", "workspace-agent:", "teamwork"};
     for (qsizetype i = 0; i < table.size(); ++i)
         EXPECT_EQ(bool(table[i].build), built.contains(table[i].name)) << rows[i].name;
 }
@@ -155,9 +155,7 @@ TEST(Rendering, AViewNotBuiltInWritesNothingAndSaysSo)
         {"dock", "dock: not built in"},
         {"mirel-dark", "mirel: not built in"},
         {"Status", "welcome: not built in"},
-        {"teamchat:mirel:quote", "teamchat: not built in"},
         {"site-profile", "site: not built in"},
-        {"workspace-edit:news", "workspace-edit: not built in"},
     };
     for (const Case& c : cases) {
         const QString path = folder() + "/" + c.name + ".png";

@@ -4,10 +4,13 @@
 #include "agents/People.h"
 #include "app/Flavor.h"
 #include "hub/HubState.h"
+#include "hub/MissionFormModel.h"
 #include "hub/view/HubView.h"
 #include "teamchat/view/TeamChatWindow.h"
 #include "ui/WindowFill.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -41,6 +44,8 @@ void show()
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new HubView(AgentStore::shared(), state(), People::shared()));
         w->resize(980, 620);
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            w->move(screen->availableGeometry().center() - w->rect().center());
         made() = w;
     }
     QWidget* w = made();
@@ -48,6 +53,23 @@ void show()
     w->raise();
     w->activateWindow();
     if (fresh && !WindowFill::isFilled(w)) QTimer::singleShot(0, w, [w] { WindowFill::toggle(w); });
+}
+
+void newMission()
+{
+    HubState& hub = state();
+    hub.setDraft(MissionFormModel::blankDraft());
+    hub.setGalleryTab(QStringLiteral("Blank"));
+    hub.setSelection(HubSelection::editMission());
+    show();
+}
+
+void editMission(const Agent& agent)
+{
+    HubState& hub = state();
+    hub.setDraft(MissionDraft(agent, People::shared()));
+    hub.setSelection(HubSelection::editMission(agent.name));
+    show();
 }
 
 void install()

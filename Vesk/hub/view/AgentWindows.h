@@ -1,4 +1,5 @@
 #pragma once
+struct Agent;
 class QString;
 class QWidget;
 
@@ -9,6 +10,11 @@ namespace AgentWindows {
 // Makes the window the first time (filling the screen when it is not filled
 // yet), then brings it forward as the active window.
 void show();
+// The hub on an empty new-mission form, on the gallery's "Blank" tab.
+void newMission();
+// The hub on the full form of the agent's saved mission; the gallery tab and the
+// goal stay as they were.
+void editMission(const Agent& agent);
 // The window, once made.
 QWidget* window();
 QString title();

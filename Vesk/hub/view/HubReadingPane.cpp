@@ -8,6 +8,7 @@
 #include "ui/SecondaryLabel.h"
 #include "hub/HubState.h"
 #include "hub/view/AgentDashboard.h"
+#include "hub/view/MissionForm.h"
 #include "hub/view/MissionPane.h"
 #include "hub/view/PersonDashboard.h"
 #include "teamchat/TeamChatModel.h"
@@ -71,7 +72,7 @@ QWidget* HubReadingPane::makePage(const HubRoute& route)
                            (route.value.isEmpty() ? QStringLiteral(": a new chat") : QString()));
     case P::mission: return new MissionPane(route.value, m_store, m_state);
     case P::missionGone: return centred(QStringLiteral("That mission is gone."), true);
-    case P::editMission: return placeholder(QStringLiteral("Mission form"));
+    case P::editMission: return new MissionForm(m_state.missionForm(m_store, m_people));
     case P::shelf: return placeholder(QStringLiteral("Recently deleted missions"));
     case P::briefs: return placeholder(QStringLiteral("Briefs"));
     case P::room: return placeholder(QStringLiteral("Meeting room"));

@@ -1,6 +1,7 @@
 #include "hub/view/MissionQuickEdit.h"
 
 #include "agents/AgentStore.h"
+#include "agents/People.h"
 #include "agents/view/GrowingTextEdit.h"
 #include "agents/view/ToggleSwitch.h"
 #include "app/Palette.h"
@@ -191,7 +192,7 @@ MissionQuickEdit::~MissionQuickEdit() { commit(); }
 
 void MissionQuickEdit::commit() { m_model->commit(m_store); }
 
-void MissionQuickEdit::moreOptions() { m_model->moreOptions(m_state); }
+void MissionQuickEdit::moreOptions() { m_model->moreOptions(m_state, People::shared()); }
 
 void MissionQuickEdit::hideEvent(QHideEvent* event)
 {

@@ -9,11 +9,13 @@
 #include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatSend.h"
 #include "teamchat/TeamChatState.h"
+#include "teamchat/view/TeamThread.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QJsonArray>
-#include <QPlainTextEdit>
+#include <QLabel>
+#include <QStackedLayout>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -34,32 +36,17 @@ void setDockWindowOpen(bool open)
     if (const auto& set = TeamChat::neighbours().setDockWindowOpen) set(open);
 }
 
-QString lineText(const TeamLine& line)
-{
-    switch (line.kind) {
-    case TeamLine::Kind::day: return QStringLiteral("— ") + TeamChatModel::dayLabel(line.date) + QStringLiteral(" —");
-    case TeamLine::Kind::divider: return QStringLiteral("· ") + line.label.value_or(QString());
-    case TeamLine::Kind::mine: return QStringLiteral("You: ") + line.run.question;
-    case TeamLine::Kind::theirs: {
-        QString text = line.run.result().value_or(line.run.status == QLatin1String("working") ? QStringLiteral("…") : QString());
-        return line.sender.value_or(Mirel::name()) + QStringLiteral(": ") + text.trimmed();
-    }
-    }
-    return {};
-}
-
 }  // namespace
 
 TeamChatWindow::TeamChatWindow(AgentStore& store, TeamChatState& state)
-    : QWidget(nullptr, Qt::Window), m_store(store), m_state(state), m_text(new QPlainTextEdit(this))
+    : QWidget(nullptr, Qt::Window), m_store(store), m_state(state)
 {
     setWindowTitle(QStringLiteral("Team chat"));
     setMinimumSize(780, 480);
-    m_text->setReadOnly(true);
-    m_text->setFrameShape(QFrame::NoFrame);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_text);
+    m_stack = new QStackedLayout(this);
+    m_empty = new QLabel(QStringLiteral("Select a chat to start messaging"), this);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_stack->addWidget(m_empty);
 
     resize(1060, 700);
     if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -90,15 +77,20 @@ bool TeamChatWindow::seenByUser() const
            QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
-QString TeamChatWindow::shownText() const { return m_text->toPlainText(); }
-
 void TeamChatWindow::refill()
 {
-    QStringList lines;
-    if (const auto chat = m_state.selected())
-        for (const TeamLine& line : TeamChatModel::thread(*chat, m_store)) lines << lineText(line);
-    const QString text = lines.join(QLatin1Char('\n'));
-    if (text != m_text->toPlainText()) m_text->setPlainText(text);
+    // Each chat gets a thread of its own, which comes scrolled to its newest line.
+    const auto chat = m_state.selected();
+    if (m_thread && chat && m_thread->chat() == *chat) return;
+    delete m_thread;
+    m_thread = nullptr;
+    if (chat) {
+        m_thread = new TeamThread(*chat, m_store, m_state, this);
+        m_stack->addWidget(m_thread);
+        m_stack->setCurrentWidget(m_thread);
+    } else {
+        m_stack->setCurrentWidget(m_empty);
+    }
 }
 
 void TeamChatWindow::saveFrame()

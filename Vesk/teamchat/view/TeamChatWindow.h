@@ -7,12 +7,14 @@
 #include <optional>
 
 class AgentStore;
-class QPlainTextEdit;
+class QLabel;
+class QStackedLayout;
 class TeamChatState;
+class TeamThread;
 
 // The one team chat window of the process: made by the first open, hidden (never
-// destroyed) when closed. Its full content comes later; for now it shows the
-// selected chat's thread as text.
+// destroyed) when closed. Until the chat list joins it, it shows the selected
+// chat's thread, or asks for a chat to be selected.
 class TeamChatWindow : public QWidget {
     Q_OBJECT
 public:
@@ -20,7 +22,9 @@ public:
     static TeamChatWindow* existing();
     // The user can see it: shown, not minimized, exposed, and the application active.
     bool seenByUser() const;
-    QString shownText() const;
+    // The shown thread; none while no chat is selected.
+    TeamThread* thread() const { return m_thread; }
+    QLabel* emptyLabel() const { return m_empty; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -34,7 +38,9 @@ private:
 
     AgentStore& m_store;
     TeamChatState& m_state;
-    QPlainTextEdit* m_text;
+    QStackedLayout* m_stack;
+    QLabel* m_empty;
+    TeamThread* m_thread = nullptr;
     bool m_restored = false;
 };
 

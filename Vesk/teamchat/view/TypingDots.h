@@ -10,6 +10,11 @@ public:
     TypingDots(const QColor& color, qreal size, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     bool animating() const { return m_timer.isActive(); }
+    void setColor(const QColor& color)
+    {
+        m_color = color;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,6 @@
 // The hub's render scenes: each points the hub's state at its page and writes
-// a picture of the scene's size; the agent page loads its tools as it is drawn.
+// a picture of the scene's size; the agent page loads its tools and the mission
+// form its plugins as they are drawn.
 #include "hub/HubState.h"
 #include "shell/DeveloperModes.h"
 #include "shell/RenderingTest.h"
@@ -7,6 +8,7 @@
 #include "support/FakeColorScheme.h"
 #include "teamchat/ChatData.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -19,7 +21,9 @@ TEST(HubScenes, EachSceneSelectsItsPageAndWritesItsSize)
     ChatData data;
     data.agent("chat");
     data.person("ann", DataFolder::personObject("ann", "Ann"));
-    data.mission("mission-news", QJsonObject{{"title", "News"}, {"satellites", QJsonArray{ChatData::satellite("scout")}}});
+    data.mission("mission-news", QJsonObject{{"title", "News"}, {"brief", "Follow the AI news"}, {"lead", "ann"},
+                                             {"schedule", QJsonObject{{"dailyAt", "07:05"}}},
+                                             {"satellites", QJsonArray{ChatData::satellite("scout")}}});
     QTemporaryDir out;
     const struct {
         const char* scene;
@@ -30,6 +34,9 @@ TEST(HubScenes, EachSceneSelectsItsPageAndWritesItsSize)
         {"workspace-agent:mission-news/scout", HubSelection::agent("mission-news/scout"), {1440, 1000}},
         {"workspace-person:ann", HubSelection::person("ann"), {1440, 1000}},
         {"workspace-new-agent", HubSelection::newAgent(), {1440, 2000}},
+        {"workspace-edit:mission-news", HubSelection::editMission("mission-news"), {1440, 1000}},
+        {"workspace-edit:nobody", HubSelection::editMission("mission-news"), {1440, 1000}},  // left as it was
+        {"workspace-edit:mission-news-dark", HubSelection::editMission("mission-news"), {1440, 1000}},
     };
     for (const auto& row : table) {
         const QString path = out.filePath(QString(row.scene).replace(':', '_').replace('/', '_') + ".png");
@@ -38,9 +45,17 @@ TEST(HubScenes, EachSceneSelectsItsPageAndWritesItsSize)
         const QImage picture(path);
         ASSERT_FALSE(picture.isNull()) << row.scene;
         EXPECT_EQ(picture.size() / picture.devicePixelRatio(), row.size) << row.scene;
+        if (!qEnvironmentVariableIsEmpty("VESK_RENDER_DIR"))
+            picture.save(qEnvironmentVariable("VESK_RENDER_DIR") + "/scene-" + QFileInfo(path).fileName());
     }
-    bool loaded = false;
-    for (const QStringList& args : engine.callArgs()) loaded = loaded || args == QStringList{"toolbox"};
-    EXPECT_TRUE(loaded);
+    EXPECT_EQ(AgentWindows::state().draft().title, "News");
+    // The agent page loads its tools and the form its plugins while the scene settles.
+    bool tools = false, plugins = false;
+    for (const QStringList& args : engine.callArgs()) {
+        tools = tools || args == QStringList{"toolbox"};
+        plugins = plugins || args.value(0) == "plugins";
+    }
+    EXPECT_TRUE(tools);
+    EXPECT_TRUE(plugins);
     EXPECT_TRUE(engine.waitUntilDone());
 }

@@ -7,6 +7,9 @@
 #include "hub/view/HubReadingPane.h"
 #include "hub/view/HubSidebarView.h"
 #include "hub/view/HubView.h"
+#include "hub/view/MissionForm.h"
+#include "hub/GoalDrafting.h"
+#include "hub/MissionFormModel.h"
 #include "hub/view/PersonDashboard.h"
 #include "agents/view/ToggleSwitch.h"
 #include "app/Appearance.h"
@@ -24,11 +27,15 @@
 #include "ui/WindowFill.h"
 
 #include <QApplication>
+#include <QScreen>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -64,6 +71,13 @@ void lay(ChatData& data)
     data.run("mission-news", "20260309-070000").status("done").kind("pull").satellite("Ann").result("Found 4 threads.");
 }
 
+// Each form that appears asks the engine for its plugins; those runs end before the test does.
+void settlePlugins(const EngineRoot& engine, qsizetype forms)
+{
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine.callArgs().count(QStringList{"plugins"}) >= forms; }, 20000));
+    EXPECT_TRUE(engine.waitUntilDone());
+}
+
 template <typename T>
 T* find(QWidget* root)
 {
@@ -82,7 +96,11 @@ TEST(HubView, OneWindowForTwoShowingsOnlyTheFirstFills)
     EXPECT_EQ(first->windowTitle(), "Teamwork");
     QCoreApplication::processEvents();
     EXPECT_TRUE(WindowFill::isFilled(first));
-    WindowFill::toggle(first);  // the user puts it back
+    WindowFill::toggle(first);  // the user puts it back: 980 × 620, centred
+    EXPECT_EQ(first->size(), QSize(980, 620));
+    // Centred before its borders were known: off by their width at most.
+    const QPoint off = first->frameGeometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE(off.manhattanLength(), 2 * (first->frameGeometry().width() - first->width()));
     first->close();
     AgentWindows::show();
     QCoreApplication::processEvents();
@@ -331,9 +349,113 @@ TEST(HubView, TheHeaderActsOnTheMission)
     ASSERT_TRUE(ended.wait(10000));
     EXPECT_EQ(engine.callArgs().last().mid(0, 2), (QStringList{"pull", "mission-news"}));
 
-    // The lead edits the whole mission: the mission form, through its entry point for now.
+    // The lead edits the whole mission: the form over the saved mission, here and in the hub window.
     page->trigger(AgentPage::Action::edit);
     EXPECT_EQ(state.selection(), HubSelection::editMission("mission-news"));
-    EXPECT_TRUE(TestHome::readLog().contains("mission form: not built in"));
+    auto* form = qobject_cast<MissionForm*>(view.findChild<HubReadingPane*>()->page());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->model().draft().title, "News");
+    EXPECT_EQ(AgentWindows::state().selection(), HubSelection::editMission("mission-news"));
+    EXPECT_TRUE(AgentWindows::window()->isVisible());
+    settlePlugins(engine, 1);
+}
+
+namespace {
+
+MissionForm* formOf(QWidget* root)
+{
+    HubReadingPane* pane = root->findChild<HubReadingPane*>();
+    return pane ? qobject_cast<MissionForm*>(pane->page()) : nullptr;
+}
+
+}  // namespace
+
+TEST(HubView, EditAndNewMissionOpenTheHubOnTheForm)
+{
+    EngineRoot engine;
+    ChatData data;
+    data.agent("chat");
+    data.person("ann", DataFolder::personObject("ann", "Ann"));
+    data.mission("mission-news", QJsonObject{{"title", "News"}, {"lead", "ann"}});
+    AgentStore& store = data.store();
+    People::shared().load();
+    HubState& state = AgentWindows::state();
+    state.setGoal("Follow prices");
+    state.setGalleryTab("Watch");
+
+    AgentWindows::editMission(*store.agentNamed("mission-news"));
+    const HubSelection editing = HubSelection::editMission("mission-news");
+    EXPECT_EQ(state.selection(), editing);
+    ASSERT_TRUE(AgentWindows::window());
+    EXPECT_TRUE(AgentWindows::window()->isVisible());
+    MissionForm* form = formOf(AgentWindows::window());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(&form->model(), state.form());
+    EXPECT_EQ(state.draft().name, std::optional<QString>("mission-news"));
+    EXPECT_EQ(state.draft().title, "News");
+    EXPECT_EQ(state.draft().satellites.value(0).person, std::optional<QString>("ann"));
+    EXPECT_EQ(state.galleryTab(), "Watch");  // editing leaves the gallery and the goal alone
+    EXPECT_EQ(state.goal(), "Follow prices");
+
+    // Unsaved edits are dropped by a new mission, which is another selection.
+    form->model().edit([](MissionDraft& d) { d.title = "Changed"; });
+    AgentWindows::newMission();
+    EXPECT_EQ(state.selection(), HubSelection::editMission());
+    EXPECT_NE(*state.selection(), editing);
+    EXPECT_FALSE(state.draft().name);
+    EXPECT_EQ(state.draft().templateId, std::optional<QString>("blank"));
+    EXPECT_EQ(state.draft().satellites.size(), 1);
+    EXPECT_FALSE(state.draft().satellites.first().person);
+    EXPECT_EQ(state.galleryTab(), "Blank");
+    form = formOf(AgentWindows::window());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->model().draft().title, "");
+
+    // Cancel on a saved mission's form goes back to its page; on a new one, to nothing.
+    AgentWindows::editMission(*store.agentNamed("mission-news"));
+    state.form()->cancel();
+    EXPECT_EQ(state.selection(), HubSelection::mission("mission-news"));
+    AgentWindows::newMission();
+    state.form()->cancel();
+    EXPECT_FALSE(state.selection());
+    settlePlugins(engine, 4);
+}
+
+TEST(HubView, TheFormCreatesAMissionAndTheHubSelectsTheFolderUsed)
+{
+    EngineRoot engine;
+    engine.script("draft-mission", QJsonObject{{"stdout", "[]"}});
+    ChatData data;
+    data.agent("chat");
+    data.mission("mission-daily-ai-news", QJsonObject{{"title", "Daily AI news"}});  // the name is taken
+    AgentStore& store = data.store();
+    Features::set(Feature::missions, true);
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath("s.json"));
+    HubState state(&defaults);
+    state.setDraft(MissionFormModel::blankDraft());
+    state.setSelection(HubSelection::editMission());
+    HubView view(store, state, People::shared());
+    MissionForm* form = formOf(&view);
+    ASSERT_TRUE(form);
+
+    // The goal's drafting shows in the hub's state while it runs and when it fails.
+    QSignalSpy changed(&state, &HubState::changed);
+    state.setGoal("Follow the AI news");
+    ASSERT_TRUE(form->model().draftFromGoal());
+    EXPECT_TRUE(state.drafting());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.drafting(); }, 30000));
+    EXPECT_EQ(state.draftError(), std::optional<QString>(GoalDrafting::errorText()));
+    EXPECT_GE(changed.count(), 3);
+
+    form->model().edit([](MissionDraft& d) {
+        d.title = "Daily AI news";
+        d.startNow = false;
+    });
+    form->save();
+    EXPECT_EQ(state.selection(), HubSelection::mission("mission-daily-ai-news-2"));
+    EXPECT_TRUE(QFileInfo::exists(data.agentDir("mission-daily-ai-news-2") + "/mission.json"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.callArgs().size() >= 2; }, 30000));
+    EXPECT_EQ(engine.callArgs().last(), (QStringList{"mission-init", "mission-daily-ai-news-2"}));
     EXPECT_TRUE(engine.waitUntilDone());
 }

@@ -46,6 +46,7 @@ struct Page {
     People people{TestHome::dataFolder()};
     MissionFormModel model{store, people};
     std::unique_ptr<MissionForm> form;
+    qsizetype shows = 0;
 
     explicit Page(const MissionDraft& draft = MissionFormModel::blankDraft())
     {
@@ -57,10 +58,13 @@ struct Page {
     ~Page()
     {
         form.reset();
+        // Each appearance asks for the plugins; that run is known only once it has started.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return root.callArgs().count(QStringList{"plugins"}) >= shows; }, 20000));
         EXPECT_TRUE(root.waitUntilDone());
     }
     void show()
     {
+        ++shows;
         form = std::make_unique<MissionForm>(model);
         form->setAttribute(Qt::WA_DontShowOnScreen, true);
         form->resize(760, 1000);

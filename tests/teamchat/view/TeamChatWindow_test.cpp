@@ -8,9 +8,14 @@
 #include "teamchat/ChatData.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatSettings.h"
+#include "teamchat/view/MineBubble.h"
 #include "teamchat/view/TeamChatWindow.h"
+#include "teamchat/view/TeamLineView.h"
+#include "teamchat/view/TeamThread.h"
+#include "teamchat/view/TheirsBubble.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -53,15 +58,28 @@ TEST(TeamChatWindow, OpensOnTheSavedPinnedOrFirstChatAndKeepsASelection)
     TeamChatWindow* window = TeamChatWindow::existing();
     EXPECT_EQ(window->windowTitle(), "Team chat");
     EXPECT_EQ(window->minimumSize(), QSize(780, 480));
-    EXPECT_TRUE(window->shownText().contains("You: Morning")) << window->shownText().toStdString();
-    EXPECT_TRUE(window->shownText().contains("Morning to you.")) << window->shownText().toStdString();
+    // The selected chat's thread: the user's message and the reply.
+    ASSERT_TRUE(window->thread());
+    EXPECT_EQ(window->thread()->chat(), ChatID::mirel());
+    const QList<TeamLineView*> rows = window->thread()->rows();
+    ASSERT_EQ(rows.size(), 3);  // the day, the message, the reply
+    ASSERT_TRUE(rows[1]->mine());
+    EXPECT_EQ(rows[1]->mine()->line().text, "Morning");
+    ASSERT_TRUE(rows[2]->theirs());
+    EXPECT_EQ(rows[2]->theirs()->line().text, "Morning to you.");
     Render::save(Render::grab(window, window->size()), "teamchat-window");
 
-    // A selection is kept by a plain open; the same window comes back.
+    // A selection is kept by a plain open; the same window comes back, on the chosen thread.
     state.open(ChatID::mission("mission-m"));
     TeamChat::open();
     EXPECT_EQ(state.selected(), ChatID::mission("mission-m"));
     EXPECT_EQ(TeamChatWindow::existing(), window);
+    ASSERT_TRUE(window->thread());
+    EXPECT_EQ(window->thread()->chat(), ChatID::mission("mission-m"));
+    state.setSelected(std::nullopt);
+    EXPECT_FALSE(window->thread());
+    EXPECT_TRUE(window->emptyLabel()->isVisibleTo(window));
+    EXPECT_EQ(window->emptyLabel()->text(), "Select a chat to start messaging");
     EXPECT_TRUE(TeamChat::windowMade());
 }
 

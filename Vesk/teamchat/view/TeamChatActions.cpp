@@ -1,0 +1,210 @@
+#include "teamchat/view/TeamChatActions.h"
+
+#include "agents/AgentStore.h"
+#include "agents/People.h"
+#include "app/Mirel.h"
+#include "platform/Alerts.h"
+#include "platform/Clipboard.h"
+#include "platform/Workspace.h"
+#include "shell/Entries.h"
+#include "shell/QuindleLink.h"
+#include "teamchat/TeamChatModel.h"
+#include "teamchat/TeamChatSend.h"
+#include "teamchat/TeamChatState.h"
+
+#include <QFileInfo>
+
+namespace {
+
+using Item = TeamMenuItem;
+
+void copy(const QString& text)
+{
+    Clipboard::shared().setText(text);
+}
+
+void reveal(const QString& path)
+{
+    Workspace::shared().reveal(path);
+}
+
+QString missionTitle(const Agent& agent)
+{
+    if (agent.mission) return agent.mission->title;
+    if (agent.name == QLatin1String("chat")) return Mirel::name();
+    return agent.title();
+}
+
+void missionBlock(TeamMenu& menu, const TeamWho& who, AgentStore& store)
+{
+    if (!who.agent) return;
+    const Agent agent = *who.agent;
+    if (store.working(agent)) {
+        menu << Item::action(QStringLiteral("Stop"), QStringLiteral("stop.fill"), [&store, agent] {
+            store.vesk({QStringLiteral("stop"), agent.name}, [&store](const std::optional<QString>&) { store.refresh(); });
+        });
+    } else {
+        menu << Item::action(QStringLiteral("Run Now"), QStringLiteral("play.fill"), [&store, agent] {
+            store.vesk(QStringList{QStringLiteral("pull"), agent.name} + AgentStore::modelArgs(QStringLiteral("agents")));
+        });
+    }
+    const auto away = AgentStore::away(agent);
+    if (QFileInfo::exists(agent.dir + QStringLiteral("/done")) && !away) {
+        menu << Item::action(QStringLiteral("Resume"), QStringLiteral("play.circle"),
+                             [&store, agent] { store.setActive(agent, true); });
+    } else {
+        menu << Item::action(away ? QStringLiteral("Edit Status…") : QStringLiteral("Set a Status…"),
+                             QStringLiteral("moon.zzz"), [agent] { Entries::openStatusSheet(agent); });
+    }
+    menu << Item::action(QStringLiteral("Show Files in File Manager"), QStringLiteral("folder"),
+                         [dir = agent.dir] { reveal(dir); });
+}
+
+void meetingBlock(TeamMenu& menu, const TeamWho& who, AgentStore& store, TeamChatState& state)
+{
+    if (!who.meeting || who.meeting->turns.isEmpty()) return;
+    const Conversation meeting = *who.meeting;
+    menu << Item::action(QStringLiteral("Show Notes in File Manager"), QStringLiteral("folder"),
+                         [dir = meeting.turns.first().dir] { reveal(dir); });
+    menu << Item::separator();
+    menu << Item::action(QStringLiteral("Move to Trash"), QStringLiteral("trash"), [&store, &state, meeting] {
+        store.deleteConversation(meeting);
+        state.setSelected(std::nullopt);
+        state.setPane(TeamChatState::Pane::thread);
+    });
+}
+
+void dmBlock(TeamMenu& menu, const ChatID& chat, const TeamWho& who, AgentStore& store, TeamChatState& state)
+{
+    if (who.agent) {
+        const QString name = who.agent->name;
+        menu << Item::action(QStringLiteral("Open ") + missionTitle(*who.agent), QStringLiteral("scope"),
+                             [&state, name] { state.open(ChatID::mission(name)); });
+    }
+    const auto direct = TeamChatModel::directChat(chat.value, store);
+    if (!direct) return;
+    if (direct->members.size() >= 2) {
+        menu << Item::action(QStringLiteral("Name Group…"), QStringLiteral("pencil"),
+                             [id = direct->id] { Entries::openGroupNameSheet(id); });
+        return;
+    }
+    if (direct->members.size() != 1) return;
+    const auto person = People::shared().personFor(direct->members.first().id);
+    if (!person) return;
+    const Person p = *person;
+    menu << Item::action(QStringLiteral("Edit ") + p.name + QStringLiteral("…"), QStringLiteral("pencil"), [&state, p] {
+        state.setEditingPerson(p.id);
+        state.setPane(TeamChatState::Pane::newAgent);
+    });
+    menu << Item::action(QStringLiteral("Show Files in File Manager"), QStringLiteral("folder"), [&store, p] {
+        const QString folder = People::shared().home(p);
+        if (!folder.isEmpty()) reveal(store.home() + QLatin1Char('/') + folder);
+    });
+}
+
+void mirelBlock(TeamMenu& menu, AgentStore& store, TeamChatState& state)
+{
+    const QString name = Mirel::name();
+    menu << Item::action(QStringLiteral("New Chat"), QStringLiteral("square.and.pencil"), [&state] {
+        state.setFreshMirel(true);
+        state.setPane(TeamChatState::Pane::thread);
+    });
+    menu << Item::action(QStringLiteral("Rename ") + name + QStringLiteral("…"), QStringLiteral("pencil"), [name] {
+        const Alerts::TextAnswer answer = Alerts::shared().ask(
+            {QStringLiteral("Rename ") + name, name, {QStringLiteral("Rename"), QStringLiteral("Cancel")}});
+        const QString typed = answer.text.trimmed();
+        if (answer.button == 0 && !typed.isEmpty()) Mirel::rename(typed);
+    });
+    menu << Item::action(name + QStringLiteral(" Settings…"), QStringLiteral("gearshape"),
+                         [] { Entries::openSettingsAt(QStringLiteral("telegram")); });
+    menu << Item::action(QStringLiteral("Show Files in File Manager"), QStringLiteral("folder"),
+                         [&store] { reveal(store.home() + QStringLiteral("/chat")); });
+}
+
+}  // namespace
+
+namespace TeamChatActions {
+
+void toggleArchive(const ChatID& chat, bool wasArchived, AgentStore& store, TeamChatState& state)
+{
+    state.toggle(TeamChatState::KeySet::archivedChats, chat);
+    if (chat.kind == ChatID::Kind::mission)
+        if (const auto agent = store.agentNamed(chat.value)) store.setArchived(*agent, !wasArchived);
+    if (!wasArchived && state.selected() == chat) state.setSelected(std::nullopt);
+}
+
+TeamMenu make(const ChatID& chat, const TeamWho& who, AgentStore& store, TeamChatState& state)
+{
+    TeamMenu menu;
+    QString details = QStringLiteral("Profile");
+    if (chat.kind == ChatID::Kind::mission) details = QStringLiteral("Mission Details");
+    if (chat.kind == ChatID::Kind::meeting) details = QStringLiteral("Meeting Details");
+    menu << Item::action(details, QStringLiteral("info.circle"), [&state] { state.setPane(TeamChatState::Pane::profile); });
+
+    Item copyMenu;
+    copyMenu.kind = Item::Kind::submenu;
+    copyMenu.title = QStringLiteral("Copy");
+    copyMenu.symbol = QStringLiteral("doc.on.doc");
+    copyMenu.submenu << Item::action(QStringLiteral("Copy Name"), {}, [title = who.title] { copy(title); });
+    if (const auto link = QuindleLink::link(chat, store))
+        copyMenu.submenu << Item::action(QStringLiteral("Copy Link"), {}, [text = *link] { copy(text); });
+    copyMenu.submenu << Item::action(QStringLiteral("Copy ID"), {}, [id = QuindleLink::ident(chat, store)] { copy(id); });
+    menu << copyMenu;
+
+    menu << Item::action(state.isPinned(chat) ? QStringLiteral("Unpin") : QStringLiteral("Pin"), QStringLiteral("pin"),
+                         [&state, chat] { state.togglePin(chat); });
+    menu << Item::separator();
+    switch (chat.kind) {
+    case ChatID::Kind::mission: missionBlock(menu, who, store); break;
+    case ChatID::Kind::meeting: meetingBlock(menu, who, store, state); break;
+    case ChatID::Kind::dm: dmBlock(menu, chat, who, store, state); break;
+    case ChatID::Kind::mirel: mirelBlock(menu, store, state); break;
+    }
+    if (chat.kind == ChatID::Kind::mission || chat.kind == ChatID::Kind::dm) {
+        const bool archived = state.archivedChats().contains(chat.key());
+        menu << Item::separator();
+        menu << Item::action(archived ? QStringLiteral("Unarchive") : QStringLiteral("Archive"), QStringLiteral("archivebox"),
+                             [&store, &state, chat, archived] { toggleArchive(chat, archived, store, state); });
+    }
+    return menu;
+}
+
+}  // namespace TeamChatActions
+
+namespace ChatRowMenu {
+
+TeamMenu make(const TeamChatSummary& row, AgentStore& store, TeamChatState& state)
+{
+    TeamMenu menu;
+    const ChatID chat = row.id;
+    // "Call <title>" joins this menu with the voice calls.
+    menu << Item::action(row.pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"), QStringLiteral("pin"),
+                         [&state, chat] { state.togglePin(chat); });
+    if (chat.kind == ChatID::Kind::dm) {
+        const auto direct = TeamChatModel::directChat(chat.value, store);
+        if (direct && direct->members.size() >= 2)
+            menu << Item::action(QStringLiteral("Name Group…"), QStringLiteral("pencil"),
+                                 [id = direct->id] { Entries::openGroupNameSheet(id); });
+    }
+    menu << Item::separator();
+    menu << Item::action(row.muted ? QStringLiteral("Show Alerts") : QStringLiteral("Hide Alerts"),
+                         row.muted ? QStringLiteral("bell") : QStringLiteral("bell.slash"),
+                         [&state, chat] { state.toggle(TeamChatState::KeySet::muted, chat); });
+    menu << Item::action(row.archived ? QStringLiteral("Unarchive") : QStringLiteral("Archive"), QStringLiteral("archivebox"),
+                         [&store, &state, chat, archived = row.archived] {
+                             TeamChatActions::toggleArchive(chat, archived, store, state);
+                         });
+    menu << Item::separator();
+    if (chat.kind == ChatID::Kind::mirel) {
+        Item disabled = Item::action(QStringLiteral("Delete…"), QStringLiteral("trash"), {});
+        disabled.enabled = false;
+        menu << disabled;
+    } else {
+        menu << Item::action(QStringLiteral("Delete…"), QStringLiteral("trash"), [&store, &state, chat, title = row.title] {
+            TeamChatModel::confirmDelete(chat, title, store, state);
+        });
+    }
+    return menu;
+}
+
+}  // namespace ChatRowMenu

@@ -1,0 +1,92 @@
+#include "teamchat/view/TeamLineView.h"
+
+#include "app/Clock.h"
+#include "teamchat/TeamChatModel.h"
+#include "teamchat/view/MineBubble.h"
+#include "teamchat/view/TheirsBubble.h"
+#include "ui/ToneColor.h"
+
+#include <QPainter>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+// A one-point rule in a faint text colour, following light and dark.
+class Rule final : public QWidget {
+public:
+    explicit Rule(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QColor colour = palette().color(QPalette::WindowText);
+        colour.setAlphaF(0.15f);
+        QPainter(this).fillRect(rect(), colour);
+    }
+};
+
+QWidget* rule(QWidget* parent) { return new Rule(parent); }
+
+}  // namespace
+
+QString TeamLineView::dayText(const QDateTime& date)
+{
+    return TeamChatModel::dayLabel(date) + QLatin1Char(' ') + Clock::time(date);
+}
+
+TeamLineView::TeamLineView(const TeamLine& line, const ChatID& chat, AgentStore& store, TeamChatState& state,
+                           bool group, QWidget* parent)
+    : QWidget(parent), m_line(line)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    switch (line.kind) {
+    case TeamLine::Kind::day: {
+        layout->setContentsMargins(0, 14, 0, 6);
+        m_label = new QLabel(this);
+        QFont font = m_label->font();
+        font.setPixelSize(11);
+        m_label->setFont(font);
+        m_label->setTextFormat(Qt::RichText);
+        m_label->setText(QStringLiteral("<b>") + TeamChatModel::dayLabel(line.date).toHtmlEscaped() +
+                         QStringLiteral("</b> ") + Clock::time(line.date).toHtmlEscaped());
+        m_label->setAlignment(Qt::AlignCenter);
+        ToneColor::follow(m_label, ToneColor::secondary());
+        layout->addWidget(m_label);
+        break;
+    }
+    case TeamLine::Kind::divider: {
+        layout->setContentsMargins(0, 8, 0, 8);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(10);
+        m_label = new QLabel(line.label.value_or(QString()), this);
+        QFont font = m_label->font();
+        font.setPixelSize(11);
+        m_label->setFont(font);
+        m_label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        ToneColor::follow(m_label, ToneColor::secondary());
+        row->addWidget(rule(this), 1, Qt::AlignVCenter);
+        row->addWidget(m_label);
+        row->addWidget(rule(this), 1, Qt::AlignVCenter);
+        layout->addLayout(row);
+        break;
+    }
+    case TeamLine::Kind::mine:
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_mine = new MineBubble(line.run, line.label, chat, store, state, this);
+        layout->addWidget(m_mine);
+        break;
+    case TeamLine::Kind::theirs:
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_theirs = new TheirsBubble(line.run, line.sender, line.color, line.report, group, chat, store, state, this);
+        layout->addWidget(m_theirs);
+        break;
+    }
+}
+
+void TeamLineView::setGroup(bool group)
+{
+    if (m_theirs) m_theirs->setGroup(group);
+}

@@ -1,0 +1,407 @@
+#include "teamchat/view/TeamThread.h"
+
+#include "agents/AgentStore.h"
+#include "app/Mirel.h"
+#include "app/Palette.h"
+#include "teamchat/TeamChatModel.h"
+#include "teamchat/TeamChatSend.h"
+#include "teamchat/TeamChatState.h"
+#include "teamchat/view/QueuedBubble.h"
+#include "teamchat/view/TeamChatActions.h"
+#include "teamchat/view/TeamLineView.h"
+#include "teamchat/view/TeamMenuView.h"
+#include "teamchat/view/TypingLabel.h"
+#include "ui/LinkButton.h"
+#include "ui/Symbols.h"
+#include "ui/TeamAvatarView.h"
+#include "ui/ToneColor.h"
+
+#include <QAbstractButton>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The header's whole left part: avatar, title and state, one button.
+class ProfileButton final : public QAbstractButton {
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
+// The intro's rounded card.
+class Card final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fill = palette().color(QPalette::WindowText);
+        fill.setAlphaF(0.05f);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 16, 16);
+        p.fillPath(path, fill);
+    }
+};
+
+// A one-point rule under the header.
+class Rule final : public QWidget {
+public:
+    explicit Rule(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QColor colour = palette().color(QPalette::WindowText);
+        colour.setAlphaF(0.12f);
+        QPainter(this).fillRect(rect(), colour);
+    }
+};
+
+QLabel* sized(QLabel* label, int pixels, QFont::Weight weight = QFont::Normal)
+{
+    QFont font = label->font();
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    label->setFont(font);
+    return label;
+}
+
+}  // namespace
+
+// --- the display-free core ---------------------------------------------------------
+
+QList<TeamLine> TeamThread::window(const QList<TeamLine>& lines, int n)
+{
+    if (n >= lines.size()) return lines;
+    const qsizetype start = lines.size() - qMax(0, n);
+    QList<TeamLine> slice = lines.mid(start);
+    if (!slice.isEmpty() && slice.first().kind == TeamLine::Kind::day) return slice;
+    for (qsizetype i = start - 1; i >= 0; --i) {
+        if (lines[i].kind != TeamLine::Kind::day) continue;
+        slice.prepend(lines[i]);
+        break;
+    }
+    return slice;
+}
+
+QString TeamThread::placeholder(const TeamWho& who, bool busy, const ChatID& chat, bool freshMirel)
+{
+    if (busy) return who.title + QStringLiteral(" is working. Type ahead; it sends when done");
+    if (chat.kind == ChatID::Kind::meeting) return QStringLiteral("Reply to the meeting…");
+    if (chat.kind == ChatID::Kind::mirel && freshMirel) return QStringLiteral("New chat with ") + Mirel::name() + QStringLiteral("…");
+    return QStringLiteral("Message ") + who.title + QStringLiteral("…");
+}
+
+bool TeamThread::isGroup(const TeamWho& who)
+{
+    return who.meeting.has_value() || (who.agent && who.agent->mission.has_value());
+}
+
+QString TeamThread::typingText(const TeamWho& who)
+{
+    if (!who.agent || !who.agent->mission) return QStringLiteral("working");
+    return QStringLiteral("working on ") + who.title;
+}
+
+QString TeamThread::introText(const TeamWho& who)
+{
+    if (!who.agent) return {};
+    return who.agent->mission ? who.agent->mission->brief : who.agent->summary;
+}
+
+TeamThread::Scroll TeamThread::scrollFor(const Watched& before, const Watched& now)
+{
+    if (now.inset != before.inset) return Scroll::atOnceTwice;
+    if (now.lastLine != before.lastLine || now.statuses != before.statuses || now.queued != before.queued)
+        return Scroll::animated;
+    return Scroll::none;
+}
+
+// --- the view -------------------------------------------------------------------------
+
+TeamThread::TeamThread(const ChatID& chat, AgentStore& store, TeamChatState& state, QWidget* parent)
+    : QWidget(parent), m_chat(chat), m_store(store), m_state(state)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // Header.
+    m_header = new QWidget(this);
+    m_header->setFixedHeight(52);
+    auto* header = new QHBoxLayout(m_header);
+    header->setSpacing(10);
+    m_profile = new ProfileButton(m_header);
+    m_profile->setToolTip(QStringLiteral("Profile"));
+    m_profile->setCursor(Qt::PointingHandCursor);
+    auto* who = new QHBoxLayout(m_profile);
+    who->setContentsMargins(0, 0, 0, 0);
+    who->setSpacing(10);
+    m_avatar = new TeamAvatarView(TeamAvatar::mirel(), 34, false, m_profile);
+    m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+    who->addWidget(m_avatar);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    m_title = sized(new QLabel(m_profile), 14, QFont::DemiBold);
+    m_subtitle = sized(new QLabel(m_profile), 11);
+    ToneColor::follow(m_subtitle, ToneColor::secondary());
+    m_typing = new TypingLabel(QStringLiteral("working"), m_profile);
+    for (QWidget* w : {static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_subtitle), static_cast<QWidget*>(m_typing)}) {
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+        texts->addWidget(w);
+    }
+    who->addLayout(texts);
+    connect(m_profile, &QAbstractButton::clicked, this, [this] {
+        m_state.setPane(m_state.pane() == TeamChatState::Pane::profile ? TeamChatState::Pane::thread
+                                                                        : TeamChatState::Pane::profile);
+    });
+    header->addWidget(m_profile);
+    header->addStretch(1);
+    m_actions = new QToolButton(m_header);
+    m_actions->setToolTip(QStringLiteral("More"));
+    m_actions->setAutoRaise(true);
+    m_actions->setFixedSize(30, 30);
+    m_actions->setIcon(Symbols::icon(QStringLiteral("ellipsis"), Palette::secondary(), 15));
+    connect(m_actions, &QToolButton::clicked, this, [this] {
+        QMenu* menu = TeamMenuView::make(TeamChatActions::make(m_chat, TeamWho::of(m_chat, m_store), m_store, m_state), this);
+        menu->popup(m_actions->mapToGlobal(QPoint(0, m_actions->height())));
+    });
+    header->addWidget(m_actions);
+    layout->addWidget(m_header);
+    layout->addWidget(new Rule(this));
+
+    // The lines.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setAcceptDrops(true);
+    m_scroll->viewport()->setAcceptDrops(true);
+    m_scroll->viewport()->installEventFilter(this);
+    m_content = new QWidget(m_scroll);
+    m_column = new QVBoxLayout(m_content);
+    m_column->setContentsMargins(16, 14, 16, 14);
+    m_column->setSpacing(6);
+    m_earlier = new LinkButton(QStringLiteral("Show earlier messages"), LinkButton::Ink::link, m_content);
+    connect(m_earlier, &QAbstractButton::clicked, this, [this] {
+        m_state.setShown(m_chat, m_state.shown().value(m_chat, firstWindow) + step);
+    });
+    m_intro = new Card(m_content);
+    m_intro->setContentsMargins(0, 0, 0, 0);
+    auto* intro = new QVBoxLayout(m_intro);
+    intro->setContentsMargins(24, 24, 24, 24);
+    intro->setSpacing(8);
+    m_introAvatar = new TeamAvatarView(TeamAvatar::mirel(), 64, false, m_intro);
+    intro->addWidget(m_introAvatar, 0, Qt::AlignHCenter);
+    m_introTitle = sized(new QLabel(m_intro), 15, QFont::DemiBold);
+    intro->addWidget(m_introTitle, 0, Qt::AlignHCenter);
+    m_introText = sized(new QLabel(m_intro), 13);
+    m_introText->setWordWrap(true);
+    m_introText->setAlignment(Qt::AlignHCenter);
+    m_introText->setMaximumWidth(360);
+    ToneColor::follow(m_introText, ToneColor::secondary());
+    intro->addWidget(m_introText, 0, Qt::AlignHCenter);
+    auto* background = sized(new QLabel(QStringLiteral("Works in the background, so you can close this window."), m_intro), 11);
+    ToneColor::follow(background, ToneColor::secondary(0.6f));
+    intro->addWidget(background, 0, Qt::AlignHCenter);
+    m_end = new QWidget(m_content);
+    m_end->setFixedHeight(1);
+    m_scroll->setWidget(m_content);
+    layout->addWidget(m_scroll, 1);
+
+    // The composer comes here; until then its place shows what it would say.
+    m_composer = sized(new QLabel(this), 13);
+    m_composer->setContentsMargins(16, 12, 16, 14);
+    ToneColor::follow(m_composer, ToneColor::secondary(0.7f));
+    layout->addWidget(m_composer);
+
+    // Stay at the bottom as content grows, unless the user scrolled up.
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { m_pinned = value >= bar->maximum() - 2; });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int max) {
+        if (m_pinned) bar->setValue(max);
+    });
+    m_rescroll.setSingleShot(true);
+    m_rescroll.setInterval(80);
+    connect(&m_rescroll, &QTimer::timeout, this, &TeamThread::toBottom);
+
+    connect(&m_store, &AgentStore::runsChanged, this, &TeamThread::refresh);
+    connect(&m_state, &TeamChatState::changed, this, &TeamThread::refresh);
+    refresh();
+    m_watched = watched();
+    toBottom();
+}
+
+QList<TeamLineView*> TeamThread::rows() const
+{
+    QList<TeamLineView*> out;
+    for (const TeamLine& line : m_window)
+        if (TeamLineView* row = m_rows.value(line.id())) out << row;
+    return out;
+}
+
+bool TeamThread::atBottom() const
+{
+    const QScrollBar* bar = m_scroll->verticalScrollBar();
+    return bar->value() == bar->maximum();
+}
+
+bool TeamThread::drop(const QMimeData*) { return false; }
+
+void TeamThread::refresh()
+{
+    m_who = TeamWho::of(m_chat, m_store);
+    const QList<TeamLine> lines = TeamChatModel::thread(m_chat, m_store);
+    const int n = m_state.shown().value(m_chat, firstWindow);
+    m_window = window(lines, n);
+    m_group = isGroup(m_who);
+    fillHeader();
+    m_earlier->setVisible(n < lines.size());
+    m_intro->setVisible(m_window.isEmpty());
+    if (m_window.isEmpty()) fillIntro();
+    syncQueued();
+    syncRows();
+    const bool busy = TeamChatModel::busy(m_chat, m_store, m_state);
+    m_composer->setText(placeholder(m_who, busy, m_chat, m_state.freshMirel()));
+
+    const Watched now = watched();
+    const Scroll scroll = scrollFor(m_watched, now);
+    m_watched = now;
+    if (scroll != Scroll::none) toBottom();
+    if (scroll == Scroll::atOnceTwice) m_rescroll.start();
+}
+
+void TeamThread::fillHeader()
+{
+    auto* header = static_cast<QHBoxLayout*>(m_header->layout());
+    const int lead = m_state.sidebarHidden() ? 76 : 0;
+    header->setContentsMargins(16 + lead, 0, 16, 0);
+    m_avatar->setAvatar(m_who.avatar);
+    m_title->setText(m_who.title);
+    m_subtitle->setText(m_who.subtitle);
+    m_subtitle->setVisible(!m_who.working);
+    m_typing->setVisible(m_who.working);
+    m_typing->setText(typingText(m_who));
+}
+
+void TeamThread::fillIntro()
+{
+    m_introAvatar->setAvatar(m_who.avatar);
+    m_introTitle->setText(m_who.title);
+    m_introText->setText(introText(m_who));
+    m_introText->setVisible(!m_introText->text().isEmpty());
+}
+
+void TeamThread::syncRows()
+{
+    QSet<QString> keep;
+    for (const TeamLine& line : m_window) keep.insert(line.id());
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        if (keep.contains(it.key())) {
+            it.value()->setGroup(m_group);
+            ++it;
+            continue;
+        }
+        delete it.value();
+        it = m_rows.erase(it);
+    }
+    // Lay out in order: the button, the intro, the lines, the queued, the end;
+    // lines sit at the bottom, as a chat does.
+    while (QLayoutItem* item = m_column->takeAt(0)) delete item;
+    if (!m_window.isEmpty()) m_column->addStretch(1);
+    m_column->addWidget(m_earlier, 0, Qt::AlignHCenter);
+    if (m_window.isEmpty()) m_column->addSpacing(60);
+    m_column->addWidget(m_intro, 0, Qt::AlignHCenter | Qt::AlignTop);
+    for (const TeamLine& line : m_window) {
+        TeamLineView*& row = m_rows[line.id()];
+        if (!row) row = new TeamLineView(line, m_chat, m_store, m_state, m_group, m_content);
+        m_column->addWidget(row);
+    }
+    for (QueuedBubble* bubble : m_queued) m_column->addWidget(bubble);
+    if (m_window.isEmpty()) m_column->addStretch(1);
+    m_column->addWidget(m_end);
+}
+
+void TeamThread::syncQueued()
+{
+    const QList<TeamQueued> queued = m_state.queued().value(m_chat);
+    bool same = queued.size() == m_queued.size();
+    for (qsizetype i = 0; same && i < queued.size(); ++i) same = m_queued[i]->property("queuedText").toString() == queued[i].text;
+    if (same) return;
+    qDeleteAll(m_queued);
+    m_queued.clear();
+    for (qsizetype i = 0; i < queued.size(); ++i) {
+        auto* bubble = new QueuedBubble(queued[i].text, m_who.title, int(i), m_chat, m_state, m_content);
+        bubble->setProperty("queuedText", queued[i].text);
+        m_queued << bubble;
+    }
+}
+
+TeamThread::Watched TeamThread::watched() const
+{
+    Watched w;
+    w.lastLine = m_window.isEmpty() ? QString() : m_window.last().id();
+    for (const Run& run : TeamChatModel::runs(m_window)) w.statuses << run.status;
+    if (m_state.queued().contains(m_chat)) w.queued = m_state.queued().value(m_chat).size();
+    w.inset = m_state.chatInset();
+    return w;
+}
+
+void TeamThread::toBottom()
+{
+    ++m_scrolls;
+    m_pinned = true;
+    if (m_content->layout()) m_content->layout()->activate();
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+void TeamThread::publishWidth()
+{
+    const double width = m_scroll->viewport()->width();
+    if (widthMoved(m_state.threadWidth(), width)) m_state.setThreadWidth(width);
+}
+
+void TeamThread::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    publishWidth();
+}
+
+bool TeamThread::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll->viewport()) {
+        switch (event->type()) {
+        case QEvent::Resize: publishWidth(); break;
+        case QEvent::DragEnter: {
+            auto* drag = static_cast<QDragEnterEvent*>(event);
+            if (drag->mimeData()->hasUrls()) drag->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* dropped = static_cast<QDropEvent*>(event);
+            if (drop(dropped->mimeData())) dropped->acceptProposedAction();
+            else dropped->ignore();
+            return true;
+        }
+        default: break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,129 @@
+#pragma once
+#include "teamchat/ChatID.h"
+#include "teamchat/TeamLine.h"
+#include "teamchat/TeamWho.h"
+
+#include <QHash>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <optional>
+
+class AgentStore;
+class LinkButton;
+class QLabel;
+class QMimeData;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+class QueuedBubble;
+class TeamAvatarView;
+class TeamChatState;
+class TeamLineView;
+class TypingLabel;
+
+// The conversation of one chat: a header with its avatar, name and state, the
+// newest lines in a scroll view kept at the bottom, and the composer's place at
+// the foot. Lines are keyed rows made once and updated in place, so a refresh or
+// a reaction keeps selections, open pop-overs and the scroll position.
+class TeamThread : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int firstWindow = 40;
+    static constexpr int step = 40;
+
+    // The lines to show of a thread for a count n: the n newest, opened by the
+    // nearest day separator before them when they do not start with one.
+    static QList<TeamLine> window(const QList<TeamLine>& lines, int n);
+    // The composer's placeholder.
+    static QString placeholder(const TeamWho& who, bool busy, const ChatID& chat, bool freshMirel);
+    // Whether replies are drawn in group style (with their senders' avatars).
+    static bool isGroup(const TeamWho& who);
+    // Whether a new thread width is worth publishing.
+    static bool widthMoved(double published, double width) { return qAbs(width - published) > 4; }
+    // The typing label under the title while the chat works.
+    static QString typingText(const TeamWho& who);
+    // The intro card's description.
+    static QString introText(const TeamWho& who);
+
+    // What made the view scroll to the newest line.
+    enum class Scroll { none, animated, atOnce, atOnceTwice };
+    struct Watched {
+        QString lastLine;
+        QStringList statuses;
+        std::optional<qsizetype> queued;
+        double inset = 0;
+        bool operator==(const Watched&) const = default;
+    };
+    static Scroll scrollFor(const Watched& before, const Watched& now);
+
+    TeamThread(const ChatID& chat, AgentStore& store, TeamChatState& state, QWidget* parent = nullptr);
+
+    const ChatID& chat() const { return m_chat; }
+    const TeamWho& who() const { return m_who; }
+    const QList<TeamLine>& shown() const { return m_window; }
+    bool group() const { return m_group; }
+    QList<TeamLineView*> rows() const;
+    TeamLineView* row(const QString& lineId) const { return m_rows.value(lineId); }
+    QList<QueuedBubble*> queuedBubbles() const { return m_queued; }
+    LinkButton* earlier() const { return m_earlier; }
+    QWidget* intro() const { return m_intro; }
+    QWidget* header() const { return m_header; }
+    QAbstractButton* profileButton() const { return m_profile; }
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* subtitleLabel() const { return m_subtitle; }
+    TypingLabel* typing() const { return m_typing; }
+    QToolButton* actionsButton() const { return m_actions; }
+    QLabel* composerPlace() const { return m_composer; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+    bool atBottom() const;
+    int scrolls() const { return m_scrolls; }
+    QTimer& rescroll() { return m_rescroll; }
+    // Files dropped on the thread go to the composer; until it takes them, none is taken.
+    bool drop(const QMimeData* data);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refresh();
+    void fillHeader();
+    void fillIntro();
+    void syncRows();
+    void syncQueued();
+    void publishWidth();
+    void toBottom();
+    Watched watched() const;
+
+    ChatID m_chat;
+    AgentStore& m_store;
+    TeamChatState& m_state;
+    TeamWho m_who;
+    QList<TeamLine> m_window;
+    bool m_group = false;
+    Watched m_watched;
+    bool m_pinned = true;
+    int m_scrolls = 0;
+    QTimer m_rescroll;
+
+    QWidget* m_header;
+    QAbstractButton* m_profile;
+    TeamAvatarView* m_avatar;
+    QLabel* m_title;
+    QLabel* m_subtitle;
+    TypingLabel* m_typing;
+    QToolButton* m_actions;
+    QScrollArea* m_scroll;
+    QWidget* m_content;
+    QVBoxLayout* m_column;
+    LinkButton* m_earlier;
+    QWidget* m_intro;
+    TeamAvatarView* m_introAvatar;
+    QLabel* m_introTitle;
+    QLabel* m_introText;
+    QHash<QString, TeamLineView*> m_rows;
+    QList<QueuedBubble*> m_queued;
+    QWidget* m_end;
+    QLabel* m_composer;
+};

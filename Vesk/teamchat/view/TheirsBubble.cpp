@@ -1,0 +1,440 @@
+#include "teamchat/view/TheirsBubble.h"
+
+#include "agents/AgentStore.h"
+#include "app/Palette.h"
+#include "platform/Workspace.h"
+#include "teamchat/BubbleParts.h"
+#include "teamchat/TeamChatState.h"
+#include "teamchat/TeamMessageMenu.h"
+#include "teamchat/TeamReactions.h"
+#include "teamchat/view/AskedLine.h"
+#include "teamchat/view/BubbleLabel.h"
+#include "teamchat/view/BubbleShape.h"
+#include "teamchat/view/CutReply.h"
+#include "teamchat/view/InlineReactions.h"
+#include "teamchat/view/PillReactions.h"
+#include "teamchat/view/RightClickMenu.h"
+#include "teamchat/view/SwipeTime.h"
+#include "teamchat/view/TapbackBadge.h"
+#include "teamchat/view/TypingDots.h"
+#include "ui/LinkButton.h"
+#include "ui/MarkdownView.h"
+#include "ui/Symbols.h"
+#include "ui/TeamAvatarView.h"
+#include "ui/ToneColor.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+// The grey body of the bubble.
+class Body final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(BubbleShape::path(QRectF(rect()), false), Palette::fill(Palette::tone(palette())));
+    }
+};
+
+// The run as the store now holds it (its status moves on), else as given.
+Run current(const Run& run, const AgentStore& store)
+{
+    const QFileInfo runs(QFileInfo(run.dir).path());
+    if (runs.fileName() != QLatin1String("runs")) return run;
+    for (const Run& r : store.runs().value(QFileInfo(runs.path()).fileName()))
+        if (r.dir == run.dir) return r;
+    return run;
+}
+
+QString html(const StyledText& text)
+{
+    QString out;
+    for (const StyledRun& run : text) {
+        QString part = run.text.toHtmlEscaped();
+        const bool bold = run.format.fontWeight() > QFont::Normal;
+        const bool coloured = run.format.hasProperty(QTextFormat::ForegroundBrush);
+        if (coloured) part = QStringLiteral("<span style=\"color: %1;\">%2</span>").arg(run.format.foreground().color().name(), part);
+        if (bold) part = QStringLiteral("<b>") + part + QStringLiteral("</b>");
+        out += part;
+    }
+    return out;
+}
+
+QLabel* smallLabel(QWidget* parent, int pixels)
+{
+    auto* label = new QLabel(parent);
+    QFont font = label->font();
+    font.setPixelSize(pixels);
+    label->setFont(font);
+    return label;
+}
+
+// The spacer that ends a text so the stamp over its corner never covers it.
+StyledText trailer(const QString& time)
+{
+    QTextCharFormat format;
+    format.setForeground(Qt::transparent);
+    format.setFontPointSize(10);
+    return Styled::of(BubbleParts::hiddenRun(time), format);
+}
+
+// A label with a symbol before it.
+QWidget* symbolRow(const QString& symbol, const QColor& colour, QWidget* parent, QLabel** text, QLabel** icon = nullptr)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+    auto* mark = new QLabel(row);
+    mark->setPixmap(Symbols::icon(symbol, colour, 14).pixmap(14, 14));
+    layout->addWidget(mark);
+    if (icon) *icon = mark;
+    *text = new QLabel(row);
+    layout->addWidget(*text);
+    layout->addStretch(1);
+    return row;
+}
+
+}  // namespace
+
+TheirsBubble::TheirsBubble(const Run& run, const std::optional<QString>& sender, const QColor& color, bool report,
+                           bool group, const ChatID& chat, AgentStore& store, TeamChatState& state, QWidget* parent)
+    : QWidget(parent), m_chat(chat), m_store(store), m_state(state)
+{
+    m_line.run = run;
+    m_line.sender = sender;
+    m_line.color = color;
+    m_line.report = report;
+    m_line.group = group;
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(4);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    outer->addLayout(row);
+
+    m_avatar = new TeamAvatarView(TeamAvatar::initialOf(sender.value_or(QStringLiteral("?")), color), 30, false, this);
+    row->addWidget(m_avatar, 0, Qt::AlignBottom);
+    m_columnBox = new QWidget(this);
+    m_column = new QVBoxLayout(m_columnBox);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    row->addWidget(m_columnBox, 0, Qt::AlignBottom);
+    row->addStretch(1);
+
+    m_bubble = new Body(m_columnBox);
+    m_column->addWidget(m_bubble, 0, Qt::AlignLeft);
+    m_inside = new QVBoxLayout(m_bubble);
+    m_inside->setContentsMargins(12, 8, 12, 8);
+    m_inside->setSpacing(6);
+
+    m_sender = new QLabel(m_bubble);
+    QFont name = m_sender->font();
+    name.setPixelSize(13);
+    name.setWeight(QFont::DemiBold);
+    m_sender->setFont(name);
+    m_inside->addWidget(m_sender);
+
+    // Working: dots and the latest step.
+    m_working = new QWidget(m_bubble);
+    auto* working = new QHBoxLayout(m_working);
+    working->setContentsMargins(0, 4, 0, 4);
+    working->setSpacing(8);
+    m_dots = new TypingDots(Palette::secondary(), 6, m_working);
+    working->addWidget(m_dots, 0, Qt::AlignVCenter);
+    m_step = smallLabel(m_working, 11);
+    ToneColor::follow(m_step, ToneColor::secondary());
+    working->addWidget(m_step, 1, Qt::AlignVCenter);
+    m_inside->addWidget(m_working);
+
+    m_plain = new BubbleLabel(m_bubble);
+    m_plain->setTextFormat(Qt::RichText);
+    m_plain->setWordWrap(true);
+    m_plain->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_plain->installEventFilter(this);
+    m_inside->addWidget(m_plain);
+
+    m_markdown = new MarkdownView(m_bubble);
+    m_markdown->setMaximumWidth(640);
+    m_markdown->installEventFilter(this);
+    m_inside->addWidget(m_markdown, 0, Qt::AlignLeft);
+
+    m_stampRow = new QWidget(m_bubble);
+    auto* stampRow = new QHBoxLayout(m_stampRow);
+    stampRow->setContentsMargins(0, 0, 0, 0);
+    stampRow->addStretch(1);
+    m_rowStamp = smallLabel(m_stampRow, 10);
+    ToneColor::follow(m_rowStamp, ToneColor::secondary(0.7f));
+    stampRow->addWidget(m_rowStamp);
+    m_inside->addWidget(m_stampRow);
+
+    m_interruptedRow = symbolRow(QStringLiteral("hand.raised"), Palette::secondary(), m_bubble, &m_interrupted, &m_interruptedIcon);
+    m_interrupted->setText(QStringLiteral("Interrupted"));
+    ToneColor::follow(m_interrupted, ToneColor::secondary());
+    m_inside->addWidget(m_interruptedRow);
+
+    m_failure = new QWidget(m_bubble);
+    auto* failure = new QVBoxLayout(m_failure);
+    failure->setContentsMargins(0, 0, 0, 0);
+    failure->setSpacing(6);
+    const QColor red = Palette::system(Palette::System::red);
+    failure->addWidget(symbolRow(QStringLiteral("exclamationmark.triangle"), red, m_failure, &m_failTitle));
+    QPalette redText = m_failTitle->palette();
+    redText.setColor(QPalette::WindowText, red);
+    m_failTitle->setPalette(redText);
+    m_failText = new BubbleLabel(m_failure);
+    m_failText->setWordWrap(true);
+    m_failText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ToneColor::follow(m_failText, ToneColor::secondary());
+    failure->addWidget(m_failText);
+    m_errorText = new BubbleLabel(m_failure);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(11);
+    m_errorText->setFont(mono);
+    m_errorText->setWordWrap(true);
+    m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    failure->addWidget(m_errorText);
+    m_showFiles = new LinkButton(QStringLiteral("Show files"), LinkButton::Ink::link, m_failure);
+    QFont caption = m_showFiles->font();
+    caption.setPixelSize(11);
+    m_showFiles->setFont(caption);
+    connect(m_showFiles, &QAbstractButton::clicked, this, [this] { Workspace::shared().reveal(m_line.run.dir); });
+    failure->addWidget(m_showFiles, 0, Qt::AlignLeft);
+    m_inside->addWidget(m_failure);
+
+    m_chips = new InlineReactions(false, [this](const QString& emoji) {
+        TeamReactions::toggle(emoji, m_line.run, false, m_line.report, m_store, m_state);
+    }, m_bubble);
+    m_inside->addWidget(m_chips, 0, Qt::AlignLeft);
+
+    m_stamp = smallLabel(m_bubble, 10);
+    m_stamp->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ToneColor::follow(m_stamp, ToneColor::secondary(0.7f));
+
+    m_pills = new PillReactions(state.reactionStyle(), [this](const QString& emoji) {
+        TeamReactions::toggle(emoji, m_line.run, false, m_line.report, m_store, m_state);
+    }, this);
+    outer->addWidget(m_pills, 0, Qt::AlignLeft);
+
+    m_badge = new TapbackBadge([this](const QString& emoji) {
+        TeamReactions::toggle(emoji, m_line.run, false, m_line.report, m_store, m_state);
+    }, this);
+    m_swipe = new SwipeTime(run.date(), state, this);
+    m_menu = new RightClickMenu(m_bubble, [this] {
+        return TeamMessageMenu::make(m_line.run, false, m_line.report, m_line.from, m_chat, m_store, m_state);
+    });
+
+    m_stepTimer.setInterval(1000);
+    connect(&m_stepTimer, &QTimer::timeout, this, &TheirsBubble::readStep);
+
+    connect(&m_state, &TeamChatState::changed, this, [this] {
+        const Seen now{m_state.reactTick(), m_state.reactionStyle(), m_state.threadWidth()};
+        if (now == m_seen) return;
+        m_seen = now;
+        refresh();
+    });
+    m_seen = {m_state.reactTick(), m_state.reactionStyle(), m_state.threadWidth()};
+    connect(&m_store, &AgentStore::runsChanged, this, &TheirsBubble::refresh);
+    refresh();
+}
+
+void TheirsBubble::setGroup(bool group)
+{
+    if (group == m_line.group) return;
+    m_line.group = group;
+    refresh();
+}
+
+void TheirsBubble::refresh()
+{
+    apply(TheirsLine::make(current(m_line.run, m_store), m_line.sender, m_line.color, m_line.report, m_line.group,
+                           m_chat, m_store, m_state));
+}
+
+QLabel* TheirsBubble::failureText() const { return m_failText; }
+QLabel* TheirsBubble::errorText() const { return m_errorText; }
+
+int TheirsBubble::stepRoom() const
+{
+    // The dots and gaps take about 60 points of the bubble.
+    const double room = m_state.threadWidth() - BubbleParts::farGap(m_state.threadWidth()) - (m_line.avatar ? 38 : 0) - 84;
+    return qMax(80, int(room));
+}
+
+void TheirsBubble::readStep()
+{
+    if (m_line.content != TheirsLine::Content::working) return;
+    if (!m_steps.update(m_line.run)) return;
+    m_step->setVisible(!m_steps.latest.isEmpty());
+    const QString flat = QString(m_steps.latest).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    m_step->setText(m_step->fontMetrics().elidedText(flat, Qt::ElideMiddle, stepRoom()));
+    m_step->setToolTip(flat);
+}
+
+void TheirsBubble::apply(const TheirsLine& line)
+{
+    const bool same = m_applied && line == m_line;
+    m_line = line;
+    m_applied = true;
+    limit();
+    if (same) return;
+    using C = TheirsLine::Content;
+
+    m_avatar->setVisible(bool(line.avatar));
+    if (line.avatar) m_avatar->setAvatar(*line.avatar);
+    m_sender->setVisible(bool(line.sender));
+    m_sender->setText(line.sender.value_or(QString()));
+    QPalette tint = m_sender->palette();
+    tint.setColor(QPalette::WindowText, line.color.isValid() ? line.color : Palette::secondary());
+    m_sender->setPalette(tint);
+
+    // The questions asked of teammates, remade only when they change.
+    if (m_askedLine && (line.asked.isEmpty() || m_askedFor != line.asked)) {
+        delete m_askedLine;
+        m_askedLine = nullptr;
+    }
+    if (!m_askedLine && !line.asked.isEmpty()) {
+        m_askedLine = new AskedLine(line.asked, m_bubble);
+        m_inside->insertWidget(1, m_askedLine);
+        m_menu->watch(m_askedLine);
+    }
+    m_askedFor = line.asked;
+
+    const bool working = line.content == C::working;
+    m_working->setVisible(working);
+    if (working) {
+        if (!m_stepTimer.isActive()) m_stepTimer.start();
+        readStep();
+    } else {
+        m_stepTimer.stop();
+    }
+
+    const bool finished = line.content == C::finished && line.result;
+    const bool plain = finished && line.plain;
+    const bool markdown = finished && !line.plain;
+    m_plain->setVisible(plain);
+    m_markdown->setVisible(markdown);
+    m_ownLine = false;
+    if (plain) {
+        const StyledText styled = Mentions::styled(Styled::of(line.text), line.names);
+        m_plain->setText(QStringLiteral("<span style=\"white-space: pre-wrap;\">") + html(styled) +
+                         QStringLiteral("<span style=\"font-size: 10pt; color: transparent;\">") +
+                         BubbleParts::hiddenRun(line.time) + QStringLiteral("</span></span>"));
+    }
+    if (markdown) {
+        m_markdown->setText(*line.result);
+        m_markdown->setMentions(line.names);
+        m_ownLine = !m_markdown->endsInText();
+        m_markdown->setTrailer(m_ownLine ? StyledText{} : trailer(line.time));
+    }
+    m_stamp->setText(line.time);
+    m_stamp->setVisible((plain || (markdown && !m_ownLine)) && !line.time.isEmpty());
+    m_rowStamp->setText(line.time);
+    m_stampRow->setVisible(markdown && m_ownLine);
+
+    // The cut-off answer, remade when what it shows changes.
+    const bool cut = line.content == C::cut;
+    const QString rest = line.result.value_or(QString());
+    if (m_cut && (!cut || m_cutFor != std::make_tuple(line.heard, rest, line.time))) {
+        delete m_cut;
+        m_cut = nullptr;
+    }
+    if (cut && !m_cut) {
+        m_cut = new CutReply(line.heard, rest, line.time, m_bubble);
+        m_inside->insertWidget(m_inside->indexOf(m_interruptedRow), m_cut);
+        m_menu->watch(m_cut);
+        m_cutFor = std::make_tuple(line.heard, rest, line.time);
+    }
+
+    m_interruptedRow->setVisible(line.content == C::interrupted);
+
+    const bool failed = line.content == C::failure;
+    m_failure->setVisible(failed);
+    if (failed) {
+        m_failTitle->setText(line.failureTitle);
+        m_failText->setVisible(bool(line.failureText));
+        m_failText->setText(line.failureText.value_or(QString()));
+        m_errorText->setVisible(!line.failureText && line.errorText);
+        QStringList lines = line.errorText.value_or(QString()).split(QLatin1Char('\n'));
+        if (lines.size() > 6) lines = lines.mid(0, 6);
+        m_errorText->setText(lines.join(QLatin1Char('\n')));
+    }
+
+    // Chips sit inside a finished reply only; a cut-off answer has none.
+    const bool telegram = line.style == TeamReactionStyle::telegram && line.content == C::finished;
+    const bool pills = line.style == TeamReactionStyle::slack || line.style == TeamReactionStyle::discord;
+    const bool apple = line.style == TeamReactionStyle::apple;
+    m_chips->setVisible(telegram && !line.reactions.isEmpty());
+    m_chips->setList(telegram ? line.reactions : QStringList{});
+    m_pills->setStyle(line.style);
+    m_pills->setList(pills ? line.reactions : QStringList{});
+    m_pills->setVisible(pills && !line.reactions.isEmpty());
+    m_pills->setContentsMargins(line.avatar ? 38 : 0, 0, 0, 0);
+    m_badge->setList(apple ? line.reactions : QStringList{});
+    m_column->setContentsMargins(0, int(line.topSpace()), 0, 0);
+    place();
+}
+
+void TheirsBubble::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange) return;
+    // The secondary marks follow light and dark.
+    const QColor secondary = Palette::secondary(Palette::tone(palette()));
+    m_dots->setColor(secondary);
+    m_interruptedIcon->setPixmap(Symbols::icon(QStringLiteral("hand.raised"), secondary, 14).pixmap(14, 14));
+}
+
+void TheirsBubble::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    limit();
+    place();
+}
+
+bool TheirsBubble::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == m_plain || watched == m_markdown) &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TheirsBubble::limit()
+{
+    const int avatar = m_line.avatar ? 38 : 0;
+    const int room = qMax(0, int(width() - BubbleParts::farGap(m_state.threadWidth()) - avatar - 8));
+    m_columnBox->setMaximumWidth(room);
+    m_bubble->setMaximumWidth(room);
+    m_plain->setLimit(qMax(1, room - 24));
+    m_failText->setLimit(qMax(1, room - 24));
+    m_errorText->setLimit(qMax(1, room - 24));
+    m_markdown->setMaximumWidth(qMax(1, qMin(640, room - 24)));
+}
+
+void TheirsBubble::place()
+{
+    m_stamp->adjustSize();
+    const QWidget* text = m_plain->isVisible() ? static_cast<QWidget*>(m_plain) : m_markdown;
+    const QRect r = text->geometry();
+    m_stamp->move(r.right() - m_stamp->width() + 1, r.bottom() - m_stamp->height() + 2);
+    m_stamp->raise();
+    const QPoint corner = m_bubble->mapTo(this, QPoint(0, 0));
+    m_badge->move(corner + QPoint(m_bubble->width() - int(m_badge->sizeHint().width()) + 16, -20));
+    m_badge->raise();
+    m_swipe->adjustSize();
+    m_swipe->move(corner.x() + m_bubble->width() + 70, corner.y() + (m_bubble->height() - m_swipe->height()) / 2);
+}

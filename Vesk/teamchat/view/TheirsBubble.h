@@ -1,0 +1,124 @@
+#pragma once
+#include "teamchat/ChatID.h"
+#include "teamchat/TheirsLine.h"
+
+#include <QTimer>
+#include <tuple>
+#include <QWidget>
+#include <optional>
+
+class AgentStore;
+class AskedLine;
+class BubbleLabel;
+class CutReply;
+class InlineReactions;
+class LinkButton;
+class MarkdownView;
+class PillReactions;
+class QLabel;
+class QVBoxLayout;
+class RightClickMenu;
+class SwipeTime;
+class TapbackBadge;
+class TeamAvatarView;
+class TeamChatState;
+
+// A reply on the leading side of a thread: the sender's name, what the run's
+// status says (dots and the latest step, the result as plain text or Markdown
+// with its time, a cut-off answer, "Interrupted", or the failure with its
+// files), and its reactions in the chosen style. Read again when the store or
+// the state changes, never while painting; updated in place, so a selection
+// or an open pop-over survives.
+class TheirsBubble : public QWidget {
+    Q_OBJECT
+public:
+    TheirsBubble(const Run& run, const std::optional<QString>& sender, const QColor& color, bool report, bool group,
+                 const ChatID& chat, AgentStore& store, TeamChatState& state, QWidget* parent = nullptr);
+
+    static bool plainText(const QString& text) { return TheirsLine::plainText(text); }
+
+    const TheirsLine& line() const { return m_line; }
+    void setGroup(bool group);
+    QWidget* bubble() const { return m_bubble; }
+    TeamAvatarView* avatar() const { return m_avatar; }
+    QLabel* senderLabel() const { return m_sender; }
+    QLabel* stepLabel() const { return m_step; }
+    BubbleLabel* plainLabel() const { return m_plain; }
+    MarkdownView* markdown() const { return m_markdown; }
+    QLabel* stamp() const { return m_stamp; }
+    bool stampOnOwnLine() const { return m_ownLine; }
+    CutReply* cutReply() const { return m_cut; }
+    QLabel* failureTitle() const { return m_failTitle; }
+    QLabel* failureText() const;
+    QLabel* errorText() const;
+    LinkButton* showFiles() const { return m_showFiles; }
+    QLabel* interrupted() const { return m_interrupted; }
+    PillReactions* pills() const { return m_pills; }
+    InlineReactions* chips() const { return m_chips; }
+    TapbackBadge* badge() const { return m_badge; }
+    RightClickMenu* menu() const { return m_menu; }
+    const TheirsLine::Steps& steps() const { return m_steps; }
+    // The once-a-second re-read of the latest step, while working.
+    QTimer& stepTimer() { return m_stepTimer; }
+    void readStep();
+    int stepRoom() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refresh();
+    void apply(const TheirsLine& line);
+    void place();
+    void limit();
+
+    ChatID m_chat;
+    AgentStore& m_store;
+    TeamChatState& m_state;
+    TheirsLine m_line;
+    bool m_applied = false;
+    bool m_ownLine = false;
+    TheirsLine::Steps m_steps;
+    QTimer m_stepTimer;
+    struct Seen {
+        int tick = 0;
+        TeamReactionStyle style = TeamReactionStyle::slack;
+        double width = 0;
+        bool operator==(const Seen&) const = default;
+    };
+    Seen m_seen;
+
+    TeamAvatarView* m_avatar;
+    QWidget* m_columnBox;
+    QVBoxLayout* m_column;
+    QWidget* m_bubble;
+    QVBoxLayout* m_inside;
+    QLabel* m_sender;
+    AskedLine* m_askedLine = nullptr;
+    QWidget* m_working;
+    QLabel* m_step;
+    class TypingDots* m_dots;
+    QLabel* m_interruptedIcon;
+    BubbleLabel* m_plain;
+    MarkdownView* m_markdown;
+    QLabel* m_stamp;
+    QWidget* m_stampRow;
+    QLabel* m_rowStamp;
+    CutReply* m_cut = nullptr;
+    QWidget* m_interruptedRow;
+    QLabel* m_interrupted;
+    QList<Run::Asked> m_askedFor;
+    std::tuple<QString, QString, QString> m_cutFor;
+    QWidget* m_failure;
+    QLabel* m_failTitle;
+    BubbleLabel* m_failText;
+    BubbleLabel* m_errorText;
+    LinkButton* m_showFiles;
+    InlineReactions* m_chips;
+    PillReactions* m_pills;
+    TapbackBadge* m_badge;
+    SwipeTime* m_swipe;
+    RightClickMenu* m_menu;
+};

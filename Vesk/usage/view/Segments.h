@@ -1,0 +1,32 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <utility>
+
+class QButtonGroup;
+class QAbstractButton;
+
+// A segmented picker: one checkable button per value, one of them on.
+class Segments : public QWidget {
+    Q_OBJECT
+public:
+    // Values and their labels, in order.
+    Segments(const QList<std::pair<QString, QString>>& values, QWidget* parent = nullptr);
+    // Checks the segment of `value` (none when no segment has it); emits nothing.
+    void setCurrent(const QString& value);
+    QString current() const;
+    QAbstractButton* button(const QString& value) const;
+
+signals:
+    void picked(const QString& value);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void restyle();
+    bool m_restyling = false;
+    QList<std::pair<QString, QString>> m_values;
+    QButtonGroup* m_group;
+};

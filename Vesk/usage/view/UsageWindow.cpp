@@ -1,0 +1,69 @@
+#include "usage/view/UsageWindow.h"
+
+#include "app/AppName.h"
+#include "usage/UsageModel.h"
+#include "usage/view/UsageView.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+UsageWindow*& theWindow()
+{
+    static UsageWindow* window = nullptr;
+    return window;
+}
+
+}  // namespace
+
+UsageModel& UsageWindow::model() { return UsageModel::shared(); }
+
+UsageWindow* UsageWindow::existing() { return theWindow(); }
+
+UsageWindow::UsageWindow(UsageModel& model)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowMaximizeButtonHint)
+{
+    setWindowTitle(AppName::shown() + QStringLiteral(" Usage"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new UsageView(model, nullptr, this);
+    layout->addWidget(m_view);
+    setMinimumSize(m_view->minimumSize());
+    resize(620, 680);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void UsageWindow::closeEvent(QCloseEvent* event)
+{
+    // Closing only hides; the window lives as long as the process.
+    event->accept();
+}
+
+void UsageWindow::toggle()
+{
+    UsageWindow*& window = theWindow();
+    if (window && window->isVisible() && window->isActiveWindow() &&
+        QGuiApplication::applicationState() == Qt::ApplicationActive) {
+        window->close();
+        return;
+    }
+    UsageModel& m = model();
+    if (!window) window = new UsageWindow(m);
+    m.setVisible([] {
+        const QPointer<UsageWindow> w = theWindow();
+        return w && w->isVisible();
+    });
+    m.checkLimits();
+    m.startTicking();
+    if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

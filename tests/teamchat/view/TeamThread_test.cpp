@@ -1,0 +1,266 @@
+// The thread view: its window of lines, placeholder and group style as plain
+// functions; on real run folders offscreen, "Show earlier messages", rows kept
+// across refreshes and reactions, scrolling to the newest line, the published
+// width, the intro, queued messages and the refused drop; drawn light and dark.
+#include "app/Appearance.h"
+#include "app/Mirel.h"
+#include "platform/Defaults.h"
+#include "support/FakeUserAccount.h"
+#include "support/QtPrinting.h"
+#include "support/Render.h"
+#include "teamchat/ChatData.h"
+#include "teamchat/TeamChat.h"
+#include "teamchat/TeamChatState.h"
+#include "teamchat/TeamChatModel.h"
+#include "teamchat/TeamReactions.h"
+#include "teamchat/view/BubbleLabel.h"
+#include "teamchat/view/QueuedBubble.h"
+#include "teamchat/view/TeamLineView.h"
+#include "teamchat/view/TeamThread.h"
+#include "teamchat/view/TheirsBubble.h"
+#include "teamchat/view/TypingLabel.h"
+#include "ui/LinkButton.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+TeamLine message(int i)
+{
+    ::Run run;
+    run.id = QString::number(i);
+    run.dir = "/runs/" + run.id;
+    return TeamLine::mine(run);
+}
+
+TeamLine day(int i)
+{
+    return TeamLine::day(QDateTime(QDate(2026, 3, 1).addDays(i), QTime(9, 0)));
+}
+
+QStringList ids(const QList<TeamLine>& lines)
+{
+    QStringList out;
+    for (const TeamLine& line : lines) out << line.id();
+    return out;
+}
+
+// A day separator, then `count - 1` messages.
+QList<TeamLine> opened(int count)
+{
+    QList<TeamLine> lines{day(0)};
+    for (int i = 1; i < count; ++i) lines << message(i);
+    return lines;
+}
+
+}  // namespace
+
+TEST(TeamThread, WindowOfLines)
+{
+    const QList<TeamLine> forty = opened(40);
+    EXPECT_EQ(TeamThread::window(forty, 40), forty);
+
+    // 41 lines opening with a day: the day is put in front of the 40 newest.
+    const QList<TeamLine> fortyOne = opened(41);
+    EXPECT_EQ(TeamThread::window(fortyOne, 40), fortyOne);
+    EXPECT_EQ(TeamThread::window(fortyOne, 80), fortyOne);
+
+    // A window whose first line is a day: exactly n lines.
+    QList<TeamLine> dayFirst = opened(10);
+    dayFirst << day(1);
+    for (int i = 100; i < 139; ++i) dayFirst << message(i);
+    EXPECT_EQ(TeamThread::window(dayFirst, 40).size(), 40);
+    EXPECT_EQ(TeamThread::window(dayFirst, 40).first().id(), day(1).id());
+
+    // No day before the window: exactly n lines, without a date.
+    QList<TeamLine> plain;
+    for (int i = 0; i < 50; ++i) plain << message(i);
+    EXPECT_EQ(ids(TeamThread::window(plain, 40)), ids(plain.mid(10)));
+
+    // More than 120 lines, two presses: the 120 newest under the nearest day.
+    QList<TeamLine> long_ = opened(60);
+    long_ << day(2);
+    for (int i = 200; i < 300; ++i) long_ << message(i);
+    ASSERT_EQ(long_.size(), 161);
+    const QList<TeamLine> shown = TeamThread::window(long_, 120);
+    EXPECT_EQ(shown.size(), 121);
+    EXPECT_EQ(shown.first().id(), day(0).id());
+    EXPECT_EQ(ids(shown.mid(1)), ids(long_.mid(41)));
+    EXPECT_EQ(TeamThread::window(long_, 160).size(), 161);
+    EXPECT_TRUE(TeamThread::window({}, 40).isEmpty());
+}
+
+TEST(TeamThread, PlaceholderGroupStyleAndTypingText)
+{
+    TeamWho mission{"Radar", {}, "3 agents", false, Agent{"mission-r", {}, {}, {}, Mission{}}, std::nullopt};
+    TeamWho loner{"Loner", {}, "1 agent", false, Agent{"loner", {}, "Helps.", {}, std::nullopt}, std::nullopt};
+    TeamWho meeting{"Roadmap", {}, "5 members", true, std::nullopt, Conversation{"m1", {}}};
+    TeamWho assistant{Mirel::name(), TeamAvatar::mirel(), "", false, Agent{"chat", {}, {}, {}, std::nullopt}, std::nullopt};
+    TeamWho pending{"Direct message", {}, "", true, std::nullopt, std::nullopt};
+
+    const struct {
+        TeamWho who;
+        bool busy;
+        ChatID chat;
+        bool fresh;
+        QString text;
+    } cases[]{
+        {assistant, true, ChatID::mirel(), true, Mirel::name() + " is working. Type ahead; it sends when done"},
+        {assistant, false, ChatID::mirel(), true, "New chat with " + Mirel::name() + "…"},
+        {assistant, false, ChatID::mirel(), false, "Message " + Mirel::name() + "…"},
+        {meeting, true, ChatID::meeting("m1"), false, "Roadmap is working. Type ahead; it sends when done"},
+        {meeting, false, ChatID::meeting("m1"), false, "Reply to the meeting…"},
+        {mission, false, ChatID::mission("mission-r"), true, "Message Radar…"},
+        {pending, false, ChatID::dm("x"), false, "Message Direct message…"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TeamThread::placeholder(c.who, c.busy, c.chat, c.fresh), c.text) << c.text.toStdString();
+
+    EXPECT_TRUE(TeamThread::isGroup(mission));
+    EXPECT_TRUE(TeamThread::isGroup(meeting));
+    EXPECT_FALSE(TeamThread::isGroup(loner));
+    EXPECT_FALSE(TeamThread::isGroup(assistant));
+    EXPECT_FALSE(TeamThread::isGroup(pending));
+    EXPECT_EQ(TeamThread::typingText(mission), "working on Radar");
+    EXPECT_EQ(TeamThread::typingText(loner), "working");
+    EXPECT_EQ(TeamThread::typingText(pending), "working");
+    EXPECT_EQ(TeamThread::introText(loner), "Helps.");
+    EXPECT_EQ(TeamThread::introText(pending), "");
+
+    EXPECT_FALSE(TeamThread::widthMoved(700, 703));
+    EXPECT_FALSE(TeamThread::widthMoved(700, 696));
+    EXPECT_TRUE(TeamThread::widthMoved(700, 705));
+    EXPECT_TRUE(TeamThread::widthMoved(700, 695));
+
+    using S = TeamThread::Scroll;
+    const TeamThread::Watched base{"them-a", {"working"}, std::nullopt, 0};
+    EXPECT_EQ(TeamThread::scrollFor(base, base), S::none);
+    EXPECT_EQ(TeamThread::scrollFor(base, {"them-b", {"working"}, std::nullopt, 0}), S::animated);
+    EXPECT_EQ(TeamThread::scrollFor(base, {"them-a", {"done"}, std::nullopt, 0}), S::animated);
+    EXPECT_EQ(TeamThread::scrollFor(base, {"them-a", {"working"}, 0, 0}), S::animated);
+    EXPECT_EQ(TeamThread::scrollFor(base, {"them-a", {"working"}, std::nullopt, 341}), S::atOnceTwice);
+}
+
+TEST(TeamThread, ShowsEarlierKeepsRowsAndScrollsToTheNewest)
+{
+    FakeUserAccount ann("Ann Lee");
+    Defaults::shared().setText("clock.style", "24");
+    ChatData data;
+    data.agent("chat");
+    for (int i = 0; i < 22; ++i)
+        data.chatRun("chat", QString("20260310-09%1").arg(i, 2, 10, QChar('0')) + "00", QString("Question %1").arg(i))
+            .result(QString("Answer %1").arg(i));
+    AgentStore& store = data.store();
+    TeamChatState& state = TeamChat::state();
+    TeamThread thread(ChatID::mirel(), store, state);
+    thread.resize(700, 500);
+    thread.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&thread));
+
+    const int all = int(TeamChatModel::thread(ChatID::mirel(), store).size());
+    ASSERT_GT(all, 41);  // a day, then 22 conversations of a message and its reply
+    EXPECT_EQ(thread.shown().size(), 41);  // the 40 newest under their day
+    EXPECT_TRUE(thread.earlier()->isVisibleTo(&thread));
+    EXPECT_TRUE(thread.atBottom());
+    EXPECT_EQ(thread.titleLabel()->text(), Mirel::name());
+    EXPECT_EQ(thread.composerPlace()->text(), "Message " + Mirel::name() + "…");
+
+    // Rows are kept by line id: a reaction or a refresh keeps the same widgets and the selection.
+    TeamLineView* last = thread.rows().last();
+    ASSERT_TRUE(last->theirs());
+    last->theirs()->plainLabel()->setSelection(0, 6);
+    TeamReactions::toggle("👍", last->line().run, false, false, store, state);
+    EXPECT_EQ(thread.rows().last(), last);
+    EXPECT_EQ(last->theirs()->plainLabel()->selectedText(), "Answer");
+    EXPECT_EQ(last->theirs()->line().reactions, QStringList{"👍"});
+
+    QTest::mouseClick(thread.earlier(), Qt::LeftButton);
+    EXPECT_EQ(state.shown().value(ChatID::mirel()), 80);
+    EXPECT_FALSE(thread.earlier()->isVisibleTo(&thread));
+    EXPECT_EQ(thread.shown().size(), all);
+    EXPECT_EQ(thread.rows().last(), last);
+
+    // The user scrolls up; a new reply brings the view back to the newest line.
+    QScrollBar* bar = thread.scrollArea()->verticalScrollBar();
+    bar->setValue(0);
+    const int before = thread.scrolls();
+    data.chatRun("chat", "20260310-100000", "One more").result("Here it is.");
+    data.store();
+    EXPECT_GT(thread.scrolls(), before);
+    EXPECT_TRUE(thread.atBottom());
+
+    // A run turning from working to done scrolls too, without a new line.
+    auto working = data.chatRun("chat", "20260310-101000", "Busy?", "working");
+    data.store();
+    EXPECT_TRUE(thread.typing()->isVisibleTo(&thread));
+    EXPECT_EQ(thread.composerPlace()->text(), Mirel::name() + " is working. Type ahead; it sends when done");
+    bar->setValue(0);
+    const int duringWork = thread.scrolls();
+    working.status("done").result("Done now.");
+    data.store();
+    EXPECT_GT(thread.scrolls(), duringWork);
+    EXPECT_TRUE(thread.atBottom());
+
+    // The profile pane opening: at once, and again a moment later.
+    const int beforeInset = thread.scrolls();
+    state.setChatInset(TeamChatState::profileInset);
+    EXPECT_EQ(thread.scrolls(), beforeInset + 1);
+    EXPECT_TRUE(thread.rescroll().isActive());
+    EXPECT_EQ(thread.rescroll().interval(), 80);
+    QMetaObject::invokeMethod(&thread.rescroll(), "timeout");
+    EXPECT_EQ(thread.scrolls(), beforeInset + 2);
+    state.setChatInset(0);
+
+    // Queued messages show after the lines, in order.
+    state.setQueued(ChatID::mirel(), {{"first", std::nullopt}, {"second", std::nullopt}});
+    ASSERT_EQ(thread.queuedBubbles().size(), 2);
+    state.setQueued(ChatID::mirel(), {});
+    EXPECT_TRUE(thread.queuedBubbles().isEmpty());
+
+    // The thread's width is published only on moves of more than 4 points.
+    const double width = state.threadWidth();
+    thread.resize(thread.width() + 3, 500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state.threadWidth(), width);
+    thread.resize(thread.width() + 5, 500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state.threadWidth(), thread.scrollArea()->viewport()->width());
+
+    // Files dropped wait for the composer: none is taken yet.
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile(data.path() + "/a.png")});
+    EXPECT_FALSE(thread.drop(&dropped));
+}
+
+TEST(TeamThread, EmptyThreadShowsTheIntroAndTheProfileButtonTogglesThePane)
+{
+    ChatData data;
+    data.agent("chat");
+    data.mission("mission-quiet", QJsonObject{{"title", "Quiet"}, {"brief", "Reads the news every morning."}});
+    AgentStore& store = data.store();
+    TeamChatState& state = TeamChat::state();
+    TeamThread thread(ChatID::mission("mission-quiet"), store, state);
+    Render::grab(&thread, QSize(700, 500));
+    EXPECT_TRUE(thread.intro()->isVisibleTo(&thread));
+    EXPECT_FALSE(thread.earlier()->isVisibleTo(&thread));
+    EXPECT_TRUE(thread.rows().isEmpty());
+    EXPECT_TRUE(thread.group());
+    const QList<QLabel*> labels = thread.intro()->findChildren<QLabel*>();
+    QStringList texts;
+    for (const QLabel* label : labels) texts << label->text();
+    EXPECT_TRUE(texts.contains("Reads the news every morning."));
+    EXPECT_TRUE(texts.contains("Works in the background, so you can close this window."));
+    EXPECT_EQ(thread.subtitleLabel()->text(), "1 agent");
+
+    QTest::mouseClick(thread.profileButton(), Qt::LeftButton);
+    EXPECT_EQ(state.pane(), TeamChatState::Pane::profile);
+    QTest::mouseClick(thread.profileButton(), Qt::LeftButton);
+    EXPECT_EQ(state.pane(), TeamChatState::Pane::thread);
+}

@@ -1,0 +1,188 @@
+// Replies on real run folders, offscreen: plain text and Markdown with the
+// stamp in the corner or on its own line, the working step, the cut-off
+// answer, the failure views with "Show files", reactions in every style, and
+// a page of them drawn light and dark for a look by eye.
+#include "app/Appearance.h"
+#include "platform/Defaults.h"
+#include "support/FakeUserAccount.h"
+#include "support/FakeWorkspace.h"
+#include "support/QtPrinting.h"
+#include "support/Render.h"
+#include "teamchat/ChatData.h"
+#include "teamchat/TeamChat.h"
+#include "teamchat/TeamChatState.h"
+#include "teamchat/TeamReactions.h"
+#include "teamchat/view/BubbleLabel.h"
+#include "teamchat/view/CutReply.h"
+#include "teamchat/view/PillReactions.h"
+#include "teamchat/view/TapbackBadge.h"
+#include "teamchat/view/TeamLineView.h"
+#include "teamchat/view/TheirsBubble.h"
+#include "ui/LinkButton.h"
+#include "ui/MarkdownView.h"
+#include "ui/TeamAvatarView.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+QJsonObject toolUse(const QString& query)
+{
+    return QJsonObject{{"type", "assistant"},
+                       {"message", QJsonObject{{"content", QJsonArray{QJsonObject{
+                                                    {"type", "tool_use"}, {"id", query}, {"name", "WebSearch"},
+                                                    {"input", QJsonObject{{"query", query}}}}}}}}};
+}
+
+QJsonObject errorResult(const QString& text)
+{
+    return QJsonObject{{"type", "result"}, {"is_error", true}, {"result", text}};
+}
+
+const QString table = "Here is the week:\n\n| Day | Runs |\n|---|---|\n| Mon | 3 |\n| Tue | 5 |\n";
+
+struct Folder {
+    ChatData data;
+    QList<DataFolder::RunFolder> runs;
+    Folder()
+    {
+        Defaults::shared().setText("clock.style", "24");
+        data.agent("chat");
+        runs << data.chatRun("chat", "20260310-090000", "Hi").result("Fine, thanks. I read @Mirel's notes.");
+        runs << data.chatRun("chat", "20260310-090100", "Week?").result(table);
+        runs << data.chatRun("chat", "20260310-090200", "More").result("## Report\n\nAll **quiet** today.\n\n- one\n- two\n");
+        runs << data.chatRun("chat", "20260310-090300", "Look", "working").events({toolUse("weekend news")});
+        runs << data.chatRun("chat", "20260310-090400", "Talk").result("The whole answer, and then a lot more words after it.").file("cut", "The whole answer");
+        runs << data.chatRun("chat", "20260310-090500", "Go", "interrupted");
+        runs << data.chatRun("chat", "20260310-090600", "Go", "died").events({errorResult("Quota reached — try tomorrow")});
+        runs << data.chatRun("chat", "20260310-090700", "Go", "error").file("stderr.txt", "Traceback\n  File x\nValueError: bad\n");
+    }
+    ::Run run(int i) const { return *runs[i].read(); }
+};
+
+TheirsBubble* bubbleOf(const ::Run& run, QWidget* parent = nullptr, bool group = false)
+{
+    return new TheirsBubble(run, QString("Lead"), QColor(Qt::darkCyan), true, group, ChatID::mirel(),
+                            AgentStore::shared(), TeamChat::state(), parent);
+}
+
+}  // namespace
+
+TEST(TheirsBubble, TextStampPlacesAndContent)
+{
+    Folder folder;
+    folder.data.store();
+    std::unique_ptr<TheirsBubble> plain(bubbleOf(folder.run(0)));
+    Render::grab(plain.get(), QSize(600, 120));
+    EXPECT_TRUE(plain->plainLabel()->isVisibleTo(plain.get()));
+    EXPECT_FALSE(plain->markdown()->isVisibleTo(plain.get()));
+    EXPECT_TRUE(plain->stamp()->isVisibleTo(plain.get()));
+    EXPECT_EQ(plain->stamp()->text(), plain->line().time);
+    // The stamp lies over the text's bottom trailing corner.
+    const QRect text = plain->plainLabel()->geometry();
+    EXPECT_EQ(plain->stamp()->geometry().right(), text.right());
+    EXPECT_EQ(plain->stamp()->geometry().bottom(), text.bottom() + 1);
+
+    std::unique_ptr<TheirsBubble> tabled(bubbleOf(folder.run(1)));
+    Render::grab(tabled.get(), QSize(600, 260));
+    EXPECT_TRUE(tabled->markdown()->isVisibleTo(tabled.get()));
+    EXPECT_TRUE(tabled->stampOnOwnLine());
+    EXPECT_FALSE(tabled->stamp()->isVisibleTo(tabled.get()));
+    EXPECT_TRUE(tabled->markdown()->trailer().isEmpty());
+
+    std::unique_ptr<TheirsBubble> listed(bubbleOf(folder.run(2)));
+    Render::grab(listed.get(), QSize(600, 260));
+    EXPECT_FALSE(listed->stampOnOwnLine());
+    EXPECT_FALSE(listed->markdown()->trailer().isEmpty());
+    EXPECT_TRUE(listed->stamp()->isVisibleTo(listed.get()));
+
+    std::unique_ptr<TheirsBubble> working(bubbleOf(folder.run(3)));
+    Render::grab(working.get(), QSize(600, 80));
+    EXPECT_TRUE(working->stepTimer().isActive());
+    EXPECT_TRUE(working->stepLabel()->text().contains("weekend news"));
+    folder.runs[3].events({toolUse("weekend news"), toolUse("monday digest")});
+    QMetaObject::invokeMethod(&working->stepTimer(), "timeout");  // the once-a-second tick
+    EXPECT_TRUE(working->stepLabel()->text().contains("monday digest"));
+    EXPECT_EQ(working->steps().reads, 2);
+    QMetaObject::invokeMethod(&working->stepTimer(), "timeout");  // the once-a-second tick
+    EXPECT_EQ(working->steps().reads, 2);
+
+    std::unique_ptr<TheirsBubble> cut(bubbleOf(folder.run(4)));
+    ASSERT_TRUE(cut->cutReply());
+    EXPECT_FALSE(cut->plainLabel()->isVisibleTo(cut.get()));
+
+    std::unique_ptr<TheirsBubble> stopped(bubbleOf(folder.run(5)));
+    EXPECT_TRUE(stopped->interrupted()->isVisibleTo(stopped.get()));
+    EXPECT_EQ(stopped->interrupted()->text(), "Interrupted");
+}
+
+TEST(TheirsBubble, FailureViewsShowTheirTextAndRevealTheRunFolder)
+{
+    FakeWorkspace workspace;
+    Folder folder;
+    folder.data.store();
+    std::unique_ptr<TheirsBubble> died(bubbleOf(folder.run(6)));
+    Render::grab(died.get(), QSize(600, 140));
+    EXPECT_EQ(died->failureTitle()->text(), "Stopped unexpectedly");
+    EXPECT_EQ(died->failureText()->text(), "Quota reached: try tomorrow");
+    EXPECT_FALSE(died->errorText()->isVisibleTo(died.get()));
+    QTest::mouseClick(died->showFiles(), Qt::LeftButton);
+    EXPECT_EQ(workspace.revealed, QStringList{folder.runs[6].dir()});
+
+    std::unique_ptr<TheirsBubble> failed(bubbleOf(folder.run(7)));
+    Render::grab(failed.get(), QSize(600, 160));
+    EXPECT_EQ(failed->failureTitle()->text(), "Something went wrong");
+    EXPECT_FALSE(failed->failureText()->isVisibleTo(failed.get()));
+    EXPECT_TRUE(failed->errorText()->text().startsWith("Traceback"));
+}
+
+TEST(TheirsBubble, ReactionsByStyleAndTheAvatarIndent)
+{
+    FakeUserAccount ann("Ann Lee");
+    Folder folder;
+    AgentStore& store = folder.data.store();
+    TeamChatState& state = TeamChat::state();
+    TeamReactions::toggle("❤️", folder.run(0), false, false, store, state);
+    for (const TeamReactionStyle style : {TeamReactionStyle::slack, TeamReactionStyle::discord,
+                                          TeamReactionStyle::telegram, TeamReactionStyle::apple}) {
+        state.setReactionStyle(style);
+        std::unique_ptr<TheirsBubble> bubble(bubbleOf(folder.run(0), nullptr, true));
+        Render::grab(bubble.get(), QSize(600, 140));
+        const bool pills = style == TeamReactionStyle::slack || style == TeamReactionStyle::discord;
+        EXPECT_EQ(bubble->pills()->isVisibleTo(bubble.get()), pills);
+        EXPECT_EQ(bubble->badge()->list().isEmpty(), style != TeamReactionStyle::apple);
+        EXPECT_TRUE(bubble->avatar()->isVisibleTo(bubble.get()));
+        if (pills) EXPECT_EQ(bubble->pills()->contentsMargins().left(), 38);
+        EXPECT_EQ(bubble->line().topSpace(), style == TeamReactionStyle::apple ? 16 : 0);
+    }
+    state.setReactionStyle(TeamReactionStyle::slack);
+    std::unique_ptr<TheirsBubble> plain(bubbleOf(folder.run(0), nullptr, false));
+    Render::grab(plain.get(), QSize(600, 140));
+    EXPECT_FALSE(plain->avatar()->isVisibleTo(plain.get()));
+    EXPECT_EQ(plain->pills()->contentsMargins().left(), 0);
+}
+
+TEST(TheirsBubble, EveryContentDrawnLightAndDark)
+{
+    FakeUserAccount ann("Ann Lee");
+    Folder folder;
+    AgentStore& store = folder.data.store();
+    for (bool dark : {false, true}) {
+        QWidget sheet;
+        sheet.setPalette(Appearance::palette(dark));
+        sheet.setAutoFillBackground(true);
+        auto* column = new QVBoxLayout(&sheet);
+        column->setSpacing(6);
+        column->addWidget(new TeamLineView(TeamLine::day(QDateTime(QDate(2026, 3, 10), QTime(9, 0))), ChatID::mirel(),
+                                           store, TeamChat::state(), false));
+        column->addWidget(new TeamLineView(TeamLine::divider("c2", "New conversation"), ChatID::mirel(), store,
+                                           TeamChat::state(), false));
+        for (int i = 0; i < folder.runs.size(); ++i) column->addWidget(bubbleOf(folder.run(i), nullptr, i % 2 == 0));
+        column->addStretch(1);
+        Render::save(Render::grab(&sheet, QSize(640, 1100), 1), dark ? "theirs-dark" : "theirs-light");
+    }
+}
