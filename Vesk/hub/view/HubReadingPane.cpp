@@ -9,6 +9,7 @@
 #include "hub/HubState.h"
 #include "hub/view/AgentDashboard.h"
 #include "hub/view/MissionForm.h"
+#include "hub/view/MissionPane.h"
 #include "hub/view/PersonDashboard.h"
 #include "teamchat/TeamChatModel.h"
 
@@ -69,7 +70,7 @@ QWidget* HubReadingPane::makePage(const HubRoute& route)
     case P::chat:
         return placeholder(QStringLiteral("Chat with ") + Mirel::name() +
                            (route.value.isEmpty() ? QStringLiteral(": a new chat") : QString()));
-    case P::mission: return placeholder(QStringLiteral("Mission page: ") + route.title);
+    case P::mission: return new MissionPane(route.value, m_store, m_state);
     case P::missionGone: return centred(QStringLiteral("That mission is gone."), true);
     case P::editMission: return new MissionForm(m_state.missionForm(m_store, m_people));
     case P::shelf: return placeholder(QStringLiteral("Recently deleted missions"));

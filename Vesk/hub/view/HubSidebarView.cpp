@@ -6,6 +6,7 @@
 #include "app/Palette.h"
 #include "app/SettingsNav.h"
 #include "hub/HubState.h"
+#include "hub/view/MissionActionsMenu.h"
 #include "ui/TeamAvatarView.h"
 #include "shell/Entries.h"
 #include "ui/IconTile.h"
@@ -256,7 +257,16 @@ void HubSidebarView::teamMenu(const QPoint& at)
 {
     QListWidgetItem* item = m_list->itemAt(at);
     if (!item || item->data(headerRole).toBool()) return;
-    if (item->data(rowRole).value<HubSidebar::Row>().kind != HubSidebar::Row::Kind::team) return;
+    const HubSidebar::Row row = item->data(rowRole).value<HubSidebar::Row>();
+    if (row.kind == HubSidebar::Row::Kind::mission) {
+        const std::optional<Agent> agent = m_store.agentNamed(row.tag.text());
+        if (!agent) return;
+        QMenu menu(this);
+        MissionActionsMenu::fill(&menu, *agent, m_store, m_state, false);
+        menu.exec(m_list->viewport()->mapToGlobal(at));
+        return;
+    }
+    if (row.kind != HubSidebar::Row::Kind::team) return;
     const QString name = Mirel::name();
     QMenu menu(this);
     connect(menu.addAction(QStringLiteral("Rename ") + name + QStringLiteral("…")), &QAction::triggered, this,

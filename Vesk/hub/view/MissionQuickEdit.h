@@ -1,0 +1,64 @@
+#pragma once
+#include "agents/Agent.h"
+
+#include <QWidget>
+
+class AgentStore;
+class CustomRepeat;
+class GrowingTextEdit;
+class HubState;
+class QComboBox;
+class QDateEdit;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QTimeEdit;
+class QuickEditModel;
+class ToggleSwitch;
+
+// The small editor of a saved mission in the status line's pop-over. It has no
+// Cancel: whenever it goes away (hidden, destroyed, the program quitting) its
+// model commits, and the model commits only once.
+class MissionQuickEdit : public QWidget {
+    Q_OBJECT
+public:
+    MissionQuickEdit(const Agent& agent, AgentStore& store, HubState& state, QWidget* parent = nullptr);
+    ~MissionQuickEdit() override;
+
+    QuickEditModel& model() const { return *m_model; }
+    void commit();
+    void moreOptions();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QWidget* card(const QList<QWidget*>& rows);
+    QWidget* row(const QString& label, QWidget* content, const QString& name);
+    void sync();
+
+    AgentStore& m_store;
+    HubState& m_state;
+    QuickEditModel* m_model;
+    bool m_syncing = false;
+    QLineEdit* m_title;
+    GrowingTextEdit* m_brief;
+    QWidget* m_untilRow;
+    QLineEdit* m_until;
+    ToggleSwitch* m_active;
+    QLabel* m_activeNote;
+    QWidget* m_runsRow;
+    QComboBox* m_startNow;
+    QDateTimeEdit* m_startAt;
+    QWidget* m_repeatRow;
+    QComboBox* m_repeat;
+    QWidget* m_everyRow;
+    CustomRepeat* m_custom;
+    QWidget* m_atRow;
+    QTimeEdit* m_at;
+    QWidget* m_onRow;
+    QComboBox* m_on;
+    QWidget* m_endsRow;
+    QComboBox* m_ends;
+    QDateEdit* m_endAt;
+};

@@ -1,0 +1,22 @@
+#pragma once
+#include "agents/Agent.h"
+
+#include <functional>
+#include <optional>
+
+class AgentStore;
+class HubState;
+class QWidget;
+
+// The parts of the mission page that later work fills in: each is one entry
+// point that answers a plain stand-in for now.
+namespace MissionSlots {
+// The mission's tags beside its title.
+QWidget* tags(const std::optional<Mission>& mission);
+// The content of the "about this mission" pop-over; `edit` hands over to the quick edit.
+QWidget* info(const Agent& agent, AgentStore& store, std::function<void()> edit);
+// The roster of the mission's agents and people.
+QWidget* roster(const Agent& agent, AgentStore& store, HubState& state, bool notes);
+// The chat about the mission beside its runs.
+QWidget* chat(const Agent& agent, AgentStore& store, HubState& state);
+}  // namespace MissionSlots

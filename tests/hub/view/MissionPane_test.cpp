@@ -1,0 +1,315 @@
+// The mission page drawn offscreen over real folders and the stand-in engine:
+// a team with a batch in flight, a paused page, the pop-overs kept in the hub's
+// state with the quick edit committing once, and a long run list made lazily.
+#include "agents/view/ToggleSwitch.h"
+#include "app/Appearance.h"
+#include "hub/HubState.h"
+#include "hub/view/AgentWindows.h"
+#include "hub/view/InFlightCard.h"
+#include "hub/view/HubReadingPane.h"
+#include "hub/view/HubView.h"
+#include "hub/view/MissionPane.h"
+#include "hub/view/MissionQuickEdit.h"
+#include "hub/view/MissionRunList.h"
+#include "hub/view/RunCard.h"
+#include "hub/view/RunControl.h"
+#include "base/Files.h"
+#include "hub/QuickEditModel.h"
+#include "platform/Defaults.h"
+#include "support/EngineRoot.h"
+#include "support/FakeClock.h"
+#include "support/Render.h"
+#include "support/TestHome.h"
+#include "teamchat/ChatData.h"
+#include "ui/FuelBar.h"
+#include "ui/Popover.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime now(QDate(2026, 3, 9), QTime(9, 1, 15), Qt::LocalTime);
+
+QJsonObject step(const QString& text)
+{
+    return {{"type", "assistant"},
+            {"message", QJsonObject{{"content", QJsonArray{QJsonObject{{"type", "tool_use"}, {"name", "WebSearch"},
+                                                                         {"input", QJsonObject{{"query", text}}}}}}}}};
+}
+
+void layTeam(ChatData& data)
+{
+    data.mission("mission-x", QJsonObject{
+        {"title", "Morning research"}, {"brief", "What changed overnight in agent tooling"}, {"icon", "sparkles"},
+        {"schedule", QJsonObject{{"everyHours", 6}}},
+        {"satellites", QJsonArray{ChatData::satellite("alpha"), ChatData::satellite("beta"), ChatData::satellite("gamma")}}});
+    // A finished batch.
+    data.run("mission-x", "20260309-030000").report("pull", 0.4, 4000).result("**Three new releases** and a security fix.").file("batch", "B1").seen().rating("useful");
+    data.run("mission-x", "20260309-025000").report("pull", 0.1, 1200).satellite("alpha").file("batch", "B1");
+    data.run("mission-x", "20260309-025001").report("pull", 0.1, 900).satellite("beta").file("batch", "B1");
+    data.run("mission-x", "20260309-025002").report("pull", 0.1, 1500).satellite("gamma").file("batch", "B1");
+    // The batch in flight: alpha done, beta at work, gamma not started.
+    data.run("mission-x", "20260309-090000").report("pull", 0.05, 2345).satellite("alpha").file("batch", "B2").events({step("agent frameworks")});
+    data.run("mission-x", "20260309-090000-b").kind("pull").status("working").satellite("beta").file("batch", "B2").events({step("release notes")});
+}
+
+MissionPane* pane(QWidget* root)
+{
+    return root->findChild<MissionPane*>();
+}
+
+}  // namespace
+
+TEST(MissionPane, ATeamWithABatchInFlight)
+{
+    FakeClock clock(now);
+    ChatData data;
+    layTeam(data);
+    AgentStore& store = data.store();
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath("s.json"));
+    HubState state(&defaults);
+    state.setSelection(HubSelection::mission("mission-x"));
+    HubView view(store, state, People::shared());
+    MissionPane* page = pane(&view);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->statusLabel()->text(), "Running now…");
+    EXPECT_EQ(page->worthLabel()->text(),
+              "1 reports · 1 read · 1 useful, 0 not · fuel 9.9k tokens · 9.9k tokens per useful report");
+    ASSERT_TRUE(page->fuelBar()->isVisibleTo(page));
+    ASSERT_EQ(page->fuelBar()->parts().size(), 4);
+    EXPECT_EQ(page->fuelBar()->parts()[1].fuel.tokens, 1200 + 2345);
+    EXPECT_TRUE(page->runControl()->stopButton()->isEnabled());
+    EXPECT_FALSE(page->runControl()->play()->isEnabled());
+    EXPECT_FALSE(page->banner()->isVisibleTo(page));
+
+    MissionRunList* list = page->runList();
+    ASSERT_EQ(list->entries().size(), 2);
+    auto* flying = qobject_cast<InFlightCard*>(list->entryWidget("B2"));
+    ASSERT_TRUE(flying);
+    EXPECT_EQ(flying->leadText(), "waiting for beta, gamma · 1 of 3 done");
+    EXPECT_EQ(flying->detail("alpha"), "done · 1 step · 2.3k tokens");
+    EXPECT_EQ(flying->detail("beta"), "Searched: release notes");
+    EXPECT_EQ(flying->clock("beta"), "1:15");
+    EXPECT_EQ(flying->detail("gamma"), "starting…");
+    EXPECT_TRUE(list->tickTimer().isActive());
+    // A member's steps opened by hand stay open while the clock ticks.
+    flying->disclosure("beta")->click();
+    clock.advance(5);
+    list->tick();
+    EXPECT_EQ(flying->clock("beta"), "1:20");
+    EXPECT_TRUE(flying->isOpen("beta"));
+    EXPECT_EQ(list->entryWidget("B2"), flying);
+
+    auto* card = qobject_cast<RunCard*>(list->entryWidget("20260309-030000"));
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->entry().open);  // the newest entry is the batch in flight
+    EXPECT_EQ(card->entry().author, "Lead");
+    EXPECT_EQ(card->ccSources().value("alpha"), "the web");
+    EXPECT_EQ(card->mission(), "Morning research");
+    card->openButton()->click();
+    EXPECT_TRUE(state.toggled().contains("20260309-030000"));
+    EXPECT_TRUE(card->entry().open);
+    EXPECT_EQ(list->entryWidget("20260309-030000"), card);  // the same card, redrawn in place
+
+    Render::save(Render::grab(&view, QSize(1100, 720)), "MissionPane-team");
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(Appearance::palette(true));
+    Render::save(Render::grab(&view, QSize(1100, 720)), "MissionPane-team-dark");
+    QApplication::setPalette(before);
+
+    // The page's "…" menu starts with "Edit…".
+    QStringList titles;
+    for (QAction* a : page->actionsMenu()->actions())
+        if (!a->isSeparator()) titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"Edit…", "Show in File Manager", "Archive", "Move to Trash"}));
+
+    // When the lead's run finishes, the batch shows its card in the same place.
+    data.run("mission-x", "20260309-090500").report("pull").file("batch", "B2");
+    data.store();
+    EXPECT_TRUE(qobject_cast<RunCard*>(list->entryWidget("20260309-090500")));
+}
+
+TEST(MissionPane, APausedPage)
+{
+    ChatData data;
+    data.mission("mission-p", QJsonObject{{"title", "Price watch"}, {"kind", "watch"}, {"icon", "eye"},
+                                           {"brief", "The price of the blue kettle"},
+                                           {"watch", QJsonObject{{"until", "it drops under 40"}}},
+                                           {"schedule", QJsonObject{{"everyHours", 6}}}});
+    data.agentFile("mission-p", "done", "stopped\n");
+    data.agentFile("mission-p", "archived", "1773000000");
+    AgentStore& store = data.store();
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath("s.json"));
+    HubState state(&defaults);
+    state.setStatus("all");
+    state.setSelection(HubSelection::mission("mission-p"));
+    HubView view(store, state, People::shared());
+    MissionPane* page = pane(&view);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->statusLabel()->text(), "Paused · Every 6 hours");
+    EXPECT_FALSE(page->runControl()->play()->isEnabled());
+    EXPECT_TRUE(page->runControl()->play()->toolTip().startsWith("Paused."));
+    EXPECT_FALSE(page->runControl()->stopButton()->isEnabled());
+    EXPECT_FALSE(page->fuelBar()->isVisibleTo(page));
+    EXPECT_TRUE(page->banner()->isVisibleTo(page));
+    EXPECT_EQ(page->findChild<QLabel*>("until")->text(), "Until: it drops under 40");
+    EXPECT_TRUE(page->runList()->emptyState()->isVisibleTo(page));
+    Render::save(Render::grab(&view, QSize(1000, 560)), "MissionPane-paused");
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(Appearance::palette(true));
+    Render::save(Render::grab(&view, QSize(1000, 560)), "MissionPane-paused-dark");
+    QApplication::setPalette(before);
+
+    page->findChild<QPushButton*>("unarchive")->click();
+    EXPECT_FALSE(QFile::exists(data.agentDir("mission-p") + "/archived"));
+    EXPECT_FALSE(page->banner()->isVisibleTo(page));
+}
+
+TEST(MissionPane, PopoversFollowTheStateAndTheQuickEditCommitsOnce)
+{
+    EngineRoot engine;
+    ChatData data;
+    data.mission("mission-x", QJsonObject{{"title", "News"}, {"schedule", QJsonObject{{"everyHours", 6}}}});
+    data.store();
+    HubState& state = AgentWindows::state();
+    state.setSelection(HubSelection::mission("mission-x"));
+    AgentWindows::show();
+    QApplication::processEvents();
+    MissionPane* page = pane(AgentWindows::window());
+    ASSERT_TRUE(page);
+
+    // The info pop-over's edit gives way to the quick edit.
+    page->titleButton()->click();
+    EXPECT_EQ(state.inspect(), std::optional<QString>("mission:mission-x"));
+    QApplication::processEvents();
+    ASSERT_TRUE(page->infoPopover());
+    page->infoPopover()->findChild<QAbstractButton*>("edit")->click();
+    EXPECT_FALSE(state.inspect());
+    EXPECT_EQ(state.quickEdit(), std::optional<QString>("mission-x"));
+    QApplication::processEvents();
+    EXPECT_FALSE(page->infoPopover());
+    QPointer<MissionQuickEdit> quick = page->quickEdit();
+    ASSERT_TRUE(quick);
+    EXPECT_TRUE(quick->isVisible());
+    EXPECT_FALSE(quick->findChild<QWidget*>("runs")->isVisibleTo(quick));  // not a task
+    EXPECT_TRUE(quick->findChild<QWidget*>("endsRow")->isVisibleTo(quick));
+    Render::save(quick->window()->grab().toImage(), "MissionQuickEdit");
+
+    // The switch alone: "paused", no save and no mission-init.
+    quick->findChild<ToggleSwitch*>("active")->click();
+    EXPECT_EQ(quick->findChild<QLabel*>("activeNote")->text(), "Paused: nothing runs until you turn it on");
+    // Closing the hub window with the pop-over open commits, once.
+    AgentWindows::window()->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(quick);  // its pop-over is gone
+    EXPECT_EQ(Files::read(data.agentDir("mission-x") + "/done").value_or("<none>"), "paused\n");
+    EXPECT_FALSE(state.quickEdit());
+    EXPECT_TRUE(engine.calls().isEmpty());
+
+    // A title edit saves once, whether the page goes or the program quits after.
+    AgentWindows::show();
+    QApplication::processEvents();
+    page = pane(AgentWindows::window());
+    page->statusButton()->click();
+    QApplication::processEvents();
+    quick = page->quickEdit();
+    ASSERT_TRUE(quick);
+    EXPECT_FALSE(quick->findChild<ToggleSwitch*>("active")->isChecked());  // started from the marker
+    auto* title = quick->findChild<QLineEdit*>("title");
+    title->setText("Evening news");
+    Q_EMIT title->textEdited("Evening news");
+    QSignalSpy ended(&AgentStore::shared().launcher(), &EngineLauncher::ended);
+    state.setSelection(HubSelection::shelf());  // another selection
+    QApplication::processEvents();
+    QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
+    ASSERT_TRUE(ended.wait(10000));
+    QList<QStringList> inits;
+    for (const QStringList& args : engine.callArgs())
+        if (args.value(0) == "mission-init") inits << args;
+    EXPECT_EQ(inits, (QList<QStringList>{{"mission-init", "mission-x"}}));
+    EXPECT_EQ(Mission::read(data.agentDir("mission-x") + "/mission.json")->title, "Evening news");
+    EXPECT_EQ(Files::read(data.agentDir("mission-x") + "/done").value_or("<none>"), "paused\n");
+    EXPECT_TRUE(engine.waitUntilDone());
+}
+
+TEST(MissionPane, ChatPanelFollowsTheState)
+{
+    ChatData data;
+    data.mission("mission-x", QJsonObject{{"title", "News"}});
+    AgentStore& store = data.store();
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath("s.json"));
+    HubState state(&defaults);
+    state.setSelection(HubSelection::mission("mission-x"));
+    HubView view(store, state, People::shared());
+    MissionPane* page = pane(&view);
+    EXPECT_FALSE(page->chatPanel()->isVisibleTo(page));
+    page->chatButton()->click();
+    EXPECT_TRUE(state.missionChatOpen());
+    EXPECT_TRUE(page->chatPanel()->isVisibleTo(page));
+    EXPECT_EQ(page->statusLabel()->text(), "Active · Runs when you press ▶");
+}
+
+TEST(MissionPane, ALongRunListIsMadeAsItScrolls)
+{
+    ChatData data;
+    data.mission("mission-x", QJsonObject{{"title", "News"}});
+    const QDateTime first(QDate(2026, 1, 1), QTime(8, 0), Qt::LocalTime);
+    for (int i = 0; i < 300; ++i)
+        data.run("mission-x", first.addSecs(i * 3600).toString("yyyyMMdd-HHmmss")).report("pull");
+    AgentStore& store = data.store();
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath("s.json"));
+    HubState state(&defaults);
+    state.setSelection(HubSelection::mission("mission-x"));
+    HubView view(store, state, People::shared());
+    Render::grab(&view, QSize(900, 600));
+    MissionPane* page = pane(&view);
+    MissionRunList* list = page->runList();
+    EXPECT_EQ(list->entries().size(), 300);
+    EXPECT_EQ(list->built(), MissionRunList::batch);
+    EXPECT_TRUE(qobject_cast<RunCard*>(list->entryWidget(list->entries()[0].id))->entry().open);
+    EXPECT_FALSE(list->entryWidget(list->entries()[299].id));
+    auto* scroll = page->findChild<QScrollArea*>("runScroll");
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_GT(list->built(), MissionRunList::batch);
+    EXPECT_FALSE(list->tickTimer().isActive());
+}
+
+TEST(RunControl, HelpTextsAndEnabledStates)
+{
+    struct { bool running, canRun, watch; QString play; bool playOn, stopOn; QString stop; } table[] = {
+        {false, true, false, "Run now", true, false, "Nothing running"},
+        {false, true, true, "Check now", true, false, "Nothing running"},
+        {true, true, false, "Running", false, true, "Stop the run in progress"},
+        {false, false, true, "Paused. Turn it on in its settings (click the status line) to run it", false, false, "Nothing running"},
+    };
+    int runs = 0, stops = 0;
+    RunControl control([&] { ++runs; }, [&] { ++stops; });
+    for (const auto& c : table) {
+        control.setState(c.running, c.canRun, c.watch);
+        EXPECT_EQ(control.play()->toolTip(), c.play);
+        EXPECT_EQ(control.stopButton()->toolTip(), c.stop);
+        EXPECT_EQ(control.play()->isEnabled(), c.playOn);
+        EXPECT_EQ(control.stopButton()->isEnabled(), c.stopOn);
+        control.play()->click();
+        control.stopButton()->click();
+    }
+    EXPECT_EQ(runs, 2);   // clicks on a disabled button do nothing
+    EXPECT_EQ(stops, 1);
+}
