@@ -9,6 +9,7 @@
 #include "hub/HubState.h"
 #include "hub/view/AgentDashboard.h"
 #include "hub/view/PersonDashboard.h"
+#include "hub/view/ShelfPane.h"
 #include "teamchat/TeamChatModel.h"
 
 #include <QLabel>
@@ -71,7 +72,7 @@ QWidget* HubReadingPane::makePage(const HubRoute& route)
     case P::mission: return placeholder(QStringLiteral("Mission page: ") + route.title);
     case P::missionGone: return centred(QStringLiteral("That mission is gone."), true);
     case P::editMission: return placeholder(QStringLiteral("Mission form"));
-    case P::shelf: return placeholder(QStringLiteral("Recently deleted missions"));
+    case P::shelf: return new ShelfPane(m_store);
     case P::briefs: return placeholder(QStringLiteral("Briefs"));
     case P::room: return placeholder(QStringLiteral("Meeting room"));
     case P::channel: return placeholder(route.title);
