@@ -7,6 +7,7 @@
 #include "app/Mirel.h"
 #include "app/Palette.h"
 #include "base/Time.h"
+#include "hub/ChatShelf.h"
 #include "hub/HubLists.h"
 #include "hub/HubState.h"
 #include "hub/SidebarRows.h"
@@ -113,7 +114,7 @@ QList<Section> sections(const AgentStore& store, const HubState& state, const Pe
 
     if (!context.ostrilla && !hidden.contains(QStringLiteral("chats"))) {
         Section s{QStringLiteral("Chats with ") + Mirel::name(), {create(QStringLiteral("New chat"), HubSelection::newChat())}};
-        const QList<Conversation> talks = HubLists::filtered(HubLists::talks(store), status, now);
+        const QList<Conversation> talks = ChatShelf::filtered(HubLists::talks(store), status, now);
         for (const QString& channel : HubLists::channels()) {
             QList<Conversation> chats;
             for (const Conversation& c : talks)
