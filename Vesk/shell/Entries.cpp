@@ -92,7 +92,6 @@ void showShelf() { missing("hub shelf"); }
 void showMission(const Agent&, bool) { missing("hub mission"); }
 void showFleet() { missing("hub fleet"); }
 void missionForm(const QString&) { missing("mission form"); }
-void agentEditor() { missing("agent editor"); }
 void meetingSheet() { missing("meeting sheet"); }
 
 std::optional<QImage> fleetPicture(const QString&)
