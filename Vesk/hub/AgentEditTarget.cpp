@@ -1,5 +1,10 @@
 #include "hub/AgentEditTarget.h"
 
+#include "agents/AgentStore.h"
+#include "base/Log.h"
+#include "hub/HubState.h"
+#include "hub/MissionSave.h"
+
 namespace HubCommit {
 
 void apply(QList<MissionDraft::Satellite>& satellites, const std::optional<int>& index,
@@ -14,6 +19,30 @@ void apply(QList<MissionDraft::Satellite>& satellites, const std::optional<int>&
         satellites[*index] = *result;
     else
         satellites.removeAt(*index);
+}
+
+void commit(const AgentEditTarget& target, const std::optional<MissionDraft::Satellite>& result, AgentStore& store,
+            HubState& state, People& people)
+{
+    if (target.mission) {
+        for (const Agent& agent : store.allMissions()) {
+            if (agent.name != *target.mission) continue;
+            MissionDraft draft(agent);
+            // The team may have changed on disk while the sheet was open.
+            if (target.index && (*target.index < 0 || *target.index >= draft.satellites.size())) {
+                Log::line(QStringLiteral("mission: ") + agent.name + QStringLiteral(" has no agent ") +
+                          QString::number(*target.index) + QStringLiteral(" any more; edit not saved"));
+                return;
+            }
+            apply(draft.satellites, target.index, result);
+            MissionSave::commitPeople(draft, people);
+            store.save(draft.mission(), agent.name, false, false);
+            return;
+        }
+    }
+    MissionDraft draft = state.draft();
+    apply(draft.satellites, target.index, result);
+    state.setDraft(draft);
 }
 
 }  // namespace HubCommit

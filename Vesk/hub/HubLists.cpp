@@ -2,7 +2,6 @@
 
 #include "agents/AgentStore.h"
 #include "app/Mirel.h"
-#include "platform/Defaults.h"
 
 #include <QHash>
 
@@ -27,12 +26,6 @@ QList<Conversation> ofKind(const AgentStore& store, const QString& kind)
     for (const Conversation& c : assistant(store))
         if (firstKind(c) == kind) out << c;
     return out;
-}
-
-QSet<QString> idSet(const QString& key)
-{
-    const QStringList ids = Defaults::shared().textList(key).value_or(QStringList());
-    return QSet<QString>(ids.begin(), ids.end());
 }
 
 }  // namespace
@@ -83,27 +76,6 @@ QString channelTitle(const QString& channel)
     if (channel == QLatin1String("Phone")) return QStringLiteral("Phone calls");
     if (channel == QLatin1String("Talk")) return QStringLiteral("Talk to ") + Mirel::name();
     return {};
-}
-
-bool isArchived(const Conversation& chat, const QDateTime& now)
-{
-    if (idSet(QStringLiteral("chats.archived")).contains(chat.id)) return true;
-    if (idSet(QStringLiteral("chats.kept")).contains(chat.id)) return false;
-    if (chat.turns.isEmpty()) return false;
-    const std::optional<QDateTime> last = chat.turns.last().date();
-    if (!last) return false;
-    if (last->secsTo(now) <= 604800) return false;
-    return !chat.working();
-}
-
-QList<Conversation> filtered(const QList<Conversation>& chats, const QString& status, const QDateTime& now)
-{
-    if (status == QLatin1String("all")) return chats;
-    const bool archived = status == QLatin1String("archived");
-    QList<Conversation> out;
-    for (const Conversation& c : chats)
-        if (isArchived(c, now) == archived) out << c;
-    return out;
 }
 
 QList<Run> runsToMark(const AgentStore& store, const std::optional<HubSelection>& selection)

@@ -2,7 +2,6 @@
 #include "agents/Conversation.h"
 #include "hub/HubSelection.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,12 +23,6 @@ const QStringList& channels();
 QString channelIcon(const QString& channel);   // empty for an unknown channel
 QString channelTitle(const QString& channel);  // empty for an unknown channel
 
-// Whether the chat is on the shelf: named in chats.archived; else not when named
-// in chats.kept, has no dated last turn, is a week old or less, or is working.
-bool isArchived(const Conversation& chat, const QDateTime& now);
-// The conversations that pass the hub's status filter: all for "all", the
-// archived for "archived", the others for any other word.
-QList<Conversation> filtered(const QList<Conversation>& chats, const QString& status, const QDateTime& now);
 // What the hub marks read while it shows the selection: the assistant's first
 // (or chosen) conversation, or every run of a listed mission; nothing otherwise.
 QList<Run> runsToMark(const AgentStore& store, const std::optional<HubSelection>& selection);

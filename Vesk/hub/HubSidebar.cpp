@@ -7,8 +7,10 @@
 #include "app/Mirel.h"
 #include "app/Palette.h"
 #include "base/Time.h"
+#include "hub/ChatShelf.h"
 #include "hub/HubLists.h"
 #include "hub/HubState.h"
+#include "hub/SidebarRows.h"
 #include "platform/Alerts.h"
 
 namespace HubSidebar {
@@ -30,24 +32,27 @@ Row create(const QString& title, const HubSelection& tag)
     return row(Row::Kind::create, QStringLiteral("plus"), title, QColor(), tag);
 }
 
-Row missionRow(const Agent& agent)
+Row missionRow(const AgentStore& store, const Agent& agent, const QDateTime& now)
 {
     const QString symbol = agent.icon.isEmpty() ? QStringLiteral("sparkles") : agent.icon;
     const QColor color = Palette::colorOfKind(agent.mission ? agent.mission->kind : std::nullopt);
-    return row(Row::Kind::mission, symbol, agent.title(), color, HubSelection::mission(agent.name));
+    Row r = row(Row::Kind::mission, symbol, agent.title(), color, HubSelection::mission(agent.name),
+                MissionRow::subtitle(store, agent, now));
+    r.dimmed = MissionRow::archived(agent);
+    r.strong = store.waiting(agent);
+    r.working = store.working(agent);
+    r.unread = r.strong;
+    return r;
 }
 
-Row placeRow(const QString& symbol, const QString& title, const QColor& color, const HubSelection& tag, int count)
+Row placeRow(const QString& symbol, const QString& title, const QColor& color, const HubSelection& tag,
+             const QList<Conversation>& chats, const QDateTime& now)
 {
-    return row(Row::Kind::place, symbol, title, color, tag,
-               QString::number(count) + (count == 1 ? QStringLiteral(" conversation") : QStringLiteral(" conversations")));
-}
-
-QString teamDetail(int missions)
-{
-    if (missions == 0) return QStringLiteral("Your team. Add a mission and it joins");
-    return QStringLiteral("Your team · ") + QString::number(missions) +
-           (missions == 1 ? QStringLiteral(" mission") : QStringLiteral(" missions"));
+    Row r = row(Row::Kind::place, symbol, title, color, tag, PlaceRow::caption(chats, now));
+    r.working = PlaceRow::working(chats);
+    r.unread = PlaceRow::unread(chats);
+    r.strong = r.unread;
+    return r;
 }
 
 }  // namespace
@@ -64,19 +69,20 @@ QList<Section> sections(const AgentStore& store, const HubState& state, const Pe
     const QString& status = state.status();
     const bool archivedOnly = status == QLatin1String("archived");
     const QSet<QString>& hidden = state.hidden();
+    const QDateTime now = Time::now();
 
-    Row team = row(Row::Kind::team, Mirel::look().symbol, Mirel::name(), Mirel::look().color(), HubSelection::fleet(),
-                   teamDetail(int(missions.size())));
+    Row team = row(Row::Kind::team, Mirel::look().symbol, Mirel::name() + QStringLiteral(" · chief of staff"),
+                   Mirel::look().color(), HubSelection::fleet(), TeamRow::caption(int(missions.size())));
     out << Section{QStringLiteral("Your team"), {team}};
 
     if (context.missionsOn && !hidden.contains(QStringLiteral("missions"))) {
         Section s{archivedOnly ? QStringLiteral("Archived missions") : QStringLiteral("Missions"), {}};
         if (!archivedOnly) {
             s.rows << create(QStringLiteral("New mission"), HubSelection::editMission());
-            for (const Agent& a : missions) s.rows << missionRow(a);
+            for (const Agent& a : missions) s.rows << missionRow(store, a, now);
         }
         if (status != QLatin1String("active"))
-            for (const Agent& a : store.archived()) s.rows << missionRow(a);
+            for (const Agent& a : store.archived()) s.rows << missionRow(store, a, now);
         out << s;
     }
 
@@ -98,24 +104,24 @@ QList<Section> sections(const AgentStore& store, const HubState& state, const Pe
             Section s{QStringLiteral("Reports to you"), {}};
             if (!briefs.isEmpty())
                 s.rows << placeRow(QStringLiteral("newspaper.fill"), QStringLiteral("Briefs"), Palette::lead(),
-                                   HubSelection::briefs(), int(briefs.size()));
+                                   HubSelection::briefs(), briefs, now);
             if (!meetings.isEmpty())
                 s.rows << placeRow(QStringLiteral("person.3.fill"), QStringLiteral("Meeting room"), Palette::lead(),
-                                   HubSelection::room(QString()), int(meetings.size()));
+                                   HubSelection::room(QString()), meetings, now);
             out << s;
         }
     }
 
     if (!context.ostrilla && !hidden.contains(QStringLiteral("chats"))) {
         Section s{QStringLiteral("Chats with ") + Mirel::name(), {create(QStringLiteral("New chat"), HubSelection::newChat())}};
-        const QList<Conversation> talks = HubLists::filtered(HubLists::talks(store), status, Time::now());
+        const QList<Conversation> talks = ChatShelf::filtered(HubLists::talks(store), status, now);
         for (const QString& channel : HubLists::channels()) {
-            int count = 0;
+            QList<Conversation> chats;
             for (const Conversation& c : talks)
-                if (c.channel() == channel) ++count;
-            if (count > 0)
+                if (c.channel() == channel) chats << c;
+            if (!chats.isEmpty())
                 s.rows << placeRow(HubLists::channelIcon(channel), HubLists::channelTitle(channel), Palette::chat(),
-                                   HubSelection::channel(channel), count);
+                                   HubSelection::channel(channel), chats, now);
         }
         out << s;
     }

@@ -25,6 +25,10 @@ struct Row {
     QColor color;  // the tile's colour; invalid for a create row
     HubSelection tag;
     QString id;    // stable: the tag's words, "person:<id>" for a person
+    bool dimmed = false;   // an archived mission: faded tile, archive mark, secondary title
+    bool strong = false;   // semibold title: a result waits to be seen
+    bool working = false;  // a spinner at the end (a mission) or on the tile (a place)
+    bool unread = false;   // the unread dot, when not working
 
     bool operator==(const Row&) const = default;
 };

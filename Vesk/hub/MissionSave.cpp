@@ -4,16 +4,8 @@
 #include "agents/People.h"
 #include "base/Text.h"
 
-QString MissionSave::save(MissionDraft& draft, const QString& openedObjective, AgentStore& store, People& people)
+void MissionSave::commitPeople(MissionDraft& draft, People& people)
 {
-    const bool isNew = !draft.name;
-
-    // Every mission of a team shares its objective: only a change made here is written.
-    const QString circle = Text::trimBlanks(draft.circle);
-    const QString objective = Text::trimBlanks(draft.objective);
-    if (!circle.isEmpty() && objective != Text::trimBlanks(openedObjective))
-        AgentStore::setTeamObjective(circle, objective);
-
     // People take the sources as the mission saves them, placeholders filled in:
     // a person's sources are carried into its missions whenever it is saved.
     const Mission filled = draft.mission();
@@ -30,6 +22,19 @@ QString MissionSave::save(MissionDraft& draft, const QString& openedObjective, A
         draft.satellites[i].person = members.at(i).person;
         draft.satellites[i].name = members.at(i).name;
     }
+}
+
+QString MissionSave::save(MissionDraft& draft, const QString& openedObjective, AgentStore& store, People& people)
+{
+    const bool isNew = !draft.name;
+
+    // Every mission of a team shares its objective: only a change made here is written.
+    const QString circle = Text::trimBlanks(draft.circle);
+    const QString objective = Text::trimBlanks(draft.objective);
+    if (!circle.isEmpty() && objective != Text::trimBlanks(openedObjective))
+        AgentStore::setTeamObjective(circle, objective);
+
+    commitPeople(draft, people);
 
     return store.save(draft.mission(), draft.name, isNew && draft.startNow, false);
 }

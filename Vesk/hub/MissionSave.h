@@ -16,6 +16,10 @@ namespace MissionSave {
 // mission: a new draft in a free folder of its title's name, pulled at once
 // when it starts now; a saved one in its own folder, not pulled. Either way the
 // mission becomes active again. Answers the folder name the store used.
+// Makes or updates one person per agent of the draft and writes their ids and
+// names back into the draft's agents.
+void commitPeople(MissionDraft& draft, People& people);
+
 QString save(MissionDraft& draft, const QString& openedObjective, AgentStore& store, People& people);
 
 }  // namespace MissionSave

@@ -60,14 +60,14 @@ TEST(HubSidebar, SectionsFollowTheStatusFilter)
         const char* status;
         QStringList sections;
     } table[] = {
-        {"active", {"Your team: " + Mirel::name(), "Missions: New mission, News", "Reports to you: Briefs",
+        {"active", {"Your team: " + Mirel::name() + " · chief of staff", "Missions: New mission, News", "Reports to you: Briefs",
                     chats + ": New chat, " + talk + ", Telegram"}},
-        {"archived", {"Your team: " + Mirel::name(), "Archived missions: Old", "Reports to you: Briefs",
+        {"archived", {"Your team: " + Mirel::name() + " · chief of staff", "Archived missions: Old", "Reports to you: Briefs",
                       chats + ": New chat, " + talk}},
-        {"all", {"Your team: " + Mirel::name(), "Missions: New mission, News, Old", "Reports to you: Briefs",
+        {"all", {"Your team: " + Mirel::name() + " · chief of staff", "Missions: New mission, News, Old", "Reports to you: Briefs",
                  chats + ": New chat, " + talk + ", Telegram"}},
         // An unknown word: titled "Missions", both lists, unarchived chats only.
-        {"later", {"Your team: " + Mirel::name(), "Missions: New mission, News, Old", "Reports to you: Briefs",
+        {"later", {"Your team: " + Mirel::name() + " · chief of staff", "Missions: New mission, News, Old", "Reports to you: Briefs",
                    chats + ": New chat, " + talk + ", Telegram"}},
     };
     for (const auto& row : table) {
@@ -77,10 +77,10 @@ TEST(HubSidebar, SectionsFollowTheStatusFilter)
     // The Mac row of "all" counts both Mac chats; of "active" only the recent one.
     hub.state.setStatus("all");
     auto all = HubSidebar::sections(hub.data.store(), hub.state, People::shared(), {false, true});
-    EXPECT_EQ(all.last().rows.at(1).detail, "2 conversations");
+    EXPECT_EQ(all.last().rows.at(1).detail, "latest yesterday · 2");
     hub.state.setStatus("active");
     all = HubSidebar::sections(hub.data.store(), hub.state, People::shared(), {false, true});
-    EXPECT_EQ(all.last().rows.at(1).detail, "1 conversation");
+    EXPECT_EQ(all.last().rows.at(1).detail, "latest yesterday · 1");
 }
 
 TEST(HubSidebar, HiddenSectionsEditionAndFeature)
@@ -88,14 +88,14 @@ TEST(HubSidebar, HiddenSectionsEditionAndFeature)
     Hub hub;
     hub.data.person("ann-1a2b", DataFolder::personObject("ann-1a2b", "Ann", {{"role", "researcher"}}));
     hub.state.setHidden({"missions", "reports", "chats"});
-    EXPECT_EQ(hub.sections(), QStringList{"Your team: " + Mirel::name()});
+    EXPECT_EQ(hub.sections(), QStringList{"Your team: " + Mirel::name() + " · chief of staff"});
     EXPECT_TRUE(HubSidebar::filterActive(hub.state));
     // ostrilla: the directory stays, the reports and chats never show.
-    EXPECT_EQ(hub.sections(true), (QStringList{"Your team: " + Mirel::name(), "Agent Directory: New agent, Ann"}));
+    EXPECT_EQ(hub.sections(true), (QStringList{"Your team: " + Mirel::name() + " · chief of staff", "Agent Directory: New agent, Ann"}));
     HubSidebar::clearFilters(hub.state);
     EXPECT_FALSE(HubSidebar::filterActive(hub.state));
     EXPECT_EQ(hub.defaults.textList("hub.hidden"), std::optional<QStringList>(QStringList{}));
-    EXPECT_EQ(hub.sections(true), (QStringList{"Your team: " + Mirel::name(), "Missions: New mission, News",
+    EXPECT_EQ(hub.sections(true), (QStringList{"Your team: " + Mirel::name() + " · chief of staff", "Missions: New mission, News",
                                                "Agent Directory: New agent, Ann"}));
     // Missions feature off: no missions section.
     EXPECT_EQ(hub.sections(false, false).at(1), "Reports to you: Briefs");

@@ -154,7 +154,7 @@ void AgentDashboard::trigger(AgentPage::Action action)
     case AgentPage::Action::stop: m_store.vesk(m_page.stopArgs()); break;
     case AgentPage::Action::edit:
         switch (m_page.edit(m_state)) {
-        case AgentPage::Edit::sheet: Entries::agentEditor(); break;
+        case AgentPage::Edit::sheet: break;  // the hub shows the sheet the state now asks for
         case AgentPage::Edit::form: Entries::missionForm(m_page.missionAgent()->name); break;
         case AgentPage::Edit::none: break;
         }

@@ -11,6 +11,7 @@
 #include "hub/view/MissionForm.h"
 #include "hub/view/MissionPane.h"
 #include "hub/view/PersonDashboard.h"
+#include "hub/view/ShelfPane.h"
 #include "teamchat/TeamChatModel.h"
 
 #include <QLabel>
@@ -73,7 +74,7 @@ QWidget* HubReadingPane::makePage(const HubRoute& route)
     case P::mission: return new MissionPane(route.value, m_store, m_state);
     case P::missionGone: return centred(QStringLiteral("That mission is gone."), true);
     case P::editMission: return new MissionForm(m_state.missionForm(m_store, m_people));
-    case P::shelf: return placeholder(QStringLiteral("Recently deleted missions"));
+    case P::shelf: return new ShelfPane(m_store);
     case P::briefs: return placeholder(QStringLiteral("Briefs"));
     case P::room: return placeholder(QStringLiteral("Meeting room"));
     case P::channel: return placeholder(route.title);

@@ -11,6 +11,7 @@
 #include "shell/Entries.h"
 #include "ui/IconTile.h"
 #include "ui/Symbols.h"
+#include "ui/UnreadBadge.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>
@@ -22,6 +23,34 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A still arc for a run that is working; the list redraws as runs change.
+void paintSpinner(QPainter* p, const QRectF& box, const QColor& color)
+{
+    p->save();
+    p->setBrush(Qt::NoBrush);
+    QColor faint = color;
+    faint.setAlphaF(0.25);
+    p->setPen(QPen(faint, 2));
+    p->drawEllipse(box.adjusted(1, 1, -1, -1));
+    p->setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
+    p->drawArc(box.adjusted(1, 1, -1, -1), 90 * 16, -120 * 16);
+    p->restore();
+}
+
+void paintDot(QPainter* p, const QPointF& centre, qreal size, const std::optional<QColor>& ring)
+{
+    p->save();
+    if (ring) {
+        p->setPen(Qt::NoPen);
+        p->setBrush(*ring);
+        p->drawEllipse(centre, size / 2 + 1.5, size / 2 + 1.5);
+    }
+    p->setPen(Qt::NoPen);
+    p->setBrush(UnreadBadge::color());
+    p->drawEllipse(centre, size / 2, size / 2);
+    p->restore();
+}
 
 enum Role { rowRole = Qt::UserRole + 1, headerRole, firstRole };
 
@@ -72,21 +101,43 @@ public:
         } else if (row.kind == K::person) {
             TeamAvatarView::paint(p, face, TeamAvatar::initial(row.symbol, row.color), false, tone);
         } else if (row.kind == K::team) {
-            TeamAvatarView::paint(p, face, TeamAvatar::mirel(), false, tone);
+            IconTile::paintTile(p, QRectF(r.left() + 3, r.center().y() - 15, 30, 30), row.symbol, row.color);
         } else {
+            p->save();
+            if (row.dimmed) p->setOpacity(0.45);
             IconTile::paintTile(p, face, row.symbol, row.color);
+            p->restore();
+            if (row.dimmed)
+                Symbols::paint(p, QRectF(face.right() - 6, face.bottom() - 6, 9, 9), QStringLiteral("archivebox.fill"),
+                               Palette::secondary(tone));
+            if (row.kind == K::place && row.working)
+                paintSpinner(p, QRectF(face.right() - 5, face.top() - 5, 10, 10), Palette::secondary(tone));
+            else if (row.kind == K::place && row.unread)
+                paintDot(p, QPointF(face.right() - 1, face.top() + 1), 9, Palette::background(tone));
         }
-        const QRectF text = r.adjusted(38, 0, -4, 0);
+        QRectF text = r.adjusted(38, 0, -4, 0);
+        if (row.kind == K::mission && (row.working || row.unread)) {
+            const QRectF mark(r.right() - 22, r.center().y() - 8, 16, 16);
+            if (row.working)
+                paintSpinner(p, mark, Palette::secondary(tone));
+            else
+                paintDot(p, mark.center(), 8, std::nullopt);
+            text.setRight(mark.left() - 4);
+        }
         QFont f = option.font;
+        if (row.strong) f.setWeight(QFont::DemiBold);
         p->setFont(f);
-        p->setPen(row.kind == K::create ? Palette::secondary(tone) : option.palette.color(QPalette::Text));
+        const QColor titleColor = row.kind == K::create || row.dimmed ? Palette::secondary(tone)
+                                                                       : option.palette.color(QPalette::Text);
+        p->setPen(titleColor);
+        const QFontMetrics fm(f);
         if (row.detail.isEmpty()) {
-            p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, option.fontMetrics.elidedText(row.title, Qt::ElideRight, int(text.width())));
+            p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(row.title, Qt::ElideRight, int(text.width())));
         } else {
             const QRectF top(text.left(), text.top() + 3, text.width(), text.height() / 2 - 1);
             const QRectF bottom(text.left(), text.center().y() + 1, text.width(), text.height() / 2 - 4);
-            p->drawText(top, Qt::AlignLeft | Qt::AlignBottom, option.fontMetrics.elidedText(row.title, Qt::ElideRight, int(text.width())));
-            QFont small = f;
+            p->drawText(top, Qt::AlignLeft | Qt::AlignBottom, fm.elidedText(row.title, Qt::ElideRight, int(text.width())));
+            QFont small = option.font;
             small.setPixelSize(11);
             p->setFont(small);
             p->setPen(Palette::secondary(tone));

@@ -6,6 +6,7 @@
 #include "app/Palette.h"
 #include "hub/HubLists.h"
 #include "hub/HubState.h"
+#include "hub/view/AgentEditor.h"
 #include "hub/view/HubReadingPane.h"
 #include "hub/view/HubSidebarView.h"
 #include "shell/Entries.h"
@@ -28,7 +29,7 @@ QString HubView::chartHelp()
 }
 
 HubView::HubView(AgentStore& store, HubState& state, People& people, QWidget* parent)
-    : QWidget(parent), m_store(store), m_state(state)
+    : QWidget(parent), m_store(store), m_state(state), m_people(people)
 {
     setMinimumSize(760, 460);
 
@@ -86,15 +87,43 @@ HubView::HubView(AgentStore& store, HubState& state, People& people, QWidget* pa
 void HubView::followState()
 {
     if (m_chartAction && m_chartAction->isChecked() != m_state.showChart()) m_chartAction->setChecked(m_state.showChart());
-    // The sheets come with later parts of the program: their entry points say so.
-    if (m_state.agentEdit()) {
-        Entries::agentEditor();
-        m_state.setAgentEdit(std::nullopt);
-    }
+    if (m_state.agentEdit() && (!m_editor || m_editor->property("target").toUuid() != m_state.agentEdit()->id))
+        showAgentEditor(*m_state.agentEdit());
+    // The meeting sheet comes with a later part of the program: its entry point says so.
     if (m_state.meetingSetup()) {
         Entries::meetingSheet();
         m_state.setMeetingSetup(std::nullopt);
     }
+}
+
+bool HubView::isTeam(const AgentEditTarget& target) const
+{
+    if (target.mission)
+        for (const Agent& a : m_store.allMissions())
+            if (a.name == *target.mission && a.mission)
+                return !a.mission->satellites.value_or(QList<Mission::Satellite>()).isEmpty();
+    return m_state.draft().satellites.size() > 1;
+}
+
+void HubView::commit(const AgentEditTarget& target, const std::optional<MissionDraft::Satellite>& result)
+{
+    HubCommit::commit(target, result, m_store, m_state, m_people);
+}
+
+void HubView::showAgentEditor(const AgentEditTarget& target)
+{
+    if (m_editor) m_editor->deleteLater();
+    auto* sheet = new AgentEditor(target, isTeam(target),
+                                  [this, target](const std::optional<MissionDraft::Satellite>& result) { commit(target, result); },
+                                  this);
+    sheet->setProperty("target", target.id);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_editor = sheet;
+    const QUuid id = target.id;
+    connect(sheet, &QDialog::finished, this, [this, id] {
+        if (m_state.agentEdit() && m_state.agentEdit()->id == id) m_state.setAgentEdit(std::nullopt);
+    });
+    sheet->open();
 }
 
 void HubView::paintEvent(QPaintEvent*)

@@ -1,4 +1,7 @@
 #pragma once
+#include "hub/view/AgentEditor.h"
+
+#include <QPointer>
 #include <QWidget>
 
 class AgentStore;
@@ -27,15 +30,23 @@ public:
     // Marks the shown chat's or mission's runs read, only while this view's
     // window is the application's active window and the application is active.
     void markSeenIfShown();
+    // Applies the agent editor's result to the saved mission or the draft.
+    void commit(const AgentEditTarget& target, const std::optional<MissionDraft::Satellite>& result);
+    // Whether the agent editor treats the target's mission as a team.
+    bool isTeam(const AgentEditTarget& target) const;
+    AgentEditor* agentEditor() const { return m_editor; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void followState();
+    void showAgentEditor(const AgentEditTarget& target);
 
     AgentStore& m_store;
     HubState& m_state;
+    People& m_people;
+    QPointer<AgentEditor> m_editor;
     HubSidebarView* m_sidebar;
     HubReadingPane* m_reading;
     QToolButton* m_chart = nullptr;

@@ -248,7 +248,7 @@ TEST(HubView, TheSidebarAsItStands)
     QListWidget* list = view.sidebar()->list();
     QStringList rows;
     for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
-    EXPECT_EQ(rows.mid(0, 5), (QStringList{"Your team", Mirel::name(), "Missions", "New mission", "News"}));
+    EXPECT_EQ(rows.mid(0, 5), (QStringList{"Your team", Mirel::name() + " · chief of staff", "Missions", "New mission", "News"}));
     // Nothing selected: the assistant's first conversation, which has no row.
     EXPECT_TRUE(list->selectedItems().isEmpty());
     state.setSelection(HubSelection::mission("mission-news"));
