@@ -49,9 +49,7 @@ std::optional<ActivityReport> ActivityReport::decode(const QByteArray& bytes)
     JsonScan s(bytes);
     ActivityReport r;
     bool seen[10] = {};
-    if (!s.beginObject()) return std::nullopt;
-    QByteArrayView key;
-    while (s.nextKey(&key)) {
+    const bool read = members(s, [&](QByteArrayView key) {
         if (key == "period") seen[0] = required(s, r.period, text);
         else if (key == "sessions") seen[1] = required(s, r.sessions, integer);
         else if (key == "messages") seen[2] = required(s, r.messages, integer);
@@ -68,10 +66,7 @@ std::optional<ActivityReport> ActivityReport::decode(const QByteArray& bytes)
         else if (key == "peak_hour") optional(s, r.peak_hour, integer);
         else if (key == "favorite") optional(s, r.favorite, text);
         else s.skip();
-        if (!s.ok()) return std::nullopt;
-    }
-    for (bool b : seen)
-        if (!b) return std::nullopt;
-    if (!s.finished()) return std::nullopt;
+    });
+    if (!read || !all(seen) || !s.finished()) return std::nullopt;
     return r;
 }

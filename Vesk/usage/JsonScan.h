@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QMap>
 #include <QString>
+#include <cstddef>
 #include <optional>
 
 // A strict reader of one JSON document, read front to back without building a
@@ -91,6 +92,29 @@ inline std::optional<qint64> integer(JsonScan& s) { return s.integer(); }
 inline std::optional<double> number(JsonScan& s) { return s.number(); }
 inline std::optional<QString> text(JsonScan& s) { return s.text(); }
 inline std::optional<bool> truth(JsonScan& s) { return s.truth(); }
+
+// An object's members, each handed to `onKey` with the scan at its value (which
+// `onKey` reads or skips); false when the object does not read.
+template <typename OnKey>
+bool members(JsonScan& s, OnKey onKey)
+{
+    if (!s.beginObject()) return false;
+    QByteArrayView key;
+    while (s.nextKey(&key)) {
+        onKey(key);
+        if (!s.ok()) return false;
+    }
+    return s.ok();
+}
+
+// Whether every required member came.
+template <std::size_t N>
+bool all(const bool (&seen)[N])
+{
+    for (bool b : seen)
+        if (!b) return false;
+    return true;
+}
 
 // An object whose every value reads the same way, by key.
 template <typename T, typename Read>

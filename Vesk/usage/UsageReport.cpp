@@ -141,9 +141,7 @@ std::optional<UsageReport> UsageReport::decode(const QByteArray& bytes)
     JsonScan s(bytes);
     UsageReport r;
     bool seen[8] = {};
-    if (!s.beginObject()) return std::nullopt;
-    QByteArrayView key;
-    while (s.nextKey(&key)) {
+    const bool read = members(s, [&](QByteArrayView key) {
         if (key == "days") seen[0] = required(s, r.days, integer);
         else if (key == "from") seen[1] = required(s, r.from, text);
         else if (key == "total") seen[2] = required(s, r.total, tokens);
@@ -159,10 +157,7 @@ std::optional<UsageReport> UsageReport::decode(const QByteArray& bytes)
         else if (key == "period_requests") optional(s, r.period_requests, integer);
         else if (key == "history") optional(s, r.history, readHistory);
         else s.skip();
-        if (!s.ok()) return std::nullopt;
-    }
-    for (bool b : seen)
-        if (!b) return std::nullopt;
-    if (!s.finished()) return std::nullopt;
+    });
+    if (!read || !all(seen) || !s.finished()) return std::nullopt;
     return r;
 }

@@ -8,6 +8,7 @@
 #include "base/Time.h"
 #include "hub/GoalDrafting.h"
 #include "hub/MissionFormModel.h"
+#include "hub/view/ScheduleFields.h"
 #include "hub/view/CustomRepeat.h"
 #include "hub/view/TemplateGallery.h"
 #include "platform/Defaults.h"
@@ -36,12 +37,6 @@ namespace {
 void setTextIfDifferent(QLineEdit* edit, const QString& text)
 {
     if (edit->text() != text) edit->setText(text);
-}
-
-void setIndexByData(QComboBox* box, const QVariant& value)
-{
-    const int index = box->findData(value);
-    if (index >= 0 && box->currentIndex() != index) box->setCurrentIndex(index);
 }
 
 // The caption font of the notes under the team rows.
@@ -450,7 +445,7 @@ void MissionForm::sync()
 
     m_missionSection->setHeader(r.header);
     setTextIfDifferent(m_title, d.title);
-    setIndexByData(m_kind, d.kind);
+    ScheduleFields::selectData(m_kind, d.kind);
     m_briefLabel->setText(r.briefLabel);
     m_brief->setPlaceholderText(r.briefPlaceholder);
     m_brief->setTextKeepingCursor(d.brief);
@@ -471,26 +466,20 @@ void MissionForm::sync()
     syncAgents();
 
     m_startLabel->setText(r.startLabel);
-    setIndexByData(m_startNow, d.startNow);
+    ScheduleFields::selectData(m_startNow, d.startNow);
     m_startAt->setMinimumDateTime(Time::now());
     if (m_startAt->dateTime() != d.startAt) m_startAt->setDateTime(d.startAt);
     m_startAt->setVisible(r.startAt);
     m_repeatRow->setVisible(r.repeat);
-    setIndexByData(m_repeat, qBound(0, d.schedule, int(MissionDraft::schedules().size()) - 1));
+    ScheduleFields::selectData(m_repeat, qBound(0, d.schedule, int(MissionDraft::schedules().size()) - 1));
     m_custom->setVisible(r.custom);
     m_custom->setValues(d.customN, d.customUnit);
-    const QLocale clock = MissionFormModel::clockLocale();
-    if (m_at->locale() != clock || m_at->displayFormat() != clock.timeFormat(QLocale::ShortFormat)) {
-        m_at->setLocale(clock);
-        m_at->setDisplayFormat(clock.timeFormat(QLocale::ShortFormat));
-    }
-    const QTime at = d.time.isValid() ? QTime(d.time.time().hour(), d.time.time().minute()) : QTime(8, 0);
-    if (m_at->time() != at) m_at->setTime(at);
+    ScheduleFields::showTime(m_at, MissionFormModel::clockLocale(), d.time);
     m_atRow->setVisible(r.at);
-    setIndexByData(m_on, d.weekday);
+    ScheduleFields::selectData(m_on, d.weekday);
     m_onRow->setVisible(r.on);
     m_endsRow->setVisible(r.endRepeat);
-    setIndexByData(m_ends, d.ends);
+    ScheduleFields::selectData(m_ends, d.ends);
     m_endAt->setMinimumDate(Time::now().date());
     if (d.endAt.isValid() && m_endAt->date() != d.endAt.date()) m_endAt->setDate(d.endAt.date());
     m_endAt->setVisible(r.endAt);

@@ -10,6 +10,7 @@
 #include "hub/MissionFormModel.h"
 #include "hub/MissionPage.h"
 #include "hub/QuickEditModel.h"
+#include "hub/view/ScheduleFields.h"
 #include "hub/view/CustomRepeat.h"
 #include "ui/LinkButton.h"
 #include "ui/SecondaryLabel.h"
@@ -44,12 +45,6 @@ protected:
         p.drawRoundedRect(QRectF(rect()), 10, 10);
     }
 };
-
-void selectData(QComboBox* box, const QVariant& value)
-{
-    const int i = box->findData(value);
-    if (i >= 0 && box->currentIndex() != i) box->setCurrentIndex(i);
-}
 
 }  // namespace
 
@@ -234,26 +229,20 @@ void MissionQuickEdit::sync()
     m_active->setChecked(m_model->active());
     m_activeNote->setText(QuickEditModel::activeNote(m_model->active()));
     m_runsRow->setVisible(r.runs);
-    selectData(m_startNow, d.startNow);
+    ScheduleFields::selectData(m_startNow, d.startNow);
     m_startAt->setMinimumDateTime(Time::now());
     if (d.startAt.isValid() && m_startAt->dateTime() != d.startAt) m_startAt->setDateTime(d.startAt);
     m_startAt->setVisible(r.startAt);
     m_repeatRow->setVisible(r.repeat);
-    selectData(m_repeat, d.schedule);
+    ScheduleFields::selectData(m_repeat, d.schedule);
     m_everyRow->setVisible(r.every);
     m_custom->setValues(d.customN, d.customUnit);
-    const QLocale clock = MissionFormModel::clockLocale();
-    if (m_at->locale() != clock || m_at->displayFormat() != clock.timeFormat(QLocale::ShortFormat)) {
-        m_at->setLocale(clock);
-        m_at->setDisplayFormat(clock.timeFormat(QLocale::ShortFormat));
-    }
-    const QTime at = d.time.isValid() ? QTime(d.time.time().hour(), d.time.time().minute()) : QTime(8, 0);
-    if (m_at->time() != at) m_at->setTime(at);
+    ScheduleFields::showTime(m_at, MissionFormModel::clockLocale(), d.time);
     m_atRow->setVisible(r.at);
-    selectData(m_on, d.weekday);
+    ScheduleFields::selectData(m_on, d.weekday);
     m_onRow->setVisible(r.on);
     m_endsRow->setVisible(r.endRepeat);
-    selectData(m_ends, d.ends);
+    ScheduleFields::selectData(m_ends, d.ends);
     m_endAt->setMinimumDate(Time::now().date());
     if (d.endAt.isValid() && m_endAt->date() != d.endAt.date()) m_endAt->setDate(d.endAt.date());
     m_endAt->setVisible(r.endAt);
