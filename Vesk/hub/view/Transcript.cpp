@@ -1,0 +1,83 @@
+#include "hub/view/Transcript.h"
+
+#include "hub/view/TurnView.h"
+
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QStringList statusesOf(const Conversation& chat)
+{
+    QStringList out;
+    for (const Run& turn : chat.turns) out << turn.status;
+    return out;
+}
+
+}  // namespace
+
+Transcript::Transcript(const Conversation& chat, const Agent& agent, QWidget* parent)
+    : QScrollArea(parent), m_agent(agent)
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    m_stack = new QVBoxLayout(content);
+    m_stack->setContentsMargins(16, 16, 16, 16);
+    m_stack->setSpacing(18);
+    m_stack->addStretch();
+    setWidget(content);
+    // A new page to scroll within changes the range after layout; follow it to the end.
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (m_pinned) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    });
+    setChat(chat);
+}
+
+void Transcript::setChat(const Conversation& chat)
+{
+    QList<TurnView*> kept;
+    for (int i = 0; i < chat.turns.size(); ++i) {
+        const Run& turn = chat.turns.at(i);
+        TurnView* view = nullptr;
+        for (TurnView* old : std::as_const(m_views))
+            if (old->turn().id == turn.id) view = old;
+        if (view) {
+            view->setTurn(turn);
+            m_views.removeOne(view);
+        } else {
+            view = new TurnView(turn, m_agent);
+        }
+        m_stack->insertWidget(i, view);
+        kept << view;
+    }
+    qDeleteAll(m_views);
+    m_views = kept;
+    m_chat = chat;
+    const QStringList statuses = statusesOf(chat);
+    if (statuses != m_statuses) {
+        m_statuses = statuses;
+        if (m_shownOnce) scrollToEnd();
+    }
+}
+
+bool Transcript::atEnd() const { return verticalScrollBar()->value() == verticalScrollBar()->maximum(); }
+
+void Transcript::showEvent(QShowEvent* event)
+{
+    QScrollArea::showEvent(event);
+    if (m_shownOnce) return;
+    m_shownOnce = true;
+    scrollToEnd();
+}
+
+void Transcript::scrollToEnd()
+{
+    // Held at the end until the new layout has settled its range.
+    m_pinned = true;
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    QTimer::singleShot(0, this, [this] { m_pinned = false; });
+}
