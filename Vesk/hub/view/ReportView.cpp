@@ -113,16 +113,16 @@ protected:
     }
 };
 
-QToolButton* symbolButton(const QString& text, const QString& symbol, const QColor& ink, const QFont& font)
+QToolButton* symbolButton(const QString& text, const QString& symbol, const ToneColor::Pick& ink, const QFont& font)
 {
-    auto* button = new QToolButton;
-    button->setText(text);
-    button->setIcon(Symbols::icon(symbol, ink, 14));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setAutoRaise(true);
+    auto* button = new SymbolButton(text, symbol, ink);
     button->setFont(font);
-    button->setCursor(Qt::PointingHandCursor);
     return button;
+}
+
+ToneColor::Pick buttonText()
+{
+    return [](Palette::Tone, const QPalette& inherited) { return inherited.color(QPalette::ButtonText); };
 }
 
 }  // namespace
@@ -299,13 +299,6 @@ void ReportView::updateHeader()
     m_snippet->setVisible(!m_open && snippet);
 }
 
-void ReportView::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    // Symbols are drawn into icons in the colours of the moment.
-    if (event->type() == QEvent::PaletteChange && m_status) rebuildStatus();
-}
-
 bool ReportView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_header && event->type() == QEvent::MouseButtonRelease) {
@@ -340,12 +333,9 @@ void ReportView::rebuildStatus()
         row->addStretch();
         column->addLayout(row);
     } else {
-        const QColor red = Palette::system(Palette::System::red, Palette::tone(palette()));
         auto* row = new QHBoxLayout;
         row->setSpacing(4);
-        auto* icon = new QLabel;
-        icon->setPixmap(Symbols::icon(QStringLiteral("exclamationmark.triangle"), red, 14).pixmap(14, 14));
-        row->addWidget(icon);
+        row->addWidget(new SymbolMark(QStringLiteral("exclamationmark.triangle"), 14, RunStyle::red()));
         row->addWidget(RunStyle::label(QStringLiteral("This run failed"), font(), RunStyle::red()));
         row->addStretch();
         column->addLayout(row);
@@ -453,7 +443,7 @@ QWidget* ReportView::replyControls()
 
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    const QColor ink = palette().color(QPalette::ButtonText);
+    const ToneColor::Pick ink = buttonText();
     auto* reply = symbolButton(QStringLiteral("Reply"), QStringLiteral("arrowshape.turn.up.left"), ink, small);
     reply->setObjectName(QStringLiteral("reply"));
     connect(reply, &QToolButton::clicked, this, [this] { m_options.reply(QString()); });
@@ -483,7 +473,7 @@ QWidget* ReportView::actionsRow()
     row->setSpacing(12);
     row->addWidget(new SpeakButton(m_run.run.id, m_run.result.value_or(QString())));
     const QFont caption = RunStyle::caption(font());
-    const QColor ink = Palette::secondary(Palette::tone(palette()));
+    const ToneColor::Pick ink = ToneColor::secondary();
     if (ReportUI::offersRating(m_run)) {
         const bool useful = m_run.rating == QStringLiteral("useful");
         const bool not_ = m_run.rating == QStringLiteral("not");

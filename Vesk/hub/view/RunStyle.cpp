@@ -2,7 +2,11 @@
 
 #include "app/Palette.h"
 
+#include "ui/Symbols.h"
+
+#include <QEvent>
 #include <QFontDatabase>
+#include <QPainter>
 #include <QLabel>
 
 namespace RunStyle {
@@ -76,3 +80,46 @@ void OneLineLabel::fit()
     one.replace(QLatin1Char('\n'), QLatin1Char(' '));
     setText(fontMetrics().elidedText(one, Qt::ElideRight, std::max(width(), 20)));
 }
+
+SymbolMark::SymbolMark(const QString& symbol, int size, ToneColor::Pick colour, QWidget* parent)
+    : QWidget(parent), m_symbol(symbol), m_colour(std::move(colour))
+{
+    setFixedSize(size, size);
+}
+
+void SymbolMark::setSymbol(const QString& symbol)
+{
+    m_symbol = symbol;
+    update();
+}
+
+void SymbolMark::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    Symbols::paint(&p, QRectF(rect()), m_symbol, m_colour(Palette::tone(palette()), palette()));
+}
+
+SymbolButton::SymbolButton(const QString& text, const QString& symbol, ToneColor::Pick colour, QWidget* parent)
+    : QToolButton(parent), m_symbol(symbol), m_colour(std::move(colour))
+{
+    setText(text);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setAutoRaise(true);
+    setCursor(Qt::PointingHandCursor);
+    paintIcon();
+}
+
+void SymbolButton::setSymbol(const QString& symbol)
+{
+    m_symbol = symbol;
+    paintIcon();
+}
+
+void SymbolButton::changeEvent(QEvent* event)
+{
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) paintIcon();
+}
+
+void SymbolButton::paintIcon() { setIcon(Symbols::icon(m_symbol, m_colour(Palette::tone(palette()), palette()), 14)); }

@@ -2,6 +2,8 @@
 #include "ui/ToneColor.h"
 
 #include <QFont>
+#include <QLabel>
+#include <QToolButton>
 #include <QString>
 
 class QLabel;
@@ -20,7 +22,6 @@ ToneColor::Pick red();
 
 }  // namespace RunStyle
 
-#include <QLabel>
 
 // A label that keeps to one line and ends in "…" when it does not fit.
 class OneLineLabel : public QLabel {
@@ -37,4 +38,37 @@ protected:
 private:
     void fit();
     QString m_full;
+};
+
+
+// A system symbol drawn at paint time, so it follows light and dark.
+class SymbolMark : public QWidget {
+public:
+    SymbolMark(const QString& symbol, int size, ToneColor::Pick colour, QWidget* parent = nullptr);
+    void setSymbol(const QString& symbol);
+    QString symbol() const { return m_symbol; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbol;
+    ToneColor::Pick m_colour;
+};
+
+// A borderless button with a symbol beside its text; the symbol is drawn anew
+// whenever the palette changes.
+class SymbolButton : public QToolButton {
+public:
+    SymbolButton(const QString& text, const QString& symbol, ToneColor::Pick colour, QWidget* parent = nullptr);
+    void setSymbol(const QString& symbol);
+    QString symbol() const { return m_symbol; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void paintIcon();
+    QString m_symbol;
+    ToneColor::Pick m_colour;
 };

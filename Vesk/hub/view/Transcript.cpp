@@ -3,7 +3,6 @@
 #include "hub/view/TurnView.h"
 
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -30,9 +29,14 @@ Transcript::Transcript(const Conversation& chat, const Agent& agent, QWidget* pa
     m_stack->setSpacing(18);
     m_stack->addStretch();
     setWidget(content);
-    // A new page to scroll within changes the range after layout; follow it to the end.
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
-        if (m_pinned) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    // New turns are laid out a moment after they are added, so the range grows
+    // after the scroll: the view stays at the end until the reader scrolls away.
+    QScrollBar* bar = verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar] {
+        if (m_pinned) bar->setValue(bar->maximum());
+    });
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        if (value != bar->maximum()) m_pinned = false;
     });
     setChat(chat);
 }
@@ -76,8 +80,6 @@ void Transcript::showEvent(QShowEvent* event)
 
 void Transcript::scrollToEnd()
 {
-    // Held at the end until the new layout has settled its range.
-    m_pinned = true;
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-    QTimer::singleShot(0, this, [this] { m_pinned = false; });
+    m_pinned = true;
 }

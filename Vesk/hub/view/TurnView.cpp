@@ -80,16 +80,13 @@ private:
     std::function<void()> m_open;
 };
 
-QWidget* iconLabel(const QString& symbol, const QString& text, const QFont& font, const ToneColor::Pick& colour,
-                   const QColor& ink)
+QWidget* iconLabel(const QString& symbol, const QString& text, const QFont& font, const ToneColor::Pick& colour)
 {
     auto* box = new QWidget;
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    auto* icon = new QLabel;
-    icon->setPixmap(Symbols::icon(symbol, ink, 14).pixmap(14, 14));
-    row->addWidget(icon);
+    row->addWidget(new SymbolMark(symbol, 14, colour));
     row->addWidget(RunStyle::label(text, font, colour));
     row->addStretch();
     return box;
@@ -112,13 +109,10 @@ TurnView::TurnView(const Run& turn, const Agent& agent, QWidget* parent) : QWidg
 
     auto* replyRow = new QHBoxLayout;
     replyRow->setSpacing(10);
-    auto* icon = new QLabel;
-    icon->setFixedWidth(20);
-    icon->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    icon->setPixmap(Symbols::icon(agent.icon.isEmpty() ? QStringLiteral("person.fill") : agent.icon,
-                                  Palette::secondary(Palette::tone(palette())), 16)
-                        .pixmap(16, 16));
+    auto* icon = new SymbolMark(agent.icon.isEmpty() ? QStringLiteral("person.fill") : agent.icon, 16, ToneColor::secondary());
+    icon->setContentsMargins(2, 0, 2, 0);
     replyRow->addWidget(icon, 0, Qt::AlignTop);
+    replyRow->addSpacing(4);  // the symbol sits in a column 20 wide
     auto* side = new QVBoxLayout;
     side->setSpacing(8);
     m_steps = new StepList(turn);
@@ -138,13 +132,6 @@ void TurnView::setTurn(const Run& turn)
     if (m_shown == run) return;
     m_shown = run;
     rebuild(run);
-}
-
-void TurnView::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    // Symbols are drawn into icons in the colours of the moment.
-    if (event->type() == QEvent::PaletteChange && m_shown) rebuild(*m_shown);
 }
 
 void TurnView::openImage() const
@@ -193,7 +180,6 @@ QWidget* TurnView::replyBlock(const RunSnapshot& run)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     const QFont caption = RunStyle::caption(font());
-    const QColor red = Palette::system(Palette::System::red, Palette::tone(palette()));
     switch (RunTexts::replyOf(run)) {
     case RunTexts::Reply::Result: {
         column->addWidget(new MarkdownView(*run.result));
@@ -222,11 +208,11 @@ QWidget* TurnView::replyBlock(const RunSnapshot& run)
     }
     case RunTexts::Reply::Interrupted:
         column->addWidget(iconLabel(QStringLiteral("hand.raised"), QStringLiteral("Interrupted"), caption,
-                                    ToneColor::secondary(), Palette::secondary(Palette::tone(palette()))));
+                                    ToneColor::secondary()));
         break;
     case RunTexts::Reply::Failed: {
         column->addWidget(iconLabel(QStringLiteral("exclamationmark.triangle"), RunTexts::failureTitle(run.run.status),
-                                    font(), RunStyle::red(), red));
+                                    font(), RunStyle::red()));
         if (run.errorText) {
             auto* error = RunStyle::label(*run.errorText, RunStyle::mono(font()));
             error->setWordWrap(true);

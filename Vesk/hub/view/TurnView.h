@@ -24,9 +24,6 @@ public:
     void openImage() const;
     void showFiles() const;
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void rebuild(const RunSnapshot& run);
     QWidget* question(const RunSnapshot& run);

@@ -12,6 +12,8 @@
 #include "support/DataFolder.h"
 #include "base/Files.h"
 #include "support/FakeClipboard.h"
+#include "support/FakeSpeechRecognizer.h"
+#include "support/FakeSpeechSynth.h"
 #include "support/FakeWorkspace.h"
 #include "support/QtPrinting.h"
 #include "support/Render.h"
@@ -86,6 +88,8 @@ QStringList quickTitles(QWidget& root)
 
 TEST(ReportView, HeaderShowsTitleLabelAndPreviewWhileCollapsed)
 {
+    FakeSpeechRecognizer recognizer;  // the cards read aloud through the program\'s voice
+    FakeSpeechSynth synth;
     DataFolder data;
     auto folder = data.run("mission-news", "20260310-080000").report("report");
     folder.result("A first line\nB second line\nC third\n");
@@ -109,6 +113,8 @@ TEST(ReportView, HeaderShowsTitleLabelAndPreviewWhileCollapsed)
 
 TEST(ReportView, RatingWritesTheRatingFileAndFillsItsThumb)
 {
+    FakeSpeechRecognizer recognizer;  // the cards read aloud through the program\'s voice
+    FakeSpeechSynth synth;
     ChatData data;
     data.mission("mission-news", QJsonObject{{"title", "News"}, {"brief", "Follow the news"}});
     data.run("mission-news", "20260310-080000").report("report");
@@ -131,6 +137,8 @@ TEST(ReportView, RatingWritesTheRatingFileAndFillsItsThumb)
 
 TEST(ReportView, ControlsByRunAndReplyAction)
 {
+    FakeSpeechRecognizer recognizer;  // the cards read aloud through the program\'s voice
+    FakeSpeechSynth synth;
     DataFolder data;
     auto plain = data.run("mission-news", "20260310-080000").report("report");
     auto member = data.run("mission-news", "20260310-080100").report("pull");
@@ -165,6 +173,8 @@ TEST(ReportView, ControlsByRunAndReplyAction)
 
 TEST(ReportView, ForwardCopiesTheWholeReportAndKeepsTelegramDisabled)
 {
+    FakeSpeechRecognizer recognizer;  // the cards read aloud through the program\'s voice
+    FakeSpeechSynth synth;
     FakeClipboard clipboard;
     DataFolder data;
     auto folder = data.run("mission-news", "20260310-080000").report("report");
@@ -187,6 +197,8 @@ TEST(ReportView, ForwardCopiesTheWholeReportAndKeepsTelegramDisabled)
 
 TEST(ReportView, DetailsPopUpFollowsItsButtonNotTheCard)
 {
+    FakeSpeechRecognizer recognizer;  // the cards read aloud through the program\'s voice
+    FakeSpeechSynth synth;
     FakeWorkspace workspace;
     DataFolder data;
     auto lead = data.run("mission-news", "20260310-080000").report("report", 0.10, 1000);
@@ -215,6 +227,8 @@ TEST(ReportView, DetailsPopUpFollowsItsButtonNotTheCard)
 
 TEST(ReportView, RendersAnOpenCardWithMembersLightAndDark)
 {
+    FakeSpeechRecognizer recognizer;  // the cards read aloud through the program\'s voice
+    FakeSpeechSynth synth;
     FakeClipboard clipboard;
     DataFolder data;
     auto lead = data.run("mission-news", "20260310-080000").report("report", 0.12, 15400);
@@ -243,8 +257,6 @@ TEST(ReportView, RendersAnOpenCardWithMembersLightAndDark)
     Render::save(light, "ReportView-open");
     const QPalette before = QApplication::palette();
     QApplication::setPalette(Appearance::palette(true));
-    QApplication::processEvents();
-    card.findChild<Disclosure*>("members")->setExpanded(true);  // the section was drawn anew
     Render::save(grabAt(card, 720), "ReportView-open-dark");
     QApplication::setPalette(before);
 
