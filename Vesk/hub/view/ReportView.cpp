@@ -11,6 +11,7 @@
 #include "hub/view/RunStyle.h"
 #include "hub/view/SpeakButton.h"
 #include "hub/view/StepList.h"
+#include "platform/Defaults.h"
 #include "platform/Workspace.h"
 #include "telegram/Telegram.h"
 #include "ui/FuelBar.h"
@@ -151,6 +152,10 @@ ReportView::ReportView(const Run& run, bool open, Action rate, Options options, 
     column->addWidget(m_expanded);
 
     connect(m_ui, &ReportUI::detailsChanged, this, &ReportView::followDetails);
+    // Every fuel text on the card follows the unit the user picks.
+    connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString& key) {
+        if (key == QLatin1String("fuel.unit")) refresh();
+    });
     m_run = RunSnapshot::of(run);
     for (const Run& member : m_memberRecords) m_members << RunSnapshot::of(member);
     m_inTokens = Fuel::inTokens();

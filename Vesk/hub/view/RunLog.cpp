@@ -4,6 +4,7 @@
 #include "hub/RunTexts.h"
 #include "hub/view/Disclosure.h"
 #include "hub/view/RunStyle.h"
+#include "platform/Defaults.h"
 #include "platform/Workspace.h"
 #include "ui/LinkButton.h"
 
@@ -28,6 +29,12 @@ RunLog::RunLog(const Run& run, QWidget* parent) : QWidget(parent), m_run(run)
     column->setContentsMargins(0, 0, 0, 0);
     m_group = new Disclosure(RunStyle::label(QStringLiteral("Log"), RunStyle::caption(font())), this);
     column->addWidget(m_group);
+    connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString& key) {
+        if (key == QLatin1String("fuel.unit")) {
+            m_shown.reset();
+            refresh();
+        }
+    });
     refresh();
 }
 

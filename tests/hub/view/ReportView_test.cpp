@@ -7,6 +7,7 @@
 #include "app/Appearance.h"
 #include "app/Clock.h"
 #include "hub/ReportUI.h"
+#include "platform/Defaults.h"
 #include "hub/view/RunLog.h"
 #include "hub/view/StepList.h"
 #include "support/DataFolder.h"
@@ -262,4 +263,20 @@ TEST(ReportView, RendersAnOpenCardWithMembersLightAndDark)
 
     ReportView collapsed(*lead.read(), false, [](const QString&) {}, options);
     Render::save(grabAt(collapsed, 720), "ReportView-collapsed");
+}
+
+TEST(ReportView, FuelTextsFollowTheUnitTheUserPicks)
+{
+    FakeSpeechRecognizer recognizer;
+    FakeSpeechSynth synth;
+    Defaults::shared().remove("fuel.unit");
+    DataFolder data;
+    auto folder = data.run("mission-news", "20260310-080000").report("report", 0.5, 100);
+    ReportView card(*folder.read(), true, [](const QString&) {});
+    EXPECT_EQ(card.findChild<QLabel*>("fuel")->text(), "fuel 100 tokens");
+    Defaults::shared().setText("fuel.unit", "api");
+    EXPECT_EQ(card.findChild<QLabel*>("fuel")->text(), "fuel $0.50 at API prices");
+    EXPECT_TRUE(card.log()->findChild<QLabel*>("summary")->text().endsWith("fuel $0.50 at API prices"));
+    Defaults::shared().remove("fuel.unit");
+    EXPECT_EQ(card.findChild<QLabel*>("fuel")->text(), "fuel 100 tokens");
 }
