@@ -1,6 +1,7 @@
 #include "ui/SymbolShapes.h"
 
 #include <QPainterPathStroker>
+#include <QTransform>
 
 namespace SymbolShapes {
 namespace {
@@ -158,5 +159,51 @@ QPainterPath xmarkCircleFill()
     cross.lineTo(8, 16);
     return circle(12, 12, 11).subtracted(stroked(cross, 2.4));
 }
+
+namespace {
+
+// A cuff on the left and a hand with its thumb raised, in the 24-unit square.
+QPainterPath thumbOutline()
+{
+    QPainterPath p;
+    p.addRoundedRect(QRectF(2, 10, 4.5, 11), 1, 1);
+    QPainterPath hand;
+    hand.moveTo(8.5, 10.5);
+    hand.lineTo(12, 3.5);
+    hand.cubicTo(13.5, 2, 15.5, 3, 15, 5.5);
+    hand.lineTo(14, 9.5);
+    hand.lineTo(19.5, 9.5);
+    hand.cubicTo(21.5, 9.5, 22, 11, 21.5, 12.5);
+    hand.lineTo(19.5, 19.5);
+    hand.cubicTo(19, 20.5, 18.5, 21, 17, 21);
+    hand.lineTo(8.5, 21);
+    hand.closeSubpath();
+    p.addPath(hand);
+    return p;
+}
+
+QPainterPath turnedDown(const QPainterPath& up) { return QTransform(1, 0, 0, -1, 0, 24).map(up); }
+
+}  // namespace
+
+QPainterPath thumbsUpFill()
+{
+    QPainterPath p = thumbOutline();
+    p.setFillRule(Qt::WindingFill);
+    return p;
+}
+
+QPainterPath thumbsUp()
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(1.6);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    QPainterPath p = stroker.createStroke(thumbOutline());
+    p.setFillRule(Qt::WindingFill);
+    return p;
+}
+
+QPainterPath thumbsDownFill() { return turnedDown(thumbsUpFill()); }
+QPainterPath thumbsDown() { return turnedDown(thumbsUp()); }
 
 }  // namespace SymbolShapes

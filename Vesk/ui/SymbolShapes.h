@@ -18,5 +18,9 @@ QPainterPath checkmarkCircleFill();  // "checkmark.circle.fill": a disk with a t
 QPainterPath xmarkCircleFill();      // "xmark.circle.fill": a disk with a cross cut out
 QPainterPath equalCircle();   // "equal.circle": a ring round two bars
 QPainterPath minusCircle();   // "minus.circle": a ring with a bar across
+QPainterPath thumbsUp();          // "hand.thumbsup": a raised thumb, outlined
+QPainterPath thumbsUpFill();      // "hand.thumbsup.fill"
+QPainterPath thumbsDown();        // "hand.thumbsdown": the same turned down
+QPainterPath thumbsDownFill();    // "hand.thumbsdown.fill"
 
 }  // namespace SymbolShapes

@@ -145,6 +145,11 @@ const QList<Entry>& table()
         {"exclamationmark.triangle", {QStringLiteral("dialog-warning-symbolic")}, nullptr},
         {"questionmark.circle", {QStringLiteral("dialog-question-symbolic"), QStringLiteral("help-about-symbolic")}, nullptr},
         {"equal.circle", {}, SymbolShapes::equalCircle},
+        // The report card's rating.
+        {"hand.thumbsup", {}, SymbolShapes::thumbsUp},
+        {"hand.thumbsup.fill", {}, SymbolShapes::thumbsUpFill},
+        {"hand.thumbsdown", {}, SymbolShapes::thumbsDown},
+        {"hand.thumbsdown.fill", {}, SymbolShapes::thumbsDownFill},
     };
     return t;
 }
