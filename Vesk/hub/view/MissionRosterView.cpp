@@ -89,7 +89,10 @@ void MissionRosterView::fillAdd(QMenu* menu)
 void MissionRosterView::followInspect()
 {
     const std::optional<QString>& key = m_state.inspect();
-    if (m_pop && (!key || *key != m_popKey)) m_pop->close();
+    if (m_pop && (!key || *key != m_popKey)) {
+        m_pop->close();
+        m_pop.clear();  // it goes later; the next card need not wait for that
+    }
     if (!key || m_pop) return;
     for (int i = 0; i < m_entries.size(); ++i)
         if (!m_entries.at(i).person && m_entries.at(i).key == *key) {
