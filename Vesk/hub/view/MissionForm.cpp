@@ -91,8 +91,8 @@ MissionForm::MissionForm(MissionFormModel& model, QWidget* parent, HubState* hub
     agentScroll->setWidgetResizable(true);
     agentScroll->viewport()->setAutoFillBackground(false);
     m_roster = new DraftRoster(m_model, hub ? *hub : AgentWindows::state());
-    m_roster->setAutoFillBackground(false);
     agentScroll->setWidget(m_roster);
+    m_roster->setAutoFillBackground(false);
     agentScroll->setMinimumHeight(m_roster->sizeHint().height());
     agents->addRow(agentScroll);
     agents->setFooter(MissionFormModel::agentsFooter());

@@ -35,7 +35,6 @@ MissionInfo::MissionInfo(const Agent& agent, AgentStore& store, std::function<vo
     : QWidget(parent), m_agent(agent), m_store(store)
 {
     setObjectName(QStringLiteral("missionInfo"));
-    setFixedWidth(380);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(14, 14, 14, 14);
     v->setSpacing(10);
@@ -114,10 +113,18 @@ MissionInfo::MissionInfo(const Agent& agent, AgentStore& store, std::function<vo
     buttons->addStretch(1);
     v->addLayout(buttons);
 
+    setFixedWidth(380);
     connect(&store, &AgentStore::runsChanged, this, &MissionInfo::refresh);
     connect(&store, &AgentStore::agentsChanged, this, &MissionInfo::refresh);
     connect(&store, &AgentStore::allMissionsChanged, this, &MissionInfo::refresh);
     refresh();
+}
+
+QSize MissionInfo::sizeHint() const
+{
+    // The panel is 380 wide; its wrapped values decide its height.
+    const int high = layout()->hasHeightForWidth() ? layout()->heightForWidth(380) : layout()->sizeHint().height();
+    return QSize(380, high);
 }
 
 QString MissionInfo::title() const
@@ -157,7 +164,7 @@ void MissionInfo::refresh()
             value->setTextFormat(Qt::PlainText);
             value->setTextInteractionFlags(Qt::TextSelectableByMouse);
             m_grid->addWidget(label, r, 0, Qt::AlignLeft | Qt::AlignTop);
-            m_grid->addWidget(value, r, 1, Qt::AlignLeft | Qt::AlignTop);
+            m_grid->addWidget(value, r, 1);
         }
     }
     for (int r = 0; r < rows.size(); ++r) {

@@ -22,6 +22,7 @@ public:
     QPushButton* checklistButton() const { return m_checklist; }
     QPushButton* editButton() const { return m_edit; }
     QWidget* memory() const { return m_memory; }
+    QSize sizeHint() const override;
 
 private:
     void refresh();

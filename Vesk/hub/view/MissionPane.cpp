@@ -199,6 +199,7 @@ MissionPane::MissionPane(const QString& name, AgentStore& store, HubState& state
     m_rosterScroll->viewport()->setAutoFillBackground(false);
     m_rosterScroll->setWidget(MissionSlots::roster(agent, store, state,
                                                    Defaults::shared().boolean(QStringLiteral("roster.notes")).value_or(false)));
+    m_rosterScroll->widget()->setAutoFillBackground(false);
     m_rosterScroll->setFixedHeight(m_rosterScroll->widget()->sizeHint().height());
     rows->addWidget(m_rosterScroll);
     outer->addWidget(header);

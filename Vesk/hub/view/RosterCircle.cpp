@@ -52,6 +52,10 @@ RosterCircle::RosterCircle(const Face& face, int width, bool notes, int noteLine
     m_note->setVisible(notes);
     v->addWidget(m_note);
     v->addStretch(1);
+    // Every circle of a row is as high as the tallest could be, so the row never jumps.
+    int high = disc + 4 + linesHigh(nf, 2);
+    if (notes) high += v->spacing() + linesHigh(cf, noteLines);
+    setFixedHeight(high);
     m_star = new LeadStar(this);
     m_star->placeOn(discRect());
     setFace(face);
@@ -73,7 +77,7 @@ QRect RosterCircle::discRect() const
 
 QSize RosterCircle::sizeHint() const
 {
-    return QSize(width(), layout()->sizeHint().height());
+    return QSize(width(), height());
 }
 
 void RosterCircle::paintEvent(QPaintEvent*)
