@@ -40,9 +40,8 @@ void commit(const AgentEditTarget& target, const std::optional<MissionDraft::Sat
             return;
         }
     }
-    MissionDraft draft = state.draft();
-    apply(draft.satellites, target.index, result);
-    state.setDraft(draft);
+    // In place: the form stays open on the draft with its other edits.
+    state.editDraft([&](MissionDraft& draft) { apply(draft.satellites, target.index, result); });
 }
 
 }  // namespace HubCommit

@@ -66,6 +66,14 @@ void HubState::setDraft(const MissionDraft& draft)
     if (change) Q_EMIT changed();
 }
 
+void HubState::editDraft(const std::function<void(MissionDraft&)>& change)
+{
+    if (m_form) return m_form->edit(change);
+    MissionDraft next = m_draft;
+    change(next);
+    assign(m_draft, next);
+}
+
 void HubState::setGoal(const QString& goal)
 {
     if (!m_form) return assign(m_goal, goal);

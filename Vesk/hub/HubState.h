@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class AgentStore;
@@ -60,6 +61,8 @@ public:
     // Setting the draft opens the form on it: unsaved edits are dropped.
     const MissionDraft& draft() const { return m_form ? m_form->draft() : m_draft; }
     void setDraft(const MissionDraft& draft);
+    // Changes the draft in place, keeping the form open on it as it is.
+    void editDraft(const std::function<void(MissionDraft&)>& change);
     QString goal() const { return m_form ? m_form->goal() : m_goal; }
     void setGoal(const QString& goal);
     QString galleryTab() const { return m_form ? m_form->galleryTab() : m_galleryTab; }

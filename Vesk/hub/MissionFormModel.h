@@ -103,6 +103,7 @@ public:
     QString save();
 
     AgentStore& store() const { return m_store; }
+    People& people() const { return m_people; }
 
 Q_SIGNALS:
     void changed();

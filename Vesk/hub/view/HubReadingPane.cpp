@@ -73,7 +73,7 @@ QWidget* HubReadingPane::makePage(const HubRoute& route)
                            (route.value.isEmpty() ? QStringLiteral(": a new chat") : QString()));
     case P::mission: return new MissionPane(route.value, m_store, m_state);
     case P::missionGone: return centred(QStringLiteral("That mission is gone."), true);
-    case P::editMission: return new MissionForm(m_state.missionForm(m_store, m_people));
+    case P::editMission: return new MissionForm(m_state.missionForm(m_store, m_people), nullptr, &m_state);
     case P::shelf: return new ShelfPane(m_store);
     case P::briefs: return placeholder(QStringLiteral("Briefs"));
     case P::room: return placeholder(QStringLiteral("Meeting room"));

@@ -8,8 +8,10 @@
 #include "base/Time.h"
 #include "hub/GoalDrafting.h"
 #include "hub/MissionFormModel.h"
-#include "hub/view/ScheduleFields.h"
+#include "hub/HubState.h"
 #include "hub/view/CustomRepeat.h"
+#include "hub/view/DraftRoster.h"
+#include "hub/view/ScheduleFields.h"
 #include "hub/view/TemplateGallery.h"
 #include "platform/Defaults.h"
 #include "ui/SecondaryLabel.h"
@@ -49,7 +51,7 @@ QLabel* note(const QString& text, QWidget* parent)
 
 }  // namespace
 
-MissionForm::MissionForm(MissionFormModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+MissionForm::MissionForm(MissionFormModel& model, QWidget* parent, HubState* hub) : QWidget(parent), m_model(model)
 {
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -76,12 +78,18 @@ MissionForm::MissionForm(MissionFormModel& model, QWidget* parent) : QWidget(par
     sections->addWidget(buildMission());
 
     auto* agents = new FormSection(QStringLiteral("Agents"));
-    auto* agentList = new QWidget;
-    agentList->setObjectName(QStringLiteral("agents"));
-    m_agentRows = new QVBoxLayout(agentList);
-    m_agentRows->setContentsMargins(0, 2, 0, 2);
-    m_agentRows->setSpacing(4);
-    agents->addRow(agentList);
+    auto* agentScroll = new QScrollArea;
+    agentScroll->setObjectName(QStringLiteral("agents"));
+    agentScroll->setFrameShape(QFrame::NoFrame);
+    agentScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    agentScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    agentScroll->setWidgetResizable(true);
+    agentScroll->viewport()->setAutoFillBackground(false);
+    m_roster = new DraftRoster(m_model, hub ? *hub : AgentWindows::state());
+    agentScroll->setWidget(m_roster);
+    m_roster->setAutoFillBackground(false);
+    agentScroll->setMinimumHeight(m_roster->sizeHint().height());
+    agents->addRow(agentScroll);
     agents->setFooter(MissionFormModel::agentsFooter());
     sections->addWidget(agents);
 
@@ -463,7 +471,6 @@ void MissionForm::sync()
     m_untilRow->setVisible(r.until);
     setTextIfDifferent(m_until, d.until);
 
-    syncAgents();
 
     m_startLabel->setText(r.startLabel);
     ScheduleFields::selectData(m_startNow, d.startNow);
@@ -517,23 +524,6 @@ void MissionForm::syncBlanks()
     for (const MissionDraft::Blank& b : blanks)
         if (auto* edit = findChild<QLineEdit*>(QStringLiteral("blank-") + b.key)) setTextIfDifferent(edit, b.value);
     m_blanksSection->setFooter(MissionFormModel::blanksFooter(m_model.draft()));
-}
-
-void MissionForm::syncAgents()
-{
-    const QStringList names = MissionFormModel::agentNames(m_model.draft());
-    if (names == m_agentNames) return;
-    m_agentNames = names;
-    while (QLayoutItem* item = m_agentRows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (const QString& name : names) {
-        auto* label = new QLabel(name);
-        label->setObjectName(QStringLiteral("agent"));
-        m_agentRows->addWidget(label);
-        label->show();
-    }
 }
 
 void MissionForm::syncStore()

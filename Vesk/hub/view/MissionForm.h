@@ -3,6 +3,8 @@
 #include <QWidget>
 
 class CustomRepeat;
+class DraftRoster;
+class HubState;
 class FormSection;
 class GrowingTextEdit;
 class MissionFormModel;
@@ -25,9 +27,11 @@ class ThinkingDots;
 class MissionForm : public QWidget {
     Q_OBJECT
 public:
-    explicit MissionForm(MissionFormModel& model, QWidget* parent = nullptr);
+    // `hub`: the state whose agent editor the roster asks for; the hub's own when none.
+    explicit MissionForm(MissionFormModel& model, QWidget* parent = nullptr, HubState* hub = nullptr);
 
     MissionFormModel& model() const { return m_model; }
+    DraftRoster* roster() const { return m_roster; }
     void save();  // Create or Save, when the draft allows it
 
 protected:
@@ -45,7 +49,6 @@ private:
     void restyle();
     void sync();
     void syncBlanks();
-    void syncAgents();
     void syncStore();
 
     MissionFormModel& m_model;
@@ -85,8 +88,7 @@ private:
     QWidget* m_untilRow = nullptr;
     QLineEdit* m_until = nullptr;
 
-    QVBoxLayout* m_agentRows = nullptr;
-    QStringList m_agentNames;
+    DraftRoster* m_roster = nullptr;
 
     QLabel* m_startLabel = nullptr;
     QComboBox* m_startNow = nullptr;

@@ -11,6 +11,7 @@
 #include "hub/view/MissionQuickEdit.h"
 #include "hub/view/MissionRunList.h"
 #include "hub/view/MissionSlots.h"
+#include "hub/view/MissionTags.h"
 #include "hub/view/RunControl.h"
 #include "platform/Defaults.h"
 #include "ui/FuelBar.h"
@@ -198,8 +199,8 @@ MissionPane::MissionPane(const QString& name, AgentStore& store, HubState& state
     m_rosterScroll->viewport()->setAutoFillBackground(false);
     m_rosterScroll->setWidget(MissionSlots::roster(agent, store, state,
                                                    Defaults::shared().boolean(QStringLiteral("roster.notes")).value_or(false)));
-    // Until the roster has rows its slot takes no room.
-    m_rosterScroll->setMaximumHeight(qMax(0, m_rosterScroll->widget()->sizeHint().height()));
+    m_rosterScroll->widget()->setAutoFillBackground(false);
+    m_rosterScroll->setFixedHeight(m_rosterScroll->widget()->sizeHint().height());
     rows->addWidget(m_rosterScroll);
     outer->addWidget(header);
 
@@ -286,7 +287,8 @@ void MissionPane::refresh()
         m_brief->setVisible(!s.brief.isEmpty());
         m_until->setText(s.until);
         m_until->setVisible(!s.until.isEmpty());
-        m_rosterScroll->setVisible(agent.mission.has_value() && m_rosterScroll->maximumHeight() > 0);
+        m_rosterScroll->setVisible(agent.mission.has_value());
+        m_tags->setMission(agent.mission);
         m_run->setState(s.working, !s.markers.done && !s.markers.archived, s.watch);
         m_banner->setVisible(s.markers.archived);
     }

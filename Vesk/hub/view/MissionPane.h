@@ -12,6 +12,7 @@ class HubState;
 class IconTile;
 class MissionQuickEdit;
 class MissionRunList;
+class MissionTags;
 class Popover;
 class QAbstractButton;
 class QLabel;
@@ -73,7 +74,7 @@ private:
     QLabel* m_title;
     QLabel* m_info;
     QLabel* m_chevron;
-    QWidget* m_tags;
+    MissionTags* m_tags;
     QToolButton* m_chatButton;
     QToolButton* m_actions;
     RunControl* m_run;

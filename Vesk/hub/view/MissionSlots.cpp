@@ -1,51 +1,28 @@
 #include "hub/view/MissionSlots.h"
 
 #include "agents/AgentStore.h"
-#include "ui/LinkButton.h"
+#include "agents/People.h"
+#include "hub/view/MissionInfo.h"
+#include "hub/view/MissionRosterView.h"
+#include "hub/view/MissionTags.h"
 #include "ui/SecondaryLabel.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
 
 namespace MissionSlots {
 
-QWidget* tags(const std::optional<Mission>&)
+MissionTags* tags(const std::optional<Mission>& mission)
 {
-    auto* w = new QWidget;
-    w->setObjectName(QStringLiteral("missionTags"));
-    return w;
+    return new MissionTags(mission);
 }
 
-QWidget* info(const Agent& agent, AgentStore&, std::function<void()> edit)
+QWidget* info(const Agent& agent, AgentStore& store, std::function<void()> edit)
 {
-    auto* w = new QWidget;
-    w->setObjectName(QStringLiteral("missionInfo"));
-    w->setMinimumWidth(300);
-    auto* v = new QVBoxLayout(w);
-    v->setContentsMargins(14, 12, 14, 12);
-    auto* title = new QLabel(agent.title());
-    QFont f = title->font();
-    f.setBold(true);
-    title->setFont(f);
-    v->addWidget(title);
-    if (agent.mission) {
-        QString when = agent.mission->kindLabel();
-        if (agent.mission->schedule) when += QStringLiteral(" · ") + agent.mission->schedule->label();
-        v->addWidget(new SecondaryLabel(when));
-        if (!agent.mission->brief.isEmpty()) v->addWidget(new SecondaryLabel(agent.mission->brief));
-    }
-    auto* button = new LinkButton(QStringLiteral("Edit"), LinkButton::Ink::link);
-    button->setObjectName(QStringLiteral("edit"));
-    QObject::connect(button, &LinkButton::clicked, w, [edit] { if (edit) edit(); });
-    v->addWidget(button, 0, Qt::AlignLeft);
-    return w;
+    return new MissionInfo(agent, store, std::move(edit));
 }
 
-QWidget* roster(const Agent&, AgentStore&, HubState&, bool)
+QWidget* roster(const Agent& agent, AgentStore& store, HubState& state, bool notes)
 {
-    auto* w = new QWidget;
-    w->setObjectName(QStringLiteral("roster"));
-    return w;
+    return new MissionRosterView(agent.name, store, state, People::shared(), notes);
 }
 
 QWidget* chat(const Agent&, AgentStore&, HubState&)

@@ -6,13 +6,14 @@
 
 class AgentStore;
 class HubState;
+class MissionTags;
 class QWidget;
 
-// The parts of the mission page that later work fills in: each is one entry
-// point that answers a plain stand-in for now.
+// The parts of the mission page made elsewhere: its tags, its info pop-over's
+// content and its roster; the mission chat is a plain stand-in for now.
 namespace MissionSlots {
 // The mission's tags beside its title.
-QWidget* tags(const std::optional<Mission>& mission);
+MissionTags* tags(const std::optional<Mission>& mission);
 // The content of the "about this mission" pop-over; `edit` hands over to the quick edit.
 QWidget* info(const Agent& agent, AgentStore& store, std::function<void()> edit);
 // The roster of the mission's agents and people.

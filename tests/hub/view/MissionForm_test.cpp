@@ -8,6 +8,7 @@
 #include "hub/GoalDrafting.h"
 #include "hub/MissionFormModel.h"
 #include "hub/view/CustomRepeat.h"
+#include "hub/view/DraftRoster.h"
 #include "hub/view/MissionForm.h"
 #include "hub/view/TemplateGallery.h"
 #include "platform/Defaults.h"
@@ -161,7 +162,7 @@ TEST(MissionForm, AGoalIsDraftedIntoTheFormAndAFailureKeepsTheDraft)
     EXPECT_TRUE(p.shown("blank-detail"));
     EXPECT_EQ(p.child<QTimeEdit>("at")->time(), QTime(18, 0));
     QStringList agents;
-    for (QLabel* l : p.form->findChildren<QLabel*>("agent")) agents << l->text();
+    for (const DraftTiles::Tile& t : p.form->roster()->tiles()) agents << t.name;
     EXPECT_EQ(agents, (QStringList{"shop", "forum"}));
     auto* create = p.child<QPushButton>("create");
     EXPECT_EQ(create->text(), "Create and check now");
