@@ -5,7 +5,8 @@
 #include "hub/HubState.h"
 #include "hub/InFlight.h"
 #include "hub/view/InFlightCard.h"
-#include "hub/view/RunCard.h"
+#include "hub/ReportUI.h"
+#include "hub/view/ReportView.h"
 #include "ui/SecondaryLabel.h"
 #include "ui/Symbols.h"
 
@@ -51,7 +52,6 @@ void MissionRunList::show(const MissionPage& page)
     m_page.emplace(page);
     m_entries = page.entries(m_state);
     m_mission = page.agent().title();
-    m_ccSources = page.ccSources();
     m_emptyText->setText(page.emptyText());
     m_empty->setVisible(page.pulls().isEmpty());
     m_built = qMin(int(m_entries.size()), qMax(m_built, batch));
@@ -77,27 +77,43 @@ void MissionRunList::place()
         const MissionPage::Entry& e = m_entries.at(i);
         QWidget* w = m_widgets.take(e.id);
         const bool card = e.kind == MissionPage::Entry::Kind::card;
-        if (w && (qobject_cast<RunCard*>(w) != nullptr) != card) {
+        if (w && (qobject_cast<ReportView*>(w) != nullptr) != card) {
             w->deleteLater();
             w = nullptr;
         }
         if (card) {
-            auto* c = qobject_cast<RunCard*>(w);
+            auto* c = qobject_cast<ReportView*>(w);
+            // What the card was made with can't be changed in place: a renamed mission makes it anew.
+            if (c && (c->options().mission != m_mission || c->options().author != e.author)) {
+                c->deleteLater();
+                c = nullptr;
+            }
             if (!c) {
                 const QString id = e.id;
-                RunCard::Actions actions;
-                actions.flip = [this, id] { MissionPage::flipOpen(m_state, id); };
-                actions.rate = [this, id](const QString& rating) {
+                const MissionPage& page = *m_page;
+                ReportView::Options options;
+                options.members = e.members;
+                options.author = e.author;
+                if (e.teamColors) options.memberColor = [page](const QString& name) { return page.memberColor(name); };
+                options.mission = m_mission;
+                options.reply = [this, id](const QString& text) {
+                    for (const MissionPage::Entry& x : m_entries)
+                        if (x.id == id && m_page) ReportUI::replyTo(m_store, m_state, m_page->agent(), x.run, text);
+                };
+                auto rate = [this, id](const QString& rating) {
                     for (const MissionPage::Entry& x : m_entries)
                         if (x.id == id) m_store.rate(x.run, rating);
                 };
-                actions.reply = [this, id](const QString& text) {
+                c = new ReportView(e.run, e.open, rate, options);
+                connect(c, &ReportView::openChanged, this, [this, id](bool open) {
+                    // The open state lives in the hub's state; flip it only when the card moved away from it.
                     for (const MissionPage::Entry& x : m_entries)
-                        if (x.id == id && m_page) m_page->replyTo(m_store, m_state, x.run, text);
-                };
-                c = new RunCard(actions);
+                        if (x.id == id && x.open != open) MissionPage::flipOpen(m_state, id);
+                });
+            } else {
+                c->setRun(e.run, e.members);
+                c->setOpen(e.open);
             }
-            c->show(e, m_mission, e.teamColors ? m_ccSources : QMap<QString, QString>());
             w = c;
         } else {
             auto* f = qobject_cast<InFlightCard*>(w);

@@ -11,7 +11,6 @@ class InFlightCard;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
-class RunCard;
 
 // The mission's runs, newest first, inside the page's scroll area. Entries are
 // made only as they scroll into reach and are kept by id, so a refresh updates
@@ -43,7 +42,6 @@ private:
     std::optional<MissionPage> m_page;
     QList<MissionPage::Entry> m_entries;
     QString m_mission;
-    QMap<QString, QString> m_ccSources;
     int m_built = 0;
     QHash<QString, QWidget*> m_widgets;  // by entry id
     QVBoxLayout* m_column;

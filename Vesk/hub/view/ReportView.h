@@ -42,6 +42,7 @@ public:
     ~ReportView() override;
 
     bool isOpen() const { return m_open; }
+    const Options& options() const { return m_options; }
     void setOpen(bool open);
     // Takes the run and its members anew, as the store publishes them.
     void setRun(const Run& run, const QList<Run>& members);

@@ -2,6 +2,7 @@
 // a team with a batch in flight, a paused page, the pop-overs kept in the hub's
 // state with the quick edit committing once, and a long run list made lazily.
 #include "agents/view/ToggleSwitch.h"
+#include "app/Palette.h"
 #include "app/Appearance.h"
 #include "hub/HubState.h"
 #include "hub/view/AgentWindows.h"
@@ -11,7 +12,7 @@
 #include "hub/view/MissionPane.h"
 #include "hub/view/MissionQuickEdit.h"
 #include "hub/view/MissionRunList.h"
-#include "hub/view/RunCard.h"
+#include "hub/view/ReportView.h"
 #include "hub/view/RunControl.h"
 #include "base/Files.h"
 #include "hub/QuickEditModel.h"
@@ -35,6 +36,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -113,15 +115,22 @@ TEST(MissionPane, ATeamWithABatchInFlight)
     EXPECT_TRUE(flying->isOpen("beta"));
     EXPECT_EQ(list->entryWidget("B2"), flying);
 
-    auto* card = qobject_cast<RunCard*>(list->entryWidget("20260309-030000"));
+    auto* card = qobject_cast<ReportView*>(list->entryWidget("20260309-030000"));
     ASSERT_TRUE(card);
-    EXPECT_FALSE(card->entry().open);  // the newest entry is the batch in flight
-    EXPECT_EQ(card->entry().author, "Lead");
-    EXPECT_EQ(card->ccSources().value("alpha"), "the web");
-    EXPECT_EQ(card->mission(), "Morning research");
-    card->openButton()->click();
+    EXPECT_FALSE(card->isOpen());  // the newest entry is the batch in flight
+    EXPECT_EQ(card->options().author, "Lead");
+    EXPECT_EQ(card->options().mission, "Morning research");
+    // The batch's member pulls ride on the report, in the mission's colours.
+    QStringList members;
+    for (const ::Run& m : card->options().members) members << m.satellite().value_or(QString());
+    EXPECT_TRUE(members.contains("alpha"));
+    EXPECT_EQ(card->options().memberColor("alpha"), Palette::colorOfAgent("alpha", {"alpha", "beta", "gamma"}));
+    EXPECT_NE(card->options().memberColor("alpha"), card->options().memberColor("beta"));
+    EXPECT_TRUE(card->options().reply);
+    QWidget* header = card->findChild<QWidget*>("title")->parentWidget();
+    QTest::mouseClick(header, Qt::LeftButton);
     EXPECT_TRUE(state.toggled().contains("20260309-030000"));
-    EXPECT_TRUE(card->entry().open);
+    EXPECT_TRUE(card->isOpen());
     EXPECT_EQ(list->entryWidget("20260309-030000"), card);  // the same card, redrawn in place
 
     Render::save(Render::grab(&view, QSize(1100, 720)), "MissionPane-team");
@@ -139,7 +148,7 @@ TEST(MissionPane, ATeamWithABatchInFlight)
     // When the lead's run finishes, the batch shows its card in the same place.
     data.run("mission-x", "20260309-090500").report("pull").file("batch", "B2");
     data.store();
-    EXPECT_TRUE(qobject_cast<RunCard*>(list->entryWidget("20260309-090500")));
+    EXPECT_TRUE(qobject_cast<ReportView*>(list->entryWidget("20260309-090500")));
 }
 
 TEST(MissionPane, APausedPage)
@@ -282,7 +291,7 @@ TEST(MissionPane, ALongRunListIsMadeAsItScrolls)
     MissionRunList* list = page->runList();
     EXPECT_EQ(list->entries().size(), 300);
     EXPECT_EQ(list->built(), MissionRunList::batch);
-    EXPECT_TRUE(qobject_cast<RunCard*>(list->entryWidget(list->entries()[0].id))->entry().open);
+    EXPECT_TRUE(qobject_cast<ReportView*>(list->entryWidget(list->entries()[0].id))->isOpen());
     EXPECT_FALSE(list->entryWidget(list->entries()[299].id));
     auto* scroll = page->findChild<QScrollArea*>("runScroll");
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
