@@ -1,5 +1,8 @@
 #include "teamchat/view/BubbleShape.h"
 
+#include "app/Palette.h"
+
+#include <QPainter>
 #include <QtMath>
 
 namespace BubbleShape {
@@ -25,3 +28,11 @@ QPainterPath path(const QRectF& r, bool mine)
 }
 
 }  // namespace BubbleShape
+
+void BubbleBody::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor fill = m_mine ? palette().color(QPalette::Highlight) : Palette::fill(Palette::tone(palette()));
+    p.fillPath(BubbleShape::path(QRectF(rect()), m_mine), fill);
+}

@@ -34,20 +34,6 @@
 
 namespace {
 
-// The accent body of the bubble.
-class Body final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(BubbleShape::path(QRectF(rect()), true), palette().color(QPalette::Highlight));
-    }
-};
-
 // The picture sent with the message, fitted into 280 × 200 with rounded corners; a click opens it.
 class Picture final : public QWidget {
 public:
@@ -134,7 +120,7 @@ MineBubble::MineBubble(const Run& run, const std::optional<QString>& via, const 
     m_column->setSpacing(3);
     row->addWidget(m_columnBox);
 
-    m_bubble = new Body(m_columnBox);
+    m_bubble = new BubbleBody(true, m_columnBox);
     QPalette onAccent = m_bubble->palette();
     onAccent.setColor(QPalette::WindowText, Qt::white);
     onAccent.setColor(QPalette::Text, Qt::white);

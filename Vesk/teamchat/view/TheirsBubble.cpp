@@ -33,20 +33,6 @@
 
 namespace {
 
-// The grey body of the bubble.
-class Body final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(BubbleShape::path(QRectF(rect()), false), Palette::fill(Palette::tone(palette())));
-    }
-};
-
 // The run as the store now holds it (its status moves on), else as given.
 Run current(const Run& run, const AgentStore& store)
 {
@@ -135,7 +121,7 @@ TheirsBubble::TheirsBubble(const Run& run, const std::optional<QString>& sender,
     row->addWidget(m_columnBox, 0, Qt::AlignBottom);
     row->addStretch(1);
 
-    m_bubble = new Body(m_columnBox);
+    m_bubble = new BubbleBody(false, m_columnBox);
     m_column->addWidget(m_bubble, 0, Qt::AlignLeft);
     m_inside = new QVBoxLayout(m_bubble);
     m_inside->setContentsMargins(12, 8, 12, 8);
