@@ -221,10 +221,15 @@ void KokoroInstaller::download(const File& file)
         m_part.write(reply->readAll());
         m_part.close();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || (status != 0 && status != 200)) {
+        // A server that closes early can still end the reply without an error; a short body is a cut download.
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        const bool cut = length.isValid() && m_part.size() < length.toLongLong();
+        if (reply->error() != QNetworkReply::NoError || (status != 0 && status != 200) || cut) {
+            const qint64 got = m_part.size();
             m_part.remove();
             const QString why = reply->error() != QNetworkReply::NoError ? reply->errorString()
-                                                                         : QStringLiteral("HTTP status ") + QString::number(status);
+                                : cut ? QStringLiteral("the connection closed after %1 of %2 bytes").arg(got).arg(length.toLongLong())
+                                      : QStringLiteral("HTTP status ") + QString::number(status);
             finish(QStringLiteral("The download stopped: ") + why);
             return;
         }
