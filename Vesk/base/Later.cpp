@@ -39,3 +39,13 @@ Schedule mainQueue()
 }
 
 }  // namespace Later
+
+void Coalesced::request()
+{
+    if (m_pending) return;
+    m_pending = true;
+    // The owner is the timer's context: a queued run dies with it.
+    QTimer::singleShot(0, m_owner, [this] {
+        if (m_pending) m_work();
+    });
+}

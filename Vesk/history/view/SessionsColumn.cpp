@@ -224,11 +224,11 @@ SessionsColumn::SessionsColumn(HistoryModel& model, QWidget* parent)
         case F::status:
         case F::notInApp:
             refreshControls();
-            scheduleSync();
+            m_sync.request();
             break;
         case F::search:
             if (m_search->text() != m_model.search()) m_search->setText(m_model.search());
-            scheduleSync();
+            m_sync.request();
             break;
         case F::folders:
         case F::inFolder:
@@ -241,7 +241,7 @@ SessionsColumn::SessionsColumn(HistoryModel& model, QWidget* parent)
         case F::sortBy:
         case F::appGroup:
         case F::appSort:
-        case F::loading: scheduleSync(); break;
+        case F::loading: m_sync.request(); break;
         default: break;
         }
     });
@@ -249,18 +249,9 @@ SessionsColumn::SessionsColumn(HistoryModel& model, QWidget* parent)
     sync();
 }
 
-void SessionsColumn::scheduleSync()
-{
-    if (m_pending) return;
-    m_pending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_pending) sync();
-    });
-}
-
 void SessionsColumn::sync()
 {
-    m_pending = false;
+    m_sync.ran();
     m_syncing = true;
     // "Reading…" stands in for the groups while a reload runs; the list goes
     // back to where it stood once they return.

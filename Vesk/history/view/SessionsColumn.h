@@ -1,4 +1,6 @@
 #pragma once
+#include "base/Later.h"
+
 #include <QTreeView>
 #include <QWidget>
 #include <optional>
@@ -50,7 +52,6 @@ public:
     void sync();
 
 private:
-    void scheduleSync();
     void showSelection();
     void userSelected();
     void contextMenu(const QPoint& at);
@@ -66,7 +67,7 @@ private:
     QWidget* m_noticeLine;
     QToolButton* m_filter;
     QToolButton* m_newFolder;
-    bool m_pending = false;
+    Coalesced m_sync{this, [this] { sync(); }};
     bool m_syncing = false;
     std::optional<int> m_scrollBeforeReading;  // where the list stood when a reload began
 };

@@ -62,11 +62,7 @@ TurnDetail::TurnDetail(HistoryModel& model, QWidget* parent) : QWidget(parent), 
         using F = HistoryModel::Field;
         if (f == F::pinnedTurns) refreshPin();
         if (f == F::showPinnedTurns || f == F::pinnedPick || f == F::turn || f == F::pinnedTurns) {
-            if (m_pending) return;
-            m_pending = true;
-            QTimer::singleShot(0, this, [this] {
-                if (m_pending) sync();
-            });
+            m_sync.request();
         }
     });
     sync();
@@ -74,7 +70,7 @@ TurnDetail::TurnDetail(HistoryModel& model, QWidget* parent) : QWidget(parent), 
 
 void TurnDetail::sync()
 {
-    m_pending = false;
+    m_sync.ran();
     // Rebuilt only when what it shows is another thing.
     QString shown = QString::number(int(HistoryLook::detail(m_model)));
     switch (HistoryLook::detail(m_model)) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "base/Later.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -36,5 +38,5 @@ private:
     QWidget* m_content = nullptr;
     QPushButton* m_pin = nullptr;
     QString m_shown;  // what the content was built for
-    bool m_pending = false;
+    Coalesced m_sync{this, [this] { sync(); }};
 };

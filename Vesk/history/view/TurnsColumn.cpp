@@ -247,7 +247,7 @@ TurnsColumn::TurnsColumn(HistoryModel& model, QWidget* parent) : QWidget(parent)
     secondary(pick);
     m_pages->addWidget(pick);
 
-    PaletteFollow::follow(m_pin, [this] { scheduleSync(); });
+    PaletteFollow::follow(m_pin, [this] { m_sync.request(); });
     connect(&model, &HistoryModel::changed, this, [this](HistoryModel::Field f) {
         using F = HistoryModel::Field;
         switch (f) {
@@ -265,7 +265,7 @@ TurnsColumn::TurnsColumn(HistoryModel& model, QWidget* parent) : QWidget(parent)
         case F::pinnedSessions:
         case F::pinnedTurns:
         case F::tab:
-        case F::turns: scheduleSync(); break;
+        case F::turns: m_sync.request(); break;
         default: break;
         }
     });
@@ -279,18 +279,9 @@ QString TurnsColumn::tokenTexts() const
     return m_requests->text() + QStringLiteral(" | ") + m_out->text() + QStringLiteral(" | ") + m_in->text();
 }
 
-void TurnsColumn::scheduleSync()
-{
-    if (m_pending) return;
-    m_pending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_pending) sync();
-    });
-}
-
 void TurnsColumn::sync()
 {
-    m_pending = false;
+    m_sync.ran();
     m_syncing = true;
     const int before = m_pages->currentIndex();
     const int beforeTab = m_tabPages->currentIndex();

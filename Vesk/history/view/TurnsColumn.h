@@ -1,4 +1,6 @@
 #pragma once
+#include "base/Later.h"
+
 #include <QWidget>
 
 class FindBar;
@@ -38,7 +40,6 @@ public:
     void sync();
 
 private:
-    void scheduleSync();
     void syncPins();
     void syncSession();
     void syncTurns();
@@ -63,7 +64,7 @@ private:
     QTreeView* m_turns;
     QStandardItemModel* m_turnItems;
     ImagesGrid* m_images;
-    bool m_pending = false;
+    Coalesced m_sync{this, [this] { sync(); }};
     bool m_syncing = false;
     int m_lastFindIndex = -1;
 };
