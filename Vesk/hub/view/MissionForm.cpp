@@ -474,9 +474,7 @@ void MissionForm::sync()
 
     m_startLabel->setText(r.startLabel);
     ScheduleFields::selectData(m_startNow, d.startNow);
-    m_startAt->setMinimumDateTime(Time::now());
-    if (m_startAt->dateTime() != d.startAt) m_startAt->setDateTime(d.startAt);
-    m_startAt->setVisible(r.startAt);
+    ScheduleFields::showStartAt(m_startAt, d.startAt, r.startAt);
     m_repeatRow->setVisible(r.repeat);
     ScheduleFields::selectData(m_repeat, qBound(0, d.schedule, int(MissionDraft::schedules().size()) - 1));
     m_custom->setVisible(r.custom);
@@ -487,9 +485,7 @@ void MissionForm::sync()
     m_onRow->setVisible(r.on);
     m_endsRow->setVisible(r.endRepeat);
     ScheduleFields::selectData(m_ends, d.ends);
-    m_endAt->setMinimumDate(Time::now().date());
-    if (d.endAt.isValid() && m_endAt->date() != d.endAt.date()) m_endAt->setDate(d.endAt.date());
-    m_endAt->setVisible(r.endAt);
+    ScheduleFields::showEndAt(m_endAt, d.endAt, r.endAt);
 
     m_create->setText(MissionFormModel::buttonTitle(d));
     m_create->setEnabled(MissionFormModel::canSave(d));

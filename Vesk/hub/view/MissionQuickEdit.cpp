@@ -230,9 +230,7 @@ void MissionQuickEdit::sync()
     m_activeNote->setText(QuickEditModel::activeNote(m_model->active()));
     m_runsRow->setVisible(r.runs);
     ScheduleFields::selectData(m_startNow, d.startNow);
-    m_startAt->setMinimumDateTime(Time::now());
-    if (d.startAt.isValid() && m_startAt->dateTime() != d.startAt) m_startAt->setDateTime(d.startAt);
-    m_startAt->setVisible(r.startAt);
+    ScheduleFields::showStartAt(m_startAt, d.startAt, r.startAt);
     m_repeatRow->setVisible(r.repeat);
     ScheduleFields::selectData(m_repeat, d.schedule);
     m_everyRow->setVisible(r.every);
@@ -243,8 +241,6 @@ void MissionQuickEdit::sync()
     m_onRow->setVisible(r.on);
     m_endsRow->setVisible(r.endRepeat);
     ScheduleFields::selectData(m_ends, d.ends);
-    m_endAt->setMinimumDate(Time::now().date());
-    if (d.endAt.isValid() && m_endAt->date() != d.endAt.date()) m_endAt->setDate(d.endAt.date());
-    m_endAt->setVisible(r.endAt);
+    ScheduleFields::showEndAt(m_endAt, d.endAt, r.endAt);
     m_syncing = false;
 }

@@ -1,6 +1,10 @@
 #pragma once
+#include "base/Time.h"
+
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDateTime>
+#include <QDateTimeEdit>
 #include <QLocale>
 #include <QTimeEdit>
 
@@ -24,6 +28,22 @@ inline void showTime(QTimeEdit* field, const QLocale& clock, const QDateTime& ti
     }
     const QTime at = time.isValid() ? QTime(time.time().hour(), time.time().minute()) : QTime(8, 0);
     if (field->time() != at) field->setTime(at);
+}
+
+// The first run's moment, never offered in the past; no moment leaves the field as it is.
+inline void showStartAt(QDateTimeEdit* field, const QDateTime& at, bool visible)
+{
+    field->setMinimumDateTime(Time::now());
+    if (at.isValid() && field->dateTime() != at) field->setDateTime(at);
+    field->setVisible(visible);
+}
+
+// The day the repeating ends, never offered in the past.
+inline void showEndAt(QDateEdit* field, const QDateTime& at, bool visible)
+{
+    field->setMinimumDate(Time::now().date());
+    if (at.isValid() && field->date() != at.date()) field->setDate(at.date());
+    field->setVisible(visible);
 }
 
 }  // namespace ScheduleFields
