@@ -26,7 +26,7 @@ inline void put(const QString& path, const QByteArray& bytes)
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) qFatal("cannot write %s", qPrintable(path));
 }
 
-// Written plainly, as in agent_runs.cpp: atomic writes would add an fsync per file.
+// Written plainly: the program's atomic writes would add an fsync per file.
 inline void build(const QString& data)
 {
     const QDateTime start(QDate(2026, 1, 1), QTime(8, 0), Qt::LocalTime);
