@@ -1,11 +1,28 @@
 #include "teamchat/view/BubbleShape.h"
 
 #include "app/Palette.h"
+#include "teamchat/TeamChatState.h"
 
 #include <QPainter>
 #include <QtMath>
 
 namespace BubbleShape {
+
+void followState(QWidget* bubble, TeamChatState& state, std::function<void()> refresh)
+{
+    struct Seen {
+        int tick = 0;
+        TeamReactionStyle style = TeamReactionStyle::slack;
+        double width = 0;
+        bool operator==(const Seen&) const = default;
+    };
+    const auto now = [&state] { return Seen{state.reactTick(), state.reactionStyle(), state.threadWidth()}; };
+    QObject::connect(&state, &TeamChatState::changed, bubble, [seen = now(), now, refresh = std::move(refresh)]() mutable {
+        if (now() == seen) return;
+        seen = now();
+        refresh();
+    });
+}
 
 QPainterPath path(const QRectF& r, bool mine)
 {

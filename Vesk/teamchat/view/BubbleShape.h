@@ -2,12 +2,19 @@
 #include <QPainterPath>
 #include <QRectF>
 #include <QWidget>
+#include <functional>
+
+class TeamChatState;
 
 // The outline of a message bubble: 16-point corners, except a 5-point bottom
 // corner on the sender's side (bottom right for the user's own messages).
 namespace BubbleShape {
 
 QPainterPath path(const QRectF& rect, bool mine);
+
+// Calls `refresh` when what a bubble shows of the window's state changes (the
+// reactions, their style, the thread's width); a swipe or a selection does not.
+void followState(QWidget* bubble, TeamChatState& state, std::function<void()> refresh);
 
 }  // namespace BubbleShape
 

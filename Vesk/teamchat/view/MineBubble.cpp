@@ -194,14 +194,7 @@ MineBubble::MineBubble(const Run& run, const std::optional<QString>& via, const 
         return TeamMessageMenu::make(m_line.run, true, false, QStringLiteral("you"), m_chat, m_store, m_state);
     });
 
-    // Only what the bubble shows: a swipe or a selection reads no files.
-    connect(&m_state, &TeamChatState::changed, this, [this] {
-        const Seen now{m_state.reactTick(), m_state.reactionStyle(), m_state.threadWidth()};
-        if (now == m_seen) return;
-        m_seen = now;
-        refresh();
-    });
-    m_seen = {m_state.reactTick(), m_state.reactionStyle(), m_state.threadWidth()};
+    BubbleShape::followState(this, m_state, [this] { refresh(); });
     connect(&m_store, &AgentStore::runsChanged, this, &MineBubble::refresh);
     refresh();
 }

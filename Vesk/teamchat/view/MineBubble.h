@@ -61,13 +61,6 @@ private:
     TeamChatState& m_state;
     MineLine m_line;
     bool m_applied = false;
-    struct Seen {
-        int tick = 0;
-        TeamReactionStyle style = TeamReactionStyle::slack;
-        double width = 0;
-        bool operator==(const Seen&) const = default;
-    };
-    Seen m_seen;
 
     QVBoxLayout* m_column;
     QWidget* m_columnBox;

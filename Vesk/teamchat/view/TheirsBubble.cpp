@@ -226,13 +226,7 @@ TheirsBubble::TheirsBubble(const Run& run, const std::optional<QString>& sender,
     m_stepTimer.setInterval(1000);
     connect(&m_stepTimer, &QTimer::timeout, this, &TheirsBubble::readStep);
 
-    connect(&m_state, &TeamChatState::changed, this, [this] {
-        const Seen now{m_state.reactTick(), m_state.reactionStyle(), m_state.threadWidth()};
-        if (now == m_seen) return;
-        m_seen = now;
-        refresh();
-    });
-    m_seen = {m_state.reactTick(), m_state.reactionStyle(), m_state.threadWidth()};
+    BubbleShape::followState(this, m_state, [this] { refresh(); });
     connect(&m_store, &AgentStore::runsChanged, this, &TheirsBubble::refresh);
     refresh();
 }

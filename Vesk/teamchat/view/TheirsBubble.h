@@ -82,13 +82,6 @@ private:
     bool m_ownLine = false;
     TheirsLine::Steps m_steps;
     QTimer m_stepTimer;
-    struct Seen {
-        int tick = 0;
-        TeamReactionStyle style = TeamReactionStyle::slack;
-        double width = 0;
-        bool operator==(const Seen&) const = default;
-    };
-    Seen m_seen;
 
     TeamAvatarView* m_avatar;
     QWidget* m_columnBox;
