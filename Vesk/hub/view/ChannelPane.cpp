@@ -63,9 +63,7 @@ QList<Conversation> ChannelPane::source() const { return ChannelList::chats(m_ch
 
 void ChannelPane::place(const QList<Conversation>& shown, const QDateTime& now)
 {
-    QStringList ids;
-    for (const Conversation& c : shown) ids << c.id;
-    m_order = m_rows.sync(ids, [this](const QString& id) {
+    m_order = m_rows.sync(idsOf(shown), [this](const QString& id) {
         auto* row = new ChannelRow(m_store, m_state);
         row->setObjectName(QStringLiteral("row:") + id);
         return row;

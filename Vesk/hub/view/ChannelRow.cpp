@@ -20,6 +20,7 @@ ChannelRow::ChannelRow(AgentStore& store, HubState& state, QWidget* parent) : Li
     column->addWidget(m_question);
     m_waiting = new ClampedText(RunStyle::scaled(font(), 1.0, QFont::DemiBold), 2);
     m_waiting->setObjectName(QStringLiteral("question"));
+    m_waiting->setProperty("semibold", true);
     m_waiting->hide();
     column->addWidget(m_waiting);
     m_answer = new ClampedText(RunStyle::scaled(font(), 0.95), 2);

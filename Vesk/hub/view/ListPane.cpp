@@ -62,3 +62,10 @@ void ListPane::refresh()
     m_empty->setVisible(list.isEmpty());
     place(list, now);
 }
+
+QStringList ListPane::idsOf(const QList<Conversation>& chats)
+{
+    QStringList out;
+    for (const Conversation& c : chats) out << c.id;
+    return out;
+}

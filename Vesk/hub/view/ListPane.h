@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <optional>
 
@@ -38,6 +39,8 @@ protected:
     virtual void place(const QList<Conversation>& shown, const QDateTime& now) = 0;
     // Reads the place again and redraws; a pane calls it once it is built.
     void refresh();
+    // The keys of a pane's rows.
+    static QStringList idsOf(const QList<Conversation>& chats);
 
     // The scrolling column's content; the pane gives it its layout and puts
     // `emptyText()` where it belongs.

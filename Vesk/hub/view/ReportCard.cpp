@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 ReportCard::ReportCard(AgentStore& store, HubState& state, QWidget* parent) : ListItem(store, state, parent)
@@ -41,18 +40,8 @@ ReportCard::ReportCard(AgentStore& store, HubState& state, QWidget* parent) : Li
     m_room->setWordWrap(true);
     column->addWidget(m_room);
 
-    m_writing = new QWidget;
+    m_writing = RunStyle::busy(QStringLiteral("Writing…"), font());
     m_writing->setObjectName(QStringLiteral("writing"));
-    auto* writing = new QHBoxLayout(m_writing);
-    writing->setContentsMargins(0, 0, 0, 0);
-    writing->setSpacing(6);
-    auto* spinner = new QProgressBar;
-    spinner->setRange(0, 0);
-    spinner->setFixedSize(16, 6);
-    spinner->setTextVisible(false);
-    writing->addWidget(spinner);
-    writing->addWidget(RunStyle::label(QStringLiteral("Writing…"), font(), ToneColor::secondary()));
-    writing->addStretch();
     column->addWidget(m_writing);
 
     m_result = new MarkdownView;

@@ -49,9 +49,7 @@ QList<Conversation> ReportsPane::source() const { return ReportsList::chats(m_pl
 
 void ReportsPane::place(const QList<Conversation>& shown, const QDateTime& now)
 {
-    QStringList ids;
-    for (const Conversation& c : shown) ids << c.id;
-    m_order = m_cards.sync(ids, [this](const QString& id) {
+    m_order = m_cards.sync(idsOf(shown), [this](const QString& id) {
         auto* card = new ReportCard(m_store, m_state);
         card->setObjectName(QStringLiteral("card:") + id);
         return card;
