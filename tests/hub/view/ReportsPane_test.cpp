@@ -22,6 +22,8 @@
 #include "ui/MarkdownView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -203,6 +205,18 @@ TEST(ReportsPane, TheCardMenuArchivesUnarchivesAndTrashes)
     AgentStore& store = data.store();
     HubState state;
     ReportsPane room(ReportsList::Place::room, store, state);
+
+    // A right-click on a card pops the menu up.
+    Render::grab(&room, {600, 600});
+    ReportCard* pricing = room.card("20260310-090500");
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 20), pricing->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(pricing, &click);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    QStringList titles;
+    for (QAction* a : popup->actions()) titles << (a->isSeparator() ? "|" : a->text());
+    EXPECT_EQ(titles, (QStringList{"Archive", "|", "Move to Trash"}));
+    popup->close();
 
     // An archived card offers "Unarchive", which keeps it for good at full opacity.
     Defaults::shared().set(ListShelf::showArchived, true);
