@@ -13,10 +13,12 @@ QString model(const std::optional<QString>& id) { return ModelChoices::label(id)
 
 QString effort(const QString& id) { return EffortChoices::label(id); }
 
-QString when(const QDateTime& date)
+QString when(const QDateTime& date) { return day(date) + QStringLiteral(" at ") + Clock::time(date); }
+
+QString day(const QDateTime& date)
 {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return english.toString(date.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(" at ") + Clock::time(date);
+    return english.toString(date.date(), QStringLiteral("MMM d, yyyy"));
 }
 
 QString dollars(double amount) { return QString::asprintf("$%.2f", amount); }

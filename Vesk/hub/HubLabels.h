@@ -13,6 +13,8 @@ QString model(const std::optional<QString>& id);
 QString effort(const QString& id);
 // "Mar 5, 2026 at 14:05" in the user's clock style.
 QString when(const QDateTime& date);
+// "Mar 5, 2026".
+QString day(const QDateTime& date);
 // Dollars as "$0.42".
 QString dollars(double amount);
 }  // namespace HubLabels

@@ -122,6 +122,7 @@ const QList<Entry>& table()
         {"xmark.circle", {QStringLiteral("process-stop-symbolic"), QStringLiteral("window-close-symbolic")}, nullptr},
         {"person.2.fill", {QStringLiteral("system-users-symbolic")}, nullptr},
         {"person.3.fill", {QStringLiteral("system-users-symbolic")}, nullptr},
+        {"person.3", {QStringLiteral("system-users-symbolic")}, nullptr},
         {"hand.raised", {QStringLiteral("emoji-people-symbolic")}, nullptr},
         {"heart", {QStringLiteral("emote-love-symbolic")}, nullptr},
         {"leaf", {QStringLiteral("emoji-nature-symbolic")}, nullptr},

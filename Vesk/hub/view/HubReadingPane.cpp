@@ -8,9 +8,11 @@
 #include "ui/SecondaryLabel.h"
 #include "hub/HubState.h"
 #include "hub/view/AgentDashboard.h"
+#include "hub/view/ChannelPane.h"
 #include "hub/view/MissionForm.h"
 #include "hub/view/MissionPane.h"
 #include "hub/view/PersonDashboard.h"
+#include "hub/view/ReportsPane.h"
 #include "hub/view/ShelfPane.h"
 #include "teamchat/TeamChatModel.h"
 
@@ -75,9 +77,9 @@ QWidget* HubReadingPane::makePage(const HubRoute& route)
     case P::missionGone: return centred(QStringLiteral("That mission is gone."), true);
     case P::editMission: return new MissionForm(m_state.missionForm(m_store, m_people), nullptr, &m_state);
     case P::shelf: return new ShelfPane(m_store);
-    case P::briefs: return placeholder(QStringLiteral("Briefs"));
-    case P::room: return placeholder(QStringLiteral("Meeting room"));
-    case P::channel: return placeholder(route.title);
+    case P::briefs: return new ReportsPane(ReportsList::Place::briefs, m_store, m_state);
+    case P::room: return new ReportsPane(ReportsList::Place::room, m_store, m_state);
+    case P::channel: return new ChannelPane(route.value, m_store, m_state);
     case P::agent:
         if (const std::optional<TeamContact> contact = TeamChatModel::contact(route.value, m_store))
             return new AgentDashboard(*contact, m_store, m_state);

@@ -7,7 +7,9 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QPainter>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 
 namespace RunStyle {
 
@@ -35,6 +37,22 @@ QLabel* label(const QString& text, const QFont& font, const ToneColor::Pick& col
     out->setTextFormat(Qt::PlainText);
     if (colour) ToneColor::follow(out, colour);
     return out;
+}
+
+QWidget* busy(const QString& text, const QFont& font)
+{
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    auto* spinner = new QProgressBar;
+    spinner->setRange(0, 0);
+    spinner->setFixedSize(16, 6);
+    spinner->setTextVisible(false);
+    row->addWidget(spinner);
+    row->addWidget(label(text, font, ToneColor::secondary()));
+    row->addStretch();
+    return box;
 }
 
 ToneColor::Pick tertiary() { return ToneColor::secondary(0.6f); }

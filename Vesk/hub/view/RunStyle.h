@@ -19,6 +19,8 @@ QFont mono(const QFont& base);
 QLabel* label(const QString& text, const QFont& font, const ToneColor::Pick& colour = {}, QWidget* parent = nullptr);
 ToneColor::Pick tertiary();
 ToneColor::Pick red();
+// A small progress indicator beside a secondary text, such as "Writing…".
+QWidget* busy(const QString& text, const QFont& font);
 
 }  // namespace RunStyle
 
