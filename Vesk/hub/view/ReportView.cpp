@@ -29,7 +29,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -327,16 +326,7 @@ void ReportView::rebuildStatus()
     if (status == QLatin1String("done")) {
         if (m_run.result) column->addWidget(doneSection());
     } else if (status == QLatin1String("working")) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(6);
-        auto* spinner = new QProgressBar;
-        spinner->setRange(0, 0);
-        spinner->setFixedSize(16, 6);
-        spinner->setTextVisible(false);
-        row->addWidget(spinner);
-        row->addWidget(RunStyle::label(ReportUI::workingText(m_run.run.kind), font(), ToneColor::secondary()));
-        row->addStretch();
-        column->addLayout(row);
+        column->addWidget(RunStyle::busy(ReportUI::workingText(m_run.run.kind), font()));
     } else {
         auto* row = new QHBoxLayout;
         row->setSpacing(4);

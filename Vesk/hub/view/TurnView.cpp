@@ -17,7 +17,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -194,16 +193,7 @@ QWidget* TurnView::replyBlock(const RunSnapshot& run)
     case RunTexts::Reply::Nothing:
         break;
     case RunTexts::Reply::Working: {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(6);
-        auto* spinner = new QProgressBar;
-        spinner->setRange(0, 0);
-        spinner->setFixedSize(16, 6);
-        spinner->setTextVisible(false);
-        row->addWidget(spinner);
-        row->addWidget(RunStyle::label(QStringLiteral("Working…"), font(), ToneColor::secondary()));
-        row->addStretch();
-        column->addLayout(row);
+        column->addWidget(RunStyle::busy(QStringLiteral("Working…"), font()));
         break;
     }
     case RunTexts::Reply::Interrupted:
