@@ -227,27 +227,6 @@ void MissionPage::flipOpen(HubState& state, const QString& runId)
     state.setToggled(toggled);
 }
 
-QString MissionPage::reportName(const Run& run)
-{
-    const std::optional<QDateTime> date = run.date();
-    if (!date) return run.id;
-    const QLocale locale;
-    return locale.toString(date->date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(", ") +
-           locale.toString(date->time(), QLocale::ShortFormat);
-}
-
-void MissionPage::replyTo(AgentStore& store, HubState& state, const Run& run, const QString& text) const
-{
-    state.setMissionChatOpen(true);
-    const QString opening = QStringLiteral("About your report of ") + reportName(run) + QStringLiteral(": ");
-    if (!text.isEmpty()) {
-        store.chat(m_agent, opening + text);
-        state.setMissionNewChat(false);
-    } else {
-        state.setMissionMessage(opening);
-    }
-}
-
 MissionPage::Shown MissionPage::shown(const std::optional<QDateTime>& next, const QDateTime& now, bool inTokens) const
 {
     Shown s;

@@ -93,11 +93,6 @@ public:
     // A card starts open when it is the newest entry; a toggled run id flips that.
     static bool isOpen(const HubState& state, const QString& runId, bool newest);
     static void flipOpen(HubState& state, const QString& runId);
-    // The report's name in a reply: its start, or the run id without one.
-    static QString reportName(const Run& run);
-    // Opens the mission chat; with text sends "About your report of …" at once,
-    // without text puts the opening into the chat's composer.
-    void replyTo(AgentStore& store, HubState& state, const Run& run, const QString& text) const;
 
     // Everything the page draws, taken at once.
     struct Shown {

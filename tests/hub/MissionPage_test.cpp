@@ -232,36 +232,3 @@ TEST(MissionPage, SourcesSummary)
     EXPECT_EQ(cc, (QMap<QString, QString>{{"a", "HN “x”"}}));
 }
 
-TEST(MissionPage, ReplyWithAndWithoutText)
-{
-    EngineRoot engine;
-    DataFolder data(TestHome::dataFolder());
-    data.mission("mission-x", {{"title", "X"}});
-    const auto run = data.run("mission-x", "20260309-080000").report("pull");
-    AgentStore& store = AgentStore::shared();
-    store.setRuns({{"mission-x", store.loadRuns(data.runsDir("mission-x"))}});
-    QTemporaryDir dir;
-    Defaults defaults(dir.filePath("s.json"));
-    HubState state(&defaults);
-    state.setMissionNewChat(true);
-    const MissionPage page(data.record("mission-x"), store);
-    const RunRecord report = *run.read();
-
-    page.replyTo(store, state, report, QString());
-    EXPECT_TRUE(state.missionChatOpen());
-    EXPECT_EQ(state.missionMessage(), "About your report of Mar 9, 2026, 8:00 AM: ");
-    EXPECT_TRUE(engine.calls().isEmpty());
-
-    QSignalSpy ended(&store.launcher(), &EngineLauncher::ended);
-    page.replyTo(store, state, report, "why?");
-    ASSERT_TRUE(ended.wait(10000));
-    const QStringList args = engine.callArgs().last();
-    EXPECT_EQ(args.mid(0, 5), (QStringList{"run", "mission-x", "About your report of Mar 9, 2026, 8:00 AM: why?", "--kind", "chat"}));
-    EXPECT_EQ(args.at(5), "--context");
-    EXPECT_FALSE(state.missionNewChat());
-    EXPECT_TRUE(engine.waitUntilDone());
-
-    RunRecord undated = report;
-    undated.id = "manual-run";
-    EXPECT_EQ(MissionPage::reportName(undated), "manual-run");
-}
