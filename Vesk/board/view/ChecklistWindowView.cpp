@@ -8,6 +8,7 @@
 #include "board/view/ChecklistDetail.h"
 #include "board/view/ChecklistTable.h"
 #include "board/view/WorkflowView.h"
+#include "ui/Divider.h"
 #include "ui/FillButton.h"
 #include "ui/SecondaryLabel.h"
 #include "ui/Symbols.h"
@@ -119,11 +120,7 @@ ChecklistWindowView::ChecklistWindowView(ChecklistModel& board, QWidget* parent)
 
     m_bulk = new BulkBar(board, this);
     column->addWidget(m_bulk);
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    column->addWidget(line);
+    column->addWidget(Divider::line(this));
 
     // The content.
     m_modes = new QStackedWidget(this);

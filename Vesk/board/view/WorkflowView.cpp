@@ -4,6 +4,7 @@
 #include "board/WorkflowMock.h"
 #include "board/view/BoardLook.h"
 #include "board/view/WorkflowSection.h"
+#include "ui/Divider.h"
 #include "ui/SecondaryLabel.h"
 #include "ui/Symbols.h"
 
@@ -18,15 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
 
 QLabel* symbol(const QString& name, const QColor& colour, int size, QWidget* parent)
 {
@@ -70,7 +62,7 @@ WorkflowView::WorkflowView(WorkflowMock& flow, QWidget* parent) : QWidget(parent
     auto* line = new SecondaryLabel(WorkflowContent::practiceLine(), this, BoardLook::caption);
     practice->addWidget(line, 1);
     column->addLayout(practice);
-    column->addWidget(divider(this));
+    column->addWidget(Divider::line(this));
 
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -82,7 +74,7 @@ WorkflowView::WorkflowView(WorkflowMock& flow, QWidget* parent) : QWidget(parent
     m_list->addStretch(1);
     scroll->setWidget(inner);
     column->addWidget(scroll, 1);
-    column->addWidget(divider(this));
+    column->addWidget(Divider::line(this));
 
     // The footer.
     auto* footer = new QHBoxLayout;

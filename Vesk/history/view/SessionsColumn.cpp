@@ -6,6 +6,7 @@
 #include "history/SessionActions.h"
 #include "history/view/HistoryMenuView.h"
 #include "history/view/KeyedItems.h"
+#include "ui/Divider.h"
 #include "ui/PaletteFollow.h"
 #include "history/view/SessionsDelegate.h"
 #include "history/view/SessionsItemModel.h"
@@ -121,16 +122,6 @@ QToolButton* plainButton(const QString& symbol, const QString& tooltip, QWidget*
     return b;
 }
 
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("color: rgba(128,128,128,0.3);"));
-    return line;
-}
-
 }  // namespace
 
 SessionsColumn::SessionsColumn(HistoryModel& model, QWidget* parent)
@@ -191,7 +182,7 @@ SessionsColumn::SessionsColumn(HistoryModel& model, QWidget* parent)
     noticeLayout->addStretch(1);
     noticeLayout->addWidget(open);
     layout->addWidget(m_notice);
-    m_noticeLine = divider(this);
+    m_noticeLine = Divider::faint(this);
     layout->addWidget(m_noticeLine);
 
     auto* controls = new QWidget(this);

@@ -9,6 +9,7 @@
 #include "history/view/HistoryMenuView.h"
 #include "history/view/ImagesGrid.h"
 #include "history/view/KeyedItems.h"
+#include "ui/Divider.h"
 #include "ui/PaletteFollow.h"
 #include "history/view/SymbolLabel.h"
 #include "history/view/TurnsDelegate.h"
@@ -56,16 +57,6 @@ private:
     void elide() { setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, qMax(10, width()))); }
     QString m_full;
 };
-
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("color: rgba(128,128,128,0.3);"));
-    return line;
-}
 
 QFont scaled(const QFont& base, qreal scale, bool bold = false)
 {
@@ -117,7 +108,7 @@ TurnsColumn::TurnsColumn(HistoryModel& model, QWidget* parent) : QWidget(parent)
     pinsHeaderLayout->addWidget(pinsTitle);
     pinsHeaderLayout->addWidget(pinsNote);
     pinsLayout->addWidget(pinsHeader);
-    pinsLayout->addWidget(divider(pinsPage));
+    pinsLayout->addWidget(Divider::faint(pinsPage));
     m_pins = new QListView(pinsPage);
     m_pinItems = new QStandardItemModel(m_pins);
     m_pins->setModel(m_pinItems);
@@ -191,7 +182,7 @@ TurnsColumn::TurnsColumn(HistoryModel& model, QWidget* parent) : QWidget(parent)
     m_tabs->setDrawBase(false);
     headerLayout->addWidget(m_tabs);
     sessionLayout->addWidget(header);
-    sessionLayout->addWidget(divider(sessionPage));
+    sessionLayout->addWidget(Divider::faint(sessionPage));
     connect(m_pin, &QToolButton::clicked, this, [this] {
         if (m_model.selected()) m_model.togglePin(*m_model.selected());
     });

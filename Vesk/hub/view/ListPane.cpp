@@ -6,6 +6,7 @@
 #include "hub/ListShelf.h"
 #include "hub/view/ListHeader.h"
 #include "platform/Defaults.h"
+#include "ui/Divider.h"
 #include "ui/SecondaryLabel.h"
 
 #include <QFrame>
@@ -21,11 +22,7 @@ ListPane::ListPane(AgentStore& store, HubState& state, const QString& icon, cons
     column->setSpacing(0);
     m_header = new ListHeader(icon, colour, title, note);
     column->addWidget(m_header);
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    column->addWidget(line);
+    column->addWidget(Divider::line());
 
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);

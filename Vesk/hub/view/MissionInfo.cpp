@@ -6,6 +6,7 @@
 #include "board/view/ChecklistWindow.h"
 #include "hub/MissionFacts.h"
 #include "hub/view/MissionTags.h"
+#include "ui/Divider.h"
 #include "ui/IconTile.h"
 #include "ui/SecondaryLabel.h"
 #include "ui/Symbols.h"
@@ -19,15 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QFrame* divider()
-{
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
 
 }  // namespace
 
@@ -70,7 +62,7 @@ MissionInfo::MissionInfo(const Agent& agent, AgentStore& store, std::function<vo
     auto* mv = new QVBoxLayout(m_memory);
     mv->setContentsMargins(0, 0, 0, 0);
     mv->setSpacing(6);
-    mv->addWidget(divider());
+    mv->addWidget(Divider::line());
     auto* label = new SecondaryLabel(QStringLiteral("Memory"), nullptr, 0.85);
     QFont lf = label->font();
     lf.setWeight(QFont::DemiBold);
@@ -93,7 +85,7 @@ MissionInfo::MissionInfo(const Agent& agent, AgentStore& store, std::function<vo
     mv->addWidget(scroll);
     v->addWidget(m_memory);
 
-    v->addWidget(divider());
+    v->addWidget(Divider::line());
     auto* buttons = new QHBoxLayout;
     const QColor ink = palette().color(QPalette::ButtonText);
     if (Features::on(Feature::board)) {

@@ -14,6 +14,7 @@
 #include "hub/view/MissionTags.h"
 #include "hub/view/RunControl.h"
 #include "platform/Defaults.h"
+#include "ui/Divider.h"
 #include "ui/FuelBar.h"
 #include "ui/IconTile.h"
 #include "ui/Popover.h"
@@ -204,11 +205,7 @@ MissionPane::MissionPane(const QString& name, AgentStore& store, HubState& state
     rows->addWidget(m_rosterScroll);
     outer->addWidget(header);
 
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    outer->addWidget(line);
+    outer->addWidget(Divider::line());
 
     // The runs and, beside them, the mission chat.
     auto* split = new QSplitter(Qt::Horizontal);

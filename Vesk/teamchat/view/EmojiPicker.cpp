@@ -2,6 +2,7 @@
 
 #include "app/Palette.h"
 #include "platform/Defaults.h"
+#include "ui/Divider.h"
 #include "ui/EmojiFont.h"
 #include "ui/Symbols.h"
 #include "ui/ToneColor.h"
@@ -139,11 +140,7 @@ EmojiPicker::EmojiPicker(Defaults& defaults, std::function<void(const QString&)>
     tabs->addStretch();
     column->addLayout(tabs);
 
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setStyleSheet(QStringLiteral("color: palette(mid);"));
-    column->addWidget(line);
+    column->addWidget(Divider::line(this));
 
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);

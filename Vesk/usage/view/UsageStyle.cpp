@@ -1,6 +1,7 @@
 #include "usage/view/UsageStyle.h"
 
 #include "app/Palette.h"
+#include "ui/Divider.h"
 #include "ui/PaletteFollow.h"
 
 #include <QFrame>
@@ -114,11 +115,8 @@ QString boldMarks(const QString& text)
 
 QWidget* divider(QWidget* parent)
 {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
+    QFrame* line = Divider::line(parent);
     line->setFixedHeight(1);
-    line->setForegroundRole(QPalette::Mid);
     return line;
 }
 
