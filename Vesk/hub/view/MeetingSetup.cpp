@@ -40,7 +40,6 @@ public:
     {
         auto* h = new QHBoxLayout(this);
         h->setSpacing(6);
-        h->setContentsMargins(row.satellite ? 20 : 0, 0, 0, 0);
         m_box = new QCheckBox;
         m_box->setFont(sized(font(), 13, QFont::Medium));
         m_second = new QLabel;
