@@ -203,9 +203,10 @@ public:
     void setPendingImage(const std::optional<PendingImage>& image) { m_requests.setPendingImage(image); }
     int newChatRequest() const { return m_requests.newChatRequest(); }
 
-    void board(const std::optional<QString>& circle, const QStringList& invite, const QString& agenda, Started started = {})
+    // Answers false when a meeting started under a minute ago or still runs.
+    bool board(const std::optional<QString>& circle, const QStringList& invite, const QString& agenda, Started started = {})
     {
-        m_meetings.board(circle, invite, agenda, std::move(started));
+        return m_meetings.board(circle, invite, agenda, std::move(started));
     }
     std::optional<Run> lastBoard() const { return m_meetings.lastBoard(); }
     QDateTime lastMeeting() const { return m_meetings.lastMeeting(); }

@@ -24,7 +24,7 @@ std::optional<Run> Meetings::lastBoard() const
     return std::nullopt;
 }
 
-void Meetings::board(const std::optional<QString>& circle, const QStringList& invite, const QString& agenda, Started started)
+bool Meetings::board(const std::optional<QString>& circle, const QStringList& invite, const QString& agenda, Started started)
 {
     const QDateTime now = Time::now();
     // A clock set back counts as time passed, so it cannot block meetings for hours.
@@ -32,11 +32,12 @@ void Meetings::board(const std::optional<QString>& circle, const QStringList& in
     if (recent || running()) {
         Log::line(QStringLiteral("meeting: skipped, one is already running"));
         if (started) started(std::nullopt);
-        return;
+        return false;
     }
     m_lastMeeting = now;
     const std::optional<QString> team = circle && !circle->isEmpty() ? circle : std::nullopt;
     EngineArgs args = EngineContract::board(team, invite, agenda);
     args.add(RoleSettings(Defaults::shared()).modelArgs(QStringLiteral("agents")));
     m_launcher.vesk(args, std::move(started));
+    return true;
 }

@@ -19,8 +19,8 @@ public:
     // Starts a meeting of the team `circle` (none or empty: no team) with the
     // invited agents and the agenda. Refused, with a log line and `started`
     // called with nothing, when the last one began under 60 s ago or a meeting
-    // run of "chat" is still working.
-    void board(const std::optional<QString>& circle, const QStringList& invite, const QString& agenda, Started started = {});
+    // run of "chat" is still working. Answers whether the engine was started.
+    bool board(const std::optional<QString>& circle, const QStringList& invite, const QString& agenda, Started started = {});
     // The newest meeting run of "chat".
     std::optional<Run> lastBoard() const;
     // When a meeting was last started; invalid (the distant past) before the first.

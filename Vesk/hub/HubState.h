@@ -2,6 +2,7 @@
 #include "agents/Agent.h"
 #include "hub/AgentEditTarget.h"
 #include "hub/HubSelection.h"
+#include "hub/MeetingInvite.h"
 #include "hub/MissionDraft.h"
 #include "hub/MissionFormModel.h"
 #include "platform/SettingKey.h"
@@ -81,9 +82,16 @@ public:
     void setAgentEdit(const std::optional<AgentEditTarget>& target) { assign(m_agentEdit, target); }
     const std::optional<QString>& quickEdit() const { return m_quickEdit; }
     void setQuickEdit(const std::optional<QString>& name) { assign(m_quickEdit, name); }
-    // The team of the meeting being called; the meeting sheet holds the rest.
-    const std::optional<QString>& meetingSetup() const { return m_meetingSetup; }
-    void setMeetingSetup(const std::optional<QString>& team) { assign(m_meetingSetup, team); }
+    // The meeting being called: while set, the hub shows the meeting sheet for it.
+    const std::optional<MeetingInvite>& meetingSetup() const { return m_meetingSetup; }
+    void setMeetingSetup(const std::optional<MeetingInvite>& invite) { assign(m_meetingSetup, invite); }
+    void setMeetingSetup(std::nullopt_t) { assign(m_meetingSetup, std::optional<MeetingInvite>()); }
+    // A new call for the team ("" for none), a fresh sheet even for the same team;
+    // nothing closes the sheet.
+    void setMeetingSetup(const std::optional<QString>& team)
+    {
+        setMeetingSetup(team ? std::optional(MeetingInvite::make(*team)) : std::nullopt);
+    }
     const QString& status() const { return m_status; }
     void setStatus(const QString& status);
     const QSet<QString>& hidden() const { return m_hidden; }
@@ -123,7 +131,7 @@ private:
     std::optional<QString> m_inspect;
     std::optional<AgentEditTarget> m_agentEdit;
     std::optional<QString> m_quickEdit;
-    std::optional<QString> m_meetingSetup;
+    std::optional<MeetingInvite> m_meetingSetup;
     QString m_status;
     QSet<QString> m_hidden;
     int m_tick = 0;

@@ -97,7 +97,6 @@ void missionForm(const QString& agent)
     if (const std::optional<Agent> found = AgentStore::shared().agentNamed(agent); found && found->mission)
         AgentWindows::editMission(*found);
 }
-void meetingSheet() { missing("meeting sheet"); }
 
 std::optional<QImage> fleetPicture(const QString&)
 {

@@ -71,7 +71,6 @@ void showMission(const Agent& agent, bool allStatuses);
 void showFleet();  // the chart shown beside the reading pane
 // The hub's pages and sheets of later issues.
 void missionForm(const QString& agent);  // the mission form over a saved mission
-void meetingSheet();                     // the sheet calling a meeting
 
 // The fleet chart in one layout, 960 × 620 at scale 2; nothing when it cannot be drawn.
 std::optional<QImage> fleetPicture(const QString& layout);

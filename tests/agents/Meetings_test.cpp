@@ -54,7 +54,9 @@ TEST(Meetings, ArgumentsWithAndWithoutTeamInviteesAndAgenda)
         {"Research", {"mission-a"}, "--Plan the week", {"board", "Research", "--with", "mission-a", "--agenda", "--Plan the week", "--model", "opus"}},
     };
     for (const auto& c : cases) {
-        const Answer a = await([&](auto s) { f.meetings.board(c.team, c.invite, c.agenda, s); });
+        bool started = false;
+        const Answer a = await([&](auto s) { started = f.meetings.board(c.team, c.invite, c.agenda, s); });
+        EXPECT_TRUE(started);
         ASSERT_TRUE(a.runId);
         EXPECT_TRUE(a.runId->startsWith("20260310-090000"));  // the stand-in makes each id unique
         EXPECT_EQ(argsOf(f.root.calls().last()), c.args);
@@ -74,7 +76,9 @@ TEST(Meetings, NoSecondMeetingWithinAMinuteOrWhileOneRuns)
 
     // 59 s later: refused, even with no meeting working; the caller hears nothing started.
     f.clock.advance(59);
-    Answer a = await([&](auto s) { f.meetings.board(std::nullopt, {}, "", s); });
+    bool started = true;
+    Answer a = await([&](auto s) { started = f.meetings.board(std::nullopt, {}, "", s); });
+    EXPECT_FALSE(started);
     EXPECT_EQ(a.calls, 1);
     EXPECT_FALSE(a.runId);
     EXPECT_EQ(f.root.calls().size(), calls);
@@ -84,7 +88,8 @@ TEST(Meetings, NoSecondMeetingWithinAMinuteOrWhileOneRuns)
     // Ten minutes on, but the assistant's meeting run is still working.
     f.clock.advance(600);
     f.runs.insert("chat", {run("20260310-090500", "done", "chat"), run("20260310-090000", "working", "board")});
-    a = await([&](auto s) { f.meetings.board(std::nullopt, {}, "", s); });
+    a = await([&](auto s) { started = f.meetings.board(std::nullopt, {}, "", s); });
+    EXPECT_FALSE(started);
     EXPECT_FALSE(a.runId);
     EXPECT_EQ(f.root.calls().size(), calls);
     EXPECT_EQ(skips(), 2);
@@ -92,7 +97,8 @@ TEST(Meetings, NoSecondMeetingWithinAMinuteOrWhileOneRuns)
     // A working run of another kind, or of another agent, does not count.
     f.runs.insert("chat", {run("20260310-090500", "working", "chat"), run("20260310-090000", "done", "board")});
     f.runs.insert("mission-x", {run("20260310-090000", "working", "board")});
-    await([&](auto s) { f.meetings.board(std::nullopt, {}, "", s); });
+    await([&](auto s) { started = f.meetings.board(std::nullopt, {}, "", s); });
+    EXPECT_TRUE(started);
     EXPECT_EQ(f.root.calls().size(), calls + 1);
     EXPECT_EQ(f.meetings.lastMeeting(), f.clock.now());
     EXPECT_EQ(skips(), 2);

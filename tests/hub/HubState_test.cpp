@@ -111,6 +111,33 @@ TEST(HubState, SelectionEqualityTakesThePayloadIntoAccount)
     EXPECT_NE(qHash(HubSelection::chat("a")), qHash(HubSelection::mission("a")));
 }
 
+TEST(HubState, EachMeetingCallIsANewInvite)
+{
+    Settings settings;
+    Defaults defaults(settings.path());
+    HubState state(&defaults);
+    QSignalSpy changed(&state, &HubState::changed);
+    EXPECT_FALSE(state.meetingSetup());
+    state.setMeetingSetup(QString("Ops"));
+    ASSERT_TRUE(state.meetingSetup());
+    EXPECT_EQ(state.meetingSetup()->team, "Ops");
+    const QUuid first = state.meetingSetup()->id;
+    EXPECT_FALSE(first.isNull());
+    // The same team again is another sheet.
+    state.setMeetingSetup(QString("Ops"));
+    EXPECT_NE(state.meetingSetup()->id, first);
+    const MeetingInvite invite = *state.meetingSetup();
+    state.setMeetingSetup(invite);  // no change, no signal
+    EXPECT_EQ(changed.count(), 2);
+    state.setMeetingSetup(std::optional<QString>());
+    EXPECT_FALSE(state.meetingSetup());
+    state.setMeetingSetup(QString());
+    EXPECT_EQ(state.meetingSetup()->team, "");
+    state.setMeetingSetup(std::nullopt);
+    EXPECT_FALSE(state.meetingSetup());
+    EXPECT_EQ(changed.count(), 5);
+}
+
 TEST(HubState, TheSharedStateIsOneForTheProcess)
 {
     EXPECT_EQ(&AgentWindows::state(), &AgentWindows::state());

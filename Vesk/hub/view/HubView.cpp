@@ -9,7 +9,6 @@
 #include "hub/view/AgentEditor.h"
 #include "hub/view/HubReadingPane.h"
 #include "hub/view/HubSidebarView.h"
-#include "shell/Entries.h"
 #include "ui/FillButton.h"
 #include "ui/Symbols.h"
 
@@ -89,11 +88,29 @@ void HubView::followState()
     if (m_chartAction && m_chartAction->isChecked() != m_state.showChart()) m_chartAction->setChecked(m_state.showChart());
     if (m_state.agentEdit() && (!m_editor || m_editor->property("target").toUuid() != m_state.agentEdit()->id))
         showAgentEditor(*m_state.agentEdit());
-    // The meeting sheet comes with a later part of the program: its entry point says so.
-    if (m_state.meetingSetup()) {
-        Entries::meetingSheet();
-        m_state.setMeetingSetup(std::nullopt);
+    // One sheet per invite: a new invite replaces it, no invite closes it.
+    const std::optional<MeetingInvite>& invite = m_state.meetingSetup();
+    if (invite && (!m_meeting || m_meeting->model().invite().id != invite->id))
+        showMeetingSetup(*invite);
+    else if (!invite && m_meeting && m_meeting->isVisible())
+        m_meeting->reject();
+}
+
+void HubView::showMeetingSetup(const MeetingInvite& invite)
+{
+    if (m_meeting) {
+        m_meeting->disconnect(this);
+        m_meeting->deleteLater();
     }
+    const QString team = invite.team;
+    auto* sheet = new MeetingSetup(invite, m_store, [this, team] { m_state.setSelection(HubSelection::room(team)); }, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_meeting = sheet;
+    const QUuid id = invite.id;
+    connect(sheet, &QDialog::finished, this, [this, id] {
+        if (m_state.meetingSetup() && m_state.meetingSetup()->id == id) m_state.setMeetingSetup(std::nullopt);
+    });
+    sheet->open();
 }
 
 bool HubView::isTeam(const AgentEditTarget& target) const

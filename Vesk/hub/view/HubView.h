@@ -1,5 +1,6 @@
 #pragma once
 #include "hub/view/AgentEditor.h"
+#include "hub/view/MeetingSetup.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -35,6 +36,7 @@ public:
     // Whether the agent editor treats the target's mission as a team.
     bool isTeam(const AgentEditTarget& target) const;
     AgentEditor* agentEditor() const { return m_editor; }
+    MeetingSetup* meetingSetup() const { return m_meeting; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -42,11 +44,13 @@ protected:
 private:
     void followState();
     void showAgentEditor(const AgentEditTarget& target);
+    void showMeetingSetup(const MeetingInvite& invite);
 
     AgentStore& m_store;
     HubState& m_state;
     People& m_people;
     QPointer<AgentEditor> m_editor;
+    QPointer<MeetingSetup> m_meeting;
     HubSidebarView* m_sidebar;
     HubReadingPane* m_reading;
     QToolButton* m_chart = nullptr;
