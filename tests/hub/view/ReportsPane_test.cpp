@@ -131,7 +131,9 @@ TEST(ReportsPane, TheMeetingRoomWithItsCards)
     // "Call a meeting" asks for the sheet with no team; "Open" shows the conversation.
     ASSERT_NE(pane.callButton(), nullptr);
     pane.callButton()->click();
-    EXPECT_EQ(state.meetingSetup(), "");
+    ASSERT_TRUE(state.meetingSetup());
+    EXPECT_EQ(state.meetingSetup()->team, "");
+    EXPECT_FALSE(state.meetingSetup()->id.isNull());
     pane.card("20260310-090500")->openButton()->click();
     EXPECT_EQ(state.selection(), HubSelection::chat("20260310-090500"));
 }
