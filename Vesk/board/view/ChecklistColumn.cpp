@@ -47,6 +47,7 @@ ChecklistColumn::ChecklistColumn(ChecklistModel& board, const QString& list, con
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->setSpacing(6);
     m_stack->addStretch(1);
+    m_cards = KeyedRows<ChecklistCard, qint64>(m_stack);
     scroll->setWidget(inner);
     inner->setAutoFillBackground(false);  // setWidget turns it on; the column's fill shows through
     column->addWidget(scroll, 1);
@@ -57,12 +58,7 @@ QString ChecklistColumn::countText() const
     return m_count->text();
 }
 
-QList<ChecklistCard*> ChecklistColumn::cards() const
-{
-    QList<ChecklistCard*> out;
-    for (qint64 id : m_order) out << m_cards.value(id);
-    return out;
-}
+QList<ChecklistCard*> ChecklistColumn::cards() const { return m_order; }
 
 void ChecklistColumn::showItems(const QList<ChecklistItem>& items, int count)
 {
@@ -71,28 +67,9 @@ void ChecklistColumn::showItems(const QList<ChecklistItem>& items, int count)
     QList<qint64> order;
     for (const ChecklistItem& item : items) order << item.id;
     // Cards whose items left this column go; their menus with them.
-    for (auto it = m_cards.begin(); it != m_cards.end();) {
-        if (order.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        m_stack->removeWidget(*it);
-        (*it)->hide();
-        (*it)->deleteLater();
-        it = m_cards.erase(it);
-    }
     QWidget* inner = m_stack->parentWidget();
-    for (const ChecklistItem& item : items) {
-        ChecklistCard*& card = m_cards[item.id];
-        if (!card) card = new ChecklistCard(*m_board, inner);
-        card->setItem(item);
-    }
-    if (order != m_order) {
-        for (qint64 id : std::as_const(order)) m_stack->removeWidget(m_cards.value(id));
-        for (int i = 0; i < order.size(); ++i) m_stack->insertWidget(i, m_cards.value(order[i]));
-        for (qint64 id : std::as_const(order)) m_cards.value(id)->show();
-        m_order = order;
-    }
+    m_order = m_cards.sync(order, [this, inner](qint64) { return new ChecklistCard(*m_board, inner); });
+    for (const ChecklistItem& item : items) m_cards.row(item.id)->setItem(item);
 }
 
 void ChecklistColumn::paintEvent(QPaintEvent*)

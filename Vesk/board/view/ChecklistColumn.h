@@ -1,5 +1,6 @@
 #pragma once
 #include "board/ChecklistItem.h"
+#include "ui/KeyedRows.h"
 
 #include <QHash>
 #include <QList>
@@ -22,7 +23,7 @@ public:
     QString countText() const;
     // The cards top to bottom.
     QList<ChecklistCard*> cards() const;
-    ChecklistCard* card(qint64 id) const { return m_cards.value(id); }
+    ChecklistCard* card(qint64 id) const { return m_cards.row(id); }
     // Shows these items, keeping the cards of ids already shown.
     void showItems(const QList<ChecklistItem>& items, int count);
 
@@ -37,6 +38,6 @@ private:
     QString m_list;
     QLabel* m_count;
     QVBoxLayout* m_stack;
-    QHash<qint64, ChecklistCard*> m_cards;
-    QList<qint64> m_order;
+    KeyedRows<ChecklistCard, qint64> m_cards{nullptr};
+    QList<ChecklistCard*> m_order;
 };

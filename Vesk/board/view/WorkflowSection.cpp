@@ -117,16 +117,12 @@ WorkflowSection::WorkflowSection(WorkflowMock& flow, const QString& repo, QWidge
     m_name = new QLabel(repo, this);
     BoardLook::style(m_name, BoardLook::headline, QFont::DemiBold);
     m_stack->addWidget(m_name);
+    m_rows = KeyedRows<WorkflowRow, qint64>(m_stack, 1);
     row->addLayout(m_stack, 1);
     sync();
 }
 
-QList<WorkflowRow*> WorkflowSection::rows() const
-{
-    QList<WorkflowRow*> out;
-    for (qint64 id : m_order) out << m_rows.value(id);
-    return out;
-}
+QList<WorkflowRow*> WorkflowSection::rows() const { return m_order; }
 
 void WorkflowSection::sync()
 {
@@ -138,27 +134,8 @@ void WorkflowSection::sync()
     const QList<MockTicket> tickets = m_flow->tickets(m_repo);
     QList<qint64> order;
     for (const MockTicket& t : tickets) order << t.id;
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if (order.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        m_stack->removeWidget(*it);
-        (*it)->hide();
-        (*it)->deleteLater();
-        it = m_rows.erase(it);
-    }
-    for (const MockTicket& t : tickets) {
-        WorkflowRow*& row = m_rows[t.id];
-        if (!row) row = new WorkflowRow(*m_flow, this);
-        row->setTicket(t);
-    }
-    if (order != m_order) {
-        for (qint64 id : std::as_const(order)) m_stack->removeWidget(m_rows.value(id));
-        for (int i = 0; i < order.size(); ++i) m_stack->insertWidget(i + 1, m_rows.value(order[i]));
-        for (qint64 id : std::as_const(order)) m_rows.value(id)->setVisible(true);
-        m_order = order;
-    }
+    m_order = m_rows.sync(order, [this](qint64) { return new WorkflowRow(*m_flow, this); });
+    for (const MockTicket& t : tickets) m_rows.row(t.id)->setTicket(t);
     update();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "board/MockTicket.h"
+#include "ui/KeyedRows.h"
 
 #include <QHash>
 #include <QList>
@@ -41,7 +42,7 @@ public:
     WorkflowSection(WorkflowMock& flow, const QString& repo, QWidget* parent = nullptr);
     void sync();
     QList<WorkflowRow*> rows() const;
-    WorkflowRow* row(qint64 id) const { return m_rows.value(id); }
+    WorkflowRow* row(qint64 id) const { return m_rows.row(id); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -51,8 +52,8 @@ private:
     QString m_repo;
     QLabel* m_name;
     QVBoxLayout* m_stack;
-    QHash<qint64, WorkflowRow*> m_rows;
-    QList<qint64> m_order;
+    KeyedRows<WorkflowRow, qint64> m_rows{nullptr};
+    QList<WorkflowRow*> m_order;
 };
 
 // One ticket: its mark, rank, title, about line, reason and answer, its

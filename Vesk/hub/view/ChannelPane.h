@@ -1,5 +1,5 @@
 #pragma once
-#include "hub/view/KeyedRows.h"
+#include "ui/KeyedRows.h"
 #include "hub/view/ListPane.h"
 
 class ChannelRow;

@@ -1,6 +1,6 @@
 #pragma once
 #include "hub/ReportsList.h"
-#include "hub/view/KeyedRows.h"
+#include "ui/KeyedRows.h"
 #include "hub/view/ListPane.h"
 
 class QPushButton;

@@ -2,7 +2,6 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -10,17 +9,17 @@
 // makes the rows that are new, drops those that are gone and puts them all in
 // the order given, leaving every other row (and its menus, focus and
 // selection) as it is.
-template <typename W>
+template <typename W, typename Key = QString>
 class KeyedRows {
 public:
     explicit KeyedRows(QVBoxLayout* column, int at = 0) : m_column(column), m_at(at) {}
 
     template <typename Make>
-    QList<W*> sync(const QStringList& ids, Make make)
+    QList<W*> sync(const QList<Key>& ids, Make make)
     {
-        QHash<QString, W*> next;
+        QHash<Key, W*> next;
         QList<W*> order;
-        for (const QString& id : ids) {
+        for (const Key& id : ids) {
             if (next.contains(id)) continue;
             W* row = m_rows.take(id);
             if (!row) row = make(id);
@@ -42,11 +41,11 @@ public:
         return order;
     }
 
-    W* row(const QString& id) const { return m_rows.value(id); }
+    W* row(const Key& id) const { return m_rows.value(id); }
     qsizetype count() const { return m_rows.size(); }
 
 private:
     QVBoxLayout* m_column;
     int m_at;
-    QHash<QString, W*> m_rows;
+    QHash<Key, W*> m_rows;
 };
