@@ -14,7 +14,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 using UsageStyle::Text;
@@ -43,15 +42,7 @@ ActivitySection::ActivitySection(ActivityModel& model, QWidget* parent) : QWidge
     info->setWrap(true);
     column->addWidget(info);
 
-    m_progress = new QWidget(this);
-    auto* progress = new QVBoxLayout(m_progress);
-    progress->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QProgressBar(m_progress);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setMaximumHeight(6);
-    progress->addWidget(bar);
-    progress->addWidget(new QLabel(ActivityTiles::kReading, m_progress));
+    m_progress = UsageStyle::progress(ActivityTiles::kReading, this);
     column->addWidget(m_progress);
 
     m_content = new QWidget(this);

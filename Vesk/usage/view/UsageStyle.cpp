@@ -6,6 +6,8 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace UsageStyle {
@@ -118,6 +120,20 @@ QWidget* divider(QWidget* parent)
     QFrame* line = Divider::line(parent);
     line->setFixedHeight(1);
     return line;
+}
+
+QWidget* progress(const QString& text, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QProgressBar(box);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setMaximumHeight(6);
+    column->addWidget(bar);
+    column->addWidget(new QLabel(text, box));
+    return box;
 }
 
 }  // namespace UsageStyle

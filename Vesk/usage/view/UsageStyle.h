@@ -32,5 +32,7 @@ bool dark(const QWidget* widget);
 QString boldMarks(const QString& text);
 // A thin horizontal line.
 QWidget* divider(QWidget* parent);
+// A running bar over a line saying what is being read.
+QWidget* progress(const QString& text, QWidget* parent);
 
 }  // namespace UsageStyle

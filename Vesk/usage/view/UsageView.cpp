@@ -9,7 +9,6 @@
 #include "usage/view/UsageStyle.h"
 
 #include <QLabel>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 using UsageStyle::Text;
@@ -53,15 +52,7 @@ UsageView::UsageView(UsageModel& model, ActivityModel* activity, QWidget* parent
     UsageStyle::style(m_error, Text::body, -1, UsageStyle::Tone::red);
     column->addWidget(m_error);
 
-    m_progress = new QWidget(page);
-    auto* progress = new QVBoxLayout(m_progress);
-    progress->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QProgressBar(m_progress);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setMaximumHeight(6);
-    progress->addWidget(bar);
-    progress->addWidget(new QLabel(QStringLiteral("Reading your transcripts…"), m_progress));
+    m_progress = UsageStyle::progress(QStringLiteral("Reading your transcripts…"), page);
     column->addWidget(m_progress);
     column->addStretch(1);
     setWidget(page);
