@@ -186,13 +186,18 @@ void Composer::follow()
     m_field->setPlaceholderText(m_model->prompt());
     m_field->parentWidget()->setEnabled(!m_model->busy());  // the box greys with it
 
+    // The symbols are drawn again only when the microphone or the appearance changes, not at every keystroke.
     const Palette::Tone tone = Palette::tone(palette());
     const bool listening = m_model->listening();
-    m_mic->setIcon(Symbols::icon(listening ? QStringLiteral("mic.fill") : QStringLiteral("mic"),
-                                 listening ? Palette::system(Palette::System::red, tone) : Palette::secondary(tone), 18));
-    m_send->setIcon(Symbols::icon(QStringLiteral("arrow.up.circle.fill"), palette().color(QPalette::Highlight), 24));
+    const Look look{listening, tone == Palette::Tone::dark, palette().color(QPalette::Highlight).rgba()};
+    if (look != m_look) {
+        m_look = look;
+        m_mic->setIcon(Symbols::icon(listening ? QStringLiteral("mic.fill") : QStringLiteral("mic"),
+                                     listening ? Palette::system(Palette::System::red, tone) : Palette::secondary(tone), 18));
+        m_send->setIcon(Symbols::icon(QStringLiteral("arrow.up.circle.fill"), palette().color(QPalette::Highlight), 24));
+        m_drop->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), Palette::secondary(tone), 16));
+    }
     m_send->setEnabled(m_model->canSend());
-    m_drop->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), Palette::secondary(tone), 16));
     showPicture();
 
     const QString notice = m_model->notice();

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QWidget>
+#include <QColor>
 #include <optional>
 
 class QAbstractButton;
@@ -42,6 +43,14 @@ private:
     ComposerModel* m_model;
     bool m_syncing = false;
     std::optional<QByteArray> m_shownImage;
+    // What the symbols were last drawn for.
+    struct Look {
+        bool listening = false;
+        bool dark = false;
+        QRgb accent = 0;
+        bool operator==(const Look&) const = default;
+    };
+    std::optional<Look> m_look;
     QWidget* m_shotRow;
     QLabel* m_picture;
     QAbstractButton* m_drop;

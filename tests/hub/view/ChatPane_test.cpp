@@ -276,3 +276,34 @@ TEST(ChatPane, AMeetingDrawnWithItsHeader)
         Render::save(image, dark ? "chatpane-meeting-dark" : "chatpane-meeting-light");
     }
 }
+
+TEST(ChatPane, TheFieldGrowsFromOneToEightLinesAndListensWhileHeld)
+{
+    Hub h;
+    auto pane = h.pane("");
+    Render::grab(pane.get(), QSize(600, 400));
+    QPlainTextEdit* field = pane->composer()->field();
+    const int one = field->height();
+    h.state.setMessage("one\ntwo\nthree");
+    const int three = field->height();
+    h.state.setMessage(QString("line\n").repeated(8).chopped(1));
+    const int eight = field->height();
+    h.state.setMessage(QString("line\n").repeated(20));
+    EXPECT_LT(one, three);
+    EXPECT_LT(three, eight);
+    EXPECT_EQ(field->height(), eight);
+
+    // Held, the microphone listens and the field's prompt says so; the words go out on release.
+    h.state.setMessage("");
+    h.root.script("run", QJsonObject{{"folder", false}});
+    QTest::mousePress(pane->composer()->micButton(), Qt::LeftButton);
+    h.recognizer.answerPermissions(true);
+    ASSERT_TRUE(h.voice.listening());
+    EXPECT_EQ(field->placeholderText(), "Listening…");
+    h.recognizer.report(QString("remind me at five"), false);
+    EXPECT_EQ(field->toPlainText(), "remind me at five");
+    QTest::mouseRelease(pane->composer()->micButton(), Qt::LeftButton);
+    h.recognizer.report(QString("Remind me at five."), true);
+    EXPECT_EQ(h.call(1), (QStringList{"run", "chat", "Remind me at five.", "--model", "sonnet"}));
+    EXPECT_EQ(field->placeholderText(), "Message " + Mirel::name() + "…");
+}
