@@ -7,11 +7,11 @@
 #include "hub/view/Composer.h"
 #include "hub/view/RunStyle.h"
 #include "hub/view/Transcript.h"
+#include "ui/Divider.h"
 #include "ui/IconTile.h"
 #include "voice/Voice.h"
 
 #include <QAbstractButton>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -70,14 +70,6 @@ protected:
     }
 };
 
-QFrame* divider()
-{
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
 
 ToneColor::Pick lead()
 {
@@ -123,7 +115,7 @@ ChatPane::ChatPane(const QString& chatId, AgentStore& store, HubState& state, Vo
     m_about->setWordWrap(true);
     m_about->setContentsMargins(16, 0, 16, 8);
     header->addWidget(m_about);
-    header->addWidget(divider());
+    header->addWidget(Divider::line());
     column->addWidget(m_header);
 
     // The back row to the channel's chats.
@@ -142,13 +134,13 @@ ChatPane::ChatPane(const QString& chatId, AgentStore& store, HubState& state, Vo
     backColumn->setContentsMargins(0, 0, 0, 0);
     backColumn->setSpacing(0);
     backColumn->addWidget(back);
-    backColumn->addWidget(divider());
+    backColumn->addWidget(Divider::line());
     column->addWidget(backBox);
 
     m_body = new QVBoxLayout;
     m_body->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_body, 1);
-    column->addWidget(divider());
+    column->addWidget(Divider::line());
 
     m_composer = new Composer(voice, {[this] { return m_state.message(); }, [this](const QString& text) { m_state.setMessage(text); }}, this);
     ComposerModel& model = m_composer->model();

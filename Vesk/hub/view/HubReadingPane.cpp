@@ -3,7 +3,6 @@
 #include "agents/AgentStore.h"
 #include "agents/People.h"
 #include "agents/view/PersonForm.h"
-#include "app/Mirel.h"
 #include "app/Palette.h"
 #include "ui/SecondaryLabel.h"
 #include "hub/HubState.h"

@@ -6,25 +6,12 @@
 #include "hub/view/Composer.h"
 #include "hub/view/RunStyle.h"
 #include "hub/view/Transcript.h"
+#include "ui/Divider.h"
 #include "voice/Voice.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-
-namespace {
-
-QFrame* divider()
-{
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
-}  // namespace
 
 MissionChat::MissionChat(const Agent& agent, AgentStore& store, HubState& state, QWidget* parent)
     : MissionChat(agent, store, state, Voice::shared(), parent)
@@ -49,7 +36,7 @@ MissionChat::MissionChat(const Agent& agent, AgentStore& store, HubState& state,
     connect(m_new, &QAbstractButton::clicked, this, [this] { m_state.setMissionNewChat(true); });
     header->addWidget(m_new);
     column->addLayout(header);
-    column->addWidget(divider());
+    column->addWidget(Divider::line());
 
     m_body = new QVBoxLayout;
     m_body->setContentsMargins(0, 0, 0, 0);
@@ -60,7 +47,7 @@ MissionChat::MissionChat(const Agent& agent, AgentStore& store, HubState& state,
     m_invitation->setContentsMargins(24, 24, 24, 24);
     m_body->addWidget(m_invitation);
     column->addLayout(m_body, 1);
-    column->addWidget(divider());
+    column->addWidget(Divider::line());
 
     m_composer = new Composer(voice, {[this] { return m_state.missionMessage(); },
                                       [this](const QString& text) { m_state.setMissionMessage(text); }}, this);
