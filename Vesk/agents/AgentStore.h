@@ -181,12 +181,17 @@ public:
 
     // The agent's report runs are pulls() above.
     void ask(const Agent& agent, const QString& text, Started started = {}) { m_requests.ask(agent, text, std::move(started)); }
-    void follow(const Conversation& conversation, const QString& text, Started started = {})
+    // False when nothing could be handed to the engine (no turn with a session).
+    bool follow(const Conversation& conversation, const QString& text, Started started = {})
     {
-        m_requests.follow(conversation, text, std::move(started));
+        return m_requests.follow(conversation, text, std::move(started));
     }
-    // A chat about the agent's mission, with its latest reports as context.
-    void chat(const Agent& about, const QString& text, Started started = {}) { m_requests.chatAbout(about, text, std::move(started)); }
+    // A chat about the agent's mission, with its latest reports as context; false
+    // when nothing could be handed to the engine (the context was not written).
+    bool chat(const Agent& about, const QString& text, Started started = {})
+    {
+        return m_requests.chatAbout(about, text, std::move(started));
+    }
     void stop(const Agent& agent, Started started = {}) { m_requests.stop(agent, std::move(started)); }
     void pull(const Agent& agent, Started started = {}) { m_requests.pull(agent, std::move(started)); }
     // Keeps a screenshot for the assistant's next message and asks the hub to show it.

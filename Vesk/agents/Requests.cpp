@@ -66,7 +66,7 @@ void Requests::ask(const Agent& agent, const QString& text, Started started)
     launch(args, std::move(started));
 }
 
-void Requests::follow(const Conversation& conversation, const QString& text, Started started)
+bool Requests::follow(const Conversation& conversation, const QString& text, Started started)
 {
     const Run* from = nullptr;
     for (auto it = conversation.turns.crbegin(); it != conversation.turns.crend(); ++it) {
@@ -77,13 +77,14 @@ void Requests::follow(const Conversation& conversation, const QString& text, Sta
     }
     if (!from) {
         if (started) started(std::nullopt);
-        return;
+        return false;
     }
     const QString agent = agentOfRunFolder(from->dir);
     EngineArgs args = EngineContract::follow(from->id, text);
     args.add(imageArgs(std::nullopt, from->dir));
     args.add(modelArgs(agent.startsWith(QLatin1String("mission-")) ? QStringLiteral("agents") : QStringLiteral("chat")));
     launch(args, std::move(started));
+    return true;
 }
 
 QString Requests::missionContext(const QString& name, const QList<Run>& reports)
@@ -102,7 +103,7 @@ QString Requests::missionContext(const QString& name, const QList<Run>& reports)
     return text;
 }
 
-void Requests::chatAbout(const Agent& agent, const QString& text, Started started)
+bool Requests::chatAbout(const Agent& agent, const QString& text, Started started)
 {
     QList<Run> reports;
     for (const Run& run : MissionState(m_runs).pulls(agent)) {
@@ -113,11 +114,12 @@ void Requests::chatAbout(const Agent& agent, const QString& text, Started starte
     const auto context = HandedFiles::context(missionContext(agent.title(), reports));
     if (!context) {
         if (started) started(std::nullopt);
-        return;
+        return false;
     }
     EngineArgs args = EngineContract::run(agent.name, text);
     args.kind(QStringLiteral("chat")).context(*context).add(modelArgs(QStringLiteral("agents")));
     launch(args, std::move(started));
+    return true;
 }
 
 void Requests::stop(const Agent& agent, Started started)

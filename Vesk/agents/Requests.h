@@ -28,9 +28,11 @@ public:
     // A question to the agent as a new run, with the screenshot waiting for it.
     void ask(const Agent& agent, const QString& text, Started started = {});
     // Continues a conversation from its newest turn that has a Claude session.
-    void follow(const Conversation& conversation, const QString& text, Started started = {});
+    // False when no turn has one: nothing was handed to the engine.
+    bool follow(const Conversation& conversation, const QString& text, Started started = {});
     // A new chat about a mission, with its lead's three newest reports as context.
-    void chatAbout(const Agent& agent, const QString& text, Started started = {});
+    // False when the context could not be written: nothing was handed to the engine.
+    bool chatAbout(const Agent& agent, const QString& text, Started started = {});
     // Asks the engine to end the agent's working run; the store is re-read after.
     void stop(const Agent& agent, Started started = {});
     // Runs a mission now.

@@ -160,6 +160,17 @@ QPainterPath xmarkCircleFill()
     return circle(12, 12, 11).subtracted(stroked(cross, 2.4));
 }
 
+QPainterPath arrowUpCircleFill()
+{
+    QPainterPath arrow;
+    arrow.moveTo(12, 17.5);
+    arrow.lineTo(12, 7);
+    arrow.moveTo(7.5, 11.2);
+    arrow.lineTo(12, 6.7);
+    arrow.lineTo(16.5, 11.2);
+    return circle(12, 12, 11).subtracted(stroked(arrow, 2.4));
+}
+
 namespace {
 
 // A cuff on the left and a hand with its thumb raised, in the 24-unit square.

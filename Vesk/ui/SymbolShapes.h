@@ -16,6 +16,7 @@ QPainterPath ring();                 // "circle": a ring
 QPainterPath pauseCircle();          // "pause.circle": a ring around two bars
 QPainterPath checkmarkCircleFill();  // "checkmark.circle.fill": a disk with a tick cut out
 QPainterPath xmarkCircleFill();      // "xmark.circle.fill": a disk with a cross cut out
+QPainterPath arrowUpCircleFill();    // "arrow.up.circle.fill": a disk with an up arrow cut out
 QPainterPath equalCircle();   // "equal.circle": a ring round two bars
 QPainterPath minusCircle();   // "minus.circle": a ring with a bar across
 QPainterPath thumbsUp();          // "hand.thumbsup": a raised thumb, outlined

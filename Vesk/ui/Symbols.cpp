@@ -94,6 +94,8 @@ const QList<Entry>& table()
         {"pause.circle", {}, SymbolShapes::pauseCircle},
         {"checkmark.circle.fill", {}, SymbolShapes::checkmarkCircleFill},
         {"xmark.circle.fill", {}, SymbolShapes::xmarkCircleFill},
+        {"arrow.up.circle.fill", {}, SymbolShapes::arrowUpCircleFill},
+        {"chevron.left", {QStringLiteral("pan-start-symbolic"), QStringLiteral("go-previous-symbolic")}, nullptr},
         // The chat window's menus, bubbles and emoji picker.
         {"face.smiling", {QStringLiteral("face-smile-symbolic")}, nullptr},
         // The chat window's composer and chat list.

@@ -100,7 +100,9 @@ TEST(Requests, FollowContinuesFromTheNewestTurnWithASession)
         std::reverse(turns.begin(), turns.end());  // oldest first
         return Conversation{turns.first().id, turns};
     };
-    Answer a = await([&](auto s) { f.requests.follow(conversation("chat"), "And then?", s); });
+    bool handed = false;
+    Answer a = await([&](auto s) { handed = f.requests.follow(conversation("chat"), "And then?", s); });
+    EXPECT_TRUE(handed);
     EXPECT_TRUE(a.runId);
     EXPECT_EQ(f.lastArgs(), QStringList({"follow", "20260310-081000", "And then?", "--model", "sonnet"}));
     // A mission's conversation takes the agents' model.
@@ -111,7 +113,8 @@ TEST(Requests, FollowContinuesFromTheNewestTurnWithASession)
     f.data.run("helper", "20260310-060000", "hi").status("done");
     f.load("helper");
     const qsizetype before = f.root.calls().size();
-    a = await([&](auto s) { f.requests.follow(conversation("helper"), "Hello?", s); });
+    a = await([&](auto s) { handed = f.requests.follow(conversation("helper"), "Hello?", s); });
+    EXPECT_FALSE(handed);
     EXPECT_EQ(a.calls, 1);
     EXPECT_FALSE(a.runId);
     EXPECT_EQ(f.root.calls().size(), before);
@@ -173,7 +176,9 @@ TEST(Requests, AContextThatCannotBeWrittenStartsNothing)
     // A temporary folder that is not there.
     qputenv("TMPDIR", QFile::encodeName(TestHome::path() + "/gone"));
     const qsizetype before = f.root.calls().size();
-    const Answer a = await([&](auto s) { f.requests.chatAbout(f.agent("mission-x"), "Hi", s); });
+    bool handed = true;
+    const Answer a = await([&](auto s) { handed = f.requests.chatAbout(f.agent("mission-x"), "Hi", s); });
+    EXPECT_FALSE(handed);
     EXPECT_FALSE(a.runId);
     EXPECT_EQ(f.root.calls().size(), before);
 }

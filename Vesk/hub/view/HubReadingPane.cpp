@@ -3,12 +3,12 @@
 #include "agents/AgentStore.h"
 #include "agents/People.h"
 #include "agents/view/PersonForm.h"
-#include "app/Mirel.h"
 #include "app/Palette.h"
 #include "ui/SecondaryLabel.h"
 #include "hub/HubState.h"
 #include "hub/view/AgentDashboard.h"
 #include "hub/view/ChannelPane.h"
+#include "hub/view/ChatPane.h"
 #include "hub/view/MissionForm.h"
 #include "hub/view/MissionPane.h"
 #include "hub/view/PersonDashboard.h"
@@ -70,9 +70,7 @@ QWidget* HubReadingPane::makePage(const HubRoute& route)
     using P = HubRoute::Page;
     switch (route.page) {
     case P::nothing: return new QWidget;
-    case P::chat:
-        return placeholder(QStringLiteral("Chat with ") + Mirel::name() +
-                           (route.value.isEmpty() ? QStringLiteral(": a new chat") : QString()));
+    case P::chat: return new ChatPane(route.value, m_store, m_state);
     case P::mission: return new MissionPane(route.value, m_store, m_state);
     case P::missionGone: return centred(QStringLiteral("That mission is gone."), true);
     case P::editMission: return new MissionForm(m_state.missionForm(m_store, m_people), nullptr, &m_state);

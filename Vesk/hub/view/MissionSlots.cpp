@@ -2,10 +2,10 @@
 
 #include "agents/AgentStore.h"
 #include "agents/People.h"
+#include "hub/view/MissionChat.h"
 #include "hub/view/MissionInfo.h"
 #include "hub/view/MissionRosterView.h"
 #include "hub/view/MissionTags.h"
-#include "ui/SecondaryLabel.h"
 
 
 namespace MissionSlots {
@@ -25,12 +25,9 @@ QWidget* roster(const Agent& agent, AgentStore& store, HubState& state, bool not
     return new MissionRosterView(agent.name, store, state, People::shared(), notes);
 }
 
-QWidget* chat(const Agent&, AgentStore&, HubState&)
+QWidget* chat(const Agent& agent, AgentStore& store, HubState& state)
 {
-    auto* label = new SecondaryLabel(QStringLiteral("Mission chat"));
-    label->setObjectName(QStringLiteral("missionChat"));
-    label->setAlignment(Qt::AlignCenter);
-    return label;
+    return new MissionChat(agent, store, state);
 }
 
 }  // namespace MissionSlots

@@ -10,7 +10,7 @@ class MissionTags;
 class QWidget;
 
 // The parts of the mission page made elsewhere: its tags, its info pop-over's
-// content and its roster; the mission chat is a plain stand-in for now.
+// content, its roster and the mission chat.
 namespace MissionSlots {
 // The mission's tags beside its title.
 MissionTags* tags(const std::optional<Mission>& mission);

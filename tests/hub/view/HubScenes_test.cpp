@@ -19,7 +19,13 @@ TEST(HubScenes, EachSceneSelectsItsPageAndWritesItsSize)
     FakeColorScheme desktop;
     EngineRoot engine;
     ChatData data;
-    data.agent("chat");
+    data.agent("chat", "Your chief of staff: plans, drafts and keeps track.");
+    // The assistant's newest conversation, which "teamwork" shows: a few turns, the last at work.
+    data.chatRun("chat", "20260309-090000", "What's on my plate today?").sessionID("s1")
+        .result("Three things:\n\n1. **Review** the launch notes.\n2. Reply to Ann about the venue.\n3. Book the train for Thursday.");
+    data.chatRun("chat", "20260309-091000", "Draft the reply to Ann.").resume("s1").sessionID("s1")
+        .result("Here is a draft:\n\n> Hi Ann, the hall on Main Street works for us. Can we hold it for 2 April?");
+    data.chatRun("chat", "20260309-092000", "Make it shorter.", "working").resume("s1");
     data.person("ann", DataFolder::personObject("ann", "Ann"));
     data.mission("mission-news", QJsonObject{{"title", "News"}, {"brief", "Follow the AI news"}, {"lead", "ann"},
                                              {"schedule", QJsonObject{{"dailyAt", "07:05"}}},
@@ -31,6 +37,7 @@ TEST(HubScenes, EachSceneSelectsItsPageAndWritesItsSize)
         QSize size;
     } table[] = {
         {"teamwork", std::nullopt, {1440, 860}},
+        {"teamwork-dark", std::nullopt, {1440, 860}},
         {"workspace-agent:mission-news/scout", HubSelection::agent("mission-news/scout"), {1440, 1000}},
         {"workspace-person:ann", HubSelection::person("ann"), {1440, 1000}},
         {"workspace-new-agent", HubSelection::newAgent(), {1440, 2000}},
