@@ -99,6 +99,15 @@ QList<QJsonObject> EngineRoot::calls() const
     return readLines(QStringLiteral("calls.jsonl"));
 }
 
+QStringList EngineRoot::shape(QStringList args)
+{
+    for (const QString flag : {"--image", "--context"}) {
+        const qsizetype at = args.indexOf(flag);
+        if (at >= 0 && at + 1 < args.size()) args[at + 1] = flag.mid(2).toUpper();
+    }
+    return args;
+}
+
 QList<QStringList> EngineRoot::callArgs() const
 {
     QList<QStringList> out;

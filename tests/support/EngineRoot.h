@@ -31,6 +31,9 @@ public:
     // Every recorded call, oldest first: {"args", "env", "stdin", "context", "pid", "cwd"}.
     QList<QJsonObject> calls() const;
     QList<QStringList> callArgs() const;
+    // An argument list with the paths of handed files (--image, --context)
+    // replaced by their flags' names in capitals, so it compares as text.
+    static QStringList shape(QStringList args);
     // Waits (on events) until every recorded engine process has ended and been
     // reaped, and the program's handles on them are gone, so a test ends clean.
     bool waitUntilDone() const;

@@ -2,6 +2,7 @@
 // queueing with quotes and attachments, and attaching files by extension.
 #include "app/SetupGate.h"
 #include "base/Files.h"
+#include "support/Pictures.h"
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"
 #include "teamchat/ChatData.h"
@@ -27,17 +28,6 @@ QStringList names(const QList<Member>& members)
     QStringList out;
     for (const Member& m : members) out << m.name;
     return out;
-}
-
-QByteArray pngBytes(int w = 6, int h = 4)
-{
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 QStringList logLines(const QString& prefix)
@@ -121,7 +111,7 @@ TEST(Composing, SubmitWhileBusyQueuesTheFixedTextsTheQuoteAndTheAttachment)
     AgentStore& store = data.store();
     TeamChatState state;
     const ChatID chat = ChatID::mirel();
-    const TeamChatAttachment picture{"shot.png", pngBytes(), std::nullopt};
+    const TeamChatAttachment picture{"shot.png", pngBytes(6, 4, Qt::red), std::nullopt};
     const TeamChatAttachment notes{"notes.md", std::nullopt, QString("# Notes")};
 
     // Nothing to send: nothing changes, the spaces stay.
@@ -177,7 +167,7 @@ TEST(Composing, ARefusedSendKeepsTextAttachmentAndQuote)
 TEST(Composing, AttachesByExtension)
 {
     Files_ f;
-    const QByteArray png = pngBytes(6, 4);
+    const QByteArray png = pngBytes(6, 4, Qt::red);
     const QByteArray heic = QByteArray::fromHex("00000018667479706865696300000000") + QByteArray(64, '\x01');
     struct Case {
         QString name;
@@ -248,7 +238,7 @@ TEST(Composing, ADropTakesTheFirstFileAndLogsOneItCannotAttach)
 {
     Files_ f;
     const QString movie = f.write("clip.MOV", "x");
-    const QString picture = f.write("shot.png", pngBytes());
+    const QString picture = f.write("shot.png", pngBytes(6, 4, Qt::red));
     const QString notes = f.write("notes.txt", "hello");
     TeamChatState state;
 

@@ -49,16 +49,6 @@ struct Sending {
     TeamChatState state;
 };
 
-// The argument list with the temporary files' paths replaced by their flags' names.
-QStringList shape(QStringList args)
-{
-    for (const QString flag : {"--image", "--context"}) {
-        const qsizetype at = args.indexOf(flag);
-        if (at >= 0 && at + 1 < args.size()) args[at + 1] = flag.mid(2).toUpper();
-    }
-    return args;
-}
-
 }  // namespace
 
 TEST(TeamChatSend, ContinuingFollowsOnlyARecentFinishedRunWithASessionOnTheSameChannel)
@@ -139,7 +129,7 @@ TEST(TeamChatSend, MissionMessagesCarryTheLeadTheContextAndTheAddressedSeat)
     // A new conversation with a text file attached.
     f.root.script("run", QJsonObject{{"id", "20260310-120000"}, {"status", "done"}, {"session", "s1"}});
     f.send("status?", ChatID::mission("mission-m"), notes);
-    EXPECT_EQ(shape(f.call(1)), (QStringList{"run", "mission-m", "status?", "--person", "ann", "--model", "opus",
+    EXPECT_EQ(EngineRoot::shape(f.call(1)), (QStringList{"run", "mission-m", "status?", "--person", "ann", "--model", "opus",
                                              "--kind", "chat", "--context", "CONTEXT"}));
     EXPECT_EQ(f.contextOf(1), missionText + "\n\n---\n\nThe user attached the file notes.txt:\n\nbody");
     EXPECT_FALSE(QFileInfo::exists(f.data.runsDir("mission-m") + "/20260310-120000/to"));  // nobody addressed
@@ -152,7 +142,7 @@ TEST(TeamChatSend, MissionMessagesCarryTheLeadTheContextAndTheAddressedSeat)
     f.root.script("follow", QJsonObject{{"id", "20260310-120100"}});
     const TeamChatAttachment both{"shot.png", QByteArray("PNG"), QString("text")};
     EXPECT_TRUE(f.send("@scout look at this", ChatID::mission("mission-m"), both).sent());
-    EXPECT_EQ(shape(f.call(2)), (QStringList{"follow", "20260310-120000", "@scout look at this", "--person", "ann",
+    EXPECT_EQ(EngineRoot::shape(f.call(2)), (QStringList{"follow", "20260310-120000", "@scout look at this", "--person", "ann",
                                              "--model", "opus", "--image", "IMAGE", "--context", "CONTEXT"}));
     EXPECT_EQ(f.contextOf(2), scoutText + "\n\n---\n\nThe user attached the file shot.png:\n\ntext");
     const QString to = f.data.runsDir("mission-m") + "/20260310-120100/to";
@@ -220,13 +210,13 @@ TEST(TeamChatSend, MessagesTypedWhileBusyWaitAndGoOutPerAttachmentOnceTheChatIsF
 
     TeamChat::windowMade() = true;
     TeamChatModel::flush(f.data.store(), f.state);
-    EXPECT_EQ(shape(f.call(2)), (QStringList{"run", "chat", "second\n\nthird", "--model", "sonnet", "--context", "CONTEXT"}));
+    EXPECT_EQ(EngineRoot::shape(f.call(2)), (QStringList{"run", "chat", "second\n\nthird", "--model", "sonnet", "--context", "CONTEXT"}));
     EXPECT_EQ(f.contextOf(2), "The user attached the file a.txt:\n\nA");
     // The sent ones leave the queue once their run has started; the one with another file waits.
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.state.queued().value(ChatID::mirel()).size() == 1; }, 20000));
     f.clock.advance(11);
     TeamChatModel::flush(f.data.store(), f.state);
-    EXPECT_EQ(shape(f.call(3)), (QStringList{"follow", "20260310-120011", "fourth", "--model", "sonnet", "--context", "CONTEXT"}));
+    EXPECT_EQ(EngineRoot::shape(f.call(3)), (QStringList{"follow", "20260310-120011", "fourth", "--model", "sonnet", "--context", "CONTEXT"}));
     EXPECT_EQ(f.contextOf(3), "The user attached the file b.txt:\n\nB");
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.state.queued().isEmpty(); }, 20000));
     TeamChat::windowMade() = false;

@@ -12,6 +12,7 @@
 #include "hub/view/HubReadingPane.h"
 #include "hub/view/Transcript.h"
 #include "platform/Defaults.h"
+#include "support/Pictures.h"
 #include "support/EngineRoot.h"
 #include "support/FakeSpeechRecognizer.h"
 #include "support/QtPrinting.h"
@@ -29,27 +30,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray pngBytes()
-{
-    QImage image(160, 100, QImage::Format_ARGB32);
-    image.fill(QColor(40, 140, 220));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-// The argument list with a handed file's path replaced by its flag's name.
-QStringList shape(QStringList args)
-{
-    for (const QString flag : {"--image", "--context"}) {
-        const qsizetype at = args.indexOf(flag);
-        if (at >= 0 && at + 1 < args.size()) args[at + 1] = flag.mid(2).toUpper();
-    }
-    return args;
-}
 
 struct Hub {
     Hub()
@@ -118,7 +98,7 @@ TEST(ChatPane, AnEmptyFieldSendsTheWaitingScreenshot)
     Hub h;
     h.root.script("run", QJsonObject{{"folder", false}});
     AgentStore& store = h.data.store();
-    store.setPendingImage(PendingImage{"chat", pngBytes()});
+    store.setPendingImage(PendingImage{"chat", pngBytes(160, 100)});
     auto pane = h.pane("");
     Composer* composer = pane->composer();
     EXPECT_FALSE(composer->screenshotRow()->isHidden());
@@ -134,11 +114,11 @@ TEST(ChatPane, AnEmptyFieldSendsTheWaitingScreenshot)
     store.setPendingImage(PendingImage{"chat", "not a picture"});
     EXPECT_TRUE(composer->screenshotRow()->isHidden());
     EXPECT_TRUE(composer->sendButton()->isEnabled());
-    store.setPendingImage(PendingImage{"chat", pngBytes()});
+    store.setPendingImage(PendingImage{"chat", pngBytes(160, 100)});
     EXPECT_FALSE(composer->screenshotRow()->isHidden());
     composer->sendButton()->click();
     const QStringList args = h.call(1);
-    EXPECT_EQ(shape(args), (QStringList{"run", "chat", "What's in this screenshot?", "--image", "IMAGE", "--model", "sonnet"}));
+    EXPECT_EQ(EngineRoot::shape(args), (QStringList{"run", "chat", "What's in this screenshot?", "--image", "IMAGE", "--model", "sonnet"}));
     EXPECT_TRUE(args.value(args.indexOf("--image") + 1).contains("vesk-shot-"));
     // The store took the screenshot.
     EXPECT_EQ(store.pendingImage(), std::nullopt);

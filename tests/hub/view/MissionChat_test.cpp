@@ -28,13 +28,6 @@
 
 namespace {
 
-QStringList shape(QStringList args)
-{
-    const qsizetype at = args.indexOf("--context");
-    if (at >= 0 && at + 1 < args.size()) args[at + 1] = "CONTEXT";
-    return args;
-}
-
 struct Page {
     Page()
     {
@@ -86,7 +79,7 @@ TEST(MissionChat, TheFirstMessageStartsAChatAboutTheMissionAndALaterOneFollows)
     p.state.setMissionNewChat(true);
     Page::send(chat, "What matters today?");
     const QStringList first = p.call(1);
-    EXPECT_EQ(shape(first), (QStringList{"run", "mission-x", "What matters today?", "--kind", "chat", "--context", "CONTEXT",
+    EXPECT_EQ(EngineRoot::shape(first), (QStringList{"run", "mission-x", "What matters today?", "--kind", "chat", "--context", "CONTEXT",
                                          "--model", "opus"}));
     EXPECT_TRUE(p.root.calls().first().value("context").toString().contains("Three new models shipped."));
     EXPECT_FALSE(p.state.missionNewChat());
@@ -111,7 +104,7 @@ TEST(MissionChat, TheFirstMessageStartsAChatAboutTheMissionAndALaterOneFollows)
     EXPECT_FALSE(chat.invitation()->isHidden());
     EXPECT_EQ(chat.composer()->field()->placeholderText(), "Ask about Morning News…");
     Page::send(chat, "Anything else?");
-    EXPECT_EQ(shape(p.call(3)).mid(0, 4), (QStringList{"run", "mission-x", "Anything else?", "--kind"}));
+    EXPECT_EQ(EngineRoot::shape(p.call(3)).mid(0, 4), (QStringList{"run", "mission-x", "Anything else?", "--kind"}));
     EXPECT_FALSE(p.state.missionNewChat());
 }
 

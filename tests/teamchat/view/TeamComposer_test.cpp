@@ -5,6 +5,7 @@
 #include "app/Appearance.h"
 #include "base/Files.h"
 #include "platform/Defaults.h"
+#include "support/Pictures.h"
 #include "support/EngineRoot.h"
 #include "support/FakeClock.h"
 #include "support/FakeSpeechRecognizer.h"
@@ -29,27 +30,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray pngBytes()
-{
-    QImage image(40, 30, QImage::Format_ARGB32);
-    image.fill(QColor(40, 140, 220));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-// The argument list with the temporary files' paths replaced by their flags' names.
-QStringList shape(QStringList args)
-{
-    for (const QString flag : {"--image", "--context"}) {
-        const qsizetype at = args.indexOf(flag);
-        if (at >= 0 && at + 1 < args.size()) args[at + 1] = flag.mid(2).toUpper();
-    }
-    return args;
-}
 
 const QList<Composing::Member> team{{"Scout", TeamAvatar{}, "Finds sources"}, {"Scribe", TeamAvatar{}, "Writes it up"}};
 
@@ -152,7 +132,7 @@ TEST(TeamComposer, ReturnSendsAPictureToTheAssistantAndAFileToAMission)
     b.type("what is this?");
     b.key(Qt::Key_Return);
     const QStringList first = b.call(1);
-    EXPECT_EQ(shape(first), (QStringList{"run", "chat", "what is this?", "--model", "sonnet", "--image", "IMAGE"}));
+    EXPECT_EQ(EngineRoot::shape(first), (QStringList{"run", "chat", "what is this?", "--model", "sonnet", "--image", "IMAGE"}));
     EXPECT_TRUE(first.value(first.indexOf("--image") + 1).contains("vesk-shot-"));
     EXPECT_EQ(b.draft(), "");
     EXPECT_EQ(b.state.attachment(), std::nullopt);
@@ -168,7 +148,7 @@ TEST(TeamComposer, ReturnSendsAPictureToTheAssistantAndAFileToAMission)
     ASSERT_TRUE(TeamComposer::attach(notes, b.state));
     b.type(" \n");
     b.key(Qt::Key_Return);
-    EXPECT_EQ(shape(b.call(2)), (QStringList{"run", "mission-m", "Have a look at notes.md.", "--model", "opus", "--kind",
+    EXPECT_EQ(EngineRoot::shape(b.call(2)), (QStringList{"run", "mission-m", "Have a look at notes.md.", "--model", "opus", "--kind",
                                              "chat", "--context", "CONTEXT"}));
     EXPECT_EQ(b.root.calls().value(1).value("context").toString(),
               missionText + "\n\n---\n\nThe user attached the file notes.md:\n\n# Notes\nDone.");
