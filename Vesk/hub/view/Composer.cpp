@@ -3,6 +3,7 @@
 #include "app/Palette.h"
 #include "hub/ChatTexts.h"
 #include "hub/view/RunStyle.h"
+#include "ui/RoundedPicture.h"
 #include "ui/SecondaryLabel.h"
 #include "ui/Symbols.h"
 
@@ -80,18 +81,7 @@ protected:
 QPixmap thumbnail(const QImage& image, qreal ratio)
 {
     const QSize fitted = image.size().scaled(QSize(120, 70).boundedTo(image.size()), Qt::KeepAspectRatio);
-    QImage scaled = image.scaled(fitted * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QPixmap out(scaled.size());
-    out.fill(Qt::transparent);
-    QPainter p(&out);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(out.rect()), 6 * ratio, 6 * ratio);
-    p.setClipPath(clip);
-    p.drawImage(0, 0, scaled);
-    p.end();
-    out.setDevicePixelRatio(ratio);
-    return out;
+    return RoundedPicture::of(image.scaled(fitted * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation), 6, ratio);
 }
 
 }  // namespace

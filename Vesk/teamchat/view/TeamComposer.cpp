@@ -8,6 +8,7 @@
 #include "ui/ClosureMenuItem.h"
 #include "ui/PaletteFollow.h"
 #include "ui/Popover.h"
+#include "ui/RoundedPicture.h"
 #include "ui/Symbols.h"
 #include "ui/TeamAvatarView.h"
 #include "voice/Voice.h"
@@ -396,17 +397,7 @@ void TeamComposer::follow()
             const qreal ratio = devicePixelRatioF();
             QImage square = picture.scaled(QSize(44, 44) * ratio, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
             square = square.copy((square.width() - 44 * ratio) / 2, (square.height() - 44 * ratio) / 2, 44 * ratio, 44 * ratio);
-            QPixmap rounded(square.size());
-            rounded.fill(Qt::transparent);
-            QPainter p(&rounded);
-            p.setRenderHint(QPainter::Antialiasing);
-            QPainterPath clip;
-            clip.addRoundedRect(QRectF(rounded.rect()), 8 * ratio, 8 * ratio);
-            p.setClipPath(clip);
-            p.drawImage(0, 0, square);
-            p.end();
-            rounded.setDevicePixelRatio(ratio);
-            m_chipPicture->setPixmap(rounded);
+            m_chipPicture->setPixmap(RoundedPicture::of(square, 8, ratio));
         } else {
             m_chipPicture->setPixmap(Symbols::icon(QStringLiteral("doc.text.fill"), palette().color(QPalette::Highlight), 28)
                                          .pixmap(QSize(28, 28), devicePixelRatioF()));
