@@ -5,6 +5,7 @@
 #include "platform/Defaults.h"
 #include "support/FakeUserAccount.h"
 #include "support/FakeWorkspace.h"
+#include "support/Pictures.h"
 #include "support/QtPrinting.h"
 #include "support/Render.h"
 #include "teamchat/ChatData.h"
@@ -29,17 +30,6 @@
 
 namespace {
 
-QByteArray png(int w, int h, const QColor& colour)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 ::Run runOf(AgentStore& store, const QString& id)
 {
     for (const ::Run& run : store.runs().value("chat"))
@@ -55,10 +45,10 @@ struct Folder {
         Defaults::shared().setText("clock.style", "24");
         data.agent("chat");
         data.chatRun("chat", "20260310-090000", "Replying to Lead:\n> TL;DR: It was a quiet weekend\n\nWhy so quiet?")
-            .file("input.png", png(400, 300, QColor(40, 160, 90)));
+            .file("input.png", pngBytes(400, 300, QColor(40, 160, 90)));
         data.chatRun("chat", "20260310-091000", "Here is my screen", "done", "phone")
             .file("camera", "screen\n")
-            .file("input.png", png(10, 10, Qt::red));
+            .file("input.png", pngBytes(10, 10, Qt::red));
         data.chatRun("chat", "20260310-092000", "Still thinking about it", "working", "telegram");
     }
 };
