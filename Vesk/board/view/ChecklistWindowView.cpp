@@ -11,10 +11,9 @@
 #include "ui/Divider.h"
 #include "ui/FillButton.h"
 #include "ui/SecondaryLabel.h"
-#include "ui/Symbols.h"
+#include "ui/Segments.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,7 +22,6 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -53,25 +51,15 @@ ChecklistWindowView::ChecklistWindowView(ChecklistModel& board, QWidget* parent)
     auto* toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(10, 10, 10, 10);
     toolbar->setSpacing(10);
-    auto* picker = new QHBoxLayout;
-    picker->setSpacing(0);
-    for (const Segment& s : segments) {
-        auto* b = new QToolButton(this);
-        b->setText(QString::fromUtf8(s.title));
-        b->setProperty("symbol", QString::fromUtf8(s.symbol));
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        b->setCheckable(true);
-        b->setProperty("mode", QString::fromUtf8(s.mode));
-        const QString mode = QString::fromUtf8(s.mode);
-        connect(b, &QToolButton::clicked, this, [this, mode] {
-            m_view->setMode(mode);
-            syncMode();  // a click on the chosen segment leaves it chosen
-        });
-        picker->addWidget(b);
-        m_segments << b;
-    }
-    toolbar->addLayout(picker);
-    paintSegments();
+    QList<std::pair<QString, QString>> modes;
+    for (const Segment& seg : segments) modes.append({QString::fromUtf8(seg.mode), QString::fromUtf8(seg.title)});
+    m_picker = new Segments(modes, this);
+    for (const Segment& seg : segments) m_picker->setSymbol(QString::fromUtf8(seg.mode), QString::fromUtf8(seg.symbol));
+    connect(m_picker, &Segments::picked, this, [this](const QString& mode) {
+        m_view->setMode(mode);
+        syncMode();  // a click on the chosen segment leaves it chosen
+    });
+    toolbar->addWidget(m_picker);
     m_idea = new QLineEdit(this);
     m_idea->setPlaceholderText(QStringLiteral("Add an idea to the Backlog"));
     m_idea->setClearButtonEnabled(false);
@@ -155,24 +143,7 @@ ChecklistWindowView::ChecklistWindowView(ChecklistModel& board, QWidget* parent)
     sync();
 }
 
-void ChecklistWindowView::paintSegments()
-{
-    for (QToolButton* b : std::as_const(m_segments))
-        b->setIcon(Symbols::icon(b->property("symbol").toString(), palette().color(QPalette::ButtonText), 14));
-}
-
-void ChecklistWindowView::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) paintSegments();
-}
-
-QToolButton* ChecklistWindowView::segment(const QString& mode) const
-{
-    for (QToolButton* b : m_segments)
-        if (b->property("mode").toString() == mode) return b;
-    return nullptr;
-}
+QAbstractButton* ChecklistWindowView::segment(const QString& mode) const { return m_picker->button(mode); }
 
 QWidget* ChecklistWindowView::content() const
 {
@@ -183,7 +154,7 @@ QWidget* ChecklistWindowView::content() const
 void ChecklistWindowView::syncMode()
 {
     const QString mode = m_view->mode();
-    for (QToolButton* b : m_segments) b->setChecked(b->property("mode").toString() == mode);
+    m_picker->setCurrent(mode);
     if (mode == QLatin1String("workflow")) {
         m_modes->setCurrentWidget(m_workflow);
         return;

@@ -12,13 +12,14 @@ class ChecklistModel;
 class ChecklistTable;
 class ChecklistView;
 class FillButton;
+class QAbstractButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
 class QStackedWidget;
-class QToolButton;
+class Segments;
 class WorkflowMock;
 class WorkflowView;
 
@@ -35,7 +36,7 @@ public:
     ChecklistView& view() const { return *m_view; }
     WorkflowMock& flow() const { return *m_flow; }
 
-    QToolButton* segment(const QString& mode) const;
+    QAbstractButton* segment(const QString& mode) const;
     QLineEdit* ideaField() const { return m_idea; }
     QPushButton* addButton() const { return m_add; }
     QComboBox* repoPicker() const { return m_repo; }
@@ -50,19 +51,15 @@ public:
     // The widget showing in the content area now.
     QWidget* content() const;
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void sync();
     void syncMode();
-    void paintSegments();
     void syncRepos();
 
     QPointer<ChecklistModel> m_board;
     ChecklistView* m_view;
     WorkflowMock* m_flow;
-    QList<QToolButton*> m_segments;
+    Segments* m_picker;
     QLineEdit* m_idea;
     QPushButton* m_add;
     FillButton* m_fill;

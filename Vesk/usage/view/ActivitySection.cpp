@@ -8,7 +8,7 @@
 #include "usage/view/Heatmap.h"
 #include "usage/view/IconLabel.h"
 #include "usage/view/ModelsBlock.h"
-#include "usage/view/Segments.h"
+#include "ui/Segments.h"
 #include "usage/view/UsageStyle.h"
 
 #include <QGridLayout>

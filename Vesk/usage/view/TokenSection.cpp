@@ -4,7 +4,7 @@
 #include "usage/UsageModel.h"
 #include "usage/view/HistoryChart.h"
 #include "usage/view/IconLabel.h"
-#include "usage/view/Segments.h"
+#include "ui/Segments.h"
 #include "usage/view/TokenDetailView.h"
 #include "usage/view/UsageStyle.h"
 

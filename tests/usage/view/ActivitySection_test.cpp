@@ -9,7 +9,7 @@
 #include "usage/view/LegendItem.h"
 #include "usage/view/ModelRow.h"
 #include "usage/view/ModelsBlock.h"
-#include "usage/view/Segments.h"
+#include "ui/Segments.h"
 #include "usage/view/UsageStyle.h"
 #include "support/EngineRoot.h"
 #include "support/FakeClock.h"

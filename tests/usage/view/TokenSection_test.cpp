@@ -6,7 +6,7 @@
 #include "usage/view/TokenChart.h"
 #include "usage/view/TokenDetailView.h"
 #include "usage/view/TokenSection.h"
-#include "usage/view/Segments.h"
+#include "ui/Segments.h"
 #include "usage/view/UsageView.h"
 #include "platform/Defaults.h"
 #include "support/FakeClock.h"

@@ -1,13 +1,14 @@
-#include "usage/view/Segments.h"
+#include "ui/Segments.h"
 
-#include <QEvent>
+#include "ui/Symbols.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QToolButton>
 
 Segments::Segments(const QList<std::pair<QString, QString>>& values, QWidget* parent)
-    : QWidget(parent), m_values(values), m_group(new QButtonGroup(this))
+    : QWidget(parent), m_values(values), m_symbols(values.size()), m_group(new QButtonGroup(this))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -49,6 +50,13 @@ QAbstractButton* Segments::button(const QString& value) const
     return nullptr;
 }
 
+void Segments::setSymbol(const QString& value, const QString& symbol)
+{
+    for (int i = 0; i < m_values.size(); ++i)
+        if (m_values[i].first == value) m_symbols[i] = symbol;
+    restyle();
+}
+
 void Segments::restyle()
 {
     // The segment that is on stands out in either appearance; the others take
@@ -57,14 +65,18 @@ void Segments::restyle()
     for (int i = 0; i < m_values.size(); ++i) {
         QAbstractButton* b = m_group->button(i);
         if (!b) continue;  // still being made
-        if (!b->isChecked()) {
-            b->setPalette(QPalette());
-            continue;
-        }
         QPalette p = palette();
-        p.setColor(QPalette::Button, p.color(QPalette::Highlight));
-        p.setColor(QPalette::ButtonText, p.color(QPalette::HighlightedText));
-        b->setPalette(p);
+        if (b->isChecked()) {
+            p.setColor(QPalette::Button, p.color(QPalette::Highlight));
+            p.setColor(QPalette::ButtonText, p.color(QPalette::HighlightedText));
+            b->setPalette(p);
+        } else {
+            b->setPalette(QPalette());
+        }
+        auto* tool = static_cast<QToolButton*>(b);
+        if (m_symbols[i].isEmpty()) continue;
+        tool->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        tool->setIcon(Symbols::icon(m_symbols[i], p.color(QPalette::ButtonText), 14));
     }
     m_restyling = false;
 }

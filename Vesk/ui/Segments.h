@@ -17,6 +17,8 @@ public:
     void setCurrent(const QString& value);
     QString current() const;
     QAbstractButton* button(const QString& value) const;
+    // Shows a symbol before the segment's label, drawn in its text colour.
+    void setSymbol(const QString& value, const QString& symbol);
 
 signals:
     void picked(const QString& value);
@@ -28,5 +30,6 @@ private:
     void restyle();
     bool m_restyling = false;
     QList<std::pair<QString, QString>> m_values;
+    QList<QString> m_symbols;  // per segment; empty for none
     QButtonGroup* m_group;
 };
