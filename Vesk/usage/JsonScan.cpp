@@ -121,9 +121,9 @@ JsonScan::Kind JsonScan::peek()
     }
 }
 
-bool JsonScan::beginObject()
+bool JsonScan::enter(Kind container)
 {
-    if (peek() != Kind::object) {
+    if (peek() != container) {
         m_ok = false;
         return false;
     }
@@ -131,6 +131,8 @@ bool JsonScan::beginObject()
     m_first = true;
     return true;
 }
+
+bool JsonScan::beginObject() { return enter(Kind::object); }
 
 bool JsonScan::nextKey(QByteArrayView* key)
 {
@@ -160,16 +162,7 @@ bool JsonScan::nextKey(QByteArrayView* key)
     return true;
 }
 
-bool JsonScan::beginArray()
-{
-    if (peek() != Kind::array) {
-        m_ok = false;
-        return false;
-    }
-    ++m_at;
-    m_first = true;
-    return true;
-}
+bool JsonScan::beginArray() { return enter(Kind::array); }
 
 bool JsonScan::nextItem()
 {

@@ -49,6 +49,7 @@ public:
 private:
     void space();
     bool literal(const char* word);
+    bool enter(Kind container);  // past the opening bracket of the expected kind
     bool rawString(QByteArrayView* out);
     void skipDepth(int depth);
 

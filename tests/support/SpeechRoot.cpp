@@ -59,6 +59,13 @@ QList<QJsonObject> SpeechRoot::requests() const
     return out;
 }
 
+QStringList SpeechRoot::requested(const QString& key) const
+{
+    QStringList out;
+    for (const QJsonObject& r : requests()) out << r.value(key).toString();
+    return out;
+}
+
 QList<QJsonObject> SpeechRoot::starts() const
 {
     QList<QJsonObject> out;

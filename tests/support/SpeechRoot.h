@@ -22,6 +22,8 @@ public:
     // Request lines received, oldest first, as the stand-in read them.
     QStringList requestLines() const;
     QList<QJsonObject> requests() const;
+    // One text field ("text", "voice", "out"...) of every request, oldest first.
+    QStringList requested(const QString& key) const;
     // Every start of the stand-in: {"name", "args", "PATH"}.
     QList<QJsonObject> starts() const;
 

@@ -53,18 +53,8 @@ protected:
         QCoreApplication::processEvents();
         return true;
     }
-    QStringList requestTexts() const
-    {
-        QStringList texts;
-        for (const QJsonObject& r : speech.requests()) texts << r.value("text").toString();
-        return texts;
-    }
-    QStringList requestOuts() const
-    {
-        QStringList outs;
-        for (const QJsonObject& r : speech.requests()) outs << r.value("out").toString();
-        return outs;
-    }
+    QStringList requestTexts() const { return speech.requested("text"); }
+    QStringList requestOuts() const { return speech.requested("out"); }
 
     SpeechRoot speech;
     FakeWavPlayer player;

@@ -89,18 +89,8 @@ protected:
         QCoreApplication::processEvents();
         return true;
     }
-    QStringList requestTexts() const
-    {
-        QStringList texts;
-        for (const QJsonObject& r : speech.requests()) texts << r.value("text").toString();
-        return texts;
-    }
-    QStringList requestVoices() const
-    {
-        QStringList voices;
-        for (const QJsonObject& r : speech.requests()) voices << r.value("voice").toString();
-        return voices;
-    }
+    QStringList requestTexts() const { return speech.requested("text"); }
+    QStringList requestVoices() const { return speech.requested("voice"); }
     // The synthesizer's word reaches the voice as a task of its own.
     void synthFinishes()
     {
