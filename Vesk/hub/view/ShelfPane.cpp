@@ -80,11 +80,14 @@ ShelfPane::ShelfPane(AgentStore& store, QWidget* parent) : QWidget(parent), m_st
 
 void ShelfPane::rebuild()
 {
+    // A store change that leaves the Trash as it was keeps the rows (and their focus).
+    const QList<Shelved> shelved = AgentStore::shelved(m_store.trashDir());
+    if (m_shown == shelved) return;
+    m_shown = shelved;
     while (QLayoutItem* item = m_rows->takeAt(0)) {
         if (QWidget* w = item->widget()) w->deleteLater();
         delete item;
     }
-    const QList<Shelved> shelved = AgentStore::shelved(m_store.trashDir());
     if (shelved.isEmpty()) {
         auto* none = new SecondaryLabel(QStringLiteral("Nothing deleted."));
         none->setObjectName(QStringLiteral("empty"));

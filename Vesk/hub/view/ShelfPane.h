@@ -1,5 +1,9 @@
 #pragma once
+#include "agents/Shelved.h"
+
+#include <QList>
 #include <QWidget>
+#include <optional>
 
 class AgentStore;
 class QVBoxLayout;
@@ -19,4 +23,5 @@ private:
 
     AgentStore& m_store;
     QVBoxLayout* m_rows = nullptr;
+    std::optional<QList<Shelved>> m_shown;
 };
