@@ -24,13 +24,13 @@ bool Conversation::waiting() const
 std::optional<QString> Conversation::agenda() const
 {
     if (turns.isEmpty()) return std::nullopt;
-    return RunFiles::word(turns.first().file(QStringLiteral("agenda")));
+    return RunFiles::settledWord(turns.first().file(QStringLiteral("agenda")));
 }
 
 QStringList Conversation::attendees() const
 {
     if (turns.isEmpty()) return {};
-    const auto text = RunFiles::word(turns.first().file(QStringLiteral("attendees")));
+    const auto text = RunFiles::settledWord(turns.first().file(QStringLiteral("attendees")));
     if (!text) return {};
     return text->split(QStringLiteral(", "), Qt::SkipEmptyParts);
 }

@@ -243,6 +243,17 @@ std::optional<QString> word(const QString& path)
     return t;
 }
 
+std::optional<QString> settledWord(const QString& path)
+{
+    static StampCache<std::optional<QString>> cache(4096);
+    return cache.get(path, [](const std::optional<QByteArray>& bytes) -> std::optional<QString> {
+        if (!bytes) return std::nullopt;
+        auto t = strictUtf8(*bytes);
+        if (t) *t = t->trimmed();
+        return t;
+    });
+}
+
 }  // namespace RunFiles
 
 std::optional<QDateTime> Run::date() const
@@ -305,11 +316,11 @@ std::optional<qint64> Run::tokens() const
     return sum;
 }
 
-std::optional<QString> Run::rating() const { return RunFiles::word(file(QStringLiteral("rating"))); }
-std::optional<QString> Run::satellite() const { return RunFiles::word(file(QStringLiteral("satellite"))); }
-std::optional<QString> Run::watchStatus() const { return RunFiles::word(file(QStringLiteral("watch"))); }
-std::optional<QString> Run::heard() const { return RunFiles::word(file(QStringLiteral("heard"))); }
-std::optional<QString> Run::mode() const { return RunFiles::word(file(QStringLiteral("mode"))); }
+std::optional<QString> Run::rating() const { return RunFiles::settledWord(file(QStringLiteral("rating"))); }
+std::optional<QString> Run::satellite() const { return RunFiles::settledWord(file(QStringLiteral("satellite"))); }
+std::optional<QString> Run::watchStatus() const { return RunFiles::settledWord(file(QStringLiteral("watch"))); }
+std::optional<QString> Run::heard() const { return RunFiles::settledWord(file(QStringLiteral("heard"))); }
+std::optional<QString> Run::mode() const { return RunFiles::settledWord(file(QStringLiteral("mode"))); }
 
 std::optional<QString> Run::image() const
 {

@@ -83,4 +83,7 @@ namespace RunFiles {
 std::optional<QString> text(const QString& path);
 // The same, trimmed of white space and line breaks.
 std::optional<QString> word(const QString& path);
+// word(), kept while the file's stamp stays the same: for the small files views
+// ask for again on every redraw (a rating, a meeting's agenda).
+std::optional<QString> settledWord(const QString& path);
 }  // namespace RunFiles
