@@ -59,7 +59,7 @@ void ToolboxModel::load()
             return;
         }
         m_failed = false;
-        if (outcome.exitCode == 0) EngineRead::checkJson({QStringLiteral("toolbox")}, outcome.out);
+        if (outcome.exit == 0) EngineRead::checkJson({QStringLiteral("toolbox")}, outcome.out);
         const QList<ToolboxAgent> list = ToolboxAgent::shown(ToolboxAgent::decodeReply(outcome.out).value_or(QList<ToolboxAgent>()));
         const bool change = list != m_agents;
         m_agents = list;
