@@ -8,6 +8,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
 namespace {
 
 int earlierCalls(const QString& root, const QString& sub)
@@ -20,6 +26,45 @@ int earlierCalls(const QString& root, const QString& sub)
         if (!args.isEmpty() && args.first().toString() == sub) ++count;
     }
     return count;
+}
+
+// Writes all of `bytes`; false once the reader has gone.
+bool writeOrGone(int fd, const char* p, qsizetype left)
+{
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// "flood": {"stdout": bytes, "stderr": bytes}, -1 for without end. The filler is
+// lines of 16 bytes, each the offset of its line in its stream in 15 digits, so
+// a reader can tell which part of it it kept. Both streams in turn, a block at a
+// time; over when the reader has gone.
+void flood(const QJsonObject& spec)
+{
+    constexpr qint64 block = 64 * 1024;
+    qint64 left[2] = {spec.value(QStringLiteral("stdout")).toInteger(0), spec.value(QStringLiteral("stderr")).toInteger(0)};
+    qint64 at[2] = {0, 0};
+    QByteArray bytes(block, '\n');
+    while (left[0] != 0 || left[1] != 0) {
+        for (int i = 0; i < 2; ++i) {
+            if (left[i] == 0) continue;
+            const qint64 size = left[i] < 0 ? block : std::min(block, left[i]);
+            for (qint64 line = 0; line < block; line += 16) {
+                char text[17];
+                std::snprintf(text, sizeof text, "%015lld\n", static_cast<long long>(at[i] + line));
+                std::memcpy(bytes.data() + line, text, 16);
+            }
+            if (!writeOrGone(1 + i, bytes.constData(), size)) ::_exit(141);
+            at[i] += size;
+            if (left[i] > 0) left[i] -= size;
+        }
+    }
 }
 
 }  // namespace
@@ -53,6 +98,7 @@ int answer(const Call& call, const Run* run, const QString& defaultOut)
         writeAll(1, QByteArray::fromBase64(text(call, "stdoutBase64").toLatin1()));
     else
         writeAll(1, fill(text(call, "stdout", defaultOut)).toUtf8());
+    flood(call.answer.value(QStringLiteral("flood")).toObject());
     if (call.answer.contains(QStringLiteral("stderrBase64")))
         writeAll(2, QByteArray::fromBase64(text(call, "stderrBase64").toLatin1()));
     else

@@ -14,6 +14,9 @@
 //   "stdout", "stderr"   texts; "{path}" and "{id}" stand for the run folder and run id
 //   "stdoutBase64"       raw bytes printed instead of "stdout" (for output that is not UTF-8)
 //   "stderrBase64"       the same for "stderr"
+//   "flood"              {"stdout": bytes, "stderr": bytes}: filler written between the
+//                        scripted stdout and stderr, -1 for without end; lines of 16
+//                        bytes, each its own offset in the stream in 15 digits
 //   "exit"               exit status (0)
 //   "delay"              seconds to wait before answering (warm: before "ready";
 //                        live: before each turn's answer)

@@ -40,13 +40,20 @@ void EngineLauncher::start(const QStringList& args, Ended ended)
         go(std::nullopt);
 }
 
-void EngineLauncher::launch(const QStringList& args, const std::optional<QString>& claude, const Ended& ended)
+ProcOptions EngineLauncher::options(const std::optional<QString>& claude)
 {
     ProcOptions options;
     options.env = EngineContract::environment(claude);
+    options.out = {outKept, ProcBound::Keep::head};
+    options.err = {errKept, ProcBound::Keep::tail};
+    return options;
+}
+
+void EngineLauncher::launch(const QStringList& args, const std::optional<QString>& claude, const Ended& ended)
+{
     QPointer<EngineLauncher> self = this;
     // Proc drains both pipes while the child runs, so a chatty child never blocks.
-    Proc::start(EngineContract::executable(m_root), args, options, [self, args, ended](const ProcResult& r) {
+    Proc::start(EngineContract::executable(m_root), args, options(claude), [self, args, ended](const ProcResult& r) {
         const QStringList handed = EngineContract::handedFiles(args);
         if (!r.started) {
             Log::line(QStringLiteral("vesk failed to start: ") + r.error);

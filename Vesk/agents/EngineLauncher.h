@@ -1,4 +1,6 @@
 #pragma once
+#include "base/Proc.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -17,6 +19,13 @@ public:
     using WithClaude = std::function<void(ClaudeAnswer)>;
 
     EngineLauncher(QString root, WithClaude withClaude, QObject* parent = nullptr);
+
+    // What is kept of a child's output: the run id is its first word, and the
+    // log line quotes the end of what it said on standard error. The rest is read
+    // and dropped, so an engine that writes on takes no more memory.
+    static constexpr qint64 outKept = 1024 * 1024;
+    static constexpr qint64 errKept = 64 * 1024;
+    static ProcOptions options(const std::optional<QString>& claude);
 
     // `started` runs on the main thread once the child has ended: with the run id
     // when it exited with status 0 and printed one, else with nothing. A child that

@@ -1,6 +1,7 @@
 #include "agents/EngineQueries.h"
 
 #include "agents/EngineContract.h"
+#include "agents/EngineRead.h"
 #include "agents/RoleSettings.h"
 #include "base/Json.h"
 #include "base/Log.h"
@@ -16,8 +17,21 @@ namespace {
 QString failure(const QStringList& args, const ProcResult& r)
 {
     if (!r.started) return QStringLiteral("vesk failed to start: ") + r.error;
+    if (r.over) return QStringLiteral("vesk ") + args.value(0) + QStringLiteral(": ") + r.error;
     if (r.timedOut) return QStringLiteral("vesk ") + args.value(0) + QStringLiteral(" timed out");
     return {};
+}
+
+// The answer's bytes when it is JSON; else the reason is logged.
+std::optional<QByteArray> jsonAnswer(const QStringList& args, const ProcResult& r)
+{
+    if (!r.outUtf8) {
+        EngineRead::logNotJson(args, QStringLiteral("not UTF-8"));
+        return std::nullopt;
+    }
+    QByteArray bytes = r.out.toUtf8();
+    if (!EngineRead::checkJson(args, bytes)) return std::nullopt;
+    return bytes;
 }
 
 }  // namespace
@@ -75,7 +89,8 @@ void EngineQueries::draftMission(const QString& goal, Drafted done)
             if (!failed.isEmpty()) Log::line(failed);
             // The exit status is not looked at: a JSON object is the answer.
             std::optional<QJsonObject> reply;
-            if (failed.isEmpty() && r.outUtf8) reply = Json::parseObject(r.out.toUtf8());
+            if (failed.isEmpty())
+                if (const auto bytes = jsonAnswer(args, r)) reply = Json::parseObject(*bytes);
             if (done) done(reply);
         });
         if (self && child) {
@@ -110,7 +125,8 @@ void EngineQueries::loadPlugins(std::function<void()> loaded)
         if (!failed.isEmpty()) {
             Log::line(failed);
         } else if (self) {
-            const auto list = r.outUtf8 ? Plugin::decodeList(r.out.toUtf8()) : std::nullopt;
+            const auto bytes = jsonAnswer(args, r);
+            const auto list = bytes ? Plugin::decodeList(*bytes) : std::nullopt;
             self->setPlugins(list.value_or(QList<Plugin>()));
         }
         if (loaded) loaded();

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QMutex>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -71,9 +73,29 @@ QString stamp(const QDateTime& time)
     return QString::asprintf("%02d:%02d:%02d.%03d", t.hour(), t.minute(), t.second(), t.msec());
 }
 
+QString escaped(const QString& text)
+{
+    auto control = [](char16_t c) {
+        return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+    };
+    if (std::none_of(text.begin(), text.end(), [&](QChar c) { return control(c.unicode()); })) return text;
+    QString out;
+    out.reserve(text.size() + 16);
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!control(u)) out += c;
+        else if (u == '\n') out += QStringLiteral("\\n");
+        else if (u == '\r') out += QStringLiteral("\\r");
+        else if (u == '\t') out += QStringLiteral("\\t");
+        else if (u <= 0xFF) out += QString::asprintf("\\x%02X", unsigned(u));
+        else out += QString::asprintf("\\u%04X", unsigned(u));
+    }
+    return out;
+}
+
 void line(const QString& text)
 {
-    const QByteArray bytes = (stamp(Time::now()) + QLatin1Char(' ') + text + QLatin1Char('\n')).toUtf8();
+    const QByteArray bytes = (stamp(Time::now()) + QLatin1Char(' ') + escaped(text) + QLatin1Char('\n')).toUtf8();
     const QString path = url();
     // One lock for the whole process, and one append-mode open that also creates:
     // two writers never overwrite each other's lines.

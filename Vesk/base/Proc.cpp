@@ -11,6 +11,11 @@ Proc::Proc(const ProcOptions& options, Done done)
     if (!options.workingDirectory.isEmpty())
         m_process.setWorkingDirectory(options.workingDirectory);
     if (options.dropErr) m_process.setStandardErrorFile(QProcess::nullDevice());
+    m_out.bound = options.out;
+    m_out.raw = options.rawOut;
+    m_out.handed = options.onOutText || options.onOutLine;
+    m_err.bound = options.err;
+    m_err.handed = bool(options.onErrLine);
     connect(&m_process, &QProcess::readyReadStandardOutput, this, &Proc::readOut);
     connect(&m_process, &QProcess::readyReadStandardError, this, &Proc::readErr);
     connect(&m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
@@ -85,7 +90,20 @@ void Proc::kill() { m_process.kill(); }
 qint64 Proc::pid() const { return m_process.processId(); }
 bool Proc::running() const { return m_process.state() != QProcess::NotRunning; }
 
-void Proc::splitLines(QString& pending, const QString& chunk, const std::function<void(const QString&)>& each)
+QString Proc::sizeText(qint64 bytes)
+{
+    constexpr qint64 kb = 1024, mb = 1024 * 1024;
+    if (bytes >= mb && bytes % mb == 0) return QString::number(bytes / mb) + QStringLiteral(" MB");
+    if (bytes >= kb && bytes % kb == 0) return QString::number(bytes / kb) + QStringLiteral(" KB");
+    return QString::number(bytes) + QStringLiteral(" bytes");
+}
+
+QString Proc::outputOver(qint64 bytes)
+{
+    return QStringLiteral("output over ") + sizeText(bytes);
+}
+
+void Proc::splitLines(QString& pending, const QString& chunk, qint64 limit, const std::function<void(const QString&)>& each)
 {
     if (!each) return;
     pending += chunk;
@@ -96,25 +114,94 @@ void Proc::splitLines(QString& pending, const QString& chunk, const std::functio
         pending.remove(0, nl + 1);
         each(line);
     }
+    // Without a cap, a line that never ends goes over in pieces rather than piling up.
+    while (limit > 0 && pending.size() >= limit) {
+        each(pending.left(limit));
+        pending.remove(0, limit);
+    }
+}
+
+bool Proc::take(Stream& stream, const QByteArray& chunk, const std::function<void(const QString&)>& onText,
+                const std::function<void(const QString&)>& onLine)
+{
+    if (m_result.over || chunk.isEmpty()) return !m_result.over;
+    const qint64 before = stream.seen;
+    stream.seen += chunk.size();
+    if (stream.handed) {
+        // The receiver holds at most a line: under a cap, a line that never
+        // ends ends the child instead.
+        const qsizetype feed = chunk.lastIndexOf('\n');
+        stream.line = feed >= 0 ? chunk.size() - feed - 1 : stream.line + chunk.size();
+        if (stream.bound.keep == ProcBound::Keep::cap && stream.line > stream.bound.bytes) return false;
+        const QString text = stream.decoder.decode(chunk);
+        if (onText && !text.isEmpty()) onText(text);
+        splitLines(stream.pending, text, stream.bound.bytes, onLine);
+        return true;
+    }
+    const qint64 bound = stream.bound.bytes;
+    auto keep = [&stream](const QByteArray& bytes) {
+        if (stream.raw) stream.bytes += bytes;
+        else stream.text += stream.decoder.decode(bytes);
+        stream.kept += bytes.size();
+    };
+    switch (stream.bound.keep) {
+    case ProcBound::Keep::head:
+        if (before < bound) keep(chunk.left(bound - before));
+        break;
+    case ProcBound::Keep::cap:
+        if (stream.seen > bound) return false;
+        keep(chunk);
+        break;
+    case ProcBound::Keep::tail:
+        // Decoded at the end, from a whole character on.
+        if (chunk.size() >= bound) {
+            stream.bytes = chunk.right(bound);
+        } else {
+            const qsizetype drop = stream.bytes.size() + chunk.size() - bound;
+            if (drop > 0) stream.bytes.remove(0, drop);
+            stream.bytes += chunk;
+        }
+        stream.cut = stream.cut || stream.seen > stream.bytes.size();
+        stream.kept = stream.bytes.size();
+        break;
+    }
+    return true;
+}
+
+void Proc::over(Stream& stream, const QString& failure)
+{
+    m_result.over = true;
+    m_result.error = failure;
+    stream.bytes = QByteArray();
+    stream.text = QString();
+    stream.kept = 0;
+    m_process.kill();
 }
 
 void Proc::readOut()
 {
-    if (m_options.rawOut) {
-        m_result.outBytes += m_process.readAllStandardOutput();
-        return;
-    }
-    const QString chunk = m_outDecoder.decode(m_process.readAllStandardOutput());
-    m_result.out += chunk;
-    if (m_options.onOutText && !chunk.isEmpty()) m_options.onOutText(chunk);
-    splitLines(m_outPending, chunk, m_options.onOutLine);
+    if (!take(m_out, m_process.readAllStandardOutput(), m_options.onOutText, m_options.onOutLine) && !m_result.over)
+        over(m_out, m_out.handed ? QStringLiteral("output line over ") + sizeText(m_out.bound.bytes) : outputOver(m_out.bound.bytes));
 }
 
 void Proc::readErr()
 {
-    const QString chunk = m_errDecoder.decode(m_process.readAllStandardError());
-    m_result.err += chunk;
-    splitLines(m_errPending, chunk, m_options.onErrLine);
+    if (!take(m_err, m_process.readAllStandardError(), {}, m_options.onErrLine) && !m_result.over)
+        over(m_err, (m_err.handed ? QStringLiteral("error line over ") : QStringLiteral("standard error over ")) + sizeText(m_err.bound.bytes));
+}
+
+QString Proc::decodeTail(QByteArray bytes, bool cut, bool* utf8)
+{
+    // A tail cut inside a character starts with its continuation bytes.
+    if (cut) {
+        qsizetype skip = 0;
+        while (skip < 3 && skip < bytes.size() && (quint8(bytes.at(skip)) & 0xC0) == 0x80) ++skip;
+        bytes.remove(0, skip);
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(bytes);
+    *utf8 = !decoder.hasError();
+    return text;
 }
 
 void Proc::finish()
@@ -125,10 +212,19 @@ void Proc::finish()
     if (m_result.started) {
         readOut();
         readErr();
-        if (m_options.onOutLine && !m_outPending.isEmpty()) m_options.onOutLine(std::exchange(m_outPending, {}));
-        if (m_options.onErrLine && !m_errPending.isEmpty()) m_options.onErrLine(std::exchange(m_errPending, {}));
-        m_result.outUtf8 = !m_outDecoder.hasError();
-        m_result.errUtf8 = !m_errDecoder.hasError();
+        if (m_options.onOutLine && !m_out.pending.isEmpty()) m_options.onOutLine(std::exchange(m_out.pending, {}));
+        if (m_options.onErrLine && !m_err.pending.isEmpty()) m_options.onErrLine(std::exchange(m_err.pending, {}));
+        bool outUtf8 = !m_out.decoder.hasError();
+        bool errUtf8 = !m_err.decoder.hasError();
+        if (m_out.raw) m_result.outBytes = std::exchange(m_out.bytes, {});
+        else if (m_out.bound.keep == ProcBound::Keep::tail && !m_out.handed) m_result.out = decodeTail(std::exchange(m_out.bytes, {}), m_out.cut, &outUtf8);
+        else m_result.out = std::exchange(m_out.text, {});
+        if (m_err.bound.keep == ProcBound::Keep::tail && !m_err.handed) m_result.err = decodeTail(std::exchange(m_err.bytes, {}), m_err.cut, &errUtf8);
+        else m_result.err = std::exchange(m_err.text, {});
+        m_result.outUtf8 = outUtf8;
+        m_result.errUtf8 = errUtf8;
+        m_result.outSeen = m_out.seen;
+        m_result.errSeen = m_err.seen;
     }
     if (m_done) m_done(m_result);
     deleteLater();

@@ -17,6 +17,25 @@
 // runs, output decoded as UTF-8 without losing a character split across reads.
 // A Proc owns itself until the child has finished, then deletes itself.
 // Writing to a child that has gone raises SIGPIPE: the process's main ignores it.
+// Each stream is bounded (ProcOptions::out, err): a child that writes without
+// end never takes more memory than its bounds.
+
+// What is kept of one stream, and what happens past `bytes`.
+struct ProcBound {
+    enum class Keep {
+        head,  // the first bytes; the rest is read and dropped while the child runs on
+        tail,  // the last bytes
+        cap,   // all of it up to the cap; past it the child is ended (ProcResult::over)
+    };
+    qint64 bytes = 0;
+    Keep keep = Keep::cap;
+
+    // Unless a caller says otherwise: a cap well above anything a child of
+    // ours answers, and the end of what it says on standard error.
+    static constexpr qint64 outCap = 64 * 1024 * 1024;
+    static constexpr qint64 errTail = 64 * 1024;
+};
+
 struct ProcResult {
     bool started = false;     // false: the program could not be started at all
     bool timedOut = false;
@@ -27,8 +46,11 @@ struct ProcResult {
     QString err;
     bool outUtf8 = true;      // false: standard output held bytes that are not UTF-8
     bool errUtf8 = true;
-    QString error;            // why it did not start or did not finish
-    bool ok() const { return started && !timedOut && exitCode == 0; }
+    QString error;            // why it did not start or did not finish ("output over 64 MB")
+    bool over = false;        // a stream passed its cap, so the child was ended
+    qint64 outSeen = 0;       // bytes read from each stream, kept or not
+    qint64 errSeen = 0;
+    bool ok() const { return started && !timedOut && !over && exitCode == 0; }
 };
 
 struct ProcOptions {
@@ -46,6 +68,12 @@ struct ProcOptions {
     // that never ended).
     std::function<void(const QString& text)> onOutText;
     std::function<void(const QString& line)> onErrLine;
+    // What is kept of each stream in the result. A stream handed to onOutText,
+    // onOutLine or onErrLine is not kept as well, and its bound holds for one
+    // line: under a cap a longer line ends the child ("output line over 64 MB"),
+    // else it is handed over in pieces of the bound.
+    ProcBound out{ProcBound::outCap, ProcBound::Keep::cap};
+    ProcBound err{ProcBound::errTail, ProcBound::Keep::tail};
 };
 
 // Wakes a coroutine waiting for a child.
@@ -71,25 +99,52 @@ public:
     void kill();
     qint64 pid() const;
     bool running() const;
+    // Bytes read so far from both streams, and how many of them are held for
+    // the result; never more than the two bounds.
+    qint64 seen() const { return m_out.seen + m_err.seen; }
+    qint64 kept() const { return m_out.kept + m_err.kept; }
 
     // The environment a child gets: this process's plus the options'.
     static QProcessEnvironment environmentFor(const ProcOptions& options);
 
+    // "output over 64 MB": the failure of a child whose standard output passed its cap.
+    static QString outputOver(qint64 bytes);
+    // "64 MB", "64 KB", "100 bytes"
+    static QString sizeText(qint64 bytes);
+
 private:
+    // One stream as it is read: what is kept of it and what is still to hand over.
+    struct Stream {
+        ProcBound bound;
+        bool raw = false;            // kept as bytes, not decoded
+        bool handed = false;         // handed to a callback, not kept
+        QStringDecoder decoder{QStringDecoder::Utf8};
+        QByteArray bytes;            // kept bytes (raw, or a tail decoded at the end)
+        QString text;                // kept text (head or cap, decoded as read)
+        QString pending;             // a line not yet ended
+        qint64 seen = 0;
+        qint64 kept = 0;             // bytes behind `bytes` or `text`
+        qint64 line = 0;             // bytes handed since the last line feed
+        bool cut = false;            // bytes were dropped from the front (tail)
+    };
+
     Proc(const ProcOptions& options, Done done);
     void readOut();
     void readErr();
+    // Keeps what the bound allows of a chunk; false when it passed a cap.
+    bool take(Stream& stream, const QByteArray& chunk, const std::function<void(const QString&)>& onText,
+              const std::function<void(const QString&)>& onLine);
+    void over(Stream& stream, const QString& failure);
     void finish();
-    static void splitLines(QString& pending, const QString& chunk, const std::function<void(const QString&)>& each);
+    static void splitLines(QString& pending, const QString& chunk, qint64 limit, const std::function<void(const QString&)>& each);
+    static QString decodeTail(QByteArray bytes, bool cut, bool* utf8);
 
     QProcess m_process;
     QTimer m_timer;
     ProcOptions m_options;
     Done m_done;
     ProcResult m_result;
-    QStringDecoder m_outDecoder{QStringDecoder::Utf8};
-    QStringDecoder m_errDecoder{QStringDecoder::Utf8};
-    QString m_outPending;
-    QString m_errPending;
+    Stream m_out;
+    Stream m_err;
     bool m_finished = false;
 };

@@ -57,7 +57,7 @@ void ChecklistModel::run(const QStringList& args, bool json, std::function<void(
             --self->m_runsPending;
             done(o);
         });
-    }, {.keepErr = true, .timeoutMs = m_limitMs});
+    }, {.keepErr = true, .timeoutMs = m_limitMs, .json = json});
 }
 
 void ChecklistModel::load(const std::optional<QString>& repo, const std::optional<QString>& mission)

@@ -1,5 +1,6 @@
 #include "hub/ToolboxModel.h"
 
+#include "agents/EngineRead.h"
 #include "agents/Vesk.h"
 #include "app/Mirel.h"
 #include "base/Log.h"
@@ -41,9 +42,10 @@ void ToolboxModel::vesk(const QStringList& args, std::function<void(const Outcom
     options.dropErr = true;
     options.timeoutMs = engineLimitMs;
     QPointer<ToolboxModel> self(this);
-    Proc::start(*root + QStringLiteral("/bin/vesk"), args, options, [self, done](const ProcResult& r) {
+    Proc::start(*root + QStringLiteral("/bin/vesk"), args, options, [self, args, done](const ProcResult& r) {
+        if (r.over) Log::line(QStringLiteral("vesk ") + args.value(0) + QStringLiteral(": ") + r.error);
         if (!self) return;
-        done({r.started && !r.timedOut, r.exitCode, r.outBytes});
+        done({r.started && !r.timedOut && !r.over, r.exitCode, r.outBytes});
     });
 }
 
@@ -57,6 +59,7 @@ void ToolboxModel::load()
             return;
         }
         m_failed = false;
+        if (outcome.exit == 0) EngineRead::checkJson({QStringLiteral("toolbox")}, outcome.out);
         const QList<ToolboxAgent> list = ToolboxAgent::shown(ToolboxAgent::decodeReply(outcome.out).value_or(QList<ToolboxAgent>()));
         const bool change = list != m_agents;
         m_agents = list;

@@ -10,11 +10,12 @@ namespace {
 constexpr int kDefaultTimeoutMs = 5 * 60 * 1000;
 int timeoutOverride = 0;
 
-EngineRead::Options options()
+EngineRead::Options options(const QStringList& args)
 {
     EngineRead::Options o;
     o.timeoutMs = timeoutMs();
     o.logFailure = false;  // the callers' own lines, or none
+    o.json = args.value(0) != QLatin1String("limits");  // only its effect counts
     return o;
 }
 
@@ -45,7 +46,7 @@ void checked(const QStringList& args, Done done)
         }
         if (answer.ran || timedOut) Log::line(QStringLiteral("vesk ") + first + QStringLiteral(" failed"));
         if (done) done(std::nullopt);
-    }, options());
+    }, options(args));
 }
 
 void unchecked(const QStringList& args, Done done)
@@ -53,7 +54,7 @@ void unchecked(const QStringList& args, Done done)
     if (!Vesk::root()) return;
     EngineRead::run(args, [done](const EngineRead::Answer& answer) {
         if (answer.ran && done) done(answer.out);
-    }, options());
+    }, options(args));
 }
 
 }  // namespace StatsEngine

@@ -139,3 +139,31 @@ TEST(EngineLauncher, SignalNumberIsTheStatus)
     EXPECT_FALSE(o.runId);
     EXPECT_TRUE(TestHome::readLog().contains(" vesk stop exit=15\n"));
 }
+
+TEST(EngineLauncher, KeepsTheRunIdAndTheEndOfErrorsOfAFloodingEngine)
+{
+    EngineRoot root;
+    EngineLauncher launcher(root.path(), {});
+    // Far more than is kept of either stream; standard error ends with its own last words.
+    constexpr qint64 flood = 6 * 1024 * 1024;
+    static_assert(flood > EngineLauncher::outKept && flood > EngineLauncher::errKept);
+    root.script("run", QJsonObject{{"id", "20261003-081900"}, {"stdout", "{path}\n"},
+                                   {"flood", QJsonObject{{"stdout", flood}, {"stderr", flood}}},
+                                   {"stderr", "last words"}});
+    const Outcome o = launch(launcher, {"run", "chat", "hi"});
+    EXPECT_EQ(o.runId, QStringLiteral("20261003-081900"));
+
+    // The exit line quotes the start of the kept tail: filler lines (each its own
+    // offset) from the last 64 KB of what was written.
+    const QString log = TestHome::readLog();
+    const qsizetype at = log.lastIndexOf(" vesk run exit=0: ");
+    ASSERT_GE(at, 0) << log.toStdString();
+    const QString quoted = log.mid(at).section('\n', 0, 0).section(": ", 1);
+    const QStringList lines = quoted.split("\\n");
+    ASSERT_GE(lines.size(), 3) << log.mid(at, 400).toStdString();
+    const qint64 first = lines.at(1).toLongLong();
+    const qint64 tailStart = flood + qint64(strlen("last words")) - EngineLauncher::errKept;
+    EXPECT_GE(first, tailStart);
+    EXPECT_LT(first, tailStart + 16);
+    EXPECT_TRUE(root.waitUntilDone());
+}

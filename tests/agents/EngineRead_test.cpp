@@ -116,3 +116,74 @@ TEST(EngineRead, ACallerThatLogsItselfGetsTheFailureAlone)
     EXPECT_TRUE(answer.failure.startsWith("failed to start: "));
     EXPECT_FALSE(TestHome::readLog().contains("vesk usage"));
 }
+
+TEST(EngineRead, AnEngineThatWritesWithoutEndIsEndedAtItsCap)
+{
+    EngineRoot engine;
+    for (const char* sub : {"history", "usage"}) engine.script(QString::fromLatin1(sub), QJsonObject{{"flood", QJsonObject{{"stdout", -1}}}});
+    // The real cap, well above any answer; the cases below use smaller ones to stay quick.
+    EXPECT_EQ(EngineRead::Options().outCap, 64 * 1024 * 1024);
+    EXPECT_EQ(Proc::outputOver(EngineRead::outCap), "output over 64 MB");
+    struct Case { QStringList args; EngineRead::Options options; QString line; } cases[] = {
+        {{"history", "150"}, {.outCap = 1024 * 1024}, " vesk history: output over 1 MB\n"},
+        // A caller that words its own lines still gets this one.
+        {{"usage", "7"}, {.logFailure = false, .outCap = 2 * 1024 * 1024}, " vesk usage: output over 2 MB\n"},
+    };
+    for (const auto& c : cases) {
+        const auto answer = read(c.args, c.options);
+        EXPECT_FALSE(answer.ran);
+        EXPECT_TRUE(answer.over);
+        EXPECT_FALSE(answer.timedOut);
+        EXPECT_EQ(answer.failure, c.line.mid(1).section(": ", 1).chopped(1));
+        EXPECT_TRUE(answer.out.isEmpty());
+        EXPECT_EQ(TestHome::readLog().count(c.line), 1) << TestHome::readLog().toStdString();
+    }
+    EXPECT_TRUE(engine.waitUntilDone());
+}
+
+TEST(EngineRead, AnAnswerThatIsNotJsonIsLoggedWithItsReason)
+{
+    EngineRoot engine;
+    struct Case { QJsonObject answer; bool json; QString line; } cases[] = {
+        {{{"stdout", "[1,2"}}, true, "vesk history: answer not JSON: unterminated array at offset 4"},
+        {{{"stdout", "  "}}, true, "vesk history: answer not JSON: no answer"},
+        {{{"stdoutBase64", QString::fromLatin1(QByteArray("[\"\xff\"]").toBase64())}}, true, "vesk history: answer not JSON: not UTF-8"},
+        {{{"stdout", "[1,2]"}}, true, {}},
+        {{{"stdout", "refused"}, {"exit", 2}}, true, {}},  // a refusal is no answer
+        {{{"stdout", "started"}}, false, {}},              // not meant to be JSON
+    };
+    for (const auto& c : cases) {
+        const qsizetype before = TestHome::readLog().size();
+        engine.script(QStringLiteral("history"), c.answer);
+        const auto answer = read({QStringLiteral("history"), QStringLiteral("1")}, {.json = c.json});
+        EXPECT_TRUE(answer.ran);
+        const QString log = TestHome::readLog().mid(before);
+        if (c.line.isEmpty()) EXPECT_FALSE(log.contains("answer not JSON")) << log.toStdString();
+        else EXPECT_EQ(log.count(" " + c.line + "\n"), 1) << log.toStdString();
+    }
+}
+
+TEST(EngineRead, JsonSyntaxIsCheckedStrictly)
+{
+    for (const char* good : {"{}", "[]", " {\"a\": [1, -2.5e+3, 0, 1E2, true, false, null, \"x\\u00e9\\n\\\"\"]}\n", "\"text\"", "0"})
+        EXPECT_EQ(EngineRead::notJson(good), QString()) << good;
+    struct Case { QByteArray bytes; QString reason; } cases[] = {
+        {"", "no answer"},
+        {"{\"a\" 1}", "missing name separator at offset 5"},
+        {"[1 2]", "missing value separator at offset 3"},
+        {"{\"a\":1,}", "missing name at offset 7"},
+        {"\"abc", "unterminated string at offset 4"},
+        {"{\"a\":1", "unterminated object at offset 6"},
+        {"[01]", "missing value separator at offset 2"},
+        {"tru", "illegal value at offset 0"},
+        {"-", "illegal value at offset 1"},
+        {"1.", "illegal number at offset 2"},
+        {"[1] x", "garbage at the end of the document at offset 4"},
+        {"\"a\x01\"", "control character in string at offset 2"},
+        {"\"\\q\"", "illegal escape sequence at offset 2"},
+        {"\"\\u12g4\"", "illegal escape sequence at offset 5"},
+        {"[\"\xc3\"]", "not UTF-8"},
+        {QByteArray(100000, '['), "too deeply nested at offset 512"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EngineRead::notJson(c.bytes), c.reason) << c.bytes.left(40).toStdString();
+}

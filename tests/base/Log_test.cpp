@@ -20,7 +20,28 @@ TEST(Log, CreatesFolderThenAppends)
     Log::line("multi\nline");
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("14:03:07.005 first: one\n14:03:07.005 \n14:03:07.005 multi\nline\n"));
+    EXPECT_EQ(f.readAll(), QByteArray("14:03:07.005 first: one\n14:03:07.005 \n14:03:07.005 multi\\nline\n"));
+}
+
+TEST(Log, OneEventIsOneLineWhateverItQuotes)
+{
+    struct Case { QString text; QString written; } cases[] = {
+        {"plain: caf\u00e9 \U0001F600 back\\slash", "plain: caf\u00e9 \U0001F600 back\\slash"},
+        {"a\nb", "a\\nb"},
+        {"a\r\nb\tc", "a\\r\\nb\\tc"},
+        {QString("nul") + QChar(0) + "bell\x07" "esc\x1b[31m", "nul\\x00bell\\x07esc\\x1B[31m"},
+        {"del\x7f", "del\\x7F"},
+        {"next\u0085line", "next\\x85line"},
+        {"sep\u2028par\u2029", "sep\\u2028par\\u2029"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Log::escaped(c.text), c.written) << c.text.toStdString();
+
+    // A name with a line break cannot make a second, forged line.
+    const qsizetype before = TestHome::readLog().size();
+    Log::line("person renamed: Bob\n12:00:00.000 vesk run exit=0");
+    const QStringList lines = TestHome::readLog().mid(before).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().endsWith(" person renamed: Bob\\n12:00:00.000 vesk run exit=0"));
 }
 
 TEST(Log, StampUsesAsciiDigitsInAnyLocale)

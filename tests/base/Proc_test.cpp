@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
@@ -22,13 +23,20 @@ ProcResult runAndWait(const QString& program, const QStringList& args, ProcOptio
 
 TEST(Proc, KeepsACharacterSplitAcrossReads)
 {
+    const QStringList script{"-c", "printf 'caf\\303'; sleep 0.3; printf '\\251\\nlast'"};
+    const auto kept = runAndWait("/bin/sh", script);
+    EXPECT_TRUE(kept.ok());
+    EXPECT_EQ(kept.out, QString::fromUtf8("café\nlast"));
+
+    // Handed over line by line, and then not kept as well.
     QStringList lines;
     ProcOptions o;
     o.onOutLine = [&](const QString& l) { lines << l; };
-    const auto r = runAndWait("/bin/sh", {"-c", "printf 'caf\\303'; sleep 0.3; printf '\\251\\nlast'"}, o);
+    const auto r = runAndWait("/bin/sh", script, o);
     EXPECT_TRUE(r.ok());
-    EXPECT_EQ(r.out, QString::fromUtf8("café\nlast"));
     EXPECT_EQ(lines, (QStringList{QString::fromUtf8("café"), "last"}));
+    EXPECT_EQ(r.out, QString());
+    EXPECT_EQ(r.outSeen, 10);
 }
 
 TEST(Proc, DrainsBothPipesOfAChattyChild)
@@ -37,7 +45,97 @@ TEST(Proc, DrainsBothPipesOfAChattyChild)
     const auto r = runAndWait("/bin/sh", {"-c", "head -c 3000000 /dev/zero | tr '\\0' a; head -c 3000000 /dev/zero | tr '\\0' b >&2"});
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(r.out.size(), 3000000);
-    EXPECT_EQ(r.err.size(), 3000000);
+    // Of standard error, unless asked otherwise, the end.
+    EXPECT_EQ(r.err, QString(ProcBound::errTail, 'b'));
+    EXPECT_EQ(r.errSeen, 3000000);
+}
+
+namespace {
+
+// Reads a child that writes on until it has read `enough`, checking at every
+// step that what is held stays within the bounds, then ends it if it still runs.
+ProcResult readWhileBounded(const QString& program, const QStringList& args, const ProcOptions& options, qint64 enough, qint64 bounds)
+{
+    ProcResult result;
+    bool done = false;
+    QPointer<Proc> proc = Proc::start(program, args, options, [&](const ProcResult& r) { result = r; done = true; });
+    EXPECT_TRUE(proc);
+    qint64 most = 0;
+    QElapsedTimer t;
+    t.start();
+    while (!done && t.elapsed() < 120000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (!proc || done) continue;
+        most = qMax(most, proc->kept());
+        if (proc->seen() >= enough) proc->kill();
+    }
+    EXPECT_TRUE(done);
+    EXPECT_LE(most, bounds);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
+}
+
+}  // namespace
+
+TEST(Proc, AChildThatWritesWithoutEndIsHeldToItsBounds)
+{
+    constexpr qint64 mb = 1024 * 1024;
+    // Keeping the head: 1 MB of 40 read, the child running on until we end it.
+    ProcOptions head;
+    head.out = {mb, ProcBound::Keep::head};
+    const auto r = readWhileBounded("/usr/bin/yes", {"0123456789abcdef"}, head, 40 * mb, mb);
+    EXPECT_GE(r.outSeen, 40 * mb);
+    EXPECT_EQ(r.out.size(), mb);
+    EXPECT_TRUE(r.out.startsWith("0123456789abcdef\n0123456789abcdef\n"));
+    EXPECT_FALSE(r.over);
+
+    // Keeping the tail of standard error: the last 64 KB, from a whole line of
+    // `seq` on, are the end of what it wrote.
+    ProcOptions tail;
+    tail.err = {64 * 1024, ProcBound::Keep::tail};
+    const auto t = readWhileBounded("/bin/sh", {"-c", "seq 1 3000000 >&2"}, tail, qint64(1) << 40, 64 * 1024);
+    EXPECT_TRUE(t.ok());
+    EXPECT_GT(t.errSeen, 20 * mb);
+    EXPECT_EQ(t.err.size(), 64 * 1024);
+    EXPECT_TRUE(t.err.endsWith("\n2999999\n3000000\n"));
+
+    // A cap: past it the child is ended, nothing of it kept, and the failure said.
+    ProcOptions cap;
+    cap.out = {2 * mb, ProcBound::Keep::cap};
+    const auto c = readWhileBounded("/usr/bin/yes", {}, cap, qint64(1) << 40, 2 * mb);
+    EXPECT_TRUE(c.over);
+    EXPECT_FALSE(c.ok());
+    EXPECT_EQ(c.error, "output over 2 MB");
+    EXPECT_EQ(c.out, QString());
+    EXPECT_GT(c.outSeen, 2 * mb);
+    EXPECT_EQ(c.exitCode, -1);
+
+    // Handed to a callback, the bound holds for a line: under a cap, a line that
+    // never ends ends the child, so the receiver's buffer stays bounded too.
+    ProcOptions text;
+    text.out = {mb, ProcBound::Keep::cap};
+    qint64 handed = 0;
+    text.onOutText = [&](const QString& t) { handed += t.size(); };
+    const auto x = readWhileBounded("/bin/cat", {"/dev/zero"}, text, qint64(1) << 40, 0);
+    EXPECT_TRUE(x.over);
+    EXPECT_EQ(x.error, "output line over 1 MB");
+    EXPECT_LE(handed, mb);
+    // Else it goes over in pieces of the bound.
+    ProcOptions lines;
+    lines.out = {64 * 1024, ProcBound::Keep::head};
+    qsizetype longest = 0;
+    lines.onOutLine = [&](const QString& l) { longest = qMax(longest, l.size()); };
+    const auto l = readWhileBounded("/bin/sh", {"-c", "head -c 1000000 /dev/zero | tr '\\0' a"}, lines, qint64(1) << 40, 0);
+    EXPECT_TRUE(l.ok());
+    EXPECT_GT(longest, 0);
+    EXPECT_EQ(longest, 64 * 1024);
+}
+
+TEST(Proc, SizesAreSaidInWholeUnits)
+{
+    EXPECT_EQ(Proc::outputOver(64 * 1024 * 1024), "output over 64 MB");
+    EXPECT_EQ(Proc::sizeText(64 * 1024), "64 KB");
+    EXPECT_EQ(Proc::sizeText(1000), "1000 bytes");
 }
 
 TEST(Proc, PassesArgumentsUnchangedAndAddsEnvironment)
