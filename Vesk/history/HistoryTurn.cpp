@@ -8,7 +8,7 @@
 namespace {
 
 template <typename T>
-T need(Json::Reader& reader, const QString& key, std::optional<T> value)
+T needInTurn(Json::Reader& reader, const QString& key, std::optional<T> value)
 {
     if (!value) reader.fail(key + QStringLiteral(": missing"));
     return value.value_or(T{});
@@ -21,12 +21,12 @@ std::optional<HistoryTurn> HistoryTurn::decode(const QJsonObject& object)
     Json::Reader r(object);
     HistoryTurn t;
     t.at = r.text(QStringLiteral("at"));
-    t.prompt = need(r, QStringLiteral("prompt"), r.text(QStringLiteral("prompt")));
-    t.answer = need(r, QStringLiteral("answer"), r.text(QStringLiteral("answer")));
-    t.images = need(r, QStringLiteral("images"), r.textList(QStringLiteral("images")));
-    t.tools = need(r, QStringLiteral("tools"), r.integer(QStringLiteral("tools")));
-    t.out = need(r, QStringLiteral("out"), r.integer(QStringLiteral("out")));
-    t.in = need(r, QStringLiteral("in"), r.integer(QStringLiteral("in")));
+    t.prompt = needInTurn(r, QStringLiteral("prompt"), r.text(QStringLiteral("prompt")));
+    t.answer = needInTurn(r, QStringLiteral("answer"), r.text(QStringLiteral("answer")));
+    t.images = needInTurn(r, QStringLiteral("images"), r.textList(QStringLiteral("images")));
+    t.tools = needInTurn(r, QStringLiteral("tools"), r.integer(QStringLiteral("tools")));
+    t.out = needInTurn(r, QStringLiteral("out"), r.integer(QStringLiteral("out")));
+    t.in = needInTurn(r, QStringLiteral("in"), r.integer(QStringLiteral("in")));
     t.also = r.textList(QStringLiteral("also"));
     t.working = r.boolean(QStringLiteral("working"));
     t.uuid = r.text(QStringLiteral("uuid"));

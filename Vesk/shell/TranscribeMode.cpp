@@ -11,13 +11,13 @@
 
 namespace {
 
-struct Run {
+struct Transcription {
     QStringList files;
     SpeechRecognizer* recognizer = nullptr;
     FILE* out = nullptr;
     QPointer<QEventLoop> loop;
 
-    void next(const std::shared_ptr<Run>& self, int i)
+    void next(const std::shared_ptr<Transcription>& self, int i)
     {
         if (!loop) return;
         if (i == files.size()) {
@@ -46,7 +46,7 @@ int TranscribeMode::run(const QStringList& files, SpeechRecognizer& recognizer, 
 {
     if (files.isEmpty()) return 0;
     QEventLoop loop;
-    auto state = std::make_shared<Run>();
+    auto state = std::make_shared<Transcription>();
     state->files = files;
     state->recognizer = &recognizer;
     state->out = out;

@@ -22,12 +22,12 @@ public:
     struct Item {
         enum class Kind { tiles, row, header, empty };
         Kind kind = Kind::row;
-        QString id;
-        QString section;                // the section of a header or a sectioned row
-        QList<TeamChatSummary> rows;    // a row: one; a line of tiles: up to three
+        QString id{};
+        QString section{};              // the section of a header or a sectioned row
+        QList<TeamChatSummary> rows{};  // a row: one; a line of tiles: up to three
         bool collapsed = false;         // a header
         int unread = 0;                 // a collapsed header's sum
-        QString text;                   // the empty text
+        QString text{};                 // the empty text
         bool operator==(const Item&) const = default;
     };
     struct Groups {

@@ -144,8 +144,9 @@ TieOut requestsTieOut(const UsageReport& report)
     const QString counts = grouped(here24) + QStringLiteral(" in 24 h, ") + grouped(here7) + QStringLiteral(" in 7 d");
 
     const auto notes = report.limits ? report.limits->notes : std::nullopt;
-    const auto there24 = report.limits ? usageRequests(notes, QStringLiteral("24h")) : std::nullopt;
-    const auto there7 = report.limits ? usageRequests(notes, QStringLiteral("7d")) : std::nullopt;
+    // Without a limits reading there are no notes, so no counts.
+    const auto there24 = usageRequests(notes, QStringLiteral("24h"));
+    const auto there7 = usageRequests(notes, QStringLiteral("7d"));
     if (!there24 || !there7)
         return {QStringLiteral("Requests: ") + counts + QStringLiteral(". Not checked against /usage"),
                 QStringLiteral("questionmark.circle"),

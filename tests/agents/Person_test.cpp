@@ -151,7 +151,9 @@ TEST(Person, AwayFollowsTheVacation)
         p.vacation = c.vacation;
         const auto away = p.away();
         EXPECT_EQ(bool(away), c.away) << c.vacation.value_or("(none)").toStdString();
-        if (away) EXPECT_EQ(away->until, c.until) << c.vacation->toStdString();
+        if (away) {
+            EXPECT_EQ(away->until, c.until) << c.vacation->toStdString();
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include "support/QtPrinting.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -18,6 +19,7 @@
 #include <qcoro/qcorotask.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // Inside a test body `Run` names the test's own member function.
 using RunRecord = ::Run;
@@ -96,9 +98,6 @@ TEST(Runs, EngineRunningUnderAnInterpreterIsAlive)
 {
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/runcheck-XXXXXX"));
     ASSERT_TRUE(dir.isValid());
-    const QString lower = dir.path().toLower();
-    for (const char* word : {"claude", "vesk", "python", "node", "/uv"})
-        if (lower.contains(QLatin1String(word))) GTEST_SKIP() << "temporary folder already names an engine";
 
     // /proc/<pid>/exe of a script is its interpreter; the script names the engine.
     const QByteArray script = "sleep 60\nexit 0\n";
@@ -106,7 +105,12 @@ TEST(Runs, EngineRunningUnderAnInterpreterIsAlive)
     Files::writeAtomic(dir.path() + "/bin/vesk", script);
     Files::writeAtomic(dir.path() + "/bin/helper", script);
     Child engine(QStringLiteral("/bin/sh"), {dir.path() + "/bin/vesk", QStringLiteral("run"), QStringLiteral("chat")});
-    Child other(QStringLiteral("/bin/sh"), {dir.path() + "/bin/helper"});
+    // The other script is named relative to its folder: the test's temporary folder may
+    // itself name an engine, and the script's own name is what is checked.
+    const QByteArray folder = QFile::encodeName(dir.path());
+    Child other(QStringLiteral("/bin/sh"), {QStringLiteral("bin/helper")}, [folder] {
+        if (::chdir(folder.constData()) != 0) ::_exit(127);
+    });
     ASSERT_GT(engine.pid(), 0);
     ASSERT_GT(other.pid(), 0);
 

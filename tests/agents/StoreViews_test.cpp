@@ -114,7 +114,9 @@ TEST(StoreViews, TeamObjective)
     };
     for (const auto& row : table) {
         QFile::remove(file);
-        if (row.bytes) ASSERT_TRUE(Files::writeAtomic(file, *row.bytes));
+        if (row.bytes) {
+            ASSERT_TRUE(Files::writeAtomic(file, *row.bytes));
+        }
         EXPECT_EQ(AgentStore::teamObjective(row.team), QString::fromUtf8(row.objective))
             << row.bytes.value_or("(none)").toStdString() << " " << row.team;
     }

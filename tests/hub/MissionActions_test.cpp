@@ -65,7 +65,9 @@ TEST(MissionActions, RowsPerMarkerState)
         QStringList expected = c.head + tail;
         if (c.archived) expected.replace(expected.indexOf("Archive"), "Unarchive");
         EXPECT_EQ(titles(items), expected) << c.what;
-        if (const auto* pull = find(items, Command::pull)) EXPECT_EQ(pull->enabled, c.pullEnabled) << c.what;
+        if (const auto* pull = find(items, Command::pull)) {
+            EXPECT_EQ(pull->enabled, c.pullEnabled) << c.what;
+        }
         EXPECT_TRUE(find(items, Command::trash)->destructive);
     }
 

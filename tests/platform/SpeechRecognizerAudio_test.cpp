@@ -118,7 +118,9 @@ TEST(SpeechRecognizerAudio, ConvertsToSixteenKilohertzMonoKeepingSpeechAndDroppi
         out += converter.finish();
         EXPECT_NEAR(out.size(), 16000, 2) << c.rate;
         const double level = rms(out, 2000, 14000);  // away from the edges
-        if (c.kept) EXPECT_NEAR(level, 0.5 / std::sqrt(2.0), 0.03) << c.rate << " " << c.hz;
+        if (c.kept) {
+            EXPECT_NEAR(level, 0.5 / std::sqrt(2.0), 0.03) << c.rate << " " << c.hz;
+        }
         else EXPECT_LT(level, 0.01) << c.rate << " " << c.hz;
     }
 }

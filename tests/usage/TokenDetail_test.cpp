@@ -41,7 +41,9 @@ TEST(TokenDetail, BreakdownsListTheFirstAndCountTheRest)
     for (const Case& c : cases) {
         const QList<TokenDetail::BarRow> rows = TokenDetail::breakdown(c.entries, c.limit, same);
         ASSERT_EQ(rows.size(), c.rows) << c.what;
-        if (c.rows) EXPECT_EQ(rows.last().name, c.last) << c.what;
+        if (c.rows) {
+            EXPECT_EQ(rows.last().name, c.last) << c.what;
+        }
     }
     const QList<TokenDetail::BarRow> rows = TokenDetail::breakdown(sources, 20, same);
     EXPECT_EQ(rows.first(), (TokenDetail::BarRow{"k24", "k24", 124}));  // largest first

@@ -25,7 +25,9 @@ void writeCache(const QString& word, const QJsonObject& report)
 void waitIdle(const UsageModel& model, const EngineRoot& engine, int calls = -1)
 {
     // A check's last load may still run after the first one answered.
-    if (calls >= 0) ASSERT_TRUE(QTest::qWaitFor([&] { return engine.calls().size() == calls; }, 60000));
+    if (calls >= 0) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return engine.calls().size() == calls; }, 60000));
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.loading() && !model.checking(); }, 60000));
     ASSERT_TRUE(engine.waitUntilDone());
     QCoreApplication::processEvents();

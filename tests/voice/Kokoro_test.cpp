@@ -33,7 +33,9 @@ protected:
         if (HasFailure()) std::cerr << "log:\n" << TestHome::readLog().toStdString();
         // Let the speech process end and its helpers go, so nothing is left behind.
         QSignalSpy ended(&kokoro, &Kokoro::processEnded);
-        if (kokoro.quit()) EXPECT_TRUE(ended.wait(20000));
+        if (kokoro.quit()) {
+            EXPECT_TRUE(ended.wait(20000));
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

@@ -418,7 +418,9 @@ TEST(VoiceAgent, ModelChoicesFollowModelsJson)
     for (const auto& [name, bytes, choices] : cases) {
         SCOPED_TRACE(name);
         QFile::remove(path);
-        if (bytes) ASSERT_TRUE(Files::writeAtomic(path, *bytes));
+        if (bytes) {
+            ASSERT_TRUE(Files::writeAtomic(path, *bytes));
+        }
         EXPECT_EQ(VoiceAgent::models(), choices);
     }
 }

@@ -62,9 +62,9 @@ protected:
 };
 
 // A one-point rule under the header.
-class Rule final : public QWidget {
+class HeaderRule final : public QWidget {
 public:
-    explicit Rule(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+    explicit HeaderRule(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -191,7 +191,7 @@ TeamThread::TeamThread(const ChatID& chat, AgentStore& store, TeamChatState& sta
     });
     header->addWidget(m_actions);
     layout->addWidget(m_header);
-    layout->addWidget(new Rule(this));
+    layout->addWidget(new HeaderRule(this));
 
     // The lines.
     m_scroll = new QScrollArea(this);

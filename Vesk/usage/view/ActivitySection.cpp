@@ -16,8 +16,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-using UsageStyle::Text;
-
 ActivitySection::ActivitySection(ActivityModel& model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     auto* column = new QVBoxLayout(this);
@@ -27,10 +25,10 @@ ActivitySection::ActivitySection(ActivityModel& model, QWidget* parent) : QWidge
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     auto* title = new QLabel(ActivityTiles::kTitle, this);
-    UsageStyle::style(title, Text::title3);
+    UsageStyle::style(title, UsageStyle::Text::title3);
     header->addWidget(title, 0, Qt::AlignBaseline);
     auto* like = new QLabel(ActivityTiles::kLike, this);
-    UsageStyle::style(like, Text::caption, -1, UsageStyle::Tone::tertiary);
+    UsageStyle::style(like, UsageStyle::Text::caption, -1, UsageStyle::Tone::tertiary);
     header->addWidget(like, 0, Qt::AlignBaseline);
     header->addStretch(1);
     m_picker = new Segments(ActivityTiles::periods(), this);
@@ -67,7 +65,7 @@ ActivitySection::ActivitySection(ActivityModel& model, QWidget* parent) : QWidge
     m_saved = new QLabel(m_content);
     m_saved->setTextFormat(Qt::PlainText);
     m_saved->setWordWrap(true);
-    UsageStyle::style(m_saved, Text::caption, -1, UsageStyle::Tone::secondary);
+    UsageStyle::style(m_saved, UsageStyle::Text::caption, -1, UsageStyle::Tone::secondary);
     footer->addWidget(m_saved, 1);
     m_verdict = new IconLabel(QStringLiteral("checkmark.seal"), QString(), 0.85, m_content);
     m_verdict->setToolTip(ActivityTiles::kTiesHelp);
@@ -87,13 +85,13 @@ QWidget* ActivitySection::noteRow(QLabel*& text)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     auto* icon = new QLabel(row);
-    const int side = QFontMetrics(UsageStyle::font(this, Text::caption)).height() - 2;
+    const int side = QFontMetrics(UsageStyle::font(this, UsageStyle::Text::caption)).height() - 2;
     PaletteFollow::icon(icon, QStringLiteral("equal.circle"), side);
     layout->addWidget(icon, 0, Qt::AlignTop);
     text = new QLabel(row);
     text->setTextFormat(Qt::RichText);
     text->setWordWrap(true);
-    UsageStyle::style(text, Text::caption, -1, UsageStyle::Tone::secondary);
+    UsageStyle::style(text, UsageStyle::Text::caption, -1, UsageStyle::Tone::secondary);
     layout->addWidget(text, 1);
     return row;
 }

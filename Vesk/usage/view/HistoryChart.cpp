@@ -12,15 +12,13 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
-using UsageStyle::Text;
-
 HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 6, 0, 0);
     column->setSpacing(6);
     auto* title = new QLabel(LimitHistory::kTitle, this);
-    UsageStyle::style(title, Text::headline);
+    UsageStyle::style(title, UsageStyle::Text::headline);
     column->addWidget(title);
 
     m_chart = new QChart;
@@ -28,7 +26,7 @@ HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent)
     m_chart->setMargins(QMargins(0, 0, 0, 0));
     m_chart->layout()->setContentsMargins(0, 0, 0, 0);
     m_chart->legend()->setAlignment(Qt::AlignBottom);
-    m_chart->legend()->setFont(UsageStyle::font(this, Text::caption));
+    m_chart->legend()->setFont(UsageStyle::font(this, UsageStyle::Text::caption));
     m_x = new QDateTimeAxis(m_chart);
     m_x->setTickCount(6);
     m_y = new QValueAxis(m_chart);
@@ -36,7 +34,7 @@ HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent)
     m_y->setLabelFormat(QStringLiteral("%d"));
     m_y->setTickCount(5);
     for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(m_x), static_cast<QAbstractAxis*>(m_y)})
-        axis->setLabelsFont(UsageStyle::font(this, Text::caption));
+        axis->setLabelsFont(UsageStyle::font(this, UsageStyle::Text::caption));
     m_chart->addAxis(m_x, Qt::AlignBottom);
     m_chart->addAxis(m_y, Qt::AlignLeft);
     m_view = new QChartView(m_chart, this);
@@ -58,7 +56,7 @@ HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent)
 
     m_caption = new QLabel(this);
     m_caption->setWordWrap(true);
-    UsageStyle::style(m_caption, Text::caption, -1, UsageStyle::Tone::secondary);
+    UsageStyle::style(m_caption, UsageStyle::Text::caption, -1, UsageStyle::Tone::secondary);
     column->addWidget(m_caption);
 }
 

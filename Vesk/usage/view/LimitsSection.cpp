@@ -14,8 +14,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using UsageStyle::Text;
-
 LimitsSection::LimitsSection(UsageModel& model, QWidget* parent) : QWidget(parent), m_model(model)
 {
     auto* column = new QVBoxLayout(this);
@@ -25,14 +23,14 @@ LimitsSection::LimitsSection(UsageModel& model, QWidget* parent) : QWidget(paren
     auto* title = new QHBoxLayout;
     title->setSpacing(8);
     auto* heading = new QLabel(PlanLimits::kTitle, this);
-    UsageStyle::style(heading, Text::title3);
+    UsageStyle::style(heading, UsageStyle::Text::title3);
     title->addWidget(heading);
     const PlanLimits::Trust& verified = PlanLimits::verified();
     m_badge = new IconLabel(verified.icon, verified.label, 0.85, this);
     m_badge->setToolTip(verified.help);
     title->addWidget(m_badge);
     auto* refreshes = new QLabel(PlanLimits::kRefreshes, this);
-    UsageStyle::style(refreshes, Text::caption, -1, UsageStyle::Tone::tertiary);
+    UsageStyle::style(refreshes, UsageStyle::Text::caption, -1, UsageStyle::Tone::tertiary);
     title->addWidget(refreshes);
     title->addStretch(1);
     m_check = new QPushButton(PlanLimits::checkLabel(false), this);
@@ -48,7 +46,7 @@ LimitsSection::LimitsSection(UsageModel& model, QWidget* parent) : QWidget(paren
 
     m_caption = new QLabel(this);
     m_caption->setWordWrap(true);
-    UsageStyle::style(m_caption, Text::caption, -1, UsageStyle::Tone::secondary);
+    UsageStyle::style(m_caption, UsageStyle::Text::caption, -1, UsageStyle::Tone::secondary);
     column->addWidget(m_caption);
 
     m_notesToggle = new QToolButton(this);
@@ -57,7 +55,7 @@ LimitsSection::LimitsSection(UsageModel& model, QWidget* parent) : QWidget(paren
     m_notesToggle->setAutoRaise(true);
     m_notesToggle->setArrowType(Qt::RightArrow);
     m_notesToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_notesToggle->setFont(UsageStyle::font(this, Text::callout));
+    m_notesToggle->setFont(UsageStyle::font(this, UsageStyle::Text::callout));
     column->addWidget(m_notesToggle);
     m_notesBox = new QWidget(this);
     auto* notes = new QVBoxLayout(m_notesBox);
@@ -71,7 +69,7 @@ LimitsSection::LimitsSection(UsageModel& model, QWidget* parent) : QWidget(paren
     });
 
     m_empty = new QLabel(PlanLimits::kNoReading, this);
-    UsageStyle::style(m_empty, Text::body, -1, UsageStyle::Tone::secondary);
+    UsageStyle::style(m_empty, UsageStyle::Text::body, -1, UsageStyle::Tone::secondary);
     column->addWidget(m_empty);
 }
 
@@ -112,10 +110,10 @@ void LimitsSection::setNotes(const std::optional<QStringList>& notes)
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         if (line.sub) {
-            UsageStyle::style(label, Text::callout, QFont::Normal, UsageStyle::Tone::secondary);
+            UsageStyle::style(label, UsageStyle::Text::callout, QFont::Normal, UsageStyle::Tone::secondary);
             label->setContentsMargins(12, 0, 0, 0);
         } else {
-            UsageStyle::style(label, Text::callout, QFont::Medium);
+            UsageStyle::style(label, UsageStyle::Text::callout, QFont::Medium);
         }
         label->setProperty("sub", line.sub);
         m_notesBox->layout()->addWidget(label);

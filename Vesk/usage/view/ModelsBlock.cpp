@@ -16,8 +16,6 @@
 #include <QStackedBarSeries>
 #include <QVBoxLayout>
 
-using UsageStyle::Text;
-
 namespace {
 
 QColor colourOf(const QWidget* w, ActivityModels::Tint tint)
@@ -41,7 +39,7 @@ ModelsBlock::ModelsBlock(ActivityModel& model, QWidget* parent) : QWidget(parent
     auto* header = new QHBoxLayout;
     m_title = new QLabel(this);
     m_title->setTextFormat(Qt::PlainText);
-    UsageStyle::style(m_title, Text::headline);
+    UsageStyle::style(m_title, UsageStyle::Text::headline);
     header->addWidget(m_title, 0, Qt::AlignBaseline);
     header->addStretch(1);
     m_allModels = new QPushButton(QStringLiteral("All models"), this);

@@ -17,11 +17,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-using UsageStyle::Text;
-
 namespace {
 
-QLabel* label(const QString& text, QWidget* parent, Text kind, int weight = -1, UsageStyle::Tone tone = UsageStyle::Tone::primary)
+QLabel* label(const QString& text, QWidget* parent, UsageStyle::Text kind, int weight = -1, UsageStyle::Tone tone = UsageStyle::Tone::primary)
 {
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
@@ -54,9 +52,9 @@ TokenDetailView::TokenDetailView(QWidget* parent) : QWidget(parent)
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    m_title = label(QString(), this, Text::title3);
+    m_title = label(QString(), this, UsageStyle::Text::title3);
     header->addWidget(m_title, 0, Qt::AlignBaseline);
-    header->addWidget(label(TokenDetail::kLive, this, Text::caption, -1, UsageStyle::Tone::tertiary), 0, Qt::AlignBaseline);
+    header->addWidget(label(TokenDetail::kLive, this, UsageStyle::Text::caption, -1, UsageStyle::Tone::tertiary), 0, Qt::AlignBaseline);
     header->addStretch(1);
     m_verdict = new IconLabel(QStringLiteral("checkmark.seal"), QString(), 0.85, this);
     m_verdict->setToolTip(TokenDetail::kAddsUpHelp);
@@ -73,12 +71,12 @@ TokenDetailView::TokenDetailView(QWidget* parent) : QWidget(parent)
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(4);
-    const QFont callout = UsageStyle::font(this, Text::callout);
+    const QFont callout = UsageStyle::font(this, UsageStyle::Text::callout);
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) {
             auto* cell = new QLabel(this);
             cell->setFont(c == 1 || c == 2 ? digits(callout) : callout);
-            if (c >= 2) UsageStyle::style(cell, Text::callout, -1, UsageStyle::Tone::secondary);
+            if (c >= 2) UsageStyle::style(cell, UsageStyle::Text::callout, -1, UsageStyle::Tone::secondary);
             if (c == 1 || c == 2) cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grid->addWidget(cell, r, c);
             m_kinds.append(cell);
@@ -86,7 +84,7 @@ TokenDetailView::TokenDetailView(QWidget* parent) : QWidget(parent)
     grid->setColumnStretch(4, 1);
     column->addLayout(grid);
 
-    auto* byDay = label(TokenDetail::kByDay, this, Text::headline);
+    auto* byDay = label(TokenDetail::kByDay, this, UsageStyle::Text::headline);
     byDay->setContentsMargins(0, 6, 0, 0);
     column->addWidget(byDay);
     m_byDay = new TokenChart(150, this);
@@ -95,7 +93,7 @@ TokenDetailView::TokenDetailView(QWidget* parent) : QWidget(parent)
     for (int i = 0; i < 3; ++i) {
         auto* box = new QVBoxLayout;
         box->setSpacing(4);
-        auto* title = label(QString(), this, Text::headline);
+        auto* title = label(QString(), this, UsageStyle::Text::headline);
         title->setContentsMargins(0, 6, 0, 0);
         box->addWidget(title);
         column->addLayout(box);
@@ -103,7 +101,7 @@ TokenDetailView::TokenDetailView(QWidget* parent) : QWidget(parent)
         m_rows.append(QList<BarRow*>());
     }
 
-    auto* footer = label(TokenDetail::footer(), this, Text::caption, -1, UsageStyle::Tone::secondary);
+    auto* footer = label(TokenDetail::footer(), this, UsageStyle::Text::caption, -1, UsageStyle::Tone::secondary);
     footer->setWordWrap(true);
     column->addWidget(footer);
 }

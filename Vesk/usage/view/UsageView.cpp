@@ -11,8 +11,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-using UsageStyle::Text;
-
 UsageView::UsageView(UsageModel& model, ActivityModel* activity, QWidget* parent)
     : QScrollArea(parent), m_model(model), m_activity(activity ? activity : new ActivityModel(nullptr, this))
 {
@@ -49,7 +47,7 @@ UsageView::UsageView(UsageModel& model, ActivityModel* activity, QWidget* parent
     m_error = new QLabel(page);
     m_error->setWordWrap(true);
     m_error->setTextFormat(Qt::PlainText);
-    UsageStyle::style(m_error, Text::body, -1, UsageStyle::Tone::red);
+    UsageStyle::style(m_error, UsageStyle::Text::body, -1, UsageStyle::Tone::red);
     column->addWidget(m_error);
 
     m_progress = UsageStyle::progress(QStringLiteral("Reading your transcripts…"), page);

@@ -172,7 +172,9 @@ TEST(HubView, TheAgentPageWithItsToolsFromTheEngine)
     auto* page = view.findChild<AgentDashboard*>();
     ASSERT_TRUE(page);
     QSignalSpy loaded(&page->toolbox(), &ToolboxModel::loadingChanged);
-    if (page->toolbox().loading()) ASSERT_TRUE(loaded.wait(10000));
+    if (page->toolbox().loading()) {
+        ASSERT_TRUE(loaded.wait(10000));
+    }
     QList<ToggleSwitch*> switches = page->findChildren<ToggleSwitch*>();
     ASSERT_EQ(switches.size(), 3);
     EXPECT_TRUE(page->findChild<ToggleSwitch*>("web")->isChecked());
@@ -187,7 +189,9 @@ TEST(HubView, TheAgentPageWithItsToolsFromTheEngine)
     page = view.findChild<AgentDashboard*>();
     ASSERT_TRUE(page);
     QSignalSpy again(&page->toolbox(), &ToolboxModel::loadingChanged);
-    if (page->toolbox().loading()) ASSERT_TRUE(again.wait(10000));
+    if (page->toolbox().loading()) {
+        ASSERT_TRUE(again.wait(10000));
+    }
     Render::save(Render::grab(&view, QSize(1440, 1000)), "Hub-agent-lead");
 
     // Switching a tool runs the engine's toolbox set.
@@ -232,7 +236,9 @@ TEST(HubView, ThePersonPageAndItsDelete)
     EXPECT_EQ(view.reading()->route().page, HubRoute::Page::newAgent);
     Render::save(Render::grab(&view, QSize(1440, 1400)), "Hub-new-agent");
     // Taking Ann off her mission saved it through the engine, after the claude lookup.
-    if (ended.isEmpty()) ASSERT_TRUE(ended.wait(10000));
+    if (ended.isEmpty()) {
+        ASSERT_TRUE(ended.wait(10000));
+    }
     EXPECT_TRUE(engine.waitUntilDone());
 }
 

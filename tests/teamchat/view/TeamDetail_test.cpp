@@ -15,6 +15,7 @@
 
 #include <QJsonArray>
 #include <QLabel>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,8 +66,11 @@ TEST(TeamDetail, PersonFormCancelAndDoneChooseThePane)
         const auto saved = c.saved ? std::optional<Person>(person("bo-2", "Bo")) : std::nullopt;
         TeamDetail::done(saved, state, people);
         EXPECT_EQ(state.pane(), c.doneTo) << c.name;
-        if (c.doneTo != Pane::addMembers) EXPECT_EQ(state.editingPerson(), c.editingAfterDone) << c.name;
-        if (c.doneTo == Pane::addMembers) EXPECT_EQ(state.picks(), QStringList{"person:bo-2"}) << c.name;
+        if (c.doneTo != Pane::addMembers) {
+            EXPECT_EQ(state.editingPerson(), c.editingAfterDone) << c.name;
+        } else {
+            EXPECT_EQ(state.picks(), QStringList{"person:bo-2"}) << c.name;
+        }
     }
 
     // A new person already on a mission is picked as that mission's member.
@@ -130,10 +134,11 @@ TEST(TeamDetail, ShowsWhatThePaneAndSelectionSay)
     ASSERT_TRUE(detail.personForm());
     EXPECT_EQ(detail.current(), detail.personForm());
     EXPECT_FALSE(detail.personForm()->editing());
-    PersonForm* fresh = detail.personForm();
+    // Watched through a guard, not by address: a new form may take the old one's place in memory.
+    QPointer<PersonForm> fresh = detail.personForm();
     state.setEditingPerson(QString("ann-1"));
     ASSERT_TRUE(detail.personForm());
-    EXPECT_NE(detail.personForm(), fresh);
+    EXPECT_TRUE(fresh.isNull());
     EXPECT_EQ(detail.personForm()->editing()->name, "Ann");
     detail.personForm()->escape();
     EXPECT_EQ(state.pane(), Pane::profile);

@@ -156,7 +156,9 @@ TEST(TheirsBubble, ReactionsByStyleAndTheAvatarIndent)
         EXPECT_EQ(bubble->pills()->isVisibleTo(bubble.get()), pills);
         EXPECT_EQ(bubble->badge()->list().isEmpty(), style != TeamReactionStyle::apple);
         EXPECT_TRUE(bubble->avatar()->isVisibleTo(bubble.get()));
-        if (pills) EXPECT_EQ(bubble->pills()->contentsMargins().left(), 38);
+        if (pills) {
+            EXPECT_EQ(bubble->pills()->contentsMargins().left(), 38);
+        }
         EXPECT_EQ(bubble->line().topSpace(), style == TeamReactionStyle::apple ? 16 : 0);
     }
     state.setReactionStyle(TeamReactionStyle::slack);
