@@ -14,6 +14,8 @@
 
 const QString MapsTool::usage =
     QStringLiteral("usage: vesk-maps nearby <query> <lat> <lon> | eta <from> <to> [drive|walk|transit]");
+const QString MapsTool::latitudeRange = QStringLiteral("latitude must be between -90 and 90");
+const QString MapsTool::longitudeRange = QStringLiteral("longitude must be between -180 and 180");
 
 namespace {
 
@@ -110,6 +112,15 @@ void MapsTool::nearby()
 {
     const QString query = m_args.at(2);
     const Coordinate point{readOrZero(m_args.at(3)), readOrZero(m_args.at(4))};
+    // A point off the map has no distances: every number printed is a real one.
+    if (std::abs(point.latitude) > 90) {
+        fail(latitudeRange);
+        return;
+    }
+    if (std::abs(point.longitude) > 180) {
+        fail(longitudeRange);
+        return;
+    }
     const Region region{point, nearbySpanMetres, nearbySpanMetres};
     QPointer<MapsTool> self(this);
     m_service.search(query, region, [self, point](const MapService::SearchAnswer& answer) {
@@ -124,7 +135,10 @@ void MapsTool::nearby()
         };
         QList<Row> rows;
         for (const Place& place : *answer.places) {
+            // A place the service puts off the map has no distance to print.
+            if (!coord(place).onMap()) continue;
             const double miles = Numbers::miles(self->m_service.distance(point, coord(place)));
+            if (!std::isfinite(miles)) continue;
             rows.append({miles,
                          QJsonObject{{QStringLiteral("name"), place.name.value_or(QString())},
                                      {QStringLiteral("address"), address(place)},

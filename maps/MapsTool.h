@@ -15,6 +15,9 @@ class MapsTool : public QObject {
 public:
     static constexpr qint64 defaultLimitMs = 25000;
     static const QString usage;
+    // The errors of a nearby point off the map.
+    static const QString latitudeRange;
+    static const QString longitudeRange;
 
     struct Options {
         std::function<QDateTime()> clock;            // now; the system clock when empty

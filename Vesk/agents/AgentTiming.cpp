@@ -53,14 +53,27 @@ void spin(int ms)
     loop.exec();
 }
 
-void spinUntil(const std::function<bool()>& done)
+// Spins until `done` or until `limitMs` have passed; answers `done`'s last word.
+bool spinUntil(const std::function<bool()>& done, int limitMs)
 {
-    while (!done()) spin(10);
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.hasExpired(limitMs)) return false;
+        spin(10);
+    }
+    return true;
 }
+
+// No wait of the check lasts for ever: a process that never gets ready or a run
+// that never ends is reported, and the mode's trials stop there.
+constexpr int readyLimitMs = 60000;
+constexpr int answerLimitMs = 120000;
 
 // When a trial's answer was seen, on the check's own clock.
 struct Got {
     std::optional<qint64> at;
+    bool noRun = false;
 };
 
 bool storeHasFinished(const QString& runId)
@@ -117,11 +130,20 @@ void timeAgents()
     clock->start();
     const QStringList modes{QStringLiteral("before"), QStringLiteral("cold"), QStringLiteral("warm")};
     QList<QPair<QString, double>> results;
+    const auto failed = [](const QString& mode, const QString& why) {
+        print(QString::asprintf("%-6s failed: ", mode.toUtf8().constData()) + why);
+    };
     for (const QString& mode : modes) {
         for (int trial = 0; trial < 6; ++trial) {
             if (mode == QLatin1String("warm")) {
                 warm.prepare(std::nullopt);
-                spinUntil([&] { return warm.isReady(); });
+                // A process that cannot start, or ends before "ready", ends the wait too.
+                spinUntil([&] { return warm.isReady() || !warm.hasProcess(); }, readyLimitMs);
+                if (!warm.isReady()) {
+                    failed(mode, warm.hasProcess() ? QStringLiteral("the warm process was not ready after %1 s").arg(readyLimitMs / 1000)
+                                                   : QStringLiteral("the warm process did not start or ended before it was ready"));
+                    break;
+                }
                 spin(1000);
             }
             const qint64 t0 = clock->elapsed();
@@ -129,23 +151,30 @@ void timeAgents()
             const std::function<void()> seen = [got, clock] {
                 if (!got->at) got->at = clock->elapsed();
             };
+            // A request that started no run is no time.
+            const std::function<void()> noRun = [got] { got->noRun = true; };
             if (mode == QLatin1String("before")) {
                 const QString shot = QDir::tempPath() + QStringLiteral("/vesk-shot-")
                     + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
                 const bool written = Files::writeAtomic(shot, *png, Files::Private);
                 AgentStore::shared().vesk(EngineContract::run(enhanceAgent, text).image(written ? std::optional(shot) : std::nullopt),
-                                          [seen](const std::optional<QString>& runId) {
-                                              if (!runId) seen();
+                                          [seen, noRun](const std::optional<QString>& runId) {
+                                              if (!runId) noRun();
                                               else lookInStore(*runId, seen);
                                           });
             } else {
                 if (mode == QLatin1String("cold")) warm.stop();
-                WarmAgent::start(warm, text, *png, std::nullopt, std::nullopt, [seen](const std::optional<QString>& runId) {
-                    if (!runId) seen();
+                WarmAgent::start(warm, text, *png, std::nullopt, std::nullopt, [seen, noRun](const std::optional<QString>& runId) {
+                    if (!runId) noRun();
                     else RunState::watch(enhanceAgent, *runId, [seen](const RunState&) { seen(); });
                 });
             }
-            spinUntil([&] { return got->at.has_value(); });
+            spinUntil([&] { return got->at.has_value() || got->noRun; }, answerLimitMs);
+            if (!got->at) {
+                failed(mode, got->noRun ? QStringLiteral("the engine started no run")
+                                        : QStringLiteral("no answer after %1 s").arg(answerLimitMs / 1000));
+                break;
+            }
             const double seconds = double(*got->at - t0) / 1000.0;
             results.append({mode, seconds});
             print(AgentTiming::trialLine(mode, seconds));
@@ -156,12 +185,11 @@ void timeAgents()
         QList<double> times;
         for (const auto& [m, seconds] : results)
             if (m == mode) times << seconds;
+        if (times.isEmpty()) continue;
         print(AgentTiming::summaryLine(mode, times));
     }
     warm.stop();
     // The processes end at the end of their input; the program does not leave
     // before they have, unless one takes longer than a few seconds.
-    QElapsedTimer leaving;
-    leaving.start();
-    spinUntil([&] { return !warm.anyRunning() || leaving.hasExpired(5000); });
+    spinUntil([&] { return !warm.anyRunning(); }, 5000);
 }

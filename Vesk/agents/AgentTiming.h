@@ -7,7 +7,10 @@
 // re-reading ("before"), started cold and noticed by the run-folder watcher
 // ("cold"), and taken by a ready warm process ("warm"), six times each.
 // Prints one line per trial and one summary line per mode to standard output.
-// Runs on the main thread, spinning the main run loop while it waits.
+// Runs on the main thread, spinning the main run loop while it waits. Every
+// wait has a limit: a trial that starts no run, a warm process that is not
+// ready in 60 s or an answer not seen in 120 s prints "<mode> failed: <why>",
+// and that mode's trials (and summary line) end there.
 void timeAgents();
 
 namespace AgentTiming {

@@ -57,14 +57,22 @@ QCoro::Task<std::optional<T>> within(QFuture<T> future, QDeadlineTimer deadline)
     QFutureWatcher<T> watcher;
     watcher.setFuture(future);
     const std::chrono::milliseconds left(qMax<qint64>(0, deadline.remainingTime()));
-    const auto finished = co_await qCoro(&watcher, &QFutureWatcherBase::finished, left);
+    auto waiting = qCoro(&watcher, &QFutureWatcherBase::finished, left);
+    const auto finished = co_await waiting;
     if (!finished) co_return std::nullopt;
     co_return future.result();
 }
 
+// g++ 12 destroys a temporary made inside a co_await expression twice under
+// -O2 (a lambda turned into a std::function, a copy for a by-value parameter).
+// So every coroutine here is called in a statement of its own, from named
+// values, and the co_await takes the named task.
+
 QCoro::Task<> answerLater(Search search, QPointer<QObject> context, ClaudeLookup::Answer done)
 {
-    const auto answer = co_await ClaudeLookup::find(std::move(search), [context] { return !context.isNull(); });
+    std::function<bool()> wanted = [context] { return !context.isNull(); };
+    auto finding = ClaudeLookup::find(std::move(search), std::move(wanted));
+    const auto answer = co_await finding;
     if (context) done(answer);
 }
 
@@ -92,7 +100,8 @@ QCoro::Task<std::optional<QString>> ClaudeLookup::find(Search search, std::funct
 {
     const QDeadlineTimer deadline(qMax(1, search.timeoutMs));
     // Files are tested off the main thread: a hung mount must not freeze the program.
-    const auto plan = co_await within(QtConcurrent::run(planFor, search), deadline);
+    auto planning = within(QtConcurrent::run(planFor, search), deadline);
+    const auto plan = co_await planning;
     if (!wanted() || !plan) co_return std::nullopt;
     if (plan->found || plan->shell.isEmpty()) co_return plan->found;
     if (deadline.hasExpired()) co_return std::nullopt;
@@ -102,7 +111,8 @@ QCoro::Task<std::optional<QString>> ClaudeLookup::find(Search search, std::funct
     options.timeoutMs = int(qMax<qint64>(1, deadline.remainingTime()));
     QStringList args;  // not a braced list: g++ 12 cannot keep one across a co_await
     args << QStringLiteral("-lc") << QStringLiteral("command -v claude");
-    const ProcResult result = co_await Proc::run(plan->shell, args, options);
+    auto asking = Proc::run(plan->shell, std::move(args), std::move(options));
+    const ProcResult result = co_await asking;
     if (!wanted() || !result.started || result.timedOut) co_return std::nullopt;
 
     // A profile may print greetings first, and an alias prints its definition:
@@ -110,7 +120,8 @@ QCoro::Task<std::optional<QString>> ClaudeLookup::find(Search search, std::funct
     const QStringList lines = result.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QString last = lines.isEmpty() ? QString() : lines.last().trimmed();
     if (!last.startsWith(QLatin1Char('/'))) co_return std::nullopt;
-    const auto executable = co_await within(QtConcurrent::run(isExecutableFile, last), deadline);
+    auto checking = within(QtConcurrent::run(isExecutableFile, last), deadline);
+    const auto executable = co_await checking;
     if (!wanted() || !executable || !*executable) co_return std::nullopt;
     co_return last;
 }
@@ -148,8 +159,9 @@ void ClaudeLookup::setSearch(const Search& search)
 QCoro::Task<> ClaudeLookup::look(quint64 generation)
 {
     const QPointer<ClaudeLookup> self(this);
-    const auto current = [self, generation] { return self && self->m_generation == generation; };
-    const auto answer = co_await find(m_search, current);
+    const std::function<bool()> current = [self, generation] { return self && self->m_generation == generation; };
+    auto finding = find(m_search, current);
+    const auto answer = co_await finding;
     if (!current()) co_return;
     finish(answer);
 }

@@ -30,6 +30,7 @@ void EngineLauncher::vesk(const QStringList& args, Started started)
 void EngineLauncher::start(const QStringList& args, Ended ended)
 {
     Q_EMIT aboutToLaunch();
+    ++m_busy;
     QPointer<EngineLauncher> self = this;
     auto go = [self, args, ended](const std::optional<QString>& claude) {
         if (self) self->launch(args, claude, ended);
@@ -59,6 +60,7 @@ void EngineLauncher::launch(const QStringList& args, const std::optional<QString
             Log::line(QStringLiteral("vesk failed to start: ") + r.error);
             for (const QString& file : handed) QFile::remove(file);
             if (ended) ended(false, std::nullopt);
+            if (self) self->finishOne();
             return;
         }
         // Output that is not UTF-8 counts as empty.
@@ -68,6 +70,13 @@ void EngineLauncher::launch(const QStringList& args, const std::optional<QString
         if (ended) ended(true, status == 0 ? EngineContract::runId(out) : std::nullopt);
         for (const QString& file : handed) QFile::remove(file);
         Log::line(exitLine(args, status, err));
-        if (self) Q_EMIT self->ended();
+        if (!self) return;
+        Q_EMIT self->ended();
+        self->finishOne();
     });
+}
+
+void EngineLauncher::finishOne()
+{
+    if (m_busy > 0 && --m_busy == 0) Q_EMIT settled();
 }

@@ -37,6 +37,9 @@ public:
     using Ended = std::function<void(bool ran, const std::optional<QString>& runId)>;
     void start(const QStringList& args, Ended ended);
 
+    // Starts not yet ended: waiting for the claude lookup, or a child still running.
+    int busy() const { return m_busy; }
+
     // "vesk <subcommand> exit=<status>[: <first 200 characters of standard error>]"
     static QString exitLine(const QStringList& args, int status, const QString& err);
 
@@ -45,10 +48,14 @@ Q_SIGNALS:
     void aboutToLaunch();
     // After each child that ran has ended: the store re-reads its folders.
     void ended();
+    // The last start under way has ended (after its callback, which may start another).
+    void settled();
 
 private:
     void launch(const QStringList& args, const std::optional<QString>& claude, const Ended& ended);
+    void finishOne();
 
     QString m_root;
     WithClaude m_withClaude;
+    int m_busy = 0;
 };

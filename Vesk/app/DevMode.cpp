@@ -3,7 +3,6 @@
 std::optional<DevMode::Match> DevMode::pick(const QList<DevMode>& modes, const QStringList& arguments)
 {
     for (const DevMode& mode : modes) {
-        if (!mode.job) continue;
         const qsizetype at = arguments.indexOf(mode.flag);
         if (at < 0) continue;
         if (!mode.takesValues) return Match{&mode, {}};

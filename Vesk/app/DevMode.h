@@ -13,6 +13,8 @@
 // at the first occurrence of its flag; its values are all the arguments after
 // it, whatever they are. A value mode with fewer values than it needs, or
 // whose values it does not accept, does not match, and the next mode is tried.
+// A mode that is not built yet matches like any other: its caller says so and
+// ends, rather than starting the whole program.
 struct DevMode {
     // The job: the mode's values and the whole command line; answers the exit status.
     using Job = std::function<int(const QStringList& values, const QStringList& arguments)>;
@@ -22,7 +24,7 @@ struct DevMode {
     int needs = 0;                                           // values a value mode requires
     std::function<bool(const QStringList& values)> accepts;  // further checks; empty: any values
     bool lineBuffered = false;                               // progress lines come out at once into a pipe
-    Job job;                                                 // empty: not built yet, never matches
+    Job job;                                                 // empty: not built yet
 
     struct Match {
         const DevMode* mode = nullptr;

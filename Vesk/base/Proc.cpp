@@ -74,8 +74,10 @@ QCoro::Task<ProcResult> Proc::run(QString program, QStringList args, ProcOptions
         *finished = true;
         if (guard) Q_EMIT guard->done();
     });
-    if (!*finished)
-        co_await qCoro(&signal, &ProcSignal::done);
+    if (!*finished) {
+        auto waiting = qCoro(&signal, &ProcSignal::done);
+        co_await waiting;
+    }
     co_return *result;
 }
 

@@ -1,13 +1,19 @@
 #include "shell/DeveloperModes.h"
 
+#include "agents/AgentStore.h"
 #include "agents/AgentTiming.h"
+#include "agents/EngineLauncher.h"
 #include "agents/People.h"
+#include "base/Log.h"
 #include "history/view/StatusWindows.h"
 #include "shell/GroupPickMode.h"
 #include "shell/Rendering.h"
 #include "shell/InstallKokoroMode.h"
 #include "shell/SayMode.h"
 #include "shell/TranscribeMode.h"
+
+#include <QEventLoop>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -30,9 +36,27 @@ int timeAgentsJob(const QStringList&, const QStringList&)
     return 0;
 }
 
+// Long enough for the claude lookup's own limit and an engine start after it.
+constexpr int adoptWaitMs = 60000;
+
+// The engine children a job started (a saved mission's mission-init) would die
+// with the process: the job waits for them, up to `limitMs`.
+void waitForLaunches(EngineLauncher& launcher, int limitMs)
+{
+    if (launcher.busy() == 0) return;
+    QEventLoop loop;
+    QObject::connect(&launcher, &EngineLauncher::settled, &loop, &QEventLoop::quit);
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (launcher.busy() > 0)
+        Log::line(QStringLiteral("adopt: the engine had not finished after %1 s; not waiting longer").arg(limitMs / 1000));
+}
+
 int adoptJob(const QStringList&, const QStringList&)
 {
-    return People::adoptMode();
+    const int status = People::adoptMode();
+    waitForLaunches(AgentStore::shared().launcher(), adoptWaitMs);
+    return status;
 }
 
 int groupPickJob(const QStringList& values, const QStringList&)
@@ -65,7 +89,8 @@ int renderJob(const QStringList& values, const QStringList&)
 }  // namespace
 
 // Every mode, in the order in which it is tried. A mode whose job is empty is
-// not built yet: it never matches, and the search goes on with the next row.
+// not built yet: naming it prints "<flag>: not built in" on standard error and
+// ends with status 2.
 //
 //  #  flag and values                 kind      job and output
 //  1  --serve-test port               value     local test server for 90 s; line-buffered
@@ -113,6 +138,10 @@ std::optional<int> run(const QStringList& arguments)
 {
     const auto match = DevMode::pick(table(), arguments);
     if (!match) return std::nullopt;
+    if (!match->mode->job) {
+        std::fprintf(stderr, "%s: not built in\n", qPrintable(match->mode->flag));
+        return 2;
+    }
     if (match->mode->lineBuffered) std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int status = match->mode->job(match->values, arguments);
     std::fflush(stdout);

@@ -13,8 +13,8 @@ namespace DeveloperModes {
 const QList<DevMode>& table();
 
 // Runs the first mode that matches `arguments` (the program's name left out)
-// and answers its exit status; nothing when no mode matches, and the
-// application starts normally.
+// and answers its exit status (2 for a mode not built yet); nothing when no
+// mode matches, and the application starts normally.
 std::optional<int> run(const QStringList& arguments);
 
 }  // namespace DeveloperModes

@@ -23,9 +23,11 @@ void print(FILE* out, const QString& line)
 
 int GroupPickMode::run(const QStringList& messages, FILE* out)
 {
+    // People first: loading them makes their agent folders, which the store's
+    // reading must already see.
+    People::shared().load();
     AgentStore& store = AgentStore::shared();
     store.refresh();
-    People::shared().load();
     for (const DirectChat& chat : TeamChatModel::directChats(store)) {
         if (chat.members.size() <= 1) continue;
         print(out, chat.title() + QStringLiteral(" [") + namesOf(chat.members) + QLatin1Char(']'));

@@ -333,7 +333,10 @@ QCoro::Task<std::optional<QString>> Kokoro::render(QString text, QString voice)
         *answered = true;
         if (wake) Q_EMIT wake->done();
     });
-    if (!*answered) co_await qCoro(&signal, &ProcSignal::done);
+    if (!*answered) {
+        auto waiting = qCoro(&signal, &ProcSignal::done);
+        co_await waiting;
+    }
     co_return *result;
 }
 

@@ -67,7 +67,10 @@ QCoro::Task<QString> Voice::transcribe(QString file)
         *text = t;
         if (guard) Q_EMIT guard->done();
     });
-    if (!*text) co_await qCoro(&answered, &Answered::done);
+    if (!*text) {
+        auto waiting = qCoro(&answered, &Answered::done);
+        co_await waiting;
+    }
     co_return text->value_or(QString());
 }
 

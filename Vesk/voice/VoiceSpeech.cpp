@@ -193,12 +193,14 @@ QCoro::Task<QStringList> Voice::render(QString text)
         if (!self) break;
         std::optional<QString> file;
         if (const auto voice = self->kokoroVoice()) {
-            file = co_await self->m_kokoro.render(piece, *voice);
+            auto rendering = self->m_kokoro.render(piece, *voice);
+            file = co_await rendering;
         } else {
             // Chosen before the co_await: g++ 12 miscompiles a conditional inside one.
             std::optional<SystemVoice> systemVoice;
             if (const QList<SystemVoice> system = voices(); !system.isEmpty()) systemVoice = system.first();
-            file = co_await renderSystem(piece, systemVoice);
+            auto rendering = renderSystem(piece, systemVoice);
+            file = co_await rendering;
         }
         if (file) files << *file;
     }
@@ -209,6 +211,7 @@ QCoro::Task<std::optional<QString>> Voice::renderSystem(QString text, std::optio
 {
     const QString target = QDir::tempPath() + QStringLiteral("/vesk-tg-")
                            + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".wav");
-    if (co_await SpeechSynth::shared().render(text, voice, target)) co_return target;
+    auto rendering = SpeechSynth::shared().render(text, voice, target);
+    if (co_await rendering) co_return target;
     co_return std::nullopt;
 }

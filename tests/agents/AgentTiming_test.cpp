@@ -9,6 +9,7 @@
 #include "TestPaths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -112,4 +113,22 @@ TEST(AgentTiming, TimesEachModeSixTimesAndSumsUp)
     // Every picture handed to the engine is gone.
     EXPECT_EQ(QDir(tempFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
     EXPECT_EQ(TestHome::readLog().count(" enhance: run started in "), 12);
+}
+
+TEST(AgentTiming, AnEngineThatCannotStartIsReportedForEachModeAndTheCheckEnds)
+{
+    EngineRoot root;
+    // bin/vesk names an interpreter that is not there: no start succeeds, cold or warm.
+    QFile::remove(root.program());
+    ASSERT_TRUE(Files::writeAtomic(root.program(), "#!/nonexistent/interpreter\n", 0755));
+    DataFolder data(TestHome::dataFolder());
+    data.agent("enhance", "Rewrites rough asks.");
+    data.run("enhance", AgentTiming::sampleRun).file("input.md", "Tidy this.\n").file("input.png", "\x89PNG sample");
+
+    const ProcResult result = timeAgentsInTheProgram();
+    ASSERT_TRUE(result.ok()) << result.err.toStdString() << result.error.toStdString();
+    EXPECT_EQ(result.out, "before failed: the engine started no run\n"
+                          "cold   failed: the engine started no run\n"
+                          "warm   failed: the warm process did not start or ended before it was ready\n");
+    EXPECT_TRUE(TestHome::readLog().contains("vesk failed to start"));
 }

@@ -52,9 +52,9 @@ TEST(DevMode, FirstMatchingModeInTableOrder)
         {{"--serve", "65536", "--check"}, "--check", {}},
         {{"--serve"}, nullptr, {}},
         {{"--serve", "--check", "7"}, "--check", {}},
-        // A mode that is not built never matches.
-        {{"--later"}, nullptr, {}},
-        {{"--later", "--adopt"}, "--adopt", {}},
+        // A mode that is not built yet matches like any other; its caller says so.
+        {{"--later"}, "--later", {}},
+        {{"--later", "--adopt"}, "--later", {}},
     };
     const QList<DevMode> table = modes();
     for (const Case& c : cases) {

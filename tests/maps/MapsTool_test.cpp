@@ -368,3 +368,40 @@ TEST(MapsTool, AnEtaThatStallsAtAnyStepTimesOut)
         EXPECT_EQ(r.fake.searches.size() + r.fake.estimates.size(), qsizetype(step + 1));
     }
 }
+
+TEST(MapsTool, NearbyPointsOffTheMapAreAnErrorAndEveryMilesIsANumber)
+{
+    struct Case {
+        QString lat, lon;
+        QString error;  // empty: searched
+    };
+    const QList<Case> cases = {
+        {"48.85", "1e308", MapsTool::longitudeRange},
+        {"1e308", "1e308", MapsTool::latitudeRange},
+        {"-90.001", "0", MapsTool::latitudeRange},
+        {"0", "180.5", MapsTool::longitudeRange},
+        {"-90", "-180", {}},
+        {"90", "180", {}},
+    };
+    for (const Case& c : cases) {
+        ToolRun r;
+        r.fake.otherwise = found({town("x", 1, 1)});
+        const QJsonValue got = r.run({"nearby", "paris", c.lat, c.lon});
+        const std::string where = (c.lat + " " + c.lon).toStdString();
+        if (!c.error.isEmpty()) {
+            EXPECT_EQ(ToolRun::errorOf(got), c.error) << where;
+            EXPECT_TRUE(r.fake.searches.isEmpty()) << where;
+            continue;
+        }
+        ASSERT_EQ(got.toArray().size(), 1) << where;
+        EXPECT_TRUE(got.toArray()[0].toObject().value("miles").isDouble()) << where;
+    }
+
+    // A place the service puts off the map is left out rather than printed with no distance.
+    ToolRun r;
+    r.fake.otherwise = found({town("off", 1e308, 2), town("x", 1, 1)});
+    const QJsonArray list = r.run({"nearby", "paris", "1", "1"}).toArray();
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].toObject().value("name").toString(), "x");
+    EXPECT_TRUE(list[0].toObject().value("miles").isDouble());
+}

@@ -155,3 +155,11 @@ TEST(VeskMaps, AServerThatNeverAnswersTimesOut)
     EXPECT_EQ(o.out, "{\"error\":\"timed out\"}\n");
     EXPECT_EQ(peer.requests.size(), 1);
 }
+
+TEST(VeskMaps, NearbyAtAHugeCoordinateIsAnErrorNotANullDistance)
+{
+    const Outcome o = runMaps({"nearby", "paris", "48.85", "1e308"});
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.out, "{\"error\":\"longitude must be between -180 and 180\"}\n");
+}

@@ -73,11 +73,16 @@ TEST(DeveloperModes, AdoptInTheProgramGivesAnOlderLeadAPersonOnce)
     const QByteArray mission = Files::read(data.agentDir("mission-news") + "/mission.json").value_or("");
     EXPECT_TRUE(mission.contains("\"lead\": \"" + id.toUtf8() + "\"")) << mission.toStdString();
     EXPECT_TRUE(TestHome::readLog().contains(match.captured(0)));
+    // The saved mission's engine set-up ran before the mode ended.
+    const QStringList init{"mission-init", "mission-news"};
+    EXPECT_EQ(root.callArgs().count(init), 1);
+    EXPECT_TRUE(TestHome::readLog().contains("vesk mission-init exit=0"));
 
     const ProcResult second = QCoro::waitFor(Proc::run(VESK_APP_PATH, {"--adopt"}, options));
     ASSERT_TRUE(second.ok()) << second.err.toStdString();
     EXPECT_EQ(second.out, "");
     EXPECT_EQ(QDir(data.path() + "/people").entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(root.callArgs().count(init), 1);
 }
 
 TEST(DeveloperModes, GroupPickInTheProgramListsWhoAnswersInEachGroup)
@@ -151,4 +156,49 @@ TEST(DeveloperModes, TeamChatBenchPrintsTheThreeMessageMenus)
                          "a report: [reactions] | Reply… Copy Read Aloud Forward ▸(1) | Show Files in File Manager Delete…",
                      }))
         << got.out.toStdString();
+}
+
+TEST(DeveloperModes, GroupPickSeesThePeopleOnItsFirstRun)
+{
+    EngineRoot root;
+    DataFolder data(TestHome::dataFolder());
+    // A fresh folder: the person's file, but no agent folder for the person yet.
+    data.person("anna", DataFolder::personObject("anna", "Anna"));
+    data.agent("chat");
+    data.run("chat", "20260303-090000", "Hi all").status("done").kind("dm").file("dm", "mirel\n").file("group", "group-0000000a\n");
+    ASSERT_TRUE(GroupTurns::saveRoster("group-0000000a", {"person:anna", "mirel"}));
+    ASSERT_FALSE(QFileInfo::exists(data.agentDir("person-anna")));
+    ProcOptions options;
+    options.env.insert("QT_QPA_PLATFORM", "offscreen");
+
+    const ProcResult got = QCoro::waitFor(Proc::run(VESK_APP_PATH, {"--group-pick", "hey team"}, options));
+    ASSERT_TRUE(got.ok()) << got.err.toStdString();
+    EXPECT_EQ(got.out, "Anna & Mirel [Anna, Mirel]\n"
+                       "  \"hey team\" → Mirel\n");
+}
+
+TEST(DeveloperModes, AModeNotBuiltYetSaysSoAndEndsWithStatusTwo)
+{
+    EngineRoot root;
+    const QList<QStringList> commands{
+        {"--serve-test", "8787"}, {"--ring-check", "0"}, {"--picture-labels"}, {"--lens-check"}, {"--talk-check"},
+        {"--send-check"}, {"--render-enhance", "ask", "out.png"}, {"--guide-sim", "out"}, {"--guide-check", "b", "goal", "out"},
+        // Tried first, so the mode named later does not run.
+        {"--adopt", "--lens-check"},
+    };
+    for (const QStringList& command : commands) {
+        ProcOptions options;
+        options.env.insert("QT_QPA_PLATFORM", "offscreen");
+        // Started whole, the program would run until killed.
+        options.timeoutMs = 60000;
+        const ProcResult got = QCoro::waitFor(Proc::run(VESK_APP_PATH, command, options));
+        const std::string where = command.join(' ').toStdString();
+        ASSERT_TRUE(got.started) << where;
+        ASSERT_FALSE(got.timedOut) << where;
+        EXPECT_EQ(got.exitCode, 2) << where;
+        const QString flag = command.value(command.size() > 1 && command.first() == "--adopt" ? 1 : 0);
+        EXPECT_TRUE(got.err.split('\n').contains(flag + ": not built in")) << where << ": " << got.err.toStdString();
+        EXPECT_EQ(got.out, "") << where;
+    }
+    EXPECT_TRUE(root.calls().isEmpty());
 }

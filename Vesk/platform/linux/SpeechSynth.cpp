@@ -82,7 +82,9 @@ public:
         // The text goes on standard input, so one that begins with "-" stays text.
         QStringList args;
         args << QStringLiteral("-w") << target << QStringLiteral("-v") << espeakVoice(voice) << QStringLiteral("--stdin");
-        const ProcResult result = co_await Proc::run(QStringLiteral("espeak-ng"), args, options);
+        // Called apart from the co_await: g++ 12 destroys temporaries made inside one twice.
+        auto running = Proc::run(QStringLiteral("espeak-ng"), std::move(args), options);
+        const ProcResult result = co_await running;
         if (result.ok() && QFileInfo(target).size() > wavHeaderBytes) co_return true;
         QString why = result.error;
         if (result.started && result.timedOut) why = QStringLiteral("timed out");
