@@ -6,6 +6,8 @@
 #include "base/Text.h"
 #include "base/Time.h"
 
+#include <QFileInfo>
+
 namespace {
 
 double nowSeconds()
@@ -129,60 +131,79 @@ QStringList People::adopt()
 {
     QStringList lines;
     QSet<QString> taken = lowerNames(m_all);
+    // A seat that names a person whose file was never written: an adoption ended between
+    // linking the seat and writing the person. The person is written under that id.
+    const auto unwritten = [this](const std::optional<QString>& id) {
+        if (!id || !Person::usableID(*id) || person(*id)) return false;
+        const QFileInfo file(dir() + QLatin1Char('/') + *id + QStringLiteral(".json"));
+        return !file.exists() && !file.isSymLink();
+    };
     const QList<Agent> agents = m_store.allMissions ? m_store.allMissions() : QList<Agent>();
     for (const Agent& agent : agents) {
         if (!agent.mission) continue;
         Mission mission = *agent.mission;
-        const bool needsLead = !mission.lead;
-        bool needsMembers = false;
-        for (const Mission::Satellite& s : mission.satellites.value_or(QList<Mission::Satellite>()))
-            needsMembers = needsMembers || !s.person;
-        if (!needsLead && !needsMembers) continue;
 
-        bool changed = false;
-        const auto make = [&](const QString& name, const Mission::Sources& sources,
-                              const std::optional<QString>& model, const std::optional<QString>& effort) {
+        // Each seat's person is decided first; -1 is the lead, else the member's place.
+        struct Seat {
+            qsizetype index;
+            Person person;
+            QString line;
+        };
+        QList<Seat> seats;
+        const auto make = [&](qsizetype index, const std::optional<QString>& id, const QString& name,
+                              const Mission::Sources& sources, const std::optional<QString>& model,
+                              const std::optional<QString>& effort, const QString& line) {
             Person p;
-            p.id = newID(name);
+            p.id = id ? *id : newID(name);
             p.name = name;
             p.sources = sources;
             p.model = model;
             p.effort = effort;
             p.created = nowSeconds();
-            if (!writeFile(p)) {
-                // The mission is not pointed at a person whose file is not there.
-                note(QStringLiteral("people: could not save ") + p.id, &lines);
-                return std::optional<Person>();
-            }
-            home(p);
-            return std::optional<Person>(p);
+            seats << Seat{index, p, line + p.id};
         };
 
-        if (needsLead) {
+        if (!mission.lead || unwritten(mission.lead)) {
             QString name = seatName(mission);
             if (taken.contains(name.toLower())) name += QStringLiteral(" of ") + mission.title;
             taken.insert(name.toLower());
-            if (const auto p = make(name, mission.sources, mission.model, mission.effort)) {
-                note(QStringLiteral("people: ") + agent.name + QStringLiteral("'s ") + p->name + QStringLiteral(" is now ")
-                         + p->id,
-                     &lines);
-                mission.lead = p->id;
-                changed = true;
-            }
+            make(-1, mission.lead, name, mission.sources, mission.model, mission.effort,
+                 QStringLiteral("people: ") + agent.name + QStringLiteral("'s ") + name + QStringLiteral(" is now "));
         }
         if (mission.satellites) {
-            for (Mission::Satellite& s : *mission.satellites) {
-                if (s.person) continue;
-                if (const auto p = make(s.name, s.sources, s.model, s.effort)) {
-                    note(QStringLiteral("people: ") + agent.name + QLatin1Char('/') + s.name + QStringLiteral(" is now ")
-                             + p->id,
-                         &lines);
-                    s.person = p->id;
-                    changed = true;
-                }
+            const QList<Mission::Satellite>& members = *mission.satellites;
+            for (qsizetype i = 0; i < members.size(); ++i) {
+                const Mission::Satellite& s = members[i];
+                if (s.person && !unwritten(s.person)) continue;
+                make(i, s.person, s.name, s.sources, s.model, s.effort,
+                     QStringLiteral("people: ") + agent.name + QLatin1Char('/') + s.name + QStringLiteral(" is now "));
             }
         }
-        if (changed && m_store.saveMission) m_store.saveMission(mission, agent.name);
+        if (seats.isEmpty()) continue;
+
+        const auto link = [&](const Seat& seat, const std::optional<QString>& id) {
+            if (seat.index < 0) mission.lead = id;
+            else (*mission.satellites)[seat.index].person = id;
+        };
+        // The seats are linked before any person is written, so an adoption cut short
+        // leaves seats naming unwritten people (written by the next one), never a person
+        // that no seat names (which the next one would make a second time).
+        for (const Seat& seat : seats) link(seat, seat.person.id);
+        if (m_store.saveMission) m_store.saveMission(mission, agent.name);
+
+        bool unlinked = false;
+        for (const Seat& seat : seats) {
+            if (!writeFile(seat.person)) {
+                // The mission is not pointed at a person whose file is not there.
+                note(QStringLiteral("people: could not save ") + seat.person.id, &lines);
+                link(seat, std::nullopt);
+                unlinked = true;
+                continue;
+            }
+            home(seat.person);
+            note(seat.line, &lines);
+        }
+        if (unlinked && m_store.saveMission) m_store.saveMission(mission, agent.name);
     }
     load();
     return lines;

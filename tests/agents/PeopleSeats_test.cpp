@@ -257,3 +257,74 @@ TEST(PeopleSeats, AdoptNamesNoLeadWhosePersonCouldNotBeWritten)
     EXPECT_FALSE(readMission(data, "m").lead);
     EXPECT_TRUE(TestHome::readLog().contains("people: could not save lead-0000\n"));
 }
+
+namespace {
+
+// The person ids every mission on disk names, as lead or member.
+QSet<QString> namedPeople(const QString& dataFolder)
+{
+    QSet<QString> named;
+    for (const Agent& agent : MissionFiles::allMissions(dataFolder + "/agents")) {
+        if (!agent.mission) continue;
+        if (agent.mission->lead) named.insert(*agent.mission->lead);
+        for (const Mission::Satellite& s : agent.mission->satellites.value_or(QList<Mission::Satellite>()))
+            if (s.person) named.insert(*s.person);
+    }
+    return named;
+}
+
+}  // namespace
+
+TEST(PeopleSeats, AdoptCutShortAtAnyMissionSaveLeavesNoPersonThatNoSeatNames)
+{
+    DataFolder data;
+    data.mission("mission-news", object(R"({"title":"News","satellites":[{"name":"Scout"},{"name":"Editor"}]})"))
+        .mission("mission-watch", object(R"({"title":"Watch","kind":"watch"})"));
+    People people(data.path());
+    People::Store store = people.store();
+    const auto save = store.saveMission;
+    // What a crash just before each mission save would leave on disk: every person file
+    // written so far must be named by a saved mission, or a later adoption makes it again.
+    QStringList orphans;
+    store.saveMission = [&](const Mission& mission, const QString& name) {
+        const QSet<QString> named = namedPeople(data.path());
+        for (const QString& file : peopleFiles(data)) {
+            const QString id = QFileInfo(file).completeBaseName();
+            if (!named.contains(id)) orphans << id;
+        }
+        save(mission, name);
+    };
+    people.setStore(store);
+    people.adopt();
+    EXPECT_TRUE(orphans.isEmpty()) << orphans.join(", ").toStdString();
+    EXPECT_EQ(people.all().size(), 4);
+    EXPECT_EQ(namedPeople(data.path()).size(), 4);
+}
+
+TEST(PeopleSeats, AdoptWritesThePeopleThatSeatsNameButNeverGot)
+{
+    DataFolder data;
+    data.mission("mission-news",
+                 object(R"({"title":"News","lead":"lead-ab12","satellites":[{"name":"Scout","person":"scout-cd34"},)"
+                        R"({"name":"Editor","person":"editor-ef56"}]})"));
+    data.person("editor-ef56", DataFolder::personObject("editor-ef56", "Editor"));
+    People people(data.path());
+    const QByteArray before = Files::read(data.agentDir("mission-news") + "/mission.json").value_or("");
+    const QStringList lines = people.adopt();
+
+    // The seats keep their ids; the people behind them are written under those ids, once.
+    EXPECT_EQ(Files::read(data.agentDir("mission-news") + "/mission.json").value_or(""), before);
+    const struct { const char* id; const char* name; } cases[] = {
+        {"lead-ab12", "Lead"}, {"scout-cd34", "Scout"}, {"editor-ef56", "Editor"}};
+    for (const auto& c : cases) {
+        const auto p = people.person(QString::fromUtf8(c.id));
+        ASSERT_TRUE(p) << c.id;
+        EXPECT_EQ(p->name, QString::fromUtf8(c.name));
+        EXPECT_TRUE(QFileInfo(data.path() + "/agents/person-" + p->id + "/persona.md").isFile()) << c.id;
+    }
+    EXPECT_EQ(peopleFiles(data).size(), 3);
+    EXPECT_EQ(lines, (QStringList{"people: mission-news's Lead is now lead-ab12",
+                                  "people: mission-news/Scout is now scout-cd34"}));
+    EXPECT_TRUE(people.adopt().isEmpty());
+    EXPECT_EQ(peopleFiles(data).size(), 3);
+}
