@@ -1,0 +1,176 @@
+// A small mutation fuzzer: feeds a target its seeds and stacked mutations of them for
+// a given time, under the sanitizers. It keeps no coverage map, so it finds what
+// random damage to well-formed input reaches: crashes, overflows, hangs of one input.
+// A fault aborts through the sanitizer; the input that caused it is saved first.
+#include "Target.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <sanitizer/common_interface_defs.h>
+
+namespace {
+
+const QByteArray* current = nullptr;
+QByteArray savedAs;
+
+void saveCurrent()
+{
+    if (!current) return;
+    QFile out(QString::fromLocal8Bit(savedAs));
+    if (out.open(QIODevice::WriteOnly)) out.write(*current);
+    std::fprintf(stderr, "fuzz %s: the input is saved as %s\n", Target::name, savedAs.constData());
+}
+
+const QList<QByteArray>& commonWords()
+{
+    static const QList<QByteArray> words{
+        "{", "}", "[", "]", "\"", ":", ",", "null", "true", "false", "0", "-1", "1e308", "-1e308",
+        "9223372036854775807", "-9223372036854775808", "18446744073709551616", "0.5", "\"\"",
+        "\"\\u0000\"", "\"\\ud800\"", "\\", "\n", "\r\n", "\t", "\xff", "\xc3", "\xe2\x80\xae", "\xf0\x9f\x91\x8d",
+        "../", "/", "%00", "%2F"};
+    return words;
+}
+
+class Mutator {
+public:
+    explicit Mutator(quint64 seed) : m_random(seed) {}
+
+    QByteArray mutate(QByteArray data, const QList<QByteArray>& corpus, const QList<QByteArray>& words)
+    {
+        const int steps = 1 + int(below(8));
+        for (int i = 0; i < steps; ++i) step(data, corpus, words);
+        return data;
+    }
+
+    quint64 below(quint64 n) { return n == 0 ? 0 : m_random() % n; }
+
+private:
+    void step(QByteArray& data, const QList<QByteArray>& corpus, const QList<QByteArray>& words)
+    {
+        const qsizetype size = data.size();
+        const auto at = [&](qsizetype extra) { return qsizetype(below(quint64(size + extra))); };
+        switch (below(9)) {
+        case 0:  // flip a bit
+            if (size) data[at(0)] ^= char(1 << below(8));
+            break;
+        case 1:  // a random byte
+            if (size) data[at(0)] = char(below(256));
+            break;
+        case 2:  // insert a byte
+            data.insert(at(1), char(below(256)));
+            break;
+        case 3:  // delete a range
+            if (size) {
+                const qsizetype from = at(0);
+                data.remove(from, qsizetype(below(quint64(qMin<qsizetype>(size - from, 64)) + 1)));
+            }
+            break;
+        case 4:  // repeat a range
+            if (size && size < (1 << 20)) {
+                const qsizetype from = at(0);
+                const QByteArray piece = data.mid(from, qsizetype(below(64) + 1));
+                data.insert(at(1), piece.repeated(int(below(16) + 1)));
+            }
+            break;
+        case 5:  // insert a word of the format
+        case 6: {
+            const QList<QByteArray>& list = below(2) && !words.isEmpty() ? words : commonWords();
+            data.insert(at(1), list.at(qsizetype(below(quint64(list.size())))));
+            break;
+        }
+        case 7:  // splice with another input
+            if (!corpus.isEmpty()) {
+                const QByteArray& other = corpus.at(qsizetype(below(quint64(corpus.size()))));
+                data = data.left(at(1)) + other.mid(qsizetype(below(quint64(other.size() + 1))));
+            }
+            break;
+        default:  // cut short
+            data.truncate(at(1));
+            break;
+        }
+    }
+
+    std::mt19937_64 m_random;
+};
+
+int usage()
+{
+    std::fprintf(stderr, "usage: fuzz_%s <seconds> [random seed]\n       fuzz_%s --replay <file>...\n",
+                 Target::name, Target::name);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // A home of its own, so nothing the target writes lands in the user's.
+    QTemporaryDir home;
+    if (!home.isValid()) return 1;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("VESK_LOG", (home.path() + "/vesk.log").toLocal8Bit());
+    qputenv("VESK_ROOT", (home.path() + "/engine").toLocal8Bit());
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "VESK_DATA"})
+        qunsetenv(name);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("TZ", "Europe/Paris");
+    QCoreApplication app(argc, argv);
+    QDir().mkpath(home.path() + "/.vesk");
+    QDir().mkpath(home.path() + "/engine");
+    Target::setUp();
+
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() >= 2 && args.first() == QLatin1String("--replay")) {
+        for (const QString& path : args.mid(1)) {
+            QFile in(path);
+            if (!in.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "fuzz %s: cannot read %s\n", Target::name, qPrintable(path));
+                return 1;
+            }
+            const QByteArray input = in.readAll();
+            Target::one(input);
+        }
+        std::printf("fuzz %s: %lld inputs replayed, no fault\n", Target::name, qlonglong(args.size() - 1));
+        return 0;
+    }
+    if (args.isEmpty() || args.size() > 2) return usage();
+    bool ok = false;
+    const double seconds = args.at(0).toDouble(&ok);
+    if (!ok || seconds <= 0) return usage();
+    const quint64 seed = args.size() == 2 ? args.at(1).toULongLong() : quint64(std::random_device{}());
+
+    savedAs = QDir::current().absoluteFilePath(QStringLiteral("fuzz-fault-%1-%2.bin").arg(QString::fromLatin1(Target::name)).arg(seed)).toLocal8Bit();
+    __sanitizer_set_death_callback(saveCurrent);
+
+    const QList<QByteArray> corpus = Target::seeds();
+    const QList<QByteArray> words = Target::words();
+    Mutator mutator(seed);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 count = 0;
+    for (const QByteArray& input : corpus) {
+        current = &input;
+        Target::one(input);
+        ++count;
+    }
+    while (clock.elapsed() < qint64(seconds * 1000)) {
+        for (int i = 0; i < 64; ++i) {
+            const QByteArray& base = corpus.isEmpty() ? QByteArray() : corpus.at(qsizetype(mutator.below(quint64(corpus.size()))));
+            const QByteArray input = mutator.mutate(base, corpus, words);
+            current = &input;
+            Target::one(input);
+            ++count;
+        }
+        QCoreApplication::processEvents();
+    }
+    current = nullptr;
+    std::printf("fuzz %s: %lld inputs in %.0f s (random seed %llu), no fault\n", Target::name, qlonglong(count),
+                double(clock.elapsed()) / 1000.0, (unsigned long long)seed);
+    return 0;
+}
