@@ -256,7 +256,12 @@ public:
         return m_operations.save(mission, name, pullNow, keepState);
     }
     void markSeen(const QList<Run>& runs) { m_operations.markSeen(runs); }
-    void rate(const Run& run, const QString& rating) { m_operations.rate(run, rating); }  // "useful" or "not"
+    // "useful" or "not". A rating is no field of a run, so no refresh publishes it: `rated` does.
+    void rate(const Run& run, const QString& rating)
+    {
+        m_operations.rate(run, rating);
+        Q_EMIT rated(run.dir);
+    }
     void archive(const Agent& agent) { m_operations.archive(agent); }
     void unarchive(const Agent& agent) { m_operations.unarchive(agent); }
     // Stops the mission of an archived chat, or lifts exactly that stop.
@@ -295,6 +300,8 @@ Q_SIGNALS:
     void runsEnded(const QList<AgentStore::EndedRun>& ended);
     // At most one finished reply per refresh, while automatic speaking is on.
     void speakResult(const QString& text, const QString& runId);
+    // The run in this folder has just been rated.
+    void rated(const QString& runDir);
 
     // engine requests
     void pendingImageChanged();

@@ -184,7 +184,7 @@ bool TeamChatModel::busy(const ChatID& chat, const AgentStore& store, const Team
     const auto sent = state.sentAt().constFind(chat);
     if (sent == state.sentAt().cend()) return false;
     const qint64 ms = sent->msecsTo(Time::now());
-    if (ms >= 10000) return false;
+    if (ms >= TeamChatState::sendWindowMs) return false;
     const std::optional<QDateTime> date = last ? last->date() : std::nullopt;
     // No run for the new message yet: the newest reply started before it was sent.
     return !date || *date < sent->addSecs(-1);

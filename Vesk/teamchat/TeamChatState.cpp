@@ -1,5 +1,6 @@
 #include "teamchat/TeamChatState.h"
 
+#include "base/Time.h"
 #include "platform/Defaults.h"
 #include "teamchat/TeamChatSettings.h"
 
@@ -56,6 +57,27 @@ TeamChatState::TeamChatState(Defaults* defaults, QObject* parent) : QObject(pare
 Defaults& TeamChatState::defaults() const
 {
     return m_defaults ? *m_defaults : Defaults::shared();
+}
+
+void TeamChatState::setSentAt(const ChatID& chat, const QDateTime& when)
+{
+    m_sentAt.insert(chat, when);
+    m_sendWindows.remove(chat);
+    if (when.msecsTo(Time::now()) < sendWindowMs) timeSendWindow(chat);
+}
+
+void TeamChatState::timeSendWindow(const ChatID& chat)
+{
+    const auto sent = m_sentAt.constFind(chat);
+    if (sent == m_sentAt.cend()) return;
+    const qint64 left = sendWindowMs - sent->msecsTo(Time::now());
+    if (left > 0) {
+        // A coarse timer may come a little early: it is set again for what is left.
+        m_sendWindows.insert(chat, std::shared_ptr<QObject>(m_schedule(int(left), [this, chat] { timeSendWindow(chat); })));
+        return;
+    }
+    m_sendWindows.remove(chat);
+    Q_EMIT sendWindowEnded(chat);
 }
 
 // --- persisted values: written at every assignment, equal or not -----------------------

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Later.h"
 #include "teamchat/ChatID.h"
 #include "teamchat/TeamChatAttachment.h"
 #include "teamchat/TeamListStyle.h"
@@ -14,6 +15,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 class Defaults;
@@ -22,6 +24,8 @@ class Defaults;
 // Seven values persist under "teamchat.*"; everything else is lost at quit.
 // Main thread only. `changed` follows every real change of a shown value;
 // `swipeTotal`, `sentAt`, `toFocused` and `chipKeys` are not shown and emit nothing.
+// A chat counts as busy for a while after a send even before its run shows:
+// `sendWindowEnded` says when that while is over, so busy is asked again.
 class TeamChatState : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +37,7 @@ public:
 
     static constexpr double profileInset = 341;
     static constexpr double sidebarWidth = 1112;  // below it, an open profile hides the chat list
+    static constexpr int sendWindowMs = 10000;   // how long a send waits for its run to show
 
     static const QList<Tab>& tabs();
     static QString tabText(Tab tab);
@@ -99,7 +104,7 @@ public:
     const QHash<ChatID, QList<TeamQueued>>& queued() const { return m_queued; }
     void setQueued(const ChatID& chat, const QList<TeamQueued>& messages);
     const QHash<ChatID, QDateTime>& sentAt() const { return m_sentAt; }
-    void setSentAt(const ChatID& chat, const QDateTime& when) { m_sentAt.insert(chat, when); }
+    void setSentAt(const ChatID& chat, const QDateTime& when);
     const QHash<ChatID, TeamQuote>& quote() const { return m_quote; }
     void setQuote(const ChatID& chat, const std::optional<TeamQuote>& quote);
     int reactTick() const { return m_reactTick; }
@@ -127,9 +132,13 @@ public:
     // The key monitor the pane installed, kept so it is installed once.
     QObject* chipKeys() const { return m_chipKeys; }
     void setChipKeys(QObject* monitor) { m_chipKeys = monitor; }
+    // Where the end of a send's window is timed; real timers unless a test sets its clock's.
+    void setSchedule(Later::Schedule schedule) { m_schedule = std::move(schedule); }
 
 Q_SIGNALS:
     void changed();
+    // `sendWindowMs` have passed since the chat's last send (by the program's clock).
+    void sendWindowEnded(const ChatID& chat);
 
 private:
     template <typename T>
@@ -140,6 +149,7 @@ private:
         Q_EMIT changed();
     }
     Defaults& defaults() const;
+    void timeSendWindow(const ChatID& chat);
 
     Defaults* m_defaults;
     std::optional<QString> m_editingPerson;
@@ -166,6 +176,8 @@ private:
     QHash<ChatID, int> m_shown;
     QHash<ChatID, QList<TeamQueued>> m_queued;
     QHash<ChatID, QDateTime> m_sentAt;
+    QHash<ChatID, std::shared_ptr<QObject>> m_sendWindows;  // pending ends, cancelled by dropping
+    Later::Schedule m_schedule = Later::mainQueue();
     QHash<ChatID, TeamQuote> m_quote;
     int m_reactTick = 0;
     TeamReactionStyle m_reactionStyle = TeamReactionStyle::slack;

@@ -131,6 +131,7 @@ AgentDashboard::AgentDashboard(const TeamContact& contact, AgentStore& store, Hu
     connect(&store, &AgentStore::agentsChanged, this, &AgentDashboard::refresh);
     connect(&store, &AgentStore::allMissionsChanged, this, &AgentDashboard::refresh);
     connect(&store, &AgentStore::runsChanged, this, &AgentDashboard::refresh);
+    connect(&store, &AgentStore::rated, this, &AgentDashboard::refresh);  // "Your ratings"
     connect(&state, &HubState::changed, this, &AgentDashboard::refresh);
     connect(&m_toolbox, &ToolboxModel::agentsChanged, this, &AgentDashboard::fillTools);
     connect(&m_toolbox, &ToolboxModel::loadingChanged, this, &AgentDashboard::fillTools);

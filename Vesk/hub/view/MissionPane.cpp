@@ -244,6 +244,9 @@ MissionPane::MissionPane(const QString& name, AgentStore& store, HubState& state
     connect(&store, &AgentStore::agentsChanged, this, &MissionPane::refresh);
     connect(&store, &AgentStore::allMissionsChanged, this, &MissionPane::refresh);
     connect(&store, &AgentStore::archivedChanged, this, &MissionPane::refresh);
+    // The thumbs of the cards and the ratings in the worth line. On the next turn:
+    // the rating comes from inside a card's button, which the redraw replaces.
+    connect(&store, &AgentStore::rated, this, &MissionPane::refresh, Qt::QueuedConnection);
     connect(&state, &HubState::changed, this, &MissionPane::refresh);
     m_ready = true;
     refresh();

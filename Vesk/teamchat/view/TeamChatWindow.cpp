@@ -45,6 +45,9 @@ TeamChatWindow::TeamChatWindow(AgentStore& store, TeamChatState& state)
 {
     setWindowTitle(QStringLiteral("Team chat"));
     setMinimumSize(780, 480);
+    // Rounds move on before the views hear of a change of the runs, so a thread
+    // asks whether its group is busy after its round has ended.
+    GroupTurns::follow(store);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new TeamChatView(store, state, Voice::shared(), People::shared(), [] { TeamChat::markSeen(); }, this);
@@ -60,8 +63,7 @@ TeamChatWindow::TeamChatWindow(AgentStore& store, TeamChatState& state)
     }
     m_restored = true;
 
-    // Rounds move on first; what was typed meanwhile goes out after them.
-    GroupTurns::follow(store);
+    // What was typed meanwhile goes out after the rounds moved on.
     connect(&store, &AgentStore::runsChanged, this, [this] { TeamChatModel::flush(m_store, m_state); });
     connect(&store, &AgentStore::runsChanged, this, [] { TeamChat::markSeen(); });
 }
@@ -73,6 +75,30 @@ bool TeamChatWindow::seenByUser() const
     const QWindow* handle = windowHandle();
     return isVisible() && !isMinimized() && handle && handle->isExposed() &&
            QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void TeamChatWindow::markSeenWhenSeen()
+{
+    m_markWhenSeen = true;
+    QTimer::singleShot(0, this, [] { TeamChat::markSeen(); });
+}
+
+void TeamChatWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    QWindow* handle = windowHandle();
+    if (handle && handle != m_watched) {
+        if (m_watched) m_watched->removeEventFilter(this);
+        m_watched = handle;
+        handle->installEventFilter(this);
+    }
+}
+
+bool TeamChatWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_watched && event->type() == QEvent::Expose && m_markWhenSeen)
+        QTimer::singleShot(0, this, [] { TeamChat::markSeen(); });  // once the exposure is done with
+    return QWidget::eventFilter(watched, event);
 }
 
 TeamThread* TeamChatWindow::thread() const { return m_view->detail()->thread(); }
@@ -148,7 +174,7 @@ void open(const std::optional<ChatID>& chat)
     window->raise();
     window->activateWindow();
     setDockWindowOpen(true);
-    QTimer::singleShot(0, [] { markSeen(); });
+    window->markSeenWhenSeen();
 }
 
 void open(const Agent& agent)
@@ -176,6 +202,7 @@ void markSeen()
 {
     TeamChatWindow* window = theWindow();
     if (!window || !window->seenByUser()) return;
+    window->m_markWhenSeen = false;
     TeamChatState& state = TeamChat::state();
     if (state.pane() != TeamChatState::Pane::thread && state.pane() != TeamChatState::Pane::profile) return;
     const auto chat = state.selected();

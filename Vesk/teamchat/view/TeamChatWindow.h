@@ -2,7 +2,9 @@
 #include "agents/Agent.h"
 #include "teamchat/ChatID.h"
 
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
 #include <optional>
 
@@ -11,6 +13,10 @@ class QLabel;
 class TeamChatState;
 class TeamChatView;
 class TeamThread;
+
+namespace TeamChat {
+void markSeen();
+}
 
 // The one team chat window of the process: made by the first open, hidden (never
 // destroyed) when closed. It holds the chat list beside the detail pane, and
@@ -23,23 +29,31 @@ public:
     // The user can see it: shown, not minimized, exposed, and the application active.
     bool seenByUser() const;
     TeamChatView* view() const { return m_view; }
+    // Marks the shown chat seen as soon as the user can see the window: now, or
+    // when it is exposed (a new window is not yet, and no activation may follow).
+    void markSeenWhenSeen();
     // The shown thread; none while no chat is selected.
     TeamThread* thread() const;
     QLabel* emptyLabel() const;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    friend void TeamChat::markSeen();
     void saveFrame();
 
     AgentStore& m_store;
     TeamChatState& m_state;
     TeamChatView* m_view;
     bool m_restored = false;
+    bool m_markWhenSeen = false;
+    QPointer<QWindow> m_watched;  // the native window whose exposure is followed
 };
 
 // Where the rest of the program opens the team chat.

@@ -246,8 +246,15 @@ TeamThread::TeamThread(const ChatID& chat, AgentStore& store, TeamChatState& sta
     m_rescroll.setInterval(80);
     connect(&m_rescroll, &QTimer::timeout, this, &TeamThread::toBottom);
 
+    // Busy is asked again whenever what it is made of may have moved: the
+    // store, the window state, and the end of the wait for a sent message's run.
     connect(&m_store, &AgentStore::runsChanged, this, &TeamThread::refresh);
+    connect(&m_store, &AgentStore::agentsChanged, this, &TeamThread::refresh);
+    connect(&m_store, &AgentStore::allMissionsChanged, this, &TeamThread::refresh);
     connect(&m_state, &TeamChatState::changed, this, &TeamThread::refresh);
+    connect(&m_state, &TeamChatState::sendWindowEnded, this, [this](const ChatID& chat) {
+        if (chat == m_chat) refresh();
+    });
     refresh();
     m_watched = watched();
     toBottom();

@@ -1,6 +1,7 @@
 // The mission page drawn offscreen over real folders and the stand-in engine:
 // a team with a batch in flight, a paused page, the pop-overs kept in the hub's
-// state with the quick edit committing once, and a long run list made lazily.
+// state with the quick edit committing once, a rating shown at once, and a long
+// run list made lazily.
 #include "agents/view/ToggleSwitch.h"
 #include "app/Palette.h"
 #include "app/Appearance.h"
@@ -271,6 +272,44 @@ TEST(MissionPane, ChatPanelFollowsTheState)
     EXPECT_TRUE(state.missionChatOpen());
     EXPECT_TRUE(page->chatPanel()->isVisibleTo(page));
     EXPECT_EQ(page->statusLabel()->text(), "Active · Runs when you press ▶");
+}
+
+TEST(MissionPane, ARatingShowsOnTheCardAndTheWorthLineAtOnce)
+{
+    ChatData data;
+    data.mission("mission-n", QJsonObject{{"title", "News"}});
+    data.run("mission-n", "20260309-030000").report("pull").result("Quiet night.").seen();
+    AgentStore& store = data.store();
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath("s.json"));
+    HubState state(&defaults);
+    state.setSelection(HubSelection::mission("mission-n"));
+    HubView view(store, state, People::shared());
+    Render::grab(&view, QSize(900, 600));
+    MissionPane* page = pane(&view);
+    ASSERT_TRUE(page);
+    auto* card = qobject_cast<ReportView*>(page->runList()->entryWidget("20260309-030000"));
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(card->isOpen());
+    const auto filled = [&](const char* name) {
+        auto* b = card->findChild<QToolButton*>(name);
+        return b && b->property("filled").toBool();
+    };
+    ASSERT_FALSE(filled("useful"));
+
+    // No refresh of the runs follows a rating: the card and the line follow it all the same.
+    QSignalSpy runs(&store, &AgentStore::runsChanged);
+    card->findChild<QToolButton*>("useful")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return filled("useful"); }, 5000));
+    EXPECT_FALSE(filled("not"));
+    EXPECT_TRUE(page->worthLabel()->text().contains("1 useful, 0 not"));
+
+    card->findChild<QToolButton*>("not")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return filled("not"); }, 5000));
+    EXPECT_FALSE(filled("useful"));
+    EXPECT_TRUE(page->worthLabel()->text().contains("0 useful, 1 not"));
+    EXPECT_TRUE(runs.isEmpty());
+    EXPECT_EQ(page->runList()->entryWidget("20260309-030000"), card);
 }
 
 TEST(MissionPane, ALongRunListIsMadeAsItScrolls)

@@ -1,13 +1,16 @@
 // The team chat window's entry points on a real offscreen window: the chat it
-// opens on, toggling, marking replies seen only while the user can see them,
-// minimizing into the dock, and an agent's chat by edition.
+// opens on, toggling, marking replies seen only while the user can see them (and
+// at once when a link opens it while the program is active), a group's composer
+// freed when its round ends, minimizing into the dock, and an agent's chat by edition.
 #include "app/Flavor.h"
 #include "platform/Defaults.h"
 #include "support/QtPrinting.h"
 #include "support/Render.h"
 #include "teamchat/ChatData.h"
 #include "teamchat/TeamChat.h"
+#include "teamchat/GroupTurns.h"
 #include "teamchat/TeamChatSettings.h"
+#include "teamchat/view/TeamComposer.h"
 #include "teamchat/view/MineBubble.h"
 #include "teamchat/view/TeamChatWindow.h"
 #include "teamchat/view/TeamLineView.h"
@@ -16,6 +19,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -114,6 +118,62 @@ TEST(TeamChatWindow, MarksRepliesSeenOnlyWhileTheUserSeesTheThread)
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(seenFile); }, 5000));
     EXPECT_FALSE(QFileInfo::exists(data.runsDir("chat") + "/20260310-091000/seen"));
     EXPECT_TRUE(TeamChat::unseenReplies(ChatID::mirel(), data.store()).isEmpty());
+}
+
+TEST(TeamChatWindow, OpenedOnAChatWhileTheProgramIsActiveMarksItsRepliesRead)
+{
+    ChatData data;
+    data.agent("chat");
+    data.chatRun("chat", "20260310-090000", "One", "done", "chat").result("Reply one.");
+    data.store();
+    const QString seenFile = data.runsDir("chat") + "/20260310-090000/seen";
+
+    // Another window of the program is in front, so no activation change follows.
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    QSignalSpy activation(qGuiApp, &QGuiApplication::applicationStateChanged);
+
+    TeamChat::open(ChatID::mirel());  // as a link does
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(seenFile); }, 5000));
+    EXPECT_TRUE(TeamChatWindow::existing()->seenByUser());
+    EXPECT_TRUE(activation.isEmpty());
+}
+
+TEST(TeamChatWindow, AGroupsComposerIsFreeOnceTheStoreShowsItsLastAnswer)
+{
+    const QString group = QStringLiteral("group-0000000a");
+    ChatData data;
+    data.agent("chat");
+    data.person("ann", DataFolder::personObject("ann", "Ann"));
+    data.dmRun("chat", "20260310-090000", "mirel").file("group", group.toUtf8());
+    auto answer = data.dmRun("person-ann", "20260310-090001", "person:ann", "Hi", "working");
+    answer.file("group", group.toUtf8());
+    ASSERT_TRUE(GroupTurns::saveRoster(group, {"mirel", "person:ann"}));
+    data.store();
+    // Ann's answer is the last the round waits for.
+    GroupTurns::Turns round;
+    round.text = "Hi";
+    round.round = "round-0000000a";
+    round.current = "20260310-090001";
+    round.agent = "person-ann";
+    GroupTurns::active().insert(group, round);
+
+    // The window is made on the group, so its thread hears of the store first.
+    TeamChat::open(ChatID::dm(group));
+    TeamThread* thread = TeamChatWindow::existing()->thread();
+    ASSERT_TRUE(thread);
+    ASSERT_EQ(thread->chat(), ChatID::dm(group));
+    EXPECT_TRUE(thread->composer()->busy());
+
+    answer.status("done").result("All set.");
+    data.store();
+    EXPECT_FALSE(GroupTurns::busy(group));  // the round has ended
+    EXPECT_FALSE(thread->composer()->busy());
+    EXPECT_EQ(thread->composer()->placeholder(), "Message " + thread->who().title + "…");
 }
 
 TEST(TeamChatWindow, TogglesMinimizesIntoTheDockAndTellsTheDock)

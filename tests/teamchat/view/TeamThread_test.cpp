@@ -1,10 +1,13 @@
 // The thread view: its window of lines, placeholder and group style as plain
 // functions; on real run folders offscreen, "Show earlier messages", rows kept
 // across refreshes and reactions, scrolling to the newest line, the published
-// width, the intro, queued messages and a drop that attaches; drawn light and dark.
+// width, the intro, queued messages and a drop that attaches; the composer's busy
+// state after a send; drawn light and dark.
 #include "app/Appearance.h"
 #include "app/Mirel.h"
 #include "platform/Defaults.h"
+#include "support/ClockTimers.h"
+#include "support/EngineRoot.h"
 #include "support/FakeUserAccount.h"
 #include "support/QtPrinting.h"
 #include "support/Render.h"
@@ -274,4 +277,40 @@ TEST(TeamThread, EmptyThreadShowsTheIntroAndTheProfileButtonTogglesThePane)
     EXPECT_EQ(state.pane(), TeamChatState::Pane::profile);
     QTest::mouseClick(thread.profileButton(), Qt::LeftButton);
     EXPECT_EQ(state.pane(), TeamChatState::Pane::thread);
+}
+
+TEST(TeamThread, TheComposerIsNoLongerBusyWhenTheWaitForTheSentMessagesRunIsOver)
+{
+    FakeClock clock(*Time::parseRunStamp("20260310-120000"));
+    ClockTimers timers(clock);
+    EngineRoot root;
+    root.script("run", QJsonObject{{"folder", false}});  // the engine answers, but no run folder shows
+    ChatData data;
+    data.agent("chat");
+    data.chatRun("chat", "20260310-090000", "Morning", "done", "chat").result("Morning to you.");
+    AgentStore& store = data.store();
+    TeamChatState& state = TeamChat::state();
+    state.setSchedule(timers.schedule());
+    TeamThread thread(ChatID::mirel(), store, state);
+    TeamComposer* composer = thread.composer();
+    const QString working = Mirel::name() + " is working. Type ahead; it sends when done";
+    const QString idle = "Message " + Mirel::name() + "…";
+
+    state.setDraft(ChatID::mirel(), "Anything new?");
+    composer->submit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root.calls().size() == 1; }, 20000));
+    ASSERT_TRUE(root.waitUntilDone());
+    data.store();
+    EXPECT_TRUE(composer->busy());
+    EXPECT_EQ(composer->placeholder(), working);
+
+    // Just short of ten seconds nothing has changed; at ten the chat is free,
+    // with no change of the store or the window state to say so.
+    timers.advance(9999);
+    EXPECT_TRUE(composer->busy());
+    timers.advance(1);
+    EXPECT_FALSE(composer->busy());
+    EXPECT_EQ(composer->placeholder(), idle);
+    EXPECT_EQ(timers.pending(), 0);
+    state.setSchedule(Later::mainQueue());
 }
