@@ -217,4 +217,239 @@ QPainterPath thumbsUp()
 QPainterPath thumbsDownFill() { return turnedDown(thumbsUpFill()); }
 QPainterPath thumbsDown() { return turnedDown(thumbsUp()); }
 
+QPainterPath ellipsis()
+{
+    QPainterPath p;
+    for (qreal x : {5.0, 12.0, 19.0}) p.addPath(circle(x, 12, 2.3));
+    return p;
+}
+
+namespace {
+
+QPainterPath roundedBox(const QRectF& r, qreal radius)
+{
+    QPainterPath p;
+    p.addRoundedRect(r, radius, radius);
+    return p;
+}
+
+QPainterPath outline(const QPainterPath& shape, qreal width)
+{
+    QPainterPath p = stroked(shape, width);
+    p.setFillRule(Qt::WindingFill);
+    return p;
+}
+
+QPainterPath handleSlot()
+{
+    QPainterPath line;
+    line.moveTo(9.5, 12.5);
+    line.lineTo(14.5, 12.5);
+    return stroked(line, 1.8);
+}
+
+// A rounded bubble with its tail at the lower right.
+QPainterPath bubbleOutline()
+{
+    QPainterPath p = roundedBox(QRectF(2.5, 3.5, 19, 14), 5);
+    QPainterPath tail;
+    tail.moveTo(14, 16);
+    tail.lineTo(20.5, 21);
+    tail.lineTo(19, 14);
+    tail.closeSubpath();
+    p = p.united(tail);
+    return p;
+}
+
+}  // namespace
+
+QPainterPath archiveboxFill()
+{
+    QPainterPath p = roundedBox(QRectF(2, 3.5, 20, 5), 1.2).united(roundedBox(QRectF(3.5, 9.5, 17, 11), 1.5));
+    return p.subtracted(handleSlot());
+}
+
+QPainterPath archivebox()
+{
+    QPainterPath p = outline(roundedBox(QRectF(2.5, 4, 19, 4.5), 1.2), 1.6);
+    p.addPath(outline(roundedBox(QRectF(4, 8.5, 16, 11.5), 1.5), 1.6));
+    p.addPath(handleSlot());
+    p.setFillRule(Qt::WindingFill);
+    return p;
+}
+
+QPainterPath bubbleRightFill() { return bubbleOutline(); }
+
+QPainterPath bubbleRight() { return outline(bubbleOutline(), 1.7); }
+
+QPainterPath textBubble()
+{
+    QPainterPath p = bubbleRight();
+    QPainterPath lines;
+    lines.moveTo(7, 8.5);
+    lines.lineTo(17, 8.5);
+    lines.moveTo(7, 12.5);
+    lines.lineTo(14, 12.5);
+    p.addPath(stroked(lines, 1.6));
+    p.setFillRule(Qt::WindingFill);
+    return p;
+}
+
+QPainterPath bell()
+{
+    QPainterPath p;
+    p.moveTo(4, 17.5);
+    p.cubicTo(6, 15.5, 6, 13, 6, 10.5);
+    p.cubicTo(6, 6.5, 8.5, 3.5, 12, 3.5);
+    p.cubicTo(15.5, 3.5, 18, 6.5, 18, 10.5);
+    p.cubicTo(18, 13, 18, 15.5, 20, 17.5);
+    p.closeSubpath();
+    QPainterPath clapper = circle(12, 19.5, 2.4);
+    return p.united(clapper);
+}
+
+QPainterPath bellSlash()
+{
+    QPainterPath line;
+    line.moveTo(3, 3);
+    line.lineTo(21, 21);
+    return bell().subtracted(stroked(line, 3.6)).united(stroked(line, 1.6));
+}
+
+QPainterPath arrowClockwiseCircle()
+{
+    QPainterPath arc;
+    const QRectF round(7, 7, 10, 10);
+    arc.arcMoveTo(round, 100);
+    arc.arcTo(round, 100, -300);
+    QPainterPath p = ring().united(stroked(arc, 1.8));
+    QPainterPath head;
+    head.moveTo(10.2, 4.6);
+    head.lineTo(14.2, 7.1);
+    head.lineTo(10.2, 9.6);
+    head.closeSubpath();
+    return p.united(head);
+}
+
+QPainterPath checkmarkCircle()
+{
+    QPainterPath tick;
+    tick.moveTo(7.5, 12.4);
+    tick.lineTo(10.6, 15.5);
+    tick.lineTo(16.5, 8.8);
+    return ring().united(stroked(tick, 2.0));
+}
+
+QPainterPath minusCircleFill()
+{
+    QPainterPath bar;
+    bar.addRoundedRect(QRectF(6.5, 10.8, 11, 2.4), 1.2, 1.2);
+    return circle(12, 12, 11).subtracted(bar);
+}
+
+QPainterPath playCircle()
+{
+    QPainterPath triangle;
+    triangle.moveTo(9.5, 7.5);
+    triangle.lineTo(17, 12);
+    triangle.lineTo(9.5, 16.5);
+    triangle.closeSubpath();
+    return ring().united(triangle);
+}
+
+QPainterPath squareDashed()
+{
+    QPainterPath p;
+    const qreal dash = 3.2;
+    // Dashes along each side of a 20-unit square, leaving the corners rounded off.
+    for (qreal t : {4.5, 10.4, 16.3}) {
+        p.addRoundedRect(QRectF(t, 2, dash, 2), 1, 1);
+        p.addRoundedRect(QRectF(t, 20, dash, 2), 1, 1);
+        p.addRoundedRect(QRectF(2, t, 2, dash), 1, 1);
+        p.addRoundedRect(QRectF(20, t, 2, dash), 1, 1);
+    }
+    p.setFillRule(Qt::WindingFill);
+    return p;
+}
+
+QPainterPath flame()
+{
+    QPainterPath p;
+    p.moveTo(12, 2);
+    p.cubicTo(13, 6, 19.5, 9, 19.5, 15);
+    p.cubicTo(19.5, 19.5, 16, 22.5, 12, 22.5);
+    p.cubicTo(8, 22.5, 4.5, 19.5, 4.5, 15);
+    p.cubicTo(4.5, 11.5, 7, 9.5, 8, 7);
+    p.cubicTo(9, 9, 9.5, 10, 10.5, 10.5);
+    p.cubicTo(11, 7.5, 11, 4.5, 12, 2);
+    p.closeSubpath();
+    QPainterPath core;
+    core.moveTo(12, 13);
+    core.cubicTo(13.5, 15, 15.5, 16.5, 15.5, 18.5);
+    core.cubicTo(15.5, 20, 14, 21, 12, 21);
+    core.cubicTo(10, 21, 8.5, 20, 8.5, 18.5);
+    core.cubicTo(8.5, 16.5, 10.5, 15, 12, 13);
+    core.closeSubpath();
+    return p.subtracted(core);
+}
+
+QPainterPath personCropSquare()
+{
+    const QPainterPath inner = roundedBox(QRectF(3.6, 3.6, 16.8, 16.8), 3.2);
+    QPainterPath p = roundedBox(QRectF(2, 2, 20, 20), 4.5).subtracted(inner);
+    p = p.united(circle(12, 9.5, 3.4));
+    QPainterPath body;
+    body.moveTo(5.5, 21);
+    body.cubicTo(6.5, 16, 9, 14.5, 12, 14.5);
+    body.cubicTo(15, 14.5, 17.5, 16, 18.5, 21);
+    body.closeSubpath();
+    return p.united(body.intersected(inner));
+}
+
+QPainterPath personQuestion()
+{
+    QPainterPath p = QTransform::fromTranslate(-3, 0).map(person());
+    QPainterPath hook;
+    hook.moveTo(18.5, 7);
+    hook.cubicTo(18.5, 4.5, 23, 4.5, 23, 7);
+    hook.cubicTo(23, 9, 20.75, 9, 20.75, 11.5);
+    p.addPath(stroked(hook, 1.7));
+    p.addPath(circle(20.75, 14.2, 1.1));
+    p.setFillRule(Qt::WindingFill);
+    return p;
+}
+
+QPainterPath heartTextSquare()
+{
+    QPainterPath heart;
+    heart.moveTo(12, 17.5);
+    heart.cubicTo(6, 13.5, 6, 8, 9, 7.5);
+    heart.cubicTo(10.5, 7.2, 11.5, 8, 12, 9);
+    heart.cubicTo(12.5, 8, 13.5, 7.2, 15, 7.5);
+    heart.cubicTo(18, 8, 18, 13.5, 12, 17.5);
+    heart.closeSubpath();
+    return roundedBox(QRectF(2, 2, 20, 20), 4.5).subtracted(heart);
+}
+
+QPainterPath shippingBox()
+{
+    QPainterPath box;
+    box.moveTo(12, 2.5);
+    box.lineTo(21, 7);
+    box.lineTo(21, 17);
+    box.lineTo(12, 21.5);
+    box.lineTo(3, 17);
+    box.lineTo(3, 7);
+    box.closeSubpath();
+    QPainterPath edges;
+    edges.moveTo(3, 7);
+    edges.lineTo(12, 11.5);
+    edges.lineTo(21, 7);
+    edges.moveTo(12, 11.5);
+    edges.lineTo(12, 21.5);
+    edges.moveTo(7.5, 4.8);
+    edges.lineTo(16.5, 9.3);
+    return box.subtracted(stroked(edges, 1.4));
+}
+
 }  // namespace SymbolShapes

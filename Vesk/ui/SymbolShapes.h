@@ -23,5 +23,23 @@ QPainterPath thumbsUp();          // "hand.thumbsup": a raised thumb, outlined
 QPainterPath thumbsUpFill();      // "hand.thumbsup.fill"
 QPainterPath thumbsDown();        // "hand.thumbsdown": the same turned down
 QPainterPath thumbsDownFill();    // "hand.thumbsdown.fill"
+QPainterPath ellipsis();          // "ellipsis": three dots in a row
+QPainterPath archivebox();        // "archivebox": a lidded box with a handle slot, outlined
+QPainterPath archiveboxFill();    // "archivebox.fill"
+QPainterPath bubbleRight();       // "bubble.right": a speech bubble with its tail on the right, outlined
+QPainterPath bubbleRightFill();   // "bubble.right.fill"
+QPainterPath textBubble();        // "text.bubble": an outlined bubble with two lines of text
+QPainterPath bell();              // "bell"
+QPainterPath bellSlash();         // "bell.slash": the bell struck through
+QPainterPath arrowClockwiseCircle();  // "arrow.clockwise.circle": a ring round a turning arrow
+QPainterPath checkmarkCircle();   // "checkmark.circle": a ring round a tick
+QPainterPath minusCircleFill();   // "minus.circle.fill": a disk with a bar cut out
+QPainterPath playCircle();        // "play.circle": a ring round a triangle
+QPainterPath squareDashed();      // "square.dashed": a dashed rounded square
+QPainterPath flame();             // "flame"
+QPainterPath personCropSquare();  // "person.crop.square": a person in a rounded square
+QPainterPath personQuestion();    // "person.fill.questionmark": a person with a question mark beside
+QPainterPath heartTextSquare();   // "heart.text.square": a heart in a rounded square
+QPainterPath shippingBox();       // "shippingbox": a parcel with a band across its lid
 
 }  // namespace SymbolShapes

@@ -9,6 +9,8 @@
 #include "hub/view/Transcript.h"
 #include "ui/Divider.h"
 #include "ui/IconTile.h"
+#include "ui/ToneColor.h"
+#include "ui/WrapLabel.h"
 #include "voice/Voice.h"
 
 #include <QAbstractButton>
@@ -231,15 +233,18 @@ void ChatPane::showBody()
         v->addStretch(1);
         m_emptySymbol = new SymbolMark(m_page.emptySymbol, 36, ToneColor::secondary(), m_empty);
         v->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
-        m_emptySummary = RunStyle::label(QString(), font(), ToneColor::secondary(), m_empty);
+        m_emptySummary = new WrapLabel(QString(), m_empty);
+        m_emptySummary->setTextFormat(Qt::PlainText);
+        ToneColor::follow(m_emptySummary, ToneColor::secondary());
         m_emptySummary->setObjectName(QStringLiteral("summary"));
-        m_emptySummary->setWordWrap(true);
         m_emptySummary->setAlignment(Qt::AlignCenter);
         m_emptySummary->setMaximumWidth(320);
         v->addWidget(m_emptySummary, 0, Qt::AlignHCenter);
-        auto* note = RunStyle::label(ChatTexts::backgroundNote(), RunStyle::caption(font()), RunStyle::tertiary(), m_empty);
+        auto* note = new WrapLabel(ChatTexts::backgroundNote(), m_empty);
+        note->setTextFormat(Qt::PlainText);
+        note->setFont(RunStyle::caption(font()));
+        ToneColor::follow(note, RunStyle::tertiary());
         note->setAlignment(Qt::AlignCenter);
-        note->setWordWrap(true);
         v->addWidget(note, 0, Qt::AlignHCenter);
         v->addStretch(1);
         m_body->addWidget(m_empty);

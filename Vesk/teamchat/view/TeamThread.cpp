@@ -16,6 +16,7 @@
 #include "ui/Symbols.h"
 #include "ui/TeamAvatarView.h"
 #include "ui/ToneColor.h"
+#include "ui/WrapLabel.h"
 #include "voice/Voice.h"
 
 #include <QAbstractButton>
@@ -218,8 +219,7 @@ TeamThread::TeamThread(const ChatID& chat, AgentStore& store, TeamChatState& sta
     intro->addWidget(m_introAvatar, 0, Qt::AlignHCenter);
     m_introTitle = sized(new QLabel(m_intro), 15, QFont::DemiBold);
     intro->addWidget(m_introTitle, 0, Qt::AlignHCenter);
-    m_introText = sized(new QLabel(m_intro), 13);
-    m_introText->setWordWrap(true);
+    m_introText = sized(new WrapLabel(QString(), m_intro), 13);
     m_introText->setAlignment(Qt::AlignHCenter);
     m_introText->setMaximumWidth(360);
     ToneColor::follow(m_introText, ToneColor::secondary());
