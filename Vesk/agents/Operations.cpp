@@ -99,7 +99,7 @@ QString Operations::save(const Mission& mission, const std::optional<QString>& g
         return name;
     }
     QString error;
-    if (!Files::writeAtomic(file, mission.encode(onDisk), Files::Public, &error)) {
+    if (!Files::writeAtomic(file, mission.encode(onDisk), Files::Private, &error)) {
         Log::line(couldNotSave(name));
         return name;
     }
