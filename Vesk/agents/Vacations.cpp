@@ -14,7 +14,7 @@ QByteArray Vacations::marker(const std::optional<QDateTime>& until)
 
 bool Vacations::send(const Agent& agent, const std::optional<QDateTime>& until)
 {
-    return Files::writeAtomic(agent.dir + QStringLiteral("/done"), marker(until));
+    return Files::writeInside(agent.dir, agent.dir + QStringLiteral("/done"), marker(until));
 }
 
 QList<Agent> Vacations::end(const QList<Agent>& agents, const QDateTime& now)
