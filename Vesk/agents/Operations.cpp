@@ -6,6 +6,7 @@
 #include "agents/MarkerTime.h"
 #include "agents/RunIndex.h"
 #include "base/Files.h"
+#include "base/FilesGuard.h"
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Time.h"

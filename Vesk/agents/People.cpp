@@ -7,6 +7,7 @@
 #include "app/Features.h"
 #include "app/Flavor.h"
 #include "base/Files.h"
+#include "base/FilesGuard.h"
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Time.h"

@@ -4,6 +4,7 @@
 #include "agents/MarkerTime.h"
 #include "agents/Mission.h"
 #include "base/Files.h"
+#include "base/FilesGuard.h"
 #include "base/Log.h"
 #include "base/Time.h"
 

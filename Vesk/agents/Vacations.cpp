@@ -2,6 +2,7 @@
 
 #include "agents/MissionState.h"
 #include "base/Files.h"
+#include "base/FilesGuard.h"
 #include "base/Time.h"
 
 #include <QFile>

@@ -2,7 +2,6 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-#include <functional>
 #include <optional>
 #include <utility>
 
@@ -71,34 +70,12 @@ std::optional<QString> readWord(const QString& path);
 
 // Writes through a temporary file in the same folder, an fsync, a rename and
 // an fsync of the folder, so readers and a crash see the old or the new
-// contents, never half. A new file is created with `mode` from the start
-// (umask does not widen or narrow it); a file that is already there keeps
-// whatever it denied others, so a rewrite never widens it. Missing parent
-// folders are made 0700, each synced into its parent. A path that is a
-// symbolic link is written through the link: its target is replaced, the link
-// stays. Temporary files that earlier writes left in the folder, untouched for
-// staleTemporarySeconds, are removed. On failure the old file stays and
+// contents, never half. The file is created with `mode` from the start (umask
+// does not widen or narrow it). Missing parent folders are made, 0700 for a
+// private file. A path that is a symbolic link is written through the link:
+// its target is replaced, the link stays. On failure the old file stays and
 // `error` says why.
 bool writeAtomic(const QString& path, const QByteArray& bytes, int mode = Public, QString* error = nullptr);
-
-// writeAtomic() for a path named from outside input (the engine's output, a
-// link): refused unless the file, every link followed, lands inside `root`
-// (itself resolved, so a link the user made to or above it is honoured), and
-// never through a dangling link to a folder that is not there.
-bool writeInside(const QString& root, const QString& path, const QByteArray& bytes, int mode = Public,
-                 QString* error = nullptr);
-
-// Whether `path`, every link followed (a dangling one refused), lands inside `root` resolved.
-bool resolvesInside(const QString& root, const QString& path);
-
-constexpr int staleTemporarySeconds = 60;
-
-// Makes `folder` and any missing folder above it as writeAtomic() does: 0700,
-// each synced into its parent. True when it is a folder afterwards.
-bool makeFolder(const QString& folder);
-
-// Called with each folder synced; for tests of what is made durable.
-void setFolderSyncObserver(std::function<void(const QString&)> observer);
 
 // Writes all of `bytes` to `fd`, going on after interrupted or short writes.
 // False on an error, with errno set.

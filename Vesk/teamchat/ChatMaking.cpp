@@ -4,6 +4,7 @@
 #include "agents/HandedFiles.h"
 #include "agents/People.h"
 #include "base/Files.h"
+#include "base/FilesGuard.h"
 #include "platform/Alerts.h"
 #include "teamchat/GroupTurns.h"
 #include "teamchat/TeamChat.h"

@@ -5,6 +5,7 @@
 #include "agents/HandedFiles.h"
 #include "agents/People.h"
 #include "base/Files.h"
+#include "base/FilesGuard.h"
 #include "base/Log.h"
 #include "teamchat/GroupTurns.h"
 #include "teamchat/TeamChat.h"

@@ -6,6 +6,7 @@
 #include "agents/People.h"
 #include "app/SetupGate.h"
 #include "base/Files.h"
+#include "base/FilesGuard.h"
 #include "base/Log.h"
 #include "base/Time.h"
 #include "teamchat/GroupTurns.h"

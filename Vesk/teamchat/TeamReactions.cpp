@@ -2,6 +2,7 @@
 
 #include "agents/AgentStore.h"
 #include "base/Files.h"
+#include "base/FilesGuard.h"
 #include "base/Text.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatState.h"

@@ -3,6 +3,7 @@
 #include "agents/Vesk.h"
 #include "app/Flavor.h"
 #include "base/Files.h"
+#include "base/FilesGuard.h"
 #include "base/Log.h"
 #include "base/Proc.h"
 #include "voice/Fillers.h"

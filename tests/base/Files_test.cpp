@@ -1,4 +1,5 @@
 #include "base/Files.h"
+#include "base/FilesGuard.h"
 
 #include <QDir>
 #include <QFile>
