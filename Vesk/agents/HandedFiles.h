@@ -1,6 +1,8 @@
 #pragma once
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // The temporary files the store hands to the engine with "--image" and
@@ -12,5 +14,17 @@ namespace HandedFiles {
 std::optional<QString> picture(const QByteArray& png);
 // "<temporary folder>/vesk-context-<UUID>.md", the text in UTF-8.
 std::optional<QString> context(const QString& text);
+
+// A run's engine reads what it was handed when it starts; a file this old
+// belongs to a run that ended, whose program died before it could delete it.
+constexpr qint64 leftoverSeconds = 24 * 60 * 60;
+
+// Removes from `folder` the handed files ("vesk-shot-", "vesk-context-" and the
+// warm agent's "vesk-warm-", each a UUID and ".png" or ".md") that are plain
+// files of this user untouched since `now` less leftoverSeconds. Anything else
+// is left alone. Answers the paths removed.
+QStringList removeLeftovers(const QString& folder, const QDateTime& now);
+// removeLeftovers() in the temporary folder at the real time, off the calling thread.
+void removeLeftoversSoon();
 
 }  // namespace HandedFiles

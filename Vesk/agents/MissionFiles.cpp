@@ -61,7 +61,7 @@ bool save(const QString& agentsFolder, const Mission& mission, const QString& na
         return false;
     }
     QString why;
-    if (!Files::writeAtomic(path, mission.encode(onDisk.value()), Files::Public, &why)) {
+    if (!Files::writeAtomic(path, mission.encode(onDisk.value()), Files::Private, &why)) {
         Log::line(failed + QStringLiteral(": ") + why);
         return false;
     }

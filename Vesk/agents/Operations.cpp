@@ -6,6 +6,7 @@
 #include "agents/MarkerTime.h"
 #include "agents/RunIndex.h"
 #include "base/Files.h"
+#include "base/FilesGuard.h"
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Time.h"
@@ -18,10 +19,23 @@
 namespace {
 
 // A marker goes only into a folder that is there: writing must not bring back
-// an agent or run folder that was removed meanwhile.
-void putMarker(const QString& folder, const QString& name, const QByteArray& bytes)
+// an agent or run folder that was removed meanwhile. The engine makes these
+// folders and what is in them, so the marker must land inside `root`.
+void putMarker(const QString& root, const QString& folder, const QString& name, const QByteArray& bytes)
 {
-    if (QFileInfo(folder).isDir()) Files::writeAtomic(folder + QLatin1Char('/') + name, bytes);
+    if (QFileInfo(folder).isDir()) Files::writeInside(root, folder + QLatin1Char('/') + name, bytes);
+}
+
+// A run folder's marker stays inside the runs folder; an agent's inside the
+// agent's folder, which may be a link the user made.
+void putRunMarker(const QString& runDir, const QString& name, const QByteArray& bytes)
+{
+    putMarker(QFileInfo(runDir).path(), runDir, name, bytes);
+}
+
+void putAgentMarker(const QString& agentDir, const QString& name, const QByteArray& bytes)
+{
+    putMarker(agentDir, agentDir, name, bytes);
 }
 
 QString couldNotSave(const QString& name)
@@ -99,7 +113,7 @@ QString Operations::save(const Mission& mission, const std::optional<QString>& g
         return name;
     }
     QString error;
-    if (!Files::writeAtomic(file, mission.encode(onDisk), Files::Public, &error)) {
+    if (!Files::writeAtomic(file, mission.encode(onDisk), Files::Private, &error)) {
         Log::line(couldNotSave(name));
         return name;
     }
@@ -126,7 +140,7 @@ void Operations::markSeen(const QList<Run>& runs)
         if (run.status == QLatin1String("done") && !run.seen) marked << run;
     if (marked.isEmpty()) return;
     for (const Run& run : marked) {
-        putMarker(run.dir, QStringLiteral("seen"), {});
+        putRunMarker(run.dir, QStringLiteral("seen"), {});
         // Finished runs come from the cache: read this one again.
         m_runs.drop(run.dir);
     }
@@ -135,7 +149,7 @@ void Operations::markSeen(const QList<Run>& runs)
 
 void Operations::rate(const Run& run, const QString& rating)
 {
-    putMarker(run.dir, QStringLiteral("rating"), (rating + QLatin1Char('\n')).toUtf8());
+    putRunMarker(run.dir, QStringLiteral("rating"), (rating + QLatin1Char('\n')).toUtf8());
     Log::line(QStringLiteral("rated ") + run.id + QStringLiteral(": ") + rating);
     refresh();
 }
@@ -144,7 +158,7 @@ void Operations::rate(const Run& run, const QString& rating)
 
 void Operations::archive(const Agent& agent)
 {
-    putMarker(agent.dir, QStringLiteral("archived"), MarkerTime::text(Time::now()).toUtf8());
+    putAgentMarker(agent.dir, QStringLiteral("archived"), MarkerTime::text(Time::now()).toUtf8());
     refresh();
 }
 
@@ -160,7 +174,7 @@ void Operations::setArchived(const Agent& agent, bool archived)
     if (archived) {
         // Only where no marker is: a pause or a vacation stays, and so does a
         // marker that is there but cannot be read.
-        if (Files::contents(marker).isMissing()) putMarker(agent.dir, QStringLiteral("done"), "archived\n");
+        if (Files::contents(marker).isMissing()) putAgentMarker(agent.dir, QStringLiteral("done"), "archived\n");
     } else if (RunFiles::word(marker) == QStringLiteral("archived")) {
         QFile::remove(marker);
     }
@@ -172,7 +186,7 @@ void Operations::setActive(const Agent& agent, bool active)
     if (active)
         QFile::remove(agent.dir + QStringLiteral("/done"));
     else
-        putMarker(agent.dir, QStringLiteral("done"), "paused\n");
+        putAgentMarker(agent.dir, QStringLiteral("done"), "paused\n");
     refresh();
 }
 

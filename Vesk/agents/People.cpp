@@ -7,6 +7,7 @@
 #include "app/Features.h"
 #include "app/Flavor.h"
 #include "base/Files.h"
+#include "base/FilesGuard.h"
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Time.h"
@@ -149,7 +150,7 @@ bool People::writeFile(const Person& person)
     const auto onDisk = Json::objectFile(path);
     // A file that is there but cannot be read is left alone.
     if (onDisk.isUnreadable()) return false;
-    return Files::writeAtomic(path, person.encode(onDisk.value()), Files::Public);
+    return Files::writeAtomic(path, person.encode(onDisk.value()), Files::Private);
 }
 
 bool People::save(const Person& person)
@@ -279,7 +280,7 @@ QString People::home(const Person& person)
     if (!Person::usableID(person.id)) return {};
     const QString name = QStringLiteral("person-") + person.id;
     const QString folder = agentsDir() + QLatin1Char('/') + name;
-    QDir().mkpath(folder);
+    Files::makeFolder(folder);
     const std::pair<QString, QByteArray> files[] = {
         {QStringLiteral("persona.md"), personaText(person).toUtf8()},
         {QStringLiteral("agent.json"), agentSettings()},
@@ -292,7 +293,7 @@ QString People::home(const Person& person)
             continue;
         }
         if (now.hasValue() && now.value() == wanted) continue;
-        Files::writeAtomic(path, wanted, Files::Public);
+        Files::writeAtomic(path, wanted, Files::Private);
     }
     return name;
 }

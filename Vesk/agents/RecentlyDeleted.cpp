@@ -4,6 +4,7 @@
 #include "agents/MarkerTime.h"
 #include "agents/Mission.h"
 #include "base/Files.h"
+#include "base/FilesGuard.h"
 #include "base/Log.h"
 #include "base/Time.h"
 
@@ -32,7 +33,7 @@ void RecentlyDeleted::trash(const Agent& agent)
 
 std::optional<QString> RecentlyDeleted::move(const QString& name, const QString& from, const QString& to)
 {
-    QDir().mkpath(to);
+    Files::makeFolder(to);
     const auto source = AgentFolders::entry(from, name);
     auto target = AgentFolders::entry(to, name);
     if (!source || !target) {

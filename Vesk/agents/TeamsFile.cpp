@@ -54,7 +54,7 @@ bool setObjective(const QString& file, const QString& team, const QString& objec
     else
         teams.insert(team, QJsonObject{{QStringLiteral("objective"), objective}});
     QString error;
-    if (!Files::writeAtomic(file, Json::write(teams), Files::Public, &error)) {
+    if (!Files::writeAtomic(file, Json::write(teams), Files::Private, &error)) {
         Log::line(QStringLiteral("teams: could not write ") + file + QStringLiteral(": ") + error);
         return false;
     }

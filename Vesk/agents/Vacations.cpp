@@ -2,6 +2,7 @@
 
 #include "agents/MissionState.h"
 #include "base/Files.h"
+#include "base/FilesGuard.h"
 #include "base/Time.h"
 
 #include <QFile>
@@ -14,7 +15,7 @@ QByteArray Vacations::marker(const std::optional<QDateTime>& until)
 
 bool Vacations::send(const Agent& agent, const std::optional<QDateTime>& until)
 {
-    return Files::writeAtomic(agent.dir + QStringLiteral("/done"), marker(until));
+    return Files::writeInside(agent.dir, agent.dir + QStringLiteral("/done"), marker(until));
 }
 
 QList<Agent> Vacations::end(const QList<Agent>& agents, const QDateTime& now)

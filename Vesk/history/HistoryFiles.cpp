@@ -91,7 +91,7 @@ void HistoryFiles::write(const QString& path, const QByteArray& bytes, bool (*de
     }
     if (old.hasValue() && !decodes(*old)) {
         QString error;
-        if (!Files::writeAtomic(path + QStringLiteral(".bak"), *old, Files::Public, &error)) {
+        if (!Files::writeAtomic(path + QStringLiteral(".bak"), *old, Files::Private, &error)) {
             Log::line(QStringLiteral("history: %1 does not decode and could not be kept as %1.bak (%2); left as it is")
                           .arg(name, error));
             return;
@@ -99,7 +99,7 @@ void HistoryFiles::write(const QString& path, const QByteArray& bytes, bool (*de
         Log::line(QStringLiteral("history: %1 does not decode; kept as %1.bak").arg(name));
     }
     QString error;
-    if (!Files::writeAtomic(path, bytes, Files::Public, &error))
+    if (!Files::writeAtomic(path, bytes, Files::Private, &error))
         Log::line(QStringLiteral("history: %1 not saved (%2)").arg(name, error));
 }
 

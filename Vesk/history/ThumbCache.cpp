@@ -1,5 +1,8 @@
 #include "history/ThumbCache.h"
 
+#include "base/Files.h"
+
+#include <QBuffer>
 #include <QCache>
 #include <QImageReader>
 #include <QMetaObject>
@@ -24,7 +27,14 @@ int costOf(const QImage& image) { return qMax(1, int(image.sizeInBytes() / 1024)
 
 std::optional<QImage> make(const QString& path, double px)
 {
-    QImageReader reader(path);
+    // The path comes from a session record: read it the way every outside file
+    // is read, so a pipe or device there gives no picture instead of a hang.
+    const auto bytes = Files::contents(path);
+    if (!bytes) return std::nullopt;
+    QBuffer buffer;
+    buffer.setData(*bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     const int limit = qMax(1, int(px));
     const QSize size = reader.size();

@@ -1,6 +1,7 @@
 #include "shell/LaunchHooks.h"
 
 #include "agents/AgentStore.h"
+#include "agents/HandedFiles.h"
 #include "agents/People.h"
 #include "app/Flavor.h"
 #include "app/Permissions.h"
@@ -21,6 +22,7 @@ LaunchHooks LaunchHooks::entries()
     h.registerLinks = [] {};
     h.adoptPeople = [] { People::shared().adopt(); };
     h.endVacations = [] { AgentStore::shared().endVacations(); };
+    h.removeLeftovers = HandedFiles::removeLeftoversSoon;
     h.migrateArchivedChats = [] { ArchivedChats::migrate(); };
     h.openTeamChat = [](std::optional<ChatID> chat) { TeamChat::open(chat); };
     h.startRelay = Entries::startRelay;

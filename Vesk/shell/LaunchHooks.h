@@ -17,6 +17,7 @@ struct LaunchHooks {
     std::function<void()> registerLinks;
     std::function<void()> adoptPeople;
     std::function<void()> endVacations;
+    std::function<void()> removeLeftovers;  // handed files of runs that ended
     std::function<void()> migrateArchivedChats;
     std::function<void(std::optional<ChatID>)> openTeamChat;
     std::function<void()> startRelay;

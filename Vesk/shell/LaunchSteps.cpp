@@ -43,6 +43,7 @@ void schedule(StartupSchedule& s, const QStringList& arguments, const LaunchHook
         s.after(1000, QStringLiteral("team chat"), [h] { h->openTeamChat(std::nullopt); });
     s.after(2000, QStringLiteral("relay"), [h] { h->startRelay(); });
     s.after(4000, QStringLiteral("icloud pairing"), [h] { h->startICloudPair(); });
+    s.after(5000, QStringLiteral("leftovers"), [h] { h->removeLeftovers(); });
     windowFlags(s, arguments, hooks);
 }
 

@@ -4,6 +4,7 @@
 #include "agents/HandedFiles.h"
 #include "agents/People.h"
 #include "base/Files.h"
+#include "base/FilesGuard.h"
 #include "platform/Alerts.h"
 #include "teamchat/GroupTurns.h"
 #include "teamchat/TeamChat.h"
@@ -30,7 +31,7 @@ void startDM(const TeamContact& contact, const QString& text, AgentStore& store,
     store.vesk(args, [&store, runs, id = contact.id](const std::optional<QString>& runID) {
         if (!runID) return;
         // The marker names the contact; without it the run is no direct chat.
-        Files::writeAtomic(runs + *runID + QStringLiteral("/dm"), (id + QLatin1Char('\n')).toUtf8());
+        Files::writeInside(runs, runs + *runID + QStringLiteral("/dm"), (id + QLatin1Char('\n')).toUtf8());
         store.dropCachedRun(runs + *runID);
         store.refresh();
         TeamChat::state().open(ChatID::dm(*runID));

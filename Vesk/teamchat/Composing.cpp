@@ -89,8 +89,12 @@ const QStringList& refusedExtensions()
 
 std::optional<TeamChatAttachment> readPicture(const QString& path)
 {
-    if (!Files::isFile(path)) return std::nullopt;
-    QImageReader reader(path);
+    const auto bytes = Files::contents(path);
+    if (!bytes) return std::nullopt;
+    QBuffer source;
+    source.setData(*bytes);
+    source.open(QIODevice::ReadOnly);
+    QImageReader reader(&source);
     reader.setAutoTransform(true);
     const QImage image = reader.read();
     if (image.isNull()) return std::nullopt;

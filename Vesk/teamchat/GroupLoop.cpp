@@ -5,6 +5,7 @@
 #include "agents/HandedFiles.h"
 #include "agents/People.h"
 #include "base/Files.h"
+#include "base/FilesGuard.h"
 #include "base/Log.h"
 #include "teamchat/GroupTurns.h"
 #include "teamchat/TeamChat.h"
@@ -126,10 +127,11 @@ void next(const QString& groupID, AgentStore& store)
         } else {
             store.vesk(args, [groupID, round, member, agent, &store](const std::optional<QString>& runID) {
                 if (runID) {
-                    const QString dir = store.home() + QLatin1Char('/') + agent + QStringLiteral("/runs/") + *runID;
+                    const QString runs = store.home() + QLatin1Char('/') + agent + QStringLiteral("/runs");
+                    const QString dir = runs + QLatin1Char('/') + *runID;
                     if (QFileInfo(dir).isDir()) {
-                        Files::writeAtomic(dir + QStringLiteral("/group"), (groupID + QLatin1Char('\n')).toUtf8());
-                        Files::writeAtomic(dir + QStringLiteral("/dm"), (member.id + QLatin1Char('\n')).toUtf8());
+                        Files::writeInside(runs, dir + QStringLiteral("/group"), (groupID + QLatin1Char('\n')).toUtf8());
+                        Files::writeInside(runs, dir + QStringLiteral("/dm"), (member.id + QLatin1Char('\n')).toUtf8());
                         store.dropCachedRun(dir);
                     }
                     store.refresh();

@@ -6,6 +6,7 @@
 #include "agents/People.h"
 #include "app/SetupGate.h"
 #include "base/Files.h"
+#include "base/FilesGuard.h"
 #include "base/Log.h"
 #include "base/Time.h"
 #include "teamchat/GroupTurns.h"
@@ -143,7 +144,7 @@ SendResult dispatch(const QString& text, const ChatID& chat, const std::optional
         const QString folder = store.home() + QLatin1Char('/') + chat.value + QStringLiteral("/runs/");
         start(store, args, done, [seat, folder](const QString& runID) {
             // Which member the message was for, so the thread can show it.
-            if (seat) Files::writeAtomic(folder + runID + QStringLiteral("/to"), (*seat + QLatin1Char('\n')).toUtf8());
+            if (seat) Files::writeInside(folder, folder + runID + QStringLiteral("/to"), (*seat + QLatin1Char('\n')).toUtf8());
         });
         return {Outcome::sent, {}};
     }

@@ -3,6 +3,7 @@
 #include "agents/Vesk.h"
 #include "app/Flavor.h"
 #include "base/Files.h"
+#include "base/FilesGuard.h"
 #include "base/Log.h"
 #include "base/Proc.h"
 #include "voice/Fillers.h"
@@ -232,7 +233,7 @@ void LiveSession::markCut(const std::optional<QString>& turn, const QString& hea
     const QString runs = Flavor::data() + QStringLiteral("/agents/") + m_setup.home + QStringLiteral("/runs");
     const auto folder = Files::childPath(runs, *turn);
     if (!folder || turn->contains(QLatin1Char('/'))) return;
-    Files::writeAtomic(*folder + QStringLiteral("/cut"), heard.toUtf8(), Files::Private);
+    Files::writeInside(runs, *folder + QStringLiteral("/cut"), heard.toUtf8(), Files::Private);
 }
 
 void LiveSession::close()

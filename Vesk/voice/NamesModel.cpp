@@ -63,7 +63,7 @@ void NamesModel::save()
     const QString path = Pronounce::url();
     if (m_unparsed) {
         QString why;
-        if (!Files::writeAtomic(path + QStringLiteral(".bak"), *m_unparsed, Files::Public, &why)) {
+        if (!Files::writeAtomic(path + QStringLiteral(".bak"), *m_unparsed, Files::Private, &why)) {
             Log::line(QStringLiteral("names: could not keep %1.bak (%2); left as it is").arg(path, why));
             return;
         }
@@ -71,6 +71,6 @@ void NamesModel::save()
         m_unparsed.reset();
     }
     QString why;
-    if (!Files::writeAtomic(path, Pronounce::encode(m_rows), Files::Public, &why))
+    if (!Files::writeAtomic(path, Pronounce::encode(m_rows), Files::Private, &why))
         Log::line(QStringLiteral("names: could not write %1 (%2)").arg(path, why));
 }

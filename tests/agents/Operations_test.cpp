@@ -18,6 +18,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -103,6 +105,9 @@ TEST(Operations, SaveWritesSortedMissionThenInitsAndRefreshes)
     const QString file = f.data.agentDir("mission-morning-news") + "/mission.json";
     EXPECT_EQ(f.bytes(file), mission.encode());
     EXPECT_EQ(f.bytes(file), Json::write(mission.toJson()));  // indented, sorted keys
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);  // the user's words
     EXPECT_TRUE(TestHome::readLog().contains(" mission saved: mission-morning-news\n"));
     EXPECT_EQ(f.refreshes, 0);  // the refresh waits for the engine
     f.waitForEngine(ended, 1);
@@ -277,6 +282,29 @@ TEST(Operations, MarkersAreNotWrittenIntoFoldersThatAreGone)
     f.ops.setArchived(agent, true);
     EXPECT_FALSE(QFile::exists(f.data.agentDir("gone")));
     EXPECT_FALSE(QFile::exists(agent.dir));
+}
+
+TEST(Operations, MarkersFollowNoLinkOutOfTheirFolder)
+{
+    // What the engine left in a run or agent folder cannot send a marker elsewhere.
+    Folders f;
+    const QString outside = TestHome::path() + "/outside";
+    QDir().mkpath(outside);
+    ASSERT_TRUE(Files::writeAtomic(outside + "/kept", "mine\n"));
+    const ::Run run = *f.data.run("mission-x", "20260101-090000").status("done").read();
+    f.data.mission("mission-x", missionTitled("X").toJson());
+    const Agent agent = f.data.record("mission-x");
+    auto link = [](const QString& target, const QString& at) {
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0) << qPrintable(at);
+    };
+    link(outside + "/kept", run.dir + "/rating");
+    link(outside + "/made/seen", run.dir + "/seen");
+    link(outside + "/archived", agent.dir + "/archived");
+    f.ops.rate(run, "useful");
+    f.ops.markSeen({run});
+    f.ops.archive(agent);
+    EXPECT_EQ(f.bytes(outside + "/kept"), "mine\n");
+    EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"kept"});
 }
 
 // --- agent markers ------------------------------------------------------------------------------

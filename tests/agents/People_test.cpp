@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -271,6 +272,16 @@ TEST(People, SaveWritesThePersonAndCarriesItIntoItsMissions)
 
     EXPECT_EQ(Files::read(data.agentDir("mission-none") + "/mission.json").value_or(""), untouched);
     EXPECT_TRUE(TestHome::readLog().contains("people: saved ann-1a2b\n"));
+
+    // The person, their persona and the missions they touch are the user's alone.
+    auto modeOf = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    for (const QString& path : {data.peopleDir() + "/ann-1a2b.json", data.agents() + "/person-ann-1a2b/persona.md",
+                                data.agentDir("mission-led") + "/mission.json"})
+        EXPECT_EQ(modeOf(path), 0600) << qPrintable(path);
+    EXPECT_EQ(modeOf(data.agents() + "/person-ann-1a2b"), 0700);
 }
 
 TEST(People, AFailedSaveTouchesNoMissionAndSaysSo)

@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <QDir>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace EngineTest;
@@ -317,4 +319,41 @@ TEST(Requests, HandedFilesArePrivate)
     qputenv("TMPDIR", QFile::encodeName(TestHome::path() + "/gone"));
     EXPECT_FALSE(HandedFiles::picture("PNG"));
     EXPECT_FALSE(HandedFiles::context("text"));
+}
+
+TEST(Requests, HandedFilesLeftByADeadProgramAreRemovedAtStart)
+{
+    const QString folder = ownTempFolder();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString uuid = "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9";
+    auto place = [&](const QString& name, qint64 ageSeconds, bool asLink = false) {
+        const QString path = folder + "/" + name;
+        if (asLink) {
+            EXPECT_EQ(::symlink("/dev/null", QFile::encodeName(path).constData()), 0);
+            return;
+        }
+        EXPECT_TRUE(Files::writeAtomic(path, "x", Files::Private));
+        const qint64 when = now.toSecsSinceEpoch() - ageSeconds;
+        const timespec times[2] = {{time_t(when), 0}, {time_t(when), 0}};
+        EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    };
+    const qint64 day = HandedFiles::leftoverSeconds;
+    place("vesk-shot-" + uuid + ".png", day + 60);
+    place("vesk-context-" + uuid + ".md", 3 * day);
+    place("vesk-warm-" + uuid + ".md", day + 1);
+    place("vesk-context-1A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9.md", day - 60);  // a run that may still read it
+    place("vesk-context-notes.md", 3 * day);                                      // not a handed name
+    place("vesk-tg-" + uuid + ".ogg", 3 * day);
+    place("mine-" + uuid + ".png", 3 * day);
+    place("vesk-shot-2A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9.png", 0, true);         // a link, not ours to remove
+
+    QStringList removed = HandedFiles::removeLeftovers(folder, now);
+    removed.sort();
+    EXPECT_EQ(removed, (QStringList{folder + "/vesk-context-" + uuid + ".md", folder + "/vesk-shot-" + uuid + ".png",
+                                    folder + "/vesk-warm-" + uuid + ".md"}));
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"mine-" + uuid + ".png", "vesk-context-1A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9.md",
+                                 "vesk-context-notes.md", "vesk-shot-2A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9.png",
+                                 "vesk-tg-" + uuid + ".ogg"}));
 }

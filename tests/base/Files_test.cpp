@@ -1,4 +1,5 @@
 #include "base/Files.h"
+#include "base/FilesGuard.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <ctime>
 #include <thread>
 #include <unistd.h>
 
@@ -174,8 +176,102 @@ TEST(Files, WriteAtomicMakesTheFoldersOfAPrivateFilePrivate)
     EXPECT_EQ(modeOf(home + "/kept/new"), 0700);
     EXPECT_EQ(modeOf(home + "/kept/new/deeper"), 0700);
     EXPECT_EQ(modeOf(home + "/kept/new/deeper/secret"), 0600);
-    EXPECT_EQ(modeOf(home + "/open"), 0755);
-    EXPECT_EQ(modeOf(home + "/open/deeper"), 0755);
+    // Folders we make are ours alone whatever the file holds.
+    EXPECT_EQ(modeOf(home + "/open"), 0700);
+    EXPECT_EQ(modeOf(home + "/open/deeper"), 0700);
+    EXPECT_EQ(modeOf(home + "/open/deeper/notes"), 0644);
+}
+
+TEST(Files, RewriteNeverWidensWhatAFileDeniesOthers)
+{
+    const QString home = QDir::homePath();
+    struct Case { const char* name; int before; int asked; int after; } cases[] = {
+        {"narrowed-by-user", 0600, Files::Public, 0600},  // a settings file the user closed
+        {"group-only", 0640, Files::Public, 0640},
+        {"once-public", 0644, Files::Private, 0600},      // our own file, now private
+        {"script", 0644, 0755, 0744},                     // the owner's rights are as asked
+    };
+    for (const auto& c : cases) {
+        const QString path = home + "/modes/" + c.name;
+        ASSERT_TRUE(Files::writeAtomic(path, "old", c.before)) << c.name;
+        ASSERT_EQ(modeOf(path), c.before) << c.name;
+        ASSERT_TRUE(Files::writeAtomic(path, "new", c.asked)) << c.name;
+        EXPECT_EQ(modeOf(path), c.after) << c.name;
+        EXPECT_EQ(Files::read(path), QByteArray("new")) << c.name;
+    }
+}
+
+TEST(Files, WriteRemovesStaleTemporaryFilesOfCutShortWrites)
+{
+    const QString folder = QDir::homePath() + "/cut";
+    ASSERT_TRUE(Files::writeAtomic(folder + "/mission.json", "{}"));
+    auto place = [&](const QString& name, qint64 ageSeconds) {
+        const QString path = folder + "/" + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        const timespec when[2] = {{::time(nullptr) - ageSeconds, 0}, {::time(nullptr) - ageSeconds, 0}};
+        EXPECT_EQ(::utimensat(AT_FDCWD, native(path).constData(), when, 0), 0);
+    };
+    place(".mission.json.tmp-0badf00d", 120);    // stale, ours: removed
+    place(".people.json.tmp-12345678", 3600);    // another file's, stale: removed too
+    place(".mission.json.tmp-deadbeef", 5);      // a write going on now: kept
+    place(".mission.json.tmp-XYZ", 3600);        // not our pattern: kept
+    place("notes.tmp-0badf00d", 3600);           // not hidden: kept
+    ASSERT_TRUE(Files::writeAtomic(folder + "/mission.json", "{\"a\": 1}"));
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{".mission.json.tmp-XYZ", ".mission.json.tmp-deadbeef", "mission.json", "notes.tmp-0badf00d"}));
+}
+
+TEST(Files, NewFoldersAreSyncedIntoTheirParents)
+{
+    QStringList synced;
+    Files::setFolderSyncObserver([&](const QString& folder) { synced << folder; });
+    const QString home = QDir::homePath();
+    ASSERT_TRUE(Files::writeAtomic(home + "/one/two/file", "x"));
+    Files::setFolderSyncObserver({});
+    // Each new folder's entry in its parent, then the file's in its folder.
+    EXPECT_EQ(synced, (QStringList{home, home + "/one", home + "/one/two"}));
+}
+
+TEST(Files, WritesNamedFromOutsideStayInsideTheirFolder)
+{
+    const QString home = QDir::homePath();
+    const QString runs = home + "/data/runs";
+    QDir().mkpath(runs + "/ok");
+    QDir().mkpath(home + "/elsewhere");
+    // The data folder reached through a link the user made is followed.
+    ASSERT_EQ(::symlink(native(home + "/data").constData(), native(home + "/linked-data").constData()), 0);
+    ASSERT_EQ(::symlink("../elsewhere", native(runs + "/out").constData()), 0);
+    ASSERT_EQ(::symlink(native(home + "/nowhere").constData(), native(runs + "/gone").constData()), 0);
+    ASSERT_EQ(::symlink(native(home + "/elsewhere/x").constData(), native(runs + "/ok/to-file").constData()), 0);
+    ASSERT_EQ(::symlink(native(home + "/new-place/f").constData(), native(runs + "/ok/dangling").constData()), 0);
+    ASSERT_EQ(::symlink("../ok/dm", native(runs + "/ok/inner").constData()), 0);
+    struct Case { QString root; QString path; bool ok; } cases[] = {
+        {runs, runs + "/ok/dm", true},
+        {runs, runs + "/ok/new/dm", true},
+        {home + "/linked-data/runs", home + "/linked-data/runs/ok/to", true},
+        {runs, runs + "/ok/inner", true},              // a link that stays inside
+        {runs, runs + "/out/dm", false},               // a run folder that links out
+        {runs, runs + "/gone/dm", false},              // a dangling folder link
+        {runs, runs + "/gone/deeper/dm", false},
+        {runs, runs + "/ok/to-file", false},           // a file that links out
+        {runs, runs + "/ok/dangling", false},          // a dangling file link to a folder not there
+        {runs, runs + "/../escape", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Files::resolvesInside(c.root, c.path), c.ok) << qPrintable(c.path);
+        QString error;
+        EXPECT_EQ(Files::writeInside(c.root, c.path, "seat\n", Files::Private, &error), c.ok) << qPrintable(c.path);
+        EXPECT_EQ(error.isEmpty(), c.ok) << qPrintable(error);
+    }
+    EXPECT_EQ(Files::read(runs + "/ok/dm"), QByteArray("seat\n"));
+    EXPECT_TRUE(QDir(home + "/elsewhere").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(home + "/nowhere"));
+    EXPECT_FALSE(QFileInfo::exists(home + "/new-place"));
+    EXPECT_FALSE(QFileInfo::exists(home + "/data/escape"));
+    EXPECT_FALSE(QFileInfo::exists(home + "/escape"));
 }
 
 TEST(Files, WriteAtomicGoesThroughSymbolicLinks)

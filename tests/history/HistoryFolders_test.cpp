@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace HistoryFixtures;
 
@@ -23,6 +24,13 @@ QString dir() { return TestHome::dataFolder() + "/history"; }
 QByteArray bytesOf(const QString& name)
 {
     return Files::contents(dir() + "/" + name).value();
+}
+
+int modeOf(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    return st.st_mode & 07777;
 }
 
 QJsonObject jsonOf(const QString& name)
@@ -91,6 +99,10 @@ TEST(HistoryFiles, FoldersAreIndentedAndSortedPinsCompact)
     EXPECT_EQ(again.inFolder(), model.inFolder());
     EXPECT_EQ(again.pinnedSessions(), model.pinnedSessions());
     EXPECT_EQ(again.pinnedTurns(), model.pinnedTurns());
+    // Folder names and pinned prompts are the user's words: theirs alone.
+    EXPECT_EQ(modeOf(dir()), 0700);
+    EXPECT_EQ(modeOf(dir() + "/folders.json"), 0600);
+    EXPECT_EQ(modeOf(dir() + "/pins.json"), 0600);
     settle(again);
     settle(model);
 }
@@ -261,6 +273,7 @@ TEST(HistoryFiles, AFileThatDoesNotDecodeIsKeptBesideBeforeTheFirstSave)
     // Once good, later saves keep no copy: the backup stays the user's old file.
     model.togglePin(session("c"));
     EXPECT_EQ(bytesOf("pins.json.bak"), R"({"sessions":["a"]})");
+    EXPECT_EQ(modeOf(dir() + "/pins.json.bak"), 0600);
 }
 
 TEST(HistoryFiles, AFileThatCannotBeReadIsLeftAlone)

@@ -8,10 +8,13 @@
 #include "support/Render.h"
 #include "support/TestHome.h"
 
+#include <QFile>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -91,4 +94,21 @@ TEST(ThumbCache, TheTileShowsThePictureOpensItAndTaps)
     EXPECT_TRUE(workspace.opened.isEmpty());
     QTest::mouseDClick(&second, Qt::LeftButton);
     EXPECT_EQ(workspace.opened, QStringList{path});
+}
+
+TEST(ThumbCache, APipeWhereThePictureShouldBeGivesThePlaceholderAtOnce)
+{
+    ThumbCache::clearForTesting();
+    const QString pipe = TestHome::path() + "/shot.png";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    Thumb tile(pipe, 100);
+    const QImage placeholder = Render::grab(&tile);
+    QSignalSpy made(&tile, &Thumb::imageChanged);
+    tile.show();
+    ASSERT_TRUE(made.wait(30000));
+    EXPECT_EQ(tile.image(), std::nullopt);
+    EXPECT_EQ(Render::grab(&tile).pixelColor(50, 35), placeholder.pixelColor(50, 35));
+    // No worker is left waiting for a writer, so quitting does not hang.
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
+    EXPECT_TRUE(ThumbCache::keys().isEmpty());
 }

@@ -65,6 +65,14 @@ TEST(SchemeHandler, InstallWritesIntoTheUsersFoldersOnce)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(TestHome::path() + "/config"));
     EXPECT_EQ(SchemeHandler::applicationsFolder(), TestHome::path() + "/data/applications");
     EXPECT_EQ(SchemeHandler::mimeAppsPath(), TestHome::path() + "/config/mimeapps.list");
+
+    // A list the user keeps private stays private when the handler is added to it.
+    ASSERT_TRUE(Files::writeAtomic(SchemeHandler::mimeAppsPath(), "[Added Associations]\n", Files::Private));
+    ASSERT_TRUE(SchemeHandler::install(entry));
+    EXPECT_TRUE(Files::read(SchemeHandler::mimeAppsPath())->contains("x-scheme-handler/tromble=vesk-tromble.desktop;"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(SchemeHandler::mimeAppsPath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST(SchemeHandler, AnUnreadableMimeAppsListIsLeftAlone)

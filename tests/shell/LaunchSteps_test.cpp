@@ -49,6 +49,7 @@ TEST(LaunchSteps, ThePlainStartRunsEachStepAtItsDelay)
                                    "2000 startRelay",
                                    "2500 adoptPeople",
                                    "4000 startICloudPair",
+                                   "5000 removeLeftovers",
                                    "60000 endVacations",
                                    "120000 endVacations",
                                }));

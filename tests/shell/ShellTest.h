@@ -78,6 +78,7 @@ inline LaunchHooks recordingHooks(QStringList& calls, const FakeTimers& timers)
     h.registerLinks = plain("registerLinks");
     h.adoptPeople = plain("adoptPeople");
     h.endVacations = plain("endVacations");
+    h.removeLeftovers = plain("removeLeftovers");
     h.migrateArchivedChats = plain("migrateArchivedChats");
     h.openTeamChat = [note](std::optional<ChatID> chat) { note(chat ? "openTeamChat " + chat->value : "openTeamChat"); };
     h.startRelay = plain("startRelay");

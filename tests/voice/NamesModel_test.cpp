@@ -38,6 +38,8 @@ TEST(NamesModel, EveryEditWritesTheWholeListAtOnce)
     model.remove(0);
     EXPECT_EQ(fileBytes(Pronounce::url()), Pronounce::encode({{"Kit", "kitt"}}));
     EXPECT_EQ(changed.count(), 4);
+    // Written first as anyone could read it, the list is the user's alone once saved.
+    EXPECT_EQ(QFileInfo(Pronounce::url()).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
 
     // No change, no write and no signal; rows out of range change nothing.
     model.setName(0, "Kit");

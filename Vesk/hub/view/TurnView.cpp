@@ -1,6 +1,7 @@
 #include "hub/view/TurnView.h"
 
 #include "app/Palette.h"
+#include "base/Files.h"
 #include "hub/RunTexts.h"
 #include "hub/view/RunStyle.h"
 #include "hub/view/SpeakButton.h"
@@ -12,7 +13,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QImageReader>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -157,8 +158,9 @@ QWidget* TurnView::question(const RunSnapshot& run)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     if (run.image) {
-        QImageReader reader(*run.image);
-        const QImage image = reader.read();
+        // Read as every run file is, so a pipe put there meanwhile cannot hang the window.
+        const auto bytes = Files::contents(*run.image);
+        const QImage image = bytes ? QImage::fromData(*bytes) : QImage();
         if (!image.isNull()) column->addWidget(new Picture(image, [this] { openImage(); }, box), 0, Qt::AlignRight);
     }
     auto* bubble = new Bubble(run.run.question, box);
