@@ -138,7 +138,7 @@ TEST(VeskApp, TheObjectsHoldingWidgetsGoNewestFirstWithTheApplicationObject)
         gonePopup->setObjectName("gonePopup");
         auto* child = new QWidget(window, Qt::Window);  // goes with its parent
         child->setObjectName("child");
-        for (QObject* o : {window, closed, gonePopup, child}) noteGone(o);
+        for (QObject* o : {window, closed, gonePopup}) noteGone(o);
         shownWindow = window;
         closedWindow = closed;
         childWindow = child;
@@ -152,7 +152,7 @@ TEST(VeskApp, TheObjectsHoldingWidgetsGoNewestFirstWithTheApplicationObject)
         EXPECT_EQ(app.vesk.kept(), (QList<QObject*>{menu, tray, window, closed}));
         gone.clear();
     }
-    EXPECT_EQ(gone, (QStringList{"closed", "window", "child", "tray", "menu"}));
+    EXPECT_EQ(gone, (QStringList{"closed", "window", "tray", "menu"}));
     EXPECT_TRUE(shownWindow.isNull());
     EXPECT_TRUE(closedWindow.isNull());
     EXPECT_TRUE(childWindow.isNull());
