@@ -5,9 +5,12 @@
 #include "shell/Entries.h"
 
 #include <QApplication>
+#include <QLayout>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace AppMenus {
@@ -166,6 +169,68 @@ QMenuBar* menuBar(QWidget* window)
         });
     }
     return bar;
+}
+
+namespace {
+
+const char* const barName = "appMenuBar";
+
+// Gives each window its bar as it is shown, before it reaches the screen.
+class WindowFollower final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (takesBar(widget)) attach(widget);
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+bool takesBar(const QWidget* window)
+{
+    return window && window->isWindow() && !window->parentWidget() && window->windowType() == Qt::Window
+           && !window->windowFlags().testFlag(Qt::FramelessWindowHint);
+}
+
+QMenuBar* attach(QWidget* window)
+{
+    if (auto* had = window->findChild<QMenuBar*>(QLatin1String(barName), Qt::FindDirectChildrenOnly)) return had;
+    auto* main = qobject_cast<QMainWindow*>(window);
+    // A main window with a menu bar of its own keeps it.
+    if (main && main->menuWidget()) return qobject_cast<QMenuBar*>(main->menuWidget());
+    QMenuBar* bar = menuBar(window);
+    bar->setObjectName(QLatin1String(barName));
+    // In the window itself, as on a desktop without a global menu.
+    bar->setNativeMenuBar(false);
+    if (main) {
+        main->setMenuBar(bar);
+    } else if (QLayout* layout = window->layout()) {
+        layout->setMenuBar(bar);
+    } else {
+        // No layout: the bar takes the top, and a layout with nothing in it keeps it there.
+        auto* holder = new QVBoxLayout(window);
+        holder->setContentsMargins(0, 0, 0, 0);
+        holder->setMenuBar(bar);
+    }
+    bar->show();
+    return bar;
+}
+
+void followWindows()
+{
+    static bool following = false;
+    if (following || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    following = true;
+    auto* follower = new WindowFollower(QCoreApplication::instance());
+    follower->setObjectName(QStringLiteral("appMenusFollower"));
+    QCoreApplication::instance()->installEventFilter(follower);
 }
 
 }  // namespace AppMenus

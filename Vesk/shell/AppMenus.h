@@ -47,4 +47,12 @@ Actions live(QWidget* window);
 // A menu bar for `window` (its parent), kept current each time a menu opens.
 QMenuBar* menuBar(QWidget* window);
 
+// Whether `window` takes the bar: an ordinary window of the program without a parent.
+bool takesBar(const QWidget* window);
+// Gives `window` its bar, above its content, once; answers the bar it has.
+QMenuBar* attach(QWidget* window);
+// From now on every window that takes the bar gets it as it is first shown, so the
+// views need not know about the menus. Later calls do nothing.
+void followWindows();
+
 }  // namespace AppMenus

@@ -5,6 +5,7 @@
 #include "board/ChecklistModel.h"
 #include "board/view/ChecklistWindow.h"
 #include "history/view/HistoryWindow.h"
+#include "hub/HubState.h"
 #include "hub/view/AgentWindows.h"
 #include "teamchat/TeamChatModel.h"
 #include "usage/view/UsageWindow.h"
@@ -89,9 +90,29 @@ void openGroupNameSheet(const QString&) { missing("group name sheet"); }
 void openSettingsAt(const QString&) { missing("settings window"); }
 void openLenses() { missing("lens window"); }
 
-void showShelf() { missing("hub shelf"); }
-void showMission(const Agent&, bool) { missing("hub mission"); }
-void showFleet() { missing("hub fleet"); }
+void showShelf()
+{
+    // The chart is on while the window comes up, and the switch is left off.
+    HubState& hub = AgentWindows::state();
+    hub.setSelection(HubSelection::shelf());
+    hub.setShowChart(true);
+    AgentWindows::show();
+    hub.setShowChart(false);
+}
+void showMission(const Agent& agent, bool allStatuses)
+{
+    HubState& hub = AgentWindows::state();
+    if (allStatuses) hub.setStatus(QStringLiteral("all"));
+    hub.setSelection(HubSelection::mission(agent.name));
+    hub.select(agent);
+    AgentWindows::show();
+}
+void showFleet()
+{
+    // Until the chart is drawn, its place stays empty beside the page.
+    AgentWindows::state().setShowChart(true);
+    AgentWindows::show();
+}
 void missionForm(const QString& agent)
 {
     if (const std::optional<Agent> found = AgentStore::shared().agentNamed(agent); found && found->mission)

@@ -6,6 +6,7 @@
 #include "app/Permissions.h"
 #include "base/Log.h"
 #include "platform/Defaults.h"
+#include "shell/AppMenus.h"
 #include "shell/MenuContent.h"
 #include "shell/MenuContentView.h"
 #include "shell/Shortcuts.h"
@@ -13,26 +14,84 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPointer>
 #include <QSystemTrayIcon>
+#include <QVBoxLayout>
 
 namespace Menus {
 namespace {
 
-QSystemTrayIcon* g_tray = nullptr;
-QMenu* g_menu = nullptr;
+QPointer<QSystemTrayIcon> g_tray;
+QPointer<QMenu> g_menu;
+QPointer<QWidget> g_window;
+
+// Made with no parent and handed to the owner; without one the application object keeps it.
+void hand(QObject* object, const Keep& keep)
+{
+    if (keep) keep(object);
+    else if (!object->isWidgetType()) object->setParent(QCoreApplication::instance());
+}
 
 void redraw(MenuContentView* view)
 {
     view->apply(MenuContent::rows(MenuContent::current(), MenuContent::live()));
 }
 
-void makeTray()
+// The mark in the window's text colour, for a window of its own (the tray tints it itself).
+QPixmap tintedMark(const QWidget* on)
+{
+    QImage mark = FactoryMark::image(2);
+    QPainter p(&mark);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(mark.rect(), on->palette().color(QPalette::WindowText));
+    p.end();
+    mark.setDevicePixelRatio(2);
+    return QPixmap::fromImage(mark);
+}
+
+// No tray host: the menu-bar item's menu in a small window of its own, as its menu bar.
+void makeWindow(const Keep& keep)
+{
+    auto* window = new QWidget(nullptr, Qt::Window);
+    window->setObjectName(QStringLiteral("menuWindow"));
+    window->setWindowTitle(AppName::shown());
+    window->setWindowIcon(FactoryMark::menuBar());
+    // Closing only hides it: a second launch brings it back.
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* layout = new QVBoxLayout(window);
+    auto* bar = new QMenuBar(window);
+    bar->setObjectName(QStringLiteral("menuWindowBar"));
+    bar->setNativeMenuBar(false);
+    g_menu->setTitle(AppName::shown());
+    bar->addMenu(g_menu);
+    layout->setMenuBar(bar);
+    auto* row = new QHBoxLayout;
+    auto* mark = new QLabel(window);
+    mark->setObjectName(QStringLiteral("menuWindowMark"));
+    mark->setPixmap(tintedMark(window));
+    auto* name = new QLabel(AppName::shown(), window);
+    row->addWidget(mark);
+    row->addWidget(name, 1);
+    layout->addLayout(row);
+    window->resize(240, window->sizeHint().height());
+    g_window = window;
+    hand(window, keep);
+    window->show();
+}
+
+void makeTray(const Keep& keep)
 {
     g_menu = new QMenu();
     g_menu->setObjectName(QStringLiteral("trayMenu"));
-    auto* view = new MenuContentView(g_menu, g_menu);
-    QObject::connect(g_menu, &QMenu::aboutToShow, view, [view] {
+    QMenu* menu = g_menu;
+    hand(menu, keep);
+    auto* view = new MenuContentView(menu, menu);
+    QObject::connect(menu, &QMenu::aboutToShow, view, [view] {
         static bool watching = false;
         if (!watching) {
             watching = true;
@@ -49,33 +108,34 @@ void makeTray()
         redraw(view);
     });
 
-    g_tray = new QSystemTrayIcon(FactoryMark::menuBar(), QCoreApplication::instance());
-    g_tray->setToolTip(AppName::shown());
-    g_tray->setContextMenu(g_menu);
-    QObject::connect(g_tray, &QSystemTrayIcon::activated, g_menu, [](QSystemTrayIcon::ActivationReason reason) {
+    g_tray = new QSystemTrayIcon(FactoryMark::menuBar());
+    QSystemTrayIcon* tray = g_tray;
+    hand(tray, keep);
+    tray->setToolTip(AppName::shown());
+    tray->setContextMenu(menu);
+    QObject::connect(tray, &QSystemTrayIcon::activated, menu, [menu](QSystemTrayIcon::ActivationReason reason) {
         // A plain click opens the menu too, as the menu-bar item does.
-        if (reason == QSystemTrayIcon::Trigger) g_menu->popup(QCursor::pos());
+        if (reason == QSystemTrayIcon::Trigger) menu->popup(QCursor::pos());
     });
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
-        delete g_menu;
-        g_menu = nullptr;
-    });
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        Log::line(QStringLiteral("menus: no tray host; the program is reached through its windows and links"));
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        Log::line(QStringLiteral("menus: no tray host; the menu is in a window of its own"));
+        makeWindow(keep);
+    }
     // Shown even so: a tray host that starts later takes the item.
-    g_tray->show();
+    tray->show();
 }
 
 }  // namespace
 
-void install()
+void install(const Keep& keep)
 {
     static bool done = false;
     if (done) return;
     done = true;
     Shortcuts::install();
     // Edition ostrilla has no tray item: its windows carry AppMenus.
-    if (Flavor::current() != Flavor::ostrilla) makeTray();
+    if (Flavor::current() == Flavor::ostrilla) AppMenus::followWindows();
+    else makeTray(keep);
 }
 
 QSystemTrayIcon* tray()
@@ -86,6 +146,19 @@ QSystemTrayIcon* tray()
 QMenu* trayMenu()
 {
     return g_menu;
+}
+
+QWidget* menuWindow()
+{
+    return g_window;
+}
+
+void showMenuWindow()
+{
+    if (!g_window) return;
+    g_window->show();
+    g_window->raise();
+    g_window->activateWindow();
 }
 
 }  // namespace Menus

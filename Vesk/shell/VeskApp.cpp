@@ -15,12 +15,54 @@
 #include "shell/QuindleLink.h"
 #include "voice/Voice.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
 
 VeskApp::VeskApp(const QStringList& arguments, InstanceChannel* channel, LaunchHooks hooks, QObject* parent)
     : QObject(parent), m_arguments(arguments), m_channel(channel), m_hooks(std::move(hooks))
 {
     if (!m_hooks.registerLinks) m_hooks.registerLinks = [] {};
+}
+
+VeskApp::~VeskApp()
+{
+    if (m_watching) qApp->removeEventFilter(this);
+    // Newest first: a window goes before the menus it may show, the tray item before its menu.
+    while (!m_kept.isEmpty()) delete m_kept.takeLast().data();
+}
+
+void VeskApp::keep(QObject* object)
+{
+    if (!object) return;
+    for (const QPointer<QObject>& k : std::as_const(m_kept))
+        if (k == object) return;
+    object->setParent(nullptr);
+    m_kept.append(object);
+}
+
+QList<QObject*> VeskApp::kept() const
+{
+    QList<QObject*> out;
+    for (const QPointer<QObject>& k : m_kept)
+        if (k) out << k.data();
+    return out;
+}
+
+void VeskApp::keepWindows()
+{
+    if (m_watching || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    m_watching = true;
+    qApp->installEventFilter(this);
+}
+
+bool VeskApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow() && !widget->parent()) keep(widget);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 std::optional<int> VeskApp::start()
@@ -57,8 +99,9 @@ void VeskApp::buildScenes()
     Entries::createLocation();
     Entries::createTelegram();
     Entries::createStatusServer();
-    Menus::install();
+    Menus::install([this](QObject* object) { keep(object); });
     AgentWindows::install();
+    keepWindows();
     speakReplies();
 }
 
@@ -73,8 +116,13 @@ void VeskApp::speakReplies()
 
 void VeskApp::reopen()
 {
-    if (Flavor::current() == Flavor::ostrilla) m_hooks.openTeamChat(std::nullopt);
-    else m_hooks.toggleDock();
+    if (Flavor::current() == Flavor::ostrilla) {
+        m_hooks.openTeamChat(std::nullopt);
+        return;
+    }
+    m_hooks.toggleDock();
+    // Without a tray host the menu's own window is what a user comes back to.
+    Menus::showMenuWindow();
 }
 
 void VeskApp::received(const QStringList& arguments)

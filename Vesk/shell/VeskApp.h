@@ -2,7 +2,9 @@
 #include "shell/LaunchHooks.h"
 #include "shell/StartupSchedule.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <optional>
 
@@ -10,7 +12,9 @@ class InstanceChannel;
 
 // The application object: brings the program up in its fixed order, keeps the
 // start-up schedule, and answers a reopen and the arguments a second launch
-// hands over.
+// hands over. It owns the long-lived objects that hold widgets (the tray item,
+// its menu, the windows kept for the process's life) and destroys them, newest
+// first, in its destructor: while QApplication still lives.
 class VeskApp : public QObject {
     Q_OBJECT
 public:
@@ -18,6 +22,7 @@ public:
     // single-instance channel this process listens on.
     explicit VeskApp(const QStringList& arguments, InstanceChannel* channel = nullptr,
                      LaunchHooks hooks = LaunchHooks::entries(), QObject* parent = nullptr);
+    ~VeskApp() override;
 
     // The constructor's steps: the settings copy, the data-folder move, the
     // developer modes (a match answers its exit status: the process ends),
@@ -26,8 +31,16 @@ public:
     std::optional<int> start();
     // Sets up the start-up schedule and the window flags; a second call does nothing.
     void launchFlags();
-    // The shared objects and the menus, once the application is up.
+    // The shared objects and the menus, once the application is up. From then on
+    // every window without a parent is kept the first time it is shown.
     void buildScenes();
+
+    // Takes `object` (freed of its parent) for the life of the application.
+    void keep(QObject* object);
+    // From now on keeps every window without a parent the first time it is shown.
+    void keepWindows();
+    // What is kept, oldest first; objects deleted meanwhile are left out.
+    QList<QObject*> kept() const;
 
     // A reopen: team chat in edition ostrilla, else the dock toggles.
     void reopen();
@@ -40,6 +53,9 @@ public:
     const StartupSchedule& schedule() const { return m_schedule; }
     StartupSchedule& schedule() { return m_schedule; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // Finished chat replies go to the voice while the user has autoSpeak on.
     void speakReplies();
@@ -49,4 +65,6 @@ private:
     LaunchHooks m_hooks;
     StartupSchedule m_schedule;
     bool m_launched = false;
+    QList<QPointer<QObject>> m_kept;
+    bool m_watching = false;
 };

@@ -1,12 +1,18 @@
 #include "shell/AppMenus.h"
 
 #include "app/AppName.h"
+#include "history/view/HistoryWindow.h"
+#include "hub/view/AgentWindows.h"
+#include "shell/Menus.h"
 #include "support/QtPrinting.h"
 #include "support/Render.h"
 #include "support/TestHome.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QLabel>
 #include <QMainWindow>
+#include <QVBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <gtest/gtest.h>
@@ -17,6 +23,17 @@ QStringList titles(const QList<MenuContent::Row>& rows)
 {
     QStringList out;
     for (const auto& r : rows) out << (r.kind == MenuContent::Kind::separator ? QStringLiteral("---") : r.title);
+    return out;
+}
+
+// The titles of the bar AppMenus gave the window; empty when it has none.
+QStringList barOf(const QWidget* window)
+{
+    QStringList out;
+    const QList<QMenuBar*> bars = window->findChildren<QMenuBar*>("appMenuBar", Qt::FindDirectChildrenOnly);
+    if (bars.size() > 1) return {"more than one bar"};
+    if (bars.isEmpty()) return out;
+    for (QAction* a : bars.first()->actions()) out << a->text();
     return out;
 }
 
@@ -86,4 +103,73 @@ TEST(AppMenus, AWindowTakesTheBar)
 
     window.resize(480, 120);
     Render::save(Render::grab(&window, {480, 120}), "app-menus-bar");
+}
+
+TEST(AppMenus, EveryWindowOfOstrillaTakesTheBarAsItIsShown)
+{
+    TestHome::resetProcessState();
+    qputenv("VESK_FLAVOR", "ostrilla");
+    Menus::install();
+    const QStringList full{AppName::shown(), "File", "Window", "Help"};
+
+    // The program's own windows: none of them knows about the menus.
+    AgentWindows::show();
+    ASSERT_NE(AgentWindows::window(), nullptr);
+    EXPECT_EQ(barOf(AgentWindows::window()), full);
+    HistoryWindow::toggle();
+    ASSERT_NE(HistoryWindow::existing(), nullptr);
+    EXPECT_EQ(barOf(HistoryWindow::existing()), full);
+
+    // Any window: with a layout the bar takes its menu-bar place; without one, a layout is made for it.
+    QWidget laidOut;
+    auto* layout = new QVBoxLayout(&laidOut);
+    layout->addWidget(new QLabel("content"));
+    QWidget bare;
+    QMainWindow main;
+    for (QWidget* w : {&laidOut, &bare, static_cast<QWidget*>(&main)}) {
+        w->setWindowTitle("Some window");
+        w->show();
+        EXPECT_EQ(barOf(w), full);
+    }
+    EXPECT_EQ(layout->menuBar()->objectName(), "appMenuBar");
+    EXPECT_EQ(main.menuBar()->objectName(), "appMenuBar");
+    ASSERT_NE(bare.layout(), nullptr);
+    EXPECT_EQ(bare.layout()->menuBar()->objectName(), "appMenuBar");
+
+    // Shown again: still one bar. Its Workspace item reaches the hub.
+    laidOut.hide();
+    laidOut.show();
+    EXPECT_EQ(barOf(&laidOut), full);
+    AgentWindows::window()->hide();
+    QMenu* windowMenu = laidOut.findChild<QMenuBar*>("appMenuBar")->actions()[2]->menu();
+    Q_EMIT windowMenu->aboutToShow();
+    QAction* workspace = windowMenu->findChild<QAction*>("workspace");
+    ASSERT_NE(workspace, nullptr);
+    workspace->trigger();
+    EXPECT_TRUE(AgentWindows::window()->isVisible());
+
+    // Dialogs, pop-ups, frameless and child windows keep their own look.
+    QDialog dialog;
+    QMenu popup;
+    popup.addAction("x");
+    QWidget frameless(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    QWidget tool(nullptr, Qt::Tool);
+    QWidget child(&laidOut, Qt::Window);
+    for (QWidget* w : std::initializer_list<QWidget*>{&dialog, &popup, &frameless, &tool, &child}) {
+        w->show();
+        EXPECT_EQ(barOf(w), QStringList{}) << w->metaObject()->className() << " " << int(w->windowType());
+        w->hide();
+    }
+    Render::save(Render::grab(&laidOut, {480, 160}), "app-menus-any-window");
+}
+
+TEST(AppMenus, OtherEditionsLeaveWindowsAlone)
+{
+    TestHome::resetProcessState();
+    qputenv("VESK_FLAVOR", "tromble");
+    Menus::install();
+    QWidget window;
+    window.setWindowTitle("Some window");
+    window.show();
+    EXPECT_EQ(barOf(&window), QStringList{});
 }

@@ -10,7 +10,9 @@
 #include "support/TestHome.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSystemTrayIcon>
 #include <gtest/gtest.h>
 
@@ -38,6 +40,7 @@ TEST(Menus, TheTrayItemCarriesTheMenuInTromble)
     Menus::install();
     ASSERT_NE(Menus::tray(), nullptr);
     EXPECT_EQ(Menus::tray()->contextMenu(), Menus::trayMenu());
+    ASSERT_NE(Menus::menuWindow(), nullptr);
     EXPECT_FALSE(Menus::tray()->icon().isNull());
     EXPECT_TRUE(Shortcuts::installed());
     // No tray host runs offscreen: one line says so.
@@ -60,6 +63,48 @@ TEST(Menus, TheTrayItemCarriesTheMenuInTromble)
     menu->hide();
 }
 
+TEST(Menus, WithoutATrayHostTheMenuHasAWindowOfItsOwn)
+{
+    // Offscreen there is no tray host, as on a desktop without one.
+    TestHome::resetProcessState();
+    qputenv("VESK_FLAVOR", "tavlin");
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    QList<QObject*> kept;
+    Menus::install([&kept](QObject* object) { kept << object; });
+    QWidget* window = Menus::menuWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_EQ(window->windowTitle(), AppName::shown());
+    // Made in this order and handed to the owner, which destroys them newest first.
+    EXPECT_EQ(kept, (QList<QObject*>{Menus::trayMenu(), Menus::tray(), window}));
+    const auto* mark = window->findChild<QLabel*>("menuWindowMark");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_FALSE(mark->pixmap().isNull());
+
+    // Its bar holds the tray's menu under the program's name, with the menu's rows.
+    const auto* bar = window->findChild<QMenuBar*>("menuWindowBar");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->actions().size(), 1);
+    EXPECT_EQ(bar->actions().first()->menu(), Menus::trayMenu());
+    EXPECT_EQ(bar->actions().first()->text(), AppName::shown());
+    QMenu* menu = Menus::trayMenu();
+    menu->popup({0, 0});
+    const QStringList titles = shownTitles(menu);
+    EXPECT_TRUE(titles.contains("Usage…"));
+    EXPECT_TRUE(titles.contains("Settings…"));
+    EXPECT_EQ(titles.last(), "Quit " + AppName::shown());
+    menu->hide();
+    EXPECT_EQ(TestHome::readLog().count("menus: no tray host; the menu is in a window of its own"), 1);
+    Render::save(window->grab().toImage(), "menu-window");
+
+    // A second launch brings a closed window back.
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    Menus::showMenuWindow();
+    EXPECT_TRUE(window->isVisible());
+}
+
 TEST(Menus, OstrillaHasNoTrayItem)
 {
     TestHome::resetProcessState();
@@ -67,6 +112,7 @@ TEST(Menus, OstrillaHasNoTrayItem)
     ASSERT_EQ(Flavor::current(), Flavor::ostrilla);
     Menus::install();
     EXPECT_EQ(Menus::tray(), nullptr);
+    EXPECT_EQ(Menus::menuWindow(), nullptr);
     EXPECT_TRUE(Shortcuts::installed());
     EXPECT_FALSE(TestHome::readLog().contains("menus: no tray host"));
 }

@@ -9,6 +9,8 @@
 #include "support/TestHome.h"
 
 #include <QDir>
+#include <QPointer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -105,4 +107,53 @@ TEST(VeskApp, HandOversWaitForTheLinkHandlerThenRouteLinksAndFlags)
     EXPECT_TRUE(desktop->contains("MimeType=x-scheme-handler/tromble;\n"));
     EXPECT_EQ(Files::read(SchemeHandler::mimeAppsPath()),
               QByteArray("[Default Applications]\nx-scheme-handler/tromble=vesk-tromble.desktop;\n"));
+}
+
+TEST(VeskApp, TheObjectsHoldingWidgetsGoNewestFirstWithTheApplicationObject)
+{
+    edition("tromble");
+    QStringList gone;
+    const auto noteGone = [&gone](QObject* object) {
+        QObject::connect(object, &QObject::destroyed, [&gone, name = object->objectName()] { gone << name; });
+    };
+    QPointer<QWidget> shownWindow, closedWindow, childWindow;
+    {
+        App app({});
+        auto* menu = new QObject(qApp);  // freed of its parent once kept
+        menu->setObjectName("menu");
+        auto* tray = new QObject;
+        tray->setObjectName("tray");
+        for (QObject* o : {menu, tray}) noteGone(o);
+        app.vesk.keep(menu);
+        app.vesk.keep(tray);
+        app.vesk.keep(menu);  // once is enough
+        EXPECT_EQ(menu->parent(), nullptr);
+
+        app.vesk.keepWindows();
+        auto* window = new QWidget;
+        window->setObjectName("window");
+        auto* closed = new QWidget;
+        closed->setObjectName("closed");
+        auto* gonePopup = new QWidget(nullptr, Qt::Popup);
+        gonePopup->setObjectName("gonePopup");
+        auto* child = new QWidget(window, Qt::Window);  // goes with its parent
+        child->setObjectName("child");
+        for (QObject* o : {window, closed, gonePopup}) noteGone(o);
+        shownWindow = window;
+        closedWindow = closed;
+        childWindow = child;
+        window->show();
+        closed->show();
+        closed->close();  // hidden, still the process's
+        gonePopup->show();
+        delete gonePopup;  // deleted meanwhile: left out
+        child->show();
+        window->show();  // shown again: kept once
+        EXPECT_EQ(app.vesk.kept(), (QList<QObject*>{menu, tray, window, closed}));
+        gone.clear();
+    }
+    EXPECT_EQ(gone, (QStringList{"closed", "window", "tray", "menu"}));
+    EXPECT_TRUE(shownWindow.isNull());
+    EXPECT_TRUE(closedWindow.isNull());
+    EXPECT_TRUE(childWindow.isNull());
 }
