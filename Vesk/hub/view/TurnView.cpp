@@ -183,9 +183,7 @@ QWidget* TurnView::replyBlock(const RunSnapshot& run)
     const QFont caption = RunStyle::caption(font());
     switch (RunTexts::replyOf(run)) {
     case RunTexts::Reply::Result: {
-        auto* reply = new MarkdownView(*run.result);
-        reply->setSourceFile(run.run.file(QStringLiteral("result.md")));
-        column->addWidget(reply);
+        column->addWidget(new MarkdownView(*run.result));
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
         row->addWidget(new SpeakButton(run.run.id, *run.result));
