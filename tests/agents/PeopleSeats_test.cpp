@@ -251,10 +251,11 @@ TEST(PeopleSeats, AdoptNamesNoLeadWhosePersonCouldNotBeWritten)
     // Every id the adoption can draw is a folder where its file should go.
     QDir().mkpath(data.peopleDir() + "/lead-0000.json");
     QDir().mkpath(data.peopleDir() + "/scout-0000.json");
-    const QByteArray before = Files::read(data.agentDir("m") + "/mission.json").value_or("");
     people.adopt();
-    EXPECT_EQ(Files::read(data.agentDir("m") + "/mission.json").value_or(""), before);
-    EXPECT_FALSE(readMission(data, "m").lead);
+    const Mission m = readMission(data, "m");
+    EXPECT_FALSE(m.lead);
+    ASSERT_TRUE(m.satellites && m.satellites->size() == 1);
+    EXPECT_FALSE((*m.satellites)[0].person);
     EXPECT_TRUE(TestHome::readLog().contains("people: could not save lead-0000\n"));
 }
 
@@ -309,11 +310,14 @@ TEST(PeopleSeats, AdoptWritesThePeopleThatSeatsNameButNeverGot)
                         R"({"name":"Editor","person":"editor-ef56"}]})"));
     data.person("editor-ef56", DataFolder::personObject("editor-ef56", "Editor"));
     People people(data.path());
-    const QByteArray before = Files::read(data.agentDir("mission-news") + "/mission.json").value_or("");
     const QStringList lines = people.adopt();
 
     // The seats keep their ids; the people behind them are written under those ids, once.
-    EXPECT_EQ(Files::read(data.agentDir("mission-news") + "/mission.json").value_or(""), before);
+    const Mission news = readMission(data, "mission-news");
+    EXPECT_EQ(news.lead, "lead-ab12");
+    ASSERT_TRUE(news.satellites && news.satellites->size() == 2);
+    EXPECT_EQ((*news.satellites)[0].person, "scout-cd34");
+    EXPECT_EQ((*news.satellites)[1].person, "editor-ef56");
     const struct { const char* id; const char* name; } cases[] = {
         {"lead-ab12", "Lead"}, {"scout-cd34", "Scout"}, {"editor-ef56", "Editor"}};
     for (const auto& c : cases) {

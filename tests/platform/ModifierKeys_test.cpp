@@ -26,10 +26,6 @@ constexpr unsigned C = ModifierKeys::control;
 constexpr unsigned A = ModifierKeys::alt;
 constexpr unsigned Sh = ModifierKeys::shift;
 
-void printTo(const Held& h, std::ostream* os)
-{
-    *os << "keys " << h.keys << (h.rightSuper ? " right Super" : "");
-}
 
 // Types on an X server through XTest, as a keyboard would.
 class Typist {
