@@ -12,7 +12,9 @@ public:
     {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (program.isEmpty()) return false;
-        m_process.start(program, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", screen});
+        // -noreset: a server that resets when its last client goes drops a client
+        // still connecting at that moment ("cannot open display").
+        m_process.start(program, {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", screen});
         // A bound on the server's first answer; nothing waits for time to pass.
         if (!QTest::qWaitFor([&] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; }, 60000))
             return false;
