@@ -1,6 +1,7 @@
 #include "Io.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QThread>
@@ -31,6 +32,12 @@ void writeAll(int fd, const QByteArray& bytes)
 void sleepSeconds(double seconds)
 {
     if (seconds > 0) QThread::msleep(static_cast<unsigned long>(seconds * 1000));
+}
+
+void waitForFile(const QString& path)
+{
+    // The test opens the gate; a bound so a forgotten gate cannot hang the run.
+    for (int i = 0; i < 6000 && !QFileInfo::exists(path); ++i) QThread::msleep(10);
 }
 
 void appendLine(const QString& path, const QJsonObject& object)

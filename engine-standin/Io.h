@@ -11,6 +11,8 @@
 // Writes all of `bytes` to the descriptor, as far as it takes them.
 void writeAll(int fd, const QByteArray& bytes);
 void sleepSeconds(double seconds);
+// Returns once `path` exists (or after a minute).
+void waitForFile(const QString& path);
 // Appends the object as one compact JSON line, in one write.
 void appendLine(const QString& path, const QJsonObject& object);
 // Replaces `dir/name` with `bytes` as a whole.

@@ -90,6 +90,7 @@ QJsonObject answerFor(const QString& root, const QString& sub, bool* scripted)
 int answer(const Call& call, const Run* run, const QString& defaultOut)
 {
     sleepSeconds(number(call, "delay"));
+    if (call.answer.contains(QStringLiteral("gate"))) waitForFile(text(call, "gate"));
     auto fill = [&](QString s) {
         if (run) s.replace(QStringLiteral("{path}"), run->dir).replace(QStringLiteral("{id}"), run->id);
         return s;

@@ -20,6 +20,7 @@
 //   "exit"               exit status (0)
 //   "delay"              seconds to wait before answering (warm: before "ready";
 //                        live: before each turn's answer)
+//   "gate"               a path: the answer waits until that file exists
 //   "working"            seconds the run stays "working" after the answer, finished
 //                        by a background process
 //   "folder"             false: make no run folder

@@ -9,11 +9,12 @@ namespace {
 
 constexpr int kDefaultTimeoutMs = 5 * 60 * 1000;
 int timeoutOverride = 0;
+QString timeoutOverrideFor;
 
 EngineRead::Options options(const QStringList& args)
 {
     EngineRead::Options o;
-    o.timeoutMs = timeoutMs();
+    o.timeoutMs = timeoutOverride > 0 && args.value(0) == timeoutOverrideFor ? timeoutOverride : timeoutMs();
     o.logFailure = false;  // the callers' own lines, or none
     o.json = args.value(0) != QLatin1String("limits");  // only its effect counts
     return o;
@@ -23,12 +24,13 @@ EngineRead::Options options(const QStringList& args)
 
 int timeoutMs()
 {
-    return timeoutOverride > 0 ? timeoutOverride : kDefaultTimeoutMs;
+    return kDefaultTimeoutMs;
 }
 
-void setTimeoutForTesting(int ms)
+void setTimeoutForTesting(int ms, const QString& command)
 {
     timeoutOverride = ms;
+    timeoutOverrideFor = command;
 }
 
 void checked(const QStringList& args, Done done)

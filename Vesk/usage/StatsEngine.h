@@ -26,6 +26,8 @@ void unchecked(const QStringList& args, Done done);
 // "limits" starts Claude Code), but a run past it ends as failed, so a model
 // waiting for it is never stuck busy.
 int timeoutMs();
-void setTimeoutForTesting(int ms);  // 0: the default again
+// A short limit for one command's runs alone, so the others cannot run out of
+// time on a loaded machine; 0: the default again.
+void setTimeoutForTesting(int ms, const QString& command);
 
 }  // namespace StatsEngine

@@ -52,16 +52,21 @@ void UsageModel::load()
         if (const auto bytes = Files::read(folder + QStringLiteral("/usage/last-") + word + QStringLiteral(".json")))
             if (const auto cached = UsageReport::decode(*bytes)) setReport(*cached);
     }
+    ++m_pending;
+    const int serial = ++m_serial;
     setLoading(true);
     QPointer<UsageModel> self(this);
-    StatsEngine::checked({QStringLiteral("usage"), word}, [self](const std::optional<QByteArray>& bytes) {
-        if (self) self->answered(bytes);
+    StatsEngine::checked({QStringLiteral("usage"), word}, [self, serial](const std::optional<QByteArray>& bytes) {
+        if (self) self->answered(serial, bytes);
     });
 }
 
-void UsageModel::answered(const std::optional<QByteArray>& bytes)
+void UsageModel::answered(int serial, const std::optional<QByteArray>& bytes)
 {
-    setLoading(false);
+    m_pending = qMax(0, m_pending - 1);
+    setLoading(m_pending > 0);
+    if (serial < m_shown) return;
+    m_shown = serial;
     if (bytes) {
         if (const auto report = UsageReport::decode(*bytes)) {
             setReport(*report);

@@ -65,12 +65,17 @@ private:
     void setLoading(bool loading);
     void setChecking(bool checking);
     void setError(const std::optional<QString>& error);
-    void answered(const std::optional<QByteArray>& bytes);
+    void answered(int serial, const std::optional<QByteArray>& bytes);
 
     Defaults* m_defaults;
     QString m_dataFolder;
     std::optional<UsageReport> m_report;
     bool m_loading = false;
+    // A check's second load can start before its first answers: loading lasts
+    // until the last one ends, and an older answer never replaces a newer one.
+    int m_pending = 0;
+    int m_serial = 0;
+    int m_shown = 0;
     bool m_checking = false;
     std::optional<QString> m_error;
     QString m_period;

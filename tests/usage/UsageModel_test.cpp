@@ -204,6 +204,23 @@ TEST(UsageModel, ACheckRunsUsageAndLimitsThenUsageAgain)
     EXPECT_FALSE(engine.calls().value(1).value("env").toObject().contains("VESK_CLAUDE"));
 }
 
+TEST(UsageModel, AFirstLoadThatAnswersLastNeitherEndsTheLoadingNorReplacesTheNewerReport)
+{
+    EngineRoot engine;
+    const QString gate = TestHome::path() + "/first-usage.go";
+    engine.script("usage", QJsonArray{QJsonObject{{"stdout", text(usage(1))}, {"gate", gate}},
+                                      QJsonObject{{"stdout", text(usage(2))}}});
+    UsageModel model;
+    model.checkLimits();
+    // "limits" and the second load are done while the first load still waits.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.calls().size() == 3 && days(model) == 2; }, 60000));
+    EXPECT_FALSE(model.checking());
+    EXPECT_TRUE(model.loading());
+    ASSERT_TRUE(Files::writeAtomic(gate, ""));
+    waitIdle(model, engine, 3);
+    EXPECT_EQ(days(model), 2);
+}
+
 TEST(UsageModel, TheTickerChecksOnlyWhenVisibleAndIdle)
 {
     EngineRoot engine;
@@ -246,19 +263,22 @@ TEST(UsageModel, TheTickerChecksOnlyWhenVisibleAndIdle)
 TEST(UsageModel, ARunPastItsTimeLimitFailsAndTheTickerGoesOn)
 {
     EngineRoot engine;
-    StatsEngine::setTimeoutForTesting(300);
+    StatsEngine::setTimeoutForTesting(300, "limits");
     engine.script("limits", QJsonObject{{"delay", 60}});
     engine.script("usage", QJsonObject{{"stdout", text(usage(4))}});
     UsageModel model;
     model.setVisible([] { return true; });
     model.checkLimits();
-    waitIdle(model, engine, 3);
-    EXPECT_FALSE(model.checking());
+    // On a loaded machine "limits" can be ended before it records its call: count the loads.
+    auto loads = [&] { return engine.callArgs().count(QStringList{"usage", "7"}); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads() == 2 && !model.loading() && !model.checking(); }, 60000));
+    ASSERT_TRUE(engine.waitUntilDone());
     EXPECT_EQ(days(model), 4);
     EXPECT_EQ(TestHome::readLog().count(" vesk limits failed\n"), 1);
-    StatsEngine::setTimeoutForTesting(0);
+    StatsEngine::setTimeoutForTesting(0, {});
     engine.script("limits", QJsonObject{});
+    const int before = engine.calls().size();
     model.onTick();
     EXPECT_TRUE(model.checking());
-    waitIdle(model, engine, 6);
+    waitIdle(model, engine, before + 3);
 }
