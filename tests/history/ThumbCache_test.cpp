@@ -75,10 +75,11 @@ TEST(ThumbCache, TheTileShowsThePictureOpensItAndTaps)
     EXPECT_EQ(first.size(), QSize(100, 70));
     EXPECT_EQ(first.image(), std::nullopt);
     // The grey placeholder until the worker's picture arrives.
-    const QImage before = Render::grab(&first);
+    // Drawn before the first show, which starts the worker.
+    const QImage before = first.grab().toImage();
     QSignalSpy made(&first, &Thumb::imageChanged);
-    first.show();
-    ASSERT_TRUE(made.wait(10000));
+    Render::grab(&first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made.count() > 0; }, 30000));
     ASSERT_TRUE(first.image());
     const QImage after = Render::grab(&first);
     EXPECT_NE(before.pixelColor(50, 35), after.pixelColor(50, 35));
@@ -102,10 +103,10 @@ TEST(ThumbCache, APipeWhereThePictureShouldBeGivesThePlaceholderAtOnce)
     const QString pipe = TestHome::path() + "/shot.png";
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     Thumb tile(pipe, 100);
-    const QImage placeholder = Render::grab(&tile);
+    // Watched before the first show: the answer may come while the grab runs.
     QSignalSpy made(&tile, &Thumb::imageChanged);
-    tile.show();
-    ASSERT_TRUE(made.wait(30000));
+    const QImage placeholder = Render::grab(&tile);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made.count() > 0; }, 30000));
     EXPECT_EQ(tile.image(), std::nullopt);
     EXPECT_EQ(Render::grab(&tile).pixelColor(50, 35), placeholder.pixelColor(50, 35));
     // No worker is left waiting for a writer, so quitting does not hang.
