@@ -371,7 +371,7 @@ TEST(VoiceAgent, SavedSettingsAreReadWithTheirFallbacks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const QString& key : {"voiceAgent", "voiceHotkey", "voiceStyle"}) Defaults::shared().remove(key);
+        for (const char* key : {"voiceAgent", "voiceHotkey", "voiceStyle"}) Defaults::shared().remove(key);
         for (auto it = c.saved.begin(); it != c.saved.end(); ++it)
             Defaults::shared().setValue(it.key(), {it.value().isBool() ? Defaults::Kind::boolean : Defaults::Kind::text,
                                                    it.value()});
