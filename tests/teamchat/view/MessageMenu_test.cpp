@@ -123,7 +123,7 @@ TEST(MessageMenu, RightAndCtrlClicksOpenItOtherClicksReachTheBubble)
     ASSERT_TRUE(overlay->menu());
     EXPECT_EQ(overlay->menu()->actions().first()->text(), "Copy");
     overlay->menu()->close();
-    QTest::qWaitFor([&] { return !overlay->menu(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->menu(); }));
 
     QTest::mouseClick(text, Qt::LeftButton, Qt::ControlModifier);
     EXPECT_EQ(built, 2);
