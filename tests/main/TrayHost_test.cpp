@@ -3,6 +3,7 @@
 #include "support/SessionBus.h"
 #include "support/TestHome.h"
 #include "support/Xvfb.h"
+#include "support/XShot.h"
 #include "TestPaths.h"
 
 #include <QProcess>
@@ -63,29 +64,61 @@ QString quitAtOnce(const Xvfb& server)
     return TestHome::readLog();
 }
 
+// A private X server with a tray host on it, and a session bus with no tray
+// watcher, so the program's item goes to the X tray.
+struct TrayDesktop {
+    SessionBus bus;
+    Xvfb server;
+    QProcess host;
+
+    ~TrayDesktop()
+    {
+        host.terminate();
+        host.waitForFinished(kWait);
+    }
+
+    // The test needs both programs; scripts/setup installs them, so a missing one is a failure.
+    void start()
+    {
+        const QString trayer = QStandardPaths::findExecutable("trayer");
+        ASSERT_FALSE(trayer.isEmpty()) << "trayer is not installed (scripts/setup installs it)";
+        ASSERT_TRUE(bus.ok()) << bus.error().toStdString();
+        ASSERT_TRUE(server.start()) << "Xvfb did not start (scripts/setup installs it)";
+        host.setProcessEnvironment(on(server));
+        host.start(trayer, {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"});
+        ASSERT_TRUE(host.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return trayHeld(server.display()) || host.state() == QProcess::NotRunning; }, kWait));
+        ASSERT_TRUE(trayHeld(server.display())) << host.readAllStandardError().toStdString();
+    }
+};
+
 TEST(TrayHost, QuittingAtOnceBesideATrayHostEndsCleanly)
 {
-    // The test needs both programs; scripts/setup installs them, so a missing one is a failure.
-    const QString trayer = QStandardPaths::findExecutable("trayer");
-    ASSERT_FALSE(trayer.isEmpty()) << "trayer is not installed (scripts/setup installs it)";
-    SessionBus bus;  // a bus with no tray watcher: the item goes to the X tray
-    ASSERT_TRUE(bus.ok()) << bus.error().toStdString();
-    Xvfb server;
-    ASSERT_TRUE(server.start()) << "Xvfb did not start (scripts/setup installs it)";
-
-    QProcess host;
-    host.setProcessEnvironment(on(server));
-    host.start(trayer, {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"});
-    ASSERT_TRUE(host.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return trayHeld(server.display()) || host.state() == QProcess::NotRunning; }, kWait));
-    ASSERT_TRUE(trayHeld(server.display())) << host.readAllStandardError().toStdString();
-
-    const QString log = quitAtOnce(server);
+    TrayDesktop desktop;
+    ASSERT_NO_FATAL_FAILURE(desktop.start());
+    const QString log = quitAtOnce(desktop.server);
     // The tray item went to the host: no window stood in for it.
     EXPECT_TRUE(log.contains("app: started")) << log.toStdString();
     EXPECT_FALSE(log.contains("menus: no tray host")) << log.toStdString();
-    host.terminate();
-    host.waitForFinished(kWait);
+}
+
+TEST(TrayHost, TheHubBesideATrayHostIsPaintedOnTheServer)
+{
+    TrayDesktop desktop;
+    ASSERT_NO_FATAL_FAILURE(desktop.start());
+    QProcess app;
+    app.setProcessEnvironment(on(desktop.server));
+    app.start(VESK_APP_PATH, {"--fleet"});
+    ASSERT_TRUE(app.waitForStarted());
+    // What the server holds, not an offscreen render: a window left unpainted reads black.
+    double black = 1;
+    const bool painted = QTest::qWaitFor([&] {
+        if (const auto shot = XShot::window(desktop.server.display(), "Teamwork")) black = XShot::blackShare(*shot);
+        return black < 0.5 || app.state() == QProcess::NotRunning;
+    }, kWait);
+    app.terminate();
+    EXPECT_TRUE(app.waitForFinished(kWait));
+    EXPECT_TRUE(painted && black < 0.5) << "black share " << black << "\n" << TestHome::readLog().toStdString();
 }
 
 TEST(TrayHost, WithoutATrayHostTheMenuWindowComesUpAndQuitsCleanly)

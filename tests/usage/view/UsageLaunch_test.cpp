@@ -2,6 +2,7 @@
 // window, which checks the limits and reads the activity through the engine.
 #include "UsageScene.h"
 #include "support/Xvfb.h"
+#include "support/XShot.h"
 #include "support/EngineRoot.h"
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"
@@ -44,6 +45,13 @@ TEST(UsageLaunch, TheUsageFlagOpensTheWindowAndAsksTheEngine)
         return out;
     };
     const bool seen = QTest::qWaitFor([&] { return usageCalls().size() >= 4 || app.state() == QProcess::NotRunning; }, kWait);
+    // The window as the X server holds it: painted, not left black.
+    double black = 1;
+    const bool painted = QTest::qWaitFor([&] {
+        if (const auto shot = XShot::window(server.display(), "Usage")) black = XShot::blackShare(*shot);
+        return black < 0.5 || app.state() == QProcess::NotRunning;
+    }, kWait);
+    EXPECT_TRUE(painted && black < 0.5) << "black share " << black;
     const QString log = TestHome::readLog();
     app.terminate();
     app.waitForFinished(kWait);
