@@ -1,12 +1,14 @@
 // The program as it starts: the time from process start to its event loop
-// running, and its resident memory after 5 s idle, on an empty data folder and
-// on a folder of 100 missions with 300 runs each. Each start is the real program
+// running, the longest the main loop then stalls while the start-up steps run
+// (adoption of every mission included), and its resident memory after 5 s idle,
+// on an empty data folder and on a folder of 100 missions with 300 runs each. Each start is the real program
 // in a home of its own (its own settings, log and single-instance socket).
 #include "MissionFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -90,6 +92,55 @@ void StartToEventLoop(benchmark::State& state, bool missions, const char* flavor
     }
 }
 
+// Takes the folder back to missions that have no people yet, so every start adopts.
+void unadopt(const QString& data)
+{
+    QDir(data + "/people").removeRecursively();
+    QDir agents(data + "/agents");
+    for (const QString& name : agents.entryList({"person-*"}, QDir::Dirs)) QDir(agents.filePath(name)).removeRecursively();
+    for (const QString& name : agents.entryList({"mission-*"}, QDir::Dirs)) {
+        QFile f(agents.filePath(name) + "/mission.json");
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        QJsonObject mission = QJsonDocument::fromJson(f.readAll()).object();
+        f.close();
+        mission.remove("lead");
+        put(f.fileName(), QJsonDocument(mission).toJson());
+    }
+}
+
+// The longest stall of the main loop in the first 9 s, and the slowest start-up step.
+void StartupStalls(benchmark::State& state, bool missions)
+{
+    Home& h = home(missions);
+    double worst = 0, slowestStep = 0;
+    QString slowest;
+    for (auto _ : state) {
+        if (missions) unadopt(h.dir.path() + "/.vesk");
+        QProcess p;
+        p.setProcessEnvironment(h.environment("stalls", "tromble"));
+        p.start(VESK_APP_PATH, {});
+        p.waitForFinished(60000);
+        double stall = -1;
+        for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> words = line.split(' ');
+            if (words.first() == "startup-longest-stall" && words.size() == 2) stall = words[1].toDouble();
+            if (words.first() == "startup-step" && words.size() >= 3 && words.last().toDouble() > slowestStep) {
+                slowestStep = words.last().toDouble();
+                slowest = QString::fromUtf8(words.mid(1, words.size() - 2).join(' '));
+            }
+        }
+        if (stall < 0) {
+            state.SkipWithError("the program printed no stall figure");
+            break;
+        }
+        state.SetIterationTime(stall / 1000);
+        worst = std::max(worst, stall);
+    }
+    state.counters["longest_stall_ms"] = worst;
+    state.counters["slowest_step_ms"] = slowestStep;
+    state.SetLabel(("slowest step: " + slowest).toStdString());
+}
+
 qint64 residentKb(qint64 pid)
 {
     QFile f(QStringLiteral("/proc/%1/status").arg(pid));
@@ -126,6 +177,8 @@ void IdleMemory(benchmark::State& state, bool missions)
 BENCHMARK_CAPTURE(StartToEventLoop, empty, false, "tromble")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(StartToEventLoop, empty_ostrilla, false, "ostrilla")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(StartToEventLoop, missions_100x300, true, "tromble")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(StartupStalls, empty, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(StartupStalls, missions_100x300, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(IdleMemory, empty, false)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(IdleMemory, missions_100x300, true)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -91,6 +91,9 @@ public:
     // Gives every mission lead and member without a person a new person. Answers
     // the lines it logged.
     QStringList adopt();
+    // The same, one mission per turn of the main loop; `adopted` when done. A call
+    // while one is going on does nothing.
+    void adoptInSteps();
 
     // Makes the agent folder "person-<id>" hold the person's persona.md and the
     // fixed agent.json, writing only a file that differs. Answers the folder
@@ -124,10 +127,13 @@ Q_SIGNALS:
     // After every load, changed or not: what was built from people (chat lists,
     // threads, mention names) is to be built again.
     void reloaded();
+    void adopted();
 
 private:
     bool inUse(const QString& id) const;
     bool writeFile(const Person& person);
+    void adoptMission(const Agent& agent, QSet<QString>& taken, QStringList& lines);
+    void adoptNext();
     void note(const QString& line, QStringList* lines = nullptr);
 
     QString m_data;
@@ -135,4 +141,7 @@ private:
     QList<Person> m_all;
     QSet<QString> m_issued;
     std::function<QString(int)> m_draw;
+    bool m_adopting = false;
+    QStringList m_adoptQueue;     // the missions an adoption in steps has still to do
+    QSet<QString> m_adoptTaken;   // lower-cased names given out so far, by it included
 };

@@ -7,6 +7,7 @@
 #include "base/Time.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 namespace {
 
@@ -131,6 +132,46 @@ QStringList People::adopt()
 {
     QStringList lines;
     QSet<QString> taken = lowerNames(m_all);
+    const QList<Agent> agents = m_store.allMissions ? m_store.allMissions() : QList<Agent>();
+    for (const Agent& agent : agents) adoptMission(agent, taken, lines);
+    load();
+    return lines;
+}
+
+void People::adoptInSteps()
+{
+    if (m_adopting) return;
+    m_adopting = true;
+    m_adoptQueue.clear();
+    for (const Agent& agent : m_store.allMissions ? m_store.allMissions() : QList<Agent>())
+        if (agent.mission) m_adoptQueue << agent.name;
+    m_adoptTaken = lowerNames(m_all);
+    QTimer::singleShot(0, this, &People::adoptNext);
+}
+
+// One mission per turn of the main loop: each writes and syncs a few files, and a
+// folder of many missions would otherwise hold the loop for seconds.
+void People::adoptNext()
+{
+    if (m_adoptQueue.isEmpty()) {
+        m_adopting = false;
+        load();
+        emit adopted();
+        return;
+    }
+    const QString name = m_adoptQueue.takeFirst();
+    // The mission as it is now: the user may have changed or deleted it meanwhile.
+    for (const Agent& agent : m_store.allMissions ? m_store.allMissions() : QList<Agent>()) {
+        if (agent.name != name) continue;
+        QStringList lines;
+        adoptMission(agent, m_adoptTaken, lines);
+        break;
+    }
+    QTimer::singleShot(0, this, &People::adoptNext);
+}
+
+void People::adoptMission(const Agent& agent, QSet<QString>& taken, QStringList& lines)
+{
     // A seat that names a person whose file was never written: an adoption ended between
     // linking the seat and writing the person. The person is written under that id.
     const auto unwritten = [this](const std::optional<QString>& id) {
@@ -138,73 +179,68 @@ QStringList People::adopt()
         const QFileInfo file(dir() + QLatin1Char('/') + *id + QStringLiteral(".json"));
         return !file.exists() && !file.isSymLink();
     };
-    const QList<Agent> agents = m_store.allMissions ? m_store.allMissions() : QList<Agent>();
-    for (const Agent& agent : agents) {
-        if (!agent.mission) continue;
-        Mission mission = *agent.mission;
+    if (!agent.mission) return;
+    Mission mission = *agent.mission;
 
-        // Each seat's person is decided first; -1 is the lead, else the member's place.
-        struct Seat {
-            qsizetype index;
-            Person person;
-            QString line;
-        };
-        QList<Seat> seats;
-        const auto make = [&](qsizetype index, const std::optional<QString>& id, const QString& name,
-                              const Mission::Sources& sources, const std::optional<QString>& model,
-                              const std::optional<QString>& effort, const QString& line) {
-            Person p;
-            p.id = id ? *id : newID(name);
-            p.name = name;
-            p.sources = sources;
-            p.model = model;
-            p.effort = effort;
-            p.created = nowSeconds();
-            seats << Seat{index, p, line + p.id};
-        };
+    // Each seat's person is decided first; -1 is the lead, else the member's place.
+    struct Seat {
+        qsizetype index;
+        Person person;
+        QString line;
+    };
+    QList<Seat> seats;
+    const auto make = [&](qsizetype index, const std::optional<QString>& id, const QString& name,
+                          const Mission::Sources& sources, const std::optional<QString>& model,
+                          const std::optional<QString>& effort, const QString& line) {
+        Person p;
+        p.id = id ? *id : newID(name);
+        p.name = name;
+        p.sources = sources;
+        p.model = model;
+        p.effort = effort;
+        p.created = nowSeconds();
+        seats << Seat{index, p, line + p.id};
+    };
 
-        if (!mission.lead || unwritten(mission.lead)) {
-            QString name = seatName(mission);
-            if (taken.contains(name.toLower())) name += QStringLiteral(" of ") + mission.title;
-            taken.insert(name.toLower());
-            make(-1, mission.lead, name, mission.sources, mission.model, mission.effort,
-                 QStringLiteral("people: ") + agent.name + QStringLiteral("'s ") + name + QStringLiteral(" is now "));
-        }
-        if (mission.satellites) {
-            const QList<Mission::Satellite>& members = *mission.satellites;
-            for (qsizetype i = 0; i < members.size(); ++i) {
-                const Mission::Satellite& s = members[i];
-                if (s.person && !unwritten(s.person)) continue;
-                make(i, s.person, s.name, s.sources, s.model, s.effort,
-                     QStringLiteral("people: ") + agent.name + QLatin1Char('/') + s.name + QStringLiteral(" is now "));
-            }
-        }
-        if (seats.isEmpty()) continue;
-
-        const auto link = [&](const Seat& seat, const std::optional<QString>& id) {
-            if (seat.index < 0) mission.lead = id;
-            else (*mission.satellites)[seat.index].person = id;
-        };
-        // The seats are linked before any person is written, so an adoption cut short
-        // leaves seats naming unwritten people (written by the next one), never a person
-        // that no seat names (which the next one would make a second time).
-        for (const Seat& seat : seats) link(seat, seat.person.id);
-        if (m_store.saveMission) m_store.saveMission(mission, agent.name);
-
-        bool unlinked = false;
-        for (const Seat& seat : seats) {
-            if (!writeFile(seat.person)) {
-                // The mission is not pointed at a person whose file is not there.
-                note(QStringLiteral("people: could not save ") + seat.person.id, &lines);
-                link(seat, std::nullopt);
-                unlinked = true;
-                continue;
-            }
-            home(seat.person);
-            note(seat.line, &lines);
-        }
-        if (unlinked && m_store.saveMission) m_store.saveMission(mission, agent.name);
+    if (!mission.lead || unwritten(mission.lead)) {
+        QString name = seatName(mission);
+        if (taken.contains(name.toLower())) name += QStringLiteral(" of ") + mission.title;
+        taken.insert(name.toLower());
+        make(-1, mission.lead, name, mission.sources, mission.model, mission.effort,
+             QStringLiteral("people: ") + agent.name + QStringLiteral("'s ") + name + QStringLiteral(" is now "));
     }
-    load();
-    return lines;
+    if (mission.satellites) {
+        const QList<Mission::Satellite>& members = *mission.satellites;
+        for (qsizetype i = 0; i < members.size(); ++i) {
+            const Mission::Satellite& s = members[i];
+            if (s.person && !unwritten(s.person)) continue;
+            make(i, s.person, s.name, s.sources, s.model, s.effort,
+                 QStringLiteral("people: ") + agent.name + QLatin1Char('/') + s.name + QStringLiteral(" is now "));
+        }
+    }
+    if (seats.isEmpty()) return;
+
+    const auto link = [&](const Seat& seat, const std::optional<QString>& id) {
+        if (seat.index < 0) mission.lead = id;
+        else (*mission.satellites)[seat.index].person = id;
+    };
+    // The seats are linked before any person is written, so an adoption cut short
+    // leaves seats naming unwritten people (written by the next one), never a person
+    // that no seat names (which the next one would make a second time).
+    for (const Seat& seat : seats) link(seat, seat.person.id);
+    if (m_store.saveMission) m_store.saveMission(mission, agent.name);
+
+    bool unlinked = false;
+    for (const Seat& seat : seats) {
+        if (!writeFile(seat.person)) {
+            // The mission is not pointed at a person whose file is not there.
+            note(QStringLiteral("people: could not save ") + seat.person.id, &lines);
+            link(seat, std::nullopt);
+            unlinked = true;
+            continue;
+        }
+        home(seat.person);
+        note(seat.line, &lines);
+    }
+    if (unlinked && m_store.saveMission) m_store.saveMission(mission, agent.name);
 }

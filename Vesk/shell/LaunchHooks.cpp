@@ -20,7 +20,7 @@ LaunchHooks LaunchHooks::entries()
     h.startPermissions = [] { Permissions::shared(); };
     h.welcomeOffer = Entries::welcomeOffer;
     h.registerLinks = [] {};
-    h.adoptPeople = [] { People::shared().adopt(); };
+    h.adoptPeople = [] { People::shared().adoptInSteps(); };
     h.endVacations = [] { AgentStore::shared().endVacations(); };
     h.removeLeftovers = HandedFiles::removeLeftoversSoon;
     h.migrateArchivedChats = [] { ArchivedChats::migrate(); };

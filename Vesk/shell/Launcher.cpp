@@ -9,9 +9,11 @@
 #include "shell/Entries.h"
 #include "shell/FleetShots.h"
 #include "shell/LaunchSteps.h"
+#include "shell/StartupSchedule.h"
 #include "shell/VeskApp.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
 #include <ctime>
@@ -26,6 +28,30 @@ void printStartupTime()
     clock_gettime(CLOCK_MONOTONIC, &ts);
     std::printf("startup-done %lld\n", (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec);
     std::fflush(stdout);
+}
+
+// For the start-up benchmark: the longest the main loop went without turning while
+// the start-up steps ran (a 5 ms timer's gaps), each step's own time, then the end.
+void watchStalls(QObject* owner, qint64 forMs)
+{
+    StartupSchedule::setReport([](const QString& name, qint64 ns) {
+        std::printf("startup-step %s %.1f\n", qPrintable(name), double(ns) / 1e6);
+    });
+    auto* ticker = new QTimer(owner);
+    ticker->setTimerType(Qt::PreciseTimer);
+    ticker->setInterval(5);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(ticker, &QTimer::timeout, owner, [clock, forMs, last = qint64(0), worst = qint64(0)]() mutable {
+        const qint64 now = clock->nsecsElapsed();
+        worst = std::max(worst, now - last);
+        last = now;
+        if (now < forMs * 1000000) return;
+        std::printf("startup-longest-stall %.1f\n", double(worst) / 1e6);
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    });
+    ticker->start();
 }
 
 }  // namespace
@@ -73,11 +99,14 @@ int main(int argc, char** argv)
                   .arg(AppInfo::bundleId(), AppInfo::version(), Flavor::current().rawValue(), Flavor::data()));
     vesk.buildScenes();
 
+    // "1": print when the event loop runs and end; "stay": print and go on; "stalls":
+    // print, then watch the main loop through the start-up steps.
     const QByteArray timing = qgetenv("VESK_TIME_STARTUP");
     if (!timing.isEmpty()) {
-        QTimer::singleShot(0, &app, [stay = timing == "stay"] {
+        if (timing == "stalls") watchStalls(&app, 9000);
+        QTimer::singleShot(0, &app, [end = timing == "1"] {
             printStartupTime();
-            if (!stay) QCoreApplication::exit(0);
+            if (end) QCoreApplication::exit(0);
         });
     }
     return app.exec();

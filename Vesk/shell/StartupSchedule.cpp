@@ -1,9 +1,37 @@
 #include "shell/StartupSchedule.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <memory>
 
+namespace {
+
+StartupSchedule::Report& report()
+{
+    static StartupSchedule::Report r;
+    return r;
+}
+
+// The step's run, timed when someone asks for the times.
+StartupSchedule::Fire timed(const QString& name, StartupSchedule::Fire run)
+{
+    return [name, run = std::move(run)] {
+        if (!report()) return run();
+        QElapsedTimer clock;
+        clock.start();
+        run();
+        if (report()) report()(name, clock.nsecsElapsed());
+    };
+}
+
+}  // namespace
+
 StartupSchedule::StartupSchedule(QObject* parent) : QObject(parent) {}
+
+void StartupSchedule::setReport(Report r)
+{
+    report() = std::move(r);
+}
 
 void StartupSchedule::after(int ms, const QString& name, Fire run)
 {
@@ -31,15 +59,15 @@ void StartupSchedule::start()
         if (e.armed) continue;
         e.armed = true;
         if (e.step.repeats) {
-            armTimer(e.step.delayMs, true, e.run);
+            armTimer(e.step.delayMs, true, timed(e.step.name, e.run));
             continue;
         }
         const qsizetype at = delays.indexOf(e.step.delayMs);
         if (at >= 0) {
-            groups[at].append(e.run);
+            groups[at].append(timed(e.step.name, e.run));
         } else {
             delays.append(e.step.delayMs);
-            groups.append({e.run});
+            groups.append({timed(e.step.name, e.run)});
         }
     }
     for (qsizetype i = 0; i < delays.size(); ++i) {

@@ -32,6 +32,11 @@ public:
     // What was scheduled, in order.
     QList<Step> steps() const;
 
+    // Called after every step with its name and how long it held the main thread (the
+    // start-up benchmark prints them); none by default.
+    using Report = std::function<void(const QString& name, qint64 ns)>;
+    static void setReport(Report report);
+
     // Tests arm through a fake instead of QTimer.
     void setArm(Arm arm) { m_arm = std::move(arm); }
     const Arm& arm() const { return m_arm; }

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTimer>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -331,4 +333,48 @@ TEST(PeopleSeats, AdoptWritesThePeopleThatSeatsNameButNeverGot)
                                   "people: mission-news/Scout is now scout-cd34"}));
     EXPECT_TRUE(people.adopt().isEmpty());
     EXPECT_EQ(peopleFiles(data).size(), 3);
+}
+
+TEST(PeopleSeats, AdoptionInStepsLetsTheLoopTurnBetweenMissionsAndEndsAsOneAdoption)
+{
+    DataFolder data;
+    data.mission("a", object(R"({"title":"A","role":"Editor"})"))
+        .mission("b", object(R"({"title":"B","role":"Editor","satellites":[{"name":"Scout"}]})"))
+        .mission("c", object(R"({"title":"C","role":"Editor"})"));
+    People people(data.path());
+    // Turns of the main loop, counted by a timer that fires at every turn.
+    int turns = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start();
+    People::Store store = people.store();
+    const auto save = store.saveMission;
+    QList<int> savedAt;
+    store.saveMission = [&](const Mission& mission, const QString& name) {
+        savedAt << turns;
+        save(mission, name);
+    };
+    people.setStore(store);
+
+    QSignalSpy done(&people, &People::adopted);
+    people.adoptInSteps();
+    people.adoptInSteps();  // one already going: nothing more
+    EXPECT_TRUE(savedAt.isEmpty());
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_EQ(done.count(), 1);
+
+    ASSERT_EQ(savedAt.size(), 3);
+    EXPECT_LT(savedAt[0], savedAt[1]);
+    EXPECT_LT(savedAt[1], savedAt[2]);
+    // Names taken in an earlier step count in a later one, as in one adoption.
+    QStringList names;
+    for (const char* agent : {"a", "b", "c"}) {
+        const Mission m = readMission(data, agent);
+        ASSERT_TRUE(m.lead) << agent;
+        names << people.person(*m.lead)->name;
+    }
+    EXPECT_EQ(names, (QStringList{"Editor", "Lead", "Editor of C"}));
+    EXPECT_EQ(people.all().size(), 4);
+    EXPECT_TRUE(people.adopt().isEmpty());
 }
