@@ -23,6 +23,22 @@
 
 namespace {
 
+// How much of result.md is read: views show a long reply by its head and open
+// the file itself for the rest, so nothing needs more than this.
+constexpr qint64 kResultHead = 1024 * 1024;
+
+// The length of `bytes` without a UTF-8 sequence cut off at its end.
+qsizetype utf8Whole(QByteArrayView bytes)
+{
+    qsizetype start = bytes.size();
+    // Back over continuation bytes to the last lead byte, at most three.
+    while (start > 0 && bytes.size() - start < 4 && (uchar(bytes[start - 1]) & 0xC0) == 0x80) --start;
+    if (start == 0) return bytes.size();
+    const uchar lead = uchar(bytes[start - 1]);
+    const qsizetype need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return bytes.size() - (start - 1) >= need ? bytes.size() : start - 1;
+}
+
 std::optional<QString> strictUtf8(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -69,7 +85,8 @@ class StampCache {
 public:
     explicit StampCache(int capacity) : m_capacity(capacity) {}
 
-    V get(const QString& path, const std::function<V(const std::optional<QByteArray>&)>& make)
+    // Reads at most `maxBytes` of the file when given (the head), else all of it.
+    V get(const QString& path, const std::function<V(const std::optional<QByteArray>&)>& make, qint64 maxBytes = -1)
     {
         const auto stamp = stampOf(path);
         if (!stamp) return make(std::nullopt);
@@ -78,9 +95,12 @@ public:
             const auto it = m_entries.constFind(path);
             if (it != m_entries.cend() && it->first == *stamp) return it->second;
         }
-        const auto bytes = Files::read(path);
+        std::optional<QByteArray> bytes;
+        if (maxBytes < 0) bytes = Files::read(path);
+        else if (const auto part = Files::part(path, 0, maxBytes)) bytes = part->bytes;
         V value = make(bytes);
-        if (bytes && qsizetype(stamp->size) == bytes->size() && settled(*stamp)) {
+        const qint64 expected = maxBytes < 0 ? qint64(stamp->size) : std::min<qint64>(stamp->size, maxBytes);
+        if (bytes && expected == bytes->size() && settled(*stamp)) {
             QMutexLocker lock(&m_lock);
             if (m_entries.size() >= m_capacity) m_entries.clear();
             m_entries.insert(path, {*stamp, value});
@@ -270,7 +290,8 @@ std::optional<QString> Run::result() const
     static StampCache<std::optional<QString>> cache(1024);
     return cache.get(file(QStringLiteral("result.md")), [](const std::optional<QByteArray>& bytes) -> std::optional<QString> {
         if (!bytes) return std::nullopt;
-        auto text = strictUtf8(*bytes);
+        // A head that ends inside a character loses that character, nothing more.
+        auto text = bytes->size() < kResultHead ? strictUtf8(*bytes) : strictUtf8(QByteArrayView(*bytes).first(utf8Whole(*bytes)));
         if (!text) return std::nullopt;
         if (text->contains(QLatin1Char('|')) && text->contains(QLatin1Char('{'))) {
             // A say-as mark {written|spoken}: the screen shows the written form.
@@ -281,7 +302,7 @@ std::optional<QString> Run::result() const
         text->remove(QStringLiteral("[[END_CALL]]"));
         text->replace(QStringLiteral("\n\n\n"), QStringLiteral("\n\n"));
         return text->trimmed() + QLatin1Char('\n');
-    });
+    }, kResultHead);
 }
 
 std::optional<double> Run::cost() const

@@ -1,6 +1,16 @@
 #include "ui/MarkdownView.h"
 
+#include "app/MarkdownCut.h"
+#include "base/Files.h"
+#include "platform/Workspace.h"
+
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QThread>
+#include <QtConcurrent>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFontDatabase>
@@ -87,7 +97,6 @@ QColor panelColor(const QPalette& palette)
 
 }  // namespace
 
-// A rounded panel behind a code block's frame or a table.
 struct MarkdownPanel {
     QTextFrame* frame = nullptr;
     qreal radius = 0;
@@ -154,107 +163,41 @@ private:
     }
 };
 
-MarkdownView::MarkdownView(QWidget* parent) : MarkdownView(QString(), {}, {}, parent) {}
+namespace {
 
-MarkdownView::MarkdownView(const QString& text, const StyledText& trailer, const Mentions::Names& mentions, QWidget* parent)
-    : QWidget(parent), m_text(text), m_trailer(trailer), m_mentions(mentions)
-{
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+// What the document is built from besides the blocks.
+struct Look {
+    QFont font;
+    StyledText trailer;
+    Mentions::Names mentions;
+};
 
-    m_surface = new MarkdownSurface(this);
-    m_surface->setFrameShape(QFrame::NoFrame);
-    m_surface->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_surface->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_surface->viewport()->setAutoFillBackground(false);
-    m_surface->setFocusPolicy(Qt::ClickFocus);
-    m_surface->setOpenLinks(false);
-    m_surface->setUndoRedoEnabled(false);
-    m_surface->document()->setUndoRedoEnabled(false);
-    connect(m_surface, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
-        if (!url.isRelative()) QDesktopServices::openUrl(url);
-    });
-    rebuild();
-}
+struct Filled {
+    QList<MarkdownPanel> panels;
+    int trailerAt = -1;  // where the trailer starts; -1 when the text does not end in text
+};
 
-MarkdownView::~MarkdownView() = default;
+constexpr int kNoticeGap = 6;
 
-void MarkdownView::setText(const QString& text)
-{
-    if (text == m_text) return;
-    m_text = text;
-    rebuild();
-}
-
-void MarkdownView::setTrailer(const StyledText& trailer)
-{
-    if (trailer == m_trailer) return;
-    const StyledText old = m_trailer;
-    m_trailer = trailer;
-    replaceTrailer(old);
-}
-
-void MarkdownView::replaceTrailer(const StyledText& old)
-{
-    if (m_trailerAt < 0) return;  // not shown
-    for (QTextDocument* doc : {m_surface->document(), m_measure.get()}) {
-        QTextCursor c(doc);
-        c.setPosition(m_trailerAt);
-        c.setPosition(m_trailerAt + int(Styled::plain(old).size()), QTextCursor::KeepAnchor);
-        c.removeSelectedText();
-        insertRuns(c, m_trailer);
+// Documents built on a worker thread belong to the main thread by the time they
+// can be dropped; one dropped anywhere else is left to its own thread.
+struct LaterDelete {
+    void operator()(QTextDocument* doc) const
+    {
+        if (doc->thread() == QThread::currentThread()) delete doc;
+        else doc->deleteLater();
     }
-    recolour(m_surface->document(), palette());
-    updateGeometry();
-    m_surface->viewport()->update();
-}
+};
+using DocPtr = std::unique_ptr<QTextDocument, LaterDelete>;
 
-void MarkdownView::applyPalette()
-{
-    QPalette surfacePalette = palette();
-    surfacePalette.setBrush(QPalette::Base, Qt::transparent);
-    surfacePalette.setColor(QPalette::Text, palette().color(QPalette::WindowText));
-    m_surface->setPalette(surfacePalette);
-    recolour(m_surface->document(), palette());
-    m_surface->viewport()->update();
-}
-
-void MarkdownView::setMentions(const Mentions::Names& mentions)
-{
-    if (mentions == m_mentions) return;
-    m_mentions = mentions;
-    rebuild();
-}
-
-QTextDocument* MarkdownView::document() const
-{
-    return m_surface->document();
-}
-
-void MarkdownView::rebuild()
-{
-    m_surface->setFont(font());
-    const QList<Block> blocks = Markdown::blocks(m_text);
-    m_empty = blocks.isEmpty();
-    const Filled filled = fill(m_surface->document(), blocks);
-    m_surface->panels = filled.panels;
-    m_trailerAt = filled.trailerAt;
-    // Sizes are asked for at other widths than the shown one: a twin document answers them.
-    if (!m_measure) m_measure = std::make_unique<QTextDocument>();
-    fill(m_measure.get(), blocks);
-    applyPalette();
-    updateGeometry();
-}
-
-MarkdownView::Filled MarkdownView::fill(QTextDocument* doc, const QList<Block>& blocks) const
+Filled fill(QTextDocument* doc, const QList<Markdown::Block>& blocks, const Look& look)
 {
     Filled filled;
     QList<MarkdownPanel>& panels = filled.panels;
-    doc->clear();
+    doc->setUndoRedoEnabled(false);
     doc->setDocumentMargin(0);
-    doc->setDefaultFont(font());
-    const qreal body = font().pointSizeF() > 0 ? font().pointSizeF() : QFontInfo(font()).pointSizeF();
+    doc->setDefaultFont(look.font);
+    const qreal body = look.font.pointSizeF() > 0 ? look.font.pointSizeF() : QFontInfo(look.font).pointSizeF();
 
     // The document keeps an empty paragraph before and after every frame; these are hidden.
     QTextBlockFormat spacer;
@@ -275,7 +218,7 @@ MarkdownView::Filled MarkdownView::fill(QTextDocument* doc, const QList<Block>& 
     auto insert = [&](const StyledText& runs) { insertRuns(cur, runs); };
     auto insertTrailer = [&] {
         filled.trailerAt = cur.position();
-        insert(m_trailer);
+        insert(look.trailer);
     };
     auto afterFrame = [&] {
         cur = doc->rootFrame()->lastCursorPosition();
@@ -289,15 +232,15 @@ MarkdownView::Filled MarkdownView::fill(QTextDocument* doc, const QList<Block>& 
     fixed.setFontFixedPitch(true);
     fixed.setFontPointSize(body);
 
-    const qreal bulletIndent = QFontMetricsF(font()).horizontalAdvance(QStringLiteral("•")) + kBulletGap;
+    const qreal bulletIndent = QFontMetricsF(look.font).horizontalAdvance(QStringLiteral("•")) + MarkdownView::kBulletGap;
 
     for (qsizetype i = 0; i < blocks.size(); ++i) {
-        const Block& block = blocks.at(i);
+        const Markdown::Block& block = blocks.at(i);
         const bool last = i == blocks.size() - 1;
-        const qreal top = i == 0 ? 0 : kBlockSpacing;
+        const qreal top = i == 0 ? 0 : MarkdownView::kBlockSpacing;
         // A paragraph's top margin right after a frame is not laid out, so the frame keeps the space.
         const bool textFollows = !last && blocks.at(i + 1).kind != Kind::table && blocks.at(i + 1).kind != Kind::code;
-        const qreal bottom = textFollows ? kBlockSpacing : 0;
+        const qreal bottom = textFollows ? MarkdownView::kBlockSpacing : 0;
         switch (block.kind) {
         case Kind::heading: {
             QTextBlockFormat bf;
@@ -307,27 +250,27 @@ MarkdownView::Filled MarkdownView::fill(QTextDocument* doc, const QList<Block>& 
             base.setFontWeight(block.level <= 2 ? QFont::Bold : QFont::DemiBold);
             base.setFontPointSize(block.level == 1 ? body * 17 / 13 : block.level == 2 ? body * 15 / 13 : body);
             startBlock(bf, base);
-            insert(Markdown::inlineText(block.text, m_mentions, base));
+            insert(Markdown::inlineText(block.text, look.mentions, base));
             break;
         }
         case Kind::paragraph: {
             QTextBlockFormat bf;
             bf.setTopMargin(top);
             startBlock(bf, {});
-            insert(Markdown::inlineText(block.text, m_mentions));
+            insert(Markdown::inlineText(block.text, look.mentions));
             if (last) insertTrailer();
             break;
         }
         case Kind::bullets:
             for (qsizetype n = 0; n < block.items.size(); ++n) {
                 QTextBlockFormat bf;
-                bf.setTopMargin(n == 0 ? top : kItemSpacing);
+                bf.setTopMargin(n == 0 ? top : MarkdownView::kItemSpacing);
                 bf.setLeftMargin(bulletIndent);
                 bf.setTextIndent(-bulletIndent);
                 bf.setTabPositions({QTextOption::Tab(bulletIndent, QTextOption::LeftTab)});
                 startBlock(bf, {});
                 cur.insertText(QStringLiteral("•\t"), QTextCharFormat());
-                insert(Markdown::inlineText(block.items.at(n), m_mentions));
+                insert(Markdown::inlineText(block.items.at(n), look.mentions));
                 if (last && n == block.items.size() - 1) insertTrailer();
             }
             break;
@@ -354,7 +297,7 @@ MarkdownView::Filled MarkdownView::fill(QTextDocument* doc, const QList<Block>& 
                     QTextTableCell cell = table->cellAt(r, c);
                     QTextCursor cc = cell.firstCursorPosition();
                     const QString source = c < block.rows.at(r).size() ? block.rows.at(r).at(c) : QString();
-                    insertRuns(cc, Markdown::inlineText(source, m_mentions, base));
+                    insertRuns(cc, Markdown::inlineText(source, look.mentions, base));
                     // The cell's format is its first character's, so it also carries the base font.
                     QTextTableCellFormat cf;
                     cf.merge(base);
@@ -394,19 +337,267 @@ MarkdownView::Filled MarkdownView::fill(QTextDocument* doc, const QList<Block>& 
     return filled;
 }
 
+
+}  // namespace
+
+// Both documents of one text, with the twin already laid out at the widths the
+// view is likely to be asked for first.
+struct MarkdownView::Built {
+    DocPtr shown;
+    DocPtr measure;
+    Filled filled;
+    bool empty = true;
+    QSize hint;
+    int width = 0;   // the width `height` was measured at; 0 for none
+    int height = 0;
+};
+
+namespace {
+
+// Builds the documents of `shown` without touching a widget, so a worker thread
+// can do it. Documents are filled before they have a layout: a layout attached
+// while filling would lay the document out again at every insertion.
+std::shared_ptr<MarkdownView::Built> build(const QString& shown, const Look& look, int width)
+{
+    auto built = std::make_shared<MarkdownView::Built>();
+    const QList<Markdown::Block> blocks = Markdown::blocks(shown);
+    built->empty = blocks.isEmpty();
+    built->shown.reset(new QTextDocument);
+    built->measure.reset(new QTextDocument);
+    built->filled = fill(built->shown.get(), blocks, look);
+    fill(built->measure.get(), blocks, look);
+    if (!built->empty) {
+        QTextDocument* m = built->measure.get();
+        m->setTextWidth(kHintWidth);
+        const int hintWidth = std::min(kHintWidth, int(std::ceil(m->idealWidth())));
+        m->setTextWidth(hintWidth);
+        built->hint = QSize(hintWidth, int(std::ceil(m->size().height())));
+        if (width > 0 && width != hintWidth) {
+            m->setTextWidth(width);
+            built->width = width;
+            built->height = int(std::ceil(m->size().height()));
+        }
+    }
+    return built;
+}
+
+QString noticeText()
+{
+    return QStringLiteral("Only the first %1 KB of this reply are shown. <a href=\"whole\">Open the whole reply</a>")
+        .arg(Markdown::kShownLimit / 1024);
+}
+
+}  // namespace
+
+MarkdownView::MarkdownView(QWidget* parent) : MarkdownView(QString(), {}, {}, parent) {}
+
+MarkdownView::MarkdownView(const QString& text, const StyledText& trailer, const Mentions::Names& mentions, QWidget* parent)
+    : QWidget(parent), m_text(text), m_trailer(trailer), m_mentions(mentions)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+
+    m_surface = new MarkdownSurface(this);
+    m_surface->setFrameShape(QFrame::NoFrame);
+    m_surface->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_surface->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_surface->viewport()->setAutoFillBackground(false);
+    m_surface->setFocusPolicy(Qt::ClickFocus);
+    m_surface->setOpenLinks(false);
+    m_surface->setUndoRedoEnabled(false);
+    m_surface->document()->setUndoRedoEnabled(false);
+    connect(m_surface, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
+        if (!url.isRelative()) QDesktopServices::openUrl(url);
+    });
+
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("cutNotice"));
+    m_notice->setWordWrap(true);
+    m_notice->setTextFormat(Qt::RichText);
+    m_notice->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    m_notice->setForegroundRole(QPalette::PlaceholderText);
+    m_notice->hide();
+    connect(m_notice, &QLabel::linkActivated, this, [this] { openWhole(); });
+
+    rebuild();
+}
+
+MarkdownView::~MarkdownView() = default;
+
+void MarkdownView::setText(const QString& text)
+{
+    if (text == m_text) return;
+    m_text = text;
+    m_wholeFile.clear();
+    rebuild();
+}
+
+void MarkdownView::setSourceFile(const QString& path)
+{
+    m_sourceFile = path;
+}
+
+QString MarkdownView::cutNotice() const
+{
+    return m_cut ? m_notice->text() : QString();
+}
+
+bool MarkdownView::openWhole()
+{
+    if (!m_cut) return false;
+    if (!m_sourceFile.isEmpty()) return Workspace::shared().openFile(m_sourceFile);
+    if (m_wholeFile.isEmpty()) {
+        static int written = 0;
+        const QString path = QDir::tempPath() + QStringLiteral("/vesk-reply-%1-%2.md")
+                                                    .arg(QCoreApplication::applicationPid())
+                                                    .arg(++written);
+        if (!Files::writeAtomic(path, m_text.toUtf8(), Files::Private)) return false;
+        m_wholeFile = path;
+    }
+    return Workspace::shared().openFile(m_wholeFile);
+}
+
+bool MarkdownView::endsInText() const
+{
+    if (m_cut) return false;
+    if (m_endsInText < 0) m_endsInText = Markdown::endsInText(m_shown) ? 1 : 0;
+    return m_endsInText == 1;
+}
+
+void MarkdownView::setTrailer(const StyledText& trailer)
+{
+    if (trailer == m_trailer) return;
+    const StyledText old = m_trailer;
+    m_trailer = trailer;
+    // A worker building the document took the old trailer with it: build again.
+    if (m_pending) rebuild();
+    else replaceTrailer(old);
+}
+
+void MarkdownView::replaceTrailer(const StyledText& old)
+{
+    if (m_trailerAt < 0) return;  // not shown
+    for (QTextDocument* doc : {m_surface->document(), m_measure.get()}) {
+        QTextCursor c(doc);
+        c.setPosition(m_trailerAt);
+        c.setPosition(m_trailerAt + int(Styled::plain(old).size()), QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+        insertRuns(c, m_trailer);
+    }
+    m_heights.clear();
+    m_hint = QSize();
+    recolour(m_surface->document(), palette());
+    updateGeometry();
+    m_surface->viewport()->update();
+}
+
+void MarkdownView::applyPalette()
+{
+    QPalette surfacePalette = palette();
+    surfacePalette.setBrush(QPalette::Base, Qt::transparent);
+    surfacePalette.setColor(QPalette::Text, palette().color(QPalette::WindowText));
+    m_surface->setPalette(surfacePalette);
+    recolour(m_surface->document(), palette());
+    m_surface->viewport()->update();
+}
+
+void MarkdownView::setMentions(const Mentions::Names& mentions)
+{
+    if (mentions == m_mentions) return;
+    m_mentions = mentions;
+    rebuild();
+}
+
+QTextDocument* MarkdownView::document() const
+{
+    return m_surface->document();
+}
+
+void MarkdownView::rebuild()
+{
+    const Markdown::Head head = Markdown::head(m_text);
+    m_shown = head.text;
+    m_cut = head.cut;
+    m_endsInText = -1;
+    m_surface->setFont(font());
+    const quint64 generation = ++m_generation;
+    const Look look{font(), m_trailer, m_mentions};
+    if (m_shown.size() <= kInPlaceLimit) {
+        m_pending = 0;
+        const std::shared_ptr<Built> built = build(m_shown, look, width());
+        apply(*built);
+        return;
+    }
+    // Long: a worker builds the documents and hands them to the main thread; an
+    // answer for a text that has been replaced since, or a view that is gone, is dropped.
+    m_pending = generation;
+    QPointer<MarkdownView> self(this);
+    QThread* main = thread();
+    (void)QtConcurrent::run([self, generation, shown = m_shown, look, width = width(), main] {
+        std::shared_ptr<Built> built = build(shown, look, width);
+        built->shown->moveToThread(main);
+        built->measure->moveToThread(main);
+        // The answer holds the only reference, so the documents end on the main thread.
+        auto deliver = [self, generation, built = std::move(built)] {
+            if (self && self->m_pending == generation) self->apply(*built);
+        };
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(deliver), Qt::QueuedConnection);
+    });
+}
+
+void MarkdownView::apply(Built& built)
+{
+    m_pending = 0;
+    QTextDocument* doc = built.shown.release();
+    doc->setParent(m_surface);
+    const QPointer<QTextDocument> old = m_surface->document();
+    m_surface->panels = built.filled.panels;
+    m_surface->setDocument(doc);
+    if (old && old != doc && old->parent() == m_surface) delete old.data();
+    m_measure.reset(built.measure.release());
+    m_trailerAt = built.filled.trailerAt;
+    m_empty = built.empty;
+    m_heights.clear();
+    m_hint = built.empty ? QSize(0, 0) : built.hint;
+    if (!built.empty) m_heights.insert(built.hint.width(), built.hint.height());
+    if (built.width > 0) m_heights.insert(built.width, built.height);
+    m_notice->setText(noticeText());
+    m_notice->setVisible(m_cut);
+    applyPalette();
+    placeChildren();
+    updateGeometry();
+    emit shown();
+}
+
+int MarkdownView::noticeHeight(int width) const
+{
+    return m_cut ? m_notice->heightForWidth(std::max(width, 1)) + kNoticeGap : 0;
+}
+
 int MarkdownView::heightForWidth(int width) const
 {
-    if (m_empty || !m_measure) return 0;
-    m_measure->setTextWidth(std::max(width, 1));
-    return int(std::ceil(m_measure->size().height()));
+    width = std::max(width, 1);
+    if (m_empty || !m_measure) return noticeHeight(width);
+    auto it = m_heights.constFind(width);
+    if (it == m_heights.cend()) {
+        if (m_measure->textWidth() != width) m_measure->setTextWidth(width);
+        it = m_heights.insert(width, int(std::ceil(m_measure->size().height())));
+    }
+    return *it + noticeHeight(width);
 }
 
 QSize MarkdownView::sizeHint() const
 {
-    if (m_empty || !m_measure) return QSize(0, 0);
-    m_measure->setTextWidth(kHintWidth);
-    const int width = std::min(kHintWidth, int(std::ceil(m_measure->idealWidth())));
-    return QSize(width, heightForWidth(width));
+    if (m_empty || !m_measure) return m_cut ? QSize(kHintWidth, noticeHeight(kHintWidth)) : QSize(0, 0);
+    if (!m_hint.isValid()) {
+        m_measure->setTextWidth(kHintWidth);
+        const int width = std::min(kHintWidth, int(std::ceil(m_measure->idealWidth())));
+        m_measure->setTextWidth(width);
+        m_hint = QSize(width, int(std::ceil(m_measure->size().height())));
+        m_heights.insert(width, m_hint.height());
+    }
+    return QSize(m_hint.width(), m_hint.height() + noticeHeight(m_hint.width()));
 }
 
 QSize MarkdownView::minimumSizeHint() const
@@ -414,10 +605,17 @@ QSize MarkdownView::minimumSizeHint() const
     return QSize(0, 0);
 }
 
+void MarkdownView::placeChildren()
+{
+    const int notice = noticeHeight(width());
+    m_surface->setGeometry(0, 0, width(), std::max(0, height() - notice));
+    if (m_cut) m_notice->setGeometry(0, height() - notice + kNoticeGap, width(), notice - kNoticeGap);
+}
+
 void MarkdownView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_surface->setGeometry(rect());
+    placeChildren();
 }
 
 void MarkdownView::changeEvent(QEvent* event)

@@ -301,6 +301,21 @@ TEST(Runs, ResultIsCleaned)
     EXPECT_FALSE(run.read()->result());
 }
 
+TEST(Runs, AHugeResultIsReadOnlyByItsHead)
+{
+    DataFolder data;
+    auto run = data.run("chat", "20261003-081822");
+    // The head's last character is cut in two by the 1 MB read; then 64 MB of hole.
+    constexpr qsizetype kResultHead = 1024 * 1024;
+    const QByteArray head = QByteArray(kResultHead - 2, 'a') + "\xF0\x9F\x91\x8D tail";
+    run.file("result.md", head);
+    QFile file(run.dir() + QStringLiteral("/result.md"));
+    ASSERT_TRUE(file.resize(qint64(64) << 20));
+    const auto result = run.read()->result();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, QString(kResultHead - 2, QLatin1Char('a')) + QLatin1Char('\n'));
+}
+
 TEST(Runs, CostTokensAndSecondsFromMeta)
 {
     DataFolder data;

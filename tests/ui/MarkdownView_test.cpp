@@ -234,12 +234,14 @@ TEST(MarkdownView, RebuildsOnlyOnRealChange)
 {
     MarkdownView view("Hello **there**");
     QSignalSpy spy(view.document(), &QTextDocument::contentsChanged);
+    QSignalSpy rebuilt(&view, &MarkdownView::shown);
     view.setText("Hello **there**");
     view.setTrailer({});
     view.setMentions({});
     EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(rebuilt.count(), 0);
     view.setText("Hello @Ada");
-    EXPECT_GT(spy.count(), 0);
+    EXPECT_EQ(rebuilt.count(), 1);
     EXPECT_EQ(view.document()->toPlainText(), "Hello @Ada");
     view.setMentions({{"Ada"}, {}});
     EXPECT_EQ(view.document()->toPlainText(), "Hello Ada");

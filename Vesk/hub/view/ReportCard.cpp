@@ -57,6 +57,8 @@ ReportCard::ReportCard(AgentStore& store, HubState& state, QWidget* parent) : Li
 void ReportCard::setCard(const Conversation& chat, const ReportsList::Card& card)
 {
     setChat(chat, card.archived);
+    // The result shown is the first turn's: a long one opens from its file.
+    if (!chat.turns.isEmpty()) m_result->setSourceFile(chat.turns.first().file(QStringLiteral("result.md")));
     if (card == m_card && !m_card.id.isEmpty()) return;
     m_card = card;
     m_when->setText(card.when);

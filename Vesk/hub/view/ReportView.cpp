@@ -352,6 +352,7 @@ QWidget* ReportView::doneSection()
     if (!m_members.isEmpty()) column->addWidget(membersBlock());
     auto* body = new MarkdownView(ReportUI::bodyWithoutSubject(*m_run.result, m_run.result));
     body->setObjectName(QStringLiteral("report"));
+    body->setSourceFile(m_run.run.file(QStringLiteral("result.md")));
     column->addWidget(body);
     if (ReportUI::offersReplies(m_run, bool(m_options.reply))) column->addWidget(replyControls());
     column->addWidget(actionsRow());
@@ -406,6 +407,7 @@ QWidget* ReportView::membersBlock()
         auto* inner = new Disclosure(header);
         if (member.result) {
             auto* text = new MarkdownView(*member.result);
+            text->setSourceFile(member.run.file(QStringLiteral("result.md")));
             text->setContentsMargins(8, 0, 0, 0);
             inner->content()->addWidget(text);
         } else {

@@ -183,7 +183,9 @@ QWidget* TurnView::replyBlock(const RunSnapshot& run)
     const QFont caption = RunStyle::caption(font());
     switch (RunTexts::replyOf(run)) {
     case RunTexts::Reply::Result: {
-        column->addWidget(new MarkdownView(*run.result));
+        auto* reply = new MarkdownView(*run.result);
+        reply->setSourceFile(run.run.file(QStringLiteral("result.md")));
+        column->addWidget(reply);
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
         row->addWidget(new SpeakButton(run.run.id, *run.result));

@@ -316,6 +316,7 @@ void TheirsBubble::apply(const TheirsLine& line)
     }
     if (markdown) {
         m_markdown->setText(*line.result);
+        m_markdown->setSourceFile(line.run.file(QStringLiteral("result.md")));
         m_markdown->setMentions(line.names);
         m_ownLine = !m_markdown->endsInText();
         m_markdown->setTrailer(m_ownLine ? StyledText{} : trailer(line.time));
@@ -334,6 +335,7 @@ void TheirsBubble::apply(const TheirsLine& line)
     }
     if (cut && !m_cut) {
         m_cut = new CutReply(line.heard, rest, line.time, m_bubble);
+        m_cut->restView()->setSourceFile(line.run.file(QStringLiteral("result.md")));
         m_inside->insertWidget(m_inside->indexOf(m_interruptedRow), m_cut);
         m_menu->watch(m_cut);
         m_cutFor = std::make_tuple(line.heard, rest, line.time);
