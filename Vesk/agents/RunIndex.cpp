@@ -2,6 +2,7 @@
 
 #include "agents/RunReader.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -189,7 +190,7 @@ bool RunIndex::hasWaiting() const
 
 void RunIndex::readLater(std::function<void()> arrived)
 {
-    if (m_thread) return;
+    if (readingLater()) return;
     auto batch = std::make_shared<Batch>();
     for (auto it = m_folders.cbegin(); it != m_folders.cend(); ++it) {
         if (it->waiting.isEmpty()) continue;
@@ -212,18 +213,25 @@ void RunIndex::readLater(std::function<void()> arrived)
             }
         }
         // The index waits for this thread before it goes, so the receiver is still there.
-        QMetaObject::invokeMethod(receiver, [this, batch] { arrive(batch); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(receiver, [this, batch] { arrive(batch, 0); }, Qt::QueuedConnection);
     }));
     m_thread->start(QThread::LowPriority);
 }
 
-void RunIndex::arrive(const std::shared_ptr<Batch>& batch)
+void RunIndex::arrive(const std::shared_ptr<Batch>& batch, size_t from)
 {
     if (batch != m_batch) return;
-    m_thread->wait();
-    m_thread.reset();
-    m_batch.reset();
-    for (Batch::Job& job : batch->jobs) {
+    if (m_thread) {
+        m_thread->wait();
+        m_thread.reset();
+    }
+    // Tens of thousands of runs go into the cache a few folders a turn, so the main
+    // loop goes on turning meanwhile; loads in between see them still waiting.
+    QElapsedTimer clock;
+    clock.start();
+    size_t at = from;
+    for (; at < batch->jobs.size() && (at == from || clock.elapsed() < kArriveSliceMs); ++at) {
+        Batch::Job& job = batch->jobs[at];
         m_counters.readLater += qint64(job.runs.size());
         const auto folder = m_folders.find(job.folder);
         if (folder == m_folders.end()) continue;
@@ -237,7 +245,13 @@ void RunIndex::arrive(const std::shared_ptr<Batch>& batch)
             if (run && RunReader::finished(*run)) folder->arrived.insert(name, intern(std::move(*run)));
             run.reset();
         }
+        job = {};
     }
+    if (at < batch->jobs.size()) {
+        QMetaObject::invokeMethod(&m_receiver, [this, batch, at] { arrive(batch, at); }, Qt::QueuedConnection);
+        return;
+    }
+    m_batch.reset();
     const auto arrived = std::move(m_arrived);
     m_arrived = nullptr;
     if (arrived) arrived();

@@ -43,7 +43,8 @@ public:
 
     // Whether some runs wait, and whether the background read is under way.
     bool hasWaiting() const;
-    bool readingLater() const { return m_thread != nullptr; }
+    // From the start of a background read until all it read is in the cache.
+    bool readingLater() const { return m_thread != nullptr || m_batch != nullptr; }
     // Reads every waiting run on a thread of its own and, back on the main
     // thread, puts the finished ones into the cache and calls `arrived`. Runs it
     // finds still going are left for the next load to read. Nothing happens
@@ -84,7 +85,9 @@ private:
 
     QList<Run> loadFolder(const QString& runsFolder, int window);
     void relist(Folder& folder, const QString& path, const FileStamp& stamp);
-    void arrive(const std::shared_ptr<Batch>& batch);
+    // Takes in the read's folders from `from` on, a slice a turn of the main loop.
+    void arrive(const std::shared_ptr<Batch>& batch, size_t from);
+    static constexpr int kArriveSliceMs = 8;
     Run intern(Run run);
 
     QHash<QString, Folder> m_folders;

@@ -44,6 +44,8 @@ void watchStalls(QObject* owner, qint64 forMs)
     clock->start();
     QObject::connect(ticker, &QTimer::timeout, owner, [clock, forMs, last = qint64(0), worst = qint64(0)]() mutable {
         const qint64 now = clock->nsecsElapsed();
+        // Each stall past 50 ms, with when it ended, to be matched with the log.
+        if (now - last > 50000000) std::printf("startup-stall %.0f %.1f\n", double(now) / 1e6, double(now - last) / 1e6);
         worst = std::max(worst, now - last);
         last = now;
         if (now < forMs * 1000000) return;

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
 
 VeskApp::VeskApp(const QStringList& arguments, InstanceChannel* channel, LaunchHooks hooks, QObject* parent)
     : QObject(parent), m_arguments(arguments), m_channel(channel), m_hooks(std::move(hooks))
@@ -148,7 +149,11 @@ void VeskApp::received(const QStringList& arguments)
 void VeskApp::registerLinks()
 {
     const Flavor edition = Flavor::current();
-    SchemeHandler::install({edition.rawValue(), AppName::shown(), QuindleLink::scheme(),
-                            QCoreApplication::applicationFilePath()});
+    // Off the main thread: the first install writes and syncs two files, which can
+    // take a good part of a second on a busy disk.
+    (void)QtConcurrent::run([entry = SchemeHandler::Entry{edition.rawValue(), AppName::shown(), QuindleLink::scheme(),
+                                                          QCoreApplication::applicationFilePath()}] {
+        SchemeHandler::install(entry);
+    });
     if (m_channel) m_channel->setHandler([this](const QStringList& arguments) { received(arguments); });
 }

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -101,12 +102,12 @@ TEST(VeskApp, HandOversWaitForTheLinkHandlerThenRouteLinksAndFlags)
     EXPECT_EQ(app.calls.filter("toggleUsage"), QStringList{"1500 toggleUsage"});
     QuindleLink::setRoutesForTesting(std::nullopt);
 
-    // The desktop now knows the scheme.
+    // The desktop now knows the scheme, written off the main thread.
+    const QByteArray defaults("[Default Applications]\nx-scheme-handler/tromble=vesk-tromble.desktop;\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Files::read(SchemeHandler::mimeAppsPath()) == defaults; }, 10000));
     const auto desktop = Files::read(SchemeHandler::applicationsFolder() + "/vesk-tromble.desktop");
     ASSERT_TRUE(desktop);
     EXPECT_TRUE(desktop->contains("MimeType=x-scheme-handler/tromble;\n"));
-    EXPECT_EQ(Files::read(SchemeHandler::mimeAppsPath()),
-              QByteArray("[Default Applications]\nx-scheme-handler/tromble=vesk-tromble.desktop;\n"));
 }
 
 TEST(VeskApp, TheObjectsHoldingWidgetsGoNewestFirstWithTheApplicationObject)
