@@ -1,20 +1,12 @@
 #include "app/Permissions.h"
 
 #include "support/FakePermissionProbe.h"
+#include "support/LogLines.h"
 #include "support/TestHome.h"
 
 #include <QSignalSpy>
 #include <QTimer>
 #include <gtest/gtest.h>
-
-namespace {
-QStringList logLines()
-{
-    QStringList out;
-    for (const QString& line : TestHome::readLog().split('\n', Qt::SkipEmptyParts)) out << line.mid(13);  // past the stamp
-    return out;
-}
-}  // namespace
 
 TEST(Permissions, CreationReadsBothAndLogsNothing)
 {
@@ -25,7 +17,7 @@ TEST(Permissions, CreationReadsBothAndLogsNothing)
     EXPECT_FALSE(p.screen());
     EXPECT_FALSE(p.sentToSettings());
     EXPECT_TRUE(p.recheckRunning());  // screen capture is missing
-    EXPECT_TRUE(logLines().isEmpty());
+    EXPECT_TRUE(TestHome::logLines().isEmpty());
 }
 
 TEST(Permissions, GrantAndRevokeLogOnceAndTellTheScreenshotKeys)
@@ -44,7 +36,7 @@ TEST(Permissions, GrantAndRevokeLogOnceAndTellTheScreenshotKeys)
     probe.setAccessibility(false);
     p.check();
 
-    EXPECT_EQ(logLines(), (QStringList{"permissions: Accessibility on", "permissions: Accessibility off"}));
+    EXPECT_EQ(TestHome::logLines(), (QStringList{"permissions: Accessibility on", "permissions: Accessibility off"}));
     ASSERT_EQ(access.count(), 2);
     EXPECT_EQ(access[0][0].toBool(), true);
     EXPECT_EQ(access[1][0].toBool(), false);

@@ -4,6 +4,7 @@
 #include "base/Files.h"
 #include "support/Pictures.h"
 #include "support/QtPrinting.h"
+#include "support/LogLines.h"
 #include "support/TestHome.h"
 #include "teamchat/ChatData.h"
 #include "teamchat/Composing.h"
@@ -28,14 +29,6 @@ QStringList names(const QList<Member>& members)
     QStringList out;
     for (const Member& m : members) out << m.name;
     return out;
-}
-
-QStringList logLines(const QString& prefix)
-{
-    QStringList lines;
-    for (const QString& line : TestHome::readLog().split('\n', Qt::SkipEmptyParts))
-        if (line.mid(13).startsWith(prefix)) lines << line.mid(13);
-    return lines;
 }
 
 struct Files_ {
@@ -254,7 +247,7 @@ TEST(Composing, ADropTakesTheFirstFileAndLogsOneItCannotAttach)
     EXPECT_EQ(state.attachment()->name, "notes.txt");
     EXPECT_TRUE(Composing::drop({QUrl::fromLocalFile(movie), QUrl::fromLocalFile(picture)}, state));
     EXPECT_EQ(state.attachment()->name, "notes.txt");
-    EXPECT_EQ(logLines("drop:"), QStringList{"drop: can't attach clip.MOV"});
+    EXPECT_EQ(TestHome::logLines("drop:"), QStringList{"drop: can't attach clip.MOV"});
 }
 
 TEST(Composing, PanelMessagesChipAndQuoteTexts)

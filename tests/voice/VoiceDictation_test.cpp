@@ -4,6 +4,7 @@
 #include "voice/Pronounce.h"
 #include "support/FakeSpeechRecognizer.h"
 #include "support/QtPrinting.h"
+#include "support/LogLines.h"
 #include "support/TestHome.h"
 
 #include <QFile>
@@ -29,14 +30,6 @@ struct Dictation {
         recognizer.answerPermissions(true);
     }
 };
-
-QStringList logLines(const QString& prefix)
-{
-    QStringList lines;
-    for (const QString& line : TestHome::readLog().split('\n', Qt::SkipEmptyParts))
-        if (line.mid(13).startsWith(prefix)) lines << line.mid(13);
-    return lines;
-}
 
 }  // namespace
 
@@ -69,7 +62,7 @@ TEST(VoiceDictation, DeliversTheLastPartialWhenTheRecogniserNeverFinishes)
     EXPECT_EQ(d.delivered, QStringList{"hello there"});
     EXPECT_FALSE(d.voice.listening());
     EXPECT_FALSE(task->alive);  // the recognition is cancelled with the delivery
-    EXPECT_EQ(logLines("dictation:"), QStringList{"dictation: 2 words"});
+    EXPECT_EQ(TestHome::logLines("dictation:"), QStringList{"dictation: 2 words"});
 }
 
 TEST(VoiceDictation, AFinalResultDeliversAtOnceAndTheTimerThenDoesNothing)
@@ -84,7 +77,7 @@ TEST(VoiceDictation, AFinalResultDeliversAtOnceAndTheTimerThenDoesNothing)
 
     d.delays.fireAll();
     EXPECT_EQ(d.delivered, QStringList{"send the report"});
-    EXPECT_EQ(logLines("dictation:"), QStringList{"dictation: 3 words"});
+    EXPECT_EQ(TestHome::logLines("dictation:"), QStringList{"dictation: 3 words"});
 }
 
 TEST(VoiceDictation, ASecondFinishReplacesTheWaitingCallback)
@@ -96,7 +89,7 @@ TEST(VoiceDictation, ASecondFinishReplacesTheWaitingCallback)
     d.voice.finishListening(d.collect("second:"));
     d.delays.fireAll();
     EXPECT_EQ(d.delivered, QStringList{"second:good morning"});
-    EXPECT_EQ(logLines("dictation:").size(), 1);
+    EXPECT_EQ(TestHome::logLines("dictation:").size(), 1);
 }
 
 TEST(VoiceDictation, TheTextIsTrimmedAndItsWordsCountedAtSingleSpaces)
@@ -116,7 +109,7 @@ TEST(VoiceDictation, TheTextIsTrimmedAndItsWordsCountedAtSingleSpaces)
         d.voice.finishListening(d.collect());
         d.delays.fireAll();
         EXPECT_EQ(d.delivered, QStringList{c.text}) << c.heard.toStdString();
-        EXPECT_EQ(logLines("dictation:"), QStringList{c.line}) << c.heard.toStdString();
+        EXPECT_EQ(TestHome::logLines("dictation:"), QStringList{c.line}) << c.heard.toStdString();
     }
 }
 
@@ -165,7 +158,7 @@ TEST(VoiceDictation, ARefusedPermissionEndsTheDictationWithoutAudio)
     EXPECT_FALSE(d.voice.listening());
     EXPECT_TRUE(d.recognizer.tasks.isEmpty());
     EXPECT_EQ(listening.size(), 2);
-    EXPECT_EQ(logLines("dictation:"), QStringList{"dictation: microphone or speech recognition not allowed"});
+    EXPECT_EQ(TestHome::logLines("dictation:"), QStringList{"dictation: microphone or speech recognition not allowed"});
 }
 
 TEST(VoiceDictation, AFinishBeforeThePermissionAnswerGetsTheEmptyText)
@@ -197,7 +190,7 @@ TEST(VoiceDictation, FailuresToStartLogTheirReason)
         d.recognizer.micError = c.micError;
         d.hearing();
         EXPECT_FALSE(d.voice.listening()) << c.line.toStdString();
-        EXPECT_EQ(logLines("dictation:"), QStringList{c.line});
+        EXPECT_EQ(TestHome::logLines("dictation:"), QStringList{c.line});
         // The next attempt starts afresh once the cause is gone.
         d.recognizer.available = true;
         d.recognizer.micError.clear();
@@ -215,7 +208,7 @@ TEST(VoiceDictation, WithoutOnDeviceRecognitionItSaysSoAndGoesOn)
     EXPECT_TRUE(d.voice.listening());
     ASSERT_EQ(d.recognizer.tasks.size(), 1);
     EXPECT_FALSE(d.recognizer.tasks.first()->request.onDevice);
-    EXPECT_EQ(logLines("dictation:"),
+    EXPECT_EQ(TestHome::logLines("dictation:"),
               QStringList{"dictation: no on-device English model yet; Apple's servers hear this one"});
 }
 

@@ -13,6 +13,7 @@
 #include "support/FakeWavPlayer.h"
 #include "support/QtPrinting.h"
 #include "support/SpeechRoot.h"
+#include "support/LogLines.h"
 #include "support/TestHome.h"
 
 #include <QCoreApplication>
@@ -33,14 +34,6 @@ SystemVoice systemVoice(const QString& name, const QString& language = QStringLi
                         bool novelty = false)
 {
     return {QStringLiteral("id-") + name, name, language, quality, novelty};
-}
-
-QStringList logLines(const QString& prefix)
-{
-    QStringList lines;
-    for (const QString& line : TestHome::readLog().split('\n', Qt::SkipEmptyParts))
-        if (line.mid(13).startsWith(prefix)) lines << line.mid(13);
-    return lines;
 }
 
 bool isWav(const QByteArray& bytes)
@@ -130,7 +123,7 @@ TEST_F(VoiceSpeechTest, SpeaksAPreparedTextWithKokoroAndANewSpeechReplacesIt)
     ASSERT_TRUE(playThrough(2));
     EXPECT_EQ(v.speakingID(), "");
     EXPECT_EQ(markers(), (QStringList{"run-1", "", "run-2", ""}));
-    EXPECT_EQ(logLines("speak "), (QStringList{"speak run-1 with Kokoro af_heart", "speak run-2 with Kokoro af_heart"}));
+    EXPECT_EQ(TestHome::logLines("speak "), (QStringList{"speak run-1 with Kokoro af_heart", "speak run-2 with Kokoro af_heart"}));
     EXPECT_TRUE(synth.spoken.isEmpty());
 }
 
@@ -171,7 +164,7 @@ TEST_F(VoiceSpeechTest, SystemVoicesAreEnglishBestFirstAndTheLogNamesTheTopFour)
     v.speak(QStringLiteral("Hello."), QStringLiteral("r1"));
     ASSERT_EQ(synth.spoken.size(), 1);
     EXPECT_EQ(synth.spoken[0].voiceId, "id-Ava");
-    EXPECT_EQ(logLines("speak "), QStringList{"speak r1 with Ava (top voices: Ava, Samantha, Alex, Karen)"});
+    EXPECT_EQ(TestHome::logLines("speak "), QStringList{"speak r1 with Ava (top voices: Ava, Samantha, Alex, Karen)"});
     // The synthesizer's word is handled on its own turn of the event loop.
     ASSERT_TRUE(synth.finishCurrent());
     EXPECT_EQ(v.speakingID(), "r1");
@@ -186,7 +179,7 @@ TEST_F(VoiceSpeechTest, WithoutEnglishVoicesTheDefaultSpeaks)
     v.speak(QStringLiteral("Hello."), QStringLiteral("r1"));
     ASSERT_EQ(synth.spoken.size(), 1);
     EXPECT_EQ(synth.spoken[0].voiceId, "");
-    EXPECT_EQ(logLines("speak "), QStringList{"speak r1 with default (top voices: )"});
+    EXPECT_EQ(TestHome::logLines("speak "), QStringList{"speak r1 with default (top voices: )"});
     EXPECT_EQ(v.speakingID(), "r1");
 }
 
@@ -209,7 +202,7 @@ TEST_F(VoiceSpeechTest, AKokoroStreamSpeaksItsPiecesAndEndsWhenTheLastHasPlayed)
     EXPECT_EQ(requestTexts(), (QStringList{"The first piece.", "And the second."}));
     EXPECT_EQ(requestVoices(), (QStringList{"bm_lewis", "bm_lewis"}));
     EXPECT_EQ(markers(), (QStringList{"turn-7", ""}));
-    EXPECT_EQ(logLines("speak "), QStringList{"speak (streaming) turn-7"});
+    EXPECT_EQ(TestHome::logLines("speak "), QStringList{"speak (streaming) turn-7"});
 }
 
 TEST_F(VoiceSpeechTest, AStreamOfOnlyEmptyPiecesEndsAtOnce)
@@ -296,11 +289,11 @@ TEST_F(VoiceSpeechTest, TheStoredVoiceIsCleanedAtStart)
     };
     for (const auto& c : cases) {
         Defaults::shared().set(VoiceSettings::voiceID, QString::fromUtf8(c.stored));
-        const qsizetype before = logLines("voice: ").size();
+        const qsizetype before = TestHome::logLines("voice: ").size();
         Voice& v = make();
         EXPECT_EQ(v.voiceID(), c.kept) << c.stored;
         EXPECT_EQ(Defaults::shared().text("voiceID"), QString::fromUtf8(c.kept)) << c.stored;
-        const QStringList logged = logLines("voice: ").mid(before);
+        const QStringList logged = TestHome::logLines("voice: ").mid(before);
         if (QByteArray(c.stored) == c.kept)
             EXPECT_TRUE(logged.isEmpty()) << c.stored;
         else
@@ -347,7 +340,7 @@ TEST_F(VoiceSpeechTest, AStoredChoiceWithoutItsVoiceFileIsUsedAndItsErrorEndsThe
     EXPECT_EQ(v.speakingID(), "");
     EXPECT_EQ(requestVoices(), QStringList{"bf_emma"});
     EXPECT_TRUE(player.started.isEmpty());
-    EXPECT_EQ(logLines("kokoro: "), QStringList{"kokoro: error: no voice file for bf_emma"});
+    EXPECT_EQ(TestHome::logLines("kokoro: "), QStringList{"kokoro: error: no voice file for bf_emma"});
 }
 
 TEST_F(VoiceSpeechTest, RenderingGivesOneKokoroFilePerPiece)

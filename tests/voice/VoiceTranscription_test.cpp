@@ -4,6 +4,7 @@
 #include "voice/Pronounce.h"
 #include "support/FakeSpeechRecognizer.h"
 #include "support/QtPrinting.h"
+#include "support/LogLines.h"
 #include "support/TestHome.h"
 
 #include <QCoreApplication>
@@ -22,14 +23,6 @@ struct Transcription {
         VoiceTranscription::run(file, recognizer, delays.delay(), [this](const QString& text) { answers << text; });
     }
 };
-
-QStringList logLines(const QString& prefix)
-{
-    QStringList lines;
-    for (const QString& line : TestHome::readLog().split('\n', Qt::SkipEmptyParts))
-        if (line.mid(13).startsWith(prefix)) lines << line.mid(13);
-    return lines;
-}
 
 }  // namespace
 
@@ -61,7 +54,7 @@ TEST(VoiceTranscription, AFailureWithoutAResultGivesTheEmptyText)
     t.run();
     t.recognizer.report(std::nullopt, true);
     EXPECT_EQ(t.answers, QStringList{""});
-    EXPECT_TRUE(logLines("transcribe:").isEmpty());
+    EXPECT_TRUE(TestHome::logLines("transcribe:").isEmpty());
 }
 
 TEST(VoiceTranscription, NotAllowedOrUnavailableAnswersAtOnceWithALogLine)
@@ -76,7 +69,7 @@ TEST(VoiceTranscription, NotAllowedOrUnavailableAnswersAtOnceWithALogLine)
         EXPECT_EQ(t.answers, QStringList{""});
         EXPECT_TRUE(t.recognizer.tasks.isEmpty());
         EXPECT_EQ(t.recognizer.permissionAsks, 0) << "transcription asks nobody";
-        EXPECT_EQ(logLines("transcribe:"), QStringList{"transcribe: speech recognition not allowed or unavailable"});
+        EXPECT_EQ(TestHome::logLines("transcribe:"), QStringList{"transcribe: speech recognition not allowed or unavailable"});
     }
 }
 
@@ -97,7 +90,7 @@ TEST(VoiceTranscription, TheRecogniserGetsAMinutePlusTheFilesLength)
         t.delays.fireAll();
         EXPECT_EQ(t.answers, QStringList{""});
         EXPECT_FALSE(t.recognizer.tasks.first()->alive);
-        EXPECT_EQ(logLines("transcribe:"),
+        EXPECT_EQ(TestHome::logLines("transcribe:"),
                   QStringList{QString("transcribe: no result for voice note.wav within %1 s; gave up").arg(c.ms / 1000)});
         // A result after giving up changes nothing.
         t.recognizer.tasks.first()->results(QString("too late"), true);
@@ -113,5 +106,5 @@ TEST(VoiceTranscription, AnAnswerInTimeStopsTheTimeLimit)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     t.delays.fireAll();
     EXPECT_EQ(t.answers, QStringList{"done"});
-    EXPECT_TRUE(logLines("transcribe:").isEmpty());
+    EXPECT_TRUE(TestHome::logLines("transcribe:").isEmpty());
 }
