@@ -242,8 +242,16 @@ void MarkdownSurface::paintEvent(QPaintEvent* event)
     if (!panels.isEmpty()) {
         QPainter p(viewport());
         p.setRenderHint(QPainter::Antialiasing);
-        p.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
-        for (const MarkdownPanel& panel : panels) paintPanel(p, panel);
+        const QPointF scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        p.translate(-scrolled);
+        // Only the panels in the exposed part: a long reply has hundreds, and a table's
+        // box is measured cell by cell. The padding may reach past the frame.
+        const QRectF exposed = QRectF(event->rect())
+                                   .translated(scrolled)
+                                   .adjusted(-kTablePadding, -kTablePadding, kTablePadding, kTablePadding);
+        QAbstractTextDocumentLayout* layout = document()->documentLayout();
+        for (const MarkdownPanel& panel : panels)
+            if (layout->frameBoundingRect(panel.frame).intersects(exposed)) paintPanel(p, panel);
     }
     QTextBrowser::paintEvent(event);
 }
