@@ -4,9 +4,14 @@
 #include <qcoro/qcorosignal.h>
 #include <memory>
 
+namespace {
+int s_unfinished = 0;
+}
+
 Proc::Proc(const ProcOptions& options, Done done)
     : m_options(options), m_done(std::move(done))
 {
+    ++s_unfinished;
     m_process.setProcessEnvironment(environmentFor(options));
     if (!options.workingDirectory.isEmpty())
         m_process.setWorkingDirectory(options.workingDirectory);
@@ -206,10 +211,16 @@ QString Proc::decodeTail(QByteArray bytes, bool cut, bool* utf8)
     return text;
 }
 
+int Proc::unfinished()
+{
+    return s_unfinished;
+}
+
 void Proc::finish()
 {
     if (m_finished) return;
     m_finished = true;
+    --s_unfinished;
     m_timer.stop();
     if (m_result.started) {
         readOut();

@@ -112,6 +112,10 @@ public:
     // "64 MB", "64 KB", "100 bytes"
     static QString sizeText(qint64 bytes);
 
+    // Children started on this thread whose `done` has not been called yet, so
+    // a test can tell that nothing it started is still on its way.
+    static int unfinished();
+
 private:
     // One stream as it is read: what is kept of it and what is still to hand over.
     struct Stream {

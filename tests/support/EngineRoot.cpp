@@ -2,6 +2,7 @@
 #include "TestPaths.h"
 
 #include "base/Files.h"
+#include "base/Proc.h"
 #include "base/Json.h"
 
 #include <QCoreApplication>
@@ -87,8 +88,11 @@ bool EngineRoot::waitUntilDone() const
     QList<qint64> pids;
     for (const QJsonObject& call : calls()) pids << call.value(QStringLiteral("pid")).toInteger();
     // A child stays signalable until the program reaps it, which happens on its event loop.
+    // A child started but slow to record its call is not in the list yet: the count of
+    // unfinished children covers it.
     const bool ended = QTest::qWaitFor([&pids] {
-        return std::all_of(pids.begin(), pids.end(), [](qint64 pid) { return pid <= 0 || ::kill(pid_t(pid), 0) != 0; });
+        return Proc::unfinished() == 0
+            && std::all_of(pids.begin(), pids.end(), [](qint64 pid) { return pid <= 0 || ::kill(pid_t(pid), 0) != 0; });
     }, 20000);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return ended;

@@ -35,7 +35,8 @@ public:
     // replaced by their flags' names in capitals, so it compares as text.
     static QStringList shape(QStringList args);
     // Waits (on events) until every recorded engine process has ended and been
-    // reaped, and the program's handles on them are gone, so a test ends clean.
+    // reaped, every child the program started has been answered, and the
+    // program's handles on them are gone, so a test ends clean.
     bool waitUntilDone() const;
     // Lines received by live and warm processes: {"pid", "subcommand", "line", "context"}.
     QList<QJsonObject> lines() const;
