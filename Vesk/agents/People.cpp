@@ -1,5 +1,7 @@
 #include "agents/People.h"
 
+#include "base/Text.h"
+
 #include "agents/AgentStore.h"
 #include "agents/MissionFiles.h"
 #include "agents/SourcesLabel.h"
@@ -207,18 +209,8 @@ void People::deletePerson(const Person& person)
 
 QString People::idStem(const QString& name)
 {
-    QStringList pieces;
-    QString piece;
-    for (char32_t c : name.toLower().toUcs4()) {
-        if (QChar::isLetterOrNumber(c) || QChar::isMark(c)) {
-            piece += QString::fromUcs4(&c, 1);
-        } else if (!piece.isEmpty()) {
-            pieces << piece;
-            piece.clear();
-        }
-    }
-    if (!piece.isEmpty()) pieces << piece;
-    return pieces.isEmpty() ? QStringLiteral("agent") : pieces.join(QLatin1Char('-'));
+    const QString stem = Text::slug(name);
+    return stem.isEmpty() ? QStringLiteral("agent") : stem;
 }
 
 bool People::inUse(const QString& id) const

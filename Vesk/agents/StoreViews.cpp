@@ -1,4 +1,6 @@
 #include "agents/StoreViews.h"
+
+#include "base/Text.h"
 #include "agents/TeamsFile.h"
 
 #include "agents/FileStamp.h"
@@ -163,18 +165,5 @@ QString StoreViews::teamObjective(const QString& teamsFile, const QString& team)
 
 QString StoreViews::slug(const QString& title)
 {
-    QStringList pieces;
-    QString piece;
-    // By code point: a letter outside the basic plane is one letter, not two halves.
-    for (const uint u : title.toLower().toUcs4()) {
-        const char32_t c = u;
-        if (QChar::isLetterOrNumber(c) || QChar::isMark(c)) {
-            piece += QString::fromUcs4(&c, 1);
-        } else if (!piece.isEmpty()) {
-            pieces << piece;
-            piece.clear();
-        }
-    }
-    if (!piece.isEmpty()) pieces << piece;
-    return QStringLiteral("mission-") + pieces.join(QLatin1Char('-'));
+    return QStringLiteral("mission-") + Text::slug(title);
 }

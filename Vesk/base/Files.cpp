@@ -320,13 +320,6 @@ std::optional<QByteArray> read(const QString& path)
     return contents(path).optional();
 }
 
-std::optional<QString> readWord(const QString& path)
-{
-    const auto bytes = read(path);
-    if (!bytes) return std::nullopt;
-    return QString::fromUtf8(*bytes).trimmed();
-}
-
 bool writeAll(int fd, QByteArrayView bytes)
 {
     const char* data = bytes.data();

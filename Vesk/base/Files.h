@@ -65,9 +65,6 @@ bool isFile(const QString& path);
 // Whole contents, or nothing when the file is missing or unreadable.
 std::optional<QByteArray> read(const QString& path);
 
-// A one-word marker file: its UTF-8 text trimmed; nothing when missing or unreadable.
-std::optional<QString> readWord(const QString& path);
-
 // Writes through a temporary file in the same folder, an fsync, a rename and
 // an fsync of the folder, so readers and a crash see the old or the new
 // contents, never half. The file is created with `mode` from the start (umask

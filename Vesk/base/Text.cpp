@@ -98,4 +98,21 @@ QString trimBlanks(QStringView text)
     return text.mid(start, end - start).toString();
 }
 
+QString slug(const QString& text)
+{
+    QStringList pieces;
+    QString piece;
+    // By code point: a letter outside the basic plane is one letter, not two halves.
+    for (const char32_t c : text.toLower().toUcs4()) {
+        if (QChar::isLetterOrNumber(c) || QChar::isMark(c)) {
+            piece += QString::fromUcs4(&c, 1);
+        } else if (!piece.isEmpty()) {
+            pieces << piece;
+            piece.clear();
+        }
+    }
+    if (!piece.isEmpty()) pieces << piece;
+    return pieces.join(QLatin1Char('-'));
+}
+
 }  // namespace Text

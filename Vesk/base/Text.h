@@ -14,6 +14,10 @@ QStringList graphemes(const QString& text);
 // Upper-cases the first character of every word, leaving the rest as it is.
 QString capitalizeWords(const QString& text);
 
+// Lower-cased runs of letters, digits and marks joined by "-", everything else
+// dropped: "Café News!" is "café-news". Empty when the text has none.
+QString slug(const QString& text);
+
 // Spaces and tabs: a tab or any Unicode space separator, never a line break.
 bool isBlank(QChar c);
 // The text without the spaces and tabs at either end; line breaks stay.

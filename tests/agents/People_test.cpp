@@ -7,6 +7,7 @@
 #include "support/FakeTrash.h"
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"
+#include "support/ReadWord.h"
 
 #include <QDir>
 #include <QFile>
@@ -257,7 +258,7 @@ TEST(People, SaveWritesThePersonAndCarriesItIntoItsMissions)
     EXPECT_EQ(led.sources, ann.sources);
     EXPECT_EQ(led.model, "opus");
     EXPECT_FALSE(led.effort);  // the person has none, so the mission's goes
-    EXPECT_EQ(Files::readWord(data.agentDir("mission-led") + "/done"), "paused");  // state kept
+    EXPECT_EQ(TestFiles::readWord(data.agentDir("mission-led") + "/done"), "paused");  // state kept
 
     const Mission seat = readMission(data, "mission-seat");
     ASSERT_TRUE(seat.satellites);

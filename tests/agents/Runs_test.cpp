@@ -9,6 +9,7 @@
 #include "support/EngineRoot.h"
 #include "support/FakeProcesses.h"
 #include "support/QtPrinting.h"
+#include "support/ReadWord.h"
 
 #include <QDir>
 #include <QFile>
@@ -505,7 +506,7 @@ TEST(Runs, TheStandInEngineWorkingOnARunIsAliveAndDiedOnceKilled)
     const QString dir = started.out.trimmed();
     const auto id = EngineContract::runId(started.out);
     ASSERT_TRUE(id);
-    const auto pid = Files::readWord(dir + "/pid");
+    const auto pid = TestFiles::readWord(dir + "/pid");
     ASSERT_TRUE(pid);
 
     auto run = AgentStore::readRun(*id, dir);

@@ -9,6 +9,7 @@
 #include "support/EngineRoot.h"
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"
+#include "support/ReadWord.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,7 +44,7 @@ QString runDir(const QString& id)
 
 QString word(const QString& path)
 {
-    return Files::readWord(path).value_or("<missing>");
+    return TestFiles::readWord(path).value_or("<missing>");
 }
 
 // Every test's warm processes end before the test does.

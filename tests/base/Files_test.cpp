@@ -84,14 +84,6 @@ TEST(Files, ReplacesWholeFileAndLeavesNoTemporaryFile)
     EXPECT_EQ(QDir(QDir::homePath()).entryList({"*.tmp-*", ".x.txt*"}, QDir::Files | QDir::Hidden).size(), 0);
 }
 
-TEST(Files, ReadWordTrimsAndMissingGivesNothing)
-{
-    const QString path = QDir::homePath() + "/status";
-    Files::writeAtomic(path, " done\n");
-    EXPECT_EQ(Files::readWord(path), QString("done"));
-    EXPECT_FALSE(Files::readWord(path + "-missing").has_value());
-}
-
 TEST(Files, ChildPathStaysInsideItsFolder)
 {
     const QString folder = QDir::homePath() + "/agents";

@@ -54,3 +54,17 @@ TEST(Text, TrimsSpacesAndTabsButNotLineBreaks)
     EXPECT_TRUE(Text::isBlank(QLatin1Char('\t')));
     EXPECT_FALSE(Text::isBlank(QLatin1Char('\n')));
 }
+
+TEST(Text, SlugKeepsLettersDigitsAndMarksInLowerCaseRuns)
+{
+    const struct { const char* text; const char* slug; } cases[] = {
+        {"Café News!", "café-news"},
+        {"  Weekly -- AI  digest 2 ", "weekly-ai-digest-2"},
+        {"e\xCC\x81t\xC3\xA9", "e\xCC\x81t\xC3\xA9"},    // a combining accent stays with its letter
+        {"\xF0\x9D\x94\x98x", "\xF0\x9D\x94\x98x"},      // a letter outside the basic plane is whole
+        {"\xF0\x9F\x98\x80 ok", "ok"},                   // an emoji is not a letter
+        {"!!!", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Text::slug(QString::fromUtf8(c.text)), QString::fromUtf8(c.slug)) << c.text;
+}

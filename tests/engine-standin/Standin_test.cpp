@@ -8,6 +8,7 @@
 #include "support/DataFolder.h"
 #include "support/EngineRoot.h"
 #include "support/TestHome.h"
+#include "support/ReadWord.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,7 +30,7 @@ ProcResult runEngine(const EngineRoot& root, const QStringList& args, ProcOption
 
 QString word(const QString& dir, const char* name)
 {
-    return Files::readWord(dir + QLatin1Char('/') + QLatin1String(name)).value_or(QStringLiteral("<missing>"));
+    return TestFiles::readWord(dir + QLatin1Char('/') + QLatin1String(name)).value_or(QStringLiteral("<missing>"));
 }
 
 QString runsOf(const QString& agent)
