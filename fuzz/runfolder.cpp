@@ -4,8 +4,8 @@
 
 #include "agents/RunReader.h"
 #include "base/Files.h"
-#include "hub/RunSnapshot.h"
-#include "hub/RunTexts.h"
+#include "reports/RunSnapshot.h"
+#include "reports/RunTexts.h"
 
 #include <QDir>
 

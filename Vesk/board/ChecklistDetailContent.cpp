@@ -3,7 +3,7 @@
 #include "app/Clock.h"
 #include "base/Text.h"
 #include "board/ChecklistModel.h"
-#include "teamchat/ChatDates.h"
+#include "app/ChatDates.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
 #include "board/ChecklistModel.h"
 
 #include "board/ChecklistReply.h"
-#include "history/HistoryDate.h"
+#include "app/HistoryDate.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "history/HistoryLook.h"
 
-#include "history/HistoryDate.h"
+#include "app/HistoryDate.h"
 #include "history/HistoryModel.h"
 
 #include <QLocale>

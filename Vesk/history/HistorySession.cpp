@@ -1,7 +1,7 @@
 #include "history/HistorySession.h"
 
 #include "base/Json.h"
-#include "history/HistoryDate.h"
+#include "app/HistoryDate.h"
 
 #include <QHashFunctions>
 #include <QJsonArray>

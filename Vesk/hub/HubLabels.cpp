@@ -2,8 +2,8 @@
 
 #include "agents/AgentStore.h"
 #include "app/Clock.h"
-#include "hub/EffortChoices.h"
-#include "hub/ModelChoices.h"
+#include "agents/EffortChoices.h"
+#include "agents/ModelChoices.h"
 
 #include <QLocale>
 

@@ -1,10 +1,10 @@
 #pragma once
 #include "agents/Agent.h"
-#include "hub/AgentEditTarget.h"
+#include "missions/AgentEditTarget.h"
 #include "hub/HubSelection.h"
-#include "hub/MeetingInvite.h"
-#include "hub/MissionDraft.h"
-#include "hub/MissionFormModel.h"
+#include "reports/MeetingInvite.h"
+#include "missions/MissionDraft.h"
+#include "missions/MissionFormModel.h"
 #include "platform/SettingKey.h"
 
 #include <QObject>
@@ -51,6 +51,14 @@ public:
     void setMissionChatOpen(bool open) { assign(m_missionChatOpen, open); }
     bool missionNewChat() const { return m_missionNewChat; }
     void setMissionNewChat(bool on) { assign(m_missionNewChat, on); }
+    // Opens the mission chat: with a draft, put in its field; without, after a
+    // message about the mission went out, on that conversation rather than a new one.
+    void showMissionChat(const std::optional<QString>& draft)
+    {
+        setMissionChatOpen(true);
+        if (draft) setMissionMessage(*draft);
+        else setMissionNewChat(false);
+    }
     const QSet<QString>& toggled() const { return m_toggled; }
     void setToggled(const QSet<QString>& keys) { assign(m_toggled, keys); }
     // The mission form the hub shows for `editMission`, made on first use. From

@@ -1,7 +1,7 @@
 #include "hub/InFlight.h"
 
 #include "hub/MissionPage.h"
-#include "hub/ModelChoices.h"
+#include "agents/ModelChoices.h"
 
 namespace {
 const QString dot = QStringLiteral(" · ");

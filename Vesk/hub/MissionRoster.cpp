@@ -3,7 +3,7 @@
 #include "agents/AgentStore.h"
 #include "agents/People.h"
 #include "app/Palette.h"
-#include "hub/MissionDraft.h"
+#include "missions/MissionDraft.h"
 #include "hub/MissionPage.h"
 
 #include <QUuid>

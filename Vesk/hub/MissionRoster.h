@@ -1,7 +1,7 @@
 #pragma once
 #include "agents/Agent.h"
 #include "agents/Person.h"
-#include "hub/AgentEditTarget.h"
+#include "missions/AgentEditTarget.h"
 
 #include <QColor>
 #include <QList>

@@ -2,7 +2,8 @@
 
 #include "app/AppName.h"
 #include "shell/MenuContentView.h"
-#include "shell/Entries.h"
+#include "shell/NotBuilt.h"
+#include "hub/view/AgentWindows.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -119,7 +120,7 @@ State current(QWidget* window)
 {
     State s;
     s.appName = AppName::shown();
-    s.overlayVisible = Entries::overlayVisible();
+    s.overlayVisible = NotBuilt::overlayVisible();
     for (QWidget* w : titledWindows()) s.windows << WindowEntry{keyOf(w), w->windowTitle(), w == QApplication::activeWindow()};
     return s;
 }
@@ -128,11 +129,11 @@ Actions live(QWidget* window)
 {
     QPointer<QWidget> owner(window);
     Actions a;
-    a.openSettings = &Entries::openSettings;
-    a.openSetupChecklist = &Entries::openSetupChecklist;
-    a.newChat = &Entries::newChat;
-    a.newMission = &Entries::newMission;
-    a.showHub = &Entries::showHub;
+    a.openSettings = &NotBuilt::openSettings;
+    a.openSetupChecklist = &NotBuilt::openSetupChecklist;
+    a.newChat = &NotBuilt::newChat;
+    a.newMission = &AgentWindows::newMission;
+    a.showHub = &AgentWindows::show;
     a.quit = [] { QCoreApplication::quit(); };
     a.closeWindow = [owner] {
         if (owner) owner->window()->close();
@@ -140,9 +141,9 @@ Actions live(QWidget* window)
     a.minimize = [owner] {
         if (owner) owner->window()->showMinimized();
     };
-    a.setOverlayVisible = &Entries::setOverlayVisible;
-    a.openSite = &Entries::openSite;
-    a.openFeedbackPage = &Entries::openFeedbackPage;
+    a.setOverlayVisible = &NotBuilt::setOverlayVisible;
+    a.openSite = &NotBuilt::openSite;
+    a.openFeedbackPage = &NotBuilt::openFeedbackPage;
     a.raiseWindow = [](const QString& id) {
         for (QWidget* w : titledWindows())
             if (keyOf(w) == id) {

@@ -6,36 +6,40 @@
 #include "app/Flavor.h"
 #include "app/Permissions.h"
 #include "shell/ArchivedChats.h"
-#include "shell/Entries.h"
+#include "shell/NotBuilt.h"
+#include "hub/view/AgentWindows.h"
+#include "board/view/ChecklistWindow.h"
+#include "history/view/HistoryWindow.h"
+#include "usage/view/UsageWindow.h"
 #include "shell/MissionFlag.h"
 #include "teamchat/view/TeamChatWindow.h"
 
 LaunchHooks LaunchHooks::entries()
 {
     LaunchHooks h;
-    h.setupCheck = Entries::setupCheck;
-    h.moveToApplicationsCheck = Entries::moveToApplicationsCheck;
-    h.otherBuildCheck = Entries::otherBuildCheck;
+    h.setupCheck = NotBuilt::setupCheck;
+    h.moveToApplicationsCheck = NotBuilt::moveToApplicationsCheck;
+    h.otherBuildCheck = NotBuilt::otherBuildCheck;
     h.warnAboutTromble = Flavor::warnAboutTromble;
     h.startPermissions = [] { Permissions::shared(); };
-    h.welcomeOffer = Entries::welcomeOffer;
+    h.welcomeOffer = NotBuilt::welcomeOffer;
     h.registerLinks = [] {};
     h.adoptPeople = [] { People::shared().adoptInSteps(); };
     h.endVacations = [] { AgentStore::shared().endVacations(); };
     h.removeLeftovers = HandedFiles::removeLeftoversSoon;
     h.migrateArchivedChats = [] { ArchivedChats::migrate(); };
     h.openTeamChat = [](std::optional<ChatID> chat) { TeamChat::open(chat); };
-    h.startRelay = Entries::startRelay;
-    h.startICloudPair = Entries::startICloudPair;
-    h.toggleDock = Entries::toggleDock;
-    h.openDock = Entries::openDock;
-    h.toggleUsage = Entries::toggleUsage;
-    h.openMirelSetup = Entries::openMirelSetup;
-    h.toggleHistory = Entries::toggleHistory;
-    h.openChecklist = Entries::openChecklist;
-    h.openSettings = Entries::openSettings;
-    h.openLenses = Entries::openLenses;
+    h.startRelay = NotBuilt::startRelay;
+    h.startICloudPair = NotBuilt::startICloudPair;
+    h.toggleDock = NotBuilt::toggleDock;
+    h.openDock = NotBuilt::openDock;
+    h.toggleUsage = UsageWindow::toggle;
+    h.openMirelSetup = NotBuilt::openMirelSetup;
+    h.toggleHistory = HistoryWindow::toggle;
+    h.openChecklist = ChecklistWindow::openRepo;
+    h.openSettings = NotBuilt::openSettings;
+    h.openLenses = NotBuilt::openLenses;
     h.showMission = MissionFlag::show;
-    h.showFleet = Entries::showFleet;
+    h.showFleet = AgentWindows::showFleet;
     return h;
 }

@@ -6,7 +6,7 @@
 #include "platform/InstanceChannel.h"
 #include "platform/Instances.h"
 #include "shell/DeveloperModes.h"
-#include "shell/Entries.h"
+#include "shell/NotBuilt.h"
 #include "shell/FleetShots.h"
 #include "shell/LaunchSteps.h"
 #include "shell/StartupSchedule.h"
@@ -71,7 +71,7 @@ int main(int argc, char** argv)
 
     if (const auto folder = LaunchSteps::valueAfter(arguments, QStringLiteral("--fleet-shots"))) {
         QTimer::singleShot(0, &app, [folder = *folder] {
-            QCoreApplication::exit(FleetShots::run(folder, Entries::fleetPicture, stdout));
+            QCoreApplication::exit(FleetShots::run(folder, NotBuilt::fleetPicture, stdout));
         });
         return app.exec();
     }

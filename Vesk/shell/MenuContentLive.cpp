@@ -12,7 +12,9 @@
 #include "platform/Defaults.h"
 #include "platform/PermissionProbe.h"
 #include "platform/SettingKey.h"
-#include "shell/Entries.h"
+#include "shell/NotBuilt.h"
+#include "voice/VoiceAgent.h"
+#include "usage/view/UsageWindow.h"
 #include "teamchat/view/TeamChatWindow.h"
 
 #include <QCoreApplication>
@@ -50,20 +52,20 @@ State current()
     s.appName = AppName::shown();
     s.personaName = Mirel::name();
     s.accessLabel = Access::label();
-    s.talkKeysOn = Entries::talkKeysOn();
-    s.overlayVisible = Entries::overlayVisible();
+    s.talkKeysOn = VoiceAgent::shared().enabled();
+    s.overlayVisible = NotBuilt::overlayVisible();
     for (const Agent& agent : AgentStore::shared().agents()) s.agents << AgentEntry{agent.name, agent.title()};
     s.agentMode = AgentStore::shared().mode();
-    s.expanderTrusted = Entries::expanderTrusted();
-    s.expanderEnabled = Entries::expanderEnabled();
-    for (const Entries::Lens& lens : Entries::activeLenses()) s.lenses << Lens{lens.name, lens.summary};
+    s.expanderTrusted = NotBuilt::expanderTrusted();
+    s.expanderEnabled = NotBuilt::expanderEnabled();
+    for (const NotBuilt::Lens& lens : NotBuilt::activeLenses()) s.lenses << Lens{lens.name, lens.summary};
     s.abbreviations = readAbbreviations();
-    s.canCapture = Entries::canCapture();
-    s.screenshotKeysOn = Entries::screenshotKeysOn();
-    s.keysLabel = Entries::keysLabel();
+    s.canCapture = NotBuilt::canCapture();
+    s.screenshotKeysOn = NotBuilt::screenshotKeysOn();
+    s.keysLabel = NotBuilt::keysLabel();
     s.circleAsk = Defaults::shared().get(circleAskKey);
-    s.askAfterCapture = Entries::askAfterCapture();
-    s.captureMode = Entries::captureMode();
+    s.askAfterCapture = NotBuilt::askAfterCapture();
+    s.captureMode = NotBuilt::captureMode();
     s.numberPictures = Defaults::shared().get(numberPicturesKey);
     s.accessibility = Permissions::shared().accessibility();
     s.screen = Permissions::shared().screen();
@@ -73,36 +75,36 @@ State current()
 Actions live()
 {
     Actions a;
-    a.setTalkKeysOn = &Entries::setTalkKeysOn;
-    a.startGuide = &Entries::startGuide;
-    a.toggleCommands = &Entries::toggleCommands;
-    a.toggleUsage = &Entries::toggleUsage;
-    a.openSettings = &Entries::openSettings;
-    a.composeFeedback = &Entries::composeFeedback;
-    a.setOverlayVisible = &Entries::setOverlayVisible;
+    a.setTalkKeysOn = [](bool on) { VoiceAgent::shared().setEnabled(on); };
+    a.startGuide = &NotBuilt::startGuide;
+    a.toggleCommands = &NotBuilt::toggleCommands;
+    a.toggleUsage = &UsageWindow::toggle;
+    a.openSettings = &NotBuilt::openSettings;
+    a.composeFeedback = &NotBuilt::composeFeedback;
+    a.setOverlayVisible = &NotBuilt::setOverlayVisible;
     a.setAgentMode = [](const std::optional<QString>& mode) { AgentStore::shared().setMode(mode); };
     a.openAgentChat = [](const QString& name) {
         if (const auto agent = AgentStore::shared().agentNamed(name)) TeamChat::open(*agent);
     };
-    a.setExpanderEnabled = &Entries::setExpanderEnabled;
+    a.setExpanderEnabled = &NotBuilt::setExpanderEnabled;
     a.askForShortcuts = [] {
         PermissionProbe::shared().requestAccessibility();
-        Entries::setExpanderTrusted(PermissionProbe::shared().accessibility());
+        NotBuilt::setExpanderTrusted(PermissionProbe::shared().accessibility());
     };
-    a.openLenses = &Entries::openLenses;
-    a.setScreenshotKeysOn = &Entries::setScreenshotKeysOn;
-    a.setAskAfterCapture = &Entries::setAskAfterCapture;
-    a.setCaptureMode = &Entries::setCaptureMode;
+    a.openLenses = &NotBuilt::openLenses;
+    a.setScreenshotKeysOn = &NotBuilt::setScreenshotKeysOn;
+    a.setAskAfterCapture = &NotBuilt::setAskAfterCapture;
+    a.setCaptureMode = &NotBuilt::setCaptureMode;
     a.allowScreenshots = [] {
         Permissions::shared().fix();
-        Entries::setCanCapture(PermissionProbe::shared().screenCapture());
+        NotBuilt::setCanCapture(PermissionProbe::shared().screenCapture());
     };
     a.resetPictureNumbering = [] {
         Defaults::shared().set(picturesAtKey, 0);
         Log::line(QStringLiteral("pictures: numbering starts over"));
     };
     a.allowAccessibility = [] { Permissions::shared().fix(Permissions::Which::accessibility); };
-    a.openPermissions = &Entries::openWelcome;
+    a.openPermissions = &NotBuilt::openWelcome;
     a.quit = [] { QCoreApplication::quit(); };
     return a;
 }

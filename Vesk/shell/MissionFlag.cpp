@@ -1,7 +1,7 @@
 #include "shell/MissionFlag.h"
 
 #include "agents/AgentStore.h"
-#include "shell/Entries.h"
+#include "hub/view/AgentWindows.h"
 
 #include <QFileInfo>
 
@@ -23,8 +23,8 @@ void show(const QString& value)
 {
     const std::optional<Target> target = find(AgentStore::shared(), value);
     if (!target) return;
-    if (target->shelf) Entries::showShelf();
-    else Entries::showMission(*target->agent, target->allStatuses);
+    if (target->shelf) AgentWindows::showShelf();
+    else AgentWindows::showMission(*target->agent, target->allStatuses);
 }
 
 }  // namespace MissionFlag

@@ -3,6 +3,8 @@
 #include "agents/AgentStore.h"
 #include "agents/People.h"
 #include "base/Log.h"
+#include "shell/NotBuilt.h"
+#include "teamchat/ChatLinks.h"
 #include "teamchat/view/TeamChatWindow.h"
 
 namespace {
@@ -16,27 +18,6 @@ std::optional<QuindleLink::Routes>& testRoutes()
 QuindleLink::Routes routes()
 {
     return testRoutes() ? *testRoutes() : QuindleLink::Routes::entries();
-}
-
-QList<Entries::DirectChat> directChats(const AgentStore& store)
-{
-    return routes().directChats(store);
-}
-
-QString encoded(const QString& part)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(part));
-}
-
-// The person of a direct chat whose only member is a person.
-std::optional<Person> personOf(const QString& dmID, const AgentStore& store)
-{
-    for (const Entries::DirectChat& chat : directChats(store)) {
-        if (chat.id != dmID) continue;
-        if (chat.members.size() != 1) return std::nullopt;
-        return People::shared().personFor(chat.members.first());
-    }
-    return std::nullopt;
 }
 
 // The path's parts, decoded, without empty ones (so "/" separators fall away).
@@ -58,44 +39,22 @@ QuindleLink& QuindleLink::shared()
 
 QString QuindleLink::scheme(Flavor flavor)
 {
-    switch (flavor) {
-    case Flavor::ostrilla: return QStringLiteral("quindle");
-    case Flavor::tavlin: return QStringLiteral("tavlin");
-    case Flavor::tromble: break;
-    }
-    return QStringLiteral("tromble");
+    return ChatLinks::scheme(flavor);
 }
 
 QString QuindleLink::scheme()
 {
-    return scheme(Flavor::current());
+    return ChatLinks::scheme();
 }
 
 std::optional<QString> QuindleLink::link(const ChatID& chat, const AgentStore& store)
 {
-    const QString base = scheme() + QStringLiteral("://");
-    switch (chat.kind) {
-    case ChatID::Kind::mission: return base + QStringLiteral("chat/mission/") + encoded(chat.value);
-    case ChatID::Kind::meeting: return std::nullopt;
-    case ChatID::Kind::mirel: return base + QStringLiteral("chat/mirel");
-    case ChatID::Kind::dm:
-        if (const auto person = personOf(chat.value, store)) return base + QStringLiteral("agent/") + encoded(person->id);
-        return base + QStringLiteral("chat/dm/") + encoded(chat.value);
-    }
-    return std::nullopt;
+    return ChatLinks::link(chat, store, routes().directChats);
 }
 
 QString QuindleLink::ident(const ChatID& chat, const AgentStore& store)
 {
-    switch (chat.kind) {
-    case ChatID::Kind::mission: return QStringLiteral("mission:") + chat.value;
-    case ChatID::Kind::meeting: return QStringLiteral("meeting:") + chat.value;
-    case ChatID::Kind::mirel: return QStringLiteral("mirel");
-    case ChatID::Kind::dm:
-        if (const auto person = personOf(chat.value, store)) return person->id;
-        return QStringLiteral("dm:") + chat.value;
-    }
-    return {};
+    return ChatLinks::ident(chat, store, routes().directChats);
 }
 
 void QuindleLink::open(const QUrl& url)
@@ -119,7 +78,7 @@ void QuindleLink::open(const QUrl& url)
     if (host == QLatin1String("agent") && !parts.isEmpty()) {
         to.openTeamChat(std::nullopt);
         const QString contact = QStringLiteral("person:") + first;
-        for (const Entries::DirectChat& chat : to.directChats(AgentStore::shared())) {
+        for (const TeamChat::DirectChatIDs& chat : to.directChats(AgentStore::shared())) {
             if (chat.members == QStringList{contact}) {
                 to.openTeamChat(ChatID::dm(chat.id));
                 return;
@@ -140,7 +99,7 @@ void QuindleLink::handle(const QString& text)
 
 QuindleLink::Routes QuindleLink::Routes::entries()
 {
-    return {[](std::optional<ChatID> chat) { TeamChat::open(chat); }, Entries::newTeamChat, Entries::directChats};
+    return {[](std::optional<ChatID> chat) { TeamChat::open(chat); }, NotBuilt::newTeamChat, TeamChat::directChats};
 }
 
 void QuindleLink::setRoutesForTesting(std::optional<Routes> routes)

@@ -1,6 +1,6 @@
 #pragma once
 #include "app/Flavor.h"
-#include "shell/Entries.h"
+#include "teamchat/TeamChat.h"
 #include "teamchat/ChatID.h"
 
 #include <QObject>
@@ -20,11 +20,10 @@ class QuindleLink : public QObject {
 public:
     static QuindleLink& shared();
 
-    static QString scheme();                     // of the running edition
-    static QString scheme(Flavor flavor);        // "tromble", "quindle", "tavlin"
-    // The chat's link; nothing for a meeting.
+    // As ChatLinks builds them, over the routes' direct chats.
+    static QString scheme();
+    static QString scheme(Flavor flavor);
     static std::optional<QString> link(const ChatID& chat, const AgentStore& store);
-    // The chat's copyable identifier.
     static QString ident(const ChatID& chat, const AgentStore& store);
     // Routes a link of our scheme into team chat; any other is ignored unlogged.
     static void open(const QUrl& url);
@@ -37,7 +36,7 @@ public:
     struct Routes {
         std::function<void(std::optional<ChatID>)> openTeamChat;
         std::function<void(const QStringList& picks)> newTeamChat;
-        std::function<QList<Entries::DirectChat>(const AgentStore& store)> directChats;
+        std::function<QList<TeamChat::DirectChatIDs>(const AgentStore& store)> directChats;
         static Routes entries();
     };
     // Nothing restores team chat's own.

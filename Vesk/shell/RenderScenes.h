@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/RenderScene.h"
+#include "ui/RenderScene.h"
 
 #include <QList>
 

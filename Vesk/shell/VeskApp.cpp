@@ -9,10 +9,12 @@
 #include "platform/InstanceChannel.h"
 #include "platform/SchemeHandler.h"
 #include "shell/DeveloperModes.h"
-#include "shell/Entries.h"
+#include "shell/NotBuilt.h"
+#include "voice/VoiceAgent.h"
 #include "shell/LaunchSteps.h"
 #include "shell/Menus.h"
 #include "shell/QuindleLink.h"
+#include "shell/ShellNavigation.h"
 #include "voice/Voice.h"
 
 #include <QApplication>
@@ -70,9 +72,10 @@ std::optional<int> VeskApp::start()
 {
     Flavor::migrateSettings();
     Flavor::moveDataHome();
+    Navigation::install(std::make_unique<ShellNavigation>());
     if (const auto status = DeveloperModes::run(m_arguments)) return status;
-    if (Flavor::current() == Flavor::ostrilla) Entries::installThinScrollers();
-    Entries::startGuideWatcher();
+    if (Flavor::current() == Flavor::ostrilla) NotBuilt::installThinScrollers();
+    NotBuilt::startGuideWatcher();
     launchFlags();
     return std::nullopt;
 }
@@ -93,13 +96,13 @@ void VeskApp::launchFlags()
 
 void VeskApp::buildScenes()
 {
-    Entries::createExpander();
-    Entries::createOverlay();
-    Entries::createHighlighter();
-    Entries::createVoiceAgent();
-    Entries::createLocation();
-    Entries::createTelegram();
-    Entries::createStatusServer();
+    NotBuilt::createExpander();
+    NotBuilt::createOverlay();
+    NotBuilt::createHighlighter();
+    VoiceAgent::shared();
+    NotBuilt::createLocation();
+    NotBuilt::createTelegram();
+    NotBuilt::createStatusServer();
     Menus::install([this](QObject* object) { keep(object); });
     AgentWindows::install();
     keepWindows();

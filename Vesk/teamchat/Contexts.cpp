@@ -5,7 +5,7 @@
 #include "agents/SourcesLabel.h"
 #include "app/Clock.h"
 #include "base/Text.h"
-#include "teamchat/ChatDates.h"
+#include "app/ChatDates.h"
 #include "teamchat/TeamChatModel.h"
 
 #include <QFileInfo>

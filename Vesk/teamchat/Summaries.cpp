@@ -5,7 +5,7 @@
 #include "app/Mirel.h"
 #include "app/Palette.h"
 #include "base/Time.h"
-#include "teamchat/ChatDates.h"
+#include "app/ChatDates.h"
 #include "teamchat/GroupTurns.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatModel.h"

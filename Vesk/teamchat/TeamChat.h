@@ -3,6 +3,8 @@
 #include "teamchat/TeamChatState.h"
 
 #include <QList>
+#include <QString>
+#include <QStringList>
 #include <optional>
 
 // The team chat window's process-wide pieces the models need. The window itself
@@ -25,4 +27,11 @@ namespace TeamChat {
 std::optional<ChatID> startingChat(const AgentStore& store, const TeamChatState& state);
 // The shown chat's finished replies the user has not seen yet, in order.
 QList<Run> unseenReplies(const ChatID& chat, const AgentStore& store);
+// A direct chat as far as links go: its id and its members' contact ids.
+struct DirectChatIDs {
+    QString id;
+    QStringList members;
+};
+// The direct chats in the chat list's order, which puts pinned chats first, then the newest.
+QList<DirectChatIDs> directChats(const AgentStore& store);
 }  // namespace TeamChat

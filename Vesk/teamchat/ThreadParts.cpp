@@ -5,7 +5,7 @@
 #include "app/Palette.h"
 #include "base/Text.h"
 #include "base/Time.h"
-#include "teamchat/ChatDates.h"
+#include "app/ChatDates.h"
 #include "teamchat/TeamChatModel.h"
 
 #include <QJsonObject>

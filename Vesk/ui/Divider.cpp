@@ -1,8 +1,28 @@
 #include "ui/Divider.h"
 
 #include <QFrame>
+#include <QPainter>
 
 namespace Divider {
+namespace {
+
+class Rule final : public QWidget {
+public:
+    Rule(double alpha, QWidget* parent) : QWidget(parent), m_alpha(alpha) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QColor colour = palette().color(QPalette::WindowText);
+        colour.setAlphaF(float(m_alpha));
+        QPainter(this).fillRect(rect(), colour);
+    }
+
+private:
+    double m_alpha;
+};
+
+}  // namespace
 
 QFrame* line(QWidget* parent)
 {
@@ -20,6 +40,22 @@ QFrame* faint(QWidget* parent)
     line->setFrameShadow(QFrame::Plain);
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("color: rgba(128,128,128,0.3);"));
+    return line;
+}
+
+QWidget* rule(double alpha, QWidget* parent)
+{
+    return new Rule(alpha, parent);
+}
+
+QWidget* solid(const QColor& colour, QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, colour);
+    line->setPalette(palette);
+    line->setAutoFillBackground(true);
     return line;
 }
 

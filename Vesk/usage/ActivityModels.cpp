@@ -1,7 +1,7 @@
 #include "usage/ActivityModels.h"
 
 #include "usage/UsageFormat.h"
-#include "voice/VoiceAgent.h"
+#include "agents/ModelChoices.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -73,7 +73,7 @@ Chart chart(const ActivityReport& report, const std::optional<QString>& pinned)
     Chart c;
     const QSet<QString> now = current(report);
     if (pinned) {
-        const QString name = VoiceAgent::pretty(*pinned);
+        const QString name = ModelChoices::pretty(*pinned);
         c.title = name + QStringLiteral(" usage");
         c.allModelsButton = true;
         c.first = {name, Tint::blue, 1.0, 0};
@@ -123,7 +123,7 @@ QList<Row> rows(const ActivityReport& report, const std::optional<QString>& pinn
     for (const auto& [id, m] : listed) {
         out[0].input = *out[0].input + m.input;
         out[0].output = *out[0].output + m.output;
-        QString name = VoiceAgent::pretty(id);
+        QString name = ModelChoices::pretty(id);
         if (!now.contains(id)) name += QStringLiteral(" \u00B7 previous");
         out.append({Row::Kind::model, id, name, m.input, m.output, UsageFormat::pct(inOut(m), denominator), m.claude,
                     pinned == id, QString()});

@@ -2,7 +2,7 @@
 
 #include "app/AppName.h"
 #include "usage/UsageFormat.h"
-#include "voice/VoiceAgent.h"
+#include "agents/ModelChoices.h"
 
 #include <QLocale>
 
@@ -41,7 +41,7 @@ QList<Tile> tiles(const ActivityReport& r)
              UsageFormat::shortText(r.tokens_claude) + QStringLiteral(": see below.")},
         {QStringLiteral("Active days"), QString::number(r.active_days), QString()},
         {QStringLiteral("Peak hour"), r.peak_hour ? hour(*r.peak_hour) : kDash, QStringLiteral("The hour most sessions started")},
-        {QStringLiteral("Favorite model"), r.favorite ? VoiceAgent::pretty(*r.favorite) : kDash,
+        {QStringLiteral("Favorite model"), r.favorite ? ModelChoices::pretty(*r.favorite) : kDash,
          QStringLiteral("Most tokens, each reply counted once")},
     };
 }

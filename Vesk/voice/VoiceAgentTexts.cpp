@@ -2,6 +2,8 @@
 // readable model names and the spoken-style prompt.
 #include "voice/VoiceAgent.h"
 
+#include "agents/ModelChoices.h"
+
 #include "app/Flavor.h"
 #include "base/Json.h"
 #include "base/Text.h"
@@ -142,15 +144,5 @@ QList<std::pair<QString, QString>> VoiceAgent::models()
 
 QString VoiceAgent::pretty(const QString& id)
 {
-    const QStringList parts = QString(id).remove(QStringLiteral("claude-")).split(QLatin1Char('-'), Qt::SkipEmptyParts);
-    if (parts.isEmpty()) return id;
-    const QString first = parts.first();
-    const QString head = Text::firstCharacter(first);
-    QString name = head.toUpper() + first.mid(head.size());
-    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
-    QStringList numbers;
-    for (qsizetype i = 1; i < parts.size(); ++i)
-        if (parts[i].size() <= 2 && whole.match(parts[i]).hasMatch()) numbers << parts[i];
-    if (!numbers.isEmpty()) name += QLatin1Char(' ') + numbers.join(QLatin1Char('.'));
-    return name;
+    return ModelChoices::pretty(id);
 }

@@ -90,8 +90,10 @@ TEST(ChecklistVerbs, ARunPastItsLimitIsARefusalThatSaysSo)
     ASSERT_TRUE(settle(board));
     ASSERT_EQ(alerts.shown().size(), 1);
     EXPECT_EQ(alerts.shown().first().informative, ChecklistModel::timedOutText());
-    EXPECT_EQ(engine.callArgs().last(), show);  // read again: the verb may have gone through
+    // Read again: the verb may have gone through. The killed child may record its
+    // call after the new read's, so the order of the two is not asserted.
     EXPECT_TRUE(engine.waitUntilDone());
+    EXPECT_EQ(engine.callArgs().count(show), 2);
 }
 
 TEST(ChecklistVerbs, ActManySendsInOrderAndSumsUpTheRefusals)

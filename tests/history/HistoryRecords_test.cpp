@@ -1,5 +1,5 @@
 // The history records: strict decoding, derived values and ids.
-#include "history/HistoryDate.h"
+#include "app/HistoryDate.h"
 #include "history/HistoryFolder.h"
 #include "history/HistorySession.h"
 #include "history/HistoryTurn.h"

@@ -1,4 +1,7 @@
-// The layers hold by test, not by habit: base ← platform ← app ← area models ← views.
+// The layers hold by test, not by habit: base ← platform ← app ← area models ←
+// views ← shell. The build keeps widgets out of the models; this reads what the
+// link cannot see: which folder a file includes from.
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +13,7 @@
 
 namespace {
 
-enum Rank { base = 0, platform = 1, app = 2, model = 3, view = 4 };
+enum Rank { base = 0, platform = 1, app = 2, model = 3, view = 4, shell = 5 };
 
 // Folders whose files may draw widgets: shared widgets, an area's views, the
 // shell (it owns the application object, the tray and the windows) and the
@@ -26,19 +29,47 @@ Rank rankOf(const QString& path)
     if (path.startsWith("base/")) return base;
     if (path.startsWith("platform/")) return platform;
     if (path.startsWith("app/")) return app;
+    if (path.startsWith("shell/") || path == "main.cpp") return shell;
     if (drawsWidgets(path)) return view;
     return model;
 }
 
+// The area a file belongs to ("hub" for hub/view/HubView.h); none for the shared layers.
+QString areaOf(const QString& path)
+{
+    const QString top = path.section('/', 0, 0);
+    for (const char* shared : {"base", "platform", "app", "ui", "shell"})
+        if (top == QLatin1String(shared)) return {};
+    return path.contains('/') ? top : QString();
+}
+
+// An include as a path under Vesk/: beside the including file first (where a
+// relative name lands), else from the include root.
+QString resolved(const QString& file, const QString& name)
+{
+    const QString folder = QFileInfo(file).path();
+    const QString beside = QDir::cleanPath(folder == "." ? name : folder + '/' + name);
+    static const QString root = QStringLiteral(VESK_SOURCE_DIR "/Vesk/");
+    if (name.startsWith("../") || name.startsWith("./") || QFileInfo::exists(root + beside)) return beside;
+    return QDir::cleanPath(name);
+}
+
+// Qt's modules whose classes are widgets.
+const char* const widgetModules[] = {"QtWidgets", "QtCharts", "QtSvgWidgets", "QtMultimediaWidgets",
+                                     "QtOpenGLWidgets", "QtPrintSupport"};
+
 bool isWidgetHeader(const QString& header)
 {
     static const QString headers = QLibraryInfo::path(QLibraryInfo::HeadersPath);
-    QString name = header;
-    if (name.startsWith("QtWidgets/")) return true;
-    if (name.contains('/')) return false;
+    const QString module = header.section('/', 0, 0);
+    for (const char* widgets : widgetModules)
+        if (module == QLatin1String(widgets)) return header.contains('/');
+    if (header.contains('/')) return false;
     for (const char* lower : {"QtCore", "QtGui"})
-        if (QFileInfo::exists(headers + '/' + lower + '/' + name)) return false;
-    return QFileInfo::exists(headers + "/QtWidgets/" + name);
+        if (QFileInfo::exists(headers + '/' + lower + '/' + header)) return false;
+    for (const char* widgets : widgetModules)
+        if (QFileInfo::exists(headers + '/' + widgets + '/' + header)) return true;
+    return false;
 }
 
 // Every wrong include of `file` (a path under Vesk/), given its include lines.
@@ -50,10 +81,15 @@ QStringList violations(const QString& file, const QStringList& includes)
         const bool ours = inc.startsWith('"');
         const QString name = inc.mid(1, inc.size() - 2);
         if (ours) {
-            if (!name.contains('/')) continue;  // a file beside it
-            const Rank target = rankOf(name);
-            const bool wrong = target > own || (own == model && target == model && drawsWidgets(name));
-            if (wrong) out << file + " includes " + name;
+            const QString path = resolved(file, name);
+            if (!path.contains('/')) continue;  // generated beside the build, not ours
+            const Rank target = rankOf(path);
+            const bool down = target < own || (target == own && (own != model || !drawsWidgets(path)));
+            // Shared widgets serve every area and know none; the OS's own side is
+            // reached through the platform's interfaces.
+            const bool sharedToArea = file.startsWith("ui/") && !areaOf(path).isEmpty();
+            const bool intoLinux = path.startsWith("platform/linux/") && !file.startsWith("platform/");
+            if (!down || sharedToArea || intoLinux) out << file + " includes " + name;
         } else if (!drawsWidgets(file) && isWidgetHeader(name)) {
             out << file + " includes the widget header " + name;
         }
@@ -89,7 +125,23 @@ TEST(Layers, RulesCatchEachWrongDirection)
         {"agents/AgentStore.cpp", "\"app/Flavor.h\"", false},
         {"agents/AgentStore.cpp", "<QAction>", false},
         {"platform/linux/Alerts.cpp", "<QMessageBox>", false},
-        {"ui/FuelBar.cpp", "\"agents/AgentStore.h\"", false},
+        {"agents/view/PersonForm.cpp", "\"../../shell/NotBuilt.h\"", true},
+        {"ui/FuelBar.cpp", "\"../hub/HubState.h\"", true},
+        {"hub/HubState.cpp", "\"view/HubView.h\"", true},
+        {"usage/UsageModel.cpp", "<QChartView>", true},
+        {"usage/UsageModel.cpp", "<QtCharts/QChart>", true},
+        {"hub/view/HubView.cpp", "\"shell/Menus.h\"", true},
+        {"ui/Symbols.cpp", "\"shell/Rendering.h\"", true},
+        {"ui/FuelBar.cpp", "\"teamchat/TeamAvatar.h\"", true},
+        {"agents/AgentStore.cpp", "\"platform/linux/Trash.h\"", true},
+        {"ui/Notice.cpp", "\"platform/linux/Alerts.h\"", true},
+        {"platform/Trash.cpp", "\"platform/linux/Trash.h\"", false},
+        {"shell/VeskApp.cpp", "\"hub/view/HubView.h\"", false},
+        {"main.cpp", "\"shell/Launcher.h\"", false},
+        {"hub/view/HubView.cpp", "\"reports/view/ChatPane.h\"", false},
+        {"usage/view/UsageWindow.cpp", "<QChartView>", false},
+        {"ui/FuelBar.cpp", "\"agents/AgentStore.h\"", true},
+        {"ui/FuelBar.cpp", "\"app/Fuel.h\"", false},
         {"hub/view/HubWindow.cpp", "\"ui/FuelBar.h\"", false},
         {"base/Log.cpp", "<QMutex>", false},
     };

@@ -26,7 +26,7 @@ QString describe(const std::optional<ChatID>& chat)
 // Records where links lead; team chat's direct chats are given by the test.
 struct Routed {
     QStringList calls;
-    QList<Entries::DirectChat> chats;
+    QList<TeamChat::DirectChatIDs> chats;
     Routed()
     {
         QuindleLink::setRoutesForTesting(QuindleLink::Routes{

@@ -1,5 +1,6 @@
 #pragma once
 #include "shell/Rendering.h"
+#include "ui/Snapshot.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -10,12 +11,12 @@ class QuickSettle {
 public:
     QuickSettle()
     {
-        Rendering::setSettleForTesting([this](double seconds) {
+        Snapshot::setSettleForTesting([this](double seconds) {
             m_seconds << seconds;
             QCoreApplication::processEvents();
         });
     }
-    ~QuickSettle() { Rendering::setSettleForTesting({}); }
+    ~QuickSettle() { Snapshot::setSettleForTesting({}); }
     const QList<double>& seconds() const { return m_seconds; }
 
 private:

@@ -83,7 +83,7 @@ TEST(VeskApp, HandOversWaitForTheLinkHandlerThenRouteLinksAndFlags)
     QStringList routed;
     QuindleLink::setRoutesForTesting(QuindleLink::Routes{
         [&](std::optional<ChatID> chat) { routed << (chat ? chat->value : "none"); }, [](const QStringList&) {},
-        [](const AgentStore&) { return QList<Entries::DirectChat>{}; }});
+        [](const AgentStore&) { return QList<TeamChat::DirectChatIDs>{}; }});
 
     // Before the link handler is registered a hand-over is taken but waits.
     ASSERT_EQ(InstanceChannel::handOver(channel.path(), {"tromble://chat/mission/news", "--usage"}),

@@ -5,6 +5,11 @@
 #include "teamchat/ChatData.h"
 #include "teamchat/GroupTurns.h"
 #include "teamchat/TeamChatModel.h"
+#include "agents/AgentStore.h"
+#include "agents/People.h"
+#include "support/DataFolder.h"
+#include "support/TestHome.h"
+#include "teamchat/TeamChat.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -200,4 +205,25 @@ TEST(GroupTurns, RosterReadsOnlyAListOfTexts)
     EXPECT_FALSE(GroupTurns::saveRoster("../escape", {"mirel"}));
     EXPECT_FALSE(QFile::exists(TestHome::dataFolder() + "/escape.json"));
     EXPECT_FALSE(GroupTurns::roster("../group-00000001"));
+}
+
+TEST(TeamChatEntries, DirectChatsInTheChatListsOrder)
+{
+    DataFolder data(TestHome::dataFolder());
+    data.agent("chat").agent("person-ann");
+    data.person("ann", DataFolder::personObject("ann", "Ann"));
+    const auto dm = [&](const QString& agent, const QString& id, const QString& party) {
+        return data.run(agent, id, "Hi").status("done").kind("dm").file("dm", (party + "\n").toUtf8());
+    };
+    dm("person-ann", "20260301-080000", "person:ann");
+    dm("chat", "20260302-080000", "mirel").file("group", "group-0000000a");
+    dm("person-ann", "20260302-080001", "person:ann").file("group", "group-0000000a");
+    dm("chat", "20260303-080000", "mirel");
+    AgentStore& store = AgentStore::shared();
+    store.refresh();
+    People::shared().load();
+
+    QStringList got;
+    for (const TeamChat::DirectChatIDs& chat : TeamChat::directChats(store)) got << chat.id + ": " + chat.members.join(" ");
+    EXPECT_EQ(got, (QStringList{"20260303-080000: mirel", "group-0000000a: mirel person:ann", "20260301-080000: person:ann"}));
 }

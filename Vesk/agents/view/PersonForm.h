@@ -2,7 +2,7 @@
 #include "agents/Agent.h"
 #include "agents/Person.h"
 #include "agents/PersonFormModel.h"
-#include "hub/ModelChoices.h"
+#include "agents/ModelChoices.h"
 
 #include <QHash>
 #include <QList>

@@ -1,8 +1,9 @@
 #pragma once
+#include "board/ChecklistModel.h"
+
 #include <QPointer>
 #include <QWidget>
 
-class ChecklistModel;
 class QLabel;
 class QMenu;
 class QPushButton;

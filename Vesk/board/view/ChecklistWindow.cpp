@@ -5,6 +5,7 @@
 #include "base/Json.h"
 #include "board/ChecklistModel.h"
 #include "board/view/ChecklistWindowView.h"
+#include "ui/SingleWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -59,19 +60,11 @@ ChecklistModel& keptOrNew(const QString& key)
     return *new ChecklistModel(qApp);
 }
 
-void bringForward(QWidget* w)
-{
-    if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-    w->show();
-    w->raise();
-    w->activateWindow();
-}
-
 void show(ChecklistModel& board, const QString& key, const QString& title)
 {
     boards().insert(key, &board);
     if (Window* existing = windows().value(key)) {
-        bringForward(existing);
+        SingleWindow::bringForward(existing);
         return;
     }
     auto* window = new Window(board);
@@ -86,10 +79,9 @@ void show(ChecklistModel& board, const QString& key, const QString& title)
     });
     QTimer::singleShot(0, window, follow);
     window->resize(1100, 620);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        window->move(screen->availableGeometry().center() - window->rect().center());
+    SingleWindow::centre(window);
     windows().insert(key, window);
-    bringForward(window);
+    SingleWindow::bringForward(window);
 }
 
 }  // namespace
@@ -102,6 +94,14 @@ void open(const ChecklistModel& given)
     if (given.mission()) board.load(std::nullopt, given.mission());
     else board.load(given.repo(), std::nullopt);
     show(board, key, given.name() + suffix);
+}
+
+void openRepo(const QString& repo)
+{
+    // This board only gives the window its scope; the window keeps its own.
+    ChecklistModel given;
+    given.load(repo);
+    open(given);
 }
 
 void open(const QString& mission, const QString& title)
@@ -142,8 +142,7 @@ void toggleWorkspace()
 {
     const QString key = QStringLiteral("repo:") + workspaceBoardFolder();
     Window* existing = windows().value(key);
-    if (existing && existing->isVisible() && QApplication::activeWindow() == existing &&
-        QGuiApplication::applicationState() == Qt::ApplicationActive) {
+    if (SingleWindow::inFront(existing)) {
         existing->close();
         return;
     }

@@ -15,6 +15,8 @@ namespace ChecklistWindow {
 // The window of that board's scope; the board only gives the scope, the key
 // and the first title. The window shows the board kept for the key.
 void open(const ChecklistModel& board);
+// The board of a repository folder, as the checklist flag asks for it.
+void openRepo(const QString& repo);
 // A mission's board, first titled with the mission's display title.
 void open(const QString& mission, const QString& title);
 // The name and folder of the user's first workspace (by name) in

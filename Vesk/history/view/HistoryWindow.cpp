@@ -6,6 +6,7 @@
 #include "platform/Defaults.h"
 #include "platform/SettingKey.h"
 #include "ui/FillButton.h"
+#include "ui/SingleWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -51,8 +52,7 @@ HistoryWindow::HistoryWindow(HistoryModel& model) : QWidget(nullptr, Qt::Window)
     layout->addWidget(m_view, 1);
     setMinimumSize(m_view->minimumSize() + QSize(0, toolbar->sizeHint().height()));
     resize(1080, 680);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    SingleWindow::centre(this);
 }
 
 void HistoryWindow::closeEvent(QCloseEvent* event)
@@ -64,8 +64,7 @@ void HistoryWindow::closeEvent(QCloseEvent* event)
 void HistoryWindow::toggle()
 {
     HistoryWindow*& window = theWindow();
-    if (window && window->isVisible() && window->isActiveWindow() &&
-        QGuiApplication::applicationState() == Qt::ApplicationActive) {
+    if (SingleWindow::inFront(window)) {
         window->close();
         return;
     }
@@ -78,8 +77,5 @@ void HistoryWindow::toggle()
             m.setColumns(open ? HistoryModel::Columns::all : HistoryModel::Columns::doubleColumn);
         });
     }
-    if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    SingleWindow::bringForward(window);
 }

@@ -3,6 +3,7 @@
 #include "history/StatusLines.h"
 #include "history/StatusModel.h"
 #include "history/view/StatusRowView.h"
+#include "ui/Divider.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -76,13 +77,7 @@ StatusView::StatusView(StatusModel* model, QWidget* parent) : QWidget(parent), m
     m_ask->setColor(ink(0.65));
     column->addWidget(m_ask);
 
-    auto* divider = new QWidget(this);
-    divider->setFixedHeight(1);
-    QPalette line = divider->palette();
-    line.setColor(QPalette::Window, ink(0.2));  // over the paper
-    divider->setPalette(line);
-    divider->setAutoFillBackground(true);
-    column->addWidget(divider);
+    column->addWidget(Divider::solid(ink(0.2), this));  // over the paper
 
     auto* header = new QWidget(this);
     auto* headerRow = new QHBoxLayout(header);

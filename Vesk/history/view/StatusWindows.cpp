@@ -7,7 +7,7 @@
 #include "history/StatusReader.h"
 #include "history/view/StatusView.h"
 #include "platform/Workspaces.h"
-#include "shell/Rendering.h"
+#include "ui/Snapshot.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -144,7 +144,7 @@ void render(const QString& transcript, const QString& to)
     if (canDraw) {
         auto view = std::make_unique<StatusView>(&model);
         const QSize size = view->sizeHint();
-        png = Rendering::picture(std::move(view), size, kSettle);
+        png = Snapshot::picture(std::move(view), size, kSettle);
     }
     // Only into a folder that is there; a picture that could not be made leaves nothing.
     if (png && !to.isEmpty() && QFileInfo(QFileInfo(to).absolutePath()).isDir())

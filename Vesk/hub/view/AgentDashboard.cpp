@@ -1,7 +1,7 @@
 #include "hub/view/AgentDashboard.h"
 
 #include "agents/AgentStore.h"
-#include "agents/view/ToggleSwitch.h"
+#include "ui/ToggleSwitch.h"
 #include "app/Palette.h"
 #include "ui/SecondaryLabel.h"
 #include "base/Time.h"
@@ -9,11 +9,11 @@
 #include "platform/Workspace.h"
 #include "hub/view/HubCard.h"
 #include "hub/view/HubGrid.h"
-#include "shell/Entries.h"
+#include "app/Navigation.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/view/TeamChatWindow.h"
 #include "ui/Symbols.h"
-#include "ui/TeamAvatarView.h"
+#include "teamchat/view/TeamAvatarView.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -156,7 +156,7 @@ void AgentDashboard::trigger(AgentPage::Action action)
     case AgentPage::Action::edit:
         switch (m_page.edit(m_state)) {
         case AgentPage::Edit::sheet: break;  // the hub shows the sheet the state now asks for
-        case AgentPage::Edit::form: Entries::missionForm(m_page.missionAgent()->name); break;
+        case AgentPage::Edit::form: Navigation::shared().missionForm(m_page.missionAgent()->name); break;
         case AgentPage::Edit::none: break;
         }
         break;

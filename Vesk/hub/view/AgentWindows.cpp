@@ -4,10 +4,11 @@
 #include "agents/People.h"
 #include "app/Flavor.h"
 #include "hub/HubState.h"
-#include "hub/MissionFormModel.h"
+#include "missions/MissionFormModel.h"
 #include "hub/view/HubView.h"
 #include "teamchat/view/TeamChatWindow.h"
 #include "ui/WindowFill.h"
+#include "ui/SingleWindow.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -44,14 +45,11 @@ void show()
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new HubView(AgentStore::shared(), state(), People::shared()));
         w->resize(980, 620);
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            w->move(screen->availableGeometry().center() - w->rect().center());
+        SingleWindow::centre(w);
         made() = w;
     }
     QWidget* w = made();
-    w->show();
-    w->raise();
-    w->activateWindow();
+    SingleWindow::bringForward(w);
     if (fresh && !WindowFill::isFilled(w)) QTimer::singleShot(0, w, [w] { WindowFill::toggle(w); });
 }
 
@@ -83,6 +81,38 @@ void install()
     installed = true;
     QObject::connect(&AgentStore::shared(), &AgentStore::showInHub, &AgentStore::shared(), showAgent);
     TeamChat::neighbours().showInHub = showAgent;
+}
+
+void showShelf()
+{
+    // The chart is on while the window comes up, and the switch is left off.
+    HubState& hub = state();
+    hub.setSelection(HubSelection::shelf());
+    hub.setShowChart(true);
+    show();
+    hub.setShowChart(false);
+}
+
+void showMission(const Agent& agent, bool allStatuses)
+{
+    HubState& hub = state();
+    if (allStatuses) hub.setStatus(QStringLiteral("all"));
+    hub.setSelection(HubSelection::mission(agent.name));
+    hub.select(agent);
+    show();
+}
+
+void showFleet()
+{
+    // Until the chart is drawn, its place stays empty beside the page.
+    state().setShowChart(true);
+    show();
+}
+
+void missionForm(const QString& agent)
+{
+    if (const std::optional<Agent> found = AgentStore::shared().agentNamed(agent); found && found->mission)
+        editMission(*found);
 }
 
 }  // namespace AgentWindows

@@ -15,6 +15,15 @@ void newMission();
 // The hub on the full form of the agent's saved mission; the gallery tab and the
 // goal stay as they were.
 void editMission(const Agent& agent);
+// The shelf selected, with the fleet chart shown while the window comes up.
+void showShelf();
+// The agent's mission selected, every status shown when asked.
+void showMission(const Agent& agent, bool allStatuses);
+// The fleet chart shown beside the reading pane.
+void showFleet();
+// The full form over the saved mission of the agent of that name; nothing for
+// an agent without a mission.
+void missionForm(const QString& agent);
 // The window, once made.
 QWidget* window();
 QString title();

@@ -3,6 +3,7 @@
 #include "app/Palette.h"
 #include "ui/SecondaryLabel.h"
 #include "ui/Symbols.h"
+#include "ui/Divider.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,12 +74,7 @@ void HubCard::clear()
 
 void HubCard::addDivider()
 {
-    auto* line = new QFrame;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, Palette::edge());
-    line->setPalette(pal);
+    QWidget* line = Divider::solid(Palette::edge());
     auto* row = new QHBoxLayout;
     row->setContentsMargins(inset, 0, 0, 0);
     row->addWidget(line);

@@ -7,8 +7,8 @@
 #include "app/SettingsNav.h"
 #include "hub/HubState.h"
 #include "hub/view/MissionActionsMenu.h"
-#include "ui/TeamAvatarView.h"
-#include "shell/Entries.h"
+#include "teamchat/view/TeamAvatarView.h"
+#include "app/Navigation.h"
 #include "ui/IconTile.h"
 #include "ui/Symbols.h"
 #include "ui/UnreadBadge.h"
@@ -327,10 +327,10 @@ void HubSidebarView::teamMenu(const QPoint& at)
     menu.addSeparator();
     connect(menu.addAction(name + QStringLiteral(" settings…")), &QAction::triggered, this, [] {
         SettingsNav::first() = SettingsPane(SettingsPane::telegram);
-        Entries::openSettings();
+        Navigation::shared().openSettings();
     });
     connect(menu.addAction(QStringLiteral("Set up again (name, look, bot, goal)…")), &QAction::triggered, this,
-            [] { Entries::openMirelSetup(); });
+            [] { Navigation::shared().openMirelSetup(); });
     menu.exec(m_list->viewport()->mapToGlobal(at));
 }
 

@@ -8,7 +8,7 @@
 #include "hub/HubState.h"
 #include "hub/MissionActions.h"
 #include "hub/view/MissionActionsMenu.h"
-#include "hub/view/MissionQuickEdit.h"
+#include "missions/view/MissionQuickEdit.h"
 #include "hub/view/MissionRunList.h"
 #include "hub/view/MissionSlots.h"
 #include "hub/view/MissionTags.h"

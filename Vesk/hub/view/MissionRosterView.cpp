@@ -3,9 +3,9 @@
 #include "agents/AgentStore.h"
 #include "agents/People.h"
 #include "hub/HubState.h"
-#include "hub/view/MemberCard.h"
-#include "hub/view/RosterAddTile.h"
-#include "hub/view/RosterCircle.h"
+#include "missions/view/MemberCard.h"
+#include "missions/view/RosterAddTile.h"
+#include "missions/view/RosterCircle.h"
 #include "ui/Popover.h"
 
 #include <QHBoxLayout>

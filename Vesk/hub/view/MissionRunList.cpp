@@ -5,8 +5,8 @@
 #include "hub/HubState.h"
 #include "hub/InFlight.h"
 #include "hub/view/InFlightCard.h"
-#include "hub/ReportUI.h"
-#include "hub/view/ReportView.h"
+#include "reports/ReportUI.h"
+#include "reports/view/ReportView.h"
 #include "ui/SecondaryLabel.h"
 #include "ui/Symbols.h"
 
@@ -98,7 +98,8 @@ void MissionRunList::place()
                 options.mission = m_mission;
                 options.reply = [this, id](const QString& text) {
                     for (const MissionPage::Entry& x : m_entries)
-                        if (x.id == id && m_page) ReportUI::replyTo(m_store, m_state, m_page->agent(), x.run, text);
+                        if (x.id == id && m_page) ReportUI::replyTo(m_store, m_page->agent(), x.run, text,
+                                                          [this](const std::optional<QString>& draft) { m_state.showMissionChat(draft); });
                 };
                 auto rate = [this, id](const QString& rating) {
                     for (const MissionPage::Entry& x : m_entries)

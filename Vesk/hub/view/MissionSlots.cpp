@@ -2,7 +2,7 @@
 
 #include "agents/AgentStore.h"
 #include "agents/People.h"
-#include "hub/view/MissionChat.h"
+#include "reports/view/MissionChat.h"
 #include "hub/view/MissionInfo.h"
 #include "hub/view/MissionRosterView.h"
 #include "hub/view/MissionTags.h"

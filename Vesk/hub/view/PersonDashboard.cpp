@@ -11,7 +11,7 @@
 #include "hub/view/HubCard.h"
 #include "hub/view/HubGrid.h"
 #include "ui/IconTile.h"
-#include "ui/TeamAvatarView.h"
+#include "teamchat/view/TeamAvatarView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "app/Palette.h"
 #include "teamchat/view/RowPaint.h"
-#include "ui/TeamAvatarView.h"
+#include "teamchat/view/TeamAvatarView.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

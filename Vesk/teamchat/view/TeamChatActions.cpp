@@ -6,8 +6,8 @@
 #include "platform/Alerts.h"
 #include "platform/Clipboard.h"
 #include "platform/Workspace.h"
-#include "shell/Entries.h"
-#include "shell/QuindleLink.h"
+#include "app/Navigation.h"
+#include "teamchat/ChatLinks.h"
 #include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatSend.h"
 #include "teamchat/TeamChatState.h"
@@ -54,7 +54,7 @@ void missionBlock(TeamMenu& menu, const TeamWho& who, AgentStore& store)
                              [&store, agent] { store.setActive(agent, true); });
     } else {
         menu << Item::action(away ? QStringLiteral("Edit Status…") : QStringLiteral("Set a Status…"),
-                             QStringLiteral("moon.zzz"), [agent] { Entries::openStatusSheet(agent); });
+                             QStringLiteral("moon.zzz"), [name = agent.name] { Navigation::shared().openStatusSheet(name); });
     }
     menu << Item::action(QStringLiteral("Show Files in File Manager"), QStringLiteral("folder"),
                          [dir = agent.dir] { reveal(dir); });
@@ -85,7 +85,7 @@ void dmBlock(TeamMenu& menu, const ChatID& chat, const TeamWho& who, AgentStore&
     if (!direct) return;
     if (direct->members.size() >= 2) {
         menu << Item::action(QStringLiteral("Name Group…"), QStringLiteral("pencil"),
-                             [id = direct->id] { Entries::openGroupNameSheet(id); });
+                             [id = direct->id] { Navigation::shared().openGroupNameSheet(id); });
         return;
     }
     if (direct->members.size() != 1) return;
@@ -116,7 +116,7 @@ void mirelBlock(TeamMenu& menu, AgentStore& store, TeamChatState& state)
         if (answer.button == 0 && !typed.isEmpty()) Mirel::rename(typed);
     });
     menu << Item::action(name + QStringLiteral(" Settings…"), QStringLiteral("gearshape"),
-                         [] { Entries::openSettingsAt(QStringLiteral("telegram")); });
+                         [] { Navigation::shared().openSettingsAt(QStringLiteral("telegram")); });
     menu << Item::action(QStringLiteral("Show Files in File Manager"), QStringLiteral("folder"),
                          [&store] { reveal(store.home() + QStringLiteral("/chat")); });
 }
@@ -146,9 +146,9 @@ TeamMenu make(const ChatID& chat, const TeamWho& who, AgentStore& store, TeamCha
     copyMenu.title = QStringLiteral("Copy");
     copyMenu.symbol = QStringLiteral("doc.on.doc");
     copyMenu.submenu << Item::action(QStringLiteral("Copy Name"), {}, [title = who.title] { copy(title); });
-    if (const auto link = QuindleLink::link(chat, store))
+    if (const auto link = ChatLinks::link(chat, store))
         copyMenu.submenu << Item::action(QStringLiteral("Copy Link"), {}, [text = *link] { copy(text); });
-    copyMenu.submenu << Item::action(QStringLiteral("Copy ID"), {}, [id = QuindleLink::ident(chat, store)] { copy(id); });
+    copyMenu.submenu << Item::action(QStringLiteral("Copy ID"), {}, [id = ChatLinks::ident(chat, store)] { copy(id); });
     menu << copyMenu;
 
     menu << Item::action(state.isPinned(chat) ? QStringLiteral("Unpin") : QStringLiteral("Pin"), QStringLiteral("pin"),
@@ -184,7 +184,7 @@ TeamMenu make(const TeamChatSummary& row, AgentStore& store, TeamChatState& stat
         const auto direct = TeamChatModel::directChat(chat.value, store);
         if (direct && direct->members.size() >= 2)
             menu << Item::action(QStringLiteral("Name Group…"), QStringLiteral("pencil"),
-                                 [id = direct->id] { Entries::openGroupNameSheet(id); });
+                                 [id = direct->id] { Navigation::shared().openGroupNameSheet(id); });
     }
     menu << Item::separator();
     menu << Item::action(row.muted ? QStringLiteral("Show Alerts") : QStringLiteral("Hide Alerts"),

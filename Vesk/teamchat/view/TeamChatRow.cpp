@@ -3,7 +3,7 @@
 #include "app/Palette.h"
 #include "teamchat/view/RowPaint.h"
 #include "ui/Symbols.h"
-#include "ui/TeamAvatarView.h"
+#include "teamchat/view/TeamAvatarView.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -13,6 +13,7 @@
 #include "teamchat/view/TeamChatView.h"
 #include "teamchat/view/TeamDetail.h"
 #include "voice/Voice.h"
+#include "ui/SingleWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -54,8 +55,7 @@ TeamChatWindow::TeamChatWindow(AgentStore& store, TeamChatState& state)
     layout->addWidget(m_view);
 
     resize(1060, 700);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    SingleWindow::centre(this);
     const QJsonArray saved = Defaults::shared().get(frameKey);
     if (saved.size() == 4) {
         const QRect frame(saved[0].toInt(), saved[1].toInt(), saved[2].toInt(), saved[3].toInt());
@@ -169,10 +169,7 @@ void open(const std::optional<ChatID>& chat)
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         windowMade() = true;
     }
-    if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    SingleWindow::bringForward(window);
     setDockWindowOpen(true);
     window->markSeenWhenSeen();
 }

@@ -10,7 +10,7 @@
 #include "ui/Popover.h"
 #include "ui/RoundedPicture.h"
 #include "ui/Symbols.h"
-#include "ui/TeamAvatarView.h"
+#include "teamchat/view/TeamAvatarView.h"
 #include "voice/Voice.h"
 
 #include <QAbstractTextDocumentLayout>

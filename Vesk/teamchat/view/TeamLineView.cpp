@@ -5,6 +5,7 @@
 #include "teamchat/view/MineBubble.h"
 #include "teamchat/view/TheirsBubble.h"
 #include "ui/ToneColor.h"
+#include "ui/Divider.h"
 
 #include <QPainter>
 #include <QHBoxLayout>
@@ -13,21 +14,7 @@
 
 namespace {
 
-// A one-point rule in a faint text colour, following light and dark.
-class Rule final : public QWidget {
-public:
-    explicit Rule(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QColor colour = palette().color(QPalette::WindowText);
-        colour.setAlphaF(0.15f);
-        QPainter(this).fillRect(rect(), colour);
-    }
-};
-
-QWidget* rule(QWidget* parent) { return new Rule(parent); }
+QWidget* rule(QWidget* parent) { return Divider::rule(0.15, parent); }
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 #include "teamchat/view/TeamSidebar.h"
 
 #include "app/Palette.h"
-#include "shell/Entries.h"
+#include "app/Navigation.h"
 #include "teamchat/TeamChatList.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/view/ChatListView.h"
@@ -153,7 +153,7 @@ QMenu* TeamSidebar::composeMenu(QWidget* parent)
         if (item.title == QLatin1String("New Chat")) {
             action = [this] { m_state.newChat(); };
         } else if (item.title == QLatin1String("New Mission")) {
-            action = [] { Entries::newMission(); };
+            action = [] { Navigation::shared().newMission(); };
         } else {
             action = [this] {
                 m_state.setTab(TeamChatState::Tab::chats);

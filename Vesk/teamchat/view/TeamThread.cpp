@@ -14,10 +14,11 @@
 #include "teamchat/view/TypingLabel.h"
 #include "ui/LinkButton.h"
 #include "ui/Symbols.h"
-#include "ui/TeamAvatarView.h"
+#include "teamchat/view/TeamAvatarView.h"
 #include "ui/ToneColor.h"
 #include "ui/WrapLabel.h"
 #include "voice/Voice.h"
+#include "ui/Divider.h"
 
 #include <QAbstractButton>
 #include <QDragEnterEvent>
@@ -59,20 +60,6 @@ protected:
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 16, 16);
         p.fillPath(path, fill);
-    }
-};
-
-// A one-point rule under the header.
-class HeaderRule final : public QWidget {
-public:
-    explicit HeaderRule(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QColor colour = palette().color(QPalette::WindowText);
-        colour.setAlphaF(0.12f);
-        QPainter(this).fillRect(rect(), colour);
     }
 };
 
@@ -192,7 +179,7 @@ TeamThread::TeamThread(const ChatID& chat, AgentStore& store, TeamChatState& sta
     });
     header->addWidget(m_actions);
     layout->addWidget(m_header);
-    layout->addWidget(new HeaderRule(this));
+    layout->addWidget(Divider::rule(0.12, this));  // under the header
 
     // The lines.
     m_scroll = new QScrollArea(this);

@@ -20,7 +20,7 @@
 #include "ui/LinkButton.h"
 #include "ui/MarkdownView.h"
 #include "ui/Symbols.h"
-#include "ui/TeamAvatarView.h"
+#include "teamchat/view/TeamAvatarView.h"
 #include "ui/ToneColor.h"
 
 #include <QEvent>

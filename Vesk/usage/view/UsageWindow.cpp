@@ -3,6 +3,7 @@
 #include "app/AppName.h"
 #include "usage/UsageModel.h"
 #include "usage/view/UsageView.h"
+#include "ui/SingleWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -36,8 +37,7 @@ UsageWindow::UsageWindow(UsageModel& model)
     layout->addWidget(m_view);
     setMinimumSize(m_view->minimumSize());
     resize(620, 680);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    SingleWindow::centre(this);
 }
 
 void UsageWindow::closeEvent(QCloseEvent* event)
@@ -49,8 +49,7 @@ void UsageWindow::closeEvent(QCloseEvent* event)
 void UsageWindow::toggle()
 {
     UsageWindow*& window = theWindow();
-    if (window && window->isVisible() && window->isActiveWindow() &&
-        QGuiApplication::applicationState() == Qt::ApplicationActive) {
+    if (SingleWindow::inFront(window)) {
         window->close();
         return;
     }
@@ -62,8 +61,5 @@ void UsageWindow::toggle()
     });
     m.checkLimits();
     m.startTicking();
-    if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    SingleWindow::bringForward(window);
 }

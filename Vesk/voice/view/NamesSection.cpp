@@ -1,6 +1,6 @@
 #include "voice/view/NamesSection.h"
 
-#include "agents/view/FormSection.h"
+#include "ui/FormSection.h"
 #include "ui/Symbols.h"
 #include "voice/Pronounce.h"
 

@@ -7,6 +7,7 @@
 #include "support/FakeAlerts.h"
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"
+#include "support/EngineRoot.h"
 
 #include <QApplication>
 #include <QDir>
@@ -188,4 +189,19 @@ TEST(ChecklistWindow, WithoutAWorkspaceTheEngineRootThenNothing)
     QWidget* bare = ChecklistWindow::window("repo:");
     ASSERT_TRUE(bare);
     EXPECT_EQ(ChecklistWindow::board("repo:")->repo(), QString(""));
+}
+
+TEST(ChecklistWindow, TheChecklistFlagOpensThatRepositorysBoard)
+{
+    EngineRoot engine;
+    engine.script("checklist", QJsonObject{{"verbs", QJsonObject{{"show", QJsonObject{{"stdout", R"({"name": "/src/tools", "items": []})"}}}}}});
+    ChecklistWindow::openRepo("/src/tools");
+    QWidget* window = ChecklistWindow::window("repo:/src/tools");
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowTitle() == "tools · Checklist"; }, 20000));
+    // The flag's board reads once, then the window's own.
+    const QStringList show{"checklist", "--by", "vuxel", "--json", "--repo", "/src/tools", "--", "show"};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine.callArgs().count(show) == 2; }, 20000));
+    EXPECT_TRUE(engine.waitUntilDone());
 }

@@ -2,6 +2,7 @@
 #include "HistoryScene.h"
 #include "app/Palette.h"
 #include "shell/Rendering.h"
+#include "ui/Snapshot.h"
 #include "support/FakeClock.h"
 #include "support/QtPrinting.h"
 #include "support/Render.h"
@@ -29,7 +30,7 @@ TEST(HistoryRender, TheSceneDrawsTheLoadedWindowInBothLooks)
     };
     int before = 0;
     // The settle time lasts until the engine has answered everything the scene asked.
-    Rendering::setSettleForTesting([&](double seconds) {
+    Snapshot::setSettleForTesting([&](double seconds) {
         settled << seconds;
         EXPECT_TRUE(QTest::qWaitFor([&] { return sessionReads() > before && engine.waitUntilDone(); }, 60000));
         // Thumbnails come from workers, once the tiles have been laid out.
@@ -53,5 +54,5 @@ TEST(HistoryRender, TheSceneDrawsTheLoadedWindowInBothLooks)
             << name;
     }
     EXPECT_EQ(settled, QList<double>({6, 6}));
-    Rendering::setSettleForTesting({});
+    Snapshot::setSettleForTesting({});
 }

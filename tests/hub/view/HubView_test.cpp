@@ -7,11 +7,11 @@
 #include "hub/view/HubReadingPane.h"
 #include "hub/view/HubSidebarView.h"
 #include "hub/view/HubView.h"
-#include "hub/view/MissionForm.h"
-#include "hub/GoalDrafting.h"
-#include "hub/MissionFormModel.h"
+#include "missions/view/MissionForm.h"
+#include "missions/GoalDrafting.h"
+#include "missions/MissionFormModel.h"
 #include "hub/view/PersonDashboard.h"
-#include "agents/view/ToggleSwitch.h"
+#include "ui/ToggleSwitch.h"
 #include "app/Appearance.h"
 #include "app/Features.h"
 #include "app/Mirel.h"
@@ -25,6 +25,8 @@
 #include "teamchat/ChatData.h"
 #include "teamchat/view/TeamChatWindow.h"
 #include "ui/WindowFill.h"
+#include "app/Navigation.h"
+#include "shell/ShellNavigation.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -355,7 +357,9 @@ TEST(HubView, TheHeaderActsOnTheMission)
     ASSERT_TRUE(ended.wait(10000));
     EXPECT_EQ(engine.callArgs().last().mid(0, 2), (QStringList{"pull", "mission-news"}));
 
-    // The lead edits the whole mission: the form over the saved mission, here and in the hub window.
+    // The lead edits the whole mission: the form over the saved mission, here and in the
+    // hub window, which the program's navigation opens.
+    Navigation::install(std::make_unique<ShellNavigation>());
     page->trigger(AgentPage::Action::edit);
     EXPECT_EQ(state.selection(), HubSelection::editMission("mission-news"));
     auto* form = qobject_cast<MissionForm*>(view.findChild<HubReadingPane*>()->page());

@@ -2,7 +2,7 @@
 // a team with a batch in flight, a paused page, the pop-overs kept in the hub's
 // state with the quick edit committing once, a rating shown at once, and a long
 // run list made lazily.
-#include "agents/view/ToggleSwitch.h"
+#include "ui/ToggleSwitch.h"
 #include "app/Palette.h"
 #include "app/Appearance.h"
 #include "hub/HubState.h"
@@ -11,12 +11,12 @@
 #include "hub/view/HubReadingPane.h"
 #include "hub/view/HubView.h"
 #include "hub/view/MissionPane.h"
-#include "hub/view/MissionQuickEdit.h"
+#include "missions/view/MissionQuickEdit.h"
 #include "hub/view/MissionRunList.h"
-#include "hub/view/ReportView.h"
+#include "reports/view/ReportView.h"
 #include "hub/view/RunControl.h"
 #include "base/Files.h"
-#include "hub/QuickEditModel.h"
+#include "missions/QuickEditModel.h"
 #include "platform/Defaults.h"
 #include "support/EngineRoot.h"
 #include "support/FakeClock.h"

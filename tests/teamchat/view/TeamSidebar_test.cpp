@@ -14,6 +14,8 @@
 #include "teamchat/TeamChatState.h"
 #include "teamchat/view/ChatListView.h"
 #include "teamchat/view/TeamSidebar.h"
+#include "app/Navigation.h"
+#include "shell/ShellNavigation.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -185,6 +187,7 @@ TEST(TeamSidebar, TheComposeMenuByEdition)
         // "New Mission" opens the hub on a new mission's form, which asks the engine
         // for its plugins; that run ends before the test does.
         EngineRoot engine;
+        Navigation::install(std::make_unique<ShellNavigation>());
         actions[1]->trigger();
         ASSERT_NE(AgentWindows::window(), nullptr);
         EXPECT_TRUE(AgentWindows::window()->isVisible());

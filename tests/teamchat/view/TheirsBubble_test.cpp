@@ -20,7 +20,7 @@
 #include "teamchat/view/TheirsBubble.h"
 #include "ui/LinkButton.h"
 #include "ui/MarkdownView.h"
-#include "ui/TeamAvatarView.h"
+#include "teamchat/view/TeamAvatarView.h"
 
 #include <QJsonArray>
 #include <QLabel>

@@ -18,7 +18,7 @@
 #include "teamchat/view/TypingLabel.h"
 #include "ui/LinkButton.h"
 #include "ui/MarkdownView.h"
-#include "ui/TeamAvatarView.h"
+#include "teamchat/view/TeamAvatarView.h"
 
 #include <QBuffer>
 #include <QHBoxLayout>

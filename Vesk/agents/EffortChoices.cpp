@@ -1,0 +1,20 @@
+#include "agents/EffortChoices.h"
+
+const QList<EffortChoices::Row>& EffortChoices::all()
+{
+    static const QList<Row> rows{{QString(), QStringLiteral("Default")},
+                                 {QStringLiteral("low"), QStringLiteral("Low")},
+                                 {QStringLiteral("medium"), QStringLiteral("Medium")},
+                                 {QStringLiteral("high"), QStringLiteral("High")},
+                                 {QStringLiteral("xhigh"), QStringLiteral("Extra high")},
+                                 {QStringLiteral("max"), QStringLiteral("Max")}};
+    return rows;
+}
+
+QString EffortChoices::label(const QString& effort)
+{
+    if (effort.isEmpty()) return QStringLiteral("Default");
+    for (const Row& row : all())
+        if (row.first == effort) return row.second;
+    return effort;
+}

@@ -1,0 +1,36 @@
+#include "app/Navigation.h"
+
+#include "base/Log.h"
+
+namespace {
+
+class Unset final : public Navigation {
+    static void missing(const char* what) { Log::line(QString::fromUtf8(what) + QStringLiteral(": no navigation")); }
+
+public:
+    void openSettings() override { missing("settings window"); }
+    void openSettingsAt(const QString&) override { missing("settings window"); }
+    void openMirelSetup() override { missing("persona setup"); }
+    void newMission() override { missing("new mission"); }
+    void missionForm(const QString&) override { missing("mission form"); }
+    void openStatusSheet(const QString&) override { missing("status sheet"); }
+    void openGroupNameSheet(const QString&) override { missing("group name sheet"); }
+};
+
+std::unique_ptr<Navigation>& current()
+{
+    static std::unique_ptr<Navigation> navigation = std::make_unique<Unset>();
+    return navigation;
+}
+
+}  // namespace
+
+Navigation& Navigation::shared()
+{
+    return *current();
+}
+
+void Navigation::install(std::unique_ptr<Navigation> navigation)
+{
+    current() = navigation ? std::move(navigation) : std::make_unique<Unset>();
+}

@@ -1,0 +1,111 @@
+#include "shell/NotBuilt.h"
+
+#include "base/Log.h"
+
+#include <QSet>
+
+namespace NotBuilt {
+namespace {
+void notBuilt(const QString& what)
+{
+    Log::line(what + QStringLiteral(": not built in"));
+}
+
+// Readings happen every time a menu opens: the missing part is logged once.
+void notBuiltOnce(const QString& what)
+{
+    static QSet<QString> told;
+    if (told.contains(what)) return;
+    told.insert(what);
+    notBuilt(what);
+}
+}  // namespace
+
+void createExpander() { notBuilt(QStringLiteral("lens expander")); }
+void createOverlay() { notBuilt(QStringLiteral("dock")); }
+void createHighlighter() { notBuilt(QStringLiteral("highlighter")); }
+void createLocation() { notBuilt(QStringLiteral("location")); }
+void createTelegram() { notBuilt(QStringLiteral("telegram")); }
+void createStatusServer() { notBuilt(QStringLiteral("status server")); }
+
+void installThinScrollers() { notBuilt(QStringLiteral("thin scrollers")); }
+void startGuideWatcher() { notBuilt(QStringLiteral("guide watcher")); }
+
+void setupCheck(bool) { notBuilt(QStringLiteral("setup check")); }
+void welcomeOffer() { notBuilt(QStringLiteral("welcome")); }
+void moveToApplicationsCheck() { notBuilt(QStringLiteral("move to applications")); }
+void otherBuildCheck() { notBuilt(QStringLiteral("other build check")); }
+void startRelay() { notBuilt(QStringLiteral("relay")); }
+void startICloudPair() { notBuilt(QStringLiteral("icloud pairing")); }
+
+void newTeamChat(const QStringList&) { notBuilt(QStringLiteral("new chat")); }
+
+void openDock() { notBuilt(QStringLiteral("dock open")); }
+void toggleDock() { notBuilt(QStringLiteral("dock toggle")); }
+void openMirelSetup() { notBuilt(QStringLiteral("persona setup")); }
+void openSettings() { notBuilt(QStringLiteral("settings window")); }
+void openStatusSheet(const Agent&) { notBuilt(QStringLiteral("status sheet")); }
+void openGroupNameSheet(const QString&) { notBuilt(QStringLiteral("group name sheet")); }
+void openSettingsAt(const QString&) { notBuilt(QStringLiteral("settings window")); }
+void openLenses() { notBuilt(QStringLiteral("lens window")); }
+
+std::optional<QImage> fleetPicture(const QString&)
+{
+    notBuilt(QStringLiteral("fleet pane"));
+    return std::nullopt;
+}
+
+void startGuide() { notBuilt(QStringLiteral("guide")); }
+void toggleCommands() { notBuilt(QStringLiteral("commands window")); }
+void composeFeedback() { notBuilt(QStringLiteral("feedback")); }
+bool overlayVisible() { notBuiltOnce(QStringLiteral("overlay")); return false; }
+void setOverlayVisible(bool) { notBuilt(QStringLiteral("overlay")); }
+void newChat() { notBuilt(QStringLiteral("team chat")); }
+bool expanderTrusted() { notBuiltOnce(QStringLiteral("lens expander")); return false; }
+void setExpanderTrusted(bool) { notBuilt(QStringLiteral("lens expander")); }
+bool expanderEnabled() { notBuiltOnce(QStringLiteral("lens expander")); return false; }
+void setExpanderEnabled(bool) { notBuilt(QStringLiteral("lens expander")); }
+QList<Lens> activeLenses() { notBuiltOnce(QStringLiteral("lens store")); return {}; }
+bool canCapture() { notBuiltOnce(QStringLiteral("screenshot keys")); return false; }
+void setCanCapture(bool) { notBuilt(QStringLiteral("screenshot keys")); }
+bool screenshotKeysOn() { notBuiltOnce(QStringLiteral("screenshot keys")); return false; }
+void setScreenshotKeysOn(bool) { notBuilt(QStringLiteral("screenshot keys")); }
+bool askAfterCapture() { notBuiltOnce(QStringLiteral("screenshot keys")); return false; }
+void setAskAfterCapture(bool) { notBuilt(QStringLiteral("screenshot keys")); }
+QString captureMode() { notBuiltOnce(QStringLiteral("screenshot keys")); return QStringLiteral("area"); }
+void setCaptureMode(const QString&) { notBuilt(QStringLiteral("screenshot keys")); }
+QString keysLabel() { notBuiltOnce(QStringLiteral("screenshot keys")); return QStringLiteral("Meta+Alt"); }
+bool monitorsInstalled() { notBuiltOnce(QStringLiteral("screenshot keys")); return false; }
+std::optional<QDateTime> keysSeenAt() { notBuiltOnce(QStringLiteral("screenshot keys")); return std::nullopt; }
+void installKeyMonitors() { notBuilt(QStringLiteral("screenshot keys")); }
+void openSetupChecklist() { notBuilt(QStringLiteral("setup checklist")); }
+void openWelcome() { notBuilt(QStringLiteral("welcome window")); }
+void openSite(const QString&) { notBuilt(QStringLiteral("site")); }
+void openFeedbackPage() { notBuilt(QStringLiteral("site")); }
+
+QList<RenderScene> scenes()
+{
+    using M = RenderScene::Match;
+    return {
+        {QStringLiteral("mirel"), M::exact, {560, 900}, 2, {}},                  // persona setup wizard
+        {QStringLiteral("orgchart-team"), M::exact, {360, 480}, 3, {}},          // org chart card of a mission team
+        {QStringLiteral("pair"), M::exact, {520, 600}, 2, {}},                   // phone pairing with a fresh code
+        {QStringLiteral("pin"), M::exact, {1260, 240}, 2, {}},                   // dock placement sketches
+        {QStringLiteral("dock"), M::exact, {260, 900}, 2, {}},                   // the dock after a store refresh
+        {QStringLiteral("settings-screenshots"), M::exact, {900, 700}, 2, {}},   // settings at Screenshots
+        {QStringLiteral("settings-support"), M::exact, {900, 600}, 2, {}},       // settings at Support
+        {QStringLiteral("setup"), M::exact, {580, 760}, 2, {}},                  // setup checklist, signed in
+        {QStringLiteral("setup-fresh"), M::exact, {580, 760}, 2, {}},            // setup checklist, new computer
+        {QStringLiteral("group-name"), M::exact, {380, 330}, 2, {}},             // group naming sheet
+        {QStringLiteral("group-name-emoji"), M::exact, {380, 330}, 2, {}},       // the same, icon and colour
+        {QStringLiteral("status"), M::exact, {420, 260}, 2, {}},                 // status sheet of a mission
+        {QStringLiteral("status-picked"), M::exact, {420, 260}, 2, {}},          // the same, picked
+        {QStringLiteral("settings-chats"), M::exact, {900, 700}, 2, {}},         // settings at Chats
+        {QStringLiteral("settings-voice"), M::exact, {900, 700}, 2, {}},         // settings at Voice
+        {QStringLiteral("commands"), M::exact, {760, 620}, 4, {}},               // commands window, filled by the engine
+        {QStringLiteral("dock-icon"), M::exact, {640, 190}, 2, {}},              // dock icon in its states
+        {QStringLiteral("welcome"), M::anything, {600, 560}, 2, {}},             // permissions welcome window
+    };
+}
+
+}  // namespace NotBuilt

@@ -1,0 +1,104 @@
+#pragma once
+#include "agents/Agent.h"
+#include "teamchat/ChatID.h"
+#include "ui/RenderScene.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Every entry point of a part of the program not built yet, in one place, so that
+// what is still missing is easy to see. Each logs one line, "<what>: not built in",
+// and does nothing else; the part's own work replaces it with its entry point.
+namespace NotBuilt {
+
+// The long-lived shared objects, made once the application's scenes are built.
+void createExpander();      // lens expander, given the built-in lenses, live
+void createOverlay();       // the dock, given the built-in lenses, live
+void createHighlighter();
+void createLocation();
+void createTelegram();
+void createStatusServer();
+
+// Construction.
+void installThinScrollers();  // edition ostrilla: overlay scroll bars everywhere
+void startGuideWatcher();     // tracks the last front application other than ours
+
+// The start-up schedule.
+void setupCheck(bool force);
+void welcomeOffer();
+void moveToApplicationsCheck();
+void otherBuildCheck();
+void startRelay();
+void startICloudPair();
+
+// Team chat.
+// Starts a new chat with these contacts picked ("person:<id>" …).
+void newTeamChat(const QStringList& picks);
+
+// Team chat's chat menus: the status sheet of a mission, the group name sheet
+// of a direct chat (by its id), the settings window at a pane ("telegram" …).
+void openStatusSheet(const Agent& agent);
+void openGroupNameSheet(const QString& chatId);
+void openSettingsAt(const QString& pane);
+
+// Windows.
+void openDock();    // "--dock-open": expands the live dock when it is collapsed
+void toggleDock();  // reopen: expands or collapses the live dock
+void openMirelSetup();
+void openSettings();
+void openLenses();
+
+
+// The fleet chart in one layout, 960 × 620 at scale 2; nothing when it cannot be drawn.
+std::optional<QImage> fleetPicture(const QString& layout);
+
+// What the menus, the tray and the capture diagnostic call. Readings answer
+// what the missing part holds before it has started, and log that it is
+// missing once per process, since a menu reads them every time it opens.
+// Screen guide, the commands window, feedback.
+void startGuide();
+void toggleCommands();
+void composeFeedback();
+// The floating dock.
+bool overlayVisible();
+void setOverlayVisible(bool on);
+// A new team chat.
+void newChat();
+// The lens expander and its store.
+struct Lens {
+    QString name;
+    QString summary;
+};
+bool expanderTrusted();
+void setExpanderTrusted(bool trusted);
+bool expanderEnabled();
+void setExpanderEnabled(bool on);
+QList<Lens> activeLenses();
+// The screenshot keys.
+bool canCapture();
+void setCanCapture(bool can);
+bool screenshotKeysOn();
+void setScreenshotKeysOn(bool on);
+bool askAfterCapture();
+void setAskAfterCapture(bool on);
+QString captureMode();  // "area" or "draw"
+void setCaptureMode(const QString& mode);
+QString keysLabel();
+bool monitorsInstalled();
+std::optional<QDateTime> keysSeenAt();
+void installKeyMonitors();
+// Setup and welcome windows, the maker's site.
+void openSetupChecklist();
+void openWelcome();
+void openSite(const QString& path);
+void openFeedbackPage();
+
+// The render mode's scenes of views not built yet: each logs "<title>: not built
+// in" and writes nothing. The last, "welcome", takes any name.
+QList<RenderScene> scenes();
+
+}  // namespace NotBuilt

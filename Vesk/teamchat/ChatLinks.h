@@ -1,0 +1,26 @@
+#pragma once
+#include "app/Flavor.h"
+#include "teamchat/ChatID.h"
+#include "teamchat/TeamChat.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class AgentStore;
+
+// Links of the edition's own scheme to team chat's chats, and the chats'
+// copyable identifiers. Names and ids in a link's path are percent-encoded.
+namespace ChatLinks {
+
+using DirectChats = std::function<QList<TeamChat::DirectChatIDs>(const AgentStore& store)>;
+
+QString scheme();               // of the running edition
+QString scheme(Flavor flavor);  // "tromble", "quindle", "tavlin"
+// The chat's link; nothing for a meeting. A direct chat with one person is that
+// person's link, so `chats` says who is in which.
+std::optional<QString> link(const ChatID& chat, const AgentStore& store, const DirectChats& chats = TeamChat::directChats);
+// The chat's copyable identifier.
+QString ident(const ChatID& chat, const AgentStore& store, const DirectChats& chats = TeamChat::directChats);
+
+}  // namespace ChatLinks
