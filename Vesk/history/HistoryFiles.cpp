@@ -2,6 +2,7 @@
 
 #include "base/Files.h"
 #include "base/Json.h"
+#include "base/JsonFast.h"
 #include "base/Log.h"
 
 #include <QFileInfo>
@@ -12,41 +13,56 @@ HistoryFiles::HistoryFiles(const QString& dataFolder) : m_folder(dataFolder + QS
 
 std::optional<HistoryFiles::Folders> HistoryFiles::decodeFolders(const QByteArray& bytes)
 {
-    const auto object = Json::parseObject(bytes);
-    if (!object) return std::nullopt;
-    const QJsonValue list = object->value(QStringLiteral("folders"));
-    const QJsonValue map = object->value(QStringLiteral("sessions"));
-    if (!list.isArray() || !map.isObject()) return std::nullopt;
+    using J = JsonFast;
+    JsonFast reader(bytes);
+    auto root = reader.value();
+    if (!root) return std::nullopt;
     Folders out;
-    for (const QJsonValue& v : list.toArray()) {
-        if (!v.isObject()) return std::nullopt;
-        const auto folder = HistoryFolder::decode(v.toObject());
-        if (!folder) return std::nullopt;
-        out.folders.append(*folder);
-    }
-    const QJsonObject sessions = map.toObject();
-    for (auto it = sessions.begin(); it != sessions.end(); ++it) {
-        if (!it.value().isString()) return std::nullopt;
-        out.inFolder.insert(it.key(), it.value().toString());
-    }
+    bool list = false, map = false;
+    const bool read = J::members(*root, [&](std::string_view key, J::Value& v) {
+        if (key == "folders") {
+            out.folders.clear();
+            return list = J::items(v, [&out](J::Value& item) {
+                auto folder = HistoryFolder::read(item);
+                if (folder) out.folders.append(std::move(*folder));
+                return folder.has_value();
+            });
+        }
+        if (key == "sessions") {
+            out.inFolder.clear();
+            return map = J::members(v, [&out](std::string_view session, J::Value& folder) {
+                auto id = J::text(folder);
+                if (id) out.inFolder.insert(QString::fromUtf8(session.data(), qsizetype(session.size())), std::move(*id));
+                return id.has_value();
+            });
+        }
+        return J::skip(v);
+    });
+    if (!read || !list || !map || !reader.finished()) return std::nullopt;
     return out;
 }
 
 std::optional<HistoryFiles::Pins> HistoryFiles::decodePins(const QByteArray& bytes)
 {
-    const auto object = Json::parseObject(bytes);
-    if (!object) return std::nullopt;
-    const auto sessions = Json::textListOf(object->value(QStringLiteral("sessions")));
-    const QJsonValue turns = object->value(QStringLiteral("turns"));
-    if (!sessions || !turns.isArray()) return std::nullopt;
+    using J = JsonFast;
+    JsonFast reader(bytes);
+    auto root = reader.value();
+    if (!root) return std::nullopt;
     Pins out;
-    out.sessions = *sessions;
-    for (const QJsonValue& v : turns.toArray()) {
-        if (!v.isObject()) return std::nullopt;
-        const auto pin = PinnedTurn::decode(v.toObject());
-        if (!pin) return std::nullopt;
-        out.turns.append(*pin);
-    }
+    bool sessions = false, turns = false;
+    const bool read = J::members(*root, [&](std::string_view key, J::Value& v) {
+        if (key == "sessions") return sessions = J::required(v, out.sessions, J::textList);
+        if (key == "turns") {
+            out.turns.clear();
+            return turns = J::items(v, [&out](J::Value& item) {
+                auto pin = PinnedTurn::read(item);
+                if (pin) out.turns.append(std::move(*pin));
+                return pin.has_value();
+            });
+        }
+        return J::skip(v);
+    });
+    if (!read || !sessions || !turns || !reader.finished()) return std::nullopt;
     return out;
 }
 

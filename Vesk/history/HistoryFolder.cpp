@@ -1,16 +1,34 @@
 #include "history/HistoryFolder.h"
 
-#include "base/Json.h"
+#include "base/JsonFast.h"
 
 #include <QHashFunctions>
 
-std::optional<HistoryFolder> HistoryFolder::decode(const QJsonObject& object)
+template <typename Value>
+std::optional<HistoryFolder> HistoryFolder::read(Value& object)
 {
-    Json::Reader r(object);
-    const auto id = r.requiredText(QStringLiteral("id"));
-    const auto name = r.requiredText(QStringLiteral("name"));
-    if (!r.ok()) return std::nullopt;
-    return HistoryFolder{*id, *name};
+    using J = JsonFast;
+    HistoryFolder f;
+    bool id = false, name = false;
+    const bool whole = J::members(object, [&](std::string_view key, Value& m) {
+        if (key == "id") return id = J::required(m, f.id, J::text);
+        if (key == "name") return name = J::required(m, f.name, J::text);
+        return J::skip(m);
+    });
+    if (!whole || !id || !name) return std::nullopt;
+    return f;
+}
+
+template std::optional<HistoryFolder> HistoryFolder::read(JsonFast::Value&);
+
+std::optional<HistoryFolder> HistoryFolder::decode(const QByteArray& json)
+{
+    JsonFast reader(json);
+    auto root = reader.value();
+    if (!root) return std::nullopt;
+    auto f = read(*root);
+    if (!f || !reader.finished()) return std::nullopt;
+    return f;
 }
 
 QJsonObject HistoryFolder::encode() const

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <optional>
@@ -11,7 +12,12 @@ struct HistoryFolder {
 
     bool operator==(const HistoryFolder&) const = default;
 
-    static std::optional<HistoryFolder> decode(const QJsonObject& object);
+    // One JSON object: both keys required, texts.
+    static std::optional<HistoryFolder> decode(const QByteArray& json);
+    // The same, from where a JsonFast reader stands (Value is JsonFast::Value: a
+    // parameter only so that this header need not include the parser's).
+    template <typename Value>
+    static std::optional<HistoryFolder> read(Value& object);
     QJsonObject encode() const;
 };
 

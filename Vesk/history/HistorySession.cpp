@@ -1,77 +1,86 @@
 #include "history/HistorySession.h"
 
-#include "base/Json.h"
+#include "base/JsonFast.h"
 #include "app/HistoryDate.h"
 
 #include <QHashFunctions>
-#include <QJsonArray>
+#include <algorithm>
 
 namespace {
 
-template <typename T>
-T need(Json::Reader& reader, const QString& key, std::optional<T> value)
+using J = JsonFast;
+using Value = JsonFast::Value;
+
+std::optional<HistorySession::Tokens> tokens(Value& v)
 {
-    if (!value) reader.fail(key + QStringLiteral(": missing"));
-    return value.value_or(T{});
+    HistorySession::Tokens t;
+    bool seen[4] = {};
+    const bool read = J::members(v, [&](std::string_view key, Value& m) {
+        if (key == "in") return seen[0] = J::required(m, t.in, J::wholeNumber);
+        if (key == "out") return seen[1] = J::required(m, t.out, J::wholeNumber);
+        if (key == "cache_write") return seen[2] = J::required(m, t.cacheWrite, J::wholeNumber);
+        if (key == "cache_read") return seen[3] = J::required(m, t.cacheRead, J::wholeNumber);
+        return J::skip(m);
+    });
+    if (!read || !std::all_of(std::begin(seen), std::end(seen), [](bool b) { return b; })) return std::nullopt;
+    return t;
 }
 
-std::optional<HistorySession::Tokens> decodeTokens(const QJsonObject& object)
+std::optional<HistorySession> session(Value& v)
 {
-    Json::Reader r(object);
-    HistorySession::Tokens t;
-    t.in = need(r, QStringLiteral("in"), r.integer(QStringLiteral("in")));
-    t.out = need(r, QStringLiteral("out"), r.integer(QStringLiteral("out")));
-    t.cacheWrite = need(r, QStringLiteral("cache_write"), r.integer(QStringLiteral("cache_write")));
-    t.cacheRead = need(r, QStringLiteral("cache_read"), r.integer(QStringLiteral("cache_read")));
-    if (!r.ok()) return std::nullopt;
-    return t;
+    HistorySession s;
+    bool seen[9] = {};
+    const bool read = J::members(v, [&](std::string_view key, Value& m) {
+        if (key == "id") return seen[0] = J::required(m, s.id, J::text);
+        if (key == "path") return seen[1] = J::required(m, s.path, J::text);
+        if (key == "project") return seen[2] = J::required(m, s.project, J::text);
+        if (key == "title") return seen[3] = J::required(m, s.title, J::text);
+        if (key == "first") return seen[4] = J::required(m, s.first, J::text);
+        if (key == "prompts") return seen[5] = J::required(m, s.prompts, J::wholeNumber);
+        if (key == "images") return seen[6] = J::required(m, s.images, J::wholeNumber);
+        if (key == "requests") return seen[7] = J::required(m, s.requests, J::wholeNumber);
+        if (key == "tokens") return seen[8] = J::required(m, s.tokens, tokens);
+        if (key == "start") return J::optional(m, s.start, J::text);
+        if (key == "end") return J::optional(m, s.end, J::text);
+        if (key == "headless") return J::optional(m, s.headless, J::truth);
+        if (key == "archived") return J::optional(m, s.archived, J::truth);
+        if (key == "inApp") return J::optional(m, s.inApp, J::truth);
+        if (key == "appTitle") return J::optional(m, s.appTitle, J::text);
+        if (key == "parts") return J::optional(m, s.parts, J::textList);
+        if (key == "account") return J::optional(m, s.account, J::text);
+        if (key == "here") return J::optional(m, s.here, J::truth);
+        if (key == "fork") return J::optional(m, s.fork, J::truth);
+        if (key == "byClaude") return J::optional(m, s.byClaude, J::truth);
+        return J::skip(m);
+    });
+    if (!read || !std::all_of(std::begin(seen), std::end(seen), [](bool b) { return b; })) return std::nullopt;
+    return s;
 }
 
 }  // namespace
 
-std::optional<HistorySession> HistorySession::decode(const QJsonObject& object)
+std::optional<HistorySession> HistorySession::decode(const QByteArray& json)
 {
-    Json::Reader r(object);
-    HistorySession s;
-    s.id = need(r, QStringLiteral("id"), r.text(QStringLiteral("id")));
-    s.path = need(r, QStringLiteral("path"), r.text(QStringLiteral("path")));
-    s.project = need(r, QStringLiteral("project"), r.text(QStringLiteral("project")));
-    s.title = need(r, QStringLiteral("title"), r.text(QStringLiteral("title")));
-    s.first = need(r, QStringLiteral("first"), r.text(QStringLiteral("first")));
-    s.prompts = need(r, QStringLiteral("prompts"), r.integer(QStringLiteral("prompts")));
-    s.images = need(r, QStringLiteral("images"), r.integer(QStringLiteral("images")));
-    s.requests = need(r, QStringLiteral("requests"), r.integer(QStringLiteral("requests")));
-    const QJsonObject tokens = need(r, QStringLiteral("tokens"), r.object(QStringLiteral("tokens")));
-    s.start = r.text(QStringLiteral("start"));
-    s.end = r.text(QStringLiteral("end"));
-    s.headless = r.boolean(QStringLiteral("headless"));
-    s.archived = r.boolean(QStringLiteral("archived"));
-    s.inApp = r.boolean(QStringLiteral("inApp"));
-    s.appTitle = r.text(QStringLiteral("appTitle"));
-    s.parts = r.textList(QStringLiteral("parts"));
-    s.account = r.text(QStringLiteral("account"));
-    s.here = r.boolean(QStringLiteral("here"));
-    s.fork = r.boolean(QStringLiteral("fork"));
-    s.byClaude = r.boolean(QStringLiteral("byClaude"));
-    if (!r.ok()) return std::nullopt;
-    const auto t = decodeTokens(tokens);
-    if (!t) return std::nullopt;
-    s.tokens = *t;
+    JsonFast reader(json);
+    auto root = reader.value();
+    if (!root) return std::nullopt;
+    auto s = session(*root);
+    if (!s || !reader.finished()) return std::nullopt;
     return s;
 }
 
 std::optional<QList<HistorySession>> HistorySession::decodeList(const QByteArray& json)
 {
-    const auto array = Json::parseArray(json);
-    if (!array) return std::nullopt;
+    JsonFast reader(json);
+    auto root = reader.value();
+    if (!root) return std::nullopt;
     QList<HistorySession> out;
-    out.reserve(array->size());
-    for (const QJsonValue& v : *array) {
-        if (!v.isObject()) return std::nullopt;
-        auto s = decode(v.toObject());
-        if (!s) return std::nullopt;
-        out.append(std::move(*s));
-    }
+    const bool read = J::items(*root, [&out](Value& v) {
+        auto s = session(v);
+        if (s) out.append(std::move(*s));
+        return s.has_value();
+    });
+    if (!read || !reader.finished()) return std::nullopt;
     return out;
 }
 

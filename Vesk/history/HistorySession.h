@@ -1,7 +1,6 @@
 #pragma once
 #include <QByteArray>
 #include <QDateTime>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,9 +39,10 @@ struct HistorySession {
 
     bool operator==(const HistorySession&) const = default;
 
-    // A required key missing, null or of the wrong type, or an optional one of
-    // the wrong type, fails the record.
-    static std::optional<HistorySession> decode(const QJsonObject& object);
+    // One JSON object. A required key missing, null or of the wrong type, or an
+    // optional one of the wrong type, fails the record; so does a key that comes
+    // twice with a value of the wrong type in either place.
+    static std::optional<HistorySession> decode(const QByteArray& json);
     // One record that does not decode fails the whole list.
     static std::optional<QList<HistorySession>> decodeList(const QByteArray& json);
 

@@ -1,58 +1,63 @@
 #include "history/HistoryTurn.h"
 
-#include "base/Json.h"
+#include "base/JsonFast.h"
 #include "base/Text.h"
 
 #include <QHashFunctions>
+#include <algorithm>
 
 namespace {
 
-template <typename T>
-T needInTurn(Json::Reader& reader, const QString& key, std::optional<T> value)
+using J = JsonFast;
+using Value = JsonFast::Value;
+
+std::optional<HistoryTurn> turn(Value& v)
 {
-    if (!value) reader.fail(key + QStringLiteral(": missing"));
-    return value.value_or(T{});
+    HistoryTurn t;
+    bool seen[6] = {};
+    const bool read = J::members(v, [&](std::string_view key, Value& m) {
+        if (key == "prompt") return seen[0] = J::required(m, t.prompt, J::text);
+        if (key == "answer") return seen[1] = J::required(m, t.answer, J::text);
+        if (key == "images") return seen[2] = J::required(m, t.images, J::textList);
+        if (key == "tools") return seen[3] = J::required(m, t.tools, J::wholeNumber);
+        if (key == "out") return seen[4] = J::required(m, t.out, J::wholeNumber);
+        if (key == "in") return seen[5] = J::required(m, t.in, J::wholeNumber);
+        if (key == "at") return J::optional(m, t.at, J::text);
+        if (key == "also") return J::optional(m, t.also, J::textList);
+        if (key == "working") return J::optional(m, t.working, J::truth);
+        if (key == "uuid") return J::optional(m, t.uuid, J::text);
+        if (key == "byClaude") return J::optional(m, t.byClaude, J::truth);
+        return J::skip(m);
+    });
+    if (!read || !std::all_of(std::begin(seen), std::end(seen), [](bool b) { return b; })) return std::nullopt;
+    return t;
 }
 
 }  // namespace
 
-std::optional<HistoryTurn> HistoryTurn::decode(const QJsonObject& object)
+std::optional<HistoryTurn> HistoryTurn::decode(const QByteArray& json)
 {
-    Json::Reader r(object);
-    HistoryTurn t;
-    t.at = r.text(QStringLiteral("at"));
-    t.prompt = needInTurn(r, QStringLiteral("prompt"), r.text(QStringLiteral("prompt")));
-    t.answer = needInTurn(r, QStringLiteral("answer"), r.text(QStringLiteral("answer")));
-    t.images = needInTurn(r, QStringLiteral("images"), r.textList(QStringLiteral("images")));
-    t.tools = needInTurn(r, QStringLiteral("tools"), r.integer(QStringLiteral("tools")));
-    t.out = needInTurn(r, QStringLiteral("out"), r.integer(QStringLiteral("out")));
-    t.in = needInTurn(r, QStringLiteral("in"), r.integer(QStringLiteral("in")));
-    t.also = r.textList(QStringLiteral("also"));
-    t.working = r.boolean(QStringLiteral("working"));
-    t.uuid = r.text(QStringLiteral("uuid"));
-    t.byClaude = r.boolean(QStringLiteral("byClaude"));
-    if (!r.ok()) return std::nullopt;
+    JsonFast reader(json);
+    auto root = reader.value();
+    if (!root) return std::nullopt;
+    auto t = turn(*root);
+    if (!t || !reader.finished()) return std::nullopt;
     return t;
-}
-
-std::optional<QList<HistoryTurn>> HistoryTurn::decodeList(const QJsonArray& array)
-{
-    QList<HistoryTurn> out;
-    out.reserve(array.size());
-    for (const QJsonValue& v : array) {
-        if (!v.isObject()) return std::nullopt;
-        auto t = decode(v.toObject());
-        if (!t) return std::nullopt;
-        out.append(std::move(*t));
-    }
-    return out;
 }
 
 std::optional<QList<HistoryTurn>> HistoryTurn::decodeList(const QByteArray& json)
 {
-    const auto array = Json::parseArray(json);
-    if (!array) return std::nullopt;
-    return decodeList(*array);
+    JsonFast reader(json);
+    auto root = reader.value();
+    if (!root) return std::nullopt;
+    QList<HistoryTurn> out;
+    const bool read = J::items(*root, [&out](Value& v) {
+        auto t = turn(v);
+        if (t) out.append(std::move(*t));
+        return t.has_value();
+    });
+    if (!read || !reader.finished()) return std::nullopt;
+    return out;
 }
 
 QString promptKey(const QString& prompt)

@@ -1,7 +1,5 @@
 #pragma once
 #include <QByteArray>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,10 +22,10 @@ struct HistoryTurn {
 
     bool operator==(const HistoryTurn&) const = default;
 
-    static std::optional<HistoryTurn> decode(const QJsonObject& object);
+    // One JSON object; strict as HistorySession::decode.
+    static std::optional<HistoryTurn> decode(const QByteArray& json);
     // One record that does not decode fails the whole list.
     static std::optional<QList<HistoryTurn>> decodeList(const QByteArray& json);
-    static std::optional<QList<HistoryTurn>> decodeList(const QJsonArray& array);
 
     // `at` (empty when absent) followed by the prompt's first 40 characters.
     QString id() const;

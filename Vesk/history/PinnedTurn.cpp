@@ -1,24 +1,37 @@
 #include "history/PinnedTurn.h"
 
-#include "base/Json.h"
+#include "base/JsonFast.h"
 #include "history/HistoryTurn.h"
 
 #include <QHashFunctions>
 
-std::optional<PinnedTurn> PinnedTurn::decode(const QJsonObject& object)
+template <typename Value>
+std::optional<PinnedTurn> PinnedTurn::read(Value& object)
 {
-    Json::Reader r(object);
+    using J = JsonFast;
     PinnedTurn p;
-    const auto session = r.requiredText(QStringLiteral("session"));
-    const auto title = r.requiredText(QStringLiteral("sessionTitle"));
-    p.at = r.text(QStringLiteral("at"));
-    const auto prompt = r.requiredText(QStringLiteral("prompt"));
-    const auto answer = r.requiredText(QStringLiteral("answer"));
-    if (!r.ok()) return std::nullopt;
-    p.session = *session;
-    p.sessionTitle = *title;
-    p.prompt = *prompt;
-    p.answer = *answer;
+    bool seen[4] = {};
+    const bool whole = J::members(object, [&](std::string_view key, Value& m) {
+        if (key == "session") return seen[0] = J::required(m, p.session, J::text);
+        if (key == "sessionTitle") return seen[1] = J::required(m, p.sessionTitle, J::text);
+        if (key == "prompt") return seen[2] = J::required(m, p.prompt, J::text);
+        if (key == "answer") return seen[3] = J::required(m, p.answer, J::text);
+        if (key == "at") return J::optional(m, p.at, J::text);
+        return J::skip(m);
+    });
+    if (!whole || !(seen[0] && seen[1] && seen[2] && seen[3])) return std::nullopt;
+    return p;
+}
+
+template std::optional<PinnedTurn> PinnedTurn::read(JsonFast::Value&);
+
+std::optional<PinnedTurn> PinnedTurn::decode(const QByteArray& json)
+{
+    JsonFast reader(json);
+    auto root = reader.value();
+    if (!root) return std::nullopt;
+    auto p = read(*root);
+    if (!p || !reader.finished()) return std::nullopt;
     return p;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <optional>
@@ -14,7 +15,12 @@ struct PinnedTurn {
 
     bool operator==(const PinnedTurn&) const = default;
 
-    static std::optional<PinnedTurn> decode(const QJsonObject& object);
+    // One JSON object: every key but "at" required, texts.
+    static std::optional<PinnedTurn> decode(const QByteArray& json);
+    // The same, from where a JsonFast reader stands (Value is JsonFast::Value: a
+    // parameter only so that this header need not include the parser's).
+    template <typename Value>
+    static std::optional<PinnedTurn> read(Value& object);
     QJsonObject encode() const;  // without "at" when there is none
     // session, "|", `at` (empty when absent), then the prompt's first 40 characters.
     QString id() const;

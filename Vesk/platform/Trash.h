@@ -12,6 +12,7 @@ public:
 
     // Moves a file or folder (a symbolic link itself, not its target) to the
     // trash. False, with the reason in `error`, when it could not; the item then
-    // stays where it was.
+    // stays where it was. A symbolic link that points nowhere holds nothing to
+    // put back: it is removed.
     virtual bool moveToTrash(const QString& path, QString* error = nullptr) = 0;
 };

@@ -1,121 +1,97 @@
 #include "usage/UsageReport.h"
 
-#include "usage/JsonScan.h"
+#include "base/JsonFast.h"
 
+#include <algorithm>
 
 namespace {
 
-using namespace JsonRead;
+using J = JsonFast;
+using Value = JsonFast::Value;
 
-using Kind = JsonScan::Kind;
-
-std::optional<UsageReport::Tokens> tokens(JsonScan& s)
+std::optional<UsageReport::Tokens> tokens(Value& v)
 {
     UsageReport::Tokens t;
     bool seen[4] = {};
-    if (!s.beginObject()) return std::nullopt;
-    QByteArrayView key;
-    while (s.nextKey(&key)) {
-        if (key == "input") seen[0] = required(s, t.input, integer);
-        else if (key == "output") seen[1] = required(s, t.output, integer);
-        else if (key == "cache_write") seen[2] = required(s, t.cache_write, integer);
-        else if (key == "cache_read") seen[3] = required(s, t.cache_read, integer);
-        else s.skip();
-    }
-    if (!s.ok() || !(seen[0] && seen[1] && seen[2] && seen[3])) return std::nullopt;
+    const bool read = J::members(v, [&](std::string_view key, Value& m) {
+        if (key == "input") return seen[0] = J::required(m, t.input, J::integer);
+        if (key == "output") return seen[1] = J::required(m, t.output, J::integer);
+        if (key == "cache_write") return seen[2] = J::required(m, t.cache_write, J::integer);
+        if (key == "cache_read") return seen[3] = J::required(m, t.cache_read, J::integer);
+        return J::skip(m);
+    });
+    if (!read || !(seen[0] && seen[1] && seen[2] && seen[3])) return std::nullopt;
     return t;
 }
 
-std::optional<QMap<QString, UsageReport::Tokens>> tokenMap(JsonScan& s) { return mapOf<UsageReport::Tokens>(s, tokens); }
+std::optional<QMap<QString, UsageReport::Tokens>> tokenMap(Value& v)
+{
+    return J::mapOf<UsageReport::Tokens>(v, tokens);
+}
 
-std::optional<UsageReport::Window> window(JsonScan& s)
+std::optional<UsageReport::Window> window(Value& v)
 {
     UsageReport::Window w;
     bool name = false, pct = false, resets = false;
-    if (!s.beginObject()) return std::nullopt;
-    QByteArrayView key;
-    while (s.nextKey(&key)) {
-        if (key == "name") name = required(s, w.name, text);
-        else if (key == "pct") pct = required(s, w.pct, integer);
-        else if (key == "resets") resets = required(s, w.resets, text);
-        else if (key == "resetsAt") optional(s, w.resetsAt, number);
-        else s.skip();
-    }
-    if (!s.ok() || !(name && pct && resets)) return std::nullopt;
+    const bool read = J::members(v, [&](std::string_view key, Value& m) {
+        if (key == "name") return name = J::required(m, w.name, J::text);
+        if (key == "pct") return pct = J::required(m, w.pct, J::integer);
+        if (key == "resets") return resets = J::required(m, w.resets, J::text);
+        if (key == "resetsAt") return J::optional(m, w.resetsAt, J::number);
+        return J::skip(m);
+    });
+    if (!read || !(name && pct && resets)) return std::nullopt;
     return w;
 }
 
-std::optional<QStringList> textList(JsonScan& s)
-{
-    QStringList out;
-    if (!s.beginArray()) return std::nullopt;
-    while (s.nextItem()) {
-        auto t = s.text();
-        if (!t) return std::nullopt;
-        out << *t;
-    }
-    if (!s.ok()) return std::nullopt;
-    return out;
-}
-
-std::optional<UsageReport::Limits> readLimits(JsonScan& s)
+std::optional<UsageReport::Limits> readLimits(Value& v)
 {
     UsageReport::Limits l;
     bool at = false, windows = false;
-    if (!s.beginObject()) return std::nullopt;
-    QByteArrayView key;
-    while (s.nextKey(&key)) {
-        if (key == "at") {
-            at = required(s, l.at, number);
-        } else if (key == "windows") {
+    const bool read = J::members(v, [&](std::string_view key, Value& m) {
+        if (key == "at") return at = J::required(m, l.at, J::number);
+        if (key == "windows") {
             l.windows.clear();
-            if (!s.beginArray()) return std::nullopt;
-            while (s.nextItem()) {
-                auto w = window(s);
-                if (!w) return std::nullopt;
-                l.windows << *w;
-            }
-            windows = s.ok();
-        } else if (key == "notes") {
-            optional(s, l.notes, textList);
-        } else {
-            s.skip();
+            return windows = J::items(m, [&l](Value& item) {
+                auto w = window(item);
+                if (w) l.windows << std::move(*w);
+                return w.has_value();
+            });
         }
-    }
-    if (!s.ok() || !(at && windows)) return std::nullopt;
+        if (key == "notes") return J::optional(m, l.notes, J::textList);
+        return J::skip(m);
+    });
+    if (!read || !(at && windows)) return std::nullopt;
     return l;
 }
 
-std::optional<QList<UsageReport::Reading>> readHistory(JsonScan& s)
+std::optional<QList<UsageReport::Reading>> readHistory(Value& v)
 {
     // A year of readings repeats a handful of window names: each name is made
     // once and shared, found again by its bytes.
-    QList<std::pair<QByteArray, QString>> names;
-    auto nameOf = [&names](QByteArrayView key) -> const QString& {
+    QList<std::pair<std::string, QString>> names;
+    auto nameOf = [&names](std::string_view key) -> const QString& {
         for (const auto& [bytes, name] : names)
             if (bytes == key) return name;
-        names.append({key.toByteArray(), JsonScan::keyText(key)});
+        names.append({std::string(key), QString::fromUtf8(key.data(), qsizetype(key.size()))});
         return names.constLast().second;
     };
     QList<UsageReport::Reading> out;
     qsizetype width = 4;
-    if (!s.beginArray()) return std::nullopt;
-    while (s.nextItem()) {
+    const bool read = J::items(v, [&](Value& item) {
         UsageReport::Reading reading;
         reading.values.reserve(width);
-        if (!s.beginObject()) return std::nullopt;
-        QByteArrayView key;
-        while (s.nextKey(&key)) {
-            const QString& name = nameOf(key);
-            const auto value = s.number();
-            if (!value) return std::nullopt;
-            reading.values.append({name, *value});
-        }
-        if (!s.ok()) return std::nullopt;
+        const bool whole = J::members(item, [&](std::string_view key, Value& m) {
+            const auto value = J::number(m);
+            if (value) reading.values.append({nameOf(key), *value});
+            return value.has_value();
+        });
+        if (!whole) return false;
         width = qMax(width, reading.values.size());
         out.append(std::move(reading));
-    }
-    if (!s.ok()) return std::nullopt;
+        return true;
+    });
+    if (!read) return std::nullopt;
     return out;
 }
 
@@ -138,26 +114,29 @@ QStringList UsageReport::Reading::keys() const
 
 std::optional<UsageReport> UsageReport::decode(const QByteArray& bytes)
 {
-    JsonScan s(bytes);
+    JsonFast json(bytes);
+    auto root = json.value();
+    if (!root) return std::nullopt;
     UsageReport r;
     bool seen[8] = {};
-    const bool read = members(s, [&](QByteArrayView key) {
-        if (key == "days") seen[0] = required(s, r.days, integer);
-        else if (key == "from") seen[1] = required(s, r.from, text);
-        else if (key == "total") seen[2] = required(s, r.total, tokens);
-        else if (key == "by_day") seen[3] = required(s, r.by_day, tokenMap);
-        else if (key == "by_source") seen[4] = required(s, r.by_source, tokenMap);
-        else if (key == "by_model") seen[5] = required(s, r.by_model, tokenMap);
-        else if (key == "by_project") seen[6] = required(s, r.by_project, tokenMap);
-        else if (key == "ties_out") seen[7] = required(s, r.ties_out, truth);
-        else if (key == "limits") optional(s, r.limits, readLimits);
-        else if (key == "requests_24h") optional(s, r.requests_24h, integer);
-        else if (key == "requests_7d") optional(s, r.requests_7d, integer);
-        else if (key == "period") optional(s, r.period, text);
-        else if (key == "period_requests") optional(s, r.period_requests, integer);
-        else if (key == "history") optional(s, r.history, readHistory);
-        else s.skip();
+    const bool read = J::members(*root, [&](std::string_view key, Value& v) {
+        if (key == "days") return seen[0] = J::required(v, r.days, J::integer);
+        if (key == "from") return seen[1] = J::required(v, r.from, J::text);
+        if (key == "total") return seen[2] = J::required(v, r.total, tokens);
+        if (key == "by_day") return seen[3] = J::required(v, r.by_day, tokenMap);
+        if (key == "by_source") return seen[4] = J::required(v, r.by_source, tokenMap);
+        if (key == "by_model") return seen[5] = J::required(v, r.by_model, tokenMap);
+        if (key == "by_project") return seen[6] = J::required(v, r.by_project, tokenMap);
+        if (key == "ties_out") return seen[7] = J::required(v, r.ties_out, J::truth);
+        if (key == "limits") return J::optional(v, r.limits, readLimits);
+        if (key == "requests_24h") return J::optional(v, r.requests_24h, J::integer);
+        if (key == "requests_7d") return J::optional(v, r.requests_7d, J::integer);
+        if (key == "period") return J::optional(v, r.period, J::text);
+        if (key == "period_requests") return J::optional(v, r.period_requests, J::integer);
+        if (key == "history") return J::optional(v, r.history, readHistory);
+        return J::skip(v);
     });
-    if (!read || !all(seen) || !s.finished()) return std::nullopt;
+    if (!read || !std::all_of(std::begin(seen), std::end(seen), [](bool b) { return b; }) || !json.finished())
+        return std::nullopt;
     return r;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Sessions and turns as the engine prints them, for the history tests.
+#include "base/Json.h"
 #include "history/HistoryModel.h"
 #include "history/HistorySession.h"
 #include "history/HistoryTurn.h"
@@ -26,7 +27,7 @@ inline QJsonObject sessionJson(const QString& id, const QString& title = {}, con
 inline HistorySession session(const QString& id, const QString& title = {}, const QString& end = {},
                               const QString& project = QStringLiteral("/home/u/code/app"))
 {
-    return *HistorySession::decode(sessionJson(id, title, end, project));
+    return *HistorySession::decode(Json::compact(sessionJson(id, title, end, project)));
 }
 
 inline QJsonObject turnJson(const QString& prompt, const QString& answer = QStringLiteral("ok"), const QString& at = {})

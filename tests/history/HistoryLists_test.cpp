@@ -20,7 +20,7 @@ HistorySession with(HistorySession s, const char* key, const QJsonValue& value)
     if (s.appTitle) o.insert("appTitle", *s.appTitle);
     o.insert("first", s.first);
     o.insert(key, value);
-    return *HistorySession::decode(o);
+    return *HistorySession::decode(Json::compact(o));
 }
 
 QStringList names(const QList<HistorySection>& sections)

@@ -25,7 +25,7 @@ TEST(HistoryLook, TheTokenLineAddsInputAndBothCaches)
     QJsonObject o = sessionJson("s");
     o.insert("requests", 42);
     o.insert("tokens", QJsonObject{{"in", 1200}, {"out", 34567}, {"cache_write", 30000}, {"cache_read", 500000}});
-    const auto line = HistoryLook::tokenLine(*HistorySession::decode(o));
+    const auto line = HistoryLook::tokenLine(*HistorySession::decode(Json::compact(o)));
     EXPECT_EQ(line.requests, "42 requests");
     EXPECT_EQ(line.out, "35k out");
     EXPECT_EQ(line.in, "531k in");
@@ -48,13 +48,13 @@ TEST(HistoryLook, TurnRowsAndAnswerFacts)
 {
     QJsonObject claude = turnJson("Fix the build");
     claude.insert("byClaude", true);
-    EXPECT_EQ(HistoryLook::turnRowText(*HistoryTurn::decode(claude)), "Started by Claude: Fix the build");
-    EXPECT_EQ(HistoryLook::turnRowText(*HistoryTurn::decode(turnJson(""))), "(an image)");
+    EXPECT_EQ(HistoryLook::turnRowText(*HistoryTurn::decode(Json::compact(claude))), "Started by Claude: Fix the build");
+    EXPECT_EQ(HistoryLook::turnRowText(*HistoryTurn::decode(Json::compact(turnJson("")))), "(an image)");
     QJsonObject busy = turnJson("p");
     busy.insert("tools", 7);
     busy.insert("out", 12345);
     busy.insert("in", 999);
-    EXPECT_EQ(HistoryLook::answerFacts(*HistoryTurn::decode(busy)), "7 tool calls · 12k tokens out · 999 in");
+    EXPECT_EQ(HistoryLook::answerFacts(*HistoryTurn::decode(Json::compact(busy))), "7 tool calls · 12k tokens out · 999 in");
 }
 
 TEST(HistoryLook, FindCountsAndWhatEachColumnShows)

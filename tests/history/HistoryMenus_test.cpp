@@ -106,7 +106,7 @@ TEST(HistoryMenus, TurnRowAndPinnedAnswerMenus)
     engine.script("history", QJsonObject{{"stdout", text(QJsonArray{sessionJson("a")})}});
     engine.script("session", QJsonObject{{"stdout", text(QJsonArray{turnJson("one")})}});
     HistoryModel m;
-    const HistoryTurn turn = *HistoryTurn::decode(turnJson("one"));
+    const HistoryTurn turn = *HistoryTurn::decode(Json::compact(turnJson("one")));
     // Without a session there are no session actions.
     EXPECT_EQ(menuTitles(HistoryMenus::turnRow(m, turn, false, true)), QStringList({"Pin this prompt and answer"}));
     m.load();

@@ -1,5 +1,7 @@
 // The history records: strict decoding, derived values and ids.
 #include "app/HistoryDate.h"
+#include "base/Json.h"
+#include "history/HistoryFiles.h"
 #include "history/HistoryFolder.h"
 #include "history/HistorySession.h"
 #include "history/HistoryTurn.h"
@@ -26,6 +28,25 @@ QJsonObject turn()
 
 QByteArray doc(const QJsonArray& array) { return QJsonDocument(array).toJson(); }
 
+QJsonObject with(QJsonObject object, const QString& key, const QJsonValue& value)
+{
+    object.insert(key, value);
+    return object;
+}
+
+QJsonObject without(QJsonObject object, const QString& key)
+{
+    object.remove(key);
+    return object;
+}
+
+// The object's JSON with one more member written as raw JSON, after the others.
+QByteArray plus(const QJsonObject& object, const QByteArray& member)
+{
+    const QByteArray json = Json::compact(object);
+    return json.chopped(1) + "," + member + "}";
+}
+
 }  // namespace
 
 TEST(HistorySession, DecodesEveryFieldAndIgnoresUnknownKeys)
@@ -43,7 +64,7 @@ TEST(HistorySession, DecodesEveryFieldAndIgnoresUnknownKeys)
     o.insert("fork", true);
     o.insert("byClaude", false);
     o.insert("somethingNew", QJsonArray{1, 2});
-    const auto s = HistorySession::decode(o);
+    const auto s = HistorySession::decode(Json::compact(o));
     ASSERT_TRUE(s);
     EXPECT_EQ(s->id, "s1");
     EXPECT_EQ(s->requests, 7);
@@ -98,7 +119,7 @@ TEST(HistorySession, RequiredKeysMustBeThereAndOptionalOnesOfTheirType)
         QJsonObject o = session();
         if (row.value.isUndefined()) o.remove(row.key);
         else o.insert(row.key, row.value);
-        EXPECT_EQ(HistorySession::decode(o).has_value(), row.decodes) << row.key << " " << QJsonDocument(o).toJson().constData();
+        EXPECT_EQ(HistorySession::decode(Json::compact(o)).has_value(), row.decodes) << row.key << " " << QJsonDocument(o).toJson().constData();
     }
 }
 
@@ -115,6 +136,49 @@ TEST(HistorySession, OneBadElementFailsTheWholeList)
     EXPECT_EQ(both->size(), 2);
     EXPECT_EQ(both->at(1).id, "s2");
     EXPECT_EQ(HistorySession::decodeList("[]")->size(), 0);
+}
+
+TEST(HistorySession, OnlyWellFormedJsonDecodes)
+{
+    const QByteArray one = Json::compact(session());
+    const struct {
+        const char* name;
+        QByteArray json;  // one session
+        bool decodes;
+    } table[] = {
+        {"as written", one, true},
+        {"cut short", one.chopped(1), false},
+        {"something after", one + " x", false},
+        {"a second object after", one + one, false},
+        {"an unknown member of bad syntax", plus(session(), R"("new": [1, tru])"), false},
+        {"an unknown member out of range", plus(session(), R"("new": 1e400)"), false},
+        {"invalid UTF-8 in an unknown text", plus(session(), "\"new\": \"\xC3\x28\""), false},
+        {"an unknown member nested deep", plus(session(), "\"new\": " + QByteArray(300, '[') + QByteArray(300, ']')), true},
+        {"a known key written with escapes", Json::compact(session()).replace("\"title\"", "\"\\u0074itle\""), true},
+        {"a key twice, both of their kind", plus(session(), R"("prompts": 4)"), true},
+        {"a key twice, the second of the wrong kind", plus(session(), R"("prompts": "4")"), false},
+        {"a key twice, the first of the wrong kind", plus(without(session(), "prompts"), R"("prompts": "4", "prompts": 4)"), false},
+        {"a key twice, the second null", plus(session(), R"("prompts": null)"), false},
+        {"an optional key twice, the second null", plus(with(session(), "end", "x"), R"("end": null)"), true},
+        {"prompts -0", plus(without(session(), "prompts"), R"("prompts": -0)"), true},
+        {"prompts 1e3", plus(without(session(), "prompts"), R"("prompts": 1e3)"), true},
+        {"prompts 9000000000000000", plus(without(session(), "prompts"), R"("prompts": 9000000000000000)"), true},
+        {"prompts 9007199254740993", plus(without(session(), "prompts"), R"("prompts": 9007199254740993)"), false},
+        {"prompts 1e400", plus(without(session(), "prompts"), R"("prompts": 1e400)"), false},
+        {"a title with half a surrogate pair", plus(without(session(), "title"), R"("title": "cut \ud83d")"), true},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(HistorySession::decode(row.json).has_value(), row.decodes) << row.name;
+        EXPECT_EQ(HistorySession::decodeList("[" + row.json + "]").has_value(), row.decodes) << row.name;
+    }
+    EXPECT_EQ(HistorySession::decode(plus(session(), R"("prompts": 4)"))->prompts, 4);  // the last counts
+    EXPECT_EQ(HistorySession::decode(plus(with(session(), "end", "x"), R"("end": null)"))->end, std::nullopt);
+    EXPECT_EQ(HistorySession::decode(plus(without(session(), "prompts"), R"("prompts": 1e3)"))->prompts, 1000);
+    EXPECT_EQ(HistorySession::decode(plus(without(session(), "title"), R"("title": "cut \ud83d \ud83d\ude00")"))->title,
+              QString("cut \uFFFD \U0001F600"));
+    EXPECT_FALSE(HistorySession::decodeList("[" + one + "] x"));
+    EXPECT_FALSE(HistorySession::decodeList("[" + one + ","));
+    EXPECT_FALSE(HistorySession::decodeList(""));
 }
 
 TEST(HistorySession, FolderCountsWorktreesAsTheirProject)
@@ -134,7 +198,7 @@ TEST(HistorySession, FolderCountsWorktreesAsTheirProject)
     for (const auto& row : table) {
         QJsonObject o = session();
         o.insert("project", row.project);
-        EXPECT_EQ(HistorySession::decode(o)->folder(), row.folder) << row.project;
+        EXPECT_EQ(HistorySession::decode(Json::compact(o))->folder(), row.folder) << row.project;
     }
 }
 
@@ -158,7 +222,7 @@ TEST(HistorySession, DatesWithAndWithoutFractionalSeconds)
     for (const auto& row : table) {
         QJsonObject o = session();
         if (!row.end.isUndefined()) o.insert("end", row.end);
-        EXPECT_EQ(HistorySession::decode(o)->date(), row.date) << row.end.toString().toStdString();
+        EXPECT_EQ(HistorySession::decode(Json::compact(o))->date(), row.date) << row.end.toString().toStdString();
     }
     // The shared reader with fractional seconds takes only stamps that have them.
     EXPECT_TRUE(HistoryDate::frac("2025-05-01T10:00:00.123Z"));
@@ -173,7 +237,7 @@ TEST(HistoryTurn, DecodesStrictly)
     full.insert("working", true);
     full.insert("uuid", "u-1");
     full.insert("byClaude", true);
-    const auto t = HistoryTurn::decode(full);
+    const auto t = HistoryTurn::decode(Json::compact(full));
     ASSERT_TRUE(t);
     EXPECT_EQ(t->at, QStringLiteral("2025-05-01T10:00:00.000Z"));
     EXPECT_EQ(t->also, QStringList{"and this"});
@@ -207,7 +271,7 @@ TEST(HistoryTurn, DecodesStrictly)
         QJsonObject o = turn();
         if (row.value.isUndefined()) o.remove(row.key);
         else o.insert(row.key, row.value);
-        EXPECT_EQ(HistoryTurn::decode(o).has_value(), row.decodes) << row.key;
+        EXPECT_EQ(HistoryTurn::decode(Json::compact(o)).has_value(), row.decodes) << row.key;
     }
     EXPECT_FALSE(HistoryTurn::decodeList(doc({turn(), QJsonObject{}})));
     EXPECT_EQ(HistoryTurn::decodeList(doc({turn(), turn()}))->size(), 2);
@@ -272,27 +336,54 @@ TEST(PinnedTurn, WithoutAtIsWrittenWithoutTheKeyAndReadsBackEqual)
     const QJsonObject encoded = pin.encode();
     EXPECT_FALSE(encoded.contains("at"));
     EXPECT_EQ(encoded.keys(), (QStringList{"answer", "prompt", "session", "sessionTitle"}));
-    EXPECT_EQ(PinnedTurn::decode(encoded), pin);
+    EXPECT_EQ(PinnedTurn::decode(Json::compact(encoded)), pin);
     PinnedTurn timed = pin;
     timed.at = "2025-05-01T10:00:00Z";
     EXPECT_EQ(timed.encode().value("at"), "2025-05-01T10:00:00Z");
-    EXPECT_EQ(PinnedTurn::decode(timed.encode()), timed);
+    EXPECT_EQ(PinnedTurn::decode(Json::compact(timed.encode())), timed);
 
     QJsonObject bad = encoded;
     bad.remove("sessionTitle");
-    EXPECT_FALSE(PinnedTurn::decode(bad));
+    EXPECT_FALSE(PinnedTurn::decode(Json::compact(bad)));
     bad = encoded;
     bad.insert("at", 3);
-    EXPECT_FALSE(PinnedTurn::decode(bad));
+    EXPECT_FALSE(PinnedTurn::decode(Json::compact(bad)));
     bad = encoded;
     bad.insert("at", QJsonValue::Null);
-    EXPECT_EQ(PinnedTurn::decode(bad), pin);
+    EXPECT_EQ(PinnedTurn::decode(Json::compact(bad)), pin);
+}
+
+TEST(HistoryFiles, DecodeBothFilesStrictly)
+{
+    const QByteArray folders = R"({"folders":[{"id":"F","name":"Plans"}],"sessions":{"s1":"F"}})";
+    const QByteArray pins = R"({"sessions":["s1"],"turns":[{"session":"s1","sessionTitle":"T","prompt":"p","answer":"a"}]})";
+    const auto f = HistoryFiles::decodeFolders(folders);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->folders, (QList<HistoryFolder>{{"F", "Plans"}}));
+    EXPECT_EQ(f->inFolder.value("s1"), "F");
+    const auto p = HistoryFiles::decodePins(pins);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->sessions, QStringList{"s1"});
+    EXPECT_EQ(p->turns, (QList<PinnedTurn>{{"s1", "T", std::nullopt, "p", "a"}}));
+
+    for (const QByteArray& bad : {QByteArray(R"({"folders":[]})"), QByteArray(R"({"folders":null,"sessions":{}})"),
+                                  QByteArray(R"({"folders":[],"sessions":{"s1":null}})"),
+                                  QByteArray(R"({"folders":[],"sessions":{"s1":3}})"),
+                                  QByteArray(R"({"folders":[{"id":"F"}],"sessions":{}})"),
+                                  QByteArray(R"({"folders":[],"sessions":{},"new":tru})"), folders + "x",
+                                  folders.chopped(1), QByteArray(R"([{"folders":[],"sessions":{}}])")})
+        EXPECT_FALSE(HistoryFiles::decodeFolders(bad)) << bad.constData();
+    EXPECT_TRUE(HistoryFiles::decodeFolders(R"({"folders":[],"sessions":{},"new":[1]})"));
+    for (const QByteArray& bad : {QByteArray(R"({"sessions":[]})"), QByteArray(R"({"sessions":["a",1],"turns":[]})"),
+                                  QByteArray(R"({"sessions":[],"turns":[{"session":"s1"}]})"),
+                                  QByteArray(R"({"sessions":[],"turns":[3]})"), pins + "}", pins.chopped(2)})
+        EXPECT_FALSE(HistoryFiles::decodePins(bad)) << bad.constData();
 }
 
 TEST(HistoryFolder, BothKeysRequired)
 {
-    EXPECT_EQ(HistoryFolder::decode(QJsonObject{{"id", "F"}, {"name", "Plans"}}), (HistoryFolder{"F", "Plans"}));
-    EXPECT_FALSE(HistoryFolder::decode(QJsonObject{{"id", "F"}}));
-    EXPECT_FALSE(HistoryFolder::decode(QJsonObject{{"id", "F"}, {"name", 2}}));
+    EXPECT_EQ(HistoryFolder::decode(Json::compact(QJsonObject{{"id", "F"}, {"name", "Plans"}})), (HistoryFolder{"F", "Plans"}));
+    EXPECT_FALSE(HistoryFolder::decode(Json::compact(QJsonObject{{"id", "F"}})));
+    EXPECT_FALSE(HistoryFolder::decode(Json::compact(QJsonObject{{"id", "F"}, {"name", 2}})));
     EXPECT_EQ(HistoryFolder({"F", "Plans"}).encode(), (QJsonObject{{"id", "F"}, {"name", "Plans"}}));
 }

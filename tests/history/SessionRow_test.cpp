@@ -15,7 +15,7 @@ HistorySession make(const QJsonObject& extra, const QString& project = "/home/u/
 {
     QJsonObject o = sessionJson("s1", "Plain title", {}, project);
     for (auto it = extra.begin(); it != extra.end(); ++it) o.insert(it.key(), it.value());
-    return *HistorySession::decode(o);
+    return *HistorySession::decode(Json::compact(o));
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +24,8 @@ QString homeTrash()
 TEST(Trash, MovesAFileIntoTheHomeTrashWithItsInfo)
 {
     FakeClock clock(QDateTime(QDate(2025, 4, 3), QTime(14, 5, 6)));
+    // A fresh home: the folder the trash goes in is made too.
+    ASSERT_FALSE(QFileInfo::exists(TestHome::path() + QStringLiteral("/.local/share")));
     const QString folder = TestHome::path() + QStringLiteral("/my data");
     const QString path = folder + QStringLiteral("/ann 1%.json");
     ASSERT_TRUE(Files::writeAtomic(path, "{}"));
@@ -43,10 +47,17 @@ TEST(Trash, ASecondItemOfTheSameNameGetsItsOwnName)
     for (const QString& p : {a, b, c}) ASSERT_TRUE(Files::writeAtomic(p, p.toUtf8()));
     for (const QString& p : {a, b, c}) ASSERT_TRUE(Trash::shared().moveToTrash(p));
     EXPECT_EQ(Files::read(homeTrash() + "/files/note.tar.gz").value_or(""), a.toUtf8());
-    EXPECT_EQ(Files::read(homeTrash() + "/files/note 2.tar.gz").value_or(""), b.toUtf8());
-    EXPECT_EQ(Files::read(homeTrash() + "/files/note 3.tar.gz").value_or(""), c.toUtf8());
-    for (const char* name : {"note.tar.gz", "note 2.tar.gz", "note 3.tar.gz"})
-        EXPECT_TRUE(QFileInfo::exists(homeTrash() + "/info/" + name + ".trashinfo")) << name;
+    // Each under a name of its own, beside its own info file; none overwritten.
+    const QStringList names = QDir(homeTrash() + "/files").entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(names.size(), 3);
+    QList<QByteArray> contents;
+    for (const QString& name : names) {
+        EXPECT_TRUE(name.startsWith("note")) << name.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(homeTrash() + "/info/" + name + ".trashinfo")) << name.toStdString();
+        contents << Files::read(homeTrash() + "/files/" + name).value_or("");
+    }
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (QList<QByteArray>{a.toUtf8(), b.toUtf8(), c.toUtf8()}));
     EXPECT_EQ(QDir(homeTrash() + "/info").entryList(QDir::Files).size(), 3);
 }
 
@@ -74,4 +85,31 @@ TEST(Trash, HonoursTheDataHomeAndReportsWhatItCannotDo)
     EXPECT_FALSE(error.isEmpty());
     // Nothing was reserved for it.
     EXPECT_FALSE(QFileInfo::exists(homeTrash() + "/info/missing.trashinfo"));
+}
+
+TEST(Trash, LinksMoveThemselvesAndWhatIsInATrashStays)
+{
+    const QString target = TestHome::path() + QStringLiteral("/target");
+    ASSERT_TRUE(Files::writeAtomic(target + "/kept.txt", "kept"));
+    const QString link = TestHome::path() + QStringLiteral("/link");
+    const QString dangling = TestHome::path() + QStringLiteral("/dangling");
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+    ASSERT_EQ(::symlink("/nowhere/at/all", QFile::encodeName(dangling).constData()), 0);
+
+    ASSERT_TRUE(Trash::shared().moveToTrash(link));
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo(homeTrash() + "/files/link").isSymLink());
+    EXPECT_EQ(Files::read(target + "/kept.txt").value_or(""), "kept");  // the target stays
+
+    // A link to nothing holds nothing to put back: it goes.
+    QString error;
+    EXPECT_TRUE(Trash::shared().moveToTrash(dangling, &error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo(dangling).isSymLink());
+
+    // Something already in the trash stays where it is, and says so.
+    EXPECT_FALSE(Trash::shared().moveToTrash(homeTrash() + "/files/link", &error));
+    EXPECT_EQ(error, homeTrash() + "/files/link: already in the trash");
+    EXPECT_TRUE(QFileInfo(homeTrash() + "/files/link").isSymLink());
+    EXPECT_FALSE(Trash::shared().moveToTrash("/", &error));
+    EXPECT_EQ(error, "/: the root folder cannot be trashed");
 }

@@ -14,6 +14,13 @@ QByteArray bytes(const QJsonObject& object)
     return QJsonDocument(object).toJson();
 }
 
+// The document with one more member written as raw JSON, after the others.
+QByteArray plus(const QByteArray& document, const QByteArray& member)
+{
+    const qsizetype end = document.lastIndexOf('}');
+    return document.left(end) + ", " + member + document.mid(end);
+}
+
 QJsonObject window(const QJsonValue& pct = 12)
 {
     return {{"name", "Current session"}, {"pct", pct}, {"resets", "3pm"}};
@@ -113,11 +120,33 @@ TEST(UsageReport, AcceptsOrRejectsWhole)
         {"history as object", bytes(with(base, "history", QJsonObject())), false},
         {"history with a text value", bytes(with(base, "history", QJsonArray{QJsonObject{{"at", 1}, {"Weekly", "3"}}})), false},
         {"history with a non-object", bytes(with(base, "history", QJsonArray{3})), false},
+        // Faults anywhere fail the report, in values never read too.
+        {"cut short", bytes(base).chopped(3), false},
+        {"a comma after the last member", plus(bytes(base), ""), false},
+        {"an unknown member of bad syntax", plus(bytes(base), R"("extra": [1, tru])"), false},
+        {"an unknown member out of range", plus(bytes(base), R"("extra": {"far": 1e400})"), false},
+        {"an unknown text with a bad escape", plus(bytes(base), R"("extra": "\q")"), false},
+        {"invalid UTF-8 in an unknown text", plus(bytes(base), "\"extra\": \"\xC3\x28\""), false},
+        {"invalid UTF-8 in an unknown key", plus(bytes(base), "\"e\xFF\": 1"), false},
+        {"an unknown member nested deep", plus(bytes(base), "\"extra\": " + QByteArray(200, '[') + QByteArray(200, ']')), true},
+        {"a known key written with escapes", bytes(base).replace("\"days\"", "\"\\u0064ays\""), true},
+        {"a key twice, both of their kind", plus(bytes(base), R"("days": 9)"), true},
+        {"a key twice, the second of the wrong kind", plus(bytes(base), R"("days": "9")"), false},
+        {"a key twice, the first of the wrong kind", plus(bytes(without(base, "days")), R"("days": "9", "days": 9)"), false},
+        {"days 9223372036854775808", plus(bytes(without(base, "days")), R"("days": 9223372036854775808)"), false},
+        {"requests_24h -0", plus(bytes(base), R"("requests_24h": -0)"), true},
+        {"requests_24h 1e400", plus(bytes(base), R"("requests_24h": 1e400)"), false},
+        {"requests_24h 2e3", plus(bytes(base), R"("requests_24h": 2e3)"), true},
+        {"a period with half a surrogate pair", plus(bytes(base), R"("period": "7\ud800")"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(UsageReport::decode(c.bytes).has_value(), c.decodes);
     }
+    EXPECT_EQ(UsageReport::decode(plus(bytes(base), R"("days": 9)"))->days, 9);  // the last counts
+    EXPECT_EQ(UsageReport::decode(plus(bytes(base), R"("requests_24h": 2e3)"))->requests_24h, 2000);
+    EXPECT_EQ(UsageReport::decode(plus(bytes(base), R"("period": "7\ud800 \ud83d\ude00")"))->period,
+              QString("7\uFFFD \U0001F600"));
     const auto bare = UsageReport::decode(bytes(base));
     ASSERT_TRUE(bare);
     EXPECT_FALSE(bare->limits || bare->requests_24h || bare->requests_7d || bare->period || bare->period_requests

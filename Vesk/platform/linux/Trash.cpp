@@ -6,20 +6,31 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
-// The freedesktop.org Trash layout: a trash folder holds
-// files/ (the items under their trash names) and info/ (one
-// "<trash name>.trashinfo" per item saying where it came from and when). Items
-// on the home folder's device go to the home trash ($XDG_DATA_HOME/Trash);
-// items on another device go to "$topdir/.Trash-<uid>" of their own mount, so
-// trashing is always a rename.
+// QFile::moveToTrash does the move: the freedesktop.org layout (files/ and
+// info/<name>.trashinfo), into the home trash, or for an item on another mount
+// into that mount's .Trash/<uid> or .Trash-<uid>, always a rename. What stays ours:
+// - the folder the home trash lives in is made first: Qt 6.4 makes only the
+//   Trash folder itself, and when it cannot, moves the item into "files/" under
+//   the current folder and answers success;
+// - an item already in a trash is refused (Qt would move it within the trash and
+//   leave its old info file behind), and so is the root folder;
+// - a symbolic link that points nowhere, which Qt takes for missing, is removed:
+//   there is nothing behind it to put back;
+// - the info file is written again: Qt 6.4 writes the path without the
+//   escapes the layout asks for (a "%" or a line break in a name would not read
+//   back), and its time from the wall clock rather than ours;
+// - a refusal names the item and says why, also when the item's own mount has no
+//   trash this user may make and the home trash is on another file system (Qt
+//   then answers only "Invalid cross-device link").
 namespace {
 
 QString reasonOf(int code)
@@ -27,82 +38,56 @@ QString reasonOf(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-std::optional<dev_t> deviceOf(const QString& path, bool followLink)
+bool within(const QString& path, const QString& folder)
 {
-    struct stat st {};
-    const QByteArray p = QFile::encodeName(path);
-    if ((followLink ? ::stat(p.constData(), &st) : ::lstat(p.constData(), &st)) != 0) return std::nullopt;
-    return st.st_dev;
+    return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
-QString homeTrash()
+// Whether the path lies in a trash folder: the home one or one of a mount's.
+bool inATrash(const QString& path, const QString& homeTrash)
 {
-    QString data = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!QDir::isAbsolutePath(data)) data = QDir::homePath() + QStringLiteral("/.local/share");
-    return data + QStringLiteral("/Trash");
+    const QString uid = QString::number(::getuid());
+    const QString slashed = path + QLatin1Char('/');
+    return within(path, homeTrash) || slashed.contains(QStringLiteral("/.Trash-") + uid + QLatin1Char('/'))
+        || slashed.contains(QStringLiteral("/.Trash/") + uid + QLatin1Char('/'));
 }
 
-// The top folder of the mount that holds `folder`: the last ancestor on its device.
-QString topOf(const QString& folder, dev_t device)
+// The home trash folder, made (with its parents) when missing; nothing when it cannot be.
+std::optional<QString> makeHomeTrash(QString* why)
 {
-    QString top = QDir::cleanPath(folder);
-    while (top != QStringLiteral("/")) {
-        const QString up = QFileInfo(top).path();
-        if (deviceOf(up, true) != device) break;
-        top = up;
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString trash = data + QStringLiteral("/Trash");
+    if (!QDir().mkpath(data)) {
+        *why = data + QStringLiteral(": cannot be made");
+        return std::nullopt;
     }
-    return top;
-}
-
-bool makeFolder(const QString& path, QString* error)
-{
-    if (QFileInfo(path).isDir()) return true;
-    if (::mkdir(QFile::encodeName(path).constData(), 0700) == 0 || errno == EEXIST) return true;
-    if (error) *error = path + QStringLiteral(": ") + reasonOf(errno);
-    return false;
-}
-
-// Makes (when needed) a trash folder with files/ and info/; the home trash may
-// need its parents too.
-bool prepare(const QString& trash, bool withParents, QString* error)
-{
-    if (withParents && !QDir().mkpath(QFileInfo(trash).path())) {
-        if (error) *error = QFileInfo(trash).path() + QStringLiteral(": cannot be made");
-        return false;
+    if (::mkdir(QFile::encodeName(trash).constData(), 0700) != 0 && errno != EEXIST) {
+        *why = trash + QStringLiteral(": ") + reasonOf(errno);
+        return std::nullopt;
     }
-    return makeFolder(trash, error) && makeFolder(trash + QStringLiteral("/files"), error)
-        && makeFolder(trash + QStringLiteral("/info"), error);
+    if (!QFileInfo(trash).isDir()) {
+        *why = trash + QStringLiteral(": not a folder");
+        return std::nullopt;
+    }
+    return trash;
 }
 
-// Reserves "<name>.trashinfo" (created exclusively) for a name free in files/
-// too: the name itself, else "<base> 2<suffix>", "<base> 3<suffix>", …
-std::optional<QString> reserve(const QString& trash, const QString& name, QString* error)
+// Writes the info file of an item Qt has moved to `moved` (<trash>/files/<name>).
+// The item is in the trash either way: should this fail, Qt's own info stays.
+void rewriteInfo(const QString& original, const QString& moved, const QString& homeTrash)
 {
-    const QFileInfo info(name);
-    const QString suffix = info.completeSuffix().isEmpty() || name.startsWith(QLatin1Char('.'))
-                               ? QString()
-                               : QLatin1Char('.') + info.completeSuffix();
-    const QString base = name.left(name.size() - suffix.size());
-    for (int n = 1; n < 10000; ++n) {
-        const QString candidate = n == 1 ? name : base + QLatin1Char(' ') + QString::number(n) + suffix;
-        const QString infoPath = trash + QStringLiteral("/info/") + candidate + QStringLiteral(".trashinfo");
-        const int fd = ::open(QFile::encodeName(infoPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            if (error) *error = infoPath + QStringLiteral(": ") + reasonOf(errno);
-            return std::nullopt;
-        }
-        ::close(fd);
-        struct stat st {};
-        if (::lstat(QFile::encodeName(trash + QStringLiteral("/files/") + candidate).constData(), &st) == 0) {
-            // Taken in files/ without its info file: leave it alone, try the next name.
-            ::unlink(QFile::encodeName(infoPath).constData());
-            continue;
-        }
-        return candidate;
+    const QFileInfo item(moved);
+    const QString trash = QFileInfo(item.path()).path();
+    QString shown = original;  // the home trash keeps the whole path
+    if (trash != QDir::cleanPath(homeTrash)) {
+        // A mount's trash, "<top>/.Trash-<uid>" or "<top>/.Trash/<uid>", keeps the path from its top.
+        QString top = QFileInfo(trash).path();
+        if (QFileInfo(top).fileName() == QStringLiteral(".Trash")) top = QFileInfo(top).path();
+        shown = QDir(top).relativeFilePath(original);
     }
-    if (error) *error = name + QStringLiteral(": no free name in the trash");
-    return std::nullopt;
+    const QByteArray info = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(shown, "/")
+                            + "\nDeletionDate=" + Time::isoLocal(Time::now()).toLatin1() + '\n';
+    Files::writeAtomic(trash + QStringLiteral("/info/") + item.fileName() + QStringLiteral(".trashinfo"), info, 0600);
 }
 
 class LinuxTrash final : public Trash {
@@ -110,53 +95,32 @@ public:
     bool moveToTrash(const QString& path, QString* error) override
     {
         const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-        const auto device = deviceOf(absolute, false);
-        if (!device) {
-            if (error) *error = absolute + QStringLiteral(": ") + reasonOf(errno);
+        const auto fail = [&](const QString& why) {
+            if (error) *error = absolute + QStringLiteral(": ") + why;
             return false;
-        }
-        const QString name = QFileInfo(absolute).fileName();
-        if (name.isEmpty()) {
-            if (error) *error = absolute + QStringLiteral(": the root folder cannot be trashed");
-            return false;
-        }
-
-        QString trash = homeTrash();
-        QString shownPath = absolute;  // as written in the info file
-        bool withParents = true;
-        QDir().mkpath(QFileInfo(trash).path());
-        if (deviceOf(QFileInfo(trash).path(), true) != device) {
-            const QString top = topOf(QFileInfo(absolute).path(), *device);
-            trash = (top == QStringLiteral("/") ? QString() : top) + QStringLiteral("/.Trash-")
-                    + QString::number(::getuid());
-            shownPath = QDir(top).relativeFilePath(absolute);
-            withParents = false;
-        }
-        if (absolute == trash || absolute.startsWith(trash + QLatin1Char('/'))) {
-            if (error) *error = absolute + QStringLiteral(": already in the trash");
-            return false;
-        }
-        if (!prepare(trash, withParents, error)) return false;
-
-        const auto trashName = reserve(trash, name, error);
-        if (!trashName) return false;
-        const QString infoPath = trash + QStringLiteral("/info/") + *trashName + QStringLiteral(".trashinfo");
-        const QByteArray info = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(shownPath, "/")
-                                + "\nDeletionDate=" + Time::isoLocal(Time::now()).toLatin1() + '\n';
+        };
+        const QFileInfo item(absolute);
+        if (!item.exists() && !item.isSymLink()) return fail(reasonOf(ENOENT));
+        if (item.fileName().isEmpty()) return fail(QStringLiteral("the root folder cannot be trashed"));
         QString why;
-        if (!Files::writeAtomic(infoPath, info, 0600, &why)) {
-            QFile::remove(infoPath);
-            if (error) *error = why;
-            return false;
+        const auto homeTrash = makeHomeTrash(&why);
+        if (!homeTrash) return fail(QStringLiteral("no trash: ") + why);
+        if (inATrash(absolute, *homeTrash)) return fail(QStringLiteral("already in the trash"));
+
+        if (!item.exists()) {
+            if (QFile::remove(absolute)) return true;
+            return fail(QStringLiteral("a symbolic link to nothing that cannot be removed: ") + reasonOf(errno));
         }
-        const QString target = trash + QStringLiteral("/files/") + *trashName;
-        if (::rename(QFile::encodeName(absolute).constData(), QFile::encodeName(target).constData()) != 0) {
-            const int code = errno;
-            QFile::remove(infoPath);
-            if (error) *error = absolute + QStringLiteral(": ") + reasonOf(code);
-            return false;
+        QFile file(absolute);
+        if (file.moveToTrash()) {
+            rewriteInfo(absolute, QDir::cleanPath(file.fileName()), *homeTrash);
+            return true;
         }
-        return true;
+        const QString reason = file.errorString();
+        if (reason == reasonOf(EXDEV))
+            return fail(QStringLiteral("its file system has no trash this user can make, and the home trash is on "
+                                       "another one; not moved (") + reason + QLatin1Char(')'));
+        return fail(reason);
     }
 };
 
