@@ -1,7 +1,8 @@
 // The store's refresh over 100 missions of 300 runs each (the data set of
 // agent_runs.cpp): the first refresh of a new store, the idle refresh every
-// 1.5 s when nothing changed, a refresh after one run finished, and the
-// resident memory of a process that holds the store.
+// 1.5 s when nothing changed (its time, and the calls into the system it makes,
+// counted by strace), a refresh after one run finished, and the resident memory
+// of a process that holds the store.
 //
 // VESK_BENCH_DATA=<folder> keeps the data set there between runs (it is built
 // when the folder holds none); otherwise it is built in a temporary folder.
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
@@ -201,10 +203,67 @@ int hold(bool withStore, const QString& data, const QString& root)
     return 0;
 }
 
+// The system calls of one idle refresh: a process of its own makes the store,
+// lets it settle and refreshes n times, under `strace -f -c`; the count with
+// no refresh is taken off. "file" counts calls on paths and descriptors
+// (strace's %file and %desc classes); "all" counts every call.
+qint64 straceCalls(int refreshes, const char* classes)
+{
+    DataSet& set = dataSet();
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("strace.txt"));
+    QStringList args{"-f", "-c", "-o", out};
+    if (classes) args << "-e" << QString::fromLatin1(classes);
+    args << QCoreApplication::applicationFilePath() << "--refresh-times" << QString::number(refreshes) << set.data << set.root;
+    QProcess strace;
+    strace.start(QStandardPaths::findExecutable(QStringLiteral("strace")), args);
+    if (!strace.waitForFinished(600000) || strace.exitCode() != 0) return -1;
+    QFile f(out);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.size() >= 5 && words.last() == "total") return words.at(3).toLongLong();
+    }
+    return -1;
+}
+
+void IdleRefreshCalls(benchmark::State& state)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty()) {
+        state.SkipWithError("no strace");
+        return;
+    }
+    constexpr int refreshes = 1000;
+    double file = 0;
+    double all = 0;
+    for (auto _ : state) {
+        const qint64 file0 = straceCalls(0, "%file,%desc"), fileN = straceCalls(refreshes, "%file,%desc");
+        const qint64 all0 = straceCalls(0, nullptr), allN = straceCalls(refreshes, nullptr);
+        if (file0 < 0 || fileN < 0 || all0 < 0 || allN < 0) {
+            state.SkipWithError("strace failed");
+            return;
+        }
+        file = double(fileN - file0) / refreshes;
+        all = double(allN - all0) / refreshes;
+    }
+    state.counters["file_calls_per_refresh"] = file;
+    state.counters["all_calls_per_refresh"] = all;
+}
+
+int refreshTimes(int n, const QString& data, const QString& root)
+{
+    AgentStore store(data, root);
+    settle(store);
+    store.refresh();
+    for (int i = 0; i < n; ++i) store.refresh();
+    return 0;
+}
+
 BENCHMARK(ResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(FirstRefresh)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(FirstRefreshUntilComplete)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(IdleRefresh)->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(IdleRefreshCalls)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(RefreshAfterOneRunFinished)->Unit(benchmark::kMicrosecond)->Iterations(40);
 
 }  // namespace
@@ -212,6 +271,8 @@ BENCHMARK(RefreshAfterOneRunFinished)->Unit(benchmark::kMicrosecond)->Iterations
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 5 && qstrcmp(argv[1], "--refresh-times") == 0)
+        return refreshTimes(atoi(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     if (argc == 4 && (qstrcmp(argv[1], "--hold-store") == 0 || qstrcmp(argv[1], "--hold-nothing") == 0))
         return hold(qstrcmp(argv[1], "--hold-store") == 0, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     benchmark::Initialize(&argc, argv);

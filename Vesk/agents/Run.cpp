@@ -1,5 +1,6 @@
 #include "agents/Run.h"
 
+#include "agents/FileStamp.h"
 #include "base/Files.h"
 
 #include "base/Json.h"
@@ -13,6 +14,8 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QStringDecoder>
+
+#include <atomic>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -68,13 +71,13 @@ std::optional<Stamp> stampOf(const QString& path)
                  qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
 }
 
+std::atomic<qint64> readCount{0};
+
 // A file changed within the last two seconds may change again without its
 // stamp moving on a file system with coarse times; such a file is not cached.
 bool settled(const Stamp& stamp)
 {
-    struct timespec now;
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const qint64 nowNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    const qint64 nowNs = FileStamp::nowMs() * 1000000;
     return nowNs - std::max(stamp.mtimeNs, stamp.ctimeNs) > qint64(2) * 1000000000;
 }
 
@@ -96,6 +99,7 @@ public:
             if (it != m_entries.cend() && it->first == *stamp) return it->second;
         }
         std::optional<QByteArray> bytes;
+        ++readCount;
         if (maxBytes < 0) bytes = Files::read(path);
         else if (const auto part = Files::part(path, 0, maxBytes)) bytes = part->bytes;
         V value = make(bytes);
@@ -249,8 +253,14 @@ bool isContinuationByte(char c)
 
 namespace RunFiles {
 
+qint64 reads()
+{
+    return readCount;
+}
+
 std::optional<QString> text(const QString& path)
 {
+    ++readCount;
     const auto bytes = Files::read(path);
     if (!bytes) return std::nullopt;
     return strictUtf8(*bytes);
@@ -450,26 +460,29 @@ QList<Run::Asked> Run::asked() const
 
 std::optional<QString> Run::model() const
 {
-    if (auto own = RunFiles::word(file(QStringLiteral("model")))) return own;
-    const auto part = Files::part(file(QStringLiteral("events.jsonl")), 0, 4000);
-    if (!part) return std::nullopt;
-    const QByteArray& head = part->bytes;
-    // Only the first line matters: a cut later in the head, even inside a
-    // character, does not hide it.
-    qsizetype start = 0;
-    while (start < head.size()) {
-        qsizetype end = head.indexOf('\n', start);
-        if (end < 0) end = head.size();
-        const QByteArrayView line = QByteArrayView(head).sliced(start, end - start);
-        if (!line.trimmed().isEmpty()) {
-            if (!strictUtf8(line)) return std::nullopt;
-            const auto object = Json::parseObject(line.toByteArray());
-            if (!object) return std::nullopt;
-            return textKey(*object, QStringLiteral("model"));
+    if (auto own = RunFiles::settledWord(file(QStringLiteral("model")))) return own;
+    // Asked again every second while a batch is in flight: read while the head changes only.
+    static StampCache<std::optional<QString>> cache(256);
+    return cache.get(file(QStringLiteral("events.jsonl")), [](const std::optional<QByteArray>& bytes) -> std::optional<QString> {
+        if (!bytes) return std::nullopt;
+        const QByteArray& head = *bytes;
+        // Only the first line matters: a cut later in the head, even inside a
+        // character, does not hide it.
+        qsizetype start = 0;
+        while (start < head.size()) {
+            qsizetype end = head.indexOf('\n', start);
+            if (end < 0) end = head.size();
+            const QByteArrayView line = QByteArrayView(head).sliced(start, end - start);
+            if (!line.trimmed().isEmpty()) {
+                if (!strictUtf8(line)) return std::nullopt;
+                const auto object = Json::parseObject(line.toByteArray());
+                if (!object) return std::nullopt;
+                return textKey(*object, QStringLiteral("model"));
+            }
+            start = end + 1;
         }
-        start = end + 1;
-    }
-    return std::nullopt;
+        return std::nullopt;
+    }, 4000);
 }
 
 QList<QJsonObject> Run::tailEvents(qint64 maxBytes) const

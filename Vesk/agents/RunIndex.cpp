@@ -70,9 +70,23 @@ QList<Run> RunIndex::load(const QString& runsFolder)
     return loadFolder(runsFolder, -1);
 }
 
-QList<Run> RunIndex::loadRecent(const QString& runsFolder, int window)
+QList<Run> RunIndex::loadRecent(const QString& runsFolder, int window, Unchanged unchanged)
 {
-    return loadFolder(runsFolder, std::max(0, window));
+    return loadFolder(runsFolder, std::max(0, window), unchanged);
+}
+
+bool RunIndex::quiet(const QString& runsFolder, bool goingWatched) const
+{
+    const auto folder = m_folders.constFind(runsFolder);
+    if (folder == m_folders.cend()) return false;
+    return folder->loaded && !folder->dirty && (goingWatched || folder->going.isEmpty()) && folder->noRun.isEmpty() &&
+           folder->arrived.isEmpty() && folder->dropped.isEmpty();
+}
+
+QList<Run> RunIndex::going(const QString& runsFolder) const
+{
+    const auto folder = m_folders.constFind(runsFolder);
+    return folder == m_folders.cend() ? QList<Run>() : folder->going.values();
 }
 
 void RunIndex::relist(Folder& folder, const QString& path, const FileStamp& stamp)
@@ -95,18 +109,29 @@ void RunIndex::relist(Folder& folder, const QString& path, const FileStamp& stam
     folder.dirty = true;
 }
 
-QList<Run> RunIndex::loadFolder(const QString& path, int window)
+QList<Run> RunIndex::loadFolder(const QString& path, int window, Unchanged unchanged)
 {
-    const auto stamp = FileStamp::of(path);
-    if (!stamp || !stamp->folder) {
-        m_folders.remove(path);
-        return {};
+    auto known = m_folders.find(path);
+    if (unchanged != Unchanged::nothing && (known == m_folders.end() || !known->loaded)) {
+        // Missing at the last load: a watched folder that did not change is still missing.
+        if (known == m_folders.end()) return {};
+        unchanged = Unchanged::nothing;
     }
-    Folder& folder = m_folders[path];
-    if (!folder.stamp || *folder.stamp != *stamp) relist(folder, path, *stamp);
+    if (unchanged == Unchanged::nothing) {
+        const auto stamp = FileStamp::of(path);
+        if (!stamp || !stamp->folder) {
+            m_folders.remove(path);
+            return {};
+        }
+        known = m_folders.find(path);
+        if (known == m_folders.end()) known = m_folders.insert(path, Folder());
+        if (!known->stamp || *known->stamp != *stamp) relist(*known, path, *stamp);
+    }
+    Folder& folder = *known;
 
     const bool readWaiting = window < 0 && !folder.waiting.isEmpty();
-    if (!folder.dirty && !readWaiting && folder.going.isEmpty() && folder.noRun.isEmpty()) return folder.last;
+    const bool goingStill = unchanged == Unchanged::everything || folder.going.isEmpty();
+    if (!folder.dirty && !readWaiting && goingStill && folder.noRun.isEmpty()) return folder.last;
 
     const QString prefix = path + QLatin1Char('/');
     auto read = [&](const QString& name) -> std::optional<Run> {

@@ -37,10 +37,21 @@ public:
     // Every run of the folder, newest first. Runs waiting for the background
     // read are read here and now.
     QList<Run> load(const QString& runsFolder);
+    // How far a caller that watches the folder vouches that it did not change
+    // since the last load: not at all (the folder is looked at), its listing (no
+    // entry came, went or was renamed; runs still going are read again), or
+    // everything (nor was a file of a run still going written).
+    enum class Unchanged { nothing, listing, everything };
     // The same, except that a folder's first load reads only its newest
     // `window` runs and leaves the older ones waiting; runs already waiting stay so.
-    QList<Run> loadRecent(const QString& runsFolder, int window);
+    QList<Run> loadRecent(const QString& runsFolder, int window, Unchanged unchanged = Unchanged::nothing);
 
+    // Whether the last answer for the folder stands while its listing does not
+    // change (and, with `goingWatched`, nor do the folders of its runs still
+    // going): it was loaded, and no run in it is unread, dropped or newly arrived.
+    bool quiet(const QString& runsFolder, bool goingWatched = false) const;
+    // The folder's runs still going, as the last load read them.
+    QList<Run> going(const QString& runsFolder) const;
     // Whether some runs wait, and whether the background read is under way.
     bool hasWaiting() const;
     // From the start of a background read until all it read is in the cache.
@@ -83,7 +94,7 @@ private:
     };
     struct Batch;
 
-    QList<Run> loadFolder(const QString& runsFolder, int window);
+    QList<Run> loadFolder(const QString& runsFolder, int window, Unchanged unchanged = Unchanged::nothing);
     void relist(Folder& folder, const QString& path, const FileStamp& stamp);
     // Takes in the read's folders from `from` on, a slice a turn of the main loop.
     void arrive(const std::shared_ptr<Batch>& batch, size_t from);

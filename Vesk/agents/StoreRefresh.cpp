@@ -3,9 +3,13 @@
 #include "base/Files.h"
 #include "base/Json.h"
 
+#include <QFile>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,7 +35,8 @@ void keepCacheKeys(QHash<QString, V>& hash, const QSet<QString>& keys)
 }  // namespace
 
 StoreRefresh::StoreRefresh(QString home, QString engineAgents, QString modeFile, RunIndex& runs)
-    : m_home(std::move(home)), m_engineAgents(std::move(engineAgents)), m_modeFile(std::move(modeFile)), m_runs(runs)
+    : m_home(std::move(home)), m_engineAgents(std::move(engineAgents)), m_modeFile(std::move(modeFile)), m_runs(runs),
+      m_watch(std::make_unique<Watch>())
 {
 }
 
@@ -59,64 +64,379 @@ QStringList StoreRefresh::names(Listing& listing, const QString& folder)
     return listing.names;
 }
 
+// The watches of one refresh: which folders are watched for which agent, what
+// they reported since the last pass, and each agent as its last look found it.
+// The watches are read at the start of every pass rather than by the event
+// loop, so a pass right after a write (the program's own, or a test's) sees it.
+struct StoreRefresh::Watch {
+    // One agent folder as a look found it.
+    struct Look {
+        bool clean = false;  // every folder it was read from is watched and reported nothing since
+        bool listed = false;  // its persona was read
+        bool hidden = false;
+        bool archived = false;
+        bool hasRuns = false;  // the runs folder was there
+        QString dir;
+        QString runsFolder;
+        std::optional<Agent> agent;  // listed and not hidden
+    };
+    enum class Kind { agents, agent, runs, run };
+    struct Watched {
+        QString path;
+        QString name;  // the agent; empty for the agents folders
+        Kind kind;
+    };
+
+    int fd = -1;                      // the inotify instance; -1: everything is looked at every pass
+    QHash<int, Watched> byDescriptor;
+    QHash<QString, int> descriptors;  // by path
+    QSet<QString> failed;             // folders that exist and could not be watched
+    QSet<QString> reported;           // agents whose folders reported since their last look
+    // The agents' runs still going, by run folder: whether it holds a pid file,
+    // whose process may end without a trace in the folder, so it is read at every pass.
+    QHash<QString, QHash<QString, bool>> going;
+    QSet<QString> goingReported;      // agents a folder of whose runs going reported
+    bool topReported = true;
+    bool topWatched = false;
+    QStringList names;        // every agent folder name, sorted
+    QStringList engineNames;  // the agents folders' listings as last read
+    QStringList homeNames;
+    QHash<QString, Look> looks;
+
+    Watch() { fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC); }
+    ~Watch()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+
+    // Watches folder `path` for agent `name`. False when it is there and cannot
+    // be watched; a folder not there is seen coming by the folder above it.
+    bool add(const QString& path, const QString& name, Kind kind, bool retry)
+    {
+        if (descriptors.contains(path)) return true;
+        if (failed.contains(path) && !retry) return false;
+        const int limit = watchLimit();
+        // Entries coming, going or renamed; in an agent folder also files written in place.
+        uint32_t mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+        if (kind == Kind::agent || kind == Kind::run) mask |= IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB;
+        int wd = -1;
+        if (fd >= 0 && (limit < 0 || descriptors.size() < limit)) wd = ::inotify_add_watch(fd, QFile::encodeName(path).constData(), mask);
+        else errno = ENOSPC;
+        if (wd >= 0) {
+            failed.remove(path);
+            // Another path to the same folder (a link) shares the descriptor: the newest path wins.
+            if (const auto old = byDescriptor.constFind(wd); old != byDescriptor.cend()) descriptors.remove(old->path);
+            byDescriptor.insert(wd, Watched{path, name, kind});
+            descriptors.insert(path, wd);
+            return true;
+        }
+        if (errno == ENOENT || errno == ENOTDIR) {
+            failed.remove(path);
+            return true;
+        }
+        failed.insert(path);
+        return false;
+    }
+
+    void drop(int wd)
+    {
+        const auto it = byDescriptor.find(wd);
+        if (it == byDescriptor.end()) return;
+        descriptors.remove(it->path);
+        byDescriptor.erase(it);
+    }
+
+    // Takes in every event the watches have queued.
+    void drain()
+    {
+        if (fd < 0) return;
+        alignas(struct inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0) break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
+                at += ssize_t(sizeof(struct inotify_event) + event->len);
+                take(*event);
+            }
+        }
+    }
+
+    void take(const struct inotify_event& event)
+    {
+        if (event.mask & IN_Q_OVERFLOW) {
+            // Events were lost: look at everything again.
+            topReported = true;
+            for (Look& look : looks) look.clean = false;
+            return;
+        }
+        const auto it = byDescriptor.constFind(event.wd);
+        if (it == byDescriptor.cend()) return;
+        const Watched watched = *it;
+        if (event.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
+            // The folder is gone or lives elsewhere now: its watch no longer says anything of this path.
+            if (!(event.mask & IN_IGNORED)) ::inotify_rm_watch(fd, event.wd);
+            drop(event.wd);
+        }
+        const QString entry = event.len ? QFile::decodeName(event.name) : QString();
+        switch (watched.kind) {
+        case Kind::agents:
+            topReported = true;
+            if (!entry.isEmpty()) reported.insert(entry);
+            break;
+        case Kind::agent:
+            // Only what a look reads; the engine writes other files there too.
+            if (entry.isEmpty() || relevant(entry)) reported.insert(watched.name);
+            break;
+        case Kind::runs:
+            reported.insert(watched.name);
+            break;
+        case Kind::run:
+            // Only what a run's reading takes in: its event log grows all the time.
+            if (entry.isEmpty() || runRelevant(entry)) goingReported.insert(watched.name);
+            break;
+        }
+    }
+
+    static bool relevant(const QString& entry)
+    {
+        static const QSet<QString> read{QStringLiteral("persona.md"), QStringLiteral("agent.json"),
+                                        QStringLiteral("mission.json"), QStringLiteral("archived"),
+                                        QStringLiteral("runs")};
+        return read.contains(entry);
+    }
+
+    static bool runRelevant(const QString& entry)
+    {
+        static const QSet<QString> read{QStringLiteral("input.md"), QStringLiteral("status"), QStringLiteral("pid"),
+                                        QStringLiteral("seen"), QStringLiteral("resume"), QStringLiteral("session_id"),
+                                        QStringLiteral("kind")};
+        return read.contains(entry);
+    }
+
+    void unwatch(const QString& path)
+    {
+        const auto it = descriptors.constFind(path);
+        if (it == descriptors.cend()) return;
+        const int wd = *it;
+        ::inotify_rm_watch(fd, wd);
+        drop(wd);
+    }
+
+    // Whether the agent's runs going are as the last load read them: each one's
+    // folder is watched and reported nothing, and none has a process to look after.
+    bool goingStill(const QString& name) const
+    {
+        if (goingReported.contains(name)) return false;
+        const auto mine = going.constFind(name);
+        if (mine == going.cend()) return true;
+        for (auto it = mine->cbegin(); it != mine->cend(); ++it)
+            if (it.value() || !descriptors.contains(it.key())) return false;
+        return true;
+    }
+
+    // Watches the folders of the agent's runs going now and lets go of the others.
+    void followGoing(const QString& name, const QList<Run>& now, bool retry)
+    {
+        QSet<QString> dirs;
+        for (const Run& run : now) dirs.insert(run.dir);
+        QHash<QString, bool>& mine = going[name];
+        for (auto it = mine.begin(); it != mine.end();) {
+            if (dirs.contains(it.key())) {
+                ++it;
+                continue;
+            }
+            unwatch(it.key());
+            it = mine.erase(it);
+        }
+        for (const QString& dir : std::as_const(dirs)) {
+            if (mine.contains(dir) && descriptors.contains(dir)) continue;
+            add(dir, name, Kind::run, retry);
+            mine.insert(dir, FileStamp::of(dir + QStringLiteral("/pid")).has_value());
+            // Read once more with the watch in place: a write just before it went unseen.
+            goingReported.insert(name);
+        }
+        if (mine.isEmpty()) going.remove(name);
+    }
+
+    void forget(const QString& name)
+    {
+        for (auto it = byDescriptor.begin(); it != byDescriptor.end();) {
+            if (it->name != name || it->kind == Kind::agents) {
+                ++it;
+                continue;
+            }
+            ::inotify_rm_watch(fd, it.key());
+            descriptors.remove(it->path);
+            it = byDescriptor.erase(it);
+        }
+        looks.remove(name);
+        reported.remove(name);
+        going.remove(name);
+        goingReported.remove(name);
+    }
+
+    Look look(StoreRefresh& r, const QString& name, bool retry);
+
+    static int& watchLimit()
+    {
+        static int limit = -1;
+        return limit;
+    }
+};
+
+StoreRefresh::Watch::Look StoreRefresh::Watch::look(StoreRefresh& r, const QString& name, bool retry)
+{
+    // Every watch is set before what it watches is read, so a change after the
+    // read is reported.
+    Look look;
+    look.clean = true;
+    auto watch = [&](const QString& path, Kind kind) {
+        if (!add(path, name, kind, retry)) look.clean = false;
+    };
+    const QString homeDir = r.m_home + QLatin1Char('/') + name;
+    const QString engineDir = r.m_engineAgents + QLatin1Char('/') + name;
+    watch(homeDir, Kind::agent);
+    watch(engineDir, Kind::agent);
+    // The user's copy wins when it holds persona.md; its runs are always the data folder's.
+    QString dir = homeDir;
+    if (!FileStamp::of(dir + QStringLiteral("/persona.md"))) {
+        dir = engineDir;
+        if (!FileStamp::of(dir + QStringLiteral("/persona.md"))) return look;
+    }
+    look.dir = dir;
+    const QString personaPath = dir + QStringLiteral("/persona.md");
+    const auto personaStamp = FileStamp::of(personaPath);
+    if (!personaStamp) {
+        look.clean = false;  // gone meanwhile: look again
+        return look;
+    }
+    const Persona persona = r.cached(r.m_personas[dir], personaPath, personaStamp, [](const std::optional<QByteArray>& bytes) {
+        const auto text = strictUtf8Text(bytes);
+        return text ? Persona{true, summaryOf(*text)} : Persona{};
+    });
+    if (!persona.readable) return look;
+
+    const QString settingsPath = dir + QStringLiteral("/agent.json");
+    const Settings settings = r.cached(r.m_settings[dir], settingsPath, FileStamp::of(settingsPath),
+                                       [](const std::optional<QByteArray>& bytes) {
+                                           const QJsonObject object = bytes ? Json::parseObject(*bytes).value_or(QJsonObject())
+                                                                            : QJsonObject();
+                                           return Settings{object.value(QStringLiteral("hidden")) == QJsonValue(true),
+                                                           Json::textOf(object.value(QStringLiteral("icon")))};
+                                       });
+
+    const QString missionPath = dir + QStringLiteral("/mission.json");
+    const std::optional<Mission> mission = r.cached(r.m_missions[dir], missionPath, FileStamp::of(missionPath),
+                                                    [](const std::optional<QByteArray>& bytes) {
+                                                        return bytes ? Mission::decode(*bytes) : std::nullopt;
+                                                    });
+
+    look.runsFolder = homeDir + QStringLiteral("/runs");
+    watch(look.runsFolder, Kind::runs);
+    look.hasRuns = descriptors.contains(look.runsFolder) || failed.contains(look.runsFolder);
+    look.listed = true;
+    look.hidden = settings.hidden;
+    if (!look.hidden) {
+        look.agent = Agent{name, settings.icon.value_or(QStringLiteral("person.crop.circle")), persona.summary, dir, mission};
+        look.archived = mission && FileStamp::of(dir + QStringLiteral("/archived"));
+    }
+    return look;
+}
+
+StoreRefresh::~StoreRefresh() = default;
+
+void StoreRefresh::setWatchLimitForTesting(int limit)
+{
+    Watch::watchLimit() = limit;
+}
+
 StoreRefresh::Found StoreRefresh::read()
 {
+    ++m_counters.passes;
     m_nowMs = FileStamp::nowMs();
+    Watch& w = *m_watch;
+    // Paths that could not be watched are tried again now and then: a watch may have come free.
+    const bool retry = m_counters.passes % 20 == 0;
+
+    w.drain();
+
+    // The agents folders. Their watches name the agent folder that came, went or
+    // was renamed; a folder that cannot be watched is listed at every pass, and
+    // when its listing changes every agent is looked at again.
+    bool changed = !m_last;
+    if (w.topReported || !w.topWatched) {
+        const bool reported = w.topReported;
+        w.topReported = false;
+        if (reported) {
+            m_engineNames.stamp.reset();
+            m_homeNames.stamp.reset();
+        }
+        // A folder not there is looked for at every pass: nothing above it is watched.
+        const bool engineWatched =
+            w.add(m_engineAgents, {}, Watch::Kind::agents, retry) && w.descriptors.contains(m_engineAgents);
+        const bool homeWatched = w.add(m_home, {}, Watch::Kind::agents, retry) && w.descriptors.contains(m_home);
+        w.topWatched = engineWatched && homeWatched;
+        QStringList engine = names(m_engineNames, m_engineAgents);
+        QStringList home = names(m_homeNames, m_home);
+        if (reported) changed = true;
+        if (engine != w.engineNames || home != w.homeNames) {
+            changed = true;
+            if (!reported)
+                for (Watch::Look& look : w.looks) look.clean = false;
+            QStringList all = engine + home;
+            std::sort(all.begin(), all.end());
+            all.erase(std::unique(all.begin(), all.end()), all.end());
+            for (const QString& name : std::as_const(w.names))
+                if (!std::binary_search(all.cbegin(), all.cend(), name)) w.forget(name);
+            w.names = std::move(all);
+            w.engineNames = std::move(engine);
+            w.homeNames = std::move(home);
+        }
+    }
+
+    // Nothing reported, every agent watched, no run going: the last answer stands.
+    if (!changed && w.reported.isEmpty()) {
+        bool still = true;
+        for (auto it = w.looks.cbegin(); still && it != w.looks.cend(); ++it)
+            still = it->clean && (!it->hasRuns || m_runs.quiet(it->runsFolder, w.goingStill(it.key())));
+        if (still && w.looks.size() == w.names.size()) {
+            ++m_counters.quiet;
+            m_last->mode = cached(m_mode, m_modeFile, FileStamp::of(m_modeFile), modeOf);
+            return *m_last;
+        }
+    }
+
     Found found;
-
-    QStringList all = names(m_engineNames, m_engineAgents) + names(m_homeNames, m_home);
-    std::sort(all.begin(), all.end());
-    all.erase(std::unique(all.begin(), all.end()), all.end());
-
     QSet<QString> dirs;
     QSet<QString> runsFolders;
-    const QString slash = QStringLiteral("/");
-    for (const QString& name : std::as_const(all)) {
-        // The user's copy wins when it holds persona.md; its runs are always the data folder's.
-        QString dir = m_home + slash + name;
-        auto personaStamp = FileStamp::of(dir + QStringLiteral("/persona.md"));
-        if (!personaStamp) {
-            dir = m_engineAgents + slash + name;
-            personaStamp = FileStamp::of(dir + QStringLiteral("/persona.md"));
-            if (!personaStamp) continue;
+    qint64 unclean = 0;
+    for (const QString& name : std::as_const(w.names)) {
+        Watch::Look& look = w.looks[name];
+        if (w.reported.remove(name)) look.clean = false;
+        const bool settled = look.clean;
+        if (!settled) {
+            look = w.look(*this, name, retry);
+            ++m_counters.agentsRead;
+            if (!look.clean) ++unclean;
         }
-        dirs.insert(dir);
-
-        const Persona persona = cached(m_personas[dir], dir + QStringLiteral("/persona.md"), personaStamp,
-                                       [](const std::optional<QByteArray>& bytes) {
-                                           const auto text = strictUtf8Text(bytes);
-                                           return text ? Persona{true, summaryOf(*text)} : Persona{};
-                                       });
-        if (!persona.readable) continue;
-
-        const QString settingsPath = dir + QStringLiteral("/agent.json");
-        const Settings settings = cached(m_settings[dir], settingsPath, FileStamp::of(settingsPath),
-                                         [](const std::optional<QByteArray>& bytes) {
-                                             const QJsonObject object = bytes ? Json::parseObject(*bytes).value_or(QJsonObject())
-                                                                              : QJsonObject();
-                                             return Settings{object.value(QStringLiteral("hidden")) == QJsonValue(true),
-                                                             Json::textOf(object.value(QStringLiteral("icon")))};
-                                         });
-
-        const QString missionPath = dir + QStringLiteral("/mission.json");
-        const std::optional<Mission> mission = cached(m_missions[dir], missionPath, FileStamp::of(missionPath),
-                                                      [](const std::optional<QByteArray>& bytes) {
-                                                          return bytes ? Mission::decode(*bytes) : std::nullopt;
-                                                      });
-
-        const QString runsFolder = m_home + slash + name + QStringLiteral("/runs");
-        found.runs.insert(name, m_runs.loadRecent(runsFolder, recentRuns));
-        runsFolders.insert(runsFolder);
-
-        if (settings.hidden) {
+        if (!look.dir.isEmpty()) dirs.insert(look.dir);
+        if (!look.listed) continue;
+        // A watched runs folder that reported nothing has the listing of the last load;
+        // its runs going are read again unless their watched folders reported nothing either.
+        const RunIndex::Unchanged unchanged = !settled              ? RunIndex::Unchanged::nothing
+                                              : w.goingStill(name) ? RunIndex::Unchanged::everything
+                                                                   : RunIndex::Unchanged::listing;
+        w.goingReported.remove(name);
+        found.runs.insert(name, m_runs.loadRecent(look.runsFolder, recentRuns, unchanged));
+        if (w.fd >= 0) w.followGoing(name, m_runs.going(look.runsFolder), retry);
+        runsFolders.insert(look.runsFolder);
+        if (look.hidden) {
             found.hidden.insert(name);
             continue;
         }
-        Agent agent{name, settings.icon.value_or(QStringLiteral("person.crop.circle")), persona.summary, dir, mission};
-        if (agent.mission && FileStamp::of(dir + QStringLiteral("/archived")))
-            found.archived << std::move(agent);
-        else
-            found.agents << std::move(agent);
+        if (look.archived) found.archived << *look.agent;
+        else found.agents << *look.agent;
     }
     m_runs.keepOnly(runsFolders);
     keepCacheKeys(m_personas, dirs);
@@ -124,6 +444,13 @@ StoreRefresh::Found StoreRefresh::read()
     keepCacheKeys(m_missions, dirs);
 
     found.mode = cached(m_mode, m_modeFile, FileStamp::of(m_modeFile), modeOf);
+    m_counters.watches = w.descriptors.size();
+    m_counters.unwatched = w.failed.size() + unclean + (w.topWatched ? 0 : 1);
+    // An answer equal to the last is given as the last, so the store compares lists by pointer.
+    if (m_last && found.agents == m_last->agents) found.agents = m_last->agents;
+    if (m_last && found.archived == m_last->archived) found.archived = m_last->archived;
+    if (m_last && found.hidden == m_last->hidden) found.hidden = m_last->hidden;
+    m_last = found;
     return found;
 }
 

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -19,6 +20,13 @@
 // Files whose stamp has not moved since they were read are not read again and
 // folders whose stamp has not moved are not listed again; the answer is the
 // same as a full reading would give.
+//
+// The folders are watched with inotify: the agents folders, each agent folder
+// and its runs folder. A pass first takes in what the watches reported, so it
+// also sees a change made just before it, then looks again only at the agents
+// concerned and at runs still going (a process that ends leaves no trace in the
+// folder). Where a watch cannot be set (the system's limit reached, a folder
+// that cannot be watched), that part is looked at on every pass as before.
 class StoreRefresh {
 public:
     // An agent and one of its runs that has just finished.
@@ -38,8 +46,23 @@ public:
 
     // `home`: <data folder>/agents; `engineAgents`: <engine root>/agents.
     StoreRefresh(QString home, QString engineAgents, QString modeFile, RunIndex& runs);
+    ~StoreRefresh();
+    StoreRefresh(const StoreRefresh&) = delete;
+    StoreRefresh& operator=(const StoreRefresh&) = delete;
 
     Found read();
+
+    // Work done so far, for tests and benchmarks.
+    struct Counters {
+        qint64 passes = 0;
+        qint64 quiet = 0;         // passes that looked at no file: nothing was reported
+        qint64 agentsRead = 0;    // agent folders looked at again
+        qint64 watches = 0;       // watches in place after the last pass
+        qint64 unwatched = 0;     // paths looked at on every pass, for want of a watch
+    };
+    const Counters& counters() const { return m_counters; }
+    // Tests: as if the system allowed at most `limit` watches (-1: its own limit).
+    static void setWatchLimitForTesting(int limit);
 
     // Runs of `after` that `before` had as "working" and that now have another
     // status, over the agents not in `hidden`, each agent's in its stored order.
@@ -93,4 +116,8 @@ private:
     QHash<QString, Cached<Settings>> m_settings;                // by agent folder
     QHash<QString, Cached<std::optional<Mission>>> m_missions;  // by agent folder
     Cached<std::optional<QString>> m_mode;
+    struct Watch;
+    std::unique_ptr<Watch> m_watch;
+    Counters m_counters;
+    std::optional<Found> m_last;  // the last answer, given again by a pass that finds nothing to look at
 };

@@ -66,7 +66,7 @@ InFlight::Member InFlight::member(const QString& name, const std::optional<Run>&
                    dot + MissionPage::fuelText(run->cost().value_or(0), run->tokens().value_or(0), inTokens);
     } else {
         m.mark = Mark::failed;
-        m.detail = RunFiles::text(run->file(QStringLiteral("stopped"))) ? QStringLiteral("stopped") : QStringLiteral("failed");
+        m.detail = RunFiles::settledWord(run->file(QStringLiteral("stopped"))) ? QStringLiteral("stopped") : QStringLiteral("failed");
     }
     return m;
 }

@@ -1,6 +1,7 @@
 #include "ui/ThinkingDots.h"
 
 #include "base/Time.h"
+#include "ui/ThinkingDotsClock.h"
 
 #include <QPainter>
 #include <cmath>
@@ -8,8 +9,12 @@
 ThinkingDots::ThinkingDots(QWidget* parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_frames.setInterval(kFrameMs);
-    connect(&m_frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    ThinkingDotsClock::shared().follow(this, [this] { update(); });
+}
+
+bool ThinkingDots::animating() const
+{
+    return ThinkingDotsClock::shared().moving(this);
 }
 
 QColor ThinkingDots::orange()
@@ -47,16 +52,4 @@ void ThinkingDots::paintEvent(QPaintEvent*)
         p.setBrush(c);
         p.drawEllipse(QRectF(origin + QPointF(i * (kDot + kGap), 0), QSizeF(kDot, kDot)));
     }
-}
-
-void ThinkingDots::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    m_frames.start();
-}
-
-void ThinkingDots::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    m_frames.stop();
 }

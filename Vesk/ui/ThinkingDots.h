@@ -1,10 +1,10 @@
 #pragma once
 #include <QColor>
-#include <QTimer>
 #include <QWidget>
 
 // The working mark: three small orange dots whose brightness runs from left to
-// right, about once every 1.57 s. It animates only while it is shown.
+// right, about once every 1.57 s. It steps with the shared ThinkingDotsClock,
+// and only while its window shows it.
 class ThinkingDots : public QWidget {
     Q_OBJECT
 public:
@@ -18,16 +18,10 @@ public:
 
     static constexpr int kDot = 6;
     static constexpr int kGap = 4;
-    static constexpr int kFrameMs = 16;
 
     QSize sizeHint() const override;
-    bool animating() const { return m_frames.isActive(); }
+    bool animating() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    QTimer m_frames;
 };

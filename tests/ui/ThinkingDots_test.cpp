@@ -1,7 +1,10 @@
 #include "ui/ThinkingDots.h"
+#include "ui/ThinkingDotsClock.h"
 #include "support/FakeClock.h"
 #include "support/Render.h"
 
+#include <QTest>
+#include <QVBoxLayout>
 #include <QtMath>
 #include <gtest/gtest.h>
 
@@ -41,4 +44,89 @@ TEST(ThinkingDots, AnimatesOnlyWhileShownAndFollowsTheClock)
     Render::save(image, "thinking-dots");
     dots.hide();
     EXPECT_FALSE(dots.animating());
+}
+
+namespace {
+
+// Counts the paints of one widget.
+class Painted : public QObject {
+public:
+    explicit Painted(QWidget* w) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(ThinkingDots, EveryMarkStepsWithOneClockThatStopsWhileNoWindowShowsOne)
+{
+    ThinkingDotsClock& clock = ThinkingDotsClock::shared();
+    EXPECT_EQ(clock.interval(), ThinkingDotsClock::kStepMs);
+    EXPECT_EQ(1000 / clock.interval(), ThinkingDotsClock::kStepsPerSecond);
+
+    QWidget first;
+    auto* column = new QVBoxLayout(&first);
+    auto* a = new ThinkingDots;
+    auto* b = new ThinkingDots;
+    column->addWidget(a);
+    column->addWidget(b);
+    QWidget second;
+    auto* c = new ThinkingDots(&second);
+    EXPECT_FALSE(clock.running());  // made, not shown
+
+    first.show();
+    second.show();
+    EXPECT_TRUE(clock.running());
+    EXPECT_TRUE(a->animating() && b->animating() && c->animating());
+    // Each mark is drawn again at a step of the one clock, not by a timer of its own.
+    QApplication::processEvents();
+    Painted paintedA(a);
+    Painted paintedC(c);
+    clock.step();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paintedA.count > 0 && paintedC.count > 0; }));
+    EXPECT_TRUE(a->findChildren<QTimer*>().isEmpty());
+
+    // A mark hidden on its own stops; one window hidden leaves the other's going.
+    a->hide();
+    EXPECT_FALSE(a->animating());
+    first.hide();
+    EXPECT_FALSE(b->animating());
+    EXPECT_TRUE(clock.running());
+    // Minimised, the last window stops the clock; restored, it starts it again.
+    second.setWindowState(Qt::WindowMinimized);
+    EXPECT_FALSE(c->animating());
+    EXPECT_FALSE(clock.running());
+    second.setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(clock.running());
+    EXPECT_TRUE(c->animating());
+    // A mark gone takes its needs with it.
+    delete c;
+    EXPECT_FALSE(clock.running());
+    first.show();
+    EXPECT_TRUE(clock.running());
+    EXPECT_FALSE(a->animating());
+    EXPECT_TRUE(b->animating());
+}
+
+TEST(ThinkingDots, AFollowerOfEveryNthStepTicksThatOften)
+{
+    ThinkingDotsClock& clock = ThinkingDotsClock::shared();
+    QWidget w;
+    int ticks = 0;
+    clock.follow(&w, [&] { ++ticks; }, ThinkingDotsClock::kStepsPerSecond);
+    for (int i = 0; i < 2 * ThinkingDotsClock::kStepsPerSecond; ++i) clock.step();
+    EXPECT_EQ(ticks, 0);  // not shown
+    w.show();
+    for (int i = 0; i < 2 * ThinkingDotsClock::kStepsPerSecond; ++i) clock.step();
+    EXPECT_EQ(ticks, 2);
+    clock.unfollow(&w);
+    EXPECT_FALSE(clock.running());
+    for (int i = 0; i < ThinkingDotsClock::kStepsPerSecond; ++i) clock.step();
+    EXPECT_EQ(ticks, 2);
 }

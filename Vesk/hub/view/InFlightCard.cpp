@@ -155,15 +155,22 @@ QToolButton* InFlightCard::disclosure(const QString& member) const
 
 void InFlightCard::fill(Line& l, const InFlight::Member& m, const QColor& color)
 {
+    // The clock moves every second; the rest is drawn again only when it changed.
+    InFlight::Member clockless = m;
+    clockless.clock = l.shown.clock;
+    const Palette::Tone tone = Palette::tone(palette());
+    const bool same = l.tone == int(tone) && l.color == color && clockless == l.shown;
     l.shown = m;
+    l.clock->setText(m.clock);
+    l.clock->setVisible(m.mark == InFlight::Mark::working && !m.clock.isEmpty());
+    if (same) return;
+    l.tone = int(tone);
+    l.color = color;
     l.dot->setPixmap(dot({}, color, m.name, devicePixelRatioF()));
     l.name->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     l.detail->setText(m.detail);
     l.detail->setToolTip(m.detail);
-    l.clock->setText(m.clock);
-    l.clock->setVisible(m.mark == InFlight::Mark::working && !m.clock.isEmpty());
     l.spinner->setVisible(m.mark == InFlight::Mark::working);
-    const Palette::Tone tone = Palette::tone(palette());
     if (m.mark == InFlight::Mark::done)
         l.mark->setPixmap(Symbols::icon(QStringLiteral("checkmark.circle.fill"), Palette::watch(tone), 14).pixmap(14, 14));
     else if (m.mark == InFlight::Mark::failed)

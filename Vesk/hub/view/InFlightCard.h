@@ -42,6 +42,8 @@ private:
         QLabel* mark = nullptr;
         QLabel* steps = nullptr;
         InFlight::Member shown;
+        QColor color;
+        int tone = -1;  // the palette tone the marks were drawn in; -1 before the first fill
     };
     Line& line(const QString& name);
     void fill(Line& line, const InFlight::Member& member, const QColor& color);

@@ -9,6 +9,7 @@
 #include "reports/view/ReportView.h"
 #include "ui/SecondaryLabel.h"
 #include "ui/Symbols.h"
+#include "ui/ThinkingDotsClock.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -39,8 +40,6 @@ MissionRunList::MissionRunList(AgentStore& store, HubState& state, QScrollArea* 
     v->addLayout(m_column);
     v->addStretch();
 
-    m_tick.setInterval(1000);
-    connect(&m_tick, &QTimer::timeout, this, &MissionRunList::tick);
     if (m_scroll) {
         connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &MissionRunList::buildMore);
         connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &MissionRunList::buildMore);
@@ -132,8 +131,14 @@ void MissionRunList::place()
     }
     for (QWidget* gone : std::as_const(m_widgets)) gone->deleteLater();
     m_widgets = kept;
-    if (flying && !m_tick.isActive()) m_tick.start();
-    if (!flying) m_tick.stop();
+    ThinkingDotsClock& clock = ThinkingDotsClock::shared();
+    if (flying && !clock.follows(this)) clock.follow(this, [this] { tick(); }, ThinkingDotsClock::kStepsPerSecond);
+    if (!flying) clock.unfollow(this);
+}
+
+bool MissionRunList::ticking() const
+{
+    return ThinkingDotsClock::shared().follows(this);
 }
 
 void MissionRunList::tick()

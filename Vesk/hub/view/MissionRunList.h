@@ -2,7 +2,6 @@
 #include "hub/MissionPage.h"
 
 #include <QHash>
-#include <QTimer>
 #include <QWidget>
 
 class AgentStore;
@@ -14,7 +13,8 @@ class QVBoxLayout;
 
 // The mission's runs, newest first, inside the page's scroll area. Entries are
 // made only as they scroll into reach and are kept by id, so a refresh updates
-// them in place; batches in flight redraw once a second while there are any.
+// them in place; batches in flight redraw about once a second while there are
+// any and the page shows, on the shared ThinkingDotsClock.
 class MissionRunList : public QWidget {
     Q_OBJECT
 public:
@@ -27,10 +27,11 @@ public:
     int built() const { return m_built; }
     QWidget* entryWidget(const QString& id) const { return m_widgets.value(id); }
     QWidget* emptyState() const { return m_empty; }
-    QTimer& tickTimer() { return m_tick; }
+    // Whether batches in flight are ticking.
+    bool ticking() const;
     // Makes more entries while the end of what is made is within reach of the view.
     void buildMore();
-    // Redraws the batches in flight (the one-second timer's work).
+    // Redraws the batches in flight (the once-a-second work).
     void tick();
 
 private:
@@ -47,5 +48,4 @@ private:
     QVBoxLayout* m_column;
     QWidget* m_empty;
     QLabel* m_emptyText;
-    QTimer m_tick;
 };

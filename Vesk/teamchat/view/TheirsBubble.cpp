@@ -21,6 +21,7 @@
 #include "ui/MarkdownView.h"
 #include "ui/Symbols.h"
 #include "teamchat/view/TeamAvatarView.h"
+#include "ui/ThinkingDotsClock.h"
 #include "ui/ToneColor.h"
 
 #include <QEvent>
@@ -223,9 +224,6 @@ TheirsBubble::TheirsBubble(const Run& run, const std::optional<QString>& sender,
         return TeamMessageMenu::make(m_line.run, false, m_line.report, m_line.from, m_chat, m_store, m_state);
     });
 
-    m_stepTimer.setInterval(1000);
-    connect(&m_stepTimer, &QTimer::timeout, this, &TheirsBubble::readStep);
-
     BubbleShape::followState(this, m_state, [this] { refresh(); });
     connect(&m_store, &AgentStore::runsChanged, this, &TheirsBubble::refresh);
     refresh();
@@ -246,6 +244,11 @@ void TheirsBubble::refresh()
 
 QLabel* TheirsBubble::failureText() const { return m_failText; }
 QLabel* TheirsBubble::errorText() const { return m_errorText; }
+
+bool TheirsBubble::stepping() const
+{
+    return ThinkingDotsClock::shared().follows(this);
+}
 
 int TheirsBubble::stepRoom() const
 {
@@ -296,10 +299,11 @@ void TheirsBubble::apply(const TheirsLine& line)
     const bool working = line.content == C::working;
     m_working->setVisible(working);
     if (working) {
-        if (!m_stepTimer.isActive()) m_stepTimer.start();
+        if (!stepping())
+            ThinkingDotsClock::shared().follow(this, [this] { readStep(); }, ThinkingDotsClock::kStepsPerSecond);
         readStep();
     } else {
-        m_stepTimer.stop();
+        ThinkingDotsClock::shared().unfollow(this);
     }
 
     const bool finished = line.content == C::finished && line.result;

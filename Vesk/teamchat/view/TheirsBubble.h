@@ -58,8 +58,9 @@ public:
     TapbackBadge* badge() const { return m_badge; }
     RightClickMenu* menu() const { return m_menu; }
     const TheirsLine::Steps& steps() const { return m_steps; }
-    // The once-a-second re-read of the latest step, while working.
-    QTimer& stepTimer() { return m_stepTimer; }
+    // The latest step is read again about once a second while working, on the
+    // shared ThinkingDotsClock (so not while the window is hidden).
+    bool stepping() const;
     void readStep();
     int stepRoom() const;
 
@@ -81,7 +82,6 @@ private:
     bool m_applied = false;
     bool m_ownLine = false;
     TheirsLine::Steps m_steps;
-    QTimer m_stepTimer;
 
     TeamAvatarView* m_avatar;
     QWidget* m_columnBox;

@@ -2,15 +2,21 @@
 
 #include "base/Time.h"
 #include "teamchat/BubbleParts.h"
+#include "ui/ThinkingDotsClock.h"
 
 #include <QPainter>
 #include <QtMath>
 
 TypingDots::TypingDots(const QColor& color, qreal size, QWidget* parent) : QWidget(parent), m_color(color), m_size(size)
 {
-    m_timer.setInterval(150);
-    connect(&m_timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Every other step: the wave is slow, about six frames a second draw it well.
+    ThinkingDotsClock::shared().follow(this, [this] { update(); }, 2);
+}
+
+bool TypingDots::animating() const
+{
+    return ThinkingDotsClock::shared().moving(this);
 }
 
 QSize TypingDots::sizeHint() const
@@ -31,16 +37,4 @@ void TypingDots::paintEvent(QPaintEvent*)
         p.setBrush(dot);
         p.drawEllipse(QRectF(i * m_size * 1.7, top, m_size, m_size));
     }
-}
-
-void TypingDots::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    m_timer.start();
-}
-
-void TypingDots::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    m_timer.stop();
 }

@@ -1,15 +1,15 @@
 #pragma once
 #include <QColor>
-#include <QTimer>
 #include <QWidget>
 
-// Three dots with a wave of opacity running through them, while shown.
+// Three dots with a wave of opacity running through them, stepping with the
+// shared ThinkingDotsClock while their window shows them.
 class TypingDots : public QWidget {
     Q_OBJECT
 public:
     TypingDots(const QColor& color, qreal size, QWidget* parent = nullptr);
     QSize sizeHint() const override;
-    bool animating() const { return m_timer.isActive(); }
+    bool animating() const;
     void setColor(const QColor& color)
     {
         m_color = color;
@@ -18,11 +18,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     QColor m_color;
     qreal m_size;
-    QTimer m_timer;
 };

@@ -2,6 +2,7 @@
 // a team with a batch in flight, a paused page, the pop-overs kept in the hub's
 // state with the quick edit committing once, a rating shown at once, and a long
 // run list made lazily.
+#include "agents/FileStamp.h"
 #include "ui/ToggleSwitch.h"
 #include "app/Palette.h"
 #include "app/Appearance.h"
@@ -107,7 +108,7 @@ TEST(MissionPane, ATeamWithABatchInFlight)
     EXPECT_EQ(flying->detail("beta"), "Searched: release notes");
     EXPECT_EQ(flying->clock("beta"), "1:15");
     EXPECT_EQ(flying->detail("gamma"), "starting…");
-    EXPECT_TRUE(list->tickTimer().isActive());
+    EXPECT_TRUE(list->ticking());
     // A member's steps opened by hand stay open while the clock ticks.
     flying->disclosure("beta")->click();
     clock.advance(5);
@@ -115,6 +116,21 @@ TEST(MissionPane, ATeamWithABatchInFlight)
     EXPECT_EQ(flying->clock("beta"), "1:20");
     EXPECT_TRUE(flying->isOpen("beta"));
     EXPECT_EQ(list->entryWidget("B2"), flying);
+    {
+        // Once the files have settled, a tick reads none of them again until one changes.
+        FileStamp::setClockForTesting([] { return QDateTime::currentMSecsSinceEpoch() + 10000; });
+        list->tick();
+        const qint64 reads = RunFiles::reads();
+        clock.advance(1);
+        list->tick();
+        EXPECT_EQ(RunFiles::reads(), reads);
+        EXPECT_EQ(flying->clock("beta"), "1:21");
+        data.run("mission-x", "20260309-090000-b").events({step("release notes"), step("changelog")});
+        list->tick();
+        EXPECT_GT(RunFiles::reads(), reads);
+        EXPECT_EQ(flying->detail("beta"), "Searched: changelog");
+        FileStamp::setClockForTesting({});
+    }
 
     auto* card = qobject_cast<ReportView*>(list->entryWidget("20260309-030000"));
     ASSERT_TRUE(card);
@@ -336,7 +352,7 @@ TEST(MissionPane, ALongRunListIsMadeAsItScrolls)
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     QApplication::processEvents();
     EXPECT_GT(list->built(), MissionRunList::batch);
-    EXPECT_FALSE(list->tickTimer().isActive());
+    EXPECT_FALSE(list->ticking());
 }
 
 TEST(RunControl, HelpTextsAndEnabledStates)

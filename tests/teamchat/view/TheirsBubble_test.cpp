@@ -102,13 +102,13 @@ TEST(TheirsBubble, TextStampPlacesAndContent)
 
     std::unique_ptr<TheirsBubble> working(bubbleOf(folder.run(3)));
     Render::grab(working.get(), QSize(600, 80));
-    EXPECT_TRUE(working->stepTimer().isActive());
+    EXPECT_TRUE(working->stepping());
     EXPECT_TRUE(working->stepLabel()->text().contains("weekend news"));
     folder.runs[3].events({toolUse("weekend news"), toolUse("monday digest")});
-    QMetaObject::invokeMethod(&working->stepTimer(), "timeout");  // the once-a-second tick
+    working->readStep();  // the once-a-second tick
     EXPECT_TRUE(working->stepLabel()->text().contains("monday digest"));
     EXPECT_EQ(working->steps().reads, 2);
-    QMetaObject::invokeMethod(&working->stepTimer(), "timeout");  // the once-a-second tick
+    working->readStep();  // the once-a-second tick
     EXPECT_EQ(working->steps().reads, 2);
 
     std::unique_ptr<TheirsBubble> cut(bubbleOf(folder.run(4)));
