@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -517,7 +518,9 @@ TEST(StoreRefresh, WatchedFoldersMissNothingAndIdlePassesLookAtNothing)
     for (const int limit : {-1, 5, 0}) {
         SCOPED_TRACE(limit);
         StoreRefresh::setWatchLimitForTesting(limit);
-        EngineRoot engine;
+        // A root of its own each round: the last round's steps add an engine agent.
+        QTemporaryDir root;
+        EngineRoot engine(root.path());
         DataFolder data;
         data.agent("alpha", "First.");
         data.agent("beta", "Second.");
@@ -578,7 +581,7 @@ TEST(StoreRefresh, WatchedFoldersMissNothingAndIdlePassesLookAtNothing)
                         ids(f.runs.value("gamma")).contains("20261003-090000");
              }},
             {"a run folder deleted", [&] { ASSERT_TRUE(QDir(data.runsDir("gamma") + "/20261003-090000").removeRecursively()); },
-             [](const StoreRefresh::Found& f) { return ids(f.runs.value("gamma")) == QStringList{"20261003-080000"}; }},
+             [](const StoreRefresh::Found& f) { return ids(f.runs.value("gamma")) == QStringList{"20261003-080000", "20261003-070000"}; }},
             {"a runs folder deleted", [&] { ASSERT_TRUE(QDir(data.runsDir("gamma")).removeRecursively()); },
              [](const StoreRefresh::Found& f) { return f.runs.contains("gamma") && f.runs.value("gamma").isEmpty(); }},
             {"a folder deleted", [&] { ASSERT_TRUE(QDir(data.agentDir("gamma")).removeRecursively()); },
