@@ -1,5 +1,6 @@
 #include "agents/AgentStore.h"
 
+#include "base/Owner.h"
 #include "agents/RoleSettings.h"
 #include "agents/TeamsFile.h"
 #include "agents/Vesk.h"
@@ -16,8 +17,8 @@
 
 AgentStore& AgentStore::shared()
 {
-    static AgentStore* store = new AgentStore(Flavor::data(), Vesk::root().value_or(QDir::currentPath()));
-    return *store;
+    return Owner::current().get<AgentStore>(
+        [] { return new AgentStore(Flavor::data(), Vesk::root().value_or(QDir::currentPath())); });
 }
 
 AgentStore::AgentStore(const QString& dataFolder, const QString& engineRoot, QObject* parent)

@@ -1,5 +1,6 @@
 #include "agents/People.h"
 
+#include "base/Owner.h"
 #include "base/Text.h"
 
 #include "agents/AgentStore.h"
@@ -25,12 +26,12 @@
 
 People& People::shared()
 {
-    static People* people = [] {
+    return Owner::current().get<People>([] {
+        AgentStore& store = AgentStore::shared();
         auto* made = new People(Flavor::data());
-        made->setStore(storeOf(AgentStore::shared()));
+        made->setStore(storeOf(store));
         return made;
-    }();
-    return *people;
+    });
 }
 
 People::People(const QString& dataFolder, QObject* parent)

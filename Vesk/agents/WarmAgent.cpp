@@ -1,5 +1,7 @@
 #include "agents/WarmAgent.h"
 
+#include "base/Owner.h"
+
 #include "agents/AgentStore.h"
 #include "agents/EngineContract.h"
 #include "agents/RunState.h"
@@ -47,16 +49,22 @@ std::optional<QString> handOver(const QString& purpose, const QString& extension
 
 }  // namespace
 
+// One type per warm agent, so the owner keeps each apart.
+struct EnhanceAgent final : WarmAgent {
+    EnhanceAgent() : WarmAgent(QStringLiteral("enhance")) {}
+};
+struct GuideAgent final : WarmAgent {
+    GuideAgent() : WarmAgent(QStringLiteral("guide")) {}
+};
+
 WarmAgent& WarmAgent::enhance()
 {
-    static WarmAgent* agent = new WarmAgent(QStringLiteral("enhance"));
-    return *agent;
+    return Owner::current().get<EnhanceAgent>([] { return new EnhanceAgent; });
 }
 
 WarmAgent& WarmAgent::guide()
 {
-    static WarmAgent* agent = new WarmAgent(QStringLiteral("guide"));
-    return *agent;
+    return Owner::current().get<GuideAgent>([] { return new GuideAgent; });
 }
 
 WarmAgent::WarmAgent(QString agent, QObject* parent)

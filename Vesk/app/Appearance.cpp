@@ -1,5 +1,6 @@
 #include "app/Appearance.h"
 
+#include "base/Owner.h"
 #include "platform/ColorScheme.h"
 #include "platform/Defaults.h"
 
@@ -33,8 +34,7 @@ QString Appearance::label(Mode mode)
 
 Appearance& Appearance::shared()
 {
-    static Appearance* instance = new Appearance();
-    return *instance;
+    return Owner::current().get<Appearance>([] { return new Appearance(); });
 }
 
 Appearance::Appearance(QObject* parent) : QObject(parent)

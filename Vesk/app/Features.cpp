@@ -1,13 +1,13 @@
 #include "app/Features.h"
 
+#include "base/Owner.h"
 #include "app/Flavor.h"
 #include "app/Policy.h"
 #include "platform/Defaults.h"
 
 Features& Features::shared()
 {
-    static Features* instance = new Features();
-    return *instance;
+    return Owner::current().get<Features>([] { return new Features(); });
 }
 
 Features::Features(QObject* parent) : QObject(parent)

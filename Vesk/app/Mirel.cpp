@@ -1,5 +1,6 @@
 #include "app/Mirel.h"
 
+#include "base/Owner.h"
 #include "app/AvatarShape.h"
 #include "app/Flavor.h"
 #include "base/Log.h"
@@ -95,8 +96,7 @@ bool writeAvatar()
 
 Notifier& Notifier::shared()
 {
-    static Notifier* instance = new Notifier();
-    return *instance;
+    return Owner::current().get<Notifier>([] { return new Notifier(); });
 }
 
 }  // namespace Mirel

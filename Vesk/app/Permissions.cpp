@@ -1,5 +1,6 @@
 #include "app/Permissions.h"
 
+#include "base/Owner.h"
 #include "app/Access.h"
 #include "base/Log.h"
 #include "platform/PermissionProbe.h"
@@ -14,8 +15,7 @@ constexpr int recheckMs = 3000;
 
 Permissions& Permissions::shared()
 {
-    static Permissions* const instance = new Permissions(PermissionProbe::shared(), QCoreApplication::instance());
-    return *instance;
+    return Owner::current().get<Permissions>([] { return new Permissions(PermissionProbe::shared()); });
 }
 
 Permissions::Permissions(PermissionProbe& probe, QObject* parent) : QObject(parent), m_probe(probe)

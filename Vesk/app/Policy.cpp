@@ -4,19 +4,13 @@
 #include "base/Files.h"
 #include "base/Json.h"
 #include "base/Log.h"
+#include "base/Owner.h"
 
 #include <QJsonDocument>
-#include <QMutex>
 
 #include <algorithm>
 
 namespace {
-QMutex policyLock;
-std::optional<Policy>& policySlot()
-{
-    static std::optional<Policy> p;
-    return p;
-}
 QString& systemPathSlot()
 {
     static QString p = QStringLiteral("/etc/vesk/policy.json");
@@ -41,15 +35,7 @@ QString Policy::userPath()
 
 const Policy& Policy::shared()
 {
-    QMutexLocker lock(&policyLock);
-    if (!policySlot()) policySlot() = load();
-    return *policySlot();
-}
-
-void Policy::resetForTesting()
-{
-    QMutexLocker lock(&policyLock);
-    policySlot().reset();
+    return Owner::current().get<Policy>([] { return new Policy(load()); });
 }
 
 Policy Policy::load()

@@ -18,5 +18,4 @@ struct Policy {
     static QString userPath();     // "policy.json" in the data folder
     static QString systemPath();   // the system-wide, enforced file
     static void setSystemPathForTesting(const QString& path);
-    static void resetForTesting();
 };

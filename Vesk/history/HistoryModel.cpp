@@ -1,5 +1,6 @@
 #include "history/HistoryModel.h"
 
+#include "base/Owner.h"
 #include "app/Flavor.h"
 #include "history/HistoryFiles.h"
 #include "history/HistorySettings.h"
@@ -13,8 +14,7 @@ QSet<QString> setOf(const QStringList& list) { return QSet<QString>(list.begin()
 
 HistoryModel& HistoryModel::shared()
 {
-    static HistoryModel* model = new HistoryModel();
-    return *model;
+    return Owner::current().get<HistoryModel>([] { return new HistoryModel(); });
 }
 
 HistoryModel::HistoryModel(Defaults* defaults, const QString& dataFolder, QObject* parent)

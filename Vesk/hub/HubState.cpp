@@ -1,5 +1,6 @@
 #include "hub/HubState.h"
 
+#include "base/Owner.h"
 #include "platform/Defaults.h"
 
 size_t qHash(const HubSelection& selection, size_t seed)
@@ -123,7 +124,6 @@ void HubState::raiseTick()
 namespace AgentWindows {
 HubState& state()
 {
-    static HubState* instance = new HubState;
-    return *instance;
+    return Owner::current().get<HubState>([] { return new HubState; });
 }
 }  // namespace AgentWindows

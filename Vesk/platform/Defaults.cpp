@@ -4,30 +4,13 @@
 #include "base/Files.h"
 #include "base/Json.h"
 #include "base/Log.h"
+#include "base/Owner.h"
 
 #include <QDir>
 
-namespace {
-std::unique_ptr<Defaults>& sharedSlot()
-{
-    static std::unique_ptr<Defaults> slot;
-    return slot;
-}
-QMutex sharedLock;
-}  // namespace
-
 Defaults& Defaults::shared()
 {
-    QMutexLocker lock(&sharedLock);
-    auto& slot = sharedSlot();
-    if (!slot) slot = std::make_unique<Defaults>(pathFor(AppInfo::bundleId()));
-    return *slot;
-}
-
-void Defaults::resetSharedForTesting()
-{
-    QMutexLocker lock(&sharedLock);
-    sharedSlot().reset();
+    return Owner::current().get<Defaults>([] { return new Defaults(pathFor(AppInfo::bundleId())); });
 }
 
 std::unique_ptr<Defaults> Defaults::domain(const QString& bundleId)

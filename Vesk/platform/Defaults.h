@@ -77,7 +77,6 @@ public:
     // Re-reads the file (for a store shared with another process).
     void reload();
 
-    static void resetSharedForTesting();
 
 Q_SIGNALS:
     void changed(const QString& key);

@@ -2,6 +2,7 @@
 
 #include "app/Flavor.h"
 #include "base/Log.h"
+#include "base/Owner.h"
 #include "platform/AppInfo.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Instances.h"
@@ -62,6 +63,9 @@ int main(int argc, char** argv)
 {
     Log::setDefaultUrl(Flavor::logUrl());
     QApplication app(argc, argv);
+    // The settings, the store and the models live here: destroyed newest first, after
+    // the windows (VeskApp below goes first) and before the application.
+    Owner owner;
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setApplicationName(Flavor::current().name());
     QApplication::setApplicationVersion(AppInfo::version());

@@ -1,5 +1,6 @@
 #include "shell/QuindleLink.h"
 
+#include "base/Owner.h"
 #include "agents/AgentStore.h"
 #include "agents/People.h"
 #include "base/Log.h"
@@ -33,8 +34,7 @@ QStringList components(const QUrl& url)
 
 QuindleLink& QuindleLink::shared()
 {
-    static QuindleLink* link = new QuindleLink;
-    return *link;
+    return Owner::current().get<QuindleLink>([] { return new QuindleLink; });
 }
 
 QString QuindleLink::scheme(Flavor flavor)

@@ -1,7 +1,10 @@
 #include "shell/VeskApp.h"
 
 #include "agents/AgentStore.h"
+#include "agents/People.h"
 #include "app/AppName.h"
+#include "app/Features.h"
+#include "app/Policy.h"
 #include "app/Flavor.h"
 #include "base/Log.h"
 #include "hub/view/AgentWindows.h"
@@ -96,6 +99,13 @@ void VeskApp::launchFlags()
 
 void VeskApp::buildScenes()
 {
+    // The objects the windows share, each after what it is made from; the launcher's
+    // owner destroys them in the reverse order.
+    Defaults::shared();
+    Policy::shared();
+    Features::shared();
+    AgentStore::shared();
+    People::shared();
     NotBuilt::createExpander();
     NotBuilt::createOverlay();
     NotBuilt::createHighlighter();

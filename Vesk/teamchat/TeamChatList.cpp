@@ -1,5 +1,6 @@
 #include "teamchat/TeamChatList.h"
 
+#include "base/Owner.h"
 #include "agents/AgentStore.h"
 #include "agents/People.h"
 #include "teamchat/TeamChat.h"
@@ -122,8 +123,11 @@ bool TeamChatList::isSelected(const ChatID& id, const TeamChatState& state)
 
 TeamChatList& TeamChatList::shared()
 {
-    static TeamChatList* list = new TeamChatList(AgentStore::shared(), TeamChat::state(), People::shared());
-    return *list;
+    return Owner::current().get<TeamChatList>([] {
+        AgentStore& store = AgentStore::shared();
+        TeamChatState& state = TeamChat::state();
+        return new TeamChatList(store, state, People::shared());
+    });
 }
 
 TeamChatList::TeamChatList(AgentStore& store, TeamChatState& state, People& people, QObject* parent)

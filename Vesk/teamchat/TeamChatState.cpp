@@ -1,5 +1,6 @@
 #include "teamchat/TeamChatState.h"
 
+#include "base/Owner.h"
 #include "base/Time.h"
 #include "platform/Defaults.h"
 #include "teamchat/TeamChatSettings.h"
@@ -39,8 +40,7 @@ QString TeamChatState::tabText(Tab tab)
 
 TeamChatState& TeamChatState::shared()
 {
-    static TeamChatState* state = new TeamChatState();
-    return *state;
+    return Owner::current().get<TeamChatState>([] { return new TeamChatState(); });
 }
 
 TeamChatState::TeamChatState(Defaults* defaults, QObject* parent) : QObject(parent), m_defaults(defaults)

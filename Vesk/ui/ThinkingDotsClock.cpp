@@ -1,12 +1,12 @@
 #include "ui/ThinkingDotsClock.h"
 
+#include "base/Owner.h"
 #include <QEvent>
 #include <QWidget>
 
 ThinkingDotsClock& ThinkingDotsClock::shared()
 {
-    static ThinkingDotsClock* clock = new ThinkingDotsClock;
-    return *clock;
+    return Owner::current().get<ThinkingDotsClock>([] { return new ThinkingDotsClock; });
 }
 
 ThinkingDotsClock::ThinkingDotsClock()

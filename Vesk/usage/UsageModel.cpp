@@ -1,5 +1,6 @@
 #include "usage/UsageModel.h"
 
+#include "base/Owner.h"
 #include "app/Flavor.h"
 #include "base/Files.h"
 #include "platform/Defaults.h"
@@ -15,8 +16,7 @@ UsageModel::UsageModel(Defaults* defaults, const QString& dataFolder, QObject* p
 
 UsageModel& UsageModel::shared()
 {
-    static UsageModel* const model = new UsageModel();
-    return *model;
+    return Owner::current().get<UsageModel>([] { return new UsageModel(); });
 }
 
 Defaults& UsageModel::defaults() const

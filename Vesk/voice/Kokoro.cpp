@@ -1,5 +1,6 @@
 #include "voice/Kokoro.h"
 
+#include "base/Owner.h"
 #include "agents/Vesk.h"
 #include "base/Json.h"
 #include "base/Log.h"
@@ -50,8 +51,7 @@ Kokoro::~Kokoro()
 
 Kokoro& Kokoro::shared()
 {
-    static Kokoro* kokoro = new Kokoro;
-    return *kokoro;
+    return Owner::current().get<Kokoro>([] { return new Kokoro; });
 }
 
 bool Kokoro::start()

@@ -1,5 +1,6 @@
 #include "voice/KokoroInstaller.h"
 
+#include "base/Owner.h"
 #include "agents/Vesk.h"
 #include "app/Flavor.h"
 #include "base/Files.h"
@@ -79,8 +80,7 @@ void offThread(QObject* owner, Work work, Then then)
 
 KokoroInstaller& KokoroInstaller::shared()
 {
-    static KokoroInstaller* installer = new KokoroInstaller();
-    return *installer;
+    return Owner::current().get<KokoroInstaller>([] { return new KokoroInstaller(); });
 }
 
 KokoroInstaller::KokoroInstaller(QObject* parent) : QObject(parent) {}

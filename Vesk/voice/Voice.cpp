@@ -1,5 +1,6 @@
 #include "voice/Voice.h"
 
+#include "base/Owner.h"
 #include "platform/Defaults.h"
 #include "voice/Kokoro.h"
 #include "voice/VoiceDictation.h"
@@ -23,8 +24,7 @@ Q_SIGNALS:
 
 Voice& Voice::shared()
 {
-    static Voice* const voice = new Voice(SpeechRecognizer::shared(), QCoreApplication::instance());
-    return *voice;
+    return Owner::current().get<Voice>([] { return new Voice(SpeechRecognizer::shared()); });
 }
 
 Voice::Voice(SpeechRecognizer& recognizer, QObject* parent)

@@ -1,5 +1,6 @@
 #include "voice/VoiceAgent.h"
 
+#include "base/Owner.h"
 #include "base/Later.h"
 
 #include "agents/AgentStore.h"
@@ -49,9 +50,11 @@ VoiceAgent::Schedule VoiceAgent::mainQueue() { return Later::mainQueue(); }
 
 VoiceAgent& VoiceAgent::shared()
 {
-    static VoiceAgent* const agent = new VoiceAgent(Voice::shared(), systemSpeech(), AgentStore::shared(),
-                                                    ModifierKeys::shared(), mainQueue(), QCoreApplication::instance());
-    return *agent;
+    return Owner::current().get<VoiceAgent>([] {
+        Voice& voice = Voice::shared();
+        AgentStore& store = AgentStore::shared();
+        return new VoiceAgent(voice, systemSpeech(), store, ModifierKeys::shared(), mainQueue());
+    });
 }
 
 VoiceAgent::VoiceAgent(Voice& voice, Speech speech, AgentStore& store, ModifierKeys& keys, Schedule schedule,

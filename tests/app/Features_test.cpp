@@ -126,9 +126,10 @@ TEST(Features, LitePreviewKeepsOnlyTheLiteSet)
     Features::shared().setVorlitPreview(true);
     EXPECT_TRUE(onFeatures().isEmpty());
     EXPECT_EQ(Defaults::shared().boolean("vorlitPreview"), true);
+    // Each edition keeps its own settings: the switch is set again for this one.
     startAs("tromble");
+    Features::shared().setVorlitPreview(true);
     EXPECT_EQ(onFeatures(), ids({"capture", "lenses", "commands", "usage", "history", "sessions", "pin", "makeRoom"}));
-    Features::shared().setVorlitPreview(false);
 }
 
 TEST(Features, SettersAnnounceOnlyRealChanges)

@@ -1,11 +1,11 @@
 #include "TestHome.h"
 
 #include "platform/AppInfo.h"
-#include "platform/Defaults.h"
 #include "platform/Instances.h"
 #include "app/Policy.h"
 #include "app/Flavor.h"
 #include "base/Log.h"
+#include "base/Owner.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,8 +76,7 @@ void resetProcessState()
 {
     Flavor::resetForTesting();
     Log::resetForTesting();
-    Defaults::resetSharedForTesting();
-    Policy::resetForTesting();
+    Owner::current().clear();
     Instances::clearCache();
     AppInfo::setForTesting(std::nullopt);
 }

@@ -13,7 +13,8 @@ QString logPath();          // VESK_LOG
 QString readLog();          // the log file's text so far
 
 // Forgets every once-computed value that depends on the environment or the
-// settings (edition, log path, settings store, policy, running instances).
+// settings (edition, log path, running instances) and destroys the long-lived
+// objects made so far (settings store, policy, store, models), newest first.
 void resetProcessState();
 
 }  // namespace TestHome

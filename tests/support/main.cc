@@ -1,6 +1,8 @@
 // Every test process gets its own temporary home before anything reads settings.
 #include "support/TestHome.h"
 
+#include "base/Owner.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <clocale>
@@ -27,7 +29,12 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     TestHome::enterFresh();
     QApplication app(argc, argv);
-    const int rc = RUN_ALL_TESTS();
+    int rc = 0;
+    {
+        // The long-lived objects the tests make go before the application, as in the program.
+        Owner owner;
+        rc = RUN_ALL_TESTS();
+    }
     TestHome::leave();
     return rc;
 }

@@ -224,16 +224,19 @@ TEST(TeamChatWindow, AnAgentOpensItsChatOrTheHubByEdition)
     QStringList hub;
     TeamChat::neighbours().showInHub = [&](const Agent& agent) { hub << agent.name; };
 
-    TeamChat::open(*store.agentNamed("mission-m"));
+    // Kept as values: the edition changes below, and with it the objects made so far go.
+    const Agent mission = *store.agentNamed("mission-m");
+    const Agent chat = *store.agentNamed("chat");
+    TeamChat::open(mission);
     EXPECT_EQ(hub, QStringList{"mission-m"});
     EXPECT_FALSE(TeamChatWindow::existing());
 
     TestHome::resetProcessState();
     qputenv("VESK_FLAVOR", "ostrilla");
     ASSERT_EQ(Flavor::current(), Flavor::ostrilla);
-    TeamChat::open(*store.agentNamed("mission-m"));
+    TeamChat::open(mission);
     EXPECT_EQ(TeamChat::state().selected(), ChatID::mission("mission-m"));
-    TeamChat::open(*store.agentNamed("chat"));
+    TeamChat::open(chat);
     EXPECT_EQ(TeamChat::state().selected(), ChatID::mirel());
     EXPECT_EQ(hub.size(), 1);
     TeamChat::neighbours() = {};
