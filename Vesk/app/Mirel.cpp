@@ -15,7 +15,7 @@ namespace Mirel {
 
 QString name()
 {
-    const QString stored = Text::trimBlanks(Defaults::shared().text(QStringLiteral("mirel.name")).value_or(QString()));
+    const QString stored = Text::trimBlanks(Defaults::shared().get(nameKey));
     return stored.isEmpty() ? QStringLiteral("Mirel") : stored;
 }
 
@@ -24,8 +24,8 @@ void rename(const QString& newName)
     const QString trimmed = newName.trimmed();
     if (trimmed.isEmpty() || trimmed == name()) return;
     Defaults& defaults = Defaults::shared();
-    defaults.setText(QStringLiteral("mirel.name"), Text::graphemeCut(trimmed, nameLimit));
-    defaults.setReal(QStringLiteral("mirel.updated"), double(Time::now().toMSecsSinceEpoch()) / 1000.0);
+    defaults.set(nameKey, Text::graphemeCut(trimmed, nameLimit));
+    defaults.set(updatedKey, double(Time::now().toMSecsSinceEpoch()) / 1000.0);
     Q_EMIT Notifier::shared().toolsChanged();
     Q_EMIT Notifier::shared().renamed();
 }
@@ -48,7 +48,7 @@ int clampLook(qint64 index)
 
 int lookIndex()
 {
-    return clampLook(Defaults::shared().integer(QStringLiteral("mirel.look")).value_or(0));
+    return clampLook(Defaults::shared().get(lookKey));
 }
 
 Look look()

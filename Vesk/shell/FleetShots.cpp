@@ -18,7 +18,7 @@ const QStringList& layouts()
 
 int run(const QString& folder, const Picture& picture, FILE* out)
 {
-    Defaults::shared().setBool(Feature(Feature::missions).key(), true);
+    Defaults::shared().set(Feature(Feature::missions).setting(), true);
     AgentStore::shared().refresh();
     for (const QString& layout : layouts()) {
         Defaults::shared().set(layoutKey, layout);
