@@ -7,8 +7,8 @@
 #include "base/Text.h"
 #include "base/Time.h"
 #include "platform/Defaults.h"
+#include "platform/Png.h"
 
-#include <QBuffer>
 #include <QPainter>
 
 namespace Mirel {
@@ -80,11 +80,8 @@ QImage avatar(int index)
 
 bool writeAvatar()
 {
-    const QImage image = avatar(lookIndex());
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") || png.isEmpty())
-        return false;
+    const QByteArray png = Png::encode(avatar(lookIndex()));
+    if (png.isEmpty()) return false;
     QString error;
     if (!Files::writeAtomic(avatarFile(), png, Files::Public, &error)) {
         Log::line(QStringLiteral("mirel: avatar not written: ") + error);
