@@ -11,16 +11,30 @@ std::optional<FileStamp> FileStamp::of(const QString& path)
     return of(QFile::encodeName(path));
 }
 
-std::optional<FileStamp> FileStamp::of(const QByteArray& path)
+namespace {
+FileStamp stampOf(const struct stat& st)
 {
-    struct stat st;
-    if (::stat(path.constData(), &st) != 0) return std::nullopt;
     return FileStamp{st.st_dev,
                      st.st_ino,
                      st.st_size,
                      qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
                      qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
                      S_ISDIR(st.st_mode)};
+}
+}  // namespace
+
+std::optional<FileStamp> FileStamp::of(const QByteArray& path)
+{
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0) return std::nullopt;
+    return stampOf(st);
+}
+
+std::optional<FileStamp> FileStamp::ofFile(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return stampOf(st);
 }
 
 namespace {

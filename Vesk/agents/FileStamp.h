@@ -21,6 +21,9 @@ struct FileStamp {
     // Nothing when the path names nothing (links are followed).
     static std::optional<FileStamp> of(const QString& path);
     static std::optional<FileStamp> of(const QByteArray& path);
+    // Nothing unless the path names a regular file: a reader's cache key, so a
+    // pipe or device under a cached name is never opened.
+    static std::optional<FileStamp> ofFile(const QString& path);
 
     // A file system keeps times in coarse steps, so two changes close together
     // can leave the same stamp. A stamp taken when its last change was more

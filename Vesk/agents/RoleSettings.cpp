@@ -2,21 +2,31 @@
 
 #include "platform/Defaults.h"
 
-std::optional<QString> RoleSettings::setting(const QString& key) const
+SettingKey<QString> RoleSettings::modelKey(const QString& role)
 {
-    auto value = m_defaults.text(key);
-    if (!value || value->isEmpty()) return std::nullopt;
+    return {QStringLiteral("model.") + role, {}};
+}
+
+SettingKey<QString> RoleSettings::effortKey(const QString& role)
+{
+    return {QStringLiteral("effort.") + role, {}};
+}
+
+std::optional<QString> RoleSettings::setting(const SettingKey<QString>& key) const
+{
+    QString value = m_defaults.get(key);
+    if (value.isEmpty()) return std::nullopt;
     return value;
 }
 
 std::optional<QString> RoleSettings::model(const QString& role) const
 {
-    return setting(QStringLiteral("model.") + role);
+    return setting(modelKey(role));
 }
 
 std::optional<QString> RoleSettings::effort(const QString& role) const
 {
-    return setting(QStringLiteral("effort.") + role);
+    return setting(effortKey(role));
 }
 
 QStringList RoleSettings::modelArgs(const QString& role) const

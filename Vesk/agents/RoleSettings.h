@@ -1,5 +1,6 @@
 #pragma once
 #include "agents/Agent.h"
+#include "platform/SettingKey.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,7 +15,10 @@ class RoleSettings {
 public:
     explicit RoleSettings(const Defaults& defaults) : m_defaults(defaults) {}
 
-    // "model.<role>" and "effort.<role>" as stored; nothing when missing, empty or not text.
+    // The settings "model.<role>" and "effort.<role>".
+    static SettingKey<QString> modelKey(const QString& role);
+    static SettingKey<QString> effortKey(const QString& role);
+    // Their values as stored; nothing when missing, empty or not text.
     std::optional<QString> model(const QString& role) const;
     std::optional<QString> effort(const QString& role) const;
     QStringList modelArgs(const QString& role) const;  // ["--model", <model>] or nothing
@@ -25,7 +29,7 @@ public:
     static std::optional<QString> effort(const Agent& agent, const std::optional<QString>& member);
 
 private:
-    std::optional<QString> setting(const QString& key) const;
+    std::optional<QString> setting(const SettingKey<QString>& key) const;
 
     const Defaults& m_defaults;
 };

@@ -7,7 +7,6 @@
 #include "base/Text.h"
 #include "base/Time.h"
 
-#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,7 +18,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <ctime>
 #include <functional>
@@ -50,36 +48,7 @@ std::optional<QString> strictUtf8(QByteArrayView bytes)
     return text;
 }
 
-// What identifies one version of a file without reading it. The change time
-// moves on every write and cannot be set back by a writer.
-struct Stamp {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    qint64 mtimeNs = 0;
-    qint64 ctimeNs = 0;
-    bool operator==(const Stamp&) const = default;
-};
-
-std::optional<Stamp> stampOf(const QString& path)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return Stamp{st.st_dev, st.st_ino, st.st_size,
-                 qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                 qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
-}
-
 std::atomic<qint64> readCount{0};
-
-// A file changed within the last two seconds may change again without its
-// stamp moving on a file system with coarse times; such a file is not cached.
-bool settled(const Stamp& stamp)
-{
-    const qint64 nowNs = FileStamp::nowMs() * 1000000;
-    return nowNs - std::max(stamp.mtimeNs, stamp.ctimeNs) > qint64(2) * 1000000000;
-}
 
 // Parsed file contents, reused while the file's stamp stays the same. Views ask
 // the same finished run for its result, cost and log again and again.
@@ -91,7 +60,7 @@ public:
     // Reads at most `maxBytes` of the file when given (the head), else all of it.
     V get(const QString& path, const std::function<V(const std::optional<QByteArray>&)>& make, qint64 maxBytes = -1)
     {
-        const auto stamp = stampOf(path);
+        const auto stamp = FileStamp::ofFile(path);
         if (!stamp) return make(std::nullopt);
         {
             QMutexLocker lock(&m_lock);
@@ -104,7 +73,8 @@ public:
         else if (const auto part = Files::part(path, 0, maxBytes)) bytes = part->bytes;
         V value = make(bytes);
         const qint64 expected = maxBytes < 0 ? qint64(stamp->size) : std::min<qint64>(stamp->size, maxBytes);
-        if (bytes && expected == bytes->size() && settled(*stamp)) {
+        // A stamp taken within two seconds of a change may not move with the next one.
+        if (bytes && expected == bytes->size() && stamp->settled(FileStamp::nowMs())) {
             QMutexLocker lock(&m_lock);
             if (m_entries.size() >= m_capacity) m_entries.clear();
             m_entries.insert(path, {*stamp, value});
@@ -114,7 +84,7 @@ public:
 
 private:
     QMutex m_lock;
-    QHash<QString, std::pair<Stamp, V>> m_entries;
+    QHash<QString, std::pair<FileStamp, V>> m_entries;
     int m_capacity;
 };
 

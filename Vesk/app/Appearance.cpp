@@ -7,6 +7,10 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+namespace {
+const SettingKey<QString> modeKey{"appearance", {}};
+}  // namespace
+
 QList<Appearance::Mode> Appearance::allModes()
 {
     return {Mode::system, Mode::light, Mode::dark};
@@ -39,14 +43,14 @@ Appearance& Appearance::shared()
 
 Appearance::Appearance(QObject* parent) : QObject(parent)
 {
-    const QString stored = Defaults::shared().text(QStringLiteral("appearance")).value_or(QString());
+    const QString stored = Defaults::shared().get(modeKey);
     m_mode = stored == QLatin1String("light") ? Mode::light : stored == QLatin1String("dark") ? Mode::dark : Mode::system;
 }
 
 void Appearance::setMode(Mode mode)
 {
     if (mode == m_mode) return;
-    Defaults::shared().setText(QStringLiteral("appearance"), rawValue(mode));
+    Defaults::shared().set(modeKey, rawValue(mode));
     m_mode = mode;
     apply();
     Q_EMIT modeChanged();

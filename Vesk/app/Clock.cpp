@@ -25,7 +25,7 @@ bool uses24For(const QString& style, const QString& localeTimeFormat)
 
 bool uses24()
 {
-    const QString style = Defaults::shared().text(QStringLiteral("clock.style")).value_or(QStringLiteral("system"));
+    const QString style = Defaults::shared().get(styleKey);
     return uses24For(style, QLocale::system().timeFormat(QLocale::ShortFormat));
 }
 

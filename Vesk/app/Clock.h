@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/SettingKey.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -8,6 +10,8 @@
 // "system" (the default), which follows the locale's short time format. The
 // preference is read at every call.
 namespace Clock {
+
+inline const SettingKey<QString> styleKey{"clock.style", QStringLiteral("system")};
 
 bool uses24();
 // The rule behind uses24(), given the stored style (empty when absent) and the

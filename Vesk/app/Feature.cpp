@@ -28,6 +28,11 @@ QString Feature::key() const
     return m_value == missions ? QStringLiteral("labs.topics") : QStringLiteral("feature.") + id();
 }
 
+SettingKey<bool> Feature::setting() const
+{
+    return {key(), defaultOn()};
+}
+
 QString Feature::label() const
 {
     switch (m_value) {

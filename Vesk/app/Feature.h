@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/SettingKey.h"
+
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -16,6 +18,7 @@ public:
 
     QString id() const;      // the raw value
     QString key() const;     // the user-defaults key of the user's switch
+    SettingKey<bool> setting() const;  // that switch, off or on by the edition when unset
     QString label() const;   // the settings text
     bool defaultOn() const;  // for the running edition
     bool defaultOnIn(int flavorNumber) const;

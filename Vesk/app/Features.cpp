@@ -5,6 +5,10 @@
 #include "app/Policy.h"
 #include "platform/Defaults.h"
 
+namespace {
+const SettingKey<bool> vorlitPreviewKey{"vorlitPreview", false};
+}  // namespace
+
 Features& Features::shared()
 {
     return Owner::current().get<Features>([] { return new Features(); });
@@ -12,7 +16,7 @@ Features& Features::shared()
 
 Features::Features(QObject* parent) : QObject(parent)
 {
-    m_vorlitPreview = Defaults::shared().boolean(QStringLiteral("vorlitPreview")).value_or(false);
+    m_vorlitPreview = Defaults::shared().get(vorlitPreviewKey);
 }
 
 void Features::bump()
@@ -26,7 +30,7 @@ void Features::setVorlitPreview(bool on)
 {
     if (on == m_vorlitPreview) return;
     m_vorlitPreview = on;
-    Defaults::shared().setBool(QStringLiteral("vorlitPreview"), on);
+    Defaults::shared().set(vorlitPreviewKey, on);
     bump();
 }
 
@@ -55,14 +59,15 @@ bool Features::allowed(Feature feature)
 bool Features::on(Feature feature)
 {
     if (!allowed(feature)) return false;
-    return Defaults::shared().boolean(feature.key()).value_or(feature.defaultOn());
+    return Defaults::shared().get(feature.setting());
 }
 
 void Features::set(Feature feature, bool on)
 {
     // The user's switch as stored: setting it to what it already holds changes nothing.
-    if (Defaults::shared().boolean(feature.key()) == on) return;
-    Defaults::shared().setBool(feature.key(), on);
+    const SettingKey<bool> key = feature.setting();
+    if (Defaults::shared().stored(key) == on) return;
+    Defaults::shared().set(key, on);
     shared().bump();
 }
 

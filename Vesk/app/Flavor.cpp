@@ -38,6 +38,10 @@ const QString trombleRelease = QStringLiteral("com.dunmarra.tromble");
 const QString trombleDev = QStringLiteral("dev.claude-vesk.Vesk");
 const QString ostrillaDev = QStringLiteral("dev.quindle.ostrilla");
 const QString tavlinDev = QStringLiteral("dev.dunmarra.tavlin");
+
+// Where this edition's settings were copied from, once: present means done.
+const SettingKey<QString> migratedFromKey{"migratedFrom", {}};
+const SettingKey<bool> trombleWarnedKey{"trombleWarned", false};
 }  // namespace
 
 QString Flavor::rawValue() const
@@ -161,13 +165,13 @@ void Flavor::migrateSettings()
     const QString own = AppInfo::bundleId();
     if (own.isEmpty()) return;
     Defaults& defaults = Defaults::shared();
-    if (defaults.text(QStringLiteral("migratedFrom"))) return;
+    if (defaults.stored(migratedFromKey)) return;
 
     const bool dev = own.startsWith(QStringLiteral("dev."));
     QStringList sources{dev ? trombleDev : trombleRelease};
     if (flavor == ostrilla)
         sources << (dev ? QStringLiteral("dev.dunmarra.ostrilla") : QStringLiteral("com.dunmarra.ostrilla"));
-    QStringList excluded{QStringLiteral("migratedFrom")};
+    QStringList excluded{migratedFromKey.key()};
     if (flavor == ostrilla)
         excluded << QStringLiteral("overlayAnchor") << QStringLiteral("overlay.pin") << QStringLiteral("overlay.pinOffset");
 
@@ -188,8 +192,8 @@ void Flavor::migrateSettings()
             }
         }
     }
-    defaults.setText(QStringLiteral("migratedFrom"),
-                     copiedFrom.isEmpty() ? QStringLiteral("none") : copiedFrom.join(QStringLiteral(", ")));
+    defaults.set(migratedFromKey,
+                 copiedFrom.isEmpty() ? QStringLiteral("none") : copiedFrom.join(QStringLiteral(", ")));
     Log::line(QStringLiteral("settings: %1 copied from %2 on first launch")
                   .arg(count)
                   .arg(copiedFrom.isEmpty() ? QStringLiteral("nothing") : copiedFrom.join(QStringLiteral(" then "))));
@@ -236,13 +240,13 @@ void Flavor::warnAboutTromble()
 {
     if (current() != tavlin) return;
     Defaults& defaults = Defaults::shared();
-    if (defaults.boolean(QStringLiteral("trombleWarned")).value_or(false)) return;
+    if (defaults.get(trombleWarnedKey)) return;
     const auto running = Instances::running(trombleRelease);
     if (!running) return;
     if (compareVersions(running->version, QStringLiteral("1.1.41")) >= 0) return;
-    const auto capture = Defaults::domain(trombleRelease)->boolean(QStringLiteral("feature.capture"));
+    const auto capture = Defaults::domain(trombleRelease)->stored(Feature(Feature::capture).setting());
     if (capture && !*capture) return;
-    defaults.setBool(QStringLiteral("trombleWarned"), true);
+    defaults.set(trombleWarnedKey, true);
     Alerts::shared().show({QStringLiteral("Tromble takes screenshots too"),
                            QStringLiteral("With both on, each picture goes into Claude twice. In Tromble: Settings › "
                                           "Features, turn off Screenshot (and Lenses). Mirel and calls in Tromble keep "

@@ -9,7 +9,7 @@ bool Fuel::inTokensFor(const std::optional<QString>& unit)
 
 bool Fuel::inTokens()
 {
-    return inTokensFor(Defaults::shared().text(QStringLiteral("fuel.unit")));
+    return inTokensFor(Defaults::shared().get(unitKey));
 }
 
 QString Fuel::count(qint64 n)

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/SettingKey.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -8,6 +10,8 @@ struct Fuel {
     double cost = 0;     // US dollars at API prices
     qint64 tokens = 0;   // input, cache and output tokens
 
+    // "api" for money; anything else, or nothing, for tokens.
+    static inline const SettingKey<QString> unitKey{"fuel.unit", {}};
     // Whether spend is shown in tokens: unless "fuel.unit" is exactly "api".
     static bool inTokens();
     static bool inTokensFor(const std::optional<QString>& unit);

@@ -8,15 +8,15 @@
 #include "base/Text.h"
 #include "base/Time.h"
 #include "platform/Defaults.h"
+#include "platform/Png.h"
 
-#include <QBuffer>
 #include <QPainter>
 
 namespace Mirel {
 
 QString name()
 {
-    const QString stored = Text::trimBlanks(Defaults::shared().text(QStringLiteral("mirel.name")).value_or(QString()));
+    const QString stored = Text::trimBlanks(Defaults::shared().get(nameKey));
     return stored.isEmpty() ? QStringLiteral("Mirel") : stored;
 }
 
@@ -25,8 +25,8 @@ void rename(const QString& newName)
     const QString trimmed = newName.trimmed();
     if (trimmed.isEmpty() || trimmed == name()) return;
     Defaults& defaults = Defaults::shared();
-    defaults.setText(QStringLiteral("mirel.name"), Text::graphemeCut(trimmed, nameLimit));
-    defaults.setReal(QStringLiteral("mirel.updated"), double(Time::now().toMSecsSinceEpoch()) / 1000.0);
+    defaults.set(nameKey, Text::graphemeCut(trimmed, nameLimit));
+    defaults.set(updatedKey, double(Time::now().toMSecsSinceEpoch()) / 1000.0);
     Q_EMIT Notifier::shared().toolsChanged();
     Q_EMIT Notifier::shared().renamed();
 }
@@ -49,7 +49,7 @@ int clampLook(qint64 index)
 
 int lookIndex()
 {
-    return clampLook(Defaults::shared().integer(QStringLiteral("mirel.look")).value_or(0));
+    return clampLook(Defaults::shared().get(lookKey));
 }
 
 Look look()
@@ -81,11 +81,8 @@ QImage avatar(int index)
 
 bool writeAvatar()
 {
-    const QImage image = avatar(lookIndex());
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") || png.isEmpty())
-        return false;
+    const QByteArray png = Png::encode(avatar(lookIndex()));
+    if (png.isEmpty()) return false;
     QString error;
     if (!Files::writeAtomic(avatarFile(), png, Files::Public, &error)) {
         Log::line(QStringLiteral("mirel: avatar not written: ") + error);

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Palette.h"
+#include "platform/SettingKey.h"
 
 #include <QImage>
 #include <QList>
@@ -16,6 +17,11 @@ struct Look {
     Palette::System colour;
     QColor color(Palette::Tone tone = Palette::tone()) const { return Palette::system(colour, tone); }
 };
+
+inline const SettingKey<QString> nameKey{"mirel.name", {}};
+inline const SettingKey<qint64> lookKey{"mirel.look", 0};
+// When the name or the look last changed, in seconds since 1970.
+inline const SettingKey<double> updatedKey{"mirel.updated", 0};
 
 // The stored "mirel.name" trimmed of spaces and tabs; "Mirel" when absent or empty.
 QString name();

@@ -27,8 +27,8 @@ HistoryModel::HistoryModel(Defaults* defaults, const QString& dataFolder, QObjec
     m_notInApp = d.get(HistorySettings::notInApp);
     m_groupBy = d.get(HistorySettings::group);
     m_sortBy = d.get(HistorySettings::sort);
-    m_appGroup = d.text(HistorySettings::appGroup.key());
-    m_appSort = d.text(HistorySettings::appSort.key());
+    m_appGroup = d.stored(HistorySettings::appGroup);
+    m_appSort = d.stored(HistorySettings::appSort);
 }
 
 HistoryModel::~HistoryModel()
@@ -80,14 +80,14 @@ void HistoryModel::setAppGroup(const std::optional<QString>& group)
 {
     assign(m_appGroup, group, Field::appGroup);
     if (group) defaults().set(HistorySettings::appGroup, *group);
-    else defaults().remove(HistorySettings::appGroup.key());
+    else defaults().remove(HistorySettings::appGroup);
 }
 
 void HistoryModel::setAppSort(const std::optional<QString>& sort)
 {
     assign(m_appSort, sort, Field::appSort);
     if (sort) defaults().set(HistorySettings::appSort, *sort);
-    else defaults().remove(HistorySettings::appSort.key());
+    else defaults().remove(HistorySettings::appSort);
 }
 
 // --- properties with side effects ----------------------------------------------------

@@ -7,13 +7,11 @@
 namespace ChatShelf {
 namespace {
 
-const QString archivedKey = QStringLiteral("chats.archived");
-const QString keptKey = QStringLiteral("chats.kept");
 constexpr qint64 ageLimit = 604800;  // a week, in seconds
 
-QSet<QString> idSet(const QString& key)
+QSet<QString> idSet(const SettingKey<QStringList>& key)
 {
-    const QStringList ids = Defaults::shared().textList(key).value_or(QStringList());
+    const QStringList ids = Defaults::shared().get(key);
     return QSet<QString>(ids.begin(), ids.end());
 }
 
@@ -41,8 +39,8 @@ void set(const Conversation& chat, bool archived)
         archivedIds.remove(chat.id);
         kept.insert(chat.id);
     }
-    Defaults::shared().setTextList(archivedKey, QStringList(archivedIds.begin(), archivedIds.end()));
-    Defaults::shared().setTextList(keptKey, QStringList(kept.begin(), kept.end()));
+    Defaults::shared().set(archivedKey, QStringList(archivedIds.begin(), archivedIds.end()));
+    Defaults::shared().set(keptKey, QStringList(kept.begin(), kept.end()));
 }
 
 QList<Conversation> filtered(const QList<Conversation>& chats, const QString& status, const QDateTime& now)

@@ -2,6 +2,7 @@
 #include "agents/Person.h"
 #include "missions/AgentEditTarget.h"
 #include "missions/MissionDraft.h"
+#include "platform/SettingKey.h"
 
 #include <QColor>
 #include <QList>
@@ -22,6 +23,9 @@ struct Tile {
     bool lead = false;
     bool operator==(const Tile&) const = default;
 };
+
+// Whether rosters show each agent's note under its circle.
+inline const SettingKey<bool> notesKey{"roster.notes", false};
 
 inline constexpr int narrow = 60;  // tile width without notes
 inline constexpr int wide = 96;    // with notes

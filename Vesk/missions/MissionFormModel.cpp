@@ -103,7 +103,7 @@ QString MissionFormModel::skillItem(const Plugin& plugin)
 
 QLocale MissionFormModel::clockLocale()
 {
-    const QString style = Defaults::shared().text(QStringLiteral("clock.style")).value_or(QString());
+    const QString style = Defaults::shared().get(Clock::styleKey);
     if (style.isEmpty() || style == QLatin1String("system")) return QLocale::system();
     return Clock::uses24() ? QLocale(QStringLiteral("en_GB")) : QLocale(QStringLiteral("en_US"));
 }

@@ -66,8 +66,14 @@ public:
     // key's kind, else the key's fallback.
     template <typename T>
     T get(const SettingKey<T>& key) const;
+    // The stored value when it is of the key's kind, else nothing: for the
+    // few readers that tell a stored value from the fallback.
+    template <typename T>
+    std::optional<T> stored(const SettingKey<T>& key) const;
     template <typename T>
     void set(const SettingKey<T>& key, const std::type_identity_t<T>& value);
+    template <typename T>
+    void remove(const SettingKey<T>& key) { remove(key.key()); }
     // Calls `onChange(value)` with the key's new typed value each time it
     // changes, until `context` goes. A change of the entry that leaves the typed
     // value as it was (say, false stored where false was the fallback) is no change.
@@ -79,6 +85,7 @@ public:
 
 
 Q_SIGNALS:
+    // Any entry written or removed: what watch() filters. Areas watch their keys.
     void changed(const QString& key);
 
 private:
@@ -95,25 +102,30 @@ private:
 };
 
 template <typename T>
+std::optional<T> Defaults::stored(const SettingKey<T>& key) const
+{
+    const QString& name = key.key();
+    if constexpr (std::is_same_v<T, bool>) return boolean(name);
+    else if constexpr (std::is_same_v<T, qint64>) return integer(name);
+    else if constexpr (std::is_same_v<T, double>) return real(name);
+    else if constexpr (std::is_same_v<T, QString>) return text(name);
+    else if constexpr (std::is_same_v<T, QStringList>) return textList(name);
+    else if constexpr (std::is_same_v<T, QJsonArray>) return list(name);
+    else if constexpr (std::is_same_v<T, QJsonObject>) return dictionary(name);
+    else static_assert(!sizeof(T), "a setting is a bool, qint64, double, QString, QStringList, QJsonArray or QJsonObject");
+}
+
+template <typename T>
 T Defaults::get(const SettingKey<T>& key) const
 {
-    const QString name = key.key();
-    std::optional<T> stored;
-    if constexpr (std::is_same_v<T, bool>) stored = boolean(name);
-    else if constexpr (std::is_same_v<T, qint64>) stored = integer(name);
-    else if constexpr (std::is_same_v<T, double>) stored = real(name);
-    else if constexpr (std::is_same_v<T, QString>) stored = text(name);
-    else if constexpr (std::is_same_v<T, QStringList>) stored = textList(name);
-    else if constexpr (std::is_same_v<T, QJsonArray>) stored = list(name);
-    else if constexpr (std::is_same_v<T, QJsonObject>) stored = dictionary(name);
-    else static_assert(!sizeof(T), "a setting is a bool, qint64, double, QString, QStringList, QJsonArray or QJsonObject");
-    return stored ? *stored : key.fallback;
+    std::optional<T> value = stored(key);
+    return value ? *std::move(value) : key.fallback;
 }
 
 template <typename T>
 void Defaults::set(const SettingKey<T>& key, const std::type_identity_t<T>& value)
 {
-    const QString name = key.key();
+    const QString& name = key.key();
     if constexpr (std::is_same_v<T, bool>) setBool(name, value);
     else if constexpr (std::is_same_v<T, qint64>) setInteger(name, value);
     else if constexpr (std::is_same_v<T, double>) setReal(name, value);

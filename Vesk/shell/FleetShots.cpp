@@ -4,8 +4,7 @@
 #include "app/Feature.h"
 #include "base/Files.h"
 #include "platform/Defaults.h"
-
-#include <QBuffer>
+#include "platform/Png.h"
 
 namespace FleetShots {
 
@@ -18,16 +17,14 @@ const QStringList& layouts()
 
 int run(const QString& folder, const Picture& picture, FILE* out)
 {
-    Defaults::shared().setBool(Feature(Feature::missions).key(), true);
+    Defaults::shared().set(Feature(Feature::missions).setting(), true);
     AgentStore::shared().refresh();
     for (const QString& layout : layouts()) {
         Defaults::shared().set(layoutKey, layout);
         const std::optional<QImage> image = picture(layout);
         if (!image || image->isNull()) continue;
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!image->save(&buffer, "PNG") || png.isEmpty()) continue;
+        const QByteArray png = Png::encode(*image);
+        if (png.isEmpty()) continue;
         const QString name = QStringLiteral("fleet-") + layout + QStringLiteral(".png");
         Files::writeAtomic(folder + QLatin1Char('/') + name, png);  // a failed write is not reported
         std::fprintf(out, "wrote %s\n", name.toUtf8().constData());

@@ -2,6 +2,8 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+
+class QObject;
 #include <functional>
 #include <optional>
 
@@ -85,6 +87,8 @@ QMap<QString, QString> readAbbreviations();
 // The state and actions of the running program (its models, and the parts not built yet).
 State current();
 Actions live();
+// Calls `follow` whenever a setting that current() reads changes, while `context` lives.
+void followSettings(const QObject* context, const std::function<void()>& follow);
 
 // The row with that id, searched through submenus; nullptr when none.
 const Row* find(const QList<Row>& rows, const QString& id);

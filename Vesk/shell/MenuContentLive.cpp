@@ -22,6 +22,7 @@
 namespace MenuContent {
 namespace {
 
+// Each key read here is followed in followSettings().
 const SettingKey<bool> circleAskKey{"labs.circleAsk", false};
 const SettingKey<bool> numberPicturesKey{"screenshots.number", true};
 const SettingKey<qint64> picturesAtKey{"pictures.at", 0};
@@ -70,6 +71,16 @@ State current()
     s.accessibility = Permissions::shared().accessibility();
     s.screen = Permissions::shared().screen();
     return s;
+}
+
+void followSettings(const QObject* context, const std::function<void()>& follow)
+{
+    Defaults& defaults = Defaults::shared();
+    defaults.watch(Mirel::nameKey, context, [follow](const QString&) { follow(); });
+    defaults.watch(circleAskKey, context, [follow](bool) { follow(); });
+    defaults.watch(numberPicturesKey, context, [follow](bool) { follow(); });
+    // The voice agent's own signal: it comes once its state has the new value.
+    QObject::connect(&VoiceAgent::shared(), &VoiceAgent::enabledChanged, context, [follow](bool) { follow(); });
 }
 
 Actions live()

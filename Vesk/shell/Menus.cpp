@@ -5,7 +5,6 @@
 #include "app/Flavor.h"
 #include "app/Permissions.h"
 #include "base/Log.h"
-#include "platform/Defaults.h"
 #include "shell/AppMenus.h"
 #include "shell/MenuContent.h"
 #include "shell/MenuContentView.h"
@@ -103,7 +102,7 @@ void makeTray(const Keep& keep)
             QObject::connect(&Permissions::shared(), &Permissions::screenChanged, view, follow);
             QObject::connect(&AgentStore::shared(), &AgentStore::agentsChanged, view, follow);
             QObject::connect(&AgentStore::shared(), &AgentStore::modeChanged, view, follow);
-            QObject::connect(&Defaults::shared(), &Defaults::changed, view, follow);
+            MenuContent::followSettings(view, follow);
         }
         redraw(view);
     });

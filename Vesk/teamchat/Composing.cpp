@@ -3,6 +3,7 @@
 #include "base/Files.h"
 #include "base/Log.h"
 #include "base/Text.h"
+#include "platform/Png.h"
 #include "teamchat/TeamChatSend.h"
 #include "teamchat/TeamChatState.h"
 
@@ -98,10 +99,8 @@ std::optional<TeamChatAttachment> readPicture(const QString& path)
     reader.setAutoTransform(true);
     const QImage image = reader.read();
     if (image.isNull()) return std::nullopt;
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) return std::nullopt;
+    const QByteArray png = Png::encode(image);
+    if (png.isEmpty()) return std::nullopt;
     return TeamChatAttachment{QFileInfo(path).fileName(), png, std::nullopt};
 }
 

@@ -38,8 +38,8 @@ QString EmojiPickerModel::recentAfter(const QString& recent, const QString& emoj
 
 EmojiPickerModel::EmojiPickerModel(Defaults& defaults, QObject* parent) : QObject(parent), m_defaults(defaults)
 {
-    connect(&m_defaults, &Defaults::changed, this, [this](const QString& key) {
-        if (key == recentKey().key() && m_group == recentTab) Q_EMIT itemsChanged();
+    m_defaults.watch(recentKey(), this, [this](const QString&) {
+        if (m_group == recentTab) Q_EMIT itemsChanged();
     });
 }
 

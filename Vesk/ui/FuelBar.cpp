@@ -75,11 +75,9 @@ FuelBar::FuelBar(const QList<Part>& parts, bool legend, QWidget* parent) : FuelB
 
 void FuelBar::watchUnit()
 {
-    connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString& key) {
-        if (key == QLatin1String("fuel.unit")) {
-            updateGeometry();
-            update();
-        }
+    Defaults::shared().watch(Fuel::unitKey, this, [this](const QString&) {
+        updateGeometry();
+        update();
     });
 }
 

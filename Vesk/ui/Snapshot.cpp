@@ -1,6 +1,7 @@
 #include "ui/Snapshot.h"
 
-#include <QBuffer>
+#include "platform/Png.h"
+
 #include <QEventLoop>
 #include <QImage>
 #include <QLayout>
@@ -52,9 +53,8 @@ std::optional<QByteArray> picture(std::unique_ptr<QWidget> view, QSize size, dou
     image.fill(Qt::transparent);
     host.render(&image);
 
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") || png.isEmpty()) return std::nullopt;
+    QByteArray png = Png::encode(image);
+    if (png.isEmpty()) return std::nullopt;
     return png;
 }
 

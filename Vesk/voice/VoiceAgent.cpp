@@ -4,6 +4,7 @@
 #include "base/Later.h"
 
 #include "agents/AgentStore.h"
+#include "agents/RoleSettings.h"
 #include "app/Features.h"
 #include "app/Flavor.h"
 #include "base/Log.h"
@@ -25,7 +26,7 @@ namespace {
 const SettingKey<bool> enabledKey{"voiceAgent", true};
 const SettingKey<QString> hotkeyKey{"voiceHotkey", QString()};
 const SettingKey<QString> styleKey{"voiceStyle", QString()};
-const SettingKey<QString> modelKey{"model.voice", QString()};
+const SettingKey<QString> modelKey = RoleSettings::modelKey(QStringLiteral("voice"));
 
 QString utteranceID(const QString& turn)
 {

@@ -69,6 +69,19 @@ TEST(FileStamp, SettledOnlyTwoSecondsAfterTheLastChange)
     EXPECT_FALSE(stamp->settled(changed - 60000));  // a change in the future of the clock
 }
 
+TEST(FileStamp, OfFileAnswersRegularFilesOnly)
+{
+    DataFolder data;
+    data.agent("chat");
+    const QString dir = data.agentDir("chat");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir + "/pipe").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(dir + "/persona.md", dir + "/linked.md"));
+    EXPECT_EQ(FileStamp::ofFile(dir + "/persona.md"), FileStamp::of(dir + "/persona.md"));
+    EXPECT_EQ(FileStamp::ofFile(dir + "/linked.md"), FileStamp::of(dir + "/persona.md"));  // links are followed
+    for (const QString& name : {QString(), QStringLiteral("/pipe"), QStringLiteral("/missing")})
+        EXPECT_FALSE(FileStamp::ofFile(dir + name)) << name.toStdString();
+}
+
 TEST(RunIndex, FinishedRunsComeFromTheCache)
 {
     DataFolder data;

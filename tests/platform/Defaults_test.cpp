@@ -205,6 +205,25 @@ TEST(Defaults, WatchingAKeyCallsBackOnlyWhenItsTypedValueChanges)
     EXPECT_EQ(seen.size(), 3);
 }
 
+TEST(Defaults, StoredTellsAValueFromNoneAndATypedKeyRemoves)
+{
+    Defaults d(Defaults::pathFor("test.stored"));
+    EXPECT_EQ(d.stored(pinKey), std::nullopt);
+    d.set(pinKey, true);  // the fallback's value, stored
+    EXPECT_EQ(d.stored(pinKey), true);
+    d.setText("overlay.pin", "yes");  // another kind
+    EXPECT_EQ(d.stored(pinKey), std::nullopt);
+    d.set(pinKey, false);
+    d.remove(pinKey);
+    EXPECT_FALSE(d.contains("overlay.pin"));
+    EXPECT_EQ(d.get(pinKey), true);
+
+    // A key named at run time is the same entry as a declared one.
+    const SettingKey<bool> made{QStringLiteral("overlay.") + QStringLiteral("pin"), false};
+    d.set(made, false);
+    EXPECT_EQ(d.get(pinKey), false);
+}
+
 TEST(Defaults, ReadsAnotherBundleDomain)
 {
     Defaults other(Defaults::pathFor("com.example.other"));

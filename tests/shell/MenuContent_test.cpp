@@ -8,8 +8,10 @@
 #include "support/FakePermissionProbe.h"
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"
+#include "voice/VoiceAgent.h"
 
 #include <QDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using MenuContent::Kind;
@@ -219,6 +221,36 @@ TEST(MenuContent, ResetPictureNumberingStoresZeroAndLogs)
     MenuContent::find(rows, "resetNumbering")->action();
     EXPECT_EQ(Defaults::shared().integer("pictures.at"), 0);
     EXPECT_TRUE(TestHome::readLog().contains("pictures: numbering starts over"));
+}
+
+TEST(MenuContent, AnOpenMenuFollowsEachSettingItShows)
+{
+    FakePermissionProbe probe;
+    QObject menu;
+    int redraws = 0;
+    MenuContent::followSettings(&menu, [&] { ++redraws; });
+    Defaults& d = Defaults::shared();
+    const struct {
+        std::function<void()> change;
+        int redraws;
+        const char* what;
+    } steps[] = {
+        {[&] { d.setBool("unrelated", true); }, 0, "a setting the menu does not show"},
+        {[&] { d.setText("mirel.name", "Ada"); }, 1, "the persona's name"},
+        {[&] { d.setBool("labs.circleAsk", true); }, 2, "circle to ask"},
+        {[&] { d.setBool("screenshots.number", false); }, 3, "numbered pictures"},
+        {[&] { VoiceAgent::shared().setEnabled(false); }, 4, "talk keys"},
+        {[&] { d.setInteger("pictures.at", 3); }, 4, "a setting the menu only writes"},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        EXPECT_EQ(redraws, step.redraws) << step.what;
+    }
+    const MenuContent::State s = MenuContent::current();
+    EXPECT_EQ(s.personaName, "Ada");
+    EXPECT_TRUE(s.circleAsk);
+    EXPECT_FALSE(s.numberPictures);
+    EXPECT_FALSE(s.talkKeysOn);
 }
 
 TEST(MenuContent, AllowRowsAskThroughThePermissions)

@@ -8,6 +8,7 @@
 #include "hub/HubState.h"
 #include "hub/MissionActions.h"
 #include "hub/view/MissionActionsMenu.h"
+#include "missions/DraftTiles.h"
 #include "missions/view/MissionQuickEdit.h"
 #include "hub/view/MissionRunList.h"
 #include "hub/view/MissionSlots.h"
@@ -199,7 +200,7 @@ MissionPane::MissionPane(const QString& name, AgentStore& store, HubState& state
     m_rosterScroll->setWidgetResizable(true);
     m_rosterScroll->viewport()->setAutoFillBackground(false);
     m_rosterScroll->setWidget(MissionSlots::roster(agent, store, state,
-                                                   Defaults::shared().boolean(QStringLiteral("roster.notes")).value_or(false)));
+                                                   Defaults::shared().get(DraftTiles::notesKey)));
     m_rosterScroll->widget()->setAutoFillBackground(false);
     m_rosterScroll->setFixedHeight(m_rosterScroll->widget()->sizeHint().height());
     rows->addWidget(m_rosterScroll);

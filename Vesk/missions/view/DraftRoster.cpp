@@ -22,15 +22,13 @@ DraftRoster::DraftRoster(MissionFormModel& form, HubState& state, QWidget* paren
     m_row->addStretch(1);
     connect(&form, &MissionFormModel::changed, this, &DraftRoster::refresh);
     connect(&m_people, &People::allChanged, this, &DraftRoster::refresh);
-    connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString& key) {
-        if (key == QLatin1String("roster.notes")) refresh();
-    });
+    Defaults::shared().watch(DraftTiles::notesKey, this, [this](bool) { refresh(); });
     refresh();
 }
 
 void DraftRoster::refresh()
 {
-    const bool notes = Defaults::shared().boolean(QStringLiteral("roster.notes")).value_or(false);
+    const bool notes = Defaults::shared().get(DraftTiles::notesKey);
     const QList<DraftTiles::Tile> tiles = DraftTiles::tiles(m_form.draft(), m_people);
     if (m_built && tiles == m_tiles && notes == m_notes) return;
     m_built = true;

@@ -3,6 +3,7 @@
 #include "agents/AgentStore.h"
 #include "ui/FormSection.h"
 #include "ui/GrowingTextEdit.h"
+#include "app/Clock.h"
 #include "app/Flavor.h"
 #include "app/Palette.h"
 #include "base/Time.h"
@@ -126,9 +127,7 @@ MissionForm::MissionForm(MissionFormModel& model, QWidget* parent, HubState* hub
     connect(&store, &AgentStore::pluginsChanged, this, &MissionForm::syncStore);
     connect(&store, &AgentStore::agentsChanged, this, &MissionForm::syncStore);
     connect(&store, &AgentStore::allMissionsChanged, this, &MissionForm::syncStore);
-    connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString& key) {
-        if (key == QLatin1String("clock.style")) sync();
-    });
+    Defaults::shared().watch(Clock::styleKey, this, [this](const QString&) { sync(); });
     syncStore();
     restyle();
     sync();

@@ -2,6 +2,7 @@
 
 #include "agents/AgentStore.h"
 #include "base/Time.h"
+#include "hub/ChatShelf.h"
 #include "hub/HubState.h"
 #include "reports/ListShelf.h"
 #include "reports/view/ListHeader.h"
@@ -38,11 +39,10 @@ ListPane::ListPane(AgentStore& store, HubState& state, const QString& icon, cons
     connect(&store, &AgentStore::runsChanged, this, &ListPane::refresh);
     connect(&store, &AgentStore::agentsChanged, this, &ListPane::refresh);
     connect(&state, &HubState::changed, this, &ListPane::refresh);
-    connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString& key) {
-        if (key == ListShelf::showArchived.key() || key == QLatin1String("chats.archived") ||
-            key == QLatin1String("chats.kept"))
-            refresh();
-    });
+    Defaults& defaults = Defaults::shared();
+    defaults.watch(ListShelf::showArchived, this, [this](bool) { refresh(); });
+    defaults.watch(ChatShelf::archivedKey, this, [this](const QStringList&) { refresh(); });
+    defaults.watch(ChatShelf::keptKey, this, [this](const QStringList&) { refresh(); });
 }
 
 QList<Conversation> ListPane::shown() const

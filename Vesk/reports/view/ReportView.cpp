@@ -152,9 +152,7 @@ ReportView::ReportView(const Run& run, bool open, Action rate, Options options, 
 
     connect(m_ui, &ReportUI::detailsChanged, this, &ReportView::followDetails);
     // Every fuel text on the card follows the unit the user picks.
-    connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString& key) {
-        if (key == QLatin1String("fuel.unit")) refresh();
-    });
+    Defaults::shared().watch(Fuel::unitKey, this, [this](const QString&) { refresh(); });
     m_run = RunSnapshot::of(run);
     for (const Run& member : m_memberRecords) m_members << RunSnapshot::of(member);
     m_inTokens = Fuel::inTokens();

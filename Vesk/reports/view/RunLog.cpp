@@ -29,11 +29,9 @@ RunLog::RunLog(const Run& run, QWidget* parent) : QWidget(parent), m_run(run)
     column->setContentsMargins(0, 0, 0, 0);
     m_group = new Disclosure(RunStyle::label(QStringLiteral("Log"), RunStyle::caption(font())), this);
     column->addWidget(m_group);
-    connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString& key) {
-        if (key == QLatin1String("fuel.unit")) {
-            m_shown.reset();
-            refresh();
-        }
+    Defaults::shared().watch(Fuel::unitKey, this, [this](const QString&) {
+        m_shown.reset();
+        refresh();
     });
     refresh();
 }

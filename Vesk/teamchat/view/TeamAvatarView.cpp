@@ -119,9 +119,7 @@ TeamAvatarView::TeamAvatarView(const TeamAvatar& avatar, qreal size, bool onAcce
     setFixedSize(sizeHint());
     prepareSymbols(m_avatar);
     // The assistant's look is a setting: a new choice shows at once.
-    connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString& key) {
-        if (key == QLatin1String("mirel.look")) update();
-    });
+    Defaults::shared().watch(Mirel::lookKey, this, [this](qint64) { update(); });
 }
 
 void TeamAvatarView::setAvatar(const TeamAvatar& avatar)
