@@ -37,7 +37,7 @@ ListPane::ListPane(AgentStore& store, HubState& state, const QString& icon, cons
 
     connect(&store, &AgentStore::runsChanged, this, &ListPane::refresh);
     connect(&store, &AgentStore::agentsChanged, this, &ListPane::refresh);
-    connect(&state, &HubState::changed, this, &ListPane::refresh);
+    connect(&state, &HubState::ticked, this, &ListPane::refresh);  // relative dates, a chat archived from its menu
     connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString& key) {
         if (key == ListShelf::showArchived.key() || key == QLatin1String("chats.archived") ||
             key == QLatin1String("chats.kept"))
