@@ -1,6 +1,7 @@
 #include "ui/MarkdownDocument.h"
 
 #include "ui/MarkdownView.h"
+#include "ui/Panel.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
@@ -314,9 +315,7 @@ void MarkdownSurface::paintPanel(QPainter& p, const MarkdownPanel& panel)
         const QTextFrameFormat f = panel.frame->frameFormat();
         box = layout->frameBoundingRect(panel.frame).adjusted(f.leftMargin(), f.topMargin(), -f.rightMargin(), -f.bottomMargin());
     }
-    p.setPen(Qt::NoPen);
-    p.setBrush(panelColor(palette()));
-    p.drawRoundedRect(box, panel.radius, panel.radius);
+    Panel::paint(p, box, panel.radius, panelColor(palette()));
     if (divider >= 0) {
         QColor line = palette().color(QPalette::Text);
         line.setAlphaF(0.18f);
