@@ -22,7 +22,6 @@ void HubState::setSelection(const std::optional<Selection>& selection)
     if (m_selection == selection) return;
     m_selection = selection;
     Q_EMIT selectionChanged();
-    Q_EMIT changed();
 }
 
 void HubState::select(const Agent& agent)
@@ -56,15 +55,15 @@ void HubState::mirrorForm()
     if (drafting == m_drafting && error == m_draftError) return;
     m_drafting = drafting;
     m_draftError = error;
-    Q_EMIT changed();
+    Q_EMIT draftChanged();
 }
 
 void HubState::setDraft(const MissionDraft& draft)
 {
-    if (!m_form) return assign(m_draft, draft);
+    if (!m_form) return assign(m_draft, draft, &HubState::draftChanged);
     const bool change = m_form->draft() != draft;
     m_form->open(draft);
-    if (change) Q_EMIT changed();
+    if (change) Q_EMIT draftChanged();
 }
 
 void HubState::editDraft(const std::function<void(MissionDraft&)>& change)
@@ -72,23 +71,23 @@ void HubState::editDraft(const std::function<void(MissionDraft&)>& change)
     if (m_form) return m_form->edit(change);
     MissionDraft next = m_draft;
     change(next);
-    assign(m_draft, next);
+    assign(m_draft, next, &HubState::draftChanged);
 }
 
 void HubState::setGoal(const QString& goal)
 {
-    if (!m_form) return assign(m_goal, goal);
+    if (!m_form) return assign(m_goal, goal, &HubState::draftChanged);
     if (m_form->goal() == goal) return;
     m_form->setGoal(goal);
-    Q_EMIT changed();
+    Q_EMIT draftChanged();
 }
 
 void HubState::setGalleryTab(const QString& tab)
 {
-    if (!m_form) return assign(m_galleryTab, tab);
+    if (!m_form) return assign(m_galleryTab, tab, &HubState::draftChanged);
     if (m_form->galleryTab() == tab) return;
     m_form->setGalleryTab(tab);
-    Q_EMIT changed();
+    Q_EMIT draftChanged();
 }
 
 void HubState::setShowChart(bool on)
@@ -96,7 +95,7 @@ void HubState::setShowChart(bool on)
     const bool change = m_showChart != on;
     m_showChart = on;
     m_defaults.set(HubSettings::chart, on);
-    if (change) Q_EMIT changed();
+    if (change) Q_EMIT togglesChanged();
 }
 
 void HubState::setStatus(const QString& status)
@@ -104,7 +103,7 @@ void HubState::setStatus(const QString& status)
     const bool change = m_status != status;
     m_status = status;
     m_defaults.set(HubSettings::status, status);
-    if (change) Q_EMIT changed();
+    if (change) Q_EMIT filterChanged();
 }
 
 void HubState::setHidden(const QSet<QString>& sections)
@@ -112,13 +111,13 @@ void HubState::setHidden(const QSet<QString>& sections)
     const bool change = m_hidden != sections;
     m_hidden = sections;
     m_defaults.set(HubSettings::hidden, QStringList(sections.begin(), sections.end()));
-    if (change) Q_EMIT changed();
+    if (change) Q_EMIT filterChanged();
 }
 
 void HubState::raiseTick()
 {
     ++m_tick;
-    Q_EMIT changed();
+    Q_EMIT ticked();
 }
 
 namespace AgentWindows {

@@ -27,8 +27,9 @@ inline const SettingKey<QStringList> hidden{"hub.hidden", {}};
 
 // The one observable state of the hub window: what the reading pane shows, the
 // texts and switches its pages share, the sidebar's filter and a clock tick that
-// makes relative times redraw. Every real change emits changed(); the three
-// settings are written at every set, changed or not.
+// makes relative times redraw. A real change emits the one signal of its concern,
+// so a view follows only what it shows: a keystroke in a composer rebuilds no
+// page. The three settings are written at every set, changed or not.
 class HubState : public QObject {
     Q_OBJECT
 public:
@@ -44,13 +45,13 @@ public:
     void select(const Agent& agent);
 
     const QString& message() const { return m_message; }
-    void setMessage(const QString& text) { assign(m_message, text); }
+    void setMessage(const QString& text) { assign(m_message, text, &HubState::typedChanged); }
     const QString& missionMessage() const { return m_missionMessage; }
-    void setMissionMessage(const QString& text) { assign(m_missionMessage, text); }
+    void setMissionMessage(const QString& text) { assign(m_missionMessage, text, &HubState::typedChanged); }
     bool missionChatOpen() const { return m_missionChatOpen; }
-    void setMissionChatOpen(bool open) { assign(m_missionChatOpen, open); }
+    void setMissionChatOpen(bool open) { assign(m_missionChatOpen, open, &HubState::togglesChanged); }
     bool missionNewChat() const { return m_missionNewChat; }
-    void setMissionNewChat(bool on) { assign(m_missionNewChat, on); }
+    void setMissionNewChat(bool on) { assign(m_missionNewChat, on, &HubState::togglesChanged); }
     // Opens the mission chat: with a draft, put in its field; without, after a
     // message about the mission went out, on that conversation rather than a new one.
     void showMissionChat(const std::optional<QString>& draft)
@@ -60,7 +61,7 @@ public:
         else setMissionNewChat(false);
     }
     const QSet<QString>& toggled() const { return m_toggled; }
-    void setToggled(const QSet<QString>& keys) { assign(m_toggled, keys); }
+    void setToggled(const QSet<QString>& keys) { assign(m_toggled, keys, &HubState::togglesChanged); }
     // The mission form the hub shows for `editMission`, made on first use. From
     // then on the draft, the goal and the gallery tab live in it, and its goal
     // drafting is mirrored in drafting() and draftError(); a Create, Save or
@@ -77,23 +78,23 @@ public:
     QString galleryTab() const { return m_form ? m_form->galleryTab() : m_galleryTab; }
     void setGalleryTab(const QString& tab);
     bool drafting() const { return m_drafting; }
-    void setDrafting(bool on) { assign(m_drafting, on); }
+    void setDrafting(bool on) { assign(m_drafting, on, &HubState::draftChanged); }
     const std::optional<QString>& draftError() const { return m_draftError; }
-    void setDraftError(const std::optional<QString>& text) { assign(m_draftError, text); }
+    void setDraftError(const std::optional<QString>& text) { assign(m_draftError, text, &HubState::draftChanged); }
     bool showChart() const { return m_showChart; }
     void setShowChart(bool on);
     bool chartFull() const { return m_chartFull; }
-    void setChartFull(bool on) { assign(m_chartFull, on); }
+    void setChartFull(bool on) { assign(m_chartFull, on, &HubState::togglesChanged); }
     const std::optional<QString>& inspect() const { return m_inspect; }
-    void setInspect(const std::optional<QString>& agent) { assign(m_inspect, agent); }
+    void setInspect(const std::optional<QString>& agent) { assign(m_inspect, agent, &HubState::togglesChanged); }
     const std::optional<AgentEditTarget>& agentEdit() const { return m_agentEdit; }
-    void setAgentEdit(const std::optional<AgentEditTarget>& target) { assign(m_agentEdit, target); }
+    void setAgentEdit(const std::optional<AgentEditTarget>& target) { assign(m_agentEdit, target, &HubState::togglesChanged); }
     const std::optional<QString>& quickEdit() const { return m_quickEdit; }
-    void setQuickEdit(const std::optional<QString>& name) { assign(m_quickEdit, name); }
+    void setQuickEdit(const std::optional<QString>& name) { assign(m_quickEdit, name, &HubState::togglesChanged); }
     // The meeting being called: while set, the hub shows the meeting sheet for it.
     const std::optional<MeetingInvite>& meetingSetup() const { return m_meetingSetup; }
-    void setMeetingSetup(const std::optional<MeetingInvite>& invite) { assign(m_meetingSetup, invite); }
-    void setMeetingSetup(std::nullopt_t) { assign(m_meetingSetup, std::optional<MeetingInvite>()); }
+    void setMeetingSetup(const std::optional<MeetingInvite>& invite) { assign(m_meetingSetup, invite, &HubState::togglesChanged); }
+    void setMeetingSetup(std::nullopt_t) { setMeetingSetup(std::optional<MeetingInvite>()); }
     // A new call for the team ("" for none), a fresh sheet even for the same team;
     // nothing closes the sheet.
     void setMeetingSetup(const std::optional<QString>& team)
@@ -108,16 +109,27 @@ public:
     void raiseTick();
 
 Q_SIGNALS:
-    void changed();
+    // What the reading pane shows.
     void selectionChanged();
+    // The composers' texts (message, missionMessage): every keystroke.
+    void typedChanged();
+    // The mission form's draft, goal, gallery tab and goal drafting.
+    void draftChanged();
+    // Pop-overs and sheets (inspect, quickEdit, agentEdit, meetingSetup), opened
+    // cards, the mission chat's panel and new chat, the fleet chart.
+    void togglesChanged();
+    // The sidebar's filter: status and hidden sections.
+    void filterChanged();
+    // The clock tick, and anything that asks lists and relative times to be read again.
+    void ticked();
 
 private:
     template <typename T>
-    void assign(T& field, const T& value)
+    void assign(T& field, const T& value, void (HubState::*signal)())
     {
         if (field == value) return;
         field = value;
-        Q_EMIT changed();
+        Q_EMIT(this->*signal)();
     }
     void mirrorForm();
 

@@ -1,7 +1,7 @@
 #include "ui/Disclosure.h"
 
 #include "app/Palette.h"
-#include "ui/Symbols.h"
+#include "ui/Symbol.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -34,8 +34,11 @@ protected:
         const qreal h = height();
         p.translate(5, h / 2);
         if (isChecked()) p.rotate(90);
-        Symbols::paint(&p, QRectF(-4, -4, 8, 8), QStringLiteral("chevron.right"), Palette::secondary(Palette::tone(palette())));
+        m_chevron.paint(&p, QRectF(-4, -4, 8, 8), Palette::secondary(Palette::tone(palette())));
     }
+
+private:
+    const Symbol m_chevron{QStringLiteral("chevron.right")};
 };
 
 }  // namespace

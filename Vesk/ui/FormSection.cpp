@@ -1,6 +1,7 @@
 #include "ui/FormSection.h"
 
 #include "ui/SecondaryLabel.h"
+#include "ui/Panel.h"
 #include "app/Palette.h"
 
 #include <QEvent>
@@ -19,11 +20,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
         const Palette::Tone tone = Palette::tone(palette());
-        p.setPen(QPen(Palette::edge(tone), 1));
-        p.setBrush(Palette::fill(tone));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        Panel::paint(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, Palette::fill(tone), QPen(Palette::edge(tone), 1));
     }
 };
 

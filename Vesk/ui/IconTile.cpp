@@ -1,7 +1,6 @@
 #include "ui/IconTile.h"
 
 #include "app/Palette.h"
-#include "ui/Symbols.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -18,18 +17,34 @@ QRectF IconTile::symbolBox(qreal size, std::optional<qreal> fit)
     return QRectF((size - side) / 2, (size - side) / 2, side, side);
 }
 
-void IconTile::paintTile(QPainter* painter, const QRectF& rect, const QString& symbol, const QColor& color,
-                         std::optional<qreal> fit)
+namespace {
+
+template <typename DrawSymbol>
+void tile(QPainter* painter, const QRectF& rect, const QColor& color, std::optional<qreal> fit, DrawSymbol drawSymbol)
 {
     const qreal size = qMin(rect.width(), rect.height());
     const QRectF tile(rect.center() - QPointF(size / 2, size / 2), QSizeF(size, size));
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     QPainterPath shape;
-    shape.addRoundedRect(tile, cornerRadius(size), cornerRadius(size));
+    shape.addRoundedRect(tile, IconTile::cornerRadius(size), IconTile::cornerRadius(size));
     painter->fillPath(shape, Palette::gradient(color, tile));
-    Symbols::paint(painter, symbolBox(size, fit).translated(tile.topLeft()), symbol, Qt::white);
+    drawSymbol(IconTile::symbolBox(size, fit).translated(tile.topLeft()));
     painter->restore();
+}
+
+}  // namespace
+
+void IconTile::paintTile(QPainter* painter, const QRectF& rect, const QString& symbol, const QColor& color,
+                         std::optional<qreal> fit)
+{
+    tile(painter, rect, color, fit, [&](const QRectF& box) { Symbols::paint(painter, box, symbol, Qt::white); });
+}
+
+void IconTile::paintTile(QPainter* painter, const QRectF& rect, const Symbol& symbol, const QColor& color,
+                         std::optional<qreal> fit)
+{
+    tile(painter, rect, color, fit, [&](const QRectF& box) { symbol.paint(painter, box, Qt::white); });
 }
 
 IconTile::IconTile(const QString& symbol, const QColor& color, qreal size, std::optional<qreal> fit, QWidget* parent)
@@ -37,14 +52,12 @@ IconTile::IconTile(const QString& symbol, const QColor& color, qreal size, std::
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(sizeHint());
-    Symbols::prepare(m_symbol);
 }
 
 void IconTile::setSymbol(const QString& symbol)
 {
-    if (symbol == m_symbol) return;
-    m_symbol = symbol;
-    Symbols::prepare(m_symbol);
+    if (symbol == m_symbol.name()) return;
+    m_symbol = Symbol(symbol);
     update();
 }
 

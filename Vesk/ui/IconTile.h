@@ -1,4 +1,6 @@
 #pragma once
+#include "ui/Symbol.h"
+
 #include <QColor>
 #include <QRectF>
 #include <QString>
@@ -15,13 +17,16 @@ public:
     static qreal cornerRadius(qreal size);
     static QRectF symbolBox(qreal size, std::optional<qreal> fit);
     // Draws a tile into `rect` (its side is the smaller of width and height).
+    static void paintTile(QPainter* painter, const QRectF& rect, const Symbol& symbol, const QColor& color,
+                          std::optional<qreal> fit = std::nullopt);
+    // For lists whose rows each name their symbol.
     static void paintTile(QPainter* painter, const QRectF& rect, const QString& symbol, const QColor& color,
                           std::optional<qreal> fit = std::nullopt);
 
     IconTile(const QString& symbol, const QColor& color, qreal size, std::optional<qreal> fit = std::nullopt,
              QWidget* parent = nullptr);
 
-    QString symbol() const { return m_symbol; }
+    QString symbol() const { return m_symbol.name(); }
     QColor color() const { return m_color; }
     qreal tileSize() const { return m_size; }
     std::optional<qreal> fit() const { return m_fit; }
@@ -36,7 +41,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString m_symbol;
+    Symbol m_symbol;
     QColor m_color;
     qreal m_size;
     std::optional<qreal> m_fit;

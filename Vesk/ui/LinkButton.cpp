@@ -1,7 +1,6 @@
 #include "ui/LinkButton.h"
 
 #include "app/Palette.h"
-#include "ui/Symbols.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -19,8 +18,7 @@ LinkButton::LinkButton(const QString& text, Ink ink, QWidget* parent) : QAbstrac
 
 void LinkButton::setSymbol(const QString& symbol)
 {
-    m_symbol = symbol;
-    if (!symbol.isEmpty()) Symbols::prepare(symbol);
+    m_symbol = Symbol(symbol);
     updateGeometry();
     update();
 }
@@ -47,7 +45,7 @@ void LinkButton::paintEvent(QPaintEvent*)
     int x = 1;
     if (!m_symbol.isEmpty()) {
         const int side = metrics.height() * 3 / 4;
-        Symbols::paint(&p, QRectF(x, (height() - side) / 2.0, side, side), m_symbol, colour);
+        m_symbol.paint(&p, QRectF(x, (height() - side) / 2.0, side, side), colour);
         x += side + symbolGap;
     }
     p.setPen(colour);

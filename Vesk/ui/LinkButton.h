@@ -1,4 +1,6 @@
 #pragma once
+#include "ui/Symbol.h"
+
 #include <QAbstractButton>
 
 // A borderless text button, with an optional leading symbol: a link in the
@@ -10,7 +12,7 @@ public:
     enum class Ink { link, secondary };
     LinkButton(const QString& text, Ink ink, QWidget* parent = nullptr);
     void setSymbol(const QString& symbol);
-    QString symbol() const { return m_symbol; }
+    QString symbol() const { return m_symbol.name(); }
     QSize sizeHint() const override;
 
 protected:
@@ -19,5 +21,5 @@ protected:
 private:
     QColor ink() const;
     Ink m_ink;
-    QString m_symbol;
+    Symbol m_symbol;
 };

@@ -1,6 +1,7 @@
 #include "ui/MarkdownDocument.h"
 
 #include "ui/MarkdownView.h"
+#include "ui/Panel.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
@@ -88,50 +89,162 @@ void recolour(QTextDocument* doc, const QPalette& palette)
     }
 }
 
+namespace {
+
+// One document being filled: the cursor and what every kind of block shares.
+// Each kind of block has its own member; `top` and `bottom` are its margins.
+class Filler {
+public:
+    Filler(QTextDocument* doc, const Look& look) : m_doc(doc), m_look(look), m_cur(doc)
+    {
+        doc->setUndoRedoEnabled(false);
+        doc->setDocumentMargin(0);
+        doc->setDefaultFont(look.font);
+        m_body = look.font.pointSizeF() > 0 ? look.font.pointSizeF() : QFontInfo(look.font).pointSizeF();
+        // The document keeps an empty paragraph before and after every frame; these are hidden.
+        m_spacer.setProperty(kSpacerProperty, true);
+        m_cur.setBlockFormat(m_spacer);
+        const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        m_fixed.setFontFamilies(mono.families());
+        m_fixed.setFontFixedPitch(true);
+        m_fixed.setFontPointSize(m_body);
+        m_bulletIndent = QFontMetricsF(look.font).horizontalAdvance(QStringLiteral("•")) + MarkdownView::kBulletGap;
+    }
+
+    Filled filled;
+
+    void heading(const Markdown::Block& block, qreal top)
+    {
+        QTextBlockFormat bf;
+        bf.setTopMargin(top);
+        bf.setHeadingLevel(std::min(block.level, 6));
+        QTextCharFormat base;
+        base.setFontWeight(block.level <= 2 ? QFont::Bold : QFont::DemiBold);
+        base.setFontPointSize(block.level == 1 ? m_body * 17 / 13 : block.level == 2 ? m_body * 15 / 13 : m_body);
+        startBlock(bf, base);
+        insertRuns(m_cur, Markdown::inlineText(block.text, m_look.mentions, base));
+    }
+
+    void paragraph(const Markdown::Block& block, qreal top, bool last)
+    {
+        QTextBlockFormat bf;
+        bf.setTopMargin(top);
+        startBlock(bf, {});
+        insertRuns(m_cur, Markdown::inlineText(block.text, m_look.mentions));
+        if (last) insertTrailer();
+    }
+
+    void bullets(const Markdown::Block& block, qreal top, bool last)
+    {
+        for (qsizetype n = 0; n < block.items.size(); ++n) {
+            QTextBlockFormat bf;
+            bf.setTopMargin(n == 0 ? top : MarkdownView::kItemSpacing);
+            bf.setLeftMargin(m_bulletIndent);
+            bf.setTextIndent(-m_bulletIndent);
+            bf.setTabPositions({QTextOption::Tab(m_bulletIndent, QTextOption::LeftTab)});
+            startBlock(bf, {});
+            m_cur.insertText(QStringLiteral("•\t"), QTextCharFormat());
+            insertRuns(m_cur, Markdown::inlineText(block.items.at(n), m_look.mentions));
+            if (last && n == block.items.size() - 1) insertTrailer();
+        }
+    }
+
+    void table(const Markdown::Block& block, qreal top, qreal bottom)
+    {
+        qsizetype columns = 1;
+        for (const QStringList& row : block.rows) columns = std::max(columns, row.size());
+        const qsizetype rows = block.rows.size();
+        QTextTableFormat tf;
+        tf.setBorder(0);
+        tf.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+        tf.setCellSpacing(0);
+        tf.setCellPadding(0);
+        tf.setPadding(0);
+        tf.setMargin(0);
+        tf.setTopMargin(top);
+        tf.setBottomMargin(bottom);
+        tf.setAlignment(Qt::AlignLeft);
+        tf.setHeaderRowCount(1);
+        QTextTable* table = m_cur.insertTable(int(rows), int(columns), tf);
+        for (int r = 0; r < rows; ++r) {
+            QTextCharFormat base;
+            if (r == 0) base.setFontWeight(QFont::DemiBold);
+            for (int c = 0; c < columns; ++c) {
+                QTextTableCell cell = table->cellAt(r, c);
+                QTextCursor cc = cell.firstCursorPosition();
+                const QString source = c < block.rows.at(r).size() ? block.rows.at(r).at(c) : QString();
+                insertRuns(cc, Markdown::inlineText(source, m_look.mentions, base));
+                // The cell's format is its first character's, so it also carries the base font.
+                QTextTableCellFormat cf;
+                cf.merge(base);
+                // The panel's padding lives in the outer cells (a table's own padding
+                // is counted twice at its foot); the header leaves room for its divider.
+                cf.setLeftPadding(c == 0 ? kTablePadding : kTableColumnGap / 2);
+                cf.setRightPadding(c == columns - 1 ? kTablePadding : kTableColumnGap / 2);
+                cf.setTopPadding(r == 0 ? kTablePadding : 0);
+                const qreal foot = r == rows - 1 ? kTablePadding : kTableRowGap;
+                cf.setBottomPadding(r == 0 ? kTableRowGap + 1 + foot : foot);
+                cell.setFormat(cf);
+            }
+        }
+        filled.panels << MarkdownPanel{table, kTableRadius};
+        afterFrame();
+    }
+
+    void code(const Markdown::Block& block, qreal top, qreal bottom)
+    {
+        QTextFrameFormat ff;
+        ff.setBorder(0);
+        ff.setPadding(kCodePadding);
+        ff.setMargin(0);
+        ff.setTopMargin(top);
+        ff.setBottomMargin(bottom);
+        ff.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        QTextFrame* frame = m_cur.insertFrame(ff);
+        m_cur.setBlockCharFormat(m_fixed);
+        m_cur.insertText(block.text, m_fixed);
+        filled.panels << MarkdownPanel{frame, kCodeRadius};
+        afterFrame();
+    }
+
+private:
+    void startBlock(const QTextBlockFormat& format, const QTextCharFormat& charFormat)
+    {
+        if (m_fresh) {
+            m_cur.setBlockFormat(format);
+            m_cur.setBlockCharFormat(charFormat);
+            m_fresh = false;
+        } else {
+            m_cur.insertBlock(format, charFormat);
+        }
+    }
+    void insertTrailer()
+    {
+        filled.trailerAt = m_cur.position();
+        insertRuns(m_cur, m_look.trailer);
+    }
+    void afterFrame()
+    {
+        m_cur = m_doc->rootFrame()->lastCursorPosition();
+        m_cur.setBlockFormat(m_spacer);
+        m_fresh = true;
+    }
+
+    QTextDocument* m_doc;
+    const Look& m_look;
+    QTextCursor m_cur;
+    bool m_fresh = true;  // the cursor's block is empty and not yet used
+    qreal m_body = 0;
+    QTextBlockFormat m_spacer;
+    QTextCharFormat m_fixed;
+    qreal m_bulletIndent = 0;
+};
+
+}  // namespace
+
 Filled fill(QTextDocument* doc, const QList<Markdown::Block>& blocks, const Look& look)
 {
-    Filled filled;
-    QList<MarkdownPanel>& panels = filled.panels;
-    doc->setUndoRedoEnabled(false);
-    doc->setDocumentMargin(0);
-    doc->setDefaultFont(look.font);
-    const qreal body = look.font.pointSizeF() > 0 ? look.font.pointSizeF() : QFontInfo(look.font).pointSizeF();
-
-    // The document keeps an empty paragraph before and after every frame; these are hidden.
-    QTextBlockFormat spacer;
-    spacer.setProperty(kSpacerProperty, true);
-
-    QTextCursor cur(doc);
-    cur.setBlockFormat(spacer);
-    bool fresh = true;  // the cursor's block is empty and not yet used
-    auto startBlock = [&](const QTextBlockFormat& format, const QTextCharFormat& charFormat) {
-        if (fresh) {
-            cur.setBlockFormat(format);
-            cur.setBlockCharFormat(charFormat);
-            fresh = false;
-        } else {
-            cur.insertBlock(format, charFormat);
-        }
-    };
-    auto insert = [&](const StyledText& runs) { insertRuns(cur, runs); };
-    auto insertTrailer = [&] {
-        filled.trailerAt = cur.position();
-        insert(look.trailer);
-    };
-    auto afterFrame = [&] {
-        cur = doc->rootFrame()->lastCursorPosition();
-        cur.setBlockFormat(spacer);
-        fresh = true;
-    };
-
-    QTextCharFormat fixed;
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setFontFamilies(mono.families());
-    fixed.setFontFixedPitch(true);
-    fixed.setFontPointSize(body);
-
-    const qreal bulletIndent = QFontMetricsF(look.font).horizontalAdvance(QStringLiteral("•")) + MarkdownView::kBulletGap;
-
+    Filler filler(doc, look);
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         const Markdown::Block& block = blocks.at(i);
         const bool last = i == blocks.size() - 1;
@@ -140,99 +253,15 @@ Filled fill(QTextDocument* doc, const QList<Markdown::Block>& blocks, const Look
         const bool textFollows = !last && blocks.at(i + 1).kind != Kind::table && blocks.at(i + 1).kind != Kind::code;
         const qreal bottom = textFollows ? MarkdownView::kBlockSpacing : 0;
         switch (block.kind) {
-        case Kind::heading: {
-            QTextBlockFormat bf;
-            bf.setTopMargin(top);
-            bf.setHeadingLevel(std::min(block.level, 6));
-            QTextCharFormat base;
-            base.setFontWeight(block.level <= 2 ? QFont::Bold : QFont::DemiBold);
-            base.setFontPointSize(block.level == 1 ? body * 17 / 13 : block.level == 2 ? body * 15 / 13 : body);
-            startBlock(bf, base);
-            insert(Markdown::inlineText(block.text, look.mentions, base));
-            break;
-        }
-        case Kind::paragraph: {
-            QTextBlockFormat bf;
-            bf.setTopMargin(top);
-            startBlock(bf, {});
-            insert(Markdown::inlineText(block.text, look.mentions));
-            if (last) insertTrailer();
-            break;
-        }
-        case Kind::bullets:
-            for (qsizetype n = 0; n < block.items.size(); ++n) {
-                QTextBlockFormat bf;
-                bf.setTopMargin(n == 0 ? top : MarkdownView::kItemSpacing);
-                bf.setLeftMargin(bulletIndent);
-                bf.setTextIndent(-bulletIndent);
-                bf.setTabPositions({QTextOption::Tab(bulletIndent, QTextOption::LeftTab)});
-                startBlock(bf, {});
-                cur.insertText(QStringLiteral("•\t"), QTextCharFormat());
-                insert(Markdown::inlineText(block.items.at(n), look.mentions));
-                if (last && n == block.items.size() - 1) insertTrailer();
-            }
-            break;
-        case Kind::table: {
-            qsizetype columns = 1;
-            for (const QStringList& row : block.rows) columns = std::max(columns, row.size());
-            const qsizetype rows = block.rows.size();
-            QTextTableFormat tf;
-            tf.setBorder(0);
-            tf.setBorderStyle(QTextFrameFormat::BorderStyle_None);
-            tf.setCellSpacing(0);
-            tf.setCellPadding(0);
-            tf.setPadding(0);
-            tf.setMargin(0);
-            tf.setTopMargin(top);
-            tf.setBottomMargin(bottom);
-            tf.setAlignment(Qt::AlignLeft);
-            tf.setHeaderRowCount(1);
-            QTextTable* table = cur.insertTable(int(rows), int(columns), tf);
-            for (int r = 0; r < rows; ++r) {
-                QTextCharFormat base;
-                if (r == 0) base.setFontWeight(QFont::DemiBold);
-                for (int c = 0; c < columns; ++c) {
-                    QTextTableCell cell = table->cellAt(r, c);
-                    QTextCursor cc = cell.firstCursorPosition();
-                    const QString source = c < block.rows.at(r).size() ? block.rows.at(r).at(c) : QString();
-                    insertRuns(cc, Markdown::inlineText(source, look.mentions, base));
-                    // The cell's format is its first character's, so it also carries the base font.
-                    QTextTableCellFormat cf;
-                    cf.merge(base);
-                    // The panel's padding lives in the outer cells (a table's own padding
-                    // is counted twice at its foot); the header leaves room for its divider.
-                    cf.setLeftPadding(c == 0 ? kTablePadding : kTableColumnGap / 2);
-                    cf.setRightPadding(c == columns - 1 ? kTablePadding : kTableColumnGap / 2);
-                    cf.setTopPadding(r == 0 ? kTablePadding : 0);
-                    const qreal foot = r == rows - 1 ? kTablePadding : kTableRowGap;
-                    cf.setBottomPadding(r == 0 ? kTableRowGap + 1 + foot : foot);
-                    cell.setFormat(cf);
-                }
-            }
-            panels << MarkdownPanel{table, kTableRadius};
-            afterFrame();
-            break;
-        }
-        case Kind::code: {
-            QTextFrameFormat ff;
-            ff.setBorder(0);
-            ff.setPadding(kCodePadding);
-            ff.setMargin(0);
-            ff.setTopMargin(top);
-            ff.setBottomMargin(bottom);
-            ff.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-            QTextFrame* frame = cur.insertFrame(ff);
-            cur.setBlockCharFormat(fixed);
-            cur.insertText(block.text, fixed);
-            panels << MarkdownPanel{frame, kCodeRadius};
-            afterFrame();
-            break;
-        }
+        case Kind::heading: filler.heading(block, top); break;
+        case Kind::paragraph: filler.paragraph(block, top, last); break;
+        case Kind::bullets: filler.bullets(block, top, last); break;
+        case Kind::table: filler.table(block, top, bottom); break;
+        case Kind::code: filler.code(block, top, bottom); break;
         }
     }
-
     hideSpacers(doc);
-    return filled;
+    return std::move(filler.filled);
 }
 
 }  // namespace MarkdownDocument
@@ -286,9 +315,7 @@ void MarkdownSurface::paintPanel(QPainter& p, const MarkdownPanel& panel)
         const QTextFrameFormat f = panel.frame->frameFormat();
         box = layout->frameBoundingRect(panel.frame).adjusted(f.leftMargin(), f.topMargin(), -f.rightMargin(), -f.bottomMargin());
     }
-    p.setPen(Qt::NoPen);
-    p.setBrush(panelColor(palette()));
-    p.drawRoundedRect(box, panel.radius, panel.radius);
+    Panel::paint(p, box, panel.radius, panelColor(palette()));
     if (divider >= 0) {
         QColor line = palette().color(QPalette::Text);
         line.setAlphaF(0.18f);

@@ -25,6 +25,17 @@
 #include <optional>
 
 namespace Symbols {
+
+// What one name draws from, found once and kept: the themes do not change while we run.
+struct Prepared {
+    QString name;
+    Source source = Source::fallback;
+    QString file;                            // the theme icon's file
+    std::shared_ptr<QSvgRenderer> renderer;  // that file, parsed; for Source::theme
+    QPainterPath shape;                      // for Source::shape
+    QString letter;                          // the stand-in mark's letter
+};
+
 namespace {
 
 // Painting scales a shape's bounds to fit its box, so each keeps its own units.
@@ -193,16 +204,7 @@ const Entry* entryFor(const QString& name)
     return nullptr;
 }
 
-// What a name draws from, found once per name and kept: the themes do not
-// change while we run.
-struct Found {
-    Source source = Source::fallback;
-    QString file;        // the theme icon's file
-    QByteArray svg;      // its contents, read when the name was first asked for
-    QPainterPath shape;  // the drawn shape, for Source::shape
-};
-
-QMutex lock;  // guards the found names, the folders and the caches
+QMutex lock;  // guards the prepared names, the folders, the caches and every SVG renderer
 
 QStringList& themeFoldersOverride()
 {
@@ -210,9 +212,9 @@ QStringList& themeFoldersOverride()
     return f;
 }
 
-QHash<QString, Found>& foundNames()
+QHash<QString, std::shared_ptr<const Prepared>>& preparedNames()
 {
-    static QHash<QString, Found> found;
+    static QHash<QString, std::shared_ptr<const Prepared>> found;
     return found;
 }
 
@@ -271,38 +273,43 @@ QString findIcon(const QString& icon)
 
 bool isCharacter(const QString& name);
 
-// The first theme icon of the entry that is there and reads as SVG; a broken
-// file counts as missing, so the shape stands in.
-std::optional<Found> themed(const Entry& entry)
+// The first theme icon of the entry that is there and reads as SVG, parsed; a
+// broken file counts as missing, so the shape stands in.
+bool themed(const Entry& entry, Prepared& into)
 {
     for (const QString& icon : entry.themeIcons) {
         const QString file = findIcon(icon);
         if (file.isEmpty()) continue;
         const std::optional<QByteArray> svg = Files::read(file);
-        if (svg && QSvgRenderer(*svg).isValid()) return Found{Source::theme, file, *svg, {}};
+        if (!svg) continue;
+        auto renderer = std::make_shared<QSvgRenderer>(*svg);
+        if (!renderer->isValid()) continue;
+        into.source = Source::theme;
+        into.file = file;
+        into.renderer = std::move(renderer);
+        return true;
     }
-    return std::nullopt;
+    return false;
 }
 
-Found foundLocked(const QString& name)
+std::shared_ptr<const Prepared> preparedLocked(const QString& name)
 {
-    auto it = foundNames().constFind(name);
-    if (it != foundNames().cend()) return *it;
-    Found found;
+    auto it = preparedNames().constFind(name);
+    if (it != preparedNames().cend()) return *it;
+    auto made = std::make_shared<Prepared>();
+    made->name = name;
     if (const Entry* e = entryFor(name)) {
-        if (std::optional<Found> theme = themed(*e)) found = *theme;
-        else if (e->shape) found = Found{Source::shape, {}, {}, e->shape()};
+        if (!themed(*e, *made) && e->shape) {
+            made->source = Source::shape;
+            made->shape = e->shape();
+        }
     } else if (isCharacter(name)) {
-        found.source = Source::text;
+        made->source = Source::text;
     }
-    foundNames().insert(name, found);
-    return found;
-}
-
-Found foundFor(const QString& name)
-{
-    QMutexLocker l(&lock);
-    return foundLocked(name);
+    // A name's letter for the stand-in mark, found now rather than at each paint.
+    made->letter = Text::firstCharacter(name).toUpper();
+    preparedNames().insert(name, made);
+    return made;
 }
 
 // A character given as the name (an emoji, a letter of another script).
@@ -357,7 +364,7 @@ void paintText(QPainter* painter, const QRectF& box, const QString& text, const 
 
 // Unknown names: a ring around the name's first letter, so a missing symbol
 // still reads as a deliberate mark and hints at what was meant.
-void paintFallback(QPainter* painter, const QRectF& box, const QString& name, const QColor& colour)
+void paintFallback(QPainter* painter, const QRectF& box, const QString& letter, const QColor& colour)
 {
     const qreal side = qMin(box.width(), box.height());
     const QRectF square(box.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
@@ -368,7 +375,6 @@ void paintFallback(QPainter* painter, const QRectF& box, const QString& name, co
     painter->setBrush(Qt::NoBrush);
     painter->drawEllipse(square.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2));
     painter->restore();
-    const QString letter = Text::firstCharacter(name).toUpper();
     if (!letter.isEmpty()) {
         QFont font = QGuiApplication::font();
         font.setBold(true);
@@ -382,33 +388,41 @@ void paintFallback(QPainter* painter, const QRectF& box, const QString& name, co
     }
 }
 
-// A themed icon rendered at `pixels` and recoloured: only its coverage is kept.
-QImage themedImage(const QString& name, const Found& found, const QColor& colour, int pixels)
+// A themed icon drawn at `pixels` from its parsed file and recoloured: only its coverage is kept.
+QImage renderThemed(const Prepared& symbol, const QColor& colour, int pixels)
 {
-    const QString key = name + QLatin1Char('|') + colourKey(colour) + QLatin1Char('|') + QString::number(pixels);
+    QImage img(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    {
+        QMutexLocker l(&lock);  // a renderer draws one picture at a time
+        QSvgRenderer& renderer = *symbol.renderer;
+        const QSizeF natural = renderer.viewBoxF().size().isEmpty() ? QSizeF(renderer.defaultSize()) : renderer.viewBoxF().size();
+        renderer.render(&p, fitted(QRectF(QPointF(), natural), QRectF(0, 0, pixels, pixels)));
+    }
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(img.rect(), colour);
+    return img;
+}
+
+// The same, kept in the shared cache: for names painted without a holder.
+QImage themedImage(const Prepared& symbol, const QColor& colour, int pixels)
+{
+    const QString key = symbol.name + QLatin1Char('|') + colourKey(colour) + QLatin1Char('|') + QString::number(pixels);
     {
         QMutexLocker l(&lock);
         if (const QImage* cached = imageCache().object(key)) return *cached;
     }
-    QImage img(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QSvgRenderer renderer(found.svg);
-    if (renderer.isValid()) {
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        const QSizeF natural = renderer.viewBoxF().size().isEmpty() ? QSizeF(renderer.defaultSize()) : renderer.viewBoxF().size();
-        renderer.render(&p, fitted(QRectF(QPointF(), natural), QRectF(0, 0, pixels, pixels)));
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(img.rect(), colour);
-    }
+    const QImage img = renderThemed(symbol, colour, pixels);
     QMutexLocker l(&lock);
     imageCache().insert(key, new QImage(img));
     return img;
 }
 
-void paintFound(QPainter* painter, const QRectF& box, const QString& name, const Found& found, const QColor& colour)
+void paintPrepared(QPainter* painter, const QRectF& box, const Prepared& symbol, const QColor& colour, Kept* kept)
 {
-    switch (found.source) {
+    switch (symbol.source) {
     case Source::theme: {
         const qreal side = qMin(box.width(), box.height());
         // Pixels per point where the painter lands, rendered into it or redirected (a widget
@@ -417,7 +431,17 @@ void paintFound(QPainter* painter, const QRectF& box, const QString& name, const
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         const qreal zoom = qMax(std::hypot(device.m11(), device.m12()), ratio);
         const int pixels = qMax(1, qCeil(side * zoom));
-        const QImage img = themedImage(name, found, colour, pixels);
+        QImage img;
+        if (!kept) {
+            img = themedImage(symbol, colour, pixels);
+        } else {
+            if (kept->image.isNull() || kept->pixels != pixels || kept->colour != colour.rgba()) {
+                kept->image = renderThemed(symbol, colour, pixels);
+                kept->pixels = pixels;
+                kept->colour = colour.rgba();
+            }
+            img = kept->image;
+        }
         const QRectF square(box.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
         painter->save();
         painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -426,13 +450,13 @@ void paintFound(QPainter* painter, const QRectF& box, const QString& name, const
         return;
     }
     case Source::shape:
-        paintShape(painter, box, found.shape, colour);
+        paintShape(painter, box, symbol.shape, colour);
         return;
     case Source::text:
-        paintText(painter, box, name, colour, 0.82);
+        paintText(painter, box, symbol.name, colour, 0.82);
         return;
     case Source::fallback:
-        paintFallback(painter, box, name, colour);
+        paintFallback(painter, box, symbol.letter, colour);
         return;
     }
 }
@@ -442,7 +466,7 @@ void paintFound(QPainter* painter, const QRectF& box, const QString& name, const
 class SymbolEngine : public QIconEngine {
 public:
     SymbolEngine(const QString& name, const QColor& colour, int size)
-        : m_name(name), m_colour(colour), m_size(size), m_found(foundFor(name)) {}
+        : m_name(name), m_colour(colour), m_size(size), m_prepared(prepared(name)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -471,7 +495,7 @@ public:
         img.setDevicePixelRatio(scale);
         {
             QPainter p(&img);
-            paintFound(&p, QRectF(0, 0, img.width() / scale, img.height() / scale), m_name, m_found, c);
+            paintPrepared(&p, QRectF(0, 0, img.width() / scale, img.height() / scale), *m_prepared, c, nullptr);
         }
         const QPixmap drawn = QPixmap::fromImage(img);
         QMutexLocker l(&lock);
@@ -489,19 +513,25 @@ private:
     QString m_name;
     QColor m_colour;
     int m_size;
-    Found m_found;
+    std::shared_ptr<const Prepared> m_prepared;
 };
 
 }  // namespace
 
+std::shared_ptr<const Prepared> prepared(const QString& name)
+{
+    QMutexLocker l(&lock);
+    return preparedLocked(name);
+}
+
 Source sourceOf(const QString& name)
 {
-    return foundFor(name).source;
+    return prepared(name)->source;
 }
 
 QString themeFile(const QString& name)
 {
-    return foundFor(name).file;
+    return prepared(name)->file;
 }
 
 QStringList names()
@@ -513,13 +543,19 @@ QStringList names()
 
 void prepare(const QString& name)
 {
-    foundFor(name);
+    prepared(name);
 }
 
 void paint(QPainter* painter, const QRectF& box, const QString& name, const QColor& colour)
 {
     if (!painter || box.isEmpty()) return;
-    paintFound(painter, box, name, foundFor(name), colour);
+    paintPrepared(painter, box, *prepared(name), colour, nullptr);
+}
+
+void paint(QPainter* painter, const QRectF& box, const Prepared& symbol, const QColor& colour, Kept& kept)
+{
+    if (!painter || box.isEmpty()) return;
+    paintPrepared(painter, box, symbol, colour, &kept);
 }
 
 QImage image(const QString& name, const QColor& colour, int pixels)
@@ -540,7 +576,7 @@ void setThemeFoldersForTesting(const QStringList& folders)
 {
     QMutexLocker l(&lock);
     themeFoldersOverride() = folders;
-    foundNames().clear();
+    preparedNames().clear();
     imageCache().clear();
     pixmapCache().clear();
 }

@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class QPainter;
 
@@ -15,13 +16,24 @@ class QPainter;
 // visible stand-in mark, never an empty space. The names stay as data in stored
 // files, so unknown ones must still show something.
 //
-// What a name draws from (its theme icon file, read once) is found when the
-// name is first asked for: by icon(), prepare() or, for a name never prepared,
-// the first paint. Holders of a name (icons, tiles) ask when they get it, so
-// painting does no file work.
+// What a name draws from (its theme icon file, read and parsed once, or its
+// shape) is found once per name and kept. Widgets that paint a symbol hold a
+// `Symbol` (ui/Symbol.h), made when they get the name: their paint then looks
+// nothing up and parses nothing, and a themed icon is drawn into a picture once
+// per colour and size and kept with the holder. paint(…, name, …) is for the odd
+// one-off picture.
 namespace Symbols {
 
 enum class Source { theme, shape, text, fallback };
+
+// What one name draws from; made once per name and never changed.
+struct Prepared;
+// The picture a themed symbol was last drawn into, kept by its holder.
+struct Kept {
+    QImage image;
+    QRgb colour = 0;
+    int pixels = 0;
+};
 
 // How `name` is drawn on this machine.
 Source sourceOf(const QString& name);
@@ -31,10 +43,13 @@ QString themeFile(const QString& name);
 QStringList names();
 // Finds what `name` draws from now, outside painting.
 void prepare(const QString& name);
+std::shared_ptr<const Prepared> prepared(const QString& name);
 
 // Draws the symbol centred in `box`, as large as fits, in `colour` (colour
 // emoji keep their own colours).
 void paint(QPainter* painter, const QRectF& box, const QString& name, const QColor& colour);
+// The same for a prepared name; a themed one draws from `kept` while its colour and size stay.
+void paint(QPainter* painter, const QRectF& box, const Prepared& symbol, const QColor& colour, Kept& kept);
 // The symbol alone on a transparent square of `pixels` pixels.
 QImage image(const QString& name, const QColor& colour, int pixels);
 // An icon for buttons and menus; `size` is its natural size in points. It is

@@ -54,14 +54,16 @@ TEST(HubState, SettingsAreWrittenOnEverySetAndReadBackOnce)
     {
         Defaults defaults(settings.path());
         HubState state(&defaults);
-        QSignalSpy changed(&state, &HubState::changed);
+        QSignalSpy toggles(&state, &HubState::togglesChanged);
+        QSignalSpy filter(&state, &HubState::filterChanged);
         state.setShowChart(false);  // the value it has: still written, no change
         EXPECT_EQ(defaults.boolean("hub.chart"), std::optional<bool>(false));
-        EXPECT_EQ(changed.count(), 0);
+        EXPECT_EQ(toggles.count(), 0);
         state.setShowChart(true);
         state.setStatus("whatever");  // an unknown word is kept as it is
         state.setHidden({"reports", "chats"});
-        EXPECT_EQ(changed.count(), 3);
+        EXPECT_EQ(toggles.count(), 1);
+        EXPECT_EQ(filter.count(), 2);
         state.setHidden({});
         EXPECT_EQ(defaults.textList("hub.hidden"), std::optional<QStringList>(QStringList{}));
         state.setHidden({"chats"});
@@ -116,7 +118,7 @@ TEST(HubState, EachMeetingCallIsANewInvite)
     Settings settings;
     Defaults defaults(settings.path());
     HubState state(&defaults);
-    QSignalSpy changed(&state, &HubState::changed);
+    QSignalSpy changed(&state, &HubState::togglesChanged);
     EXPECT_FALSE(state.meetingSetup());
     state.setMeetingSetup(QString("Ops"));
     ASSERT_TRUE(state.meetingSetup());

@@ -1,4 +1,5 @@
 #include "ui/Symbols.h"
+#include "ui/Symbol.h"
 #include "ui/IconTile.h"
 #include "support/Render.h"
 
@@ -152,6 +153,33 @@ TEST(Symbols, ThemeFilesAreReadWhenTheSymbolIsAskedForNotWhenPainted)
     for (const QPointF corner : {box.topLeft() + QPointF(1, 1), box.bottomRight() - QPointF(2, 2)})
         EXPECT_EQ(grabbed.pixelColor(corner.toPoint()), QColor(Qt::white)) << corner.x() << "," << corner.y();
     Symbols::setThemeFoldersForTesting({});
+}
+
+// A holder's symbol draws exactly what the name draws, the first time and from
+// the picture it keeps, and draws anew when the colour or the size changes.
+TEST(Symbols, AHeldSymbolDrawsWhatItsNameDraws)
+{
+    QStringList names = Symbols::names();
+    names << QString::fromUtf8("\xF0\x9F\xA6\x8A") << "no.such.symbol";
+    for (const QString& name : names) {
+        const Symbol held(name);
+        for (const auto& [colour, pixels] : {std::pair{QColor(200, 40, 90), 32}, std::pair{QColor(200, 40, 90), 32},
+                                             std::pair{QColor(Qt::darkGreen), 32}, std::pair{QColor(Qt::darkGreen), 20}}) {
+            QImage drawn(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::transparent);
+            QPainter p(&drawn);
+            held.paint(&p, QRectF(0, 0, pixels, pixels), colour);
+            p.end();
+            EXPECT_EQ(drawn, Symbols::image(name, colour, pixels)) << name.toStdString() << " " << pixels;
+        }
+    }
+    Symbol none;
+    QImage blank(8, 8, QImage::Format_ARGB32_Premultiplied);
+    blank.fill(Qt::transparent);
+    QPainter p(&blank);
+    none.paint(&p, QRectF(0, 0, 8, 8), Qt::black);
+    p.end();
+    EXPECT_EQ(inkOf(blank, Qt::black).coverage, 0);
 }
 
 TEST(Symbols, ABrokenThemeFileLetsTheShapeStandIn)

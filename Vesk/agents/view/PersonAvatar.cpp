@@ -1,7 +1,5 @@
 #include "agents/view/PersonAvatar.h"
 
-#include "ui/Symbols.h"
-
 #include <QPainter>
 
 PersonAvatar::PersonAvatar(int size, QWidget* parent) : QWidget(parent), m_size(size)
@@ -13,7 +11,7 @@ void PersonAvatar::setAvatar(const PersonFormModel::Avatar& avatar)
 {
     if (avatar == m_avatar) return;
     m_avatar = avatar;
-    if (!avatar.letter) Symbols::prepare(avatar.text);
+    m_symbol = avatar.letter ? Symbol() : Symbol(avatar.text);
     update();
 }
 
@@ -34,6 +32,6 @@ void PersonAvatar::paintEvent(QPaintEvent*)
         p.drawText(box, Qt::AlignCenter, m_avatar.text);
     } else {
         const qreal inset = m_size * 0.26;
-        Symbols::paint(&p, box.adjusted(inset, inset, -inset, -inset), m_avatar.text, Qt::white);
+        m_symbol.paint(&p, box.adjusted(inset, inset, -inset, -inset), Qt::white);
     }
 }

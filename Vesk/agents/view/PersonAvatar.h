@@ -1,5 +1,6 @@
 #pragma once
 #include "agents/PersonFormModel.h"
+#include "ui/Symbol.h"
 
 #include <QWidget>
 
@@ -19,4 +20,5 @@ protected:
 private:
     int m_size;
     PersonFormModel::Avatar m_avatar;
+    Symbol m_symbol;  // the avatar's symbol, when it is not a letter
 };

@@ -150,7 +150,7 @@ void StatusMark::setMark(const StatusLines::Mark& mark)
 {
     if (mark == m_mark) return;
     m_mark = mark;
-    if (!mark.dots()) Symbols::prepare(mark.symbol);
+    m_symbol = mark.dots() ? Symbol() : Symbol(mark.symbol);
     m_dots->setVisible(mark.dots());
     update();
 }
@@ -168,7 +168,7 @@ void StatusMark::paintEvent(QPaintEvent*)
     if (m_mark.dots()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    Symbols::paint(&p, QRectF(0, (height() - kSymbol) / 2.0, kSymbol, kSymbol), m_mark.symbol, tinted(m_mark));
+    m_symbol.paint(&p, QRectF(0, (height() - kSymbol) / 2.0, kSymbol, kSymbol), tinted(m_mark));
 }
 
 StatusRowView::StatusRowView(QWidget* parent)

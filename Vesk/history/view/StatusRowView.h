@@ -1,5 +1,6 @@
 #pragma once
 #include "history/StatusLines.h"
+#include "ui/Symbol.h"
 
 #include <QFont>
 #include <QWidget>
@@ -62,6 +63,7 @@ protected:
 
 private:
     StatusLines::Mark m_mark;
+    Symbol m_symbol;
     ThinkingDots* m_dots;
 };
 

@@ -132,7 +132,7 @@ AgentDashboard::AgentDashboard(const TeamContact& contact, AgentStore& store, Hu
     connect(&store, &AgentStore::allMissionsChanged, this, &AgentDashboard::refresh);
     connect(&store, &AgentStore::runsChanged, this, &AgentDashboard::refresh);
     connect(&store, &AgentStore::rated, this, &AgentDashboard::refresh);  // "Your ratings"
-    connect(&state, &HubState::changed, this, &AgentDashboard::refresh);
+    connect(&state, &HubState::ticked, this, &AgentDashboard::refresh);  // times of the last and next runs
     connect(&m_toolbox, &ToolboxModel::agentsChanged, this, &AgentDashboard::fillTools);
     connect(&m_toolbox, &ToolboxModel::loadingChanged, this, &AgentDashboard::fillTools);
     refresh();

@@ -2,8 +2,8 @@
 
 #include "app/Palette.h"
 #include "ui/SecondaryLabel.h"
-#include "ui/Symbols.h"
 #include "ui/Divider.h"
+#include "ui/Panel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -117,10 +117,7 @@ QLabel* HubCard::addNote(const QString& text, qreal scale)
 void HubCard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Palette::fill(Palette::tone(palette())));
-    p.drawRoundedRect(QRectF(rect()), 12, 12);
+    Panel::paint(p, QRectF(rect()), 12, Palette::fill(Palette::tone(palette())));
 }
 
 HubTileButton::HubTileButton(const QString& symbol, const QString& label, QWidget* parent)
@@ -129,7 +126,6 @@ HubTileButton::HubTileButton(const QString& symbol, const QString& label, QWidge
     setFixedSize(72, 50);
     setCursor(Qt::PointingHandCursor);
     setToolTip(label);
-    Symbols::prepare(symbol);
 }
 
 void HubTileButton::paintEvent(QPaintEvent*)
@@ -141,7 +137,7 @@ void HubTileButton::paintEvent(QPaintEvent*)
     p.setBrush(Palette::fill(tone));
     p.drawRoundedRect(QRectF(rect()), 10, 10);
     const QColor accent = Palette::system(Palette::System::blue, tone);
-    Symbols::paint(&p, QRectF(width() / 2.0 - 9, 8, 18, 18), m_symbol, accent);
+    m_symbol.paint(&p, QRectF(width() / 2.0 - 9, 8, 18, 18), accent);
     QFont f = font();
     f.setPixelSize(11);
     p.setFont(f);

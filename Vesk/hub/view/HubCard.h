@@ -1,4 +1,6 @@
 #pragma once
+#include "ui/Symbol.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -52,6 +54,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QString m_symbol;
+    Symbol m_symbol;
     QString m_label;
 };

@@ -60,7 +60,8 @@ HubReadingPane::HubReadingPane(AgentStore& store, HubState& state, People& peopl
     connect(&store, &AgentStore::allMissionsChanged, this, &HubReadingPane::refresh);
     connect(&store, &AgentStore::archivedChanged, this, &HubReadingPane::refresh);
     connect(&store, &AgentStore::runsChanged, this, &HubReadingPane::refresh);
-    connect(&state, &HubState::changed, this, &HubReadingPane::refresh);
+    connect(&state, &HubState::selectionChanged, this, &HubReadingPane::refresh);
+    connect(&state, &HubState::togglesChanged, this, &HubReadingPane::showColumns);  // the fleet chart
     connect(&people, &People::allChanged, this, &HubReadingPane::refresh);
     refresh();
 }
@@ -107,6 +108,11 @@ void HubReadingPane::refresh()
         m_page = next;
     }
     m_route = route;
+    showColumns();
+}
+
+void HubReadingPane::showColumns()
+{
     const HubRoute::Column column = HubRoute::column(m_state.showChart(), m_state.chartFull());
     m_page->setVisible(column != HubRoute::Column::chart);
     m_chart->setVisible(column != HubRoute::Column::page);

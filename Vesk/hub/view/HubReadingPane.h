@@ -22,6 +22,7 @@ public:
 
 private:
     void refresh();
+    void showColumns();
     QWidget* makePage(const HubRoute& route);
 
     AgentStore& m_store;

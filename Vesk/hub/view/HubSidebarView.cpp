@@ -202,7 +202,10 @@ HubSidebarView::HubSidebarView(AgentStore& store, HubState& state, People& peopl
     connect(&store, &AgentStore::allMissionsChanged, this, &HubSidebarView::refresh);
     connect(&store, &AgentStore::archivedChanged, this, &HubSidebarView::refresh);
     connect(&store, &AgentStore::runsChanged, this, &HubSidebarView::refresh);
-    connect(&state, &HubState::changed, this, &HubSidebarView::refresh);
+    // The rows' relative times, their filter and the selected row.
+    connect(&state, &HubState::selectionChanged, this, &HubSidebarView::refresh);
+    connect(&state, &HubState::filterChanged, this, &HubSidebarView::refresh);
+    connect(&state, &HubState::ticked, this, &HubSidebarView::refresh);
     connect(&people, &People::allChanged, this, &HubSidebarView::refresh);
     fillFilterMenu();
     refresh();

@@ -79,7 +79,7 @@ HubView::HubView(AgentStore& store, HubState& state, People& people, QWidget* pa
     }, Qt::QueuedConnection);
     connect(&state, &HubState::selectionChanged, this, &HubView::markSeenIfShown);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { markSeenIfShown(); });
-    connect(&state, &HubState::changed, this, &HubView::followState);
+    connect(&state, &HubState::togglesChanged, this, &HubView::followState);
     followState();
 }
 

@@ -4,6 +4,7 @@
 #include "base/Text.h"
 #include "base/Time.h"
 #include "app/Fuel.h"
+#include "ui/Panel.h"
 #include "ui/SecondaryLabel.h"
 #include "ui/Symbols.h"
 #include "ui/ThinkingDots.h"
@@ -86,10 +87,7 @@ InFlightCard::InFlightCard(QWidget* parent) : QWidget(parent)
 void InFlightCard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Palette::fill(Palette::tone(palette())));
-    p.drawRoundedRect(QRectF(rect()), 10, 10);
+    Panel::paint(p, QRectF(rect()), 10, Palette::fill(Palette::tone(palette())));
 }
 
 InFlightCard::Line& InFlightCard::line(const QString& name)

@@ -248,7 +248,8 @@ MissionPane::MissionPane(const QString& name, AgentStore& store, HubState& state
     // The thumbs of the cards and the ratings in the worth line. On the next turn:
     // the rating comes from inside a card's button, which the redraw replaces.
     connect(&store, &AgentStore::rated, this, &MissionPane::refresh, Qt::QueuedConnection);
-    connect(&state, &HubState::changed, this, &MissionPane::refresh);
+    connect(&state, &HubState::togglesChanged, this, &MissionPane::followToggles);
+    connect(&state, &HubState::ticked, this, &MissionPane::refresh);  // "next run in …"
     m_ready = true;
     refresh();
 }
@@ -297,13 +298,27 @@ void MissionPane::refresh()
     const QColor secondary = Palette::secondary(Palette::tone(palette()));
     m_info->setPixmap(Symbols::icon(QStringLiteral("info.circle"), secondary, 14).pixmap(14, 14));
     m_chevron->setPixmap(Symbols::icon(QStringLiteral("chevron.down"), secondary, 9).pixmap(9, 9));
+    m_actions->setIcon(Symbols::icon(QStringLiteral("ellipsis.circle"), Palette::secondary(Palette::tone(palette())), 16));
+    m_shownToggled = m_state.toggled();
+    m_runs->show(page);
+    showChat();
+    followPopovers();
+}
+
+void MissionPane::followToggles()
+{
+    // Only a card opened or closed changes the runs; the rest reads no file.
+    if (m_state.toggled() != m_shownToggled) return refresh();
+    showChat();
+    followPopovers();
+}
+
+void MissionPane::showChat()
+{
     const bool chatOpen = m_state.missionChatOpen();
     m_chatButton->setIcon(Symbols::icon(chatOpen ? QStringLiteral("bubble.right.fill") : QStringLiteral("bubble.right"),
                                         Palette::secondary(Palette::tone(palette())), 16));
     m_chat->setVisible(chatOpen);
-    m_actions->setIcon(Symbols::icon(QStringLiteral("ellipsis.circle"), Palette::secondary(Palette::tone(palette())), 16));
-    m_runs->show(page);
-    followPopovers();
 }
 
 void MissionPane::followPopovers()

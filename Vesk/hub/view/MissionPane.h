@@ -3,6 +3,7 @@
 #include "hub/MissionPage.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <optional>
 
@@ -57,6 +58,8 @@ protected:
 
 private:
     void refresh();
+    void followToggles();
+    void showChat();
     void followPopovers();
     void openQuickEdit();
     void openInfo();
@@ -66,6 +69,7 @@ private:
     HubState& m_state;
     std::optional<Agent> m_agent;
     MissionPage::Shown m_shown;
+    QSet<QString> m_shownToggled;  // the cards' open states the runs were drawn with
     bool m_drawn = false;
     bool m_ready = false;  // every part made
 

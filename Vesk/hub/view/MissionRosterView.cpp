@@ -27,7 +27,7 @@ MissionRosterView::MissionRosterView(const QString& agent, AgentStore& store, Hu
     connect(&store, &AgentStore::agentsChanged, this, &MissionRosterView::refresh);
     connect(&store, &AgentStore::allMissionsChanged, this, &MissionRosterView::refresh);
     connect(&people, &People::allChanged, this, &MissionRosterView::refresh);
-    connect(&state, &HubState::changed, this, &MissionRosterView::followInspect);
+    connect(&state, &HubState::togglesChanged, this, &MissionRosterView::followInspect);
     refresh();
 }
 

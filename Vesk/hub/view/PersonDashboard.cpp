@@ -34,7 +34,7 @@ PersonDashboard::PersonDashboard(const QString& id, AgentStore& store, HubState&
     connect(&store, &AgentStore::allMissionsChanged, this, &PersonDashboard::rebuild);
     connect(&store, &AgentStore::runsChanged, this, &PersonDashboard::rebuild);
     connect(&people, &People::allChanged, this, &PersonDashboard::rebuild);
-    connect(&state, &HubState::changed, this, &PersonDashboard::rebuild);
+    connect(&state, &HubState::ticked, this, &PersonDashboard::rebuild);
     rebuild();
 }
 

@@ -11,6 +11,7 @@
 #include "hub/MissionPage.h"
 #include "missions/QuickEditModel.h"
 #include "missions/view/ScheduleFields.h"
+#include "ui/Panel.h"
 #include "missions/view/CustomRepeat.h"
 #include "ui/LinkButton.h"
 #include "ui/SecondaryLabel.h"
@@ -37,12 +38,9 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
         QColor fill = Palette::secondary(Palette::tone(palette()));
         fill.setAlphaF(0.08);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawRoundedRect(QRectF(rect()), 10, 10);
+        Panel::paint(p, QRectF(rect()), 10, fill);
     }
 };
 

@@ -156,8 +156,8 @@ ChatPane::ChatPane(const QString& chatId, AgentStore& store, HubState& state, Vo
     connect(&store, &AgentStore::runsChanged, this, &ChatPane::refresh);
     connect(&store, &AgentStore::agentsChanged, this, &ChatPane::refresh);
     connect(&store, &AgentStore::pendingImageChanged, this, &ChatPane::refresh);
-    // The hub state changes at every keystroke: only the field follows it.
-    connect(&state, &HubState::changed, &model, &ComposerModel::refresh);
+    // Only the field follows the typed text.
+    connect(&state, &HubState::typedChanged, &model, &ComposerModel::refresh);
     refresh();
 }
 

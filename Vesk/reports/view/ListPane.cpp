@@ -38,7 +38,7 @@ ListPane::ListPane(AgentStore& store, HubState& state, const QString& icon, cons
 
     connect(&store, &AgentStore::runsChanged, this, &ListPane::refresh);
     connect(&store, &AgentStore::agentsChanged, this, &ListPane::refresh);
-    connect(&state, &HubState::changed, this, &ListPane::refresh);
+    connect(&state, &HubState::ticked, this, &ListPane::refresh);  // relative dates, a chat archived from its menu
     Defaults& defaults = Defaults::shared();
     defaults.watch(ListShelf::showArchived, this, [this](bool) { refresh(); });
     defaults.watch(ChatShelf::archivedKey, this, [this](const QStringList&) { refresh(); });

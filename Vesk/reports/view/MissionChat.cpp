@@ -59,7 +59,9 @@ MissionChat::MissionChat(const Agent& agent, AgentStore& store, HubState& state,
     connect(&store, &AgentStore::runsChanged, this, &MissionChat::refresh);
     connect(&store, &AgentStore::agentsChanged, this, &MissionChat::refresh);
     connect(&store, &AgentStore::allMissionsChanged, this, &MissionChat::refresh);
-    connect(&state, &HubState::changed, this, &MissionChat::refresh);
+    // A keystroke reaches the field alone; the conversation follows "New".
+    connect(&state, &HubState::typedChanged, &m_composer->model(), &ComposerModel::refresh);
+    connect(&state, &HubState::togglesChanged, this, &MissionChat::refresh);
     refresh();
 }
 
@@ -68,7 +70,6 @@ void MissionChat::refresh()
     if (const std::optional<Agent> fresh = m_store.agentNamed(m_agent.name)) m_agent = *fresh;
     const MissionChatPage page = MissionChatPage::of(m_agent, m_store, m_state.missionNewChat());
     ComposerModel& model = m_composer->model();
-    model.refresh();  // the mission message may have changed
     if (m_drawn && page == m_page) return;
     const bool other = !m_drawn || (page.chat ? page.chat->id : QString()) != (m_page.chat ? m_page.chat->id : QString());
     m_page = page;

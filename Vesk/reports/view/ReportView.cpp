@@ -19,7 +19,7 @@
 #include "ui/LinkButton.h"
 #include "ui/MarkdownView.h"
 #include "ui/Popover.h"
-#include "ui/Symbols.h"
+#include "ui/Symbol.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -52,10 +52,11 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.translate(7, 10);
         if (m_open) p.rotate(90);
-        Symbols::paint(&p, QRectF(-5, -5, 10, 10), QStringLiteral("chevron.right"), Palette::secondary(Palette::tone(palette())));
+        m_chevron.paint(&p, QRectF(-5, -5, 10, 10), Palette::secondary(Palette::tone(palette())));
     }
 
 private:
+    const Symbol m_chevron{QStringLiteral("chevron.right")};
     bool m_open = false;
 };
 
@@ -109,8 +110,11 @@ protected:
         p.setPen(ink);
         const int w = fontMetrics().horizontalAdvance(text());
         p.drawText(QRect(0, 0, w + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
-        Symbols::paint(&p, QRectF(w + 3, (height() - 8) / 2.0, 8, 8), QStringLiteral("chevron.down"), ink);
+        m_chevron.paint(&p, QRectF(w + 3, (height() - 8) / 2.0, 8, 8), ink);
     }
+
+private:
+    const Symbol m_chevron{QStringLiteral("chevron.down")};
 };
 
 QToolButton* symbolButton(const QString& text, const QString& symbol, const ToneColor::Pick& ink, const QFont& font)

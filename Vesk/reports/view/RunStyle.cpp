@@ -107,7 +107,8 @@ SymbolMark::SymbolMark(const QString& symbol, int size, ToneColor::Pick colour, 
 
 void SymbolMark::setSymbol(const QString& symbol)
 {
-    m_symbol = symbol;
+    if (symbol == m_symbol.name()) return;
+    m_symbol = Symbol(symbol);
     update();
 }
 
@@ -115,7 +116,7 @@ void SymbolMark::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    Symbols::paint(&p, QRectF(rect()), m_symbol, m_colour(Palette::tone(palette()), palette()));
+    m_symbol.paint(&p, QRectF(rect()), m_colour(Palette::tone(palette()), palette()));
 }
 
 SymbolButton::SymbolButton(const QString& text, const QString& symbol, ToneColor::Pick colour, QWidget* parent)

@@ -1,4 +1,5 @@
 #pragma once
+#include "ui/Symbol.h"
 #include "ui/ToneColor.h"
 
 #include <QFont>
@@ -48,13 +49,13 @@ class SymbolMark : public QWidget {
 public:
     SymbolMark(const QString& symbol, int size, ToneColor::Pick colour, QWidget* parent = nullptr);
     void setSymbol(const QString& symbol);
-    QString symbol() const { return m_symbol; }
+    QString symbol() const { return m_symbol.name(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString m_symbol;
+    Symbol m_symbol;
     ToneColor::Pick m_colour;
 };
 

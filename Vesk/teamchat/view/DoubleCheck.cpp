@@ -1,13 +1,9 @@
 #include "teamchat/view/DoubleCheck.h"
 
-#include "ui/Symbols.h"
-
 #include <QPainter>
 
 DoubleCheck::DoubleCheck(bool done, QWidget* parent) : QWidget(parent), m_done(done)
 {
-    Symbols::prepare(QStringLiteral("checkmark"));
-    Symbols::prepare(QStringLiteral("clock"));
     setFixedSize(sizeHint());
 }
 
@@ -38,9 +34,9 @@ void DoubleCheck::paintEvent(QPaintEvent*)
     const qreal side = 9;
     const qreal top = (height() - side) / 2;
     if (m_done) {
-        Symbols::paint(&p, QRectF(0, top, side, side), QStringLiteral("checkmark"), colour);
-        Symbols::paint(&p, QRectF(5, top, side, side), QStringLiteral("checkmark"), colour);
+        m_check.paint(&p, QRectF(0, top, side, side), colour);
+        m_check.paint(&p, QRectF(5, top, side, side), colour);
     } else {
-        Symbols::paint(&p, QRectF(1, top, side, side), QStringLiteral("clock"), colour);
+        m_clock.paint(&p, QRectF(1, top, side, side), colour);
     }
 }

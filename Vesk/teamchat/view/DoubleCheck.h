@@ -1,4 +1,6 @@
 #pragma once
+#include "ui/Symbol.h"
+
 #include <QWidget>
 
 // The read mark of the user's message: two check marks once the reply is in,
@@ -18,4 +20,6 @@ protected:
 private:
     bool m_done;
     QColor m_color;
+    Symbol m_check{QStringLiteral("checkmark")};
+    Symbol m_clock{QStringLiteral("clock")};
 };

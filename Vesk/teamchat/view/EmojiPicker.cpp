@@ -4,7 +4,7 @@
 #include "platform/Defaults.h"
 #include "ui/Divider.h"
 #include "ui/EmojiFont.h"
-#include "ui/Symbols.h"
+#include "ui/Symbol.h"
 #include "ui/ToneColor.h"
 
 #include <QAbstractButton>
@@ -34,7 +34,6 @@ public:
         setToolTip(name);
         setFixedSize(30, 26);
         setCursor(Qt::PointingHandCursor);
-        Symbols::prepare(symbol);
         connect(this, &QAbstractButton::clicked, this, [this] { m_model.setGroup(m_index); });
     }
 
@@ -53,12 +52,12 @@ protected:
             p.fillPath(shape, fill);
         }
         const QRectF box(rect().center().x() - 7 + 0.5, rect().center().y() - 7 + 0.5, 14, 14);
-        Symbols::paint(&p, box, m_symbol, current ? accent : Palette::secondary(Palette::tone(palette())));
+        m_symbol.paint(&p, box, current ? accent : Palette::secondary(Palette::tone(palette())));
     }
 
 private:
     int m_index;
-    QString m_symbol;
+    Symbol m_symbol;
     EmojiPickerModel& m_model;
 };
 

@@ -4,7 +4,7 @@
 #include "teamchat/view/QuickReactions.h"
 #include "ui/EmojiFont.h"
 #include "ui/Popover.h"
-#include "ui/Symbols.h"
+#include "ui/Symbol.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -85,8 +85,6 @@ public:
         setToolTip(QStringLiteral("Add a reaction"));
         setCursor(Qt::PointingHandCursor);
         setFixedSize(1 + 9 + 16 + 9 + 1, 26);
-        Symbols::prepare(QStringLiteral("face.smiling"));
-        Symbols::prepare(QStringLiteral("plus"));
     }
     void setStyle(TeamReactionStyle style)
     {
@@ -105,11 +103,13 @@ protected:
         const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
         p.fillPath(shapeOf(r, m_style), fill);
         const QRectF face(r.left() + 9, r.center().y() - 7, 14, 14);
-        Symbols::paint(&p, face, QStringLiteral("face.smiling"), secondary);
-        Symbols::paint(&p, QRectF(face.right() - 3, face.top() - 3, 7, 7), QStringLiteral("plus"), secondary);
+        m_face.paint(&p, face, secondary);
+        m_plus.paint(&p, QRectF(face.right() - 3, face.top() - 3, 7, 7), secondary);
     }
 
 private:
+    const Symbol m_face{QStringLiteral("face.smiling")};
+    const Symbol m_plus{QStringLiteral("plus")};
     TeamReactionStyle m_style;
 };
 

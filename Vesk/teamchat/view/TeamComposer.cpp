@@ -7,6 +7,7 @@
 #include "teamchat/view/RowPaint.h"
 #include "ui/ClosureMenuItem.h"
 #include "ui/PaletteFollow.h"
+#include "ui/Panel.h"
 #include "ui/Popover.h"
 #include "ui/RoundedPicture.h"
 #include "ui/Symbols.h"
@@ -79,11 +80,9 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(m_hairline ? QPen(RowPaint::faded(Palette::edge(Palette::tone(palette())), 0.6), 0.5) : QPen(Qt::NoPen));
-        p.setBrush(m_fill(palette()));
-        p.drawRoundedRect(r, m_radius, m_radius);
+        Panel::paint(p, r, m_radius, m_fill(palette()),
+                     m_hairline ? QPen(RowPaint::faded(Palette::edge(Palette::tone(palette())), 0.6), 0.5) : QPen(Qt::NoPen));
     }
 
 private:

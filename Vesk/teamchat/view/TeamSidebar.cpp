@@ -8,7 +8,7 @@
 #include "teamchat/view/RowPaint.h"
 #include "ui/ClosureMenuItem.h"
 #include "ui/PaletteFollow.h"
-#include "ui/Symbols.h"
+#include "ui/Symbol.h"
 
 #include <QCursor>
 #include <QHBoxLayout>
@@ -35,8 +35,11 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(RowPaint::faded(Palette::secondary(tone), 0.16));
         p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-        Symbols::paint(&p, QRectF(10, 8, 17, 17), QStringLiteral("square.and.pencil"), palette().color(QPalette::WindowText));
+        m_pencil.paint(&p, QRectF(10, 8, 17, 17), palette().color(QPalette::WindowText));
     }
+
+private:
+    const Symbol m_pencil{QStringLiteral("square.and.pencil")};
 };
 
 // The search field's rounded fill.

@@ -1,6 +1,7 @@
 #include "usage/view/ActivityTile.h"
 
 #include "usage/view/UsageStyle.h"
+#include "ui/Panel.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -55,10 +56,7 @@ QString ActivityTile::value() const { return m_value->text(); }
 void ActivityTile::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     QColor fill = UsageStyle::secondary(this);
     fill.setAlphaF(0.08);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(rect()), 8, 8);
+    Panel::paint(p, QRectF(rect()), 8, fill);
 }

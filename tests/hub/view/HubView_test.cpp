@@ -450,7 +450,7 @@ TEST(HubView, TheFormCreatesAMissionAndTheHubSelectsTheFolderUsed)
     ASSERT_TRUE(form);
 
     // The goal's drafting shows in the hub's state while it runs and when it fails.
-    QSignalSpy changed(&state, &HubState::changed);
+    QSignalSpy changed(&state, &HubState::draftChanged);
     state.setGoal("Follow the AI news");
     ASSERT_TRUE(form->model().draftFromGoal());
     EXPECT_TRUE(state.drafting());

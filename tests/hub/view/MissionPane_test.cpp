@@ -1,7 +1,8 @@
 // The mission page drawn offscreen over real folders and the stand-in engine:
 // a team with a batch in flight, a paused page, the pop-overs kept in the hub's
-// state with the quick edit committing once, a rating shown at once, and a long
-// run list made lazily.
+// state with the quick edit committing once, a rating shown at once, a long
+// run list made lazily, and each change of the hub's state reaching only the
+// parts that show it (a keystroke in the mission chat reads no run).
 #include "agents/FileStamp.h"
 #include "ui/ToggleSwitch.h"
 #include "app/Palette.h"
@@ -12,6 +13,10 @@
 #include "hub/view/HubReadingPane.h"
 #include "hub/view/HubView.h"
 #include "hub/view/MissionPane.h"
+#include "hub/MissionPage.h"
+#include "hub/view/HubSidebarView.h"
+#include "reports/view/Composer.h"
+#include "reports/view/MissionChat.h"
 #include "missions/view/MissionQuickEdit.h"
 #include "hub/view/MissionRunList.h"
 #include "reports/view/ReportView.h"
@@ -33,6 +38,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -72,6 +78,14 @@ void layTeam(ChatData& data)
 MissionPane* pane(QWidget* root)
 {
     return root->findChild<MissionPane*>();
+}
+
+// A mission with 20 reports, one an hour from midnight.
+void layRuns(ChatData& data)
+{
+    data.mission("mission-x", QJsonObject{{"title", "News"}});
+    for (int i = 0; i < 20; ++i)
+        data.run("mission-x", QString::asprintf("20260309-%02d0000", i)).report("pull").result("Quiet hour.");
 }
 
 }  // namespace
@@ -353,6 +367,92 @@ TEST(MissionPane, ALongRunListIsMadeAsItScrolls)
     QApplication::processEvents();
     EXPECT_GT(list->built(), MissionRunList::batch);
     EXPECT_FALSE(list->ticking());
+}
+
+TEST(MissionPane, TypingInTheMissionChatReadsNoRunAndRebuildsNothing)
+{
+    ChatData data;
+    layRuns(data);
+    AgentStore& store = data.store();
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath("s.json"));
+    HubState state(&defaults);
+    state.setSelection(HubSelection::mission("mission-x"));
+    state.setMissionChatOpen(true);
+    HubView view(store, state, People::shared());
+    MissionPane* page = pane(&view);
+    ASSERT_TRUE(page);
+    auto* chat = qobject_cast<MissionChat*>(page->chatPanel());
+    ASSERT_TRUE(chat);
+    MissionRunList* list = page->runList();
+    ASSERT_EQ(list->entries().size(), 20);
+    const MissionPage::Entry* entries = list->entries().constData();
+    const QWidget* newest = list->entryWidget(list->entries()[0].id);
+    const qint64 reads = RunFiles::reads();
+
+    QTest::keyClicks(chat->composer()->field(), "What changed?");
+    EXPECT_EQ(state.missionMessage(), "What changed?");
+    // The same page, the same entries (not made again), no run file read.
+    EXPECT_EQ(pane(&view), page);
+    EXPECT_EQ(list->entries().constData(), entries);
+    EXPECT_EQ(list->entryWidget(list->entries()[0].id), newest);
+    EXPECT_EQ(RunFiles::reads(), reads);
+
+    // The text set elsewhere (a reply's draft) still reaches the field.
+    state.setMissionMessage("About the 3 a.m. report");
+    EXPECT_EQ(chat->composer()->field()->toPlainText(), "About the 3 a.m. report");
+    EXPECT_EQ(list->entries().constData(), entries);
+}
+
+TEST(MissionPane, EachChangeOfTheHubStateReachesThePartsThatShowIt)
+{
+    ChatData data;
+    layRuns(data);
+    AgentStore& store = data.store();
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath("s.json"));
+    HubState state(&defaults);
+    state.setSelection(HubSelection::mission("mission-x"));
+    HubView view(store, state, People::shared());
+    view.show();
+    MissionPane* page = pane(&view);
+    ASSERT_TRUE(page);
+    MissionRunList* list = page->runList();
+    const QString newest = list->entries()[0].id;
+    auto missionRows = [&] {
+        int n = 0;
+        for (const HubSidebar::Section& s : view.sidebar()->sections())
+            for (const HubSidebar::Row& r : s.rows) n += r.kind == HubSidebar::Row::Kind::mission;
+        return n;
+    };
+    ASSERT_EQ(missionRows(), 1);
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool entriesMadeAgain;
+        std::function<bool()> shown;
+    } table[] = {
+        {"a card closed", [&] { MissionPage::flipOpen(state, newest); }, true,
+         [&] { return !list->entries()[0].open && !qobject_cast<ReportView*>(list->entryWidget(newest))->isOpen(); }},
+        {"the chat panel", [&] { state.setMissionChatOpen(true); }, false,
+         [&] { return page->chatPanel()->isVisibleTo(page); }},
+        {"the info pop-over", [&] { state.setInspect(QString("mission:mission-x")); }, false,
+         [&] { return QTest::qWaitFor([&] { return page->infoPopover() != nullptr; }, 5000); }},
+        {"the pop-over closed", [&] { state.setInspect(std::nullopt); }, false,
+         [&] { return QTest::qWaitFor([&] { return page->infoPopover() == nullptr; }, 5000); }},
+        {"the sidebar's filter", [&] { state.setHidden({"missions"}); }, false, [&] { return missionRows() == 0; }},
+        {"the fleet chart alone", [&] { state.setChartFull(true); state.setShowChart(true); }, false,
+         [&] { return view.reading()->chart()->isVisibleTo(&view) && !view.reading()->page()->isVisibleTo(&view); }},
+        {"the clock's tick", [&] { state.raiseTick(); }, true, [] { return true; }},
+    };
+    for (const auto& row : table) {
+        const MissionPage::Entry* entries = list->entries().constData();
+        row.change();
+        EXPECT_EQ(list->entries().constData() != entries, row.entriesMadeAgain) << row.what;
+        EXPECT_TRUE(row.shown()) << row.what;
+        EXPECT_EQ(pane(&view), page) << row.what;
+    }
 }
 
 TEST(RunControl, HelpTextsAndEnabledStates)
