@@ -179,7 +179,7 @@ TEST(Summaries, EveryRowSaysWhatItsThreadSays)
     // A team: the newest pull is a member's, a report is working, a chat goes to a member.
     data.mission("mission-t", QJsonObject{{"title", "Team"}, {"satellites", QJsonArray{ChatData::satellite("ann")}}});
     data.run("mission-t", "20260302-080000", "Pull").report("pull").result("Own");
-    data.run("mission-t", "20260302-090000", "Ask").result("Answer").file("to", "ann\n").seen();
+    data.chatRun("mission-t", "20260302-090000", "Ask").result("Answer").file("to", "ann\n").seen();
     data.run("mission-t", "20260302-100000", "Pull").report("pull").result("Member's").satellite("ann");
     data.run("mission-t", "20260302-110000", "Pull").kind("pull").status("working");
     // A mission whose newest own report failed and an older one was seen.
