@@ -6,8 +6,8 @@
 //   run is working, and with both windows minimised;
 // - team chat's first open: from `TeamChat::open` until the window is shown and
 //   drawn, with the store already read.
-// Every case runs in a process of its own. The idle stretch is 10 s unless
-// `--idle-seconds=N` or VESK_IDLE_SECONDS says otherwise (60 gives the steadier figure).
+// Every case runs in a process of its own. The idle stretch is 60 s unless
+// `--idle-seconds=N` or VESK_IDLE_SECONDS says otherwise (10 for a quick look).
 #include "MissionFolder.h"
 #include "agents/AgentStore.h"
 #include "agents/People.h"
@@ -37,7 +37,7 @@
 
 namespace {
 
-int idleSeconds = 10;
+int idleSeconds = 60;
 const QString batchMission = QStringLiteral("mission-bench-000");
 
 // The data set with a team on the first mission and a batch of theirs in flight:

@@ -1,11 +1,14 @@
 // Team chat's derivations over the benchmarks' 100 missions of 300 runs each
 // (MissionFolder.h): the chat list built with nothing cached and from its
-// cache, and the thread of one 300-run mission chat cold and cached.
+// cache, and the thread of one 300-run mission chat cold and cached. The
+// window's cold first open over the same data is timed by idle.cpp, in a
+// process of its own on a private X server.
 //
 // VESK_BENCH_DATA=<folder> keeps the data set there between runs (it is built
 // when the folder holds none); otherwise it is built in a temporary folder.
 #include "MissionFolder.h"
 #include "agents/AgentStore.h"
+#include "teamchat/TeamChatCaches.h"
 #include "teamchat/TeamChatModel.h"
 
 #include <QGuiApplication>
@@ -49,7 +52,7 @@ void timed(benchmark::State& state, bool cold, F work)
     QElapsedTimer clock;
     work();  // caches warm, files in the page cache
     for (auto _ : state) {
-        if (cold) TeamChatModel::forgetCaches();
+        if (cold) TeamChatModel::caches().clear();
         clock.start();
         work();
         ms.push_back(double(clock.nsecsElapsed()) / 1e6);

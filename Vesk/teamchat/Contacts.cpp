@@ -60,12 +60,6 @@ TeamContact personContact(const QString& id, const Person& person)
 
 }  // namespace
 
-QHash<QString, TeamAvatar>& TeamChatModel::faces()
-{
-    static QHash<QString, TeamAvatar> table;
-    return table;
-}
-
 QString TeamChatModel::seatName(const std::optional<Mission>& mission)
 {
     if (!mission) return QStringLiteral("Agent");

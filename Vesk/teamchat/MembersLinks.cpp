@@ -5,6 +5,7 @@
 #include "agents/SourcesLabel.h"
 #include "app/Mirel.h"
 #include "app/Palette.h"
+#include "teamchat/TeamChatCaches.h"
 #include "teamchat/TeamChatModel.h"
 
 #include <QRegularExpression>
@@ -68,9 +69,9 @@ QList<TeamChatModel::Member> TeamChatModel::members(const ChatID& chat, const Ag
 
 Mentions::Names TeamChatModel::mentions(const ChatID& chat, const AgentStore& store)
 {
-    // Asked at every redraw of every bubble, so kept once per chat for the
-    // process's life; later members are highlighted after a restart.
-    static QHash<ChatID, Mentions::Names> cache;
+    // Asked at every redraw of every bubble, so kept once per chat; later
+    // members are highlighted once the caches are emptied (at a restart).
+    QHash<ChatID, Mentions::Names>& cache = caches().mentions;
     const auto it = cache.constFind(chat);
     if (it != cache.cend()) return *it;
     Mentions::Names names;

@@ -1,5 +1,5 @@
 // The chat list: one row per chat with its preview, unread count and state,
-// kept in a one-entry cache; the dock's badge; whether a chat is still busy.
+// kept in the caches' one list entry; the dock's badge; whether a chat is still busy.
 #include "agents/AgentStore.h"
 #include "app/Clock.h"
 #include "app/Mirel.h"
@@ -8,69 +8,136 @@
 #include "app/ChatDates.h"
 #include "teamchat/GroupTurns.h"
 #include "teamchat/TeamChat.h"
+#include "teamchat/TeamChatCaches.h"
 #include "teamchat/TeamChatModel.h"
 
 #include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
 
-namespace TeamChatModel {
-void forgetThreads();  // Threads.cpp
-}
-
 namespace {
 
-struct ListKey {
-    RunTable runs;
-    QList<Agent> missions;
-    QList<Agent> archived;
-    QList<bool> paused;
-    QString mirel;
-    QStringList pins;
-    QSet<QString> muted;
-    QSet<QString> hidden;
-    bool operator==(const ListKey&) const = default;
+using ListKey = TeamChatCaches::ListKey;
+
+// A row's preview, sender and date come from its chat's newest line that says
+// something: a reply no longer working, else the user's message. A row reads
+// its chat's runs newest first, never its whole thread, and reads a run's
+// files only for the line it previews. `seen` once that line is found.
+struct Newest {
+    bool seen = false;
+    void reply(TeamChatSummary& row, const Run& run, const std::optional<QString>& sender, bool hideNotes)
+    {
+        seen = true;
+        row.fromYou = false;
+        row.from = sender;
+        if (hideNotes && row.from == QLatin1String("Meeting notes")) row.from.reset();
+        if (run.status == QLatin1String("done"))
+            row.preview = TeamChatModel::plain(run.result().value_or(QString()));
+        else
+            row.preview = TeamChatModel::failure(run).value_or(QStringLiteral("Something went wrong"));
+        row.date = run.date();
+    }
+    void mine(TeamChatSummary& row, const Run& run)
+    {
+        seen = true;
+        row.fromYou = true;
+        row.from.reset();
+        row.preview = TeamChatModel::plain(TeamChatModel::splitQuote(run.question).rest);
+        row.date = run.date();
+    }
 };
 
-struct ListCache {
-    ListKey key;
-    QList<TeamChatSummary> rows;
-};
-
-std::optional<ListCache>& listCache()
+bool working(const Run& run)
 {
-    static std::optional<ListCache> cache;
-    return cache;
+    return run.status == QLatin1String("working");
+}
+
+// A reply counts as unread once finished and not yet seen.
+bool unread(const Run& run)
+{
+    return run.status == QLatin1String("done") && !run.seen;
 }
 
 // Preview, sender, date and unread count from a chat's lines.
 void fillFromLines(TeamChatSummary& row, const QList<TeamLine>& lines, bool hideNotes)
 {
-    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+    Newest newest;
+    for (auto it = lines.crbegin(); it != lines.crend() && !newest.seen; ++it) {
         const TeamLine& line = *it;
-        if (line.kind == TeamLine::Kind::theirs && line.run.status != QLatin1String("working")) {
-            row.fromYou = false;
-            row.from = line.sender;
-            if (hideNotes && row.from == QLatin1String("Meeting notes")) row.from.reset();
-            if (line.run.status == QLatin1String("done"))
-                row.preview = TeamChatModel::plain(line.run.result().value_or(QString()));
-            else
-                row.preview = TeamChatModel::failure(line.run).value_or(QStringLiteral("Something went wrong"));
-            row.date = line.run.date();
-            break;
+        if (line.kind == TeamLine::Kind::theirs && !working(line.run)) newest.reply(row, line.run, line.sender, hideNotes);
+        else if (line.kind == TeamLine::Kind::mine) newest.mine(row, line.run);
+    }
+    int count = 0;
+    for (const TeamLine& line : lines)
+        if (line.kind == TeamLine::Kind::theirs && unread(line.run)) ++count;
+    row.unread = count;
+}
+
+// A mission's chat holds its own reports (pulls without a `satellite` file) as
+// replies and every other run as the user's message and its reply, in run order.
+void fillMission(TeamChatSummary& row, const Agent& agent, const AgentStore& store)
+{
+    const std::optional<Mission>& mission = agent.mission;
+    const QString seat = TeamChatModel::seatName(mission);
+    const bool team = mission && mission->satellites && !mission->satellites->isEmpty();
+    auto ownReport = [](const Run& run) { return !TeamChatModel::file(run.dir, QStringLiteral("satellite")); };
+    Newest newest;
+    int count = 0;
+    // Newest first.
+    for (const Run& run : store.runs().value(agent.name)) {
+        if (run.isReport()) {
+            const bool counts = unread(run);
+            if ((newest.seen || working(run)) && !counts) continue;
+            if (!ownReport(run)) continue;
+            if (counts) ++count;
+            if (!newest.seen && !working(run)) newest.reply(row, run, seat, false);
+            continue;
         }
-        if (line.kind == TeamLine::Kind::mine) {
-            row.fromYou = true;
-            row.from.reset();
-            row.preview = TeamChatModel::plain(TeamChatModel::splitQuote(line.run.question).rest);
-            row.date = line.run.date();
-            break;
+        if (unread(run)) ++count;
+        if (newest.seen) continue;
+        if (working(run)) {
+            newest.mine(row, run);
+            continue;
+        }
+        const auto to = team ? TeamChatModel::file(run.dir, QStringLiteral("to")) : std::nullopt;
+        newest.reply(row, run, to ? *to : seat, false);
+    }
+    row.unread = count;
+}
+
+// The assistant's chat: its conversations in order, a brief as a reply alone,
+// every other turn as the user's message and the assistant's reply.
+void fillMirel(TeamChatSummary& row, const AgentStore& store)
+{
+    const QList<Conversation> conversations = TeamChatModel::mirelConversations(store);
+    Newest newest;
+    int count = 0;
+    for (auto c = conversations.crbegin(); c != conversations.crend(); ++c) {
+        for (auto run = c->turns.crbegin(); run != c->turns.crend(); ++run) {
+            if (unread(*run)) ++count;
+            if (newest.seen) continue;
+            const bool brief = run->kind == QLatin1String("brief");
+            if (!working(*run)) newest.reply(row, *run, brief ? std::optional<QString>(QStringLiteral("Brief")) : std::nullopt, true);
+            else if (!brief) newest.mine(row, *run);
         }
     }
-    int unread = 0;
-    for (const TeamLine& line : lines)
-        if (line.kind == TeamLine::Kind::theirs && line.run.status == QLatin1String("done") && !line.run.seen) ++unread;
-    row.unread = unread;
+    row.unread = count;
+}
+
+// A meeting: its notes first, then the user's messages and the assistant's replies.
+void fillMeeting(TeamChatSummary& row, const Conversation& meeting)
+{
+    Newest newest;
+    int count = 0;
+    for (qsizetype i = meeting.turns.size() - 1; i >= 0; --i) {
+        const Run& run = meeting.turns[i];
+        if (unread(run)) ++count;
+        if (newest.seen) continue;
+        const QString sender = i == 0 ? QStringLiteral("Meeting notes") : Mirel::name();
+        if (!working(run)) newest.reply(row, run, sender, true);
+        else if (i > 0) newest.mine(row, run);
+    }
+    row.unread = count;
 }
 
 void mark(TeamChatSummary& row, const TeamChatState& state)
@@ -89,7 +156,7 @@ QList<TeamChatSummary> buildSummaries(const AgentStore& store, const TeamChatSta
         row.id = ChatID::mirel();
         row.title = Mirel::name();
         row.avatar = TeamAvatar::mirel();
-        fillFromLines(row, TeamChatModel::thread(row.id, store), true);
+        fillMirel(row, store);
         for (const Run& run : store.runs().value(QStringLiteral("chat"))) {
             const bool chatRun = !run.kind || (*run.kind != QLatin1String("board") && *run.kind != QLatin1String("dm"));
             if (chatRun && run.status == QLatin1String("working")) row.working = true;
@@ -103,7 +170,7 @@ QList<TeamChatSummary> buildSummaries(const AgentStore& store, const TeamChatSta
         row.id = ChatID::mission(agent.name);
         row.title = agent.title();
         row.avatar = TeamChatModel::avatar(agent);
-        fillFromLines(row, TeamChatModel::thread(row.id, store), false);
+        fillMission(row, agent, store);
         row.working = store.working(agent);
         row.paused = AgentStore::away(agent).has_value();
         mark(row, state);
@@ -124,7 +191,7 @@ QList<TeamChatSummary> buildSummaries(const AgentStore& store, const TeamChatSta
         row.id = ChatID::meeting(meeting.id);
         row.title = TeamChatModel::meetingTitle(meeting);
         row.avatar = TeamAvatar::symbol(QStringLiteral("person.3.fill"), Palette::lead());
-        fillFromLines(row, TeamChatModel::thread(row.id, store), true);
+        fillMeeting(row, meeting);
         row.working = meeting.working();
         mark(row, state);
         rows << row;
@@ -150,17 +217,11 @@ QList<TeamChatSummary> TeamChatModel::summaries(const AgentStore& store, const T
                 state.pins(), state.muted(), state.archivedChats()};
     key.paused.reserve(key.missions.size());
     for (const Agent& agent : key.missions) key.paused << AgentStore::away(agent).has_value();
-    auto& cache = listCache();
+    std::optional<TeamChatCaches::List>& cache = caches().list;
     if (cache && cache->key == key) return cache->rows;
     QList<TeamChatSummary> rows = buildSummaries(store, state);
-    cache = ListCache{std::move(key), rows};
+    cache = TeamChatCaches::List{std::move(key), rows};
     return rows;
-}
-
-void TeamChatModel::forgetCaches()
-{
-    listCache().reset();
-    forgetThreads();
 }
 
 int TeamChatModel::badgeCount(const AgentStore& store)

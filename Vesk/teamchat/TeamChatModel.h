@@ -21,12 +21,16 @@
 #include <optional>
 
 class AgentStore;
+class TeamChatCaches;
 class TeamChatState;
 
 // Team chat keeps no store of its own: contacts, chats, threads, list rows and
 // context texts are derived here from the agent store's published runs and the
-// people roster. Main thread only; the caches live for the whole process.
+// people roster. Main thread only; what is kept between calls lives in caches().
 namespace TeamChatModel {
+
+// Threads, the chat list, faces and mention names kept between calls.
+TeamChatCaches& caches();
 
 // --- contacts and seats ------------------------------------------------------------------
 QList<TeamContact> contacts(const AgentStore& store);
@@ -38,8 +42,6 @@ QString seatName(const std::optional<Mission>& mission);
 QString via(const QString& channel);
 // The mission agents sorted by title (case-insensitive, in the user's language).
 QList<Agent> missions(const AgentStore& store);
-// Sender name → avatar, filled while group threads are built; read by the bubbles.
-QHash<QString, TeamAvatar>& faces();
 
 // --- direct chats, the assistant's conversations, meetings ----------------------------
 QList<Conversation> directMessages(const AgentStore& store);
@@ -117,9 +119,6 @@ int badgeCount(const AgentStore& store);
 bool busy(const ChatID& chat, const AgentStore& store, const TeamChatState& state);
 // Today the clock time, within the week the abbreviated weekday, else day and abbreviated month.
 QString listTime(const QDateTime& date);
-
-// Empties the thread and list caches, so the next call builds afresh (benchmarks).
-void forgetCaches();
 
 // --- context texts ----------------------------------------------------------------------
 QString dmContext(const TeamContact& contact, const AgentStore& store, const QList<TeamContact>& group = {});

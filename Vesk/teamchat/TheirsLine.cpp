@@ -3,6 +3,7 @@
 #include "app/Clock.h"
 #include "app/Mirel.h"
 #include "base/Text.h"
+#include "teamchat/TeamChatCaches.h"
 #include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/TeamReactions.h"
@@ -36,7 +37,7 @@ TeamAvatar TheirsLine::avatarOf(const QString& sender, const QColor& color, cons
 {
     if (sender == Mirel::name()) return TeamAvatar::mirel();
     if (chat.kind == ChatID::Kind::dm) {
-        const auto& faces = TeamChatModel::faces();
+        const auto& faces = TeamChatModel::caches().faces;
         if (const auto it = faces.constFind(sender); it != faces.constEnd()) return *it;
     }
     return TeamAvatar::initialOf(sender, color);

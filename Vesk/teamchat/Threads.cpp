@@ -3,6 +3,7 @@
 #include "agents/AgentStore.h"
 #include "app/Mirel.h"
 #include "app/Palette.h"
+#include "teamchat/TeamChatCaches.h"
 #include "teamchat/TeamChatModel.h"
 
 #include <QFileInfo>
@@ -10,23 +11,7 @@
 
 namespace {
 
-struct ThreadKey {
-    QList<Run> runs;
-    std::optional<Mission> mission;
-    QString mirel;
-    bool operator==(const ThreadKey&) const = default;
-};
-
-struct Cached {
-    ThreadKey key;
-    QList<TeamLine> lines;
-};
-
-QHash<ChatID, Cached>& threadCache()
-{
-    static QHash<ChatID, Cached> cache;
-    return cache;
-}
+using ThreadKey = TeamChatCaches::ThreadKey;
 
 ThreadKey keyFor(const ChatID& chat, const AgentStore& store)
 {
@@ -134,7 +119,7 @@ QList<TeamLine> directThread(const QString& id, const AgentStore& store)
     const qsizetype pairs = std::min(chat->members.size(), chat->convs.size());
     for (qsizetype i = 0; i < pairs; ++i) {
         const TeamContact& contact = chat->members[i];
-        TeamChatModel::faces().insert(contact.name, contact.avatar);
+        TeamChatModel::caches().faces.insert(contact.name, contact.avatar);
         for (const Run& run : chat->convs[i].turns) byFolder.insert(run.dir, contact);
     }
     for (const QList<Run>& round : TeamChatModel::rounds(*chat)) {
@@ -205,20 +190,13 @@ QList<TeamLine> buildThread(const ChatID& chat, const AgentStore& store)
 QList<TeamLine> TeamChatModel::thread(const ChatID& chat, const AgentStore& store)
 {
     ThreadKey key = keyFor(chat, store);
-    auto& cache = threadCache();
+    auto& cache = caches().threads;
     const auto it = cache.constFind(chat);
     if (it != cache.cend() && it->key == key) return it->lines;
     QList<TeamLine> lines = buildThread(chat, store);
     cache.insert(chat, {std::move(key), lines});
     return lines;
 }
-
-namespace TeamChatModel {
-void forgetThreads()
-{
-    threadCache().clear();
-}
-}  // namespace TeamChatModel
 
 QList<Run> TeamChatModel::runs(const QList<TeamLine>& lines)
 {

@@ -8,6 +8,7 @@
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatModel.h"
 
+#include <QJsonArray>
 #include <gtest/gtest.h>
 
 namespace {
@@ -126,6 +127,90 @@ TEST(Summaries, PinnedOrderAndUndatedRowsLast)
     QStringList order;
     for (const TeamChatSummary& row : TeamChatModel::summaries(store)) order << row.id.key();
     EXPECT_EQ(order, (QStringList{"mission:mission-b", "mirel", "mission:mission-a", "mission:mission-e", "mission:mission-f"}));
+}
+
+namespace {
+
+// What a row says, read from its chat's thread: the newest reply that is no
+// longer working, else the user's message, and the finished replies not seen.
+QString fromThread(const QList<TeamLine>& lines, bool hideNotes)
+{
+    QString newest = "nothing";
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        if (it->kind == TeamLine::Kind::theirs && it->run.status != "working") {
+            const QString from = hideNotes && it->sender == "Meeting notes" ? "-" : it->sender.value_or("-");
+            newest = "them " + it->run.id + " " + from;
+            break;
+        }
+        if (it->kind == TeamLine::Kind::mine) {
+            newest = "me " + it->run.id;
+            break;
+        }
+    }
+    int unread = 0;
+    for (const TeamLine& line : lines)
+        if (line.kind == TeamLine::Kind::theirs && line.run.status == "done" && !line.run.seen) ++unread;
+    return newest + " | " + QString::number(unread);
+}
+
+QString fromRow(const TeamChatSummary& row)
+{
+    const QString id = row.date ? row.date->toString("yyyyMMdd-HHmmss") : "?";
+    const QString newest = !row.date ? "nothing" : row.fromYou ? "me " + id : "them " + id + " " + row.from.value_or("-");
+    return newest + " | " + QString::number(row.unread);
+}
+
+}  // namespace
+
+// The list reads a chat's runs newest first instead of building its thread;
+// every row must still say what its thread's newest line says.
+TEST(Summaries, EveryRowSaysWhatItsThreadSays)
+{
+    ChatData data;
+    data.agent("chat").agent("person-ann");
+    data.person("ann", DataFolder::personObject("ann", "Ann"));
+    // The assistant: a brief, a conversation, a newer turn still working.
+    data.chatRun("chat", "20260301-070000", "Brief", "done", QString("brief")).result("The brief");
+    data.chatRun("chat", "20260301-080000", "Hello").result("Hi").sessionID("s1");
+    data.chatRun("chat", "20260301-090000", "More?", "working").resume("s1").sessionID("s1");
+    // A meeting whose follow-up is still working: the follow-up previews.
+    data.chatRun("chat", "20260301-060000", "Board", "done", QString("board")).result("Notes").sessionID("b");
+    data.chatRun("chat", "20260301-061000", "And then?", "working").resume("b").sessionID("b");
+    // A team: the newest pull is a member's, a report is working, a chat goes to a member.
+    data.mission("mission-t", QJsonObject{{"title", "Team"}, {"satellites", QJsonArray{ChatData::satellite("ann")}}});
+    data.run("mission-t", "20260302-080000", "Pull").report("pull").result("Own");
+    data.chatRun("mission-t", "20260302-090000", "Ask").result("Answer").file("to", "ann\n").seen();
+    data.run("mission-t", "20260302-100000", "Pull").report("pull").result("Member's").satellite("ann");
+    data.run("mission-t", "20260302-110000", "Pull").kind("pull").status("working");
+    // A mission whose newest own report failed and an older one was seen.
+    data.mission("mission-f", QJsonObject{{"title", "Fail"}});
+    data.run("mission-f", "20260303-080000", "Pull").report("pull").result("Old").seen();
+    data.run("mission-f", "20260303-090000", "Pull").kind("pull").status("died");
+    // A mission whose only run is a member's pull: nothing to preview.
+    data.mission("mission-e", QJsonObject{{"title", "Empty"}, {"satellites", QJsonArray{ChatData::satellite("bo")}}});
+    data.run("mission-e", "20260304-080000", "Pull").report("pull").result("Not ours").satellite("bo");
+    // A mission chat whose newest turn works: the user's message previews.
+    data.mission("mission-w", QJsonObject{{"title", "Work"}});
+    data.run("mission-w", "20260305-080000", "Pull").report("pull").result("Report");
+    data.chatRun("mission-w", "20260305-090000", "Question", "working");
+    AgentStore& store = data.store();
+
+    const QList<TeamChatSummary> rows = TeamChatModel::summaries(store);
+    ASSERT_EQ(rows.size(), 6);
+    for (const TeamChatSummary& row : rows) {
+        const bool hideNotes = row.id.kind == ChatID::Kind::mirel || row.id.kind == ChatID::Kind::meeting;
+        EXPECT_EQ(fromRow(row), fromThread(TeamChatModel::thread(row.id, store), hideNotes)) << row.id.key().toStdString();
+    }
+    QStringList said;
+    for (const TeamChatSummary& row : rows) said << row.id.key() + " " + fromRow(row);
+    EXPECT_EQ(said, (QStringList{
+                        "mirel me 20260301-090000 | 2",
+                        "mission:mission-w me 20260305-090000 | 1",
+                        "mission:mission-f them 20260303-090000 Agent | 0",
+                        "mission:mission-t them 20260302-090000 ann | 1",
+                        "meeting:20260301-060000 me 20260301-061000 | 1",
+                        "mission:mission-e nothing | 0",
+                    }));
 }
 
 TEST(Summaries, TheListIsCachedUntilTheRunsOrTheMarksChange)

@@ -4,6 +4,7 @@
 #include "app/Palette.h"
 #include "support/FakeClock.h"
 #include "teamchat/ChatData.h"
+#include "teamchat/TeamChatCaches.h"
 #include "teamchat/TeamChatModel.h"
 
 #include <QJsonObject>
@@ -124,13 +125,13 @@ TEST(Threads, GroupChatRoundsSkipMembersWhoPassed)
     data.chatRun("chat", "20260301-080200", "Quiet?").file("round", "r3").resume("c").sessionID("c").file("pass", "");
     data.chatRun("person-ann", "20260301-080201", "Quiet?").file("round", "r3").resume("a").sessionID("a").file("pass", "");
     AgentStore& store = data.store();
-    TeamChatModel::faces().clear();
+    TeamChatModel::caches().clear();
     const auto lines = TeamChatModel::thread(ChatID::dm("group-0000000a"), store);
     EXPECT_EQ(shape(lines), (QStringList{"day 03-01 08:00:00", "me 20260301-080000", "them 20260301-080000 Mirel",
                                          "them 20260301-080002 Ann", "me 20260301-080100", "them 20260301-080100 Mirel",
                                          "me 20260301-080200"}));
-    EXPECT_EQ(TeamChatModel::faces().value("Ann"), TeamChatModel::memberContact("person:ann", store)->avatar);
-    EXPECT_EQ(TeamChatModel::faces().value("Mirel"), TeamAvatar::mirel());
+    EXPECT_EQ(TeamChatModel::caches().faces.value("Ann"), TeamChatModel::memberContact("person:ann", store)->avatar);
+    EXPECT_EQ(TeamChatModel::caches().faces.value("Mirel"), TeamAvatar::mirel());
     EXPECT_EQ(colourOf(lines, "20260301-080000"), Palette::chat());
     EXPECT_EQ(colourOf(lines, "20260301-080002"), Palette::member());
 }

@@ -319,9 +319,10 @@ void TheirsBubble::apply(const TheirsLine& line)
                          BubbleParts::hiddenRun(line.time) + QStringLiteral("</span></span>"));
     }
     if (markdown) {
+        // Names first: each of text and names lays the document out anew.
+        m_markdown->setMentions(line.names);
         m_markdown->setText(*line.result);
         m_markdown->setSourceFile(line.run.file(QStringLiteral("result.md")));
-        m_markdown->setMentions(line.names);
         m_ownLine = !m_markdown->endsInText();
         m_markdown->setTrailer(m_ownLine ? StyledText{} : trailer(line.time));
     }
