@@ -1,6 +1,7 @@
 #include "teamchat/TeamChatCaches.h"
 
 #include "teamchat/TeamChatModel.h"
+#include "base/Owner.h"
 
 void TeamChatCaches::clear()
 {
@@ -12,7 +13,5 @@ void TeamChatCaches::clear()
 
 TeamChatCaches& TeamChatModel::caches()
 {
-    // The program's one set until the owner of its long-lived objects holds it.
-    static TeamChatCaches set;
-    return set;
+    return Owner::current().get<TeamChatCaches>([] { return new TeamChatCaches; });
 }
