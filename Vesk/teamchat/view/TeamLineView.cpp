@@ -24,26 +24,11 @@ QString TeamLineView::dayText(const QDateTime& date)
 }
 
 TeamLineView::TeamLineView(const TeamLine& line, const ChatID& chat, AgentStore& store, TeamChatState& state,
-                           bool group, QWidget* parent, bool deferred)
-    : QWidget(parent), m_line(line), m_chat(chat), m_store(store), m_state(state), m_group(group)
+                           bool group, QWidget* parent)
+    : QWidget(parent), m_line(line)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(0);
-    const bool bubble = line.kind == TeamLine::Kind::mine || line.kind == TeamLine::Kind::theirs;
-    if (deferred && bubble) {
-        layout->setContentsMargins(0, 0, 0, 0);
-        setFixedHeight(estimatedHeight);
-        return;
-    }
-    build();
-}
-
-void TeamLineView::build()
-{
-    if (m_built) return;
-    m_built = true;
-    const TeamLine& line = m_line;
-    auto* layout = static_cast<QVBoxLayout*>(this->layout());
     switch (line.kind) {
     case TeamLine::Kind::day: {
         layout->setContentsMargins(0, 14, 0, 6);
@@ -77,25 +62,18 @@ void TeamLineView::build()
     }
     case TeamLine::Kind::mine:
         layout->setContentsMargins(0, 0, 0, 0);
-        setMinimumHeight(0);
-        setMaximumHeight(QWIDGETSIZE_MAX);
-        m_mine = new MineBubble(line.run, line.label, m_chat, m_store, m_state, this);
+        m_mine = new MineBubble(line.run, line.label, chat, store, state, this);
         layout->addWidget(m_mine);
-        m_mine->show();
         break;
     case TeamLine::Kind::theirs:
         layout->setContentsMargins(0, 0, 0, 0);
-        setMinimumHeight(0);
-        setMaximumHeight(QWIDGETSIZE_MAX);
-        m_theirs = new TheirsBubble(line.run, line.sender, line.color, line.report, m_group, m_chat, m_store, m_state, this);
+        m_theirs = new TheirsBubble(line.run, line.sender, line.color, line.report, group, chat, store, state, this);
         layout->addWidget(m_theirs);
-        m_theirs->show();
         break;
     }
 }
 
 void TeamLineView::setGroup(bool group)
 {
-    m_group = group;
     if (m_theirs) m_theirs->setGroup(group);
 }

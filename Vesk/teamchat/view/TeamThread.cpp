@@ -21,7 +21,6 @@
 #include "ui/Divider.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -34,8 +33,6 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
@@ -228,10 +225,7 @@ TeamThread::TeamThread(const ChatID& chat, AgentStore& store, TeamChatState& sta
 
     // Stay at the bottom as content grows, unless the user scrolled up.
     QScrollBar* bar = m_scroll->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
-        if (!m_building) m_pinned = value >= bar->maximum() - 2;
-        buildInView();
-    });
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { m_pinned = value >= bar->maximum() - 2; });
     connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int max) {
         if (m_pinned) bar->setValue(max);
     });
@@ -282,7 +276,6 @@ void TeamThread::refresh()
     if (m_window.isEmpty()) fillIntro();
     syncQueued();
     syncRows();
-    buildInView();
     const bool busy = TeamChatModel::busy(m_chat, m_store, m_state);
     m_composer->setBusy(busy);
     m_composer->setPlaceholder(placeholder(m_who, busy, m_chat, m_state.freshMirel()));
@@ -338,7 +331,7 @@ void TeamThread::syncRows()
     m_column->addWidget(m_intro, 0, Qt::AlignHCenter | Qt::AlignTop);
     for (const TeamLine& line : m_window) {
         TeamLineView*& row = m_rows[line.id()];
-        if (!row) row = new TeamLineView(line, m_chat, m_store, m_state, m_group, m_content, true);
+        if (!row) row = new TeamLineView(line, m_chat, m_store, m_state, m_group, m_content);
         m_column->addWidget(row);
     }
     for (QueuedBubble* bubble : m_queued) m_column->addWidget(bubble);
@@ -380,54 +373,6 @@ void TeamThread::toBottom()
     bar->setValue(bar->maximum());
 }
 
-void TeamThread::buildInView()
-{
-    if (m_building) return;
-    m_building = true;
-    QScrollBar* bar = m_scroll->verticalScrollBar();
-    // The newest rows are built whatever the view's size says yet: a thread
-    // asked for its rows before it is shown has them.
-    constexpr qsizetype alwaysBuilt = 8;
-    for (qsizetype i = std::max<qsizetype>(0, m_window.size() - alwaysBuilt); i < m_window.size(); ++i)
-        if (TeamLineView* row = m_rows.value(m_window[i].id())) row->build();
-    // Sizes settle now, not at the next turn of the loop: what is built must
-    // be placed before it paints. The column first, then the scroll area that
-    // fits the column and sets the scroll range.
-    auto settle = [this] {
-        for (QObject* receiver : {static_cast<QObject*>(m_content), static_cast<QObject*>(m_scroll->viewport()),
-                                  static_cast<QObject*>(m_scroll)})
-            QCoreApplication::sendPostedEvents(receiver, QEvent::LayoutRequest);
-        m_column->activate();
-    };
-    for (int round = 0; round < 64; ++round) {
-        settle();
-        const int view = std::max(1, m_scroll->viewport()->height());
-        const int top = bar->value() - view / 2;
-        const int bottom = bar->value() + view + view / 2;
-        QList<TeamLineView*> due;
-        TeamLineView* anchor = nullptr;
-        int anchorAt = 0;
-        for (const TeamLine& line : std::as_const(m_window)) {
-            TeamLineView* row = m_rows.value(line.id());
-            if (!row) continue;
-            const QRect place = row->geometry();
-            if (!row->isBuilt()) {
-                if (place.bottom() >= top && place.top() <= bottom) due << row;
-            } else if (!anchor && place.bottom() >= bar->value()) {
-                anchor = row;
-                anchorAt = place.top() - bar->value();
-            }
-        }
-        if (due.isEmpty()) break;
-        for (TeamLineView* row : std::as_const(due)) row->build();
-        settle();
-        // Rows built above the view grow it: keep the line the user reads where it was.
-        if (m_pinned) bar->setValue(bar->maximum());
-        else if (anchor) bar->setValue(anchor->y() - anchorAt);
-    }
-    m_building = false;
-}
-
 void TeamThread::publishWidth()
 {
     const double width = m_scroll->viewport()->width();
@@ -444,10 +389,7 @@ bool TeamThread::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_scroll->viewport()) {
         switch (event->type()) {
-        case QEvent::Resize:
-            publishWidth();
-            buildInView();
-            break;
+        case QEvent::Resize: publishWidth(); break;
         case QEvent::DragEnter: {
             auto* drag = static_cast<QDragEnterEvent*>(event);
             if (drag->mimeData()->hasUrls()) drag->acceptProposedAction();

@@ -27,8 +27,7 @@ class TypingLabel;
 // The conversation of one chat: a header with its avatar, name and state, the
 // newest lines in a scroll view kept at the bottom, and the composer's place at
 // the foot. Lines are keyed rows made once and updated in place, so a refresh or
-// a reaction keeps selections, open pop-overs and the scroll position. A row
-// is built when it comes near the view; until then it holds its place.
+// a reaction keeps selections, open pop-overs and the scroll position.
 class TeamThread : public QWidget {
     Q_OBJECT
 public:
@@ -99,9 +98,6 @@ private:
     void syncQueued();
     void publishWidth();
     void toBottom();
-    // Builds the rows in and near the view, newest first, keeping in place
-    // what the user sees; runs before the rows brought into view paint.
-    void buildInView();
     Watched watched() const;
 
     ChatID m_chat;
@@ -112,7 +108,6 @@ private:
     bool m_group = false;
     Watched m_watched;
     bool m_pinned = true;
-    bool m_building = false;
     int m_scrolls = 0;
     QTimer m_rescroll;
 

@@ -253,67 +253,6 @@ TEST(TeamThread, ShowsEarlierKeepsRowsAndScrollsToTheNewest)
     state.setAttachment(std::nullopt);
 }
 
-// A long thread builds the rows in and near its view; a scroll builds the rows it
-// brings near before they paint, and what the user reads stays where it was.
-TEST(TeamThread, BuildsOnlyTheRowsNearTheViewAndTheRestAsTheyScrollIn)
-{
-    ChatData data;
-    data.agent("chat");
-    for (int i = 0; i < 22; ++i)
-        data.chatRun("chat", QString("20260310-09%1").arg(i, 2, 10, QChar('0')) + "00", QString("Question %1").arg(i))
-            .result(QString("Answer %1\n\nwith a second paragraph").arg(i));
-    AgentStore& store = data.store();
-    TeamThread thread(ChatID::mirel(), store, TeamChat::state());
-    thread.resize(700, 420);
-    thread.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&thread));
-
-    auto built = [&] {
-        QList<bool> out;
-        for (TeamLineView* row : thread.rows()) out << row->isBuilt();
-        return out;
-    };
-    const QList<TeamLineView*> rows = thread.rows();
-    ASSERT_EQ(rows.size(), 41);
-    EXPECT_TRUE(thread.atBottom());
-    EXPECT_TRUE(built().last());
-    EXPECT_TRUE(rows.last()->theirs());
-    EXPECT_FALSE(built()[1]) << "a row far above the view waits";
-    EXPECT_FALSE(rows[1]->mine() || rows[1]->theirs());
-    const int waiting = int(built().count(false));
-    EXPECT_GT(waiting, 10);
-
-    // Every row the view shows is built, now and after scrolling.
-    QScrollBar* bar = thread.scrollArea()->verticalScrollBar();
-    auto shownAreBuilt = [&] {
-        const QRect view(0, bar->value(), thread.scrollArea()->viewport()->width(), thread.scrollArea()->viewport()->height());
-        for (TeamLineView* row : thread.rows())
-            if (row->geometry().intersects(view) && !row->isBuilt()) return false;
-        return true;
-    };
-    EXPECT_TRUE(shownAreBuilt());
-    // Up by a view: the row at the top of the view keeps its place on screen.
-    const int step = thread.scrollArea()->viewport()->height();
-    bar->setValue(bar->value() - step);
-    TeamLineView* top = nullptr;
-    for (TeamLineView* row : thread.rows())
-        if (row->geometry().bottom() >= bar->value()) {
-            top = row;
-            break;
-        }
-    ASSERT_TRUE(top);
-    const int onScreen = top->y() - bar->value();
-    EXPECT_TRUE(shownAreBuilt());
-    bar->setValue(bar->value() - step);
-    EXPECT_TRUE(shownAreBuilt());
-    EXPECT_EQ(top->y() - bar->value(), onScreen + step) << "built rows above moved what the user reads";
-    bar->setValue(0);
-    EXPECT_TRUE(shownAreBuilt());
-    EXPECT_TRUE(built()[1]);
-    EXPECT_TRUE(rows[1]->mine() || rows[1]->theirs());
-    EXPECT_LT(int(built().count(false)), waiting);
-}
-
 TEST(TeamThread, EmptyThreadShowsTheIntroAndTheProfileButtonTogglesThePane)
 {
     ChatData data;
