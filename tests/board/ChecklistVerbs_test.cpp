@@ -87,6 +87,9 @@ TEST(ChecklistVerbs, ARunPastItsLimitIsARefusalThatSaysSo)
     ASSERT_TRUE(settle(board));
     board.setTimeLimit(300);
     board.act({"done", "2"});
+    // Only the verb runs against the short limit: the read that follows it must not
+    // also run out of time on a busy machine.
+    board.setTimeLimit(60000);
     ASSERT_TRUE(settle(board));
     ASSERT_EQ(alerts.shown().size(), 1);
     EXPECT_EQ(alerts.shown().first().informative, ChecklistModel::timedOutText());
