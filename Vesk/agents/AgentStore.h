@@ -260,7 +260,7 @@ public:
     void rate(const Run& run, const QString& rating)
     {
         m_operations.rate(run, rating);
-        Q_EMIT rated(run.dir);
+        Q_EMIT rated(run.dir());
     }
     void archive(const Agent& agent) { m_operations.archive(agent); }
     void unarchive(const Agent& agent) { m_operations.unarchive(agent); }

@@ -140,16 +140,16 @@ void Operations::markSeen(const QList<Run>& runs)
         if (run.status == QLatin1String("done") && !run.seen) marked << run;
     if (marked.isEmpty()) return;
     for (const Run& run : marked) {
-        putRunMarker(run.dir, QStringLiteral("seen"), {});
+        putRunMarker(run.dir(), QStringLiteral("seen"), {});
         // Finished runs come from the cache: read this one again.
-        m_runs.drop(run.dir);
+        m_runs.drop(run.dir());
     }
     refresh();
 }
 
 void Operations::rate(const Run& run, const QString& rating)
 {
-    putRunMarker(run.dir, QStringLiteral("rating"), (rating + QLatin1Char('\n')).toUtf8());
+    putRunMarker(run.dir(), QStringLiteral("rating"), (rating + QLatin1Char('\n')).toUtf8());
     Log::line(QStringLiteral("rated ") + run.id + QStringLiteral(": ") + rating);
     refresh();
 }
@@ -196,8 +196,8 @@ void Operations::deleteConversation(const Conversation& conversation)
 {
     for (const Run& turn : conversation.turns) {
         if (turn.status == QLatin1String("working")) continue;
-        if (m_sendToTrash) m_sendToTrash(turn.dir);
-        m_runs.drop(turn.dir);
+        if (m_sendToTrash) m_sendToTrash(turn.dir());
+        m_runs.drop(turn.dir());
     }
     refresh();
 }

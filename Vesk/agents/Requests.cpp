@@ -79,9 +79,9 @@ bool Requests::follow(const Conversation& conversation, const QString& text, Sta
         if (started) started(std::nullopt);
         return false;
     }
-    const QString agent = agentOfRunFolder(from->dir);
+    const QString agent = agentOfRunFolder(from->dir());
     EngineArgs args = EngineContract::follow(from->id, text);
-    args.add(imageArgs(std::nullopt, from->dir));
+    args.add(imageArgs(std::nullopt, from->dir()));
     args.add(modelArgs(agent.startsWith(QLatin1String("mission-")) ? QStringLiteral("agents") : QStringLiteral("chat")));
     launch(args, std::move(started));
     return true;

@@ -468,9 +468,17 @@ QList<QJsonObject> Run::tailEvents(qint64 maxBytes) const
     return parseEvents(QByteArrayView(bytes).sliced(firstLine + 1));
 }
 
+void Run::setDir(const QString& dir)
+{
+    const qsizetype slash = dir.lastIndexOf(QLatin1Char('/'));
+    const QString name = dir.mid(slash + 1);
+    // The name as `id` when they match, so the two share one string.
+    setDir(dir.left(slash + 1), name == id ? id : name);
+}
+
 size_t qHash(const Run& run, size_t seed)
 {
-    seed = qHashMulti(seed, run.id, run.dir, run.status, run.question, run.seen);
+    seed = qHashMulti(seed, run.id, run.dir(), run.status, run.question, run.seen);
     for (const auto* field : {&run.resume, &run.sessionID, &run.kind})
         seed = *field ? qHashMulti(seed, true, **field) : qHash(false, seed);
     return seed;

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringBuilder>
 #include <QStringList>
 #include <optional>
 
@@ -12,7 +13,6 @@
 // unreadable or malformed file answers nothing (or an empty list).
 struct Run {
     QString id;        // the folder name; begins with the local start time yyyyMMdd-HHmmss
-    QString dir;       // the run folder
     QString status;    // "working", "done", "died" or whatever word the engine wrote
     QString question;  // input.md, trimmed
     bool seen = false;
@@ -71,7 +71,22 @@ struct Run {
     // line is skipped, not the whole tail.
     QList<QJsonObject> tailEvents(qint64 maxBytes) const;
 
-    QString file(const QString& name) const { return dir + QLatin1Char('/') + name; }
+    // The run folder. Tens of thousands of runs are held at once, so each keeps
+    // its folder in two parts that other strings share: the agent's runs
+    // folder with its closing slash, and the folder's name (usually `id` itself).
+    QString dir() const { return m_parent % m_name; }
+    void setDir(const QString& dir);
+    void setDir(const QString& runsFolderSlash, const QString& name)
+    {
+        m_parent = runsFolderSlash;
+        m_name = name;
+    }
+
+    QString file(const QString& name) const { return m_parent % m_name % QLatin1Char('/') % name; }
+
+private:
+    QString m_parent;  // up to and with the last slash
+    QString m_name;
 };
 
 size_t qHash(const Run& run, size_t seed = 0);

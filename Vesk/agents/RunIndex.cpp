@@ -1,6 +1,7 @@
 #include "agents/RunIndex.h"
 
 #include "agents/RunReader.h"
+#include "platform/Heap.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,9 +13,6 @@
 #include <type_traits>
 #include <vector>
 #include <dirent.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 // What the background read works on and hands back: per folder, the names
 // to read and what was found for each.
@@ -105,6 +103,7 @@ void RunIndex::relist(Folder& folder, const QString& path, const FileStamp& stam
     keepListedNames(folder.waiting, present);
     keepListedNames(folder.arrived, present);
     keepListedNames(folder.dropped, present);
+    names.squeeze();
     folder.names = std::move(names);
     folder.dirty = true;
 }
@@ -136,7 +135,7 @@ QList<Run> RunIndex::loadFolder(const QString& path, int window, Unchanged uncha
     const QString prefix = path + QLatin1Char('/');
     auto read = [&](const QString& name) -> std::optional<Run> {
         ++m_counters.reads;
-        auto run = RunReader::readRun(name, prefix + name);
+        auto run = RunReader::readRunIn(prefix, name);
         if (!run) return std::nullopt;
         return intern(std::move(*run));
     };
@@ -234,7 +233,7 @@ void RunIndex::readLater(std::function<void()> arrived)
             const QString prefix = job.folder + QLatin1Char('/');
             for (const QString& name : std::as_const(job.names)) {
                 if (batch->cancelled) return;
-                job.runs.push_back(RunReader::readRun(name, prefix + name));
+                job.runs.push_back(RunReader::readRunIn(prefix, name));
             }
         }
         // The index waits for this thread before it goes, so the receiver is still there.
@@ -270,6 +269,8 @@ void RunIndex::arrive(const std::shared_ptr<Batch>& batch, size_t from)
             if (run && RunReader::finished(*run)) folder->arrived.insert(name, intern(std::move(*run)));
             run.reset();
         }
+        // An emptied set keeps its table; thousands of names' worth per folder.
+        if (folder->waiting.isEmpty()) folder->waiting = {};
         job = {};
     }
     if (at < batch->jobs.size()) {
@@ -280,11 +281,9 @@ void RunIndex::arrive(const std::shared_ptr<Batch>& batch, size_t from)
     const auto arrived = std::move(m_arrived);
     m_arrived = nullptr;
     if (arrived) arrived();
-#ifdef __GLIBC__
     // The read left its buffers free in the heaps, the reading thread's own
     // included; give whole free pages back rather than keep them resident.
-    ::malloc_trim(0);
-#endif
+    Heap::giveBackFree();
 }
 
 void RunIndex::drop(const QString& runDir)
@@ -316,5 +315,11 @@ Run RunIndex::intern(Run run)
     };
     share(run.status);
     if (run.kind) share(*run.kind);
+    // A mission asks the same thing run after run. Long questions are left
+    // alone, so what the set keeps alive stays small.
+    if (run.question.size() <= 256) {
+        if (const auto known = m_questions.constFind(run.question); known != m_questions.cend()) run.question = *known;
+        else if (m_questions.size() < 1024) m_questions.insert(run.question);
+    }
     return run;
 }

@@ -102,7 +102,8 @@ private:
     Run intern(Run run);
 
     QHash<QString, Folder> m_folders;
-    QSet<QString> m_words;  // status and kind words, shared by every run that has them
+    QSet<QString> m_words;      // status and kind words, shared by every run that has them
+    QSet<QString> m_questions;  // questions, shared likewise (a bounded number)
     Counters m_counters;
     std::unique_ptr<QThread> m_thread;
     std::shared_ptr<Batch> m_batch;

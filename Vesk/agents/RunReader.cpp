@@ -62,14 +62,14 @@ bool RunReader::finished(const Run& run)
     return !run.status.isEmpty() && run.status != working;
 }
 
-std::optional<Run> RunReader::readRun(const QString& id, const QString& dir)
+namespace {
+
+// The run's files, into a run whose id and folder are set.
+std::optional<Run> readInto(Run run)
 {
-    const QString base = dir + QLatin1Char('/');
+    const QString base = run.file(QString());
     auto question = RunFiles::word(base + QStringLiteral("input.md"));
     if (!question) return std::nullopt;
-    Run run;
-    run.id = id;
-    run.dir = dir;
     run.question = *question;
     // An empty status file is one the engine is still writing: the run goes on.
     const auto status = RunFiles::word(base + QStringLiteral("status"));
@@ -78,7 +78,7 @@ std::optional<Run> RunReader::readRun(const QString& id, const QString& dir)
         const auto pidText = RunFiles::word(base + QStringLiteral("pid"));
         if (pidText && !pidText->isEmpty()) {
             const auto pid = parsePid(*pidText);
-            if (pid && !running(*pid)) run.status = QStringLiteral("died");
+            if (pid && !RunReader::running(*pid)) run.status = QStringLiteral("died");
         }
     }
     run.seen = ::access(QFile::encodeName(base + QStringLiteral("seen")).constData(), F_OK) == 0;
@@ -86,6 +86,24 @@ std::optional<Run> RunReader::readRun(const QString& id, const QString& dir)
     run.sessionID = RunFiles::word(base + QStringLiteral("session_id"));
     run.kind = RunFiles::word(base + QStringLiteral("kind"));
     return run;
+}
+
+}  // namespace
+
+std::optional<Run> RunReader::readRun(const QString& id, const QString& dir)
+{
+    Run run;
+    run.id = id;
+    run.setDir(dir);
+    return readInto(std::move(run));
+}
+
+std::optional<Run> RunReader::readRunIn(const QString& runsFolderSlash, const QString& name)
+{
+    Run run;
+    run.id = name;
+    run.setDir(runsFolderSlash, name);
+    return readInto(std::move(run));
 }
 
 bool RunReader::running(qint64 pid)

@@ -239,7 +239,7 @@ struct StoreRefresh::Watch {
     void followGoing(const QString& name, const QList<Run>& now, bool retry)
     {
         QSet<QString> dirs;
-        for (const Run& run : now) dirs.insert(run.dir);
+        for (const Run& run : now) dirs.insert(run.dir());
         QHash<QString, bool>& mine = going[name];
         for (auto it = mine.begin(); it != mine.end();) {
             if (dirs.contains(it.key())) {
@@ -485,10 +485,10 @@ QList<StoreRefresh::EndedRun> StoreRefresh::endedRuns(const RunTable& before, co
         if (was == before.cend() || (was->constData() == it->constData() && was->size() == it->size())) continue;
         QSet<QString> wasWorking;
         for (const Run& run : *was)
-            if (run.status == workingWord) wasWorking.insert(run.dir);
+            if (run.status == workingWord) wasWorking.insert(run.dir());
         if (wasWorking.isEmpty()) continue;
         for (const Run& run : *it)
-            if (run.status != workingWord && wasWorking.contains(run.dir)) ended.append({it.key(), run});
+            if (run.status != workingWord && wasWorking.contains(run.dir())) ended.append({it.key(), run});
     }
     return ended;
 }

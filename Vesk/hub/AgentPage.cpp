@@ -277,7 +277,7 @@ QList<AgentPage::WorkLine> AgentPage::work() const
         if (const std::optional<QDateTime> date = r.date()) line.date = HubLabels::when(*date);
         if (const std::optional<double> cost = r.cost())
             line.fuel = QStringLiteral("· ") + (Fuel::inTokens() ? Fuel::count(r.tokens().value_or(0)) : HubLabels::dollars(*cost));
-        line.dir = r.dir;
+        line.dir = r.dir();
         out << line;
     }
     return out;

@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "base/Owner.h"
 #include "platform/AppInfo.h"
+#include "platform/Heap.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Instances.h"
 #include "shell/DeveloperModes.h"
@@ -61,6 +62,7 @@ void watchStalls(QObject* owner, qint64 forMs)
 
 int main(int argc, char** argv)
 {
+    Heap::keepLargeBlocksApart();
     Log::setDefaultUrl(Flavor::logUrl());
     QApplication app(argc, argv);
     // The settings, the store and the models live here: destroyed newest first, after

@@ -160,7 +160,7 @@ std::optional<TeamContact> TeamChatModel::memberContact(const QString& id, const
 std::optional<TeamContact> TeamChatModel::dmWith(const Conversation& conversation, const AgentStore& store)
 {
     if (conversation.turns.isEmpty()) return std::nullopt;
-    const auto identity = file(conversation.turns.first().dir, QStringLiteral("dm"));
+    const auto identity = file(conversation.turns.first().dir(), QStringLiteral("dm"));
     if (!identity) return std::nullopt;
     const QString& id = *identity;
     if (auto found = memberContact(id, store)) return found;

@@ -99,7 +99,7 @@ QString TeamChatModel::memberContext(const QString& seat, const Agent& mission, 
     std::optional<Run> latest;
     std::optional<QString> result;
     for (const Run& run : store.pulls(mission)) {
-        if (file(run.dir, QStringLiteral("satellite")) != seat || run.status != QLatin1String("done")) continue;
+        if (file(run.dir(), QStringLiteral("satellite")) != seat || run.status != QLatin1String("done")) continue;
         if ((result = run.result())) {
             latest = run;
             break;
@@ -181,31 +181,31 @@ std::optional<QString> TeamChatModel::groupNews(const DirectChat& chat, qsizetyp
     if (member < 0 || member >= chat.convs.size()) return std::nullopt;
     const QList<Run>& own = chat.convs[member].turns;
     QSet<QString> ownDirs;
-    for (const Run& run : own) ownDirs.insert(run.dir);
+    for (const Run& run : own) ownDirs.insert(run.dir());
     const std::optional<Run> lastRun = own.isEmpty() ? std::nullopt : std::optional<Run>(own.last());
 
     QHash<QString, QString> speaker;
     for (qsizetype i = 0; i < chat.convs.size() && i < chat.members.size(); ++i)
-        for (const Run& run : chat.convs[i].turns) speaker.insert(run.dir, chat.members[i].name);
+        for (const Run& run : chat.convs[i].turns) speaker.insert(run.dir(), chat.members[i].name);
 
     const QList<QList<Run>> rounds = TeamChatModel::rounds(chat);
     qsizetype lastRound = -1;
     for (qsizetype i = 0; i < rounds.size(); ++i)
         for (const Run& run : rounds[i])
-            if (ownDirs.contains(run.dir)) lastRound = i;
+            if (ownDirs.contains(run.dir())) lastRound = i;
 
     QStringList lines;
     for (qsizetype i = std::max<qsizetype>(lastRound, 0); i < rounds.size(); ++i) {
         const QList<Run>& r = rounds[i];
         if (r.isEmpty()) continue;
         const bool mine = i == lastRound;
-        if (file(r.first().dir, QStringLiteral("round")) != round && !mine)
+        if (file(r.first().dir(), QStringLiteral("round")) != round && !mine)
             lines << QStringLiteral("The user: ") + r.first().question;
         for (const Run& run : r) {
-            if (ownDirs.contains(run.dir) || run.status != QLatin1String("done")) continue;
+            if (ownDirs.contains(run.dir()) || run.status != QLatin1String("done")) continue;
             if (QFileInfo::exists(run.file(QStringLiteral("pass")))) continue;
             if (mine && lastRun && run.id <= lastRun->id) continue;
-            const QString name = speaker.value(run.dir, QStringLiteral("Someone"));
+            const QString name = speaker.value(run.dir(), QStringLiteral("Someone"));
             if (const auto cut = RunFiles::text(run.file(QStringLiteral("cut")))) {
                 if (cut->isEmpty()) continue;
                 lines << name + QStringLiteral(" (cut off): ") + *cut + QStringLiteral("...");

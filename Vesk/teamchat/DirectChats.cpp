@@ -52,7 +52,7 @@ QList<DirectChat> TeamChatModel::directChats(const AgentStore& store)
     for (const Conversation& c : directMessages(store)) {
         const auto party = dmWith(c, store);
         if (!party) continue;
-        if (const auto group = file(c.turns.first().dir, QStringLiteral("group"))) {
+        if (const auto group = file(c.turns.first().dir(), QStringLiteral("group"))) {
             groups[*group].append({*party, c});
             continue;
         }
@@ -116,7 +116,7 @@ QList<Run> TeamChatModel::reports(const AgentStore& store, const Agent& mission)
 {
     QList<Run> out;
     for (const Run& run : store.pulls(mission))
-        if (!file(run.dir, QStringLiteral("satellite"))) out << run;
+        if (!file(run.dir(), QStringLiteral("satellite"))) out << run;
     return out;
 }
 
@@ -125,7 +125,7 @@ QList<QList<Run>> TeamChatModel::rounds(const DirectChat& chat)
     QList<QList<Run>> out;
     QHash<QString, qsizetype> indexed;
     for (const Run& run : chat.turns()) {
-        if (const auto round = file(run.dir, QStringLiteral("round"))) {
+        if (const auto round = file(run.dir(), QStringLiteral("round"))) {
             const auto it = indexed.constFind(*round);
             if (it != indexed.cend()) {
                 out[*it].append(run);
@@ -188,7 +188,7 @@ std::optional<QString> DirectChat::home() const
         if (!earliest || c.turns.first().id < earliest->id) earliest = &c.turns.first();
     }
     if (!earliest) return std::nullopt;
-    return earliest->dir;
+    return earliest->dir();
 }
 
 std::optional<QString> DirectChat::icon() const

@@ -28,7 +28,7 @@ std::optional<Run> findRun(const AgentStore& store, const QString& agent, const 
 // The agent folder of a run folder <agents>/<agent>/runs/<id>.
 QString agentOf(const Run& run)
 {
-    return QFileInfo(QFileInfo(QFileInfo(run.dir).path()).path()).fileName();
+    return QFileInfo(QFileInfo(QFileInfo(run.dir()).path()).path()).fileName();
 }
 
 qsizetype position(const DirectChat& chat, const QString& contactID)
@@ -105,7 +105,7 @@ void next(const QString& groupID, AgentStore& store)
         QString agent;
         const QList<Run> own = chat->convs.value(index).turns;
         for (auto run = own.rbegin(); run != own.rend() && !resumable; ++run)
-            if (QFileInfo(run->dir + QStringLiteral("/session_id")).isFile()) {
+            if (QFileInfo(run->dir() + QStringLiteral("/session_id")).isFile()) {
                 resumable = run->id;
                 agent = agentOf(*run);  // a follow-up stays with the agent it resumes
             }
@@ -157,7 +157,7 @@ std::optional<QString> handoff(const QString& groupID, const Run& run, const Gro
     qsizetype speaker = -1;
     for (qsizetype i = 0; i < chat->convs.size() && speaker < 0; ++i)
         for (const Run& r : chat->convs[i].turns)
-            if (r.dir == run.dir) speaker = i;
+            if (r.dir() == run.dir()) speaker = i;
     for (qsizetype i = 0; i < chat->members.size(); ++i) {
         const TeamContact& m = chat->members[i];
         if (i == speaker || turns.queue.contains(m.id)) continue;

@@ -147,7 +147,7 @@ QList<TeamContact> GroupTurns::pick(const QString& text, const DirectChat& chat,
     if (last != turns.rend()) {
         for (qsizetype i = 0; i < chat.convs.size() && i < members.size(); ++i)
             for (const Run& r : chat.convs[i].turns)
-                if (r.id == last->id && r.dir == last->dir) return {members[i]};
+                if (r.id == last->id && r.dir() == last->dir()) return {members[i]};
     }
     return {host(members)};
 }

@@ -80,7 +80,7 @@ void fillMission(TeamChatSummary& row, const Agent& agent, const AgentStore& sto
     const std::optional<Mission>& mission = agent.mission;
     const QString seat = TeamChatModel::seatName(mission);
     const bool team = mission && mission->satellites && !mission->satellites->isEmpty();
-    auto ownReport = [](const Run& run) { return !TeamChatModel::file(run.dir, QStringLiteral("satellite")); };
+    auto ownReport = [](const Run& run) { return !TeamChatModel::file(run.dir(), QStringLiteral("satellite")); };
     Newest newest;
     int count = 0;
     // Newest first.
@@ -99,7 +99,7 @@ void fillMission(TeamChatSummary& row, const Agent& agent, const AgentStore& sto
             newest.mine(row, run);
             continue;
         }
-        const auto to = team ? TeamChatModel::file(run.dir, QStringLiteral("to")) : std::nullopt;
+        const auto to = team ? TeamChatModel::file(run.dir(), QStringLiteral("to")) : std::nullopt;
         newest.reply(row, run, to ? *to : seat, false);
     }
     row.unread = count;

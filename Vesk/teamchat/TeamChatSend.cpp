@@ -28,7 +28,7 @@ SendResult refused(const ChatID& chat, const QString& notice)
     return {Outcome::refused, notice};
 }
 
-bool hasSession(const Run& run) { return QFileInfo(run.dir + QStringLiteral("/session_id")).isFile(); }
+bool hasSession(const Run& run) { return QFileInfo(run.dir() + QStringLiteral("/session_id")).isFile(); }
 
 // The newest run with a session, searched from the newest back.
 std::optional<Run> newestWithSession(const QList<Run>& runs)

@@ -46,8 +46,8 @@ QString TeamLine::id() const
         return QStringLiteral("day-") + QString::number(ms / 1000);
     }
     case Kind::divider: return QStringLiteral("div-") + conversation;
-    case Kind::mine: return QStringLiteral("me-") + run.dir;
-    case Kind::theirs: return QStringLiteral("them-") + run.dir;
+    case Kind::mine: return QStringLiteral("me-") + run.dir();
+    case Kind::theirs: return QStringLiteral("them-") + run.dir();
     }
     return {};
 }

@@ -64,7 +64,7 @@ TeamMenu make(const Run& run, bool mine, bool report, const QString& from, const
 
     menu << TeamMenuItem::separator();
     menu << TeamMenuItem::action(QStringLiteral("Show Files in File Manager"), QStringLiteral("folder"),
-                                 [dir = run.dir] { Workspace::shared().reveal(dir); });
+                                 [dir = run.dir()] { Workspace::shared().reveal(dir); });
     TeamMenuItem remove = TeamMenuItem::action(QStringLiteral("Delete…"), QStringLiteral("trash"),
                                                [run, report, &store] { deleteMessage(run, report, store); });
     if (working) {

@@ -72,7 +72,7 @@ void toggle(const QString& emoji, const Run& run, bool mine, bool report, AgentS
 
     const QString path = run.file(fileName(mine));
     if (list.isEmpty()) QFile::remove(path);
-    else Files::writeInside(QFileInfo(run.dir).path(), path, (list.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    else Files::writeInside(QFileInfo(run.dir()).path(), path, (list.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 
     if (report && !mine) store.rate(run, ratingOf(list));
     state.bumpReactTick();

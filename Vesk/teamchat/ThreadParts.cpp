@@ -68,7 +68,7 @@ QString TeamChatModel::meetingTitle(const Conversation& meeting)
 {
     if (!meeting.turns.isEmpty()) {
         const Run& first = meeting.turns.first();
-        if (const auto agenda = file(first.dir, QStringLiteral("agenda")); agenda && !agenda->isEmpty()) return *agenda;
+        if (const auto agenda = file(first.dir(), QStringLiteral("agenda")); agenda && !agenda->isEmpty()) return *agenda;
         if (const auto result = first.result()) {
             for (const QString& piece : result->split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
                 QString line = piece.trimmed();

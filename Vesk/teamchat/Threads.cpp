@@ -57,7 +57,7 @@ QList<TeamLine> missionThread(const QString& name, const AgentStore& store)
             const Run& run = c.turns[i];
             QList<TeamLine> lines;
             if (i == 0) lines << TeamLine::divider(c.id, QStringLiteral("Chat about the reports"));
-            const auto to = team ? TeamChatModel::file(run.dir, QStringLiteral("to")) : std::nullopt;
+            const auto to = team ? TeamChatModel::file(run.dir(), QStringLiteral("to")) : std::nullopt;
             lines << TeamLine::mine(run);
             if (to) {
                 const qsizetype at = satellites.indexOf(*to);
@@ -120,14 +120,14 @@ QList<TeamLine> directThread(const QString& id, const AgentStore& store)
     for (qsizetype i = 0; i < pairs; ++i) {
         const TeamContact& contact = chat->members[i];
         TeamChatModel::caches().faces.insert(contact.name, contact.avatar);
-        for (const Run& run : chat->convs[i].turns) byFolder.insert(run.dir, contact);
+        for (const Run& run : chat->convs[i].turns) byFolder.insert(run.dir(), contact);
     }
     for (const QList<Run>& round : TeamChatModel::rounds(*chat)) {
         if (round.isEmpty()) continue;
         out << TeamLine::mine(round.first());
         for (const Run& run : round) {
             if (QFileInfo::exists(run.file(QStringLiteral("pass")))) continue;
-            const auto it = byFolder.constFind(run.dir);
+            const auto it = byFolder.constFind(run.dir());
             if (it == byFolder.cend()) out << TeamLine::theirs(run, std::nullopt, Palette::chat(), false);
             else out << TeamLine::theirs(run, it->name, tintOf(it->avatar), false);
         }

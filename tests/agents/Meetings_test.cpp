@@ -16,7 +16,7 @@ RunRecord run(const QString& id, const QString& status, const std::optional<QStr
 {
     RunRecord r;
     r.id = id;
-    r.dir = "/nowhere/" + id;
+    r.setDir("/nowhere/" + id);
     r.status = status;
     r.kind = kind;
     return r;

@@ -241,7 +241,7 @@ TEST(Operations, MarkSeenMarksOnlyFinishedUnseenRunsAndRereadsThem)
 
     f.ops.markSeen({before[1], before[2]});  // the seen and the working run: nothing to do
     EXPECT_EQ(f.refreshes, 0);
-    EXPECT_FALSE(QFile::exists(before[1].dir + "/seen"));
+    EXPECT_FALSE(QFile::exists(before[1].dir() + "/seen"));
 
     f.ops.markSeen(before);
     EXPECT_EQ(f.refreshes, 1);
@@ -258,7 +258,7 @@ TEST(Operations, RatingKeepsTheLastWord)
     const ::Run run = *f.data.run("mission-x", "20260101-090000").status("done").read();
     f.ops.rate(run, "useful");
     f.ops.rate(run, "not");
-    EXPECT_EQ(f.bytes(run.dir + "/rating"), "not\n");
+    EXPECT_EQ(f.bytes(run.dir() + "/rating"), "not\n");
     EXPECT_EQ(f.refreshes, 2);
     const QString log = TestHome::readLog();
     EXPECT_TRUE(log.contains(" rated 20260101-090000: useful\n"));
@@ -270,7 +270,7 @@ TEST(Operations, MarkersAreNotWrittenIntoFoldersThatAreGone)
     Folders f;
     ::Run run;
     run.id = "20260101-090000";
-    run.dir = f.data.runsDir("gone") + "/" + run.id;
+    run.setDir(f.data.runsDir("gone") + "/" + run.id);
     run.status = "done";
     Agent agent;
     agent.name = "mission-gone";
@@ -297,8 +297,8 @@ TEST(Operations, MarkersFollowNoLinkOutOfTheirFolder)
     auto link = [](const QString& target, const QString& at) {
         ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0) << qPrintable(at);
     };
-    link(outside + "/kept", run.dir + "/rating");
-    link(outside + "/made/seen", run.dir + "/seen");
+    link(outside + "/kept", run.dir() + "/rating");
+    link(outside + "/made/seen", run.dir() + "/seen");
     link(outside + "/archived", agent.dir + "/archived");
     f.ops.rate(run, "useful");
     f.ops.markSeen({run});

@@ -25,6 +25,21 @@
 // Inside a test body `Run` names the test's own member function.
 using RunRecord = ::Run;
 
+static RunRecord record(const QString& id, const QString& dir, const QString& status, const QString& question, bool seen,
+                        std::optional<QString> resume, std::optional<QString> session, std::optional<QString> kind)
+{
+    RunRecord r;
+    r.id = id;
+    r.setDir(dir);
+    r.status = status;
+    r.question = question;
+    r.seen = seen;
+    r.resume = std::move(resume);
+    r.sessionID = std::move(session);
+    r.kind = std::move(kind);
+    return r;
+}
+
 namespace {
 
 // A process id that no process holds any more.
@@ -161,10 +176,10 @@ TEST(Runs, RecordFields)
     DataFolder data;
     auto folder = data.run("chat", "20261003-081822", "  What's new?\n\n");
     EXPECT_EQ(*folder.read(),
-              (RunRecord{"20261003-081822", folder.dir(), "working", "What's new?", false, {}, {}, {}}));
+              (record("20261003-081822", folder.dir(), "working", "What's new?", false, {}, {}, {})));
 
     folder.seen().resume(" s0 ").sessionID("s1").kind("chat").status("done");
-    EXPECT_EQ(*folder.read(), (RunRecord{"20261003-081822", folder.dir(), "done", "What's new?", true, "s0", "s1", "chat"}));
+    EXPECT_EQ(*folder.read(), (record("20261003-081822", folder.dir(), "done", "What's new?", true, "s0", "s1", "chat")));
 
     // An empty file gives empty text, not absence.
     folder.file("kind", "");
@@ -202,6 +217,23 @@ TEST(Runs, APipeInTheFolderDoesNotHangTheReader)
     EXPECT_FALSE(run->image());  // whoever shows the picture would open the pipe
 }
 
+// A run keeps its folder in two parts; whatever was set comes back whole.
+TEST(Runs, FolderSetWholeComesBackWhole)
+{
+    for (const QString& dir : {QString("/data/agents/chat/runs/20261003-081822"), QString("/20261003-081822"),
+                               QString("20261003-081822"), QString("/data/runs/other-name"), QString()}) {
+        RunRecord run;
+        run.id = "20261003-081822";
+        run.setDir(dir);
+        EXPECT_EQ(run.dir(), dir);
+        EXPECT_EQ(run.file("input.md"), dir + "/input.md");
+        RunRecord same;
+        same.id = run.id;
+        same.setDir(dir);
+        EXPECT_EQ(run, same);
+    }
+}
+
 TEST(Runs, LoadsNewestFirstAndSkipsStrays)
 {
     DataFolder data;
@@ -213,7 +245,12 @@ TEST(Runs, LoadsNewestFirstAndSkipsStrays)
 
     AgentStore store(data.path(), "/nonexistent");
     QStringList ids;
-    for (const RunRecord& r : store.loadRuns(data.runsDir("chat"))) ids << r.id;
+    for (const RunRecord& r : store.loadRuns(data.runsDir("chat"))) {
+        ids << r.id;
+        EXPECT_EQ(r.dir(), data.runsDir("chat") + "/" + r.id);
+        EXPECT_EQ(r.file("status"), r.dir() + "/status");
+        EXPECT_EQ(r.status, "done");
+    }
     EXPECT_EQ(ids, (QStringList{"20261004-090000", "20261003-081822", "20260101-000000-b"}));
     EXPECT_TRUE(store.loadRuns(data.runsDir("nobody")).isEmpty());
 }
@@ -267,16 +304,16 @@ TEST(Runs, FinishedRunsComeFromTheCache)
 
 TEST(Runs, DateFromTheIdInLocalTime)
 {
-    const auto date = RunRecord{"20261003-081822-x7", "", "", "", false, {}, {}, {}}.date();
+    const auto date = record("20261003-081822-x7", "", "", "", false, {}, {}, {}).date();
     ASSERT_TRUE(date);
     EXPECT_EQ(*date, QDateTime(QDate(2026, 10, 3), QTime(8, 18, 22), Qt::LocalTime));
     EXPECT_EQ(date->toUTC(), QDateTime(QDate(2026, 10, 3), QTime(6, 18, 22), Qt::UTC));  // Paris, summer time
-    EXPECT_EQ((RunRecord{"20260115-235959", "", "", "", false, {}, {}, {}}.date()->toUTC()),
+    EXPECT_EQ((record("20260115-235959", "", "", "", false, {}, {}, {}).date()->toUTC()),
               QDateTime(QDate(2026, 1, 15), QTime(22, 59, 59), Qt::UTC));
 
     for (const char* id : {"20261003-08182", "20261003_081822", "2026100a-081822", "20261003-0818x2", "20261332-081822",
                            "20261003-251822", "２0261003-081822", ""})
-        EXPECT_FALSE((RunRecord{QString::fromUtf8(id), "", "", "", false, {}, {}, {}}.date())) << id;
+        EXPECT_FALSE((record(QString::fromUtf8(id), "", "", "", false, {}, {}, {}).date())) << id;
 }
 
 TEST(Runs, ResultIsCleaned)

@@ -147,7 +147,7 @@ TEST(StoreRefresh, FindsAgentsInTheEngineRootAndTheDataFolder)
 
     EXPECT_EQ(store.runs().keys(), (QStringList{"chat", "helper", "scout", "zeta"}));
     EXPECT_EQ(ids(store.runs().value("scout")), QStringList{"20261003-090000"});
-    EXPECT_EQ(store.runs().value("scout").first().dir, data.runsDir("scout") + "/20261003-090000");
+    EXPECT_EQ(store.runs().value("scout").first().dir(), data.runsDir("scout") + "/20261003-090000");
     EXPECT_EQ(ids(store.runs().value("helper")), QStringList{"20261003-080000"});
     EXPECT_FALSE(store.agentNamed("ghost"));
     EXPECT_FALSE(store.agentNamed("broken"));

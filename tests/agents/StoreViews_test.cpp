@@ -20,7 +20,7 @@ RunRecord turn(const QString& id, std::optional<QString> resume, std::optional<Q
 {
     RunRecord r;
     r.id = id;
-    r.dir = "/runs/" + id;
+    r.setDir("/runs/" + id);
     r.status = "done";
     r.resume = std::move(resume);
     r.sessionID = std::move(session);
@@ -168,7 +168,7 @@ TEST(StoreViews, UnreadWaitingAndWorking)
     table.insert("stranger", {data.run("stranger", "20261003-130000").status("done").read().value()});
     store.setRuns(table);
     EXPECT_EQ(store.unreadRuns().first().title, "stranger");
-    EXPECT_EQ(store.unreadRuns().first().run.dir, data.runsDir("stranger") + "/20261003-130000");
+    EXPECT_EQ(store.unreadRuns().first().run.dir(), data.runsDir("stranger") + "/20261003-130000");
 
     // Only working runs count for anyWorking.
     data.run("helper", "20261003-083000").status("done");

@@ -84,8 +84,8 @@ TEST(ListShelf, ArchiveMarksBumpTheTickAndTheTrashSparesAWorkingRun)
     EXPECT_EQ(Defaults::shared().textList("chats.kept"), QStringList());
 
     ListShelf::perform(ListShelf::Command::trash, meeting, store, state);
-    EXPECT_EQ(trash.trashed, QStringList{meeting.turns.first().dir});
-    EXPECT_TRUE(QFileInfo(meeting.turns.last().dir + "/status").isFile());
+    EXPECT_EQ(trash.trashed, QStringList{meeting.turns.first().dir()});
+    EXPECT_TRUE(QFileInfo(meeting.turns.last().dir() + "/status").isFile());
     EXPECT_EQ(state.tick(), 2);
 }
 

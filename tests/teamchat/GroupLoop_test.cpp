@@ -77,8 +77,8 @@ struct Loop {
     void finish(const QString& reply, const QString& status = "done")
     {
         const Run run = current();
-        ASSERT_TRUE(Files::writeAtomic(run.dir + "/result.md", reply.toUtf8()));
-        ASSERT_TRUE(Files::writeAtomic(run.dir + "/status", (status + "\n").toUtf8()));
+        ASSERT_TRUE(Files::writeAtomic(run.dir() + "/result.md", reply.toUtf8()));
+        ASSERT_TRUE(Files::writeAtomic(run.dir() + "/status", (status + "\n").toUtf8()));
         store->refresh();
     }
     static QJsonObject working(QJsonObject answer = {})
@@ -127,8 +127,8 @@ TEST(GroupLoop, MembersAnswerInTurnAndHandOffsJumpTheQueueUpToTheLimit)
                                  "the turn to another member, end with @Name and your question to them."))
         << context.toStdString();
     const ::Run anna = f.current();
-    EXPECT_EQ(Files::read(anna.dir + "/group"), group.toUtf8() + "\n");
-    EXPECT_EQ(Files::read(anna.dir + "/dm"), QByteArray("person:anna\n"));
+    EXPECT_EQ(Files::read(anna.dir() + "/group"), group.toUtf8() + "\n");
+    EXPECT_EQ(Files::read(anna.dir() + "/dm"), QByteArray("person:anna\n"));
     // The new group is selected once its first run has started.
     EXPECT_FALSE(GroupTurns::fresh().contains(group));
     EXPECT_EQ(TeamChat::state().selected(), ChatID::dm(group));
@@ -201,8 +201,8 @@ TEST(GroupLoop, ANewMessageReplacesTheRoundAndDropsWhoWasWaiting)
     EXPECT_EQ(GroupTurns::active().value(group).agent, "person-bob");  // run ids repeat across agents
 
     // The old run's end is no longer followed.
-    ASSERT_TRUE(Files::writeAtomic(anna.dir + "/result.md", "@mirel"));
-    ASSERT_TRUE(Files::writeAtomic(anna.dir + "/status", "done\n"));
+    ASSERT_TRUE(Files::writeAtomic(anna.dir() + "/result.md", "@mirel"));
+    ASSERT_TRUE(Files::writeAtomic(anna.dir() + "/status", "done\n"));
     f.store->refresh();
     QCoreApplication::processEvents();
     EXPECT_EQ(f.root.calls().size(), 2);

@@ -36,7 +36,7 @@ Run run(const QString& id, const QString& status)
 {
     Run r;
     r.id = id;
-    r.dir = "/runs/" + id;
+    r.setDir("/runs/" + id);
     r.status = status;
     return r;
 }

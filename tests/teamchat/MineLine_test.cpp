@@ -64,7 +64,7 @@ TEST(MineLine, ReadsItsRunFolder)
     EXPECT_EQ(quoted.quoteHeader, "Replying to Lead");
     EXPECT_EQ(quoted.quoteText, "It was quiet all weekend");
     EXPECT_EQ(quoted.text, "Why quiet?");
-    EXPECT_EQ(quoted.picture, runOf(store, "20260310-090000").dir + "/input.png");
+    EXPECT_EQ(quoted.picture, runOf(store, "20260310-090000").dir() + "/input.png");
     EXPECT_EQ(quoted.camera, std::nullopt);
     EXPECT_EQ(quoted.time, "09:00");
     EXPECT_EQ(quoted.stamp, QStringLiteral("09:00  ✓✓"));

@@ -114,7 +114,7 @@ TEST(TeamMessageMenu, EntriesActOnTheMessage)
     find(TeamMessageMenu::make(reply, false, false, "Mirel", mirel, store, state), "Stop Reading")->run();
     EXPECT_EQ(speech.stops, 1);
     find(menu, "Show Files in File Manager")->run();
-    EXPECT_EQ(workspace.revealed, QStringList{reply.dir});
+    EXPECT_EQ(workspace.revealed, QStringList{reply.dir()});
 
     // Reply keeps the chat; Forward lists every other chat and opens the one chosen.
     find(menu, "Reply…")->run();
@@ -158,11 +158,11 @@ TEST(TeamMessageMenu, DeleteAsksThenTrashesTheWholeRun)
 
     alerts.answerWith(1);  // Cancel
     TeamMessageMenu::deleteMessage(message, false, store);
-    EXPECT_TRUE(QFile::exists(message.dir));
+    EXPECT_TRUE(QFile::exists(message.dir()));
     alerts.answerWith(0);
     TeamMessageMenu::deleteMessage(message, false, store);
     TeamMessageMenu::deleteMessage(report, true, store);
-    EXPECT_EQ(trash.trashed, (QStringList{message.dir, report.dir}));
+    EXPECT_EQ(trash.trashed, (QStringList{message.dir(), report.dir()}));
 
     ASSERT_EQ(alerts.shown().size(), 3);
     EXPECT_EQ(alerts.shown()[1].message, "Delete this message and its reply?");

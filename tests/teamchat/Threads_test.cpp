@@ -289,7 +289,7 @@ TEST(Threads, DayLabelsAndLineIDs)
     EXPECT_EQ(TeamChatModel::dayLabel(at(12, 24, 2025)), "December 24, 2025");
     EXPECT_EQ(TeamLine::day(QDateTime::fromMSecsSinceEpoch(1900, Qt::UTC)).id(), "day-1");
     ::Run run;
-    run.dir = "/d/runs/r1";
+    run.setDir("/d/runs/r1");
     EXPECT_EQ(TeamLine::mine(run).id(), "me-/d/runs/r1");
     EXPECT_EQ(TeamLine::theirs(run, std::nullopt, Qt::red, false).id(), "them-/d/runs/r1");
     EXPECT_EQ(TeamLine::divider("c1", "New chat").id(), "div-c1");

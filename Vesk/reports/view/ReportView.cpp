@@ -174,7 +174,7 @@ QString ReportView::title() const { return ReportUI::subject(m_run.result).value
 
 QWidget* ReportView::details() const { return m_popover; }
 
-void ReportView::showFolder() const { Workspace::shared().reveal(m_record.dir); }
+void ReportView::showFolder() const { Workspace::shared().reveal(m_record.dir()); }
 
 void ReportView::setOpen(bool open)
 {

@@ -52,7 +52,7 @@ void RunLog::refresh()
     rebuild(run);
 }
 
-void RunLog::showFolder() const { Workspace::shared().reveal(m_run.dir); }
+void RunLog::showFolder() const { Workspace::shared().reveal(m_run.dir()); }
 
 void RunLog::rebuild(const RunSnapshot& run)
 {

@@ -139,7 +139,7 @@ void TurnView::openImage() const
     if (const auto image = m_turn.image()) Workspace::shared().openFile(*image);
 }
 
-void TurnView::showFiles() const { Workspace::shared().reveal(m_turn.dir); }
+void TurnView::showFiles() const { Workspace::shared().reveal(m_turn.dir()); }
 
 void TurnView::rebuild(const RunSnapshot& run)
 {

@@ -82,11 +82,11 @@ QColor white(float alpha)
 // The run as the store now holds it (its status moves on), else as given.
 Run current(const Run& run, const AgentStore& store)
 {
-    const QString agent = QFileInfo(QFileInfo(run.dir).path()).fileName() == QLatin1String("runs")
-                              ? QFileInfo(QFileInfo(QFileInfo(run.dir).path()).path()).fileName()
+    const QString agent = QFileInfo(QFileInfo(run.dir()).path()).fileName() == QLatin1String("runs")
+                              ? QFileInfo(QFileInfo(QFileInfo(run.dir()).path()).path()).fileName()
                               : QString();
     for (const Run& r : store.runs().value(agent))
-        if (r.dir == run.dir) return r;
+        if (r.dir() == run.dir()) return r;
     return run;
 }
 

@@ -65,7 +65,7 @@ void meetingBlock(TeamMenu& menu, const TeamWho& who, AgentStore& store, TeamCha
     if (!who.meeting || who.meeting->turns.isEmpty()) return;
     const Conversation meeting = *who.meeting;
     menu << Item::action(QStringLiteral("Show Notes in File Manager"), QStringLiteral("folder"),
-                         [dir = meeting.turns.first().dir] { reveal(dir); });
+                         [dir = meeting.turns.first().dir()] { reveal(dir); });
     menu << Item::separator();
     menu << Item::action(QStringLiteral("Move to Trash"), QStringLiteral("trash"), [&store, &state, meeting] {
         store.deleteConversation(meeting);

@@ -37,10 +37,10 @@ namespace {
 // The run as the store now holds it (its status moves on), else as given.
 Run current(const Run& run, const AgentStore& store)
 {
-    const QFileInfo runs(QFileInfo(run.dir).path());
+    const QFileInfo runs(QFileInfo(run.dir()).path());
     if (runs.fileName() != QLatin1String("runs")) return run;
     for (const Run& r : store.runs().value(QFileInfo(runs.path()).fileName()))
-        if (r.dir == run.dir) return r;
+        if (r.dir() == run.dir()) return r;
     return run;
 }
 
@@ -198,7 +198,7 @@ TheirsBubble::TheirsBubble(const Run& run, const std::optional<QString>& sender,
     QFont caption = m_showFiles->font();
     caption.setPixelSize(11);
     m_showFiles->setFont(caption);
-    connect(m_showFiles, &QAbstractButton::clicked, this, [this] { Workspace::shared().reveal(m_line.run.dir); });
+    connect(m_showFiles, &QAbstractButton::clicked, this, [this] { Workspace::shared().reveal(m_line.run.dir()); });
     failure->addWidget(m_showFiles, 0, Qt::AlignLeft);
     m_inside->addWidget(m_failure);
 

@@ -99,14 +99,14 @@ TEST(MineBubble, TheChipAndThePictureOpenTheSentPicture)
     EXPECT_EQ(chip.cameraChip()->text(), "Screen");
     EXPECT_EQ(chip.cameraChip()->toolTip(), "The agent saw a screenshot with this. Click to see it.");
     QTest::mouseClick(chip.cameraChip(), Qt::LeftButton);
-    EXPECT_EQ(workspace.opened, QStringList{screen.dir + "/input.png"});
+    EXPECT_EQ(workspace.opened, QStringList{screen.dir() + "/input.png"});
     // The folder is read again when a reaction changes, not on every change of the state.
-    ASSERT_TRUE(QFile::remove(screen.dir + "/camera"));
+    ASSERT_TRUE(QFile::remove(screen.dir() + "/camera"));
     state.setSwipe(30);
     EXPECT_TRUE(chip.line().camera);
     state.bumpReactTick();
     EXPECT_FALSE(chip.line().camera);
-    EXPECT_EQ(chip.line().picture, screen.dir + "/input.png");
+    EXPECT_EQ(chip.line().picture, screen.dir() + "/input.png");
 
     const ::Run quoted = runOf(store, "20260310-090000");
     const int before = PictureCache::decodes();
@@ -117,7 +117,7 @@ TEST(MineBubble, TheChipAndThePictureOpenTheSentPicture)
     EXPECT_EQ(picture.picture()->size(), QSize(266, 200));
     EXPECT_EQ(picture.picture()->toolTip(), "Open the picture");
     QTest::mouseClick(picture.picture(), Qt::LeftButton);
-    EXPECT_EQ(workspace.opened.last(), quoted.dir + "/input.png");
+    EXPECT_EQ(workspace.opened.last(), quoted.dir() + "/input.png");
     // Redraws after a reaction use the decoded picture.
     TeamReactions::toggle(QStringLiteral("👍"), quoted, true, false, store, state);
     Render::grab(&picture, QSize(500, 360));

@@ -41,7 +41,7 @@ TeamLine message(int i)
 {
     ::Run run;
     run.id = QString::number(i);
-    run.dir = "/runs/" + run.id;
+    run.setDir("/runs/" + run.id);
     return TeamLine::mine(run);
 }
 

@@ -1,0 +1,12 @@
+#pragma once
+
+// The process's allocator, tuned for a program that holds tens of thousands of
+// small records for days and now and then rebuilds large lists of them.
+namespace Heap {
+// Blocks of 64 kB and more get pages of their own and give them back when freed,
+// so the large lists a refresh rebuilds do not leave holes in the heap that
+// small long-lived strings then pin. Call first thing in main.
+void keepLargeBlocksApart();
+// Gives back the free pages of every heap, after a large read left them free.
+void giveBackFree();
+}  // namespace Heap
