@@ -4,7 +4,9 @@
 #include "base/Json.h"
 #include "base/Time.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -84,6 +86,24 @@ struct DataSet {
         QThread::msleep(2500);
     }
 };
+
+// Until every run of the data set is read and published: the first refresh
+// leaves the older runs to a background read, which arrives a slice at a time.
+template <typename Store>
+void settleAll(Store& store)
+{
+    auto published = [&store] {
+        qint64 n = 0;
+        for (const auto& runs : store.runs()) n += runs.size();
+        return n;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (published() < qint64(missionCount) * runsPerMission) {
+        if (waited.elapsed() > 300000) qFatal("the store did not publish every run");
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+}
 
 inline DataSet& dataSet()
 {

@@ -10,6 +10,7 @@
 #include "agents/AgentStore.h"
 #include "base/Json.h"
 #include "base/Time.h"
+#include "platform/Heap.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,12 +31,7 @@
 namespace {
 
 
-// Until the older runs that a first refresh leaves for later have arrived.
-void settle(AgentStore& store)
-{
-    while (store.runCounters().readLater == 0 && store.runCounters().reads < qint64(missionCount) * runsPerMission)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-}
+void settle(AgentStore& store) { settleAll(store); }
 
 qint64 runCount(const AgentStore& store)
 {
@@ -186,6 +182,7 @@ qint64 statusKb(const char* key)
 
 int hold(bool withStore, const QString& data, const QString& root)
 {
+    Heap::keepLargeBlocksApart();  // as the program does
     std::unique_ptr<AgentStore> store;
     if (withStore) {
         store = std::make_unique<AgentStore>(data, root);

@@ -193,8 +193,7 @@ void runFor(int ms)
 // Until the older runs that the first refresh leaves for later have arrived.
 void settle(AgentStore& store)
 {
-    while (store.runCounters().readLater == 0 && store.runCounters().reads < qint64(missionCount) * runsPerMission)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    settleAll(store);
     store.refresh();
 }
 

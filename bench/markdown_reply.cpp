@@ -70,9 +70,9 @@ struct Runs {
         for (int i = 0; i < kRounds + 1; ++i) {
             Run run;
             run.id = QStringLiteral("20260105-090000-%1").arg(i);
-            run.dir = dir.path() + QLatin1Char('/') + run.id;
+            run.setDir(dir.path() + QLatin1Char('/') + run.id);
             run.status = QStringLiteral("done");
-            QDir().mkpath(run.dir);
+            QDir().mkpath(run.dir());
             if (::link(QFile::encodeName(first).constData(), QFile::encodeName(run.file(QStringLiteral("result.md"))).constData()) != 0)
                 qFatal("cannot link the reply");
             runs << run;

@@ -29,8 +29,7 @@ AgentStore& store()
 {
     static AgentStore* made = [] {
         auto* s = new AgentStore(dataSet().data, dataSet().root);
-        while (s->runCounters().readLater == 0 && s->runCounters().reads < qint64(missionCount) * runsPerMission)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        settleAll(*s);
         s->refresh();
         return s;
     }();
