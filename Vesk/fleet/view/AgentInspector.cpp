@@ -42,7 +42,6 @@ AgentInspector::AgentInspector(const Agent& agent, const std::optional<QString>&
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
-    column->setSizeConstraint(QLayout::SetMinAndMaxSize);
 
     // Heading.
     auto* heading = new QHBoxLayout;
@@ -178,6 +177,14 @@ QLabel* AgentInspector::value(const QString& row) const
     for (const auto& [name, label] : m_values)
         if (name == row) return label;
     return nullptr;
+}
+
+QSize AgentInspector::sizeHint() const
+{
+    // Always the card's width; the height its wrapped rows need at that width.
+    const QLayout* column = layout();
+    const int height = column->hasHeightForWidth() ? column->totalHeightForWidth(cardWidth) : column->totalSizeHint().height();
+    return {cardWidth, height};
 }
 
 void AgentInspector::refresh()

@@ -42,6 +42,8 @@ public:
     // Saves the pending choices now (the card does it itself on its way out).
     void commit();
 
+    QSize sizeHint() const override;
+
 protected:
     void hideEvent(QHideEvent* event) override;
 
