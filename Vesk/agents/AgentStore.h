@@ -282,6 +282,12 @@ public:
     {
         m_operations.setEffort(agent, member, effort);
     }
+    // The model and the effort together, in one save; nothing when neither differs.
+    bool setChoices(const Agent& agent, const std::optional<QString>& member, const std::optional<QString>& model,
+                    const std::optional<QString>& effort)
+    {
+        return m_operations.setChoices(agent, member, model, effort);
+    }
     static std::optional<QString> memory(const Agent& agent) { return Operations::memory(agent); }
     // Stores (empty text: removes) a team's objective in the edition's teams.json.
     static void setTeamObjective(const QString& team, const QString& objective);

@@ -18,3 +18,9 @@ QString EffortChoices::label(const QString& effort)
         if (row.first == effort) return row.second;
     return effort;
 }
+
+QString EffortChoices::advice()
+{
+    return QStringLiteral("Use Low or Medium for searching, reading and lookups.\n"
+                          "Use High for a lead that reads every pull and writes the report. It's slower and uses more tokens.");
+}

@@ -12,5 +12,7 @@ using Row = std::pair<QString, QString>;  // stored value (empty: the default), 
 const QList<Row>& all();
 // The shown word of a stored effort; a word no row holds is shown as it is.
 QString label(const QString& effort);
+// Two lines of help shown with effort pickers.
+QString advice();
 
 }  // namespace EffortChoices

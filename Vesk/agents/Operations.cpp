@@ -4,6 +4,7 @@
 #include "agents/EngineContract.h"
 #include "agents/EngineLauncher.h"
 #include "agents/MarkerTime.h"
+#include "agents/RoleSettings.h"
 #include "agents/RunIndex.h"
 #include "base/Files.h"
 #include "base/FilesGuard.h"
@@ -214,23 +215,50 @@ void Operations::setEffort(const Agent& agent, const std::optional<QString>& mem
     setSetting(agent, member, effort, &Mission::effort, &Mission::Satellite::effort);
 }
 
+namespace {
+
+using Field = std::optional<QString> Mission::*;
+using MemberField = std::optional<QString> Mission::Satellite::*;
+
+// The value goes to the first member of that name, else to the mission itself.
+void place(Mission& mission, const std::optional<QString>& member, const QString& text, Field own, MemberField members)
+{
+    const std::optional<QString> value = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    if (member && mission.satellites) {
+        for (Mission::Satellite& satellite : *mission.satellites)
+            if (satellite.name == *member) {
+                satellite.*members = value;
+                return;
+            }
+    }
+    mission.*own = value;
+}
+
+}  // namespace
+
 void Operations::setSetting(const Agent& agent, const std::optional<QString>& member, const QString& text, Field own,
                             MemberField members)
 {
     if (!agent.mission) return;
     Mission mission = *agent.mission;
-    const std::optional<QString> value = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-    bool set = false;
-    if (member && mission.satellites) {
-        for (Mission::Satellite& satellite : *mission.satellites)
-            if (satellite.name == *member) {
-                satellite.*members = value;
-                set = true;
-                break;
-            }
-    }
-    if (!set) mission.*own = value;
+    place(mission, member, text, own, members);
     save(mission, agent.name, false, true);
+}
+
+bool Operations::setChoices(const Agent& agent, const std::optional<QString>& member,
+                            const std::optional<QString>& model, const std::optional<QString>& effort)
+{
+    if (!agent.mission) return false;
+    const bool newModel = model && *model != RoleSettings::model(agent, member).value_or(QString());
+    const bool newEffort = effort && *effort != RoleSettings::effort(agent, member).value_or(QString());
+    if (!newModel && !newEffort) return false;
+    // Both go into one copy of the mission: two saves from the same copy would
+    // leave only the second choice.
+    Mission mission = *agent.mission;
+    if (newModel) place(mission, member, *model, &Mission::model, &Mission::Satellite::model);
+    if (newEffort) place(mission, member, *effort, &Mission::effort, &Mission::Satellite::effort);
+    save(mission, agent.name, false, true);
+    return true;
 }
 
 // --- memory ------------------------------------------------------------------------------------------

@@ -65,6 +65,11 @@ public:
     // empty text removes it. The mission is saved as it stands: not pulled, not resumed.
     void setModel(const Agent& agent, const std::optional<QString>& member, const QString& model);
     void setEffort(const Agent& agent, const std::optional<QString>& member, const QString& effort);
+    // Both at once, in one save: a choice that is absent, or equal to what is
+    // stored (absent stored counts as empty), is left alone; when neither
+    // differs nothing is written. Answers whether the mission was saved.
+    bool setChoices(const Agent& agent, const std::optional<QString>& member, const std::optional<QString>& model,
+                    const std::optional<QString>& effort);
 
     // The trimmed text of the agent's memory.md.
     static std::optional<QString> memory(const Agent& agent);

@@ -452,4 +452,17 @@ QPainterPath shippingBox()
     return box.subtracted(stroked(edges, 1.4));
 }
 
+QPainterPath chevronUpDown()
+{
+    QPainterPath up;
+    up.moveTo(6.5, 9.5);
+    up.lineTo(12, 4);
+    up.lineTo(17.5, 9.5);
+    QPainterPath down;
+    down.moveTo(6.5, 14.5);
+    down.lineTo(12, 20);
+    down.lineTo(17.5, 14.5);
+    return stroked(up, 3.2).united(stroked(down, 3.2));
+}
+
 }  // namespace SymbolShapes

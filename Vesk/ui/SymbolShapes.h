@@ -41,5 +41,6 @@ QPainterPath personCropSquare();  // "person.crop.square": a person in a rounded
 QPainterPath personQuestion();    // "person.fill.questionmark": a person with a question mark beside
 QPainterPath heartTextSquare();   // "heart.text.square": a heart in a rounded square
 QPainterPath shippingBox();       // "shippingbox": a parcel with a band across its lid
+QPainterPath chevronUpDown();     // "chevron.up.chevron.down": a chevron up over a chevron down
 
 }  // namespace SymbolShapes

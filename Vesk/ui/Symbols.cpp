@@ -72,6 +72,10 @@ const QList<Entry>& table()
         {"person.2", {QStringLiteral("system-users-symbolic"), QStringLiteral("avatar-default-symbolic")}, nullptr},
         {"sidebar.left", {QStringLiteral("sidebar-show-symbolic")}, nullptr},
         {"magnifyingglass", {QStringLiteral("edit-find-symbolic")}, nullptr},
+        // The zoom controls of the fleet charts.
+        {"minus.magnifyingglass", {QStringLiteral("zoom-out-symbolic")}, nullptr},
+        {"plus.magnifyingglass", {QStringLiteral("zoom-in-symbolic")}, nullptr},
+        {"chevron.up.chevron.down", {}, SymbolShapes::chevronUpDown},
         {"chevron.up", {QStringLiteral("go-up-symbolic")}, nullptr},
         {"chevron.down", {QStringLiteral("go-down-symbolic")}, nullptr},
         {"xmark.circle.fill", {QStringLiteral("edit-clear-symbolic"), QStringLiteral("window-close-symbolic")}, nullptr},

@@ -455,6 +455,49 @@ TEST(Operations, ModelAndEffortOfTheMissionOrAMember)
     }
 }
 
+TEST(Operations, ChoicesGoTogetherInOneSaveAndOnlyWhenTheyDiffer)
+{
+    Mission::Satellite scout;
+    scout.name = "scout";
+    scout.effort = "low";
+    struct Case {
+        const char* what;
+        std::optional<QString> member;
+        std::optional<QString> model, effort;  // what was picked
+        bool saved;
+        std::optional<QString> ownModel, ownEffort, scoutModel, scoutEffort;  // after
+    } cases[] = {
+        {"both for the lead", std::nullopt, "opus", "high", true, "opus", "high", std::nullopt, "low"},
+        {"both for a member", "scout", "haiku", "max", true, "base", std::nullopt, "haiku", "max"},
+        {"one new, one as stored", std::nullopt, "base", "high", true, "base", "high", std::nullopt, "low"},
+        {"both as stored", std::nullopt, "base", "", false, "base", std::nullopt, std::nullopt, "low"},
+        {"the member's stored effort", "scout", std::nullopt, "low", false, "base", std::nullopt, std::nullopt, "low"},
+        {"nothing picked", "scout", std::nullopt, std::nullopt, false, "base", std::nullopt, std::nullopt, "low"},
+        {"the default over a stored value", "scout", "", "", true, "base", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Folders f;
+        Mission m = missionTitled("X");
+        m.model = "base";
+        m.satellites = QList<Mission::Satellite>{scout};
+        f.data.mission("mission-x", m.toJson());
+        const Agent agent = f.data.record("mission-x");
+        const QString file = agent.dir + "/mission.json";
+        const QByteArray before = f.bytes(file);
+        EXPECT_EQ(f.ops.setChoices(agent, c.member, c.model, c.effort), c.saved) << c.what;
+        EXPECT_EQ(f.launched, c.saved ? 1 : 0) << c.what;  // one save, one mission-init
+        if (!c.saved) {
+            EXPECT_EQ(f.bytes(file), before) << c.what;
+        }
+        const auto after = Mission::read(file);
+        ASSERT_TRUE(after) << c.what;
+        EXPECT_EQ(after->model, c.ownModel) << c.what;
+        EXPECT_EQ(after->effort, c.ownEffort) << c.what;
+        EXPECT_EQ(after->satellites->at(0).model, c.scoutModel) << c.what;
+        EXPECT_EQ(after->satellites->at(0).effort, c.scoutEffort) << c.what;
+    }
+}
+
 TEST(Operations, ModelOfAnAgentWithoutMissionChangesNothing)
 {
     Folders f;

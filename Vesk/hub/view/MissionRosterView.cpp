@@ -2,8 +2,8 @@
 
 #include "agents/AgentStore.h"
 #include "agents/People.h"
+#include "fleet/view/AgentInspector.h"
 #include "hub/HubState.h"
-#include "missions/view/MemberCard.h"
 #include "missions/view/RosterAddTile.h"
 #include "missions/view/RosterCircle.h"
 #include "ui/Popover.h"
@@ -115,10 +115,18 @@ void MissionRosterView::openCard(const MissionRoster::Entry& entry, RosterCircle
     std::function<void()> edit;
     if (entry.canEdit)
         edit = [this, satellite = entry.satellite] {
+            // Closing the card saves its choices; the editor starts from the
+            // mission as saved, not from the store's copy, which is older until
+            // its next refresh.
             m_state.setInspect(std::nullopt);
-            if (m_agent) m_state.setAgentEdit(MissionRoster::editTarget(*m_agent, satellite, m_people));
+            if (!m_agent) return;
+            Agent agent = *m_agent;
+            if (agent.mission)
+                if (std::optional<Mission> saved = Mission::read(agent.dir + QStringLiteral("/mission.json")))
+                    agent.mission = *saved;
+            m_state.setAgentEdit(MissionRoster::editTarget(agent, satellite, m_people));
         };
-    v->addWidget(new MemberCard(*m_agent, entry.satellite, m_store, edit));
+    v->addWidget(new AgentInspector(*m_agent, entry.satellite, m_store, {}, edit));
     m_pop = pop;
     m_popKey = entry.key;
     connect(pop, &Popover::closed, this, [this, key = entry.key] {

@@ -14,8 +14,8 @@ class RosterAddTile;
 class RosterCircle;
 
 // The mission page's roster: the lead, the members and the add tile. The
-// circles are made again only when what they show changed; the open member
-// card follows `HubState::inspect`.
+// circles are made again only when what they show changed; the open agent
+// inspector follows `HubState::inspect` and saves its choices as it closes.
 class MissionRosterView : public QWidget {
     Q_OBJECT
 public:

@@ -1,14 +1,16 @@
 // Both rosters and the about panel drawn offscreen over real folders: the
-// mission page's circles, add menu and member card with Edit into the agent
+// mission page's circles, add menu and agent inspector with Edit into the agent
 // editor; the form's tiles and add menu; the panel's rows and buttons.
 #include "agents/People.h"
 #include "app/Appearance.h"
 #include "app/Features.h"
+#include "agents/ModelChoices.h"
+#include "fleet/view/AgentInspector.h"
+#include "fleet/view/PopUp.h"
 #include "hub/HubState.h"
 #include "missions/view/DraftRoster.h"
 #include "hub/view/HubView.h"
 #include "missions/view/LeadStar.h"
-#include "missions/view/MemberCard.h"
 #include "missions/view/MissionForm.h"
 #include "hub/view/MissionInfo.h"
 #include "hub/view/MissionPane.h"
@@ -60,7 +62,7 @@ void renderBoth(QWidget* w, const QSize& size, const QString& name)
 
 }  // namespace
 
-TEST(MissionRosterView, TheTeamsCirclesMenuAndMemberCard)
+TEST(MissionRosterView, TheTeamsCirclesMenuAndAgentInspector)
 {
     FakeClock clock(now);
     EngineRoot engine;
@@ -110,22 +112,29 @@ TEST(MissionRosterView, TheTeamsCirclesMenuAndMemberCard)
     roster = view.findChild<MissionRosterView*>();
     ASSERT_TRUE(roster);
 
-    // A member circle opens its card; Edit hands over to the agent editor.
+    // A member circle opens its inspector; Edit hands over to the agent editor.
     roster->circles()[2]->click();
     EXPECT_EQ(state.inspect(), std::optional<QString>("mission-r/scout"));
     QApplication::processEvents();
     ASSERT_TRUE(roster->popover());
-    auto* card = roster->popover()->findChild<MemberCard*>();
+    auto* card = roster->popover()->findChild<AgentInspector*>();
     ASSERT_TRUE(card);
-    EXPECT_EQ(card->findChild<QLabel*>("reads")->text(), "reads r/rust");
+    EXPECT_EQ(card->value("Reads")->text(), "r/rust");
     ASSERT_TRUE(card->editButton());
     Render::save(roster->popover()->grab().toImage(), "MissionRoster-card");
+    // A model picked on the card is saved as Edit closes it, and the editor starts from it.
+    const QList<ModelChoices::Row> models = ModelChoices::options();
+    for (int i = 0; i < models.size(); ++i)
+        if (models.at(i).first == "opus") card->modelPicker()->menu()->actions().at(i)->trigger();
+    EXPECT_EQ(card->modelPicker()->value(), "opus");
     card->editButton()->click();
+    EXPECT_EQ(Mission::read(data.agentDir("mission-r") + "/mission.json")->satellites->at(1).model, "opus");
     EXPECT_FALSE(state.inspect());
     ASSERT_TRUE(state.agentEdit());
     EXPECT_EQ(state.agentEdit()->mission, "mission-r");
     EXPECT_EQ(state.agentEdit()->index, 2);
     EXPECT_EQ(state.agentEdit()->initial->name, "scout");
+    EXPECT_EQ(state.agentEdit()->initial->model, "opus");
     QApplication::processEvents();
     EXPECT_FALSE(roster->popover());
     state.setAgentEdit(std::nullopt);
@@ -164,14 +173,14 @@ TEST(MissionRosterView, NobodyYetOffersNoEditOnATeam)
     roster.circles()[0]->click();
     QApplication::processEvents();
     ASSERT_TRUE(roster.popover());
-    EXPECT_FALSE(roster.popover()->findChild<MemberCard*>()->editButton());
+    EXPECT_FALSE(roster.popover()->findChild<AgentInspector*>()->editButton());
     // Another circle's card takes its place.
     roster.circles()[1]->click();
     QApplication::processEvents();
     QApplication::processEvents();
     ASSERT_TRUE(roster.popover());
     EXPECT_EQ(roster.popoverKey(), "mission-n/scout");
-    EXPECT_TRUE(roster.popover()->findChild<MemberCard*>()->editButton());
+    EXPECT_TRUE(roster.popover()->findChild<AgentInspector*>()->editButton());
     roster.popover()->close();
     QApplication::processEvents();
     EXPECT_FALSE(state.inspect());
