@@ -47,6 +47,8 @@ public:
         : QAbstractButton(parent), m_contact(contact), m_indent(indent)
     {
         setCursor(Qt::PointingHandCursor);
+        // A click leaves the focus in the search field, so Delete still works on the chips.
+        setFocusPolicy(Qt::NoFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setText(contact.shortName.value_or(contact.name));
     }
@@ -257,6 +259,7 @@ TeamAddMembers::TeamAddMembers(AgentStore& store, TeamChatState& state, QWidget*
     // The list.
     m_scroll = new QScrollArea(back);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus);  // a click in the list would take the focus from the search
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list = new QWidget(m_scroll);

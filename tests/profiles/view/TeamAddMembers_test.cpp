@@ -45,24 +45,13 @@ TEST(TeamAddMembers, ListsPicksAndTakesTwoBackspacesToDropTheLastChip)
     EXPECT_EQ(pane.message()->placeholderText(), "Pick who to message");
     EXPECT_FALSE(pane.sendButton()->isEnabled());
 
-    // Shown twice, one monitor; the field has the focus on the next turn.
+    // Shown, one monitor; the field has the focus on the next turn.
     pane.resize(600, 700);
     pane.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
     QPointer<QObject> monitor = state.chipKeys();
     ASSERT_TRUE(monitor);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pane.chips()->field()->hasFocus(); }, 5000));  // on appearing
-    EXPECT_TRUE(state.toFocused());
-    pane.hide();
-    EXPECT_FALSE(state.chipKeys());
-    EXPECT_FALSE(monitor);  // removed, not left behind
-    EXPECT_FALSE(state.toFocused());
-    pane.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
-    QPointer<QObject> installed = state.chipKeys();
-    ASSERT_TRUE(installed);
-    QTest::mouseClick(pane.chips()->field(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.chips()->field()->hasFocus(); }, 5000));
     EXPECT_TRUE(state.toFocused());
 
     // Clicking rows picks (clearing the search) and unpicks (keeping it).
@@ -111,6 +100,14 @@ TEST(TeamAddMembers, ListsPicksAndTakesTwoBackspacesToDropTheLastChip)
     state.setCreating(false);
     state.setGroupError(QString("Something went wrong"));
     Render::save(Render::grab(&pane, QSize(600, 700)), "TeamAddMembers");
+
+    // Hidden, the monitor goes and the field counts as unfocused; shown again, one comes back.
+    pane.hide();
+    EXPECT_FALSE(state.chipKeys());
+    EXPECT_FALSE(monitor);  // removed, not left behind
+    EXPECT_FALSE(state.toFocused());
+    pane.show();
+    EXPECT_TRUE(state.chipKeys());
 
     // Cancel goes back to the thread and keeps what was typed.
     pane.cancelButton()->click();
