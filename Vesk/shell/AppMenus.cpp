@@ -4,6 +4,7 @@
 #include "shell/MenuContentView.h"
 #include "shell/NotBuilt.h"
 #include "hub/view/AgentWindows.h"
+#include "teamchat/view/TeamChatWindow.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -131,7 +132,7 @@ Actions live(QWidget* window)
     Actions a;
     a.openSettings = &NotBuilt::openSettings;
     a.openSetupChecklist = &NotBuilt::openSetupChecklist;
-    a.newChat = &NotBuilt::newChat;
+    a.newChat = &TeamChat::newChat;
     a.newMission = &AgentWindows::newMission;
     a.showHub = &AgentWindows::show;
     a.quit = [] { QCoreApplication::quit(); };

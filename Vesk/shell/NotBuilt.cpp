@@ -38,8 +38,6 @@ void otherBuildCheck() { notBuilt(QStringLiteral("other build check")); }
 void startRelay() { notBuilt(QStringLiteral("relay")); }
 void startICloudPair() { notBuilt(QStringLiteral("icloud pairing")); }
 
-void newTeamChat(const QStringList&) { notBuilt(QStringLiteral("new chat")); }
-
 void openDock() { notBuilt(QStringLiteral("dock open")); }
 void toggleDock() { notBuilt(QStringLiteral("dock toggle")); }
 void openMirelSetup() { notBuilt(QStringLiteral("persona setup")); }
@@ -60,7 +58,6 @@ void toggleCommands() { notBuilt(QStringLiteral("commands window")); }
 void composeFeedback() { notBuilt(QStringLiteral("feedback")); }
 bool overlayVisible() { notBuiltOnce(QStringLiteral("overlay")); return false; }
 void setOverlayVisible(bool) { notBuilt(QStringLiteral("overlay")); }
-void newChat() { notBuilt(QStringLiteral("team chat")); }
 bool expanderTrusted() { notBuiltOnce(QStringLiteral("lens expander")); return false; }
 void setExpanderTrusted(bool) { notBuilt(QStringLiteral("lens expander")); }
 bool expanderEnabled() { notBuiltOnce(QStringLiteral("lens expander")); return false; }

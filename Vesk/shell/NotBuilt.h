@@ -36,9 +36,6 @@ void startRelay();
 void startICloudPair();
 
 // Team chat.
-// Starts a new chat with these contacts picked ("person:<id>" …).
-void newTeamChat(const QStringList& picks);
-
 // Team chat's chat menus: the status sheet of a mission, the group name sheet
 // of a direct chat (by its id), the settings window at a pane ("telegram" …).
 void openStatusSheet(const Agent& agent);
@@ -66,8 +63,6 @@ void composeFeedback();
 // The floating dock.
 bool overlayVisible();
 void setOverlayVisible(bool on);
-// A new team chat.
-void newChat();
 // The lens expander and its store.
 struct Lens {
     QString name;

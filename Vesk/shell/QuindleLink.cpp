@@ -4,7 +4,6 @@
 #include "agents/AgentStore.h"
 #include "agents/People.h"
 #include "base/Log.h"
-#include "shell/NotBuilt.h"
 #include "teamchat/ChatLinks.h"
 #include "teamchat/view/TeamChatWindow.h"
 
@@ -99,7 +98,7 @@ void QuindleLink::handle(const QString& text)
 
 QuindleLink::Routes QuindleLink::Routes::entries()
 {
-    return {[](std::optional<ChatID> chat) { TeamChat::open(chat); }, NotBuilt::newTeamChat, TeamChat::directChats};
+    return {[](std::optional<ChatID> chat) { TeamChat::open(chat); }, TeamChat::newTeamChat, TeamChat::directChats};
 }
 
 void QuindleLink::setRoutesForTesting(std::optional<Routes> routes)

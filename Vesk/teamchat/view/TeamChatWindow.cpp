@@ -174,6 +174,18 @@ void open(const std::optional<ChatID>& chat)
     window->markSeenWhenSeen();
 }
 
+void newChat()
+{
+    open();
+    TeamChat::state().newChat();
+}
+
+void newTeamChat(const QStringList& picks)
+{
+    newChat();
+    TeamChat::state().setPicks(picks);
+}
+
 void open(const Agent& agent)
 {
     if (Flavor::current() == Flavor::ostrilla || !neighbours().showInHub) {

@@ -3,6 +3,7 @@
 #include "teamchat/ChatID.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <QWindow>
 #include <functional>
@@ -63,6 +64,10 @@ namespace TeamChat {
 void open(const std::optional<ChatID>& chat = std::nullopt);
 // An agent's chat; in editions other than ostrilla the agent is shown in the hub.
 void open(const Agent& agent);
+// Opens the window on the new-chat pane with nothing picked (File › New Chat).
+void newChat();
+// The same, with these contacts picked ("person:<id>" …): a link that starts a chat.
+void newTeamChat(const QStringList& picks);
 // Hides a window the user can see; otherwise opens it.
 void toggle();
 // Marks the shown chat's finished replies as seen, when the user can see them.

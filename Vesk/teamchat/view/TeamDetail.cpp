@@ -4,6 +4,8 @@
 #include "agents/People.h"
 #include "agents/view/PersonForm.h"
 #include "app/Palette.h"
+#include "profiles/view/TeamAddMembers.h"
+#include "profiles/view/TeamNameGroup.h"
 #include "teamchat/view/TeamThread.h"
 #include "ui/ToneColor.h"
 
@@ -106,8 +108,8 @@ QString TeamDetail::placeholderText(Pane pane)
 {
     switch (pane) {
     case Pane::profile: return QStringLiteral("Profile");
-    case Pane::addMembers: return QStringLiteral("New chat");
-    case Pane::nameGroup: return QStringLiteral("New group");
+    case Pane::addMembers:
+    case Pane::nameGroup:
     case Pane::thread:
     case Pane::newAgent: break;
     }
@@ -139,9 +141,6 @@ TeamDetail::TeamDetail(AgentStore& store, TeamChatState& state, Voice& voice, Pe
     m_profileText = hint(placeholderText(Pane::profile), m_profile);
     profileLayout->addWidget(m_profileText);
     m_stack->addWidget(m_chatPage);
-
-    m_placeholder = hint(QString(), this);
-    m_stack->addWidget(m_placeholder);
 
     connect(&state, &TeamChatState::changed, this, &TeamDetail::follow);
     follow();
@@ -175,9 +174,23 @@ void TeamDetail::follow()
         m_form = nullptr;
         m_formBuilt = false;
     }
-    if (pane == Pane::addMembers || pane == Pane::nameGroup) {
-        m_placeholder->setText(placeholderText(pane));
-        m_stack->setCurrentWidget(m_placeholder);
+    // The new-chat and group panes are made when first shown and kept: they
+    // hold nothing of their own, and the new-chat pane's key monitor lives
+    // exactly while it shows.
+    if (pane == Pane::addMembers) {
+        if (!m_addMembers) {
+            m_addMembers = new TeamAddMembers(m_store, m_state, this);
+            m_stack->addWidget(m_addMembers);
+        }
+        m_stack->setCurrentWidget(m_addMembers);
+        return;
+    }
+    if (pane == Pane::nameGroup) {
+        if (!m_nameGroup) {
+            m_nameGroup = new TeamNameGroup(m_store, m_state, this);
+            m_stack->addWidget(m_nameGroup);
+        }
+        m_stack->setCurrentWidget(m_nameGroup);
         return;
     }
     const auto chat = m_state.selected();

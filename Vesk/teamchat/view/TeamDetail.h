@@ -10,6 +10,8 @@ class People;
 class PersonForm;
 class QLabel;
 class QStackedLayout;
+class TeamAddMembers;
+class TeamNameGroup;
 class TeamThread;
 class Voice;
 
@@ -38,8 +40,9 @@ public:
     TeamThread* thread() const { return m_thread; }
     QLabel* emptyLabel() const { return m_empty; }
     QWidget* profilePane() const { return m_profile; }
-    QLabel* placeholder() const { return m_placeholder; }
     PersonForm* personForm() const { return m_form; }
+    TeamAddMembers* addMembers() const { return m_addMembers; }
+    TeamNameGroup* nameGroup() const { return m_nameGroup; }
     QWidget* current() const;
 
 private:
@@ -58,8 +61,9 @@ private:
     TeamThread* m_thread = nullptr;
     QWidget* m_profile;
     QLabel* m_profileText;
-    QLabel* m_placeholder;
     PersonForm* m_form = nullptr;
+    TeamAddMembers* m_addMembers = nullptr;
+    TeamNameGroup* m_nameGroup = nullptr;
     std::optional<QString> m_formFor;  // the identity the form was built for
     bool m_formBuilt = false;
 };

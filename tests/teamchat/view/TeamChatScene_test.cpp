@@ -136,7 +136,10 @@ TEST(TeamChatScene, TheProgramDrawsTheWindowAtTheNamedSize)
     const struct {
         QString name;
         QSize size;
-    } cases[]{{"teamchat", {1100, 720}}, {"teamchat:first:profile:short:w=1400-dark", {1400, 720}}};
+    } cases[]{{"teamchat", {1100, 720}}, {"teamchat:first:profile:short:w=1400-dark", {1400, 720}},
+              // The new-chat and group panes, in both appearances.
+              {"teamchat:first:newchat-light", {1100, 720}}, {"teamchat:first:chips-dark", {1100, 720}},
+              {"teamchat:first:group-light", {1100, 720}}, {"teamchat:first:name-dark", {1100, 720}}};
     for (const auto& c : cases) {
         const QString path = folder + "/" + QString(c.name).replace(':', '_') + ".png";
         const ProcResult result = QCoro::waitFor(Proc::run(VESK_APP_PATH, {"--render", c.name, path}, options));
@@ -145,6 +148,8 @@ TEST(TeamChatScene, TheProgramDrawsTheWindowAtTheNamedSize)
         ASSERT_TRUE(bytes.hasValue()) << c.name.toStdString();
         const QImage image = QImage::fromData(*bytes, "PNG");
         EXPECT_EQ(image.size() / image.devicePixelRatio(), c.size) << c.name.toStdString();
+        if (!qEnvironmentVariableIsEmpty("VESK_RENDER_DIR"))
+            image.save(qEnvironmentVariable("VESK_RENDER_DIR") + "/scene-" + QString(c.name).replace(':', '_') + ".png");
     }
 }
 

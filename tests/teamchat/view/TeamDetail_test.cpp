@@ -9,6 +9,8 @@
 #include "support/Render.h"
 #include "teamchat/ChatData.h"
 #include "teamchat/TeamChatState.h"
+#include "profiles/view/TeamAddMembers.h"
+#include "profiles/view/TeamNameGroup.h"
 #include "teamchat/view/TeamDetail.h"
 #include "teamchat/view/TeamThread.h"
 #include "voice/Voice.h"
@@ -121,13 +123,16 @@ TEST(TeamDetail, ShowsWhatThePaneAndSelectionSay)
     EXPECT_EQ(thread->width(), 900);
     EXPECT_FALSE(detail.profilePane()->isVisibleTo(&detail));
 
-    const struct { Pane pane; const char* text; } placeholders[] = {
-        {Pane::addMembers, "New chat"}, {Pane::nameGroup, "New group"}};
-    for (const auto& c : placeholders) {
-        state.setPane(c.pane);
-        EXPECT_EQ(detail.current(), detail.placeholder());
-        EXPECT_EQ(detail.placeholder()->text(), c.text);
-    }
+    // The new-chat and group panes are made once and kept.
+    state.setPane(Pane::addMembers);
+    ASSERT_TRUE(detail.addMembers());
+    EXPECT_EQ(detail.current(), detail.addMembers());
+    state.setPane(Pane::nameGroup);
+    ASSERT_TRUE(detail.nameGroup());
+    EXPECT_EQ(detail.current(), detail.nameGroup());
+    TeamAddMembers* const made = detail.addMembers();
+    state.setPane(Pane::addMembers);
+    EXPECT_EQ(detail.current(), made);
 
     // The form is the person being edited's; another person is another form.
     state.setPane(Pane::newAgent);

@@ -314,3 +314,29 @@ TEST(TeamThread, TheComposerIsNoLongerBusyWhenTheWaitForTheSentMessagesRunIsOver
     EXPECT_EQ(timers.pending(), 0);
     state.setSchedule(Later::mainQueue());
 }
+
+TEST(TeamThread, StaysPinnedToTheNewestLineWhenItsContentGrowsOrShrinks)
+{
+    ChatData data;
+    data.agent("chat");
+    const QString longAnswer = QString("A long answer that wraps over several lines when the thread is narrow. ").repeated(4);
+    for (int i = 0; i < 12; ++i)
+        data.chatRun("chat", QString("20260310-09%1").arg(i, 2, 10, QChar('0')) + "00", QString("Question %1").arg(i))
+            .result(longAnswer);
+    AgentStore& store = data.store();
+    TeamThread thread(ChatID::mirel(), store, TeamChat::state());
+    thread.resize(800, 500);
+    thread.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&thread));
+    QScrollBar* bar = thread.scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_TRUE(thread.atBottom());  // opens at its end
+
+    // Narrower, every reply wraps over more lines: still at the end; wider again, too.
+    for (const int width : {380, 800}) {
+        const int before = bar->maximum();
+        thread.resize(width, 500);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() != before; }, 5000)) << width;
+        EXPECT_TRUE(thread.atBottom()) << width;
+    }
+}

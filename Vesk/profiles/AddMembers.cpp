@@ -1,0 +1,196 @@
+#include "profiles/AddMembers.h"
+
+#include "agents/AgentStore.h"
+#include "teamchat/ChatID.h"
+#include "teamchat/TeamChatModel.h"
+#include "teamchat/TeamChatSend.h"
+#include "teamchat/TeamChatState.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace AddMembers {
+namespace {
+
+const QString mirel = QStringLiteral("mirel");
+const QString personPrefix = QStringLiteral("person:");
+
+bool isSeat(const TeamContact& c) { return c.id != mirel && !c.id.startsWith(personPrefix); }
+
+bool has(const QString& text, const QString& part) { return text.contains(part, Qt::CaseInsensitive); }
+
+// Missions by title, archived ones gone: the store's list may be older than the
+// marker file, which is looked at afresh.
+QList<Agent> missionOrder(const QList<Agent>& allMissions)
+{
+    QList<Agent> sorted = allMissions;
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](const Agent& a, const Agent& b) { return collator.compare(a.title(), b.title()) < 0; });
+    sorted.removeIf([](const Agent& a) { return QFileInfo(QDir(a.dir).filePath(QStringLiteral("archived"))).exists(); });
+    return sorted;
+}
+
+// A change of the search text, whoever makes it, drops the chip a first Delete selected.
+void clearSearch(TeamChatState& state)
+{
+    if (state.pickSearch().isEmpty()) return;
+    state.setPickSearch(QString());
+    state.setChipPicked(std::nullopt);
+}
+
+}  // namespace
+
+QString query(const QString& search)
+{
+    qsizetype from = 0, to = search.size();
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (from < to && blank(search.at(from))) ++from;
+    while (to > from && blank(search.at(to - 1))) --to;
+    return search.mid(from, to - from);
+}
+
+std::optional<TeamContact> bestMatch(const QList<TeamContact>& candidates, const QString& q)
+{
+    if (q.isEmpty() || candidates.isEmpty()) return std::nullopt;
+    const QString lower = q.toLower();
+    for (const TeamContact& c : candidates)
+        if (c.shortName.value_or(c.name).toLower().startsWith(lower)) return c;
+    for (const TeamContact& c : candidates)
+        if (has(c.name, q)) return c;
+    return candidates.first();
+}
+
+Listing list(const QList<TeamContact>& contacts, const QList<Agent>& allMissions, const QString& search,
+             const QStringList& picks)
+{
+    Listing out;
+    out.query = query(search);
+    for (const TeamContact& c : contacts)
+        if (out.query.isEmpty() || has(c.name, out.query) || has(c.detail, out.query)) out.matches << c;
+    for (const TeamContact& c : out.matches) {
+        if (c.id == mirel) out.assistant << c;
+        else if (c.id.startsWith(personPrefix)) out.people << c;
+    }
+    for (const Agent& mission : missionOrder(allMissions)) {
+        Section section{mission, {}};
+        for (const TeamContact& c : out.matches)
+            if (isSeat(c) && c.mission() == mission.name) section.seats << c;
+        if (!section.seats.isEmpty()) out.sections << section;
+    }
+    QList<TeamContact> shown = out.assistant;
+    for (const Section& s : out.sections) shown << s.seats;
+    shown << out.people;
+    for (const TeamContact& c : shown)
+        if (!picks.contains(c.id)) out.candidates << c;
+    out.best = bestMatch(out.candidates, out.query);
+    return out;
+}
+
+Listing list(const AgentStore& store, const TeamChatState& state)
+{
+    return list(TeamChatModel::contacts(store), store.allMissions(), state.pickSearch(), state.picks());
+}
+
+QList<Chip> chips(const QStringList& picks, const QList<TeamContact>& contacts)
+{
+    QList<Chip> out;
+    for (const QString& id : picks) {
+        const auto found = std::find_if(contacts.begin(), contacts.end(), [&](const TeamContact& c) { return c.id == id; });
+        out << Chip{id, found != contacts.end() ? found->name : id};
+    }
+    return out;
+}
+
+QString noMatch(const QString& q) { return QStringLiteral("No one matches “") + q + QStringLiteral("”."); }
+
+void toggle(const QString& id, TeamChatState& state)
+{
+    QStringList picks = state.picks();
+    if (picks.contains(id)) {
+        picks.removeAll(id);
+        state.setPicks(picks);
+        return;
+    }
+    state.setPicks(picks << id);
+    clearSearch(state);
+}
+
+void submit(const Listing& listing, TeamChatState& state)
+{
+    if (!listing.best) return;
+    QStringList picks = state.picks();
+    if (!picks.contains(listing.best->id)) picks << listing.best->id;
+    state.setPicks(picks);
+    clearSearch(state);
+}
+
+void removeChip(const QString& id, TeamChatState& state)
+{
+    QStringList picks = state.picks();
+    picks.removeAll(id);
+    state.setPicks(picks);
+}
+
+bool keyDown(bool isDelete, TeamChatState& state)
+{
+    if (!isDelete) {
+        state.setChipPicked(std::nullopt);
+        return false;
+    }
+    if (state.pane() != TeamChatState::Pane::addMembers || !state.toFocused() || !state.pickSearch().isEmpty()
+        || state.picks().isEmpty())
+        return false;
+    const QString last = state.picks().last();
+    if (state.chipPicked() == last) {
+        QStringList picks = state.picks();
+        picks.removeLast();
+        state.setPicks(picks);
+        state.setChipPicked(std::nullopt);
+    } else {
+        state.setChipPicked(last);
+    }
+    return true;
+}
+
+QString placeholder(const TeamChatState& state)
+{
+    return state.picks().isEmpty() ? QStringLiteral("Pick who to message") : QStringLiteral("Message");
+}
+
+bool canType(const TeamChatState& state) { return !state.picks().isEmpty(); }
+
+bool canSend(const TeamChatState& state)
+{
+    return !state.picks().isEmpty() && !state.newMessage().trimmed().isEmpty() && !state.creating();
+}
+
+Started send(AgentStore& store, TeamChatState& state)
+{
+    const QString text = state.newMessage().trimmed();
+    if (text.isEmpty() || state.picks().isEmpty() || state.creating()) return Started::nothing;
+    const QList<TeamContact> contacts = TeamChatModel::contacts(store);
+    QList<TeamContact> members;
+    for (const QString& id : state.picks()) {
+        const auto found = std::find_if(contacts.begin(), contacts.end(), [&](const TeamContact& c) { return c.id == id; });
+        if (found != contacts.end()) members << *found;
+    }
+    state.setNewMessage(QString());
+    if (members.size() == 1 && members.first().id == mirel) {
+        state.setFreshMirel(true);
+        state.open(ChatID::mirel());
+        TeamChatModel::send(text, ChatID::mirel(), std::nullopt, store, state, true);
+        return Started::assistant;
+    }
+    if (members.size() == 1) {
+        TeamChatModel::startDM(members.first(), text, store, state);
+        return Started::dm;
+    }
+    TeamChatModel::startGroup(members, text, store, state);
+    return Started::group;
+}
+
+}  // namespace AddMembers

@@ -1,0 +1,117 @@
+// The new-chat pane on a real offscreen widget over a data folder: the rows it
+// shows, clicking them, the key monitor's life and Backspace in the search field,
+// Cancel, and the send button's state.
+#include "profiles/view/FlowChips.h"
+#include "profiles/view/TeamAddMembers.h"
+#include "support/QtPrinting.h"
+#include "support/Render.h"
+#include "teamchat/ChatData.h"
+#include "teamchat/TeamChat.h"
+#include "teamchat/TeamChatState.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using Pane = TeamChatState::Pane;
+
+namespace {
+
+void layOut(ChatData& data)
+{
+    data.agent("chat");
+    data.person("bo", DataFolder::personObject("bo", "Bo", {{"role", "Researcher"}}));
+    data.mission("mission-b", QJsonObject{{"title", "Beta"}, {"lead", "gone"},
+                                          {"satellites", QJsonArray{ChatData::satellite("scout")}}});
+}
+
+}  // namespace
+
+TEST(TeamAddMembers, ListsPicksAndTakesTwoBackspacesToDropTheLastChip)
+{
+    ChatData data;
+    layOut(data);
+    AgentStore& store = data.store();
+    TeamChatState& state = TeamChat::state();
+    state.newChat();
+    TeamAddMembers pane(store, state);
+    EXPECT_EQ(pane.shownRows(), (QStringList{"mirel", "#mission-b", "mission-b", "mission-b/scout", "#people", "person:bo"}));
+    EXPECT_FALSE(pane.message()->isEnabled());
+    EXPECT_EQ(pane.message()->placeholderText(), "Pick who to message");
+    EXPECT_FALSE(pane.sendButton()->isEnabled());
+
+    // Shown, one monitor; the field has the focus on the next turn.
+    pane.resize(600, 700);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
+    QPointer<QObject> monitor = state.chipKeys();
+    ASSERT_TRUE(monitor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.chips()->field()->hasFocus(); }, 5000));  // on appearing
+    EXPECT_TRUE(state.toFocused());
+
+    // Clicking rows picks (clearing the search) and unpicks (keeping it).
+    state.setPickSearch("s");
+    QTest::mouseClick(pane.row("mission-b/scout"), Qt::LeftButton);
+    EXPECT_EQ(state.picks(), QStringList{"mission-b/scout"});
+    EXPECT_EQ(state.pickSearch(), "");
+    QTest::mouseClick(pane.row("person:bo"), Qt::LeftButton);
+    EXPECT_EQ(state.picks(), (QStringList{"mission-b/scout", "person:bo"}));
+    EXPECT_TRUE(pane.message()->isEnabled());
+    EXPECT_EQ(pane.message()->placeholderText(), "Message");
+
+    // Backspace, another key, Backspace, Backspace, through the application's events.
+    QLineEdit* field = pane.chips()->field();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(state.chipPicked(), QString("person:bo"));
+    QTest::keyClick(field, Qt::Key_Left);
+    EXPECT_EQ(state.chipPicked(), std::nullopt);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(state.picks(), QStringList{"mission-b/scout"});
+    EXPECT_EQ(state.chipPicked(), std::nullopt);
+    // With text in the field, Backspace edits the text.
+    QTest::keyClicks(field, "be");
+    EXPECT_EQ(state.pickSearch(), "be");
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(state.pickSearch(), "b");
+    EXPECT_EQ(state.picks(), QStringList{"mission-b/scout"});
+    // Return picks the best match.
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(state.picks(), (QStringList{"mission-b/scout", "person:bo"}));
+    EXPECT_EQ(state.pickSearch(), "");
+
+    // Nobody matches.
+    state.setPickSearch("zzz");
+    EXPECT_EQ(pane.shownRows(), QStringList{"No one matches “zzz”."});
+    state.setPickSearch("");
+
+    // The send button wants words, not only spaces and newlines.
+    state.setNewMessage(" \n ");
+    EXPECT_FALSE(pane.sendButton()->isEnabled());
+    state.setNewMessage("Hi");
+    EXPECT_TRUE(pane.sendButton()->isEnabled());
+    state.setCreating(true);
+    EXPECT_FALSE(pane.sendButton()->isEnabled());
+    state.setCreating(false);
+    state.setGroupError(QString("Something went wrong"));
+    Render::save(Render::grab(&pane, QSize(600, 700)), "TeamAddMembers");
+
+    // Hidden, the monitor goes and the field counts as unfocused; shown again, one comes back.
+    pane.hide();
+    EXPECT_FALSE(state.chipKeys());
+    EXPECT_FALSE(monitor);  // removed, not left behind
+    EXPECT_FALSE(state.toFocused());
+    pane.show();
+    EXPECT_TRUE(state.chipKeys());
+
+    // Cancel goes back to the thread and keeps what was typed.
+    pane.cancelButton()->click();
+    EXPECT_EQ(state.pane(), Pane::thread);
+    EXPECT_EQ(state.picks(), (QStringList{"mission-b/scout", "person:bo"}));
+    EXPECT_EQ(state.newMessage(), "Hi");
+}
