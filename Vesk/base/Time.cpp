@@ -80,7 +80,7 @@ std::optional<QDateTime> parseIsoLocal(const QString& text)
                    QTime(s.mid(11, 2).toInt(), s.mid(14, 2).toInt(), s.mid(17, 2).toInt()));
 }
 
-std::optional<QTime> hourAndMinute(const QString& text)
+std::optional<std::pair<qint64, qint64>> hourAndMinuteNumbers(const QString& text)
 {
     QList<qint64> numbers;
     for (const QString& piece : text.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
@@ -92,7 +92,14 @@ std::optional<QTime> hourAndMinute(const QString& text)
         numbers << (ok ? value : -1);  // a number, but too large to be an hour or a minute
     }
     if (numbers.size() != 2) return std::nullopt;
-    const qint64 hour = numbers.at(0), minute = numbers.at(1);
+    return std::pair{numbers.at(0), numbers.at(1)};
+}
+
+std::optional<QTime> hourAndMinute(const QString& text)
+{
+    const auto numbers = hourAndMinuteNumbers(text);
+    if (!numbers) return std::nullopt;
+    const auto [hour, minute] = *numbers;
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return std::nullopt;
     return QTime(int(hour), int(minute));
 }

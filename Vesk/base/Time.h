@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace Time {
 
@@ -24,6 +25,9 @@ std::optional<QDateTime> parseIsoLocal(const QString& text);
 // numbers (an optional sign, then digits) are kept; exactly two, an hour 0–23
 // and a minute 0–59, make the time. Anything else gives nothing.
 std::optional<QTime> hourAndMinute(const QString& text);
+// The two numbers of such a text before any range test, so a caller can tell a
+// text that names no time ("8", "830") from one no clock holds ("25:00").
+std::optional<std::pair<qint64, qint64>> hourAndMinuteNumbers(const QString& text);
 
 // Stored weekdays count from 1 = Sunday; Qt counts from 1 = Monday.
 int qtWeekdayFromStored(int stored);

@@ -1,7 +1,6 @@
 #include "fleet/InspectorFacts.h"
 
 #include "agents/AgentStore.h"
-#include "agents/SourcesLabel.h"
 #include "app/AppName.h"
 #include "app/Fuel.h"
 #include "app/RelativeDate.h"
@@ -89,14 +88,14 @@ QString role(const Agent& agent, const std::optional<QString>& member)
 
 QString sources(const Agent& agent, const std::optional<QString>& member)
 {
-    if (const std::optional<Mission::Satellite> s = seat(agent, member)) return SourcesLabel::of(s->sources);
+    if (const std::optional<Mission::Satellite> s = seat(agent, member)) return FleetModel::sourcesLabel(s->sources);
     const QList<Mission::Satellite> team = satellitesOf(agent);
     if (!team.isEmpty()) {
         QStringList names;
         for (const Mission::Satellite& s : team) names << s.name;
         return names.join(QStringLiteral(", ")) + QStringLiteral(" (its team)");
     }
-    return SourcesLabel::of(agent.mission ? agent.mission->sources : Mission::Sources());
+    return FleetModel::sourcesLabel(agent.mission ? agent.mission->sources : Mission::Sources());
 }
 
 QString tools(const Agent& agent)

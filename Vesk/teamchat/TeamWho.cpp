@@ -6,6 +6,7 @@
 #include "app/Palette.h"
 #include "base/Text.h"
 #include "base/Time.h"
+#include "fleet/FleetModel.h"
 #include "teamchat/TeamChatModel.h"
 
 #include <QFileInfo>
@@ -134,7 +135,10 @@ TeamWho TeamWho::of(const ChatID& chat, const AgentStore& store)
     return {};
 }
 
-std::optional<QDateTime> TeamWho::nextRun(const Agent&, const AgentStore&) { return std::nullopt; }
+std::optional<QDateTime> TeamWho::nextRun(const Agent& agent, const AgentStore& store)
+{
+    return FleetModel::nextRun(agent, store);
+}
 
 QString TeamWho::nextRunText(const QDateTime& date, const QString& base)
 {

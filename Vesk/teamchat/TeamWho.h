@@ -24,8 +24,7 @@ struct TeamWho {
 
     static TeamWho of(const ChatID& chat, const AgentStore& store);
 
-    // When the mission's schedule next runs it. Answers nothing until the fleet
-    // charts, which work it out, are built in.
+    // When the mission's schedule next runs it: FleetModel::nextRun.
     static std::optional<QDateTime> nextRun(const Agent& agent, const AgentStore& store);
     // "Next run " + day word + time + " · " + base, the day counted from today.
     static QString nextRunText(const QDateTime& date, const QString& base);

@@ -97,8 +97,23 @@ TEST(TeamWho, EveryKindOfChatAndItsFallbacks)
     ASSERT_TRUE(seat.agent);
     EXPECT_EQ(seat.agent->name, "mission-run");
     EXPECT_EQ(seat.meeting->id, "20260307-090000");
-    // The schedule's next run is not known yet: no "Next run" without it.
+    // A mission without a schedule has no next run, and its header no "Next run".
     EXPECT_FALSE(TeamWho::nextRun(*store.agentNamed("mission-run"), store));
+}
+
+TEST(TeamWho, AScheduledMissionSaysItsNextRun)
+{
+    FakeClock clock(QDateTime(QDate(2026, 3, 10), QTime(12, 0)));  // a Tuesday
+    ChatData data;
+    QJsonObject mission = missionWith("Daily", 2);
+    mission.insert("schedule", QJsonObject{{"dailyAt", "08:00"}});
+    data.mission("mission-daily", mission);
+    data.run("mission-daily", "20260310-080010").report("pull");
+    AgentStore& store = data.store();
+    const QDateTime tomorrow(QDate(2026, 3, 11), QTime(8, 0));
+    EXPECT_EQ(TeamWho::nextRun(*store.agentNamed("mission-daily"), store), tomorrow);
+    EXPECT_EQ(TeamWho::of(ChatID::mission("mission-daily"), store).subtitle,
+              "Next run tomorrow " + Clock::time(tomorrow) + " · 3 agents");
 }
 
 TEST(TeamWho, AssistantCountsItsMissionsAndWorksOnlyOnItsOwnChats)

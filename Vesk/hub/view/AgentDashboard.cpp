@@ -5,6 +5,7 @@
 #include "app/Palette.h"
 #include "ui/SecondaryLabel.h"
 #include "base/Time.h"
+#include "fleet/FleetModel.h"
 #include "hub/HubState.h"
 #include "platform/Workspace.h"
 #include "hub/view/HubCard.h"
@@ -187,7 +188,9 @@ void AgentDashboard::refresh()
     const QDateTime now = Time::now();
     const AgentPage::Rows brain = m_page.brain();
     if (brain != m_shownBrain || !m_workDrawn) m_brain->setRows(m_shownBrain = brain);
-    const AgentPage::Rows job = m_page.job(now);
+    const std::optional<Agent> missionAgent = m_page.missionAgent();
+    const AgentPage::Rows job =
+        m_page.job(now, missionAgent ? FleetModel::nextRun(*missionAgent, m_store) : std::nullopt);
     if (job != m_shownJob || !m_workDrawn) m_job->setRows(m_shownJob = job);
     const AgentPage::Rows usage = m_page.usage(now);
     if (usage != m_shownUsage || !m_workDrawn) m_usage->setRows(m_shownUsage = usage);

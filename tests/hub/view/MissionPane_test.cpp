@@ -14,6 +14,9 @@
 #include "hub/view/HubView.h"
 #include "hub/view/MissionPane.h"
 #include "hub/MissionPage.h"
+#include "hub/MissionFacts.h"
+#include "hub/view/AgentDashboard.h"
+#include "app/Clock.h"
 #include "hub/view/HubSidebarView.h"
 #include "reports/view/Composer.h"
 #include "reports/view/MissionChat.h"
@@ -180,6 +183,43 @@ TEST(MissionPane, ATeamWithABatchInFlight)
     data.run("mission-x", "20260309-090500").report("pull").file("batch", "B2");
     data.store();
     EXPECT_TRUE(qobject_cast<ReportView*>(list->entryWidget("20260309-090500")));
+}
+
+// A scheduled mission: the page's status line, the about panel and the agent
+// page's Job card all say when it runs next.
+TEST(MissionPane, AScheduledMissionShowsItsNextRunEverywhere)
+{
+    FakeClock clock(QDateTime(QDate(2026, 3, 11), QTime(10, 0)));
+    ChatData data;
+    data.person("ann", DataFolder::personObject("ann", "Ann"));
+    data.mission("mission-d", QJsonObject{{"title", "Daily news"}, {"brief", "The news"}, {"lead", "ann"},
+                                           {"schedule", QJsonObject{{"dailyAt", "13:00"}}}});
+    AgentStore& store = data.store();
+    const QDateTime next(QDate(2026, 3, 11), QTime(13, 0));
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath("s.json"));
+    HubState state(&defaults);
+    state.setSelection(HubSelection::mission("mission-d"));
+    HubView view(store, state, People::shared());
+    view.resize(1440, 1000);
+    view.show();
+    MissionPane* page = pane(&view);
+    ASSERT_TRUE(page);
+    const QString label = store.agentNamed("mission-d")->mission->schedule->label();
+    EXPECT_EQ(page->statusLabel()->text(), "Active · " + label + " · next run " + Clock::time(next));
+
+    QStringList facts;
+    for (const MissionFacts::Row& r : MissionFacts::rows(*store.agentNamed("mission-d"), store)) facts << r.label + ": " + r.value;
+    EXPECT_TRUE(facts.contains("Next: " + Clock::dayTime(next))) << facts.join(" | ").toStdString();
+
+    state.setSelection(HubSelection::agent("mission-d"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.findChild<AgentDashboard*>() != nullptr; }));
+    auto* agentPage = view.findChild<AgentDashboard*>();
+    QStringList texts;
+    for (QLabel* l : agentPage->findChildren<QLabel*>()) texts << l->text();
+    EXPECT_TRUE(texts.contains(label + " · next in 3 hours")) << texts.join(" | ").toStdString();
+    // The page asks the engine for its tools; that ends before the test does.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !agentPage->toolbox().loading(); }, 20000));
 }
 
 TEST(MissionPane, APausedPage)
