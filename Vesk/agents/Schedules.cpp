@@ -3,6 +3,7 @@
 #include "agents/EngineContract.h"
 #include "agents/MissionState.h"
 #include "agents/RoleSettings.h"
+#include "agents/ScheduleTime.h"
 #include "app/Clock.h"
 #include "app/Feature.h"
 #include "app/Features.h"
@@ -17,29 +18,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// Seconds since 1970 as an instant; nothing for values no calendar can show.
-std::optional<QDateTime> instant(double seconds)
-{
-    if (!std::isfinite(seconds) || std::fabs(seconds) > 1e13) return std::nullopt;
-    const QDateTime t = QDateTime::fromMSecsSinceEpoch(qint64(std::floor(seconds * 1000.0)));
-    if (!t.isValid()) return std::nullopt;
-    return t;
-}
-
-double secondsOf(const QDateTime& t)
-{
-    return double(t.toMSecsSinceEpoch()) / 1000.0;
-}
-
-}  // namespace
-
 // --- the schedule's own rules -------------------------------------------------------
 
 bool Mission::Schedule::allows(const QDateTime& at) const
 {
-    const double s = secondsOf(at);
+    const double s = ScheduleTime::secondsOf(at);
     if (startAt && s < *startAt) return false;
     if (endAt && s > *endAt) return false;
     if (!weekdays) return true;
@@ -48,7 +31,7 @@ bool Mission::Schedule::allows(const QDateTime& at) const
 
 QString Mission::Schedule::day(double seconds)
 {
-    const auto t = instant(seconds);
+    const auto t = ScheduleTime::instant(seconds);
     if (!t) return {};
     return QLocale().toString(t->toLocalTime().date(), QStringLiteral("MMM d"));
 }
@@ -56,7 +39,7 @@ QString Mission::Schedule::day(double seconds)
 QString Mission::Schedule::label() const
 {
     if (onceAt) {
-        const auto t = instant(*onceAt);
+        const auto t = ScheduleTime::instant(*onceAt);
         return QStringLiteral("Once, ") + day(*onceAt) + QLatin1Char(' ') + (t ? Clock::time(*t) : QString());
     }
     QString text;
@@ -83,7 +66,7 @@ QString Mission::Schedule::label() const
             text = QStringLiteral("Every day at ") + time;
         }
     }
-    if (startAt && *startAt > secondsOf(Time::now())) text += QStringLiteral(", from ") + day(*startAt);
+    if (startAt && *startAt > ScheduleTime::secondsOf(Time::now())) text += QStringLiteral(", from ") + day(*startAt);
     if (endAt) text += QStringLiteral(", until ") + day(*endAt);
     return text;
 }
@@ -99,6 +82,19 @@ Schedules::Schedules(EngineLauncher& launcher, const RunTable& runs, QObject* pa
 std::optional<QDateTime> Schedules::today(const QString& at)
 {
     return on(Time::now().toLocalTime().date(), at);
+}
+
+std::optional<QDateTime> ScheduleTime::instant(double seconds)
+{
+    if (!std::isfinite(seconds) || std::fabs(seconds) > 1e13) return std::nullopt;
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(qint64(std::floor(seconds * 1000.0)));
+    if (!t.isValid()) return std::nullopt;
+    return t;
+}
+
+double ScheduleTime::secondsOf(const QDateTime& t)
+{
+    return double(t.toMSecsSinceEpoch()) / 1000.0;
 }
 
 std::optional<QDateTime> Schedules::on(const QDate& date, const QString& at)
@@ -143,7 +139,7 @@ Schedules::Pull Schedules::due(const Mission::Schedule& s, const QList<Run>& rep
     // The newest report's start; none means the distant past.
     const std::optional<QDateTime> last = reports.isEmpty() ? std::nullopt : reports.first().date();
 
-    if (s.onceAt) return secondsOf(now) >= *s.onceAt && reports.isEmpty() ? Pull::once : Pull::no;
+    if (s.onceAt) return ScheduleTime::secondsOf(now) >= *s.onceAt && reports.isEmpty() ? Pull::once : Pull::no;
     if (!s.allows(now)) return Pull::no;
 
     auto atLeast = [&](qint64 seconds) { return !last || last->secsTo(now) >= seconds; };

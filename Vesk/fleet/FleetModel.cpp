@@ -1,6 +1,7 @@
 #include "fleet/FleetModel.h"
 
 #include "agents/AgentStore.h"
+#include "agents/ScheduleTime.h"
 #include "agents/Schedules.h"
 #include "agents/SourcesLabel.h"
 #include "app/Feature.h"
@@ -23,19 +24,6 @@ bool hasDoneMarker(const Agent& agent)
     return !Files::contents(agent.dir + QStringLiteral("/done")).isMissing();
 }
 
-// Seconds since 1970 as a moment; none for values no calendar can show.
-std::optional<QDateTime> instant(double seconds)
-{
-    if (!std::isfinite(seconds) || std::fabs(seconds) > 1e13) return std::nullopt;
-    const QDateTime t = QDateTime::fromMSecsSinceEpoch(qint64(std::floor(seconds * 1000.0)));
-    if (!t.isValid()) return std::nullopt;
-    return t;
-}
-
-double secondsOf(const QDateTime& t)
-{
-    return double(t.toMSecsSinceEpoch()) / 1000.0;
-}
 
 // `last` plus an interval, no earlier than `base`. Without a report run the
 // interval counts from the distant past, which leaves `base`.
@@ -45,7 +33,7 @@ std::optional<QDateTime> afterInterval(const QDateTime& base, const std::optiona
     if (!last) return base;
     qint64 seconds = 0;
     if (__builtin_mul_overflow(count, unitSeconds, &seconds)) return std::nullopt;
-    const auto then = instant(secondsOf(*last) + double(seconds));
+    const auto then = ScheduleTime::instant(ScheduleTime::secondsOf(*last) + double(seconds));
     if (!then) return std::nullopt;
     return std::max(base, *then);
 }
@@ -64,11 +52,11 @@ std::optional<QDateTime> FleetModel::nextRun(const Agent& agent, const AgentStor
     const std::optional<QDateTime> last = pulls.isEmpty() ? std::nullopt : pulls.first().date();
 
     // A one-time run looks at nothing else, and a past one is still answered.
-    if (s.onceAt) return pulls.isEmpty() ? instant(*s.onceAt) : std::nullopt;
+    if (s.onceAt) return pulls.isEmpty() ? ScheduleTime::instant(*s.onceAt) : std::nullopt;
 
     QDateTime base = now;
     if (s.startAt)
-        if (const auto start = instant(*s.startAt); start && *start > base) base = *start;
+        if (const auto start = ScheduleTime::instant(*s.startAt); start && *start > base) base = *start;
 
     std::optional<QDateTime> candidate;
     if (s.everyMinutes) candidate = afterInterval(base, last, *s.everyMinutes, 60);
@@ -97,14 +85,14 @@ std::optional<QDateTime> FleetModel::nextRun(const Agent& agent, const AgentStor
             }
             // Today's slot has passed with no report run since: due now. `startAt`
             // only bars this due-now slot; a future slot before it still counts.
-            if (n == 0 && (!last || *last < *slot) && (!s.startAt || secondsOf(*slot) >= *s.startAt)) {
+            if (n == 0 && (!last || *last < *slot) && (!s.startAt || ScheduleTime::secondsOf(*slot) >= *s.startAt)) {
                 candidate = slot;
                 break;
             }
         }
     }
 
-    if (s.endAt && candidate && secondsOf(*candidate) > *s.endAt) return std::nullopt;
+    if (s.endAt && candidate && ScheduleTime::secondsOf(*candidate) > *s.endAt) return std::nullopt;
     return candidate;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/Palette.h"
 #include "profiles/ChipLayout.h"
+#include "profiles/view/Tints.h"
 #include "ui/Symbols.h"
 
 #include <QEvent>
@@ -16,11 +17,7 @@
 
 namespace {
 
-QColor faded(QColor c, qreal alpha)
-{
-    c.setAlphaF(float(c.alphaF() * alpha));
-    return c;
-}
+using Tints::faded;
 
 // A chip: its label and a small chevron on a capsule; white on the accent when
 // highlighted, accent on a faint grey otherwise. Clicking opens its menu.

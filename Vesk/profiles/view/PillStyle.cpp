@@ -1,6 +1,7 @@
 #include "profiles/view/PillStyle.h"
 
 #include "app/Palette.h"
+#include "profiles/view/Tints.h"
 #include "ui/Symbols.h"
 
 #include <QFontMetricsF>
@@ -10,18 +11,14 @@
 
 namespace {
 
+using Tints::faded;
+
 QFont pillFont(const QFont& base)
 {
     QFont f = base;
     f.setPixelSize(13);
     f.setWeight(QFont::DemiBold);
     return f;
-}
-
-QColor faded(QColor c, qreal alpha)
-{
-    c.setAlphaF(float(c.alphaF() * alpha));
-    return c;
 }
 
 // The back button's face: a chevron on a soft circle.

@@ -4,6 +4,7 @@
 #include "app/Palette.h"
 #include "profiles/view/FlowChips.h"
 #include "profiles/view/ProblemLine.h"
+#include "profiles/view/Tints.h"
 #include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/view/TeamAvatarView.h"
@@ -25,19 +26,8 @@
 
 namespace {
 
-QColor faded(QColor c, qreal alpha)
-{
-    c.setAlphaF(float(c.alphaF() * alpha));
-    return c;
-}
-
-QFont sized(const QFont& base, int pixels, QFont::Weight weight = QFont::Normal)
-{
-    QFont f = base;
-    f.setPixelSize(pixels);
-    f.setWeight(weight);
-    return f;
-}
+using Tints::faded;
+using Tints::sized;
 
 // One selectable contact: avatar, name over detail, and a check circle; the
 // best match sits on a faint accent.

@@ -5,6 +5,7 @@
 #include "profiles/NameGroup.h"
 #include "profiles/view/PillStyle.h"
 #include "profiles/view/ProblemLine.h"
+#include "profiles/view/Tints.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/view/TeamAvatarView.h"
 #include "ui/Symbols.h"
@@ -21,13 +22,7 @@
 
 namespace {
 
-QFont sized(const QFont& base, int pixels, QFont::Weight weight = QFont::Normal)
-{
-    QFont f = base;
-    f.setPixelSize(pixels);
-    f.setWeight(weight);
-    return f;
-}
+using Tints::sized;
 
 // A card: the fill colour in a rounded rectangle of radius 12.
 class Card final : public QWidget {
