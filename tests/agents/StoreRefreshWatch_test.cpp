@@ -16,23 +16,8 @@ using RunRecord = ::Run;
 
 namespace {
 
-QStringList names(const QList<Agent>& agents)
-{
-    QStringList out;
-    for (const Agent& a : agents) out << a.name;
-    return out;
-}
-
-QStringList ids(const QList<RunRecord>& runs)
-{
-    QStringList out;
-    for (const RunRecord& r : runs) out << r.id;
-    return out;
-}
-
-}  // namespace
-
-namespace {
+using Listed::ids;
+using Listed::names;
 
 // Rewrites a file in place: same inode, no rename, as an editor or a shell redirection does.
 void rewriteInPlace(const QString& path, const QByteArray& bytes)

@@ -23,19 +23,8 @@ using RunRecord = ::Run;
 
 namespace {
 
-QStringList names(const QList<Agent>& agents)
-{
-    QStringList out;
-    for (const Agent& a : agents) out << a.name;
-    return out;
-}
-
-QStringList ids(const QList<RunRecord>& runs)
-{
-    QStringList out;
-    for (const RunRecord& r : runs) out << r.id;
-    return out;
-}
+using Listed::ids;
+using Listed::names;
 
 void write(const QString& path, const QByteArray& bytes)
 {

@@ -85,6 +85,22 @@ private:
     QString m_path;
 };
 
+// The names of agents and the ids of runs, in order: what assertions compare.
+namespace Listed {
+inline QStringList names(const QList<Agent>& agents)
+{
+    QStringList out;
+    for (const Agent& a : agents) out << a.name;
+    return out;
+}
+inline QStringList ids(const QList<Run>& runs)
+{
+    QStringList out;
+    for (const Run& r : runs) out << r.id;
+    return out;
+}
+}  // namespace Listed
+
 // Readable gtest output for run records.
 inline void PrintTo(const Run& r, std::ostream* os)
 {

@@ -48,6 +48,8 @@ void PopUp::setValue(const QString& value)
     if (value == m_value) return;
     m_value = value;
     setAccessibleName(shown());
+    // A value outside the options may be wider than what they reserve.
+    updateGeometry();
     update();
 }
 

@@ -4,6 +4,7 @@
 #include "fleet/ZoomLive.h"
 #include "fleet/ZoomScale.h"
 #include "platform/Defaults.h"
+#include "ui/PaletteFollow.h"
 #include "ui/Symbols.h"
 
 #include <QGestureEvent>
@@ -78,12 +79,12 @@ Zoomable::Zoomable(QSizeF size, Defaults& defaults, SettingKey<double> key, QWid
     auto* row = new QHBoxLayout(m_controls);
     row->setContentsMargins(6, 6, 6, 6);
     row->setSpacing(6);
-    const QColor ink = palette().color(QPalette::ButtonText);
     auto button = [&](const QString& symbol, const QString& help, const char* name) {
         auto* b = new QToolButton;
         b->setObjectName(QLatin1String(name));
         b->setAutoRaise(true);
-        b->setIcon(Symbols::icon(symbol, ink, 14));
+        // Drawn in the button's text colour, again when the appearance changes.
+        PaletteFollow::follow(b, [b, symbol] { b->setIcon(Symbols::icon(symbol, b->palette().color(QPalette::ButtonText), 14)); });
         b->setIconSize(QSize(14, 14));
         b->setToolTip(help);
         b->setAccessibleName(help);

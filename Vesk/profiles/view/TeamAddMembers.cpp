@@ -8,6 +8,7 @@
 #include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/view/TeamAvatarView.h"
+#include "ui/Backdrop.h"
 #include "ui/Symbols.h"
 #include "ui/ToneColor.h"
 
@@ -169,19 +170,6 @@ protected:
     }
 };
 
-// The pane's background, under every edge.
-class Background final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Palette::background(Palette::tone(palette())));
-    }
-};
-
 // The pane's key monitor on the application, alive while the pane shows.
 class ChipKeys final : public QObject {
 public:
@@ -206,7 +194,7 @@ private:
 TeamAddMembers::TeamAddMembers(AgentStore& store, TeamChatState& state, QWidget* parent)
     : QWidget(parent), m_store(store), m_state(state)
 {
-    auto* back = new Background(this);
+    auto* back = new Backdrop(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(back);

@@ -8,6 +8,7 @@
 #include "profiles/view/Tints.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/view/TeamAvatarView.h"
+#include "ui/Backdrop.h"
 #include "ui/Symbols.h"
 #include "ui/ToneColor.h"
 
@@ -37,18 +38,6 @@ protected:
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 12, 12);
         p.fillPath(path, Palette::fill(Palette::tone(palette())));
-    }
-};
-
-class Background final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Palette::background(Palette::tone(palette())));
     }
 };
 
@@ -101,7 +90,7 @@ QLabel* secondaryText(const QString& text, int pixels, QWidget* parent)
 TeamNameGroup::TeamNameGroup(AgentStore& store, TeamChatState& state, QWidget* parent)
     : QWidget(parent), m_store(store), m_state(state)
 {
-    auto* back = new Background(this);
+    auto* back = new Backdrop(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(back);

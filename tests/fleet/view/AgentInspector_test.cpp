@@ -6,6 +6,7 @@
 #include "agents/EffortChoices.h"
 #include "agents/ModelChoices.h"
 #include "app/AppName.h"
+#include "app/Appearance.h"
 #include "app/Fuel.h"
 #include "base/Files.h"
 #include "fleet/ModelPick.h"
@@ -126,6 +127,15 @@ TEST(AgentInspector, TheLeadAndAMember)
     scout.openButton()->click();
     EXPECT_TRUE(opened);
     Render::save(Render::grab(&scout), "AgentInspector-member");
+    {
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(Appearance::palette(true));
+        AgentInspector darkLead(agent, std::nullopt, store, {}, [] {});
+        AgentInspector darkScout(agent, QString("scout"), store, [] {});
+        Render::save(Render::grab(&darkLead), "AgentInspector-lead-dark");
+        Render::save(Render::grab(&darkScout), "AgentInspector-member-dark");
+        QApplication::setPalette(before);
+    }
 
     // A member without runs, and a mission folder without agent.json.
     QFile::remove(data.agentDir("mission-t") + "/agent.json");

@@ -2,6 +2,7 @@
 // pinch and Ctrl + wheel, each chart's own stored zoom, drawn offscreen.
 #include "fleet/view/Zoomable.h"
 
+#include "app/Appearance.h"
 #include "fleet/ZoomLive.h"
 #include "fleet/ZoomScale.h"
 #include "platform/Defaults.h"
@@ -97,6 +98,10 @@ TEST(Zoomable, FitsThenZoomsInAndFitsAgain)
     EXPECT_EQ(c.view.fitButton()->toolTip(), "Shrink the whole diagram to the window");
     EXPECT_NEAR(c.view.canvas()->transform().m11(), 740.0 / 960, 1e-9);
     Render::save(Render::grab(&c.view, {748, 540}), "Zoomable-77");
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(Appearance::palette(true));
+    Render::save(Render::grab(&c.view, {748, 540}), "Zoomable-77-dark");
+    QApplication::setPalette(before);
 
     c.view.zoomInButton()->click();
     EXPECT_NEAR(c.stored(), 740.0 / 960 * 1.25, 1e-9);  // about 0.96
