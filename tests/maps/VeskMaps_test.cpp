@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -149,10 +150,12 @@ TEST(VeskMaps, AServerThatNeverAnswersTimesOut)
     LoopbackHttp peer;
     peer.answer("/", std::nullopt);
     const Outcome o = runMaps({"nearby", "cafe", "40.7", "-74.0"},
-                              {{"VESK_MAPS_SEARCH_URL", peer.base() + "/"}, {"VESK_MAPS_TIME_LIMIT", "0.3"}});
+                              {{"VESK_MAPS_SEARCH_URL", peer.base() + "/"}, {"VESK_MAPS_TIME_LIMIT", "1.5"}});
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(o.out, "{\"error\":\"timed out\"}\n");
+    // The child may end before the peer has read what it sent.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !peer.requests.isEmpty(); }, 5000));
     EXPECT_EQ(peer.requests.size(), 1);
 }
 
