@@ -41,6 +41,13 @@ QDateTime now()
     return QDateTime::currentDateTime();
 }
 
+qint64 nowMs()
+{
+    QMutexLocker lock(&clockLock);
+    if (clockFunction()) return clockFunction()().toMSecsSinceEpoch();
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
 void setClock(std::function<QDateTime()> clock)
 {
     QMutexLocker lock(&clockLock);

@@ -10,6 +10,9 @@ namespace Time {
 // "Now" for the whole program; tests replace the clock.
 QDateTime now();
 void setClock(std::function<QDateTime()> clock);  // empty function: the real clock again
+// The same moment in milliseconds since the epoch, without the local-time
+// conversion `now()` pays on the real clock: for marks that step many times a second.
+qint64 nowMs();
 
 // Run ids begin with the local start time as "yyyyMMdd-HHmmss" (15 characters).
 QString runStamp(const QDateTime& time);

@@ -30,7 +30,7 @@ qreal ThinkingDots::opacity(int i, double t)
 
 double ThinkingDots::now()
 {
-    return double(Time::now().toMSecsSinceEpoch()) / 1000.0;
+    return double(Time::nowMs()) / 1000.0;
 }
 
 QSize ThinkingDots::sizeHint() const

@@ -42,8 +42,10 @@ TEST(Time, ClockCanBeSet)
         EXPECT_EQ(Time::now(), fixed);
         clock.advance(90);
         EXPECT_EQ(Time::now(), fixed.addSecs(90));
+        EXPECT_EQ(Time::nowMs(), fixed.addSecs(90).toMSecsSinceEpoch());
     }
     EXPECT_LT(qAbs(Time::now().secsTo(QDateTime::currentDateTime())), 5);
+    EXPECT_LT(qAbs(Time::nowMs() - QDateTime::currentMSecsSinceEpoch()), 5000);
 }
 
 TEST(Time, HourAndMinuteFromStoredTimesOfDay)

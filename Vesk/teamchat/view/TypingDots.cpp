@@ -29,7 +29,7 @@ void TypingDots::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    const double seconds = Time::now().toMSecsSinceEpoch() / 1000.0;
+    const double seconds = double(Time::nowMs()) / 1000.0;
     const qreal top = (height() - m_size) / 2;
     for (int i = 0; i < 3; ++i) {
         QColor dot = m_color;
