@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QProxyStyle>
+#include <QScrollBar>
 #include <QStyleFactory>
 
 namespace {
@@ -51,8 +52,12 @@ void apply(QWidget* widget)
     if (!widget) return;
     QList<QAbstractScrollArea*> areas = widget->findChildren<QAbstractScrollArea*>();
     if (auto* self = qobject_cast<QAbstractScrollArea*>(widget)) areas.prepend(self);
+    // A widget's style reaches none of its children: the area lays the bars over
+    // its content, each bar fades by its own.
     for (QAbstractScrollArea* area : areas)
-        if (!isThin(area->style())) area->setStyle(sharedThinStyle());
+        for (QWidget* w : {static_cast<QWidget*>(area), static_cast<QWidget*>(area->verticalScrollBar()),
+                           static_cast<QWidget*>(area->horizontalScrollBar())})
+            if (!isThin(w->style())) w->setStyle(sharedThinStyle());
 }
 
 }  // namespace ThinScrollers
