@@ -29,7 +29,7 @@ QString Appearance::rawValue(Mode mode)
 QString Appearance::label(Mode mode)
 {
     switch (mode) {
-    case Mode::system: return QStringLiteral("Match the Mac");
+    case Mode::system: return QStringLiteral("Match the system");
     case Mode::light: return QStringLiteral("Light");
     case Mode::dark: return QStringLiteral("Dark");
     }

@@ -36,7 +36,7 @@ SettingKey<bool> Feature::setting() const
 QString Feature::label() const
 {
     switch (m_value) {
-    case capture: return QStringLiteral("Screenshot and draw into Claude (hold your keys, ⌃⌥ unless you changed them)");
+    case capture: return QStringLiteral("Screenshot and draw into Claude (hold your keys, Meta+Alt unless you changed them)");
     case lenses: return QStringLiteral("Lenses: the dock row and ;name expansion");
     case commands: return QStringLiteral("Vuzeze Zedireri window");
     case usage: return QStringLiteral("Usage meter");
@@ -48,7 +48,7 @@ QString Feature::label() const
     case voice: return QStringLiteral("Talk to ") + Mirel::name();
     case chat: return QStringLiteral("Chat and agent tiles");
     case missions: return QStringLiteral("Missions: routines, watches and tasks");
-    case telegram: return Mirel::name() + QStringLiteral(" on your phone (a Telegram bot that is your Claude on this Mac)");
+    case telegram: return Mirel::name() + QStringLiteral(" on your phone (a Telegram bot that is your Claude on this computer)");
     case phone: return QStringLiteral("Calls with ") + Mirel::name() + QStringLiteral(" from Olvek, the iPhone app");
     case location: return QStringLiteral("Location for agents");
     case webStatus: return QStringLiteral("Web status page");

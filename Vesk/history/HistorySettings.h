@@ -15,4 +15,7 @@ inline const SettingKey<QString> sort{"history.sort", QStringLiteral("app")};
 // Absent means "none": the key is removed rather than stored empty.
 inline const SettingKey<QString> appGroup{"history.appGroup", {}};
 inline const SettingKey<QString> appSort{"history.appSort", {}};
+// Whether the window opens with its sessions column; a value that is not a
+// Boolean reads as on. Written by the settings window.
+inline const SettingKey<bool> sessionsOpen{"history.sessionsOpen", true};
 }  // namespace HistorySettings

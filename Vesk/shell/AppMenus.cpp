@@ -4,6 +4,7 @@
 #include "shell/MenuContentView.h"
 #include "shell/NotBuilt.h"
 #include "hub/view/AgentWindows.h"
+#include "settings/view/SettingsWindow.h"
 #include "teamchat/view/TeamChatWindow.h"
 
 #include <QApplication>
@@ -130,7 +131,7 @@ Actions live(QWidget* window)
 {
     QPointer<QWidget> owner(window);
     Actions a;
-    a.openSettings = &NotBuilt::openSettings;
+    a.openSettings = &SettingsWindow::open;
     a.openSetupChecklist = &NotBuilt::openSetupChecklist;
     a.newChat = &TeamChat::newChat;
     a.newMission = &AgentWindows::newMission;

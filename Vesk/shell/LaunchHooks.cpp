@@ -11,6 +11,7 @@
 #include "board/view/ChecklistWindow.h"
 #include "history/view/HistoryWindow.h"
 #include "usage/view/UsageWindow.h"
+#include "settings/view/SettingsWindow.h"
 #include "shell/MissionFlag.h"
 #include "teamchat/view/TeamChatWindow.h"
 
@@ -37,7 +38,7 @@ LaunchHooks LaunchHooks::entries()
     h.openMirelSetup = NotBuilt::openMirelSetup;
     h.toggleHistory = HistoryWindow::toggle;
     h.openChecklist = ChecklistWindow::openRepo;
-    h.openSettings = NotBuilt::openSettings;
+    h.openSettings = SettingsWindow::open;
     h.openLenses = NotBuilt::openLenses;
     h.showMission = MissionFlag::show;
     h.showFleet = AgentWindows::showFleet;

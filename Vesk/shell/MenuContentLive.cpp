@@ -9,12 +9,14 @@
 #include "app/Permissions.h"
 #include "base/Json.h"
 #include "base/Log.h"
+#include "claudeapp/ClaudeAppSettings.h"
 #include "platform/Defaults.h"
 #include "platform/PermissionProbe.h"
 #include "platform/SettingKey.h"
 #include "shell/NotBuilt.h"
 #include "voice/VoiceAgent.h"
 #include "usage/view/UsageWindow.h"
+#include "settings/view/SettingsWindow.h"
 #include "teamchat/view/TeamChatWindow.h"
 
 #include <QCoreApplication>
@@ -24,7 +26,6 @@ namespace {
 
 // Each key read here is followed in followSettings().
 const SettingKey<bool> circleAskKey{"labs.circleAsk", false};
-const SettingKey<bool> numberPicturesKey{"screenshots.number", true};
 const SettingKey<qint64> picturesAtKey{"pictures.at", 0};
 
 }  // namespace
@@ -67,7 +68,7 @@ State current()
     s.circleAsk = Defaults::shared().get(circleAskKey);
     s.askAfterCapture = NotBuilt::askAfterCapture();
     s.captureMode = NotBuilt::captureMode();
-    s.numberPictures = Defaults::shared().get(numberPicturesKey);
+    s.numberPictures = Defaults::shared().get(ClaudeAppSettings::numberPictures);
     s.accessibility = Permissions::shared().accessibility();
     s.screen = Permissions::shared().screen();
     return s;
@@ -78,7 +79,7 @@ void followSettings(const QObject* context, const std::function<void()>& follow)
     Defaults& defaults = Defaults::shared();
     defaults.watch(Mirel::nameKey, context, [follow](const QString&) { follow(); });
     defaults.watch(circleAskKey, context, [follow](bool) { follow(); });
-    defaults.watch(numberPicturesKey, context, [follow](bool) { follow(); });
+    defaults.watch(ClaudeAppSettings::numberPictures, context, [follow](bool) { follow(); });
     // The voice agent's own signal: it comes once its state has the new value.
     QObject::connect(&VoiceAgent::shared(), &VoiceAgent::enabledChanged, context, [follow](bool) { follow(); });
 }
@@ -90,7 +91,7 @@ Actions live()
     a.startGuide = &NotBuilt::startGuide;
     a.toggleCommands = &NotBuilt::toggleCommands;
     a.toggleUsage = &UsageWindow::toggle;
-    a.openSettings = &NotBuilt::openSettings;
+    a.openSettings = &SettingsWindow::open;
     a.composeFeedback = &NotBuilt::composeFeedback;
     a.setOverlayVisible = &NotBuilt::setOverlayVisible;
     a.setAgentMode = [](const std::optional<QString>& mode) { AgentStore::shared().setMode(mode); };

@@ -1,6 +1,9 @@
 #include "shell/NotBuilt.h"
 
 #include "base/Log.h"
+#include "claudeapp/ClaudeAppSettings.h"
+#include "platform/Defaults.h"
+#include "platform/ModifierFlags.h"
 
 #include <QSet>
 
@@ -28,7 +31,6 @@ void createLocation() { notBuilt(QStringLiteral("location")); }
 void createTelegram() { notBuilt(QStringLiteral("telegram")); }
 void createStatusServer() { notBuilt(QStringLiteral("status server")); }
 
-void installThinScrollers() { notBuilt(QStringLiteral("thin scrollers")); }
 void startGuideWatcher() { notBuilt(QStringLiteral("guide watcher")); }
 
 void setupCheck(bool) { notBuilt(QStringLiteral("setup check")); }
@@ -41,10 +43,8 @@ void startICloudPair() { notBuilt(QStringLiteral("icloud pairing")); }
 void openDock() { notBuilt(QStringLiteral("dock open")); }
 void toggleDock() { notBuilt(QStringLiteral("dock toggle")); }
 void openMirelSetup() { notBuilt(QStringLiteral("persona setup")); }
-void openSettings() { notBuilt(QStringLiteral("settings window")); }
 void openStatusSheet(const Agent&) { notBuilt(QStringLiteral("status sheet")); }
 void openGroupNameSheet(const QString&) { notBuilt(QStringLiteral("group name sheet")); }
-void openSettingsAt(const QString&) { notBuilt(QStringLiteral("settings window")); }
 void openLenses() { notBuilt(QStringLiteral("lens window")); }
 
 std::optional<QImage> fleetPicture(const QString&)
@@ -71,7 +71,11 @@ bool askAfterCapture() { notBuiltOnce(QStringLiteral("screenshot keys")); return
 void setAskAfterCapture(bool) { notBuilt(QStringLiteral("screenshot keys")); }
 QString captureMode() { notBuiltOnce(QStringLiteral("screenshot keys")); return QStringLiteral("area"); }
 void setCaptureMode(const QString&) { notBuilt(QStringLiteral("screenshot keys")); }
-QString keysLabel() { notBuiltOnce(QStringLiteral("screenshot keys")); return QStringLiteral("Meta+Alt"); }
+QString keysLabel()
+{
+    notBuiltOnce(QStringLiteral("screenshot keys"));
+    return ModifierFlags::label(quint64(Defaults::shared().get(ClaudeAppSettings::highlightKeys)));
+}
 bool monitorsInstalled() { notBuiltOnce(QStringLiteral("screenshot keys")); return false; }
 std::optional<QDateTime> keysSeenAt() { notBuiltOnce(QStringLiteral("screenshot keys")); return std::nullopt; }
 void installKeyMonitors() { notBuilt(QStringLiteral("screenshot keys")); }
@@ -89,16 +93,12 @@ QList<RenderScene> scenes()
         {QStringLiteral("pair"), M::exact, {520, 600}, 2, {}},                   // phone pairing with a fresh code
         {QStringLiteral("pin"), M::exact, {1260, 240}, 2, {}},                   // dock placement sketches
         {QStringLiteral("dock"), M::exact, {260, 900}, 2, {}},                   // the dock after a store refresh
-        {QStringLiteral("settings-screenshots"), M::exact, {900, 700}, 2, {}},   // settings at Screenshots
-        {QStringLiteral("settings-support"), M::exact, {900, 600}, 2, {}},       // settings at Support
         {QStringLiteral("setup"), M::exact, {580, 760}, 2, {}},                  // setup checklist, signed in
         {QStringLiteral("setup-fresh"), M::exact, {580, 760}, 2, {}},            // setup checklist, new computer
         {QStringLiteral("group-name"), M::exact, {380, 330}, 2, {}},             // group naming sheet
         {QStringLiteral("group-name-emoji"), M::exact, {380, 330}, 2, {}},       // the same, icon and colour
         {QStringLiteral("status"), M::exact, {420, 260}, 2, {}},                 // status sheet of a mission
         {QStringLiteral("status-picked"), M::exact, {420, 260}, 2, {}},          // the same, picked
-        {QStringLiteral("settings-chats"), M::exact, {900, 700}, 2, {}},         // settings at Chats
-        {QStringLiteral("settings-voice"), M::exact, {900, 700}, 2, {}},         // settings at Voice
         {QStringLiteral("commands"), M::exact, {760, 620}, 4, {}},               // commands window, filled by the engine
         {QStringLiteral("dock-icon"), M::exact, {640, 190}, 2, {}},              // dock icon in its states
         {QStringLiteral("welcome"), M::anything, {600, 560}, 2, {}},             // permissions welcome window

@@ -24,7 +24,6 @@ void createTelegram();
 void createStatusServer();
 
 // Construction.
-void installThinScrollers();  // edition ostrilla: overlay scroll bars everywhere
 void startGuideWatcher();     // tracks the last front application other than ours
 
 // The start-up schedule.
@@ -37,16 +36,14 @@ void startICloudPair();
 
 // Team chat.
 // Team chat's chat menus: the status sheet of a mission, the group name sheet
-// of a direct chat (by its id), the settings window at a pane ("telegram" …).
+// of a direct chat (by its id).
 void openStatusSheet(const Agent& agent);
 void openGroupNameSheet(const QString& chatId);
-void openSettingsAt(const QString& pane);
 
 // Windows.
 void openDock();    // "--dock-open": expands the live dock when it is collapsed
 void toggleDock();  // reopen: expands or collapses the live dock
 void openMirelSetup();
-void openSettings();
 void openLenses();
 
 

@@ -2,10 +2,18 @@
 
 #include "agents/AgentStore.h"
 #include "hub/view/AgentWindows.h"
+#include "app/SettingsNav.h"
+#include "settings/view/SettingsWindow.h"
 #include "shell/NotBuilt.h"
 
-void ShellNavigation::openSettings() { NotBuilt::openSettings(); }
-void ShellNavigation::openSettingsAt(const QString& pane) { NotBuilt::openSettingsAt(pane); }
+void ShellNavigation::openSettings() { SettingsWindow::open(); }
+
+// An unknown name leaves the pane as it was.
+void ShellNavigation::openSettingsAt(const QString& pane)
+{
+    if (const std::optional<SettingsPane> named = SettingsPane::fromRawValue(pane)) SettingsNav::shared().setPane(*named);
+    SettingsWindow::open();
+}
 void ShellNavigation::openMirelSetup() { NotBuilt::openMirelSetup(); }
 void ShellNavigation::newMission() { AgentWindows::newMission(); }
 void ShellNavigation::missionForm(const QString& agent) { AgentWindows::missionForm(agent); }

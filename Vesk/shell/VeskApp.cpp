@@ -13,6 +13,8 @@
 #include "platform/SchemeHandler.h"
 #include "shell/DeveloperModes.h"
 #include "shell/NotBuilt.h"
+#include "shell/SettingsEntriesLive.h"
+#include "ui/ThinScrollers.h"
 #include "voice/VoiceAgent.h"
 #include "shell/LaunchSteps.h"
 #include "shell/Menus.h"
@@ -76,8 +78,9 @@ std::optional<int> VeskApp::start()
     Flavor::migrateSettings();
     Flavor::moveDataHome();
     Navigation::install(std::make_unique<ShellNavigation>());
+    SettingsEntriesLive::install();
     if (const auto status = DeveloperModes::run(m_arguments)) return status;
-    if (Flavor::current() == Flavor::ostrilla) NotBuilt::installThinScrollers();
+    if (Flavor::current() == Flavor::ostrilla) ThinScrollers::install();
     NotBuilt::startGuideWatcher();
     launchFlags();
     return std::nullopt;

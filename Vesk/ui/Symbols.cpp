@@ -197,6 +197,20 @@ const QList<Entry>& table()
         {"globe", {QStringLiteral("web-browser-symbolic"), QStringLiteral("emblem-shared-symbolic")}, nullptr},
         {"tag", {QStringLiteral("tag-symbolic")}, nullptr},
         {"checklist", {QStringLiteral("view-list-bullet-symbolic"), QStringLiteral("checkbox-checked-symbolic")}, nullptr},
+        // The settings window's panes and the capture modes.
+        {"gearshape.fill", {QStringLiteral("emblem-system-symbolic"), QStringLiteral("preferences-system-symbolic")}, nullptr},
+        {"switch.2", {QStringLiteral("preferences-other-symbolic")}, nullptr},
+        {"square.grid.2x2.fill", {QStringLiteral("view-grid-symbolic"), QStringLiteral("view-app-grid-symbolic")}, nullptr},
+        {"text.quote", {QStringLiteral("insert-text-symbolic")}, nullptr},
+        {"camera.fill", {QStringLiteral("camera-photo-symbolic")}, nullptr},
+        {"cpu.fill", {QStringLiteral("system-run-symbolic")}, nullptr},
+        {"wrench.and.screwdriver.fill", {QStringLiteral("tools-symbolic"), QStringLiteral("applications-engineering-symbolic")}, nullptr},
+        {"shippingbox.fill", {QStringLiteral("package-x-generic-symbolic")}, SymbolShapes::shippingBox},
+        {"location.fill", {QStringLiteral("mark-location-symbolic")}, nullptr},
+        {"briefcase.fill", {QStringLiteral("folder-documents-symbolic")}, nullptr},
+        {"heart.fill", {QStringLiteral("emblem-favorite-symbolic")}, nullptr},
+        {"camera.viewfinder", {QStringLiteral("edit-select-symbolic")}, nullptr},
+        {"pencil.tip.crop.circle", {QStringLiteral("document-edit-symbolic"), QStringLiteral("edit-symbolic")}, nullptr},
     };
     return t;
 }

@@ -38,7 +38,7 @@ TEST(Appearance, StoredModesAndApply)
     EXPECT_FALSE(a.isDark());
     EXPECT_GT(QApplication::palette().color(QPalette::Window).lightness(), 150);
     EXPECT_EQ(Defaults::shared().text("appearance"), QString("light"));
-    EXPECT_EQ(Appearance::label(Appearance::Mode::system), "Match the Mac");
+    EXPECT_EQ(Appearance::label(Appearance::Mode::system), "Match the system");
     EXPECT_EQ(desktop.asked(), 0);  // a chosen mode never asks the desktop
 }
 

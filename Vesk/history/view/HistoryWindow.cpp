@@ -1,6 +1,7 @@
 #include "history/view/HistoryWindow.h"
 
 #include "history/HistoryModel.h"
+#include "history/HistorySettings.h"
 #include "history/view/HistoryView.h"
 #include "history/view/SessionsToggle.h"
 #include "platform/Defaults.h"
@@ -16,9 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Written by the settings window; read each time the window comes on screen.
-const SettingKey<bool> sessionsOpen{"history.sessionsOpen", true};
 
 HistoryWindow*& theWindow()
 {
@@ -72,7 +70,7 @@ void HistoryWindow::toggle()
     if (!window) window = new HistoryWindow(m);
     m.load();
     if (!window->isVisible()) {
-        const bool open = Defaults::shared().get(sessionsOpen);
+        const bool open = Defaults::shared().get(HistorySettings::sessionsOpen);
         QTimer::singleShot(0, &m, [&m, open] {
             m.setColumns(open ? HistoryModel::Columns::all : HistoryModel::Columns::doubleColumn);
         });

@@ -4,7 +4,6 @@
 #include "agents/People.h"
 #include "app/Mirel.h"
 #include "app/Palette.h"
-#include "app/SettingsNav.h"
 #include "hub/HubState.h"
 #include "hub/view/MissionActionsMenu.h"
 #include "teamchat/view/TeamAvatarView.h"
@@ -328,10 +327,8 @@ void HubSidebarView::teamMenu(const QPoint& at)
     connect(menu.addAction(QStringLiteral("New chat with ") + name), &QAction::triggered, this,
             [this] { m_state.setSelection(HubSelection::newChat()); });
     menu.addSeparator();
-    connect(menu.addAction(name + QStringLiteral(" settings…")), &QAction::triggered, this, [] {
-        SettingsNav::first() = SettingsPane(SettingsPane::telegram);
-        Navigation::shared().openSettings();
-    });
+    connect(menu.addAction(name + QStringLiteral(" settings…")), &QAction::triggered, this,
+            [] { Navigation::shared().openSettingsAt(QStringLiteral("telegram")); });
     connect(menu.addAction(QStringLiteral("Set up again (name, look, bot, goal)…")), &QAction::triggered, this,
             [] { Navigation::shared().openMirelSetup(); });
     menu.exec(m_list->viewport()->mapToGlobal(at));

@@ -14,6 +14,7 @@
 #include "teamchat/view/TeamDetail.h"
 #include "voice/Voice.h"
 #include "ui/SingleWindow.h"
+#include "ui/ThinScrollers.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -169,6 +170,8 @@ void open(const std::optional<ChatID>& chat)
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         windowMade() = true;
     }
+    // Scroll areas made since the last opening (panes, pickers) get thin bars too.
+    ThinScrollers::apply(window);
     SingleWindow::bringForward(window);
     setDockWindowOpen(true);
     window->markSeenWhenSeen();

@@ -1,0 +1,7 @@
+#include "settings/SettingsEntries.h"
+
+SettingsEntries& SettingsEntries::shared()
+{
+    static SettingsEntries entries;
+    return entries;
+}

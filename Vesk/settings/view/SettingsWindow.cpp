@@ -1,0 +1,56 @@
+#include "settings/view/SettingsWindow.h"
+
+#include "app/AppName.h"
+#include "settings/view/SettingsView.h"
+#include "ui/SingleWindow.h"
+
+#include <QCloseEvent>
+#include <QVBoxLayout>
+
+namespace {
+SettingsWindow*& theWindow()
+{
+    static SettingsWindow* window = nullptr;
+    return window;
+}
+}  // namespace
+
+SettingsWindow* SettingsWindow::existing() { return theWindow(); }
+
+SettingsWindow::SettingsWindow()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowMaximizeButtonHint)
+{
+    setWindowTitle(AppName::shown() + QStringLiteral(" Settings"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new SettingsView();
+    layout->addWidget(m_view);
+    setMinimumSize(m_view->minimumSize());
+    resize(760, 560);
+    SingleWindow::centre(this);
+}
+
+void SettingsWindow::closeEvent(QCloseEvent* event)
+{
+    // Closing only hides; the window lives as long as the process.
+    event->accept();
+}
+
+void SettingsWindow::open()
+{
+    SettingsWindow*& window = theWindow();
+    if (!window) window = new SettingsWindow();
+    SingleWindow::bringForward(window);
+}
+
+void SettingsWindow::toggle()
+{
+    SettingsWindow* window = theWindow();
+    if (SingleWindow::inFront(window)) {
+        window->close();
+        return;
+    }
+    open();
+}

@@ -1,0 +1,30 @@
+#include "shell/SettingsEntriesLive.h"
+
+#include "settings/SettingsEntries.h"
+#include "shell/NotBuilt.h"
+
+namespace SettingsEntriesLive {
+
+void install()
+{
+    SettingsEntries& e = SettingsEntries::shared();
+    e.overlayVisible = NotBuilt::overlayVisible;
+    e.setOverlayVisible = NotBuilt::setOverlayVisible;
+    e.expanderTrusted = NotBuilt::expanderTrusted;
+    e.setExpanderTrusted = NotBuilt::setExpanderTrusted;
+    e.expanderEnabled = NotBuilt::expanderEnabled;
+    e.setExpanderEnabled = NotBuilt::setExpanderEnabled;
+    e.screenshotKeysOn = NotBuilt::screenshotKeysOn;
+    e.setScreenshotKeysOn = NotBuilt::setScreenshotKeysOn;
+    e.canCapture = NotBuilt::canCapture;
+    e.setCanCapture = NotBuilt::setCanCapture;
+    e.keysLabel = NotBuilt::keysLabel;
+    e.monitorsInstalled = NotBuilt::monitorsInstalled;
+    e.keysSeenAt = NotBuilt::keysSeenAt;
+    e.installKeyMonitors = NotBuilt::installKeyMonitors;
+    e.openLenses = NotBuilt::openLenses;
+    e.openWelcome = NotBuilt::openWelcome;
+    // The lens sets come with the lens store; the calendar and mail check with data access.
+}
+
+}  // namespace SettingsEntriesLive
