@@ -197,6 +197,9 @@ const QList<Entry>& table()
         {"globe", {QStringLiteral("web-browser-symbolic"), QStringLiteral("emblem-shared-symbolic")}, nullptr},
         {"tag", {QStringLiteral("tag-symbolic")}, nullptr},
         {"checklist", {QStringLiteral("view-list-bullet-symbolic"), QStringLiteral("checkbox-checked-symbolic")}, nullptr},
+        // The support pane's links.
+        {"at", {}, SymbolShapes::at},
+        {"bubble.left.and.text.bubble.right", {}, SymbolShapes::textBubble},
     };
     return t;
 }
