@@ -15,6 +15,9 @@ public:
     void missionForm(const QString&) override { missing("mission form"); }
     void openStatusSheet(const QString&) override { missing("status sheet"); }
     void openGroupNameSheet(const QString&) override { missing("group name sheet"); }
+    void openFeedbackPage() override { missing("feedback page"); }
+    bool overlayVisible() override { return false; }
+    void setOverlayVisible(bool) override { missing("overlay"); }
 };
 
 std::unique_ptr<Navigation>& current()

@@ -16,6 +16,10 @@ public:
     virtual void missionForm(const QString& agent) = 0;      // the form over a saved mission
     virtual void openStatusSheet(const QString& agent) = 0;  // of a mission's agent
     virtual void openGroupNameSheet(const QString& chatId) = 0;
+    virtual void openFeedbackPage() = 0;
+    // The live dock's floating icon; off, and nothing to switch, without a dock.
+    virtual bool overlayVisible() = 0;
+    virtual void setOverlayVisible(bool on) = 0;
 
     static Navigation& shared();
     // Replaces the shared navigation; the previous one is deleted. nullptr puts

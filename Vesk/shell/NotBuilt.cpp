@@ -89,7 +89,6 @@ QList<RenderScene> scenes()
     using M = RenderScene::Match;
     return {
         {QStringLiteral("mirel"), M::exact, {560, 900}, 2, {}},                  // persona setup wizard
-        {QStringLiteral("orgchart-team"), M::exact, {360, 480}, 3, {}},          // org chart card of a mission team
         {QStringLiteral("pair"), M::exact, {520, 600}, 2, {}},                   // phone pairing with a fresh code
         {QStringLiteral("pin"), M::exact, {1260, 240}, 2, {}},                   // dock placement sketches
         {QStringLiteral("dock"), M::exact, {260, 900}, 2, {}},                   // the dock after a store refresh

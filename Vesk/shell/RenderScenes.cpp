@@ -5,6 +5,7 @@
 #include "shell/RenderSceneMarks.h"
 #include "history/view/HistoryScenes.h"
 #include "hub/view/HubScenes.h"
+#include "profiles/view/OrgChartScene.h"
 #include "settings/view/SettingsScenes.h"
 #include "teamchat/view/TeamChatScenes.h"
 #include "ui/CaptureDiagnosticView.h"
@@ -56,6 +57,7 @@ const QList<RenderScene>& table()
             {QStringLiteral("avatars"), M::exact, RenderSceneAvatars::frame, 2, avatars},
             {QStringLiteral("marks"), M::exact, RenderSceneMarks::frame, 2, marks},
             {QStringLiteral("screenshots"), M::exact, {680, 420}, 2, screenshots},  // permission diagnostics
+            {QStringLiteral("orgchart-team"), M::exact, {360, 480}, 3, OrgChartScene::build},  // a mission team's org chart
         };
         all << TeamChatScenes::scenes() << HistoryScenes::scenes() << HubScenes::scenes();
         all << SettingsScenes::scenes();

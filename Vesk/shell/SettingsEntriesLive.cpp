@@ -1,7 +1,12 @@
 #include "shell/SettingsEntriesLive.h"
 
+#include "profiles/SupportLinks.h"
+#include "profiles/view/ChatsSettingsPane.h"
+#include "profiles/view/SupportPane.h"
 #include "settings/SettingsEntries.h"
+#include "settings/view/SettingsPanes.h"
 #include "shell/NotBuilt.h"
+#include "teamchat/TeamChat.h"
 
 namespace SettingsEntriesLive {
 
@@ -25,6 +30,9 @@ void install()
     e.openLenses = NotBuilt::openLenses;
     e.openWelcome = NotBuilt::openWelcome;
     // The lens sets come with the lens store; the calendar and mail check with data access.
+
+    SettingsPanes::add(SettingsPane::chats, [](QWidget* parent) { return new ChatsSettingsPane(TeamChat::state(), parent); });
+    SettingsPanes::add(SettingsPane::support, [](QWidget* parent) { return new SupportPane(SupportLinks::links(), parent); });
 }
 
 }  // namespace SettingsEntriesLive

@@ -24,3 +24,7 @@ void ShellNavigation::openStatusSheet(const QString& agent)
 }
 
 void ShellNavigation::openGroupNameSheet(const QString& chatId) { NotBuilt::openGroupNameSheet(chatId); }
+
+void ShellNavigation::openFeedbackPage() { NotBuilt::openFeedbackPage(); }
+bool ShellNavigation::overlayVisible() { return NotBuilt::overlayVisible(); }
+void ShellNavigation::setOverlayVisible(bool on) { NotBuilt::setOverlayVisible(on); }

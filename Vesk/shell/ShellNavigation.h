@@ -12,4 +12,7 @@ public:
     void missionForm(const QString& agent) override;
     void openStatusSheet(const QString& agent) override;
     void openGroupNameSheet(const QString& chatId) override;
+    void openFeedbackPage() override;
+    bool overlayVisible() override;
+    void setOverlayVisible(bool on) override;
 };

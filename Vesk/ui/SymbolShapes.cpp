@@ -465,4 +465,18 @@ QPainterPath chevronUpDown()
     return stroked(up, 3.2).united(stroked(down, 3.2));
 }
 
+QPainterPath at()
+{
+    QPainterPath sign;
+    sign.addEllipse(QPointF(11.5, 12), 4, 4);
+    // The stem of the inner ring runs on round the outside, open at the lower right.
+    QPainterPath tail;
+    tail.moveTo(15.5, 8);
+    tail.lineTo(15.5, 13.5);
+    tail.cubicTo(15.5, 16.8, 20.5, 16.8, 21.36, 13.65);
+    tail.arcTo(QRectF(2.5, 2.5, 19, 19), -10, 290);
+    sign.addPath(tail);
+    return stroked(sign, 2);
+}
+
 }  // namespace SymbolShapes

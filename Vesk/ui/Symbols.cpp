@@ -211,6 +211,9 @@ const QList<Entry>& table()
         {"heart.fill", {QStringLiteral("emblem-favorite-symbolic")}, nullptr},
         {"camera.viewfinder", {QStringLiteral("edit-select-symbolic")}, nullptr},
         {"pencil.tip.crop.circle", {QStringLiteral("document-edit-symbolic"), QStringLiteral("edit-symbolic")}, nullptr},
+        // The support pane's links.
+        {"at", {}, SymbolShapes::at},
+        {"bubble.left.and.text.bubble.right", {}, SymbolShapes::textBubble},
     };
     return t;
 }

@@ -77,6 +77,7 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
         {"avatars", M::exact, 720, 192, 2},
         {"marks", M::exact, 260, 112, 2},
         {"screenshots", M::exact, 680, 420, 2},
+        {"orgchart-team", M::exact, 360, 480, 3},
         {"teamchat-bench", M::exact, 0, 0, 0},
         {"site-", M::prefix, 1180, 760, 3},
         {"teamchat", M::prefix, 0, 0, 3},
@@ -91,7 +92,6 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
         {"settings-chats", M::exact, 900, 700, 2},
         {"settings-voice", M::exact, 900, 700, 2},
         {"mirel", M::exact, 560, 900, 2},
-        {"orgchart-team", M::exact, 360, 480, 3},
         {"pair", M::exact, 520, 600, 2},
         {"pin", M::exact, 1260, 240, 2},
         {"dock", M::exact, 260, 900, 2},
@@ -116,7 +116,8 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
     // The ones built so far.
     const QStringList built{"avatars", "marks", "history", "screenshots", "teamchat-bench", "teamchat", "site-",
                             "workspace-edit:", "workspace-new-agent", "workspace-person:", "workspace-agent:", "teamwork",
-                            "settings-screenshots", "settings-support", "settings-chats", "settings-voice"};
+                            "settings-screenshots", "settings-support", "settings-chats", "settings-voice",
+                            "orgchart-team"};
     for (qsizetype i = 0; i < table.size(); ++i)
         EXPECT_EQ(bool(table[i].build), built.contains(table[i].name)) << rows[i].name;
 }
@@ -156,7 +157,6 @@ TEST(Rendering, AViewNotBuiltInWritesNothingAndSaysSo)
         {"dock", "dock: not built in"},
         {"mirel-dark", "mirel: not built in"},
         {"Status", "welcome: not built in"},
-        {"orgchart-team", "orgchart-team: not built in"},
     };
     for (const Case& c : cases) {
         const QString path = folder() + "/" + c.name + ".png";

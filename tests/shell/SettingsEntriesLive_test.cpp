@@ -1,10 +1,15 @@
 #include "shell/SettingsEntriesLive.h"
 
 #include "platform/Defaults.h"
+#include "profiles/view/ChatsSettingsPane.h"
+#include "profiles/view/SupportPane.h"
+#include "settings/view/SettingsPanes.h"
 #include "settings/SettingsEntries.h"
 #include "support/TestHome.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
+#include <memory>
 
 // Until the screenshot keys land, their label follows the stored keys, so the
 // settings and the tray name what "Keys" picked.
@@ -19,4 +24,17 @@ TEST(SettingsEntriesLive, TheKeysLabelNamesTheStoredKeys)
     EXPECT_EQ(e.keysLabel(), "none");
     EXPECT_FALSE(e.canCapture());
     EXPECT_TRUE(TestHome::readLog().contains("screenshot keys: not built in\n"));
+}
+
+// The settings window knows the Chats and Support panes only through the registry.
+TEST(SettingsEntriesLive, TheChatsAndSupportPanesAreRegistered)
+{
+    SettingsEntriesLive::install();
+    for (const SettingsPane pane : {SettingsPane::chats, SettingsPane::support}) {
+        const SettingsPanes::Factory make = SettingsPanes::factory(pane);
+        ASSERT_TRUE(make);
+        std::unique_ptr<QWidget> widget(make(nullptr));
+        if (pane == SettingsPane::chats) EXPECT_TRUE(qobject_cast<ChatsSettingsPane*>(widget.get()));
+        else EXPECT_TRUE(qobject_cast<SupportPane*>(widget.get()));
+    }
 }
