@@ -42,8 +42,6 @@ void openDock() { notBuilt(QStringLiteral("dock open")); }
 void toggleDock() { notBuilt(QStringLiteral("dock toggle")); }
 void openMirelSetup() { notBuilt(QStringLiteral("persona setup")); }
 void openSettings() { notBuilt(QStringLiteral("settings window")); }
-void openStatusSheet(const Agent&) { notBuilt(QStringLiteral("status sheet")); }
-void openGroupNameSheet(const QString&) { notBuilt(QStringLiteral("group name sheet")); }
 void openSettingsAt(const QString&) { notBuilt(QStringLiteral("settings window")); }
 void openLenses() { notBuilt(QStringLiteral("lens window")); }
 
@@ -93,10 +91,6 @@ QList<RenderScene> scenes()
         {QStringLiteral("settings-support"), M::exact, {900, 600}, 2, {}},       // settings at Support
         {QStringLiteral("setup"), M::exact, {580, 760}, 2, {}},                  // setup checklist, signed in
         {QStringLiteral("setup-fresh"), M::exact, {580, 760}, 2, {}},            // setup checklist, new computer
-        {QStringLiteral("group-name"), M::exact, {380, 330}, 2, {}},             // group naming sheet
-        {QStringLiteral("group-name-emoji"), M::exact, {380, 330}, 2, {}},       // the same, icon and colour
-        {QStringLiteral("status"), M::exact, {420, 260}, 2, {}},                 // status sheet of a mission
-        {QStringLiteral("status-picked"), M::exact, {420, 260}, 2, {}},          // the same, picked
         {QStringLiteral("settings-chats"), M::exact, {900, 700}, 2, {}},         // settings at Chats
         {QStringLiteral("settings-voice"), M::exact, {900, 700}, 2, {}},         // settings at Voice
         {QStringLiteral("commands"), M::exact, {760, 620}, 4, {}},               // commands window, filled by the engine

@@ -36,10 +36,7 @@ void startRelay();
 void startICloudPair();
 
 // Team chat.
-// Team chat's chat menus: the status sheet of a mission, the group name sheet
-// of a direct chat (by its id), the settings window at a pane ("telegram" …).
-void openStatusSheet(const Agent& agent);
-void openGroupNameSheet(const QString& chatId);
+// Team chat's chat menus: the settings window at a pane ("telegram" …).
 void openSettingsAt(const QString& pane);
 
 // Windows.

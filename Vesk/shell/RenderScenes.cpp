@@ -5,6 +5,7 @@
 #include "shell/RenderSceneMarks.h"
 #include "history/view/HistoryScenes.h"
 #include "hub/view/HubScenes.h"
+#include "profiles/view/SheetScenes.h"
 #include "teamchat/view/TeamChatScenes.h"
 #include "ui/CaptureDiagnosticView.h"
 
@@ -56,7 +57,9 @@ const QList<RenderScene>& table()
             {QStringLiteral("marks"), M::exact, RenderSceneMarks::frame, 2, marks},
             {QStringLiteral("screenshots"), M::exact, {680, 420}, 2, screenshots},  // permission diagnostics
         };
-        all << TeamChatScenes::scenes() << HistoryScenes::scenes() << HubScenes::scenes() << NotBuilt::scenes();
+        all << TeamChatScenes::scenes() << HistoryScenes::scenes() << HubScenes::scenes();
+        all << SheetScenes::scenes();
+        all << NotBuilt::scenes();
         return all;
     }();
     return rows;

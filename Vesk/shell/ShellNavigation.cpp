@@ -2,7 +2,10 @@
 
 #include "agents/AgentStore.h"
 #include "hub/view/AgentWindows.h"
+#include "profiles/view/GroupNameSheet.h"
+#include "profiles/view/StatusSheet.h"
 #include "shell/NotBuilt.h"
+#include "teamchat/TeamChatModel.h"
 
 void ShellNavigation::openSettings() { NotBuilt::openSettings(); }
 void ShellNavigation::openSettingsAt(const QString& pane) { NotBuilt::openSettingsAt(pane); }
@@ -12,7 +15,12 @@ void ShellNavigation::missionForm(const QString& agent) { AgentWindows::missionF
 
 void ShellNavigation::openStatusSheet(const QString& agent)
 {
-    if (const std::optional<Agent> found = AgentStore::shared().agentNamed(agent)) NotBuilt::openStatusSheet(*found);
+    AgentStore& store = AgentStore::shared();
+    if (const std::optional<Agent> found = store.agentNamed(agent)) StatusSheet::open(*found, store);
 }
 
-void ShellNavigation::openGroupNameSheet(const QString& chatId) { NotBuilt::openGroupNameSheet(chatId); }
+void ShellNavigation::openGroupNameSheet(const QString& chatId)
+{
+    if (const std::optional<DirectChat> chat = TeamChatModel::directChat(chatId, AgentStore::shared()))
+        GroupNameSheet::open(*chat);
+}

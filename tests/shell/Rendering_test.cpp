@@ -86,6 +86,10 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
         {"workspace-person:", M::prefix, 1440, 1000, 4},
         {"workspace-agent:", M::prefix, 1440, 1000, 4},
         {"teamwork", M::exact, 1440, 860, 2},
+        {"group-name", M::exact, 380, 330, 2},
+        {"group-name-emoji", M::exact, 380, 330, 2},
+        {"status", M::exact, 420, 260, 2},
+        {"status-picked", M::exact, 420, 260, 2},
         {"mirel", M::exact, 560, 900, 2},
         {"orgchart-team", M::exact, 360, 480, 3},
         {"pair", M::exact, 520, 600, 2},
@@ -95,10 +99,6 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
         {"settings-support", M::exact, 900, 600, 2},
         {"setup", M::exact, 580, 760, 2},
         {"setup-fresh", M::exact, 580, 760, 2},
-        {"group-name", M::exact, 380, 330, 2},
-        {"group-name-emoji", M::exact, 380, 330, 2},
-        {"status", M::exact, 420, 260, 2},
-        {"status-picked", M::exact, 420, 260, 2},
         {"settings-chats", M::exact, 900, 700, 2},
         {"settings-voice", M::exact, 900, 700, 2},
         {"commands", M::exact, 760, 620, 4},
@@ -115,7 +115,8 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
     }
     // The ones built so far.
     const QStringList built{"avatars", "marks", "history", "screenshots", "teamchat-bench", "teamchat", "site-",
-                            "workspace-edit:", "workspace-new-agent", "workspace-person:", "workspace-agent:", "teamwork"};
+                            "workspace-edit:", "workspace-new-agent", "workspace-person:", "workspace-agent:", "teamwork",
+                            "group-name", "group-name-emoji", "status", "status-picked"};
     for (qsizetype i = 0; i < table.size(); ++i)
         EXPECT_EQ(bool(table[i].build), built.contains(table[i].name)) << rows[i].name;
 }
@@ -137,6 +138,8 @@ TEST(Rendering, TheFirstRowThatTakesANameWins)
         {"workspace-agent:news", "workspace-agent:"},
         {"marks", "marks"},
         {"Status", "welcome"},  // case counts
+        {"status-picked", "status-picked"},
+        {"group-name-emojis", "welcome"},
         {"orgchart-teams", "welcome"},
         {"", "welcome"},
     };
