@@ -201,4 +201,13 @@ TEST(StatusSheetModel, APersonsStatusIsTheVacationFieldOfItsRecord)
     const auto ann = Files::read(data.peopleDir() + "/ann.json");
     ASSERT_TRUE(ann);
     EXPECT_EQ(QJsonDocument::fromJson(*ann).object().value("keep"), QJsonValue("me"));
+
+    // The record is taken as it stands at the press: an edit made while the sheet was open stays.
+    const StatusTarget opened = StatusTarget::of(person("ann"));
+    Person edited = person("ann");
+    edited.role = "Editor";
+    ASSERT_TRUE(People::shared().save(edited));
+    opened.save(local("2026-03-12T00:00:00"));
+    EXPECT_EQ(person("ann").role, "Editor");
+    EXPECT_EQ(field("ann"), QJsonValue("2026-03-12T00:00:00"));
 }

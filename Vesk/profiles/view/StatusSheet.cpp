@@ -4,6 +4,7 @@
 #include "app/Palette.h"
 #include "profiles/view/Tints.h"
 #include "teamchat/view/TeamChatWindow.h"
+#include "ui/EmojiFont.h"
 #include "ui/PaletteFollow.h"
 #include "ui/SecondaryLabel.h"
 #include "ui/Symbols.h"
@@ -29,6 +30,7 @@ using Tints::sized;
 constexpr int padding = 24;
 constexpr int spacing = 16;
 constexpr int titlePixels = 17;
+constexpr qreal titlePoints = 14;  // the emoji at the title's size
 constexpr int bodyPixels = 13;
 constexpr int captionPixels = 11;
 const QString beach = QStringLiteral("🏖️");
@@ -100,7 +102,7 @@ StatusSheet::StatusSheet(StatusTarget target, StatusSheetModel& model, std::func
     auto* offer = new QHBoxLayout(m_vacation);
     offer->setContentsMargins(0, 0, 0, 0);
     offer->setSpacing(10);
-    offer->addWidget(label(beach, sized(font(), titlePixels), m_vacation));
+    offer->addWidget(label(beach, EmojiFont::of(font(), titlePoints), m_vacation));
     offer->addWidget(label(QStringLiteral("Vacation"), sized(font(), bodyPixels, QFont::DemiBold), m_vacation));
     auto* hint = new SecondaryLabel(QStringLiteral("— pick how long"), m_vacation);
     hint->setFont(body);

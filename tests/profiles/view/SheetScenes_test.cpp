@@ -20,13 +20,14 @@ struct Drawn {
     QSize size;  // in points
 };
 
-Drawn render(const QString& scene, const QTemporaryDir& out)
+// `tag` names the saved copy, so the stand-ins do not hide the sheets.
+Drawn render(const QString& scene, const QTemporaryDir& out, const QString& tag = {})
 {
     const QString path = out.filePath(scene + ".png");
     EXPECT_EQ(DeveloperModes::run({"--render", scene, path}), 0);
     const QImage image(path);
     if (!qEnvironmentVariableIsEmpty("VESK_RENDER_DIR") && !image.isNull())
-        image.save(qEnvironmentVariable("VESK_RENDER_DIR") + "/scene-" + QFileInfo(path).fileName());
+        image.save(qEnvironmentVariable("VESK_RENDER_DIR") + "/scene-" + tag + QFileInfo(path).fileName());
     return {image, image.isNull() ? QSize() : image.size() / image.devicePixelRatio()};
 }
 
@@ -94,5 +95,5 @@ TEST(SheetScenes, WithoutAGroupChatOrAMissionATextStandsIn)
         {"status", {420, 100}},
         {"status-picked-dark", {420, 100}},
     };
-    for (const auto& c : cases) EXPECT_EQ(render(c.scene, out).size, c.size) << c.scene;
+    for (const auto& c : cases) EXPECT_EQ(render(c.scene, out, "none-").size, c.size) << c.scene;
 }

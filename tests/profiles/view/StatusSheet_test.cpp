@@ -105,7 +105,8 @@ TEST(StatusSheet, ShowsTheRowsOfItsStateAndHandsOnOnlyWhatItsButtonsSay)
         expect({"picked", "duration", "date", "note"}, "date");
         EXPECT_EQ(sheet.dateField()->date(), QDate(2026, 3, 13));
         EXPECT_EQ(sheet.dateField()->minimumDate(), QDate(2026, 3, 10));
-        Render::save(Render::grab(&sheet), away ? "StatusSheet-date-away" : "StatusSheet-date");
+        Render::save(Render::grab(&sheet, QSize(StatusSheet::sheetWidth, sheet.sizeHint().height())),
+                     away ? "StatusSheet-date-away" : "StatusSheet-date");
         sheet.dateField()->setDate(QDate(2026, 3, 25));
         EXPECT_EQ(model.until(), local("2026-03-25T00:00:00"));
 
