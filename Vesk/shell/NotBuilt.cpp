@@ -43,8 +43,6 @@ void startICloudPair() { notBuilt(QStringLiteral("icloud pairing")); }
 void openDock() { notBuilt(QStringLiteral("dock open")); }
 void toggleDock() { notBuilt(QStringLiteral("dock toggle")); }
 void openMirelSetup() { notBuilt(QStringLiteral("persona setup")); }
-void openStatusSheet(const Agent&) { notBuilt(QStringLiteral("status sheet")); }
-void openGroupNameSheet(const QString&) { notBuilt(QStringLiteral("group name sheet")); }
 void openLenses() { notBuilt(QStringLiteral("lens window")); }
 
 std::optional<QImage> fleetPicture(const QString&)
@@ -94,10 +92,6 @@ QList<RenderScene> scenes()
         {QStringLiteral("dock"), M::exact, {260, 900}, 2, {}},                   // the dock after a store refresh
         {QStringLiteral("setup"), M::exact, {580, 760}, 2, {}},                  // setup checklist, signed in
         {QStringLiteral("setup-fresh"), M::exact, {580, 760}, 2, {}},            // setup checklist, new computer
-        {QStringLiteral("group-name"), M::exact, {380, 330}, 2, {}},             // group naming sheet
-        {QStringLiteral("group-name-emoji"), M::exact, {380, 330}, 2, {}},       // the same, icon and colour
-        {QStringLiteral("status"), M::exact, {420, 260}, 2, {}},                 // status sheet of a mission
-        {QStringLiteral("status-picked"), M::exact, {420, 260}, 2, {}},          // the same, picked
         {QStringLiteral("commands"), M::exact, {760, 620}, 4, {}},               // commands window, filled by the engine
         {QStringLiteral("dock-icon"), M::exact, {640, 190}, 2, {}},              // dock icon in its states
         {QStringLiteral("welcome"), M::anything, {600, 560}, 2, {}},             // permissions welcome window

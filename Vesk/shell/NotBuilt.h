@@ -35,10 +35,6 @@ void startRelay();
 void startICloudPair();
 
 // Team chat.
-// Team chat's chat menus: the status sheet of a mission, the group name sheet
-// of a direct chat (by its id).
-void openStatusSheet(const Agent& agent);
-void openGroupNameSheet(const QString& chatId);
 
 // Windows.
 void openDock();    // "--dock-open": expands the live dock when it is collapsed

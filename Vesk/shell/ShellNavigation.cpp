@@ -4,7 +4,10 @@
 #include "hub/view/AgentWindows.h"
 #include "app/SettingsNav.h"
 #include "settings/view/SettingsWindow.h"
+#include "profiles/view/GroupNameSheet.h"
+#include "profiles/view/StatusSheet.h"
 #include "shell/NotBuilt.h"
+#include "teamchat/TeamChatModel.h"
 
 void ShellNavigation::openSettings() { SettingsWindow::open(); }
 
@@ -20,10 +23,15 @@ void ShellNavigation::missionForm(const QString& agent) { AgentWindows::missionF
 
 void ShellNavigation::openStatusSheet(const QString& agent)
 {
-    if (const std::optional<Agent> found = AgentStore::shared().agentNamed(agent)) NotBuilt::openStatusSheet(*found);
+    AgentStore& store = AgentStore::shared();
+    if (const std::optional<Agent> found = store.agentNamed(agent)) StatusSheet::open(*found, store);
 }
 
-void ShellNavigation::openGroupNameSheet(const QString& chatId) { NotBuilt::openGroupNameSheet(chatId); }
+void ShellNavigation::openGroupNameSheet(const QString& chatId)
+{
+    if (const std::optional<DirectChat> chat = TeamChatModel::directChat(chatId, AgentStore::shared()))
+        GroupNameSheet::open(*chat);
+}
 
 void ShellNavigation::openFeedbackPage() { NotBuilt::openFeedbackPage(); }
 bool ShellNavigation::overlayVisible() { return NotBuilt::overlayVisible(); }

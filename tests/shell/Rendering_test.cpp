@@ -91,16 +91,16 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
         {"settings-support", M::exact, 900, 600, 2},
         {"settings-chats", M::exact, 900, 700, 2},
         {"settings-voice", M::exact, 900, 700, 2},
+        {"group-name", M::exact, 380, 330, 2},
+        {"group-name-emoji", M::exact, 380, 330, 2},
+        {"status", M::exact, 420, 260, 2},
+        {"status-picked", M::exact, 420, 260, 2},
         {"mirel", M::exact, 560, 900, 2},
         {"pair", M::exact, 520, 600, 2},
         {"pin", M::exact, 1260, 240, 2},
         {"dock", M::exact, 260, 900, 2},
         {"setup", M::exact, 580, 760, 2},
         {"setup-fresh", M::exact, 580, 760, 2},
-        {"group-name", M::exact, 380, 330, 2},
-        {"group-name-emoji", M::exact, 380, 330, 2},
-        {"status", M::exact, 420, 260, 2},
-        {"status-picked", M::exact, 420, 260, 2},
         {"commands", M::exact, 760, 620, 4},
         {"dock-icon", M::exact, 640, 190, 2},
         {"welcome", M::anything, 600, 560, 2},
@@ -117,7 +117,8 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
     const QStringList built{"avatars", "marks", "history", "screenshots", "teamchat-bench", "teamchat", "site-",
                             "workspace-edit:", "workspace-new-agent", "workspace-person:", "workspace-agent:", "teamwork",
                             "settings-screenshots", "settings-support", "settings-chats", "settings-voice",
-                            "orgchart-team"};
+                            "orgchart-team",
+                            "group-name", "group-name-emoji", "status", "status-picked"};
     for (qsizetype i = 0; i < table.size(); ++i)
         EXPECT_EQ(bool(table[i].build), built.contains(table[i].name)) << rows[i].name;
 }
@@ -139,6 +140,8 @@ TEST(Rendering, TheFirstRowThatTakesANameWins)
         {"workspace-agent:news", "workspace-agent:"},
         {"marks", "marks"},
         {"Status", "welcome"},  // case counts
+        {"status-picked", "status-picked"},
+        {"group-name-emojis", "welcome"},
         {"orgchart-teams", "welcome"},
         {"", "welcome"},
     };

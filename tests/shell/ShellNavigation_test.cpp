@@ -1,14 +1,25 @@
 // The program's navigation: views reach other areas' windows through it.
 #include "agents/AgentStore.h"
 #include "app/Navigation.h"
+#include "base/Files.h"
 #include "hub/HubState.h"
 #include "hub/view/AgentWindows.h"
+#include "profiles/view/GroupNameSheet.h"
+#include "profiles/view/StatusSheet.h"
 #include "shell/ShellNavigation.h"
 #include "support/DataFolder.h"
 #include "support/EngineRoot.h"
 #include "support/TestHome.h"
+#include "teamchat/ChatData.h"
+#include "teamchat/TeamChat.h"
+#include "teamchat/TeamChatModel.h"
+#include "teamchat/view/TeamChatActions.h"
 
+#include <QApplication>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -42,5 +53,74 @@ TEST(ShellNavigation, TheMissionFormAndNewMissionOpenTheHubOnTheForm)
     // Both forms appeared and loaded their plugins.
     EXPECT_TRUE(QTest::qWaitFor([&] { return engine.callArgs().count(QStringList{"plugins"}) == 2; }, 20000));
     EXPECT_TRUE(engine.waitUntilDone());
+    Navigation::install(nullptr);
+}
+
+namespace {
+
+// The one sheet of this kind on screen, if any.
+template <typename Sheet>
+Sheet* shownSheet()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            if (auto* sheet = w->findChild<Sheet*>()) return sheet;
+    return nullptr;
+}
+
+void choose(const TeamMenu& menu, const QString& title)
+{
+    for (const TeamMenuItem& item : menu)
+        if (item.title == title && item.run) return item.run();
+    ADD_FAILURE() << "no entry " << title.toStdString();
+}
+
+// Cancels the sheet and waits until its window is gone.
+template <typename Sheet>
+bool cancel(Sheet* sheet)
+{
+    QPointer<QWidget> window = sheet->window();
+    sheet->cancelButton()->click();
+    return QTest::qWaitFor([&] { return !window; }, 5000);
+}
+
+}  // namespace
+
+TEST(ShellNavigation, TheChatMenusOpenTheGroupNameAndStatusSheets)
+{
+    ChatData data;
+    data.agent("chat").agent("person-ann");
+    data.person("ann", DataFolder::personObject("ann", "Ann"));
+    data.dmRun("chat", "20260303-090000", "mirel").file("group", "group-0000000a").file("group-name", "Plans\n");
+    data.dmRun("person-ann", "20260303-090001", "person:ann").file("group", "group-0000000a");
+    data.mission("mission-news", QJsonObject{{"title", "News"}});
+    AgentStore& store = data.store();
+    TeamChatState& state = TeamChat::state();
+    Navigation::install(std::make_unique<ShellNavigation>());
+
+    // The chat row's menu and the chat's own menu name the group.
+    const ChatID group = ChatID::dm("group-0000000a");
+    std::optional<TeamChatSummary> row;
+    for (const TeamChatSummary& r : TeamChatModel::summaries(store, state))
+        if (r.id == group) row = r;
+    ASSERT_TRUE(row);
+    for (const TeamMenu& menu : {ChatRowMenu::make(*row, store, state), TeamChatActions::make(group, TeamWho::of(group, store), store, state)}) {
+        choose(menu, "Name Group…");
+        GroupNameSheet* sheet = shownSheet<GroupNameSheet>();
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->nameField()->text(), "Plans");
+        EXPECT_TRUE(cancel(sheet));
+    }
+
+    // A mission's chat menu sets its status.
+    const ChatID mission = ChatID::mission("mission-news");
+    choose(TeamChatActions::make(mission, TeamWho::of(mission, store), store, state), "Set a Status…");
+    StatusSheet* status = shownSheet<StatusSheet>();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->noteLabel()->text(), StatusTarget::agentNote());
+    status->vacationButton()->click();
+    status->saveButton()->click();
+    EXPECT_EQ(Files::read(data.agentDir("mission-news") + "/done"), QByteArray("vacation\n"));
+    EXPECT_FALSE(TestHome::readLog().contains("not built in"));
     Navigation::install(nullptr);
 }

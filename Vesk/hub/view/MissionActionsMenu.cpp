@@ -3,7 +3,7 @@
 #include "agents/AgentStore.h"
 #include "hub/HubState.h"
 #include "hub/MissionActions.h"
-#include "teamchat/view/StatusSheet.h"
+#include "profiles/view/StatusSheet.h"
 
 #include <QMenu>
 
