@@ -6,6 +6,7 @@
 #include "agents/People.h"
 #include "base/Json.h"
 #include "profiles/StatusSheetModel.h"
+#include "profiles/StatusFixture.h"
 #include "support/DataFolder.h"
 #include "support/FakeClock.h"
 #include "support/ReadWord.h"
@@ -20,10 +21,7 @@ namespace {
 
 using Length = StatusSheetModel::Length;
 
-QDateTime local(const char* text)
-{
-    return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate);
-}
+using StatusFixture::local;
 
 std::optional<QString> shown(const std::optional<QDateTime>& end)
 {
@@ -125,10 +123,7 @@ TEST(StatusSheetModel, AnAgentsStatusIsItsDoneMarker)
 {
     FakeClock clock(local("2026-03-10T09:00:00"));
     ChatData data;
-    data.mission("mission-paused", QJsonObject{{"title", "Paused"}}).agentFile("mission-paused", "done", "paused\n");
-    data.mission("mission-away", QJsonObject{{"title", "Away"}})
-        .agentFile("mission-away", "done", "vacation until 2026-03-20T00:00:00\n");
-    data.mission("mission-idle", QJsonObject{{"title", "Idle"}});
+    StatusFixture::pausedAwayIdle(data);
     AgentStore& store = data.store();
     auto marker = [&](const char* agent) { return TestFiles::readWord(data.agentDir(agent) + "/done"); };
     auto bytes = [&](const char* agent) { return Files::read(data.agentDir(agent) + "/done"); };

@@ -4,6 +4,7 @@
 #include "app/Palette.h"
 #include "platform/Defaults.h"
 #include "profiles/GroupNameModel.h"
+#include "profiles/view/SheetDialog.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/view/EmojiPicker.h"
 #include "teamchat/view/TeamAvatarView.h"
@@ -13,12 +14,10 @@
 #include "ui/Symbols.h"
 
 #include <QDialog>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -214,26 +213,5 @@ void GroupNameSheet::open(const DirectChat& chat)
     dialog->setWindowTitle(QStringLiteral("Name Group"));
     auto* model = new GroupNameModel(dialog);
     model->load(chat);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    // Cancel and Save end the dialog whether it hangs on a window or stands alone.
-    QPointer<QDialog> weak(dialog);
-    layout->addWidget(new GroupNameSheet(chat, *model, [weak] {
-        if (weak) weak->done(QDialog::Rejected);
-    }, dialog));
-    if (parent) {
-        dialog->setWindowModality(Qt::WindowModal);
-        dialog->open();
-        return;
-    }
-    dialog->adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = dialog->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        dialog->move(frame.topLeft());
-    }
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    SheetDialog::present(dialog, new GroupNameSheet(chat, *model, SheetDialog::ender(dialog), dialog));
 }

@@ -2,6 +2,7 @@
 
 #include "agents/AgentStore.h"
 #include "app/Palette.h"
+#include "profiles/view/SheetDialog.h"
 #include "profiles/view/Tints.h"
 #include "teamchat/view/TeamChatWindow.h"
 #include "ui/EmojiFont.h"
@@ -17,9 +18,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -241,25 +240,5 @@ void StatusSheet::present(StatusTarget target)
     dialog->setWindowTitle(QStringLiteral("Set a status"));
     auto* model = new StatusSheetModel(dialog);
     model->start(target.current);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    QPointer<QDialog> weak(dialog);
-    layout->addWidget(new StatusSheet(std::move(target), *model, [weak] {
-        if (weak) weak->done(QDialog::Rejected);
-    }, dialog));
-    if (parent) {
-        dialog->setWindowModality(Qt::WindowModal);
-        dialog->open();
-        return;
-    }
-    dialog->adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = dialog->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        dialog->move(frame.topLeft());
-    }
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    SheetDialog::present(dialog, new StatusSheet(std::move(target), *model, SheetDialog::ender(dialog), dialog));
 }

@@ -5,6 +5,7 @@
 #include "agents/People.h"
 #include "base/Files.h"
 #include "profiles/StatusSheetModel.h"
+#include "profiles/StatusFixture.h"
 #include "profiles/view/StatusSheet.h"
 #include "support/FakeClock.h"
 #include "support/Render.h"
@@ -24,10 +25,7 @@
 
 namespace {
 
-QDateTime local(const char* text)
-{
-    return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate);
-}
+using StatusFixture::local;
 
 QDialog* shownSheet()
 {
@@ -137,10 +135,7 @@ TEST(StatusSheet, AnAgentsSheetOpensOnItsStatusAndWritesItsMarker)
 {
     FakeClock clock(local("2026-03-10T09:00:00"));
     ChatData data;
-    data.mission("mission-paused", QJsonObject{{"title", "Paused"}}).agentFile("mission-paused", "done", "paused\n");
-    data.mission("mission-away", QJsonObject{{"title", "Away"}})
-        .agentFile("mission-away", "done", "vacation until 2026-03-20T00:00:00\n");
-    data.mission("mission-idle", QJsonObject{{"title", "Idle"}});
+    StatusFixture::pausedAwayIdle(data);
     AgentStore& store = data.store();
     auto marker = [&](const char* agent) { return Files::read(data.agentDir(agent) + "/done"); };
 
