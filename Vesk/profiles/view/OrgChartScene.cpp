@@ -5,27 +5,13 @@
 #include "profiles/view/OrgChart.h"
 #include "teamchat/TeamChat.h"
 #include "ui/Backdrop.h"
-#include "ui/Panel.h"
+#include "ui/PanelCard.h"
 
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace OrgChartScene {
 namespace {
 
-// The chart on a rounded card of the control background.
-class Card : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        Panel::paint(p, QRectF(rect()), cardRadius, Palette::field(Palette::tone(palette())));
-    }
-};
 
 }  // namespace
 
@@ -58,7 +44,7 @@ RenderScene::Drawn build(const QString&)
     auto frame = std::make_unique<Backdrop>();
     auto* outer = new QVBoxLayout(frame.get());
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* card = new Card(frame.get());
+    auto* card = new PanelCard(cardRadius, [](const QPalette& p) { return Palette::field(Palette::tone(p)); }, frame.get());
     auto* inner = new QVBoxLayout(card);
     inner->setContentsMargins(padding, padding, padding, padding);
     auto* chart = new OrgChart(TeamChat::state(), OrgLayout::paneLevel, card);

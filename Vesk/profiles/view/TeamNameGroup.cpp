@@ -9,6 +9,7 @@
 #include "teamchat/TeamChatState.h"
 #include "teamchat/view/TeamAvatarView.h"
 #include "ui/Backdrop.h"
+#include "ui/PanelCard.h"
 #include "ui/Symbols.h"
 #include "ui/ToneColor.h"
 
@@ -26,20 +27,10 @@ namespace {
 using Tints::sized;
 
 // A card: the fill colour in a rounded rectangle of radius 12.
-class Card final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 12, 12);
-        p.fillPath(path, Palette::fill(Palette::tone(palette())));
-    }
-};
+QWidget* card(QWidget* parent)
+{
+    return new PanelCard(12, [](const QPalette& p) { return Palette::fill(Palette::tone(p)); }, parent);
+}
 
 // One member: avatar, title over detail.
 class MemberRow final : public QWidget {
@@ -140,7 +131,7 @@ TeamNameGroup::TeamNameGroup(AgentStore& store, TeamChatState& state, QWidget* p
     column->addWidget(scroll, 1);
 
     // The agenda card.
-    auto* agendaCard = new Card(content);
+    auto* agendaCard = card(content);
     auto* agendaRow = new QHBoxLayout(agendaCard);
     agendaRow->setContentsMargins(14, 14, 14, 14);
     agendaRow->setSpacing(14);
@@ -167,7 +158,7 @@ TeamNameGroup::TeamNameGroup(AgentStore& store, TeamChatState& state, QWidget* p
     body->addWidget(m_error);
 
     // The members card.
-    m_membersCard = new Card(content);
+    m_membersCard = card(content);
     m_members = new QVBoxLayout(m_membersCard);
     m_members->setContentsMargins(0, 0, 0, 6);
     m_members->setSpacing(0);

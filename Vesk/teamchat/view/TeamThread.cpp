@@ -7,18 +7,19 @@
 #include "teamchat/TeamChatSend.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/view/QueuedBubble.h"
+#include "teamchat/view/TeamAvatarView.h"
 #include "teamchat/view/TeamChatActions.h"
 #include "teamchat/view/TeamComposer.h"
 #include "teamchat/view/TeamLineView.h"
 #include "teamchat/view/TeamMenuView.h"
 #include "teamchat/view/TypingLabel.h"
+#include "ui/Divider.h"
 #include "ui/LinkButton.h"
+#include "ui/PanelCard.h"
 #include "ui/Symbols.h"
-#include "teamchat/view/TeamAvatarView.h"
 #include "ui/ToneColor.h"
 #include "ui/WrapLabel.h"
 #include "voice/Voice.h"
-#include "ui/Divider.h"
 
 #include <QAbstractButton>
 #include <QDragEnterEvent>
@@ -45,23 +46,6 @@ protected:
     void paintEvent(QPaintEvent*) override {}
 };
 
-// The intro's rounded card.
-class Card final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QColor fill = palette().color(QPalette::WindowText);
-        fill.setAlphaF(0.05f);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 16, 16);
-        p.fillPath(path, fill);
-    }
-};
 
 QLabel* sized(QLabel* label, int pixels, QFont::Weight weight = QFont::Normal)
 {
@@ -197,7 +181,11 @@ TeamThread::TeamThread(const ChatID& chat, AgentStore& store, TeamChatState& sta
     connect(m_earlier, &QAbstractButton::clicked, this, [this] {
         m_state.setShown(m_chat, m_state.shown().value(m_chat, firstWindow) + step);
     });
-    m_intro = new Card(m_content);
+    m_intro = new PanelCard(16, [](const QPalette& p) {
+        QColor fill = p.color(QPalette::WindowText);
+        fill.setAlphaF(0.05f);
+        return fill;
+    }, m_content);  // the intro's rounded card
     m_intro->setContentsMargins(0, 0, 0, 0);
     auto* intro = new QVBoxLayout(m_intro);
     intro->setContentsMargins(24, 24, 24, 24);
