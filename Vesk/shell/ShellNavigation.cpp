@@ -3,6 +3,7 @@
 #include "agents/AgentStore.h"
 #include "hub/view/AgentWindows.h"
 #include "app/SettingsNav.h"
+#include "settings/Site.h"
 #include "settings/view/SettingsWindow.h"
 #include "shell/NotBuilt.h"
 
@@ -25,6 +26,6 @@ void ShellNavigation::openStatusSheet(const QString& agent)
 
 void ShellNavigation::openGroupNameSheet(const QString& chatId) { NotBuilt::openGroupNameSheet(chatId); }
 
-void ShellNavigation::openFeedbackPage() { NotBuilt::openFeedbackPage(); }
+void ShellNavigation::openFeedbackPage() { Site::feedback(); }
 bool ShellNavigation::overlayVisible() { return NotBuilt::overlayVisible(); }
 void ShellNavigation::setOverlayVisible(bool on) { NotBuilt::setOverlayVisible(on); }
