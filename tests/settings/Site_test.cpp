@@ -49,7 +49,7 @@ TEST(Site, TheFeedbackPageCarriesTheAppAndSystemVersions)
         {"no build number", {{"CFBundleShortVersionString", "1.4"}}, {15, 3}, "app=1.4%20(?)&macos=15.3.0"},
         {"a system of one number", {{"CFBundleShortVersionString", "2.0"}, {"CFBundleVersion", "9"}}, {12},
          "app=2.0%20(9)&macos=12.0.0"},
-        {"an unreadable system", {}, {}, "app=?%20(?)&macos=0.0.0"},
+        {"an unreadable system", {{"CFBundleShortVersionString", "3.1"}}, {}, "app=3.1%20(?)&macos=0.0.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

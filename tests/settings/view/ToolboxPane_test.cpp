@@ -50,8 +50,7 @@ QJsonObject threeAgents()
 QStringList headers(const ToolboxPane& pane)
 {
     QStringList out;
-    for (const ToolboxPane::Drawn& d : pane.drawn())
-        if (!d.section->isHidden()) out << d.title->text() + " | " + d.count->text();
+    for (const ToolboxPane::Drawn& d : pane.drawn()) out << d.title->text() + " | " + d.count->text();
     return out;
 }
 
