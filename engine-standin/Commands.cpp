@@ -103,6 +103,16 @@ int toolbox(Call& call)
     return answer(call, nullptr, QStringLiteral("{\"agents\":[]}"));
 }
 
+// usps-keys status: no keys stored unless told; set: stored, in the engine's
+// own spacing; remove: prints nothing. What came on standard input is recorded.
+int uspsKeys(Call& call)
+{
+    const QString verb = call.positional.value(0);
+    if (verb == QLatin1String("status")) return answer(call, nullptr, QStringLiteral("{\"saved\": false}"));
+    if (verb == QLatin1String("set")) return answer(call, nullptr, QStringLiteral("{\"saved\": true}"));
+    return answer(call, nullptr);
+}
+
 const QList<Subcommand>& table()
 {
     static const QList<Subcommand> t{
@@ -119,6 +129,7 @@ const QList<Subcommand>& table()
         {"usage", 1, 0, false, plain},
         {"stats", 1, 0, false, plain},
         {"toolbox", 0, 4, false, toolbox},
+        {"usps-keys", 1, 0, false, uspsKeys},
         {"live", 1, 0, true, live},
         {"warm", 1, 0, true, warm},
         {"checklist", ownArguments, 0, false, checklist},

@@ -16,6 +16,7 @@ Proc::Proc(const ProcOptions& options, Done done)
     if (!options.workingDirectory.isEmpty())
         m_process.setWorkingDirectory(options.workingDirectory);
     if (options.dropErr) m_process.setStandardErrorFile(QProcess::nullDevice());
+    else if (options.mergeErr) m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_out.bound = options.out;
     m_out.raw = options.rawOut;
     m_out.handed = options.onOutText || options.onOutLine;

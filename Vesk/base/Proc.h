@@ -62,6 +62,7 @@ struct ProcOptions {
     int timeoutMs = 0;                  // 0: no limit
     bool rawOut = false;                // keep standard output as bytes (outBytes) for a decoder of its own
     bool dropErr = false;               // standard error to the null device
+    bool mergeErr = false;              // standard error into standard output's pipe, read as one text
     std::function<void(const QString& line)> onOutLine;  // each complete stdout line
     // Standard output as it arrives, decoded but not cut into lines, for a
     // protocol that must see line ends exactly (a carriage return, a last line

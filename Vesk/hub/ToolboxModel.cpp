@@ -5,7 +5,6 @@
 #include "app/Mirel.h"
 #include "base/Log.h"
 #include "base/Proc.h"
-#include "voice/VoiceAgent.h"
 
 #include <QPointer>
 
@@ -16,8 +15,8 @@ constexpr int engineLimitMs = 60 * 1000;
 
 void ToolboxModel::resetAssistantSessions()
 {
+    // Push-to-talk, Telegram and phone calls each drop their session on it.
     Q_EMIT Mirel::Notifier::shared().toolsChanged();
-    VoiceAgent::shared().closeSession();
 }
 
 ToolboxModel::ToolboxModel(QObject* parent, Reset reset) : QObject(parent), m_reset(std::move(reset)) {}

@@ -4,6 +4,7 @@
 #include "shell/MenuContentView.h"
 #include "shell/NotBuilt.h"
 #include "hub/view/AgentWindows.h"
+#include "settings/Site.h"
 #include "settings/view/SettingsWindow.h"
 #include "teamchat/view/TeamChatWindow.h"
 
@@ -144,8 +145,8 @@ Actions live(QWidget* window)
         if (owner) owner->window()->showMinimized();
     };
     a.setOverlayVisible = &NotBuilt::setOverlayVisible;
-    a.openSite = &NotBuilt::openSite;
-    a.openFeedbackPage = &NotBuilt::openFeedbackPage;
+    a.openSite = &Site::open;
+    a.openFeedbackPage = &Site::feedback;
     a.raiseWindow = [](const QString& id) {
         for (QWidget* w : titledWindows())
             if (keyOf(w) == id) {

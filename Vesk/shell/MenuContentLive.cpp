@@ -16,6 +16,7 @@
 #include "shell/NotBuilt.h"
 #include "voice/VoiceAgent.h"
 #include "usage/view/UsageWindow.h"
+#include "settings/Site.h"
 #include "settings/view/SettingsWindow.h"
 #include "teamchat/view/TeamChatWindow.h"
 
@@ -92,7 +93,7 @@ Actions live()
     a.toggleCommands = &NotBuilt::toggleCommands;
     a.toggleUsage = &UsageWindow::toggle;
     a.openSettings = &SettingsWindow::open;
-    a.composeFeedback = &NotBuilt::composeFeedback;
+    a.composeFeedback = &Feedback::compose;
     a.setOverlayVisible = &NotBuilt::setOverlayVisible;
     a.setAgentMode = [](const std::optional<QString>& mode) { AgentStore::shared().setMode(mode); };
     a.openAgentChat = [](const QString& name) {

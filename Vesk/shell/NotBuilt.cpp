@@ -53,7 +53,6 @@ std::optional<QImage> fleetPicture(const QString&)
 
 void startGuide() { notBuilt(QStringLiteral("guide")); }
 void toggleCommands() { notBuilt(QStringLiteral("commands window")); }
-void composeFeedback() { notBuilt(QStringLiteral("feedback")); }
 bool overlayVisible() { notBuiltOnce(QStringLiteral("overlay")); return false; }
 void setOverlayVisible(bool) { notBuilt(QStringLiteral("overlay")); }
 bool expanderTrusted() { notBuiltOnce(QStringLiteral("lens expander")); return false; }
@@ -79,8 +78,6 @@ std::optional<QDateTime> keysSeenAt() { notBuiltOnce(QStringLiteral("screenshot 
 void installKeyMonitors() { notBuilt(QStringLiteral("screenshot keys")); }
 void openSetupChecklist() { notBuilt(QStringLiteral("setup checklist")); }
 void openWelcome() { notBuilt(QStringLiteral("welcome window")); }
-void openSite(const QString&) { notBuilt(QStringLiteral("site")); }
-void openFeedbackPage() { notBuilt(QStringLiteral("site")); }
 
 QList<RenderScene> scenes()
 {

@@ -49,10 +49,9 @@ std::optional<QImage> fleetPicture(const QString& layout);
 // What the menus, the tray and the capture diagnostic call. Readings answer
 // what the missing part holds before it has started, and log that it is
 // missing once per process, since a menu reads them every time it opens.
-// Screen guide, the commands window, feedback.
+// Screen guide, the commands window.
 void startGuide();
 void toggleCommands();
-void composeFeedback();
 // The floating dock.
 bool overlayVisible();
 void setOverlayVisible(bool on);
@@ -79,11 +78,9 @@ QString keysLabel();
 bool monitorsInstalled();
 std::optional<QDateTime> keysSeenAt();
 void installKeyMonitors();
-// Setup and welcome windows, the maker's site.
+// Setup and welcome windows.
 void openSetupChecklist();
 void openWelcome();
-void openSite(const QString& path);
-void openFeedbackPage();
 
 // The render mode's scenes of views not built yet: each logs "<title>: not built
 // in" and writes nothing. The last, "welcome", takes any name.

@@ -3,6 +3,7 @@
 #include "agents/AgentStore.h"
 #include "hub/view/AgentWindows.h"
 #include "app/SettingsNav.h"
+#include "settings/Site.h"
 #include "settings/view/SettingsWindow.h"
 #include "profiles/view/GroupNameSheet.h"
 #include "profiles/view/StatusSheet.h"
@@ -33,6 +34,6 @@ void ShellNavigation::openGroupNameSheet(const QString& chatId)
         GroupNameSheet::open(*chat);
 }
 
-void ShellNavigation::openFeedbackPage() { NotBuilt::openFeedbackPage(); }
+void ShellNavigation::openFeedbackPage() { Site::feedback(); }
 bool ShellNavigation::overlayVisible() { return NotBuilt::overlayVisible(); }
 void ShellNavigation::setOverlayVisible(bool on) { NotBuilt::setOverlayVisible(on); }

@@ -7,6 +7,7 @@
 #include "agents/RoleSettings.h"
 #include "app/Features.h"
 #include "app/Flavor.h"
+#include "app/Mirel.h"
 #include "base/Log.h"
 #include "platform/Defaults.h"
 #include "platform/SpeechRecognizer.h"
@@ -70,6 +71,9 @@ VoiceAgent::VoiceAgent(Voice& voice, Speech speech, AgentStore& store, ModifierK
     for (const Hotkey& h : Hotkey::all())
         if (h.id == savedHotkey) m_hotkey = h;
     m_style = styleFrom(defaults.get(styleKey)).value_or(Style::normal);
+    // A rename or a change of the assistant's tools: the next question starts a
+    // session that has them, instead of the old one living on until its idle close.
+    connect(&Mirel::Notifier::shared(), &Mirel::Notifier::toolsChanged, this, &VoiceAgent::closeSession);
     QTimer::singleShot(0, this, [this] { setup(); });
 }
 

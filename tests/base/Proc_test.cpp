@@ -147,6 +147,16 @@ TEST(Proc, PassesArgumentsUnchangedAndAddsEnvironment)
     EXPECT_EQ(r.out, "--not-an-option $HOME|a b|from stdin");
 }
 
+TEST(Proc, MergedStreamsArriveInTheOrderWritten)
+{
+    ProcOptions o;
+    o.mergeErr = true;
+    const auto r = runAndWait("/bin/sh", {"-c", "printf one; printf two >&2; printf three"}, o);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.out, "onetwothree");
+    EXPECT_EQ(r.err, "");
+}
+
 TEST(Proc, ReportsFailuresAsFailures)
 {
     const auto missing = runAndWait("/nonexistent/program", {});

@@ -2,7 +2,9 @@
 
 #include "agents/AgentStore.h"
 #include "app/Flavor.h"
+#include "app/Mirel.h"
 #include "base/Files.h"
+#include "hub/ToolboxModel.h"
 #include "platform/Defaults.h"
 #include "support/ClockTimers.h"
 #include "support/EngineRoot.h"
@@ -20,6 +22,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -326,6 +329,43 @@ TEST(VoiceAgent, AfterTenQuietMinutesTheSessionClosesAndTheNextQuestionResumes)
     bench.say("hello again");
     ASSERT_TRUE(bench.waitForEnds(3));
     EXPECT_FALSE(bench.root.callArgs().value(2).contains("--resume"));
+}
+
+TEST(VoiceAgent, ARenameOrASwitchOfTheAssistantsToolsClosesTheSession)
+{
+    Bench bench;
+    bench.root.script("live", QJsonObject{{"session", "sess-5"}, {"deltas", QJsonArray{"Sure."}}});
+    bench.root.script("toolbox", QJsonObject{{"stdout", R"({"agents":[
+        {"name":"chat","title":"Chat","mission":false,"tools":[{"id":"weather","title":"Weather","touches":"t","on":true,"orgOff":false}]},
+        {"name":"m","title":"M","mission":true,"tools":[{"id":"web","title":"Web","touches":"t","on":true,"orgOff":false}]}]})"}});
+    const auto ask = [&](int turns) {
+        bench.speech.speaking.reset();
+        bench.timers.advance(VoiceAgent::speechPollMs);
+        bench.say("hello");
+        return bench.waitForEnds(turns) && bench.agent->hasSession();
+    };
+    ASSERT_TRUE(ask(1));
+
+    // A rename closes it at once.
+    Mirel::rename("Orla");
+    EXPECT_FALSE(bench.agent->hasSession());
+    ASSERT_TRUE(ask(2));
+
+    // A switch of another agent's tool leaves it; one of the assistant's closes it
+    // once the engine has taken the switch.
+    ToolboxModel toolbox;
+    toolbox.load();
+    ASSERT_TRUE(bench.waitFor([&] { return !toolbox.loading(); }));
+    ASSERT_EQ(toolbox.agents().size(), 2);
+    QSignalSpy switched(&toolbox, &ToolboxModel::switched);
+    toolbox.set(toolbox.agents()[1], toolbox.agents()[1].tools[0], false);
+    ASSERT_TRUE(bench.waitFor([&] { return switched.size() == 1; }));
+    EXPECT_TRUE(bench.agent->hasSession());
+    toolbox.set(toolbox.agents()[0], toolbox.agents()[0].tools[0], false);
+    EXPECT_TRUE(bench.agent->hasSession());
+    ASSERT_TRUE(bench.waitFor([&] { return switched.size() == 2; }));
+    EXPECT_FALSE(bench.agent->hasSession());
+    EXPECT_TRUE(TestHome::readLog().contains("toolbox: chat weather off\n"));
 }
 
 TEST(VoiceAgent, NothingHeardOrAFailedTurnEndIdle)

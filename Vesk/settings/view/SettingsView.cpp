@@ -11,8 +11,10 @@
 #include "settings/view/GeneralPane.h"
 #include "settings/view/LensesPane.h"
 #include "settings/view/ModelsPane.h"
+#include "settings/view/PackageTrackingSection.h"
 #include "settings/view/ScreenshotsPane.h"
 #include "settings/view/SettingsPanes.h"
+#include "settings/view/ToolboxPane.h"
 #include "settings/view/VoicePane.h"
 #include "setup/Setup.h"
 #include "ui/IconTile.h"
@@ -166,6 +168,8 @@ QWidget* SettingsView::build(SettingsPane pane)
     case SettingsPane::screenshots: return new ScreenshotsPane();
     case SettingsPane::voice: return new VoicePane(m_uvFound);
     case SettingsPane::models: return new ModelsPane(m_bindings);
+    case SettingsPane::toolbox: return new ToolboxPane();
+    case SettingsPane::tracking: return new PackageTrackingSection();
     default: break;
     }
     if (const SettingsPanes::Factory make = SettingsPanes::factory(pane)) return make(nullptr);

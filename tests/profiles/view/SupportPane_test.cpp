@@ -5,6 +5,7 @@
 #include "app/Appearance.h"
 #include "platform/AppInfo.h"
 #include "shell/ShellNavigation.h"
+#include "settings/Site.h"
 #include "support/FakeWorkspace.h"
 #include "support/QtPrinting.h"
 #include "support/Render.h"
@@ -42,8 +43,9 @@ TEST(SupportPane, RowsOpenTheirPagesAndFeedbackGoesThroughTheFeedbackPage)
     // The program's navigation sends it to the feedback page's own opener.
     Navigation::install(std::make_unique<ShellNavigation>());
     QTest::mouseClick(pane.rows()[4], Qt::LeftButton, {}, pane.rows()[4]->rect().center());
-    EXPECT_EQ(workspace.links.size(), 4);
-    EXPECT_TRUE(TestHome::readLog().contains("site: not built in"));
+    ASSERT_EQ(workspace.links.size(), 5);
+    EXPECT_EQ(workspace.links[4], Site::feedbackPage(Site::systemVersion()));
+    EXPECT_EQ(workspace.links[4].path(), "/feedback/");
     Navigation::install(nullptr);
 }
 

@@ -1,0 +1,95 @@
+#include "settings/Site.h"
+
+#include "app/AppName.h"
+#include "app/Flavor.h"
+#include "platform/Workspace.h"
+#include "profiles/SupportLinks.h"
+
+#include <QSysInfo>
+#include <QUrlQuery>
+
+namespace Site {
+
+QString root()
+{
+    return QStringLiteral("https://quindle.example/");
+}
+
+QUrl page(const QString& path)
+{
+    return QUrl(root() + path, QUrl::StrictMode);
+}
+
+void open(const QString& path)
+{
+    const QUrl url = page(path);
+    if (url.isValid()) Workspace::shared().openUrl(url);
+}
+
+QString threeNumbers(const QVersionNumber& version)
+{
+    return QStringLiteral("%1.%2.%3")
+        .arg(qMax(version.majorVersion(), 0))
+        .arg(qMax(version.minorVersion(), 0))
+        .arg(qMax(version.microVersion(), 0));
+}
+
+QVersionNumber systemVersion()
+{
+    return QVersionNumber::fromString(QSysInfo::productVersion());
+}
+
+QUrl feedbackPage(const QVersionNumber& system)
+{
+    QUrl url(root() + QStringLiteral("feedback/"), QUrl::StrictMode);
+    if (!url.isValid()) return {};
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("app"), SupportLinks::version());
+    // The key keeps the name the site reads, whatever the system.
+    query.addQueryItem(QStringLiteral("macos"), threeNumbers(system));
+    url.setQuery(query);
+    return url;
+}
+
+void feedback()
+{
+    const QUrl url = feedbackPage(systemVersion());
+    if (url.isValid()) Workspace::shared().openUrl(url);
+}
+
+}  // namespace Site
+
+namespace Feedback {
+
+QString address()
+{
+    return Flavor::current() == Flavor::ostrilla ? QStringLiteral("ostrilla@quindle.example")
+                                                 : QStringLiteral("feedback@quindle.example");
+}
+
+QString body(const QString& systemName)
+{
+    // The version line's word is fixed, whatever the edition.
+    return QStringLiteral("\n\n\n---\nTromble ") + SupportLinks::version() + QStringLiteral("\n") + systemName
+           + QStringLiteral("\n");
+}
+
+QUrl message(const QString& systemName)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(address());
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("subject"), AppName::shown() + QStringLiteral(" feedback"));
+    query.addQueryItem(QStringLiteral("body"), body(systemName));
+    url.setQuery(query);
+    return url;
+}
+
+void compose()
+{
+    const QUrl url = message(QSysInfo::prettyProductName());
+    if (url.isValid()) Workspace::shared().openUrl(url);
+}
+
+}  // namespace Feedback
