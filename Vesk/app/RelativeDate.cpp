@@ -1,5 +1,8 @@
 #include "app/RelativeDate.h"
 
+#include "app/ChatDates.h"
+#include "app/Clock.h"
+
 namespace RelativeDate {
 namespace {
 
@@ -49,6 +52,17 @@ QString text(const QDateTime& date, const QDateTime& now)
     if (seconds >= 60) return phrase(kMinute, seconds / 60, past);
     if (seconds >= 1) return phrase(kSecond, seconds, past);
     return QStringLiteral("now");
+}
+
+QString longDate(const QDateTime& date, const QLocale& locale)
+{
+    return ChatDates::dayAndMonth(date.toLocalTime().date(), true, false, locale);
+}
+
+QString longDateTime(const QDateTime& date, const QLocale& locale)
+{
+    const QDateTime local = date.toLocalTime();
+    return longDate(local, locale) + QStringLiteral(" at ") + Clock::timeOf(local.time(), Clock::uses24(), locale);
 }
 
 }  // namespace RelativeDate
