@@ -82,10 +82,13 @@ QStringList tabNames(const ChatID& chat, const TeamWho& who)
 
 QString homeAbbreviated(const QString& path)
 {
-    QString shown = path;
+    // Only a leading home folder, and only as a whole folder: "/home/u" must not
+    // turn "/home/user2" into "~ser2".
     const QString home = QDir::homePath();
-    if (!home.isEmpty()) shown.replace(home, QStringLiteral("~"));
-    return shown;
+    if (home.isEmpty() || home == QLatin1String("/")) return path;
+    if (path == home) return QStringLiteral("~");
+    if (path.startsWith(home + QLatin1Char('/'))) return QLatin1Char('~') + path.mid(home.size());
+    return path;
 }
 
 }  // namespace TeamProfile

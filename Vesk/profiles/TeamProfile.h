@@ -26,7 +26,7 @@ struct InfoRow {
 QList<InfoRow> infoRows(const ChatID& chat, const TeamWho& who, const AgentStore& store);
 // Members, Reports (missions), Links, and People for a mission with satellites.
 QStringList tabNames(const ChatID& chat, const TeamWho& who);
-// The path with the user's home folder written as "~".
+// The path with a leading home folder written as "~".
 QString homeAbbreviated(const QString& path);
 
 }  // namespace TeamProfile

@@ -165,4 +165,10 @@ TEST(TeamProfile, OnlyTheHomeFolderBecomesATilde)
 {
     EXPECT_EQ(TeamProfile::homeAbbreviated(QDir::homePath() + "/.vesk/agents/chat"), "~/.vesk/agents/chat");
     EXPECT_EQ(TeamProfile::homeAbbreviated("/srv/agents/chat"), "/srv/agents/chat");
+    const QString home = QDir::homePath();
+    EXPECT_EQ(TeamProfile::homeAbbreviated(home), "~");
+    // A sibling whose name begins with the home folder's, and the home's path further in.
+    EXPECT_EQ(TeamProfile::homeAbbreviated(home + "2/agents"), home + "2/agents");
+    EXPECT_EQ(TeamProfile::homeAbbreviated("/mnt" + home + "/agents"), "/mnt" + home + "/agents");
+    EXPECT_EQ(TeamProfile::homeAbbreviated(home + "/a" + home), "~/a" + home);
 }

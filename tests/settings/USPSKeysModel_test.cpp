@@ -33,7 +33,9 @@ TEST(USPSKeysModel, SaveHandsTheTrimmedPairOnStandardInputThenAsksForTheStatus)
     } cases[] = {
         {"the engine's own spacing", {{"stdout", "{\"saved\": true}\n"}}, "Saved in your keyring."},
         {"no space before true", {{"stdout", "{\"saved\":true}"}}, "Couldn't save them."},
-        {"said on standard error", {{"stderr", "warning: {\"saved\": true}"}}, "Saved in your keyring."},
+        // The stand-in prints its own success unless told otherwise: these two print nothing there.
+        {"said on standard error", {{"stdout", ""}, {"stderr", "warning: {\"saved\": true}"}}, "Saved in your keyring."},
+        {"an error", {{"stdout", ""}, {"stderr", "keyring locked"}, {"exit", 1}}, "Couldn't save them."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
