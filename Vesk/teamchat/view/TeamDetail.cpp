@@ -4,6 +4,7 @@
 #include "agents/People.h"
 #include "agents/view/PersonForm.h"
 #include "app/Palette.h"
+#include "profiles/view/ProfilePane.h"
 #include "profiles/view/TeamAddMembers.h"
 #include "profiles/view/TeamNameGroup.h"
 #include "teamchat/view/TeamThread.h"
@@ -64,17 +65,6 @@ protected:
     }
 };
 
-QLabel* hint(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setPixelSize(15);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignCenter);
-    ToneColor::follow(label, ToneColor::secondary());
-    return label;
-}
-
 }  // namespace
 
 void TeamDetail::cancel(TeamChatState& state, const People& people)
@@ -107,7 +97,7 @@ QString TeamDetail::pickFor(const Person& person, const People& people)
 QString TeamDetail::placeholderText(Pane pane)
 {
     switch (pane) {
-    case Pane::profile: return QStringLiteral("Profile");
+    case Pane::profile:
     case Pane::addMembers:
     case Pane::nameGroup:
     case Pane::thread:
@@ -138,8 +128,9 @@ TeamDetail::TeamDetail(AgentStore& store, TeamChatState& state, Voice& voice, Pe
     m_chatPage->installEventFilter(this);
     m_profile = new Backdrop(m_chatPage);
     auto* profileLayout = new QVBoxLayout(m_profile);
-    m_profileText = hint(placeholderText(Pane::profile), m_profile);
-    profileLayout->addWidget(m_profileText);
+    profileLayout->setContentsMargins(1, 0, 0, 0);  // the hairline stays clear
+    m_profilePane = new ProfilePane(store, state, people, m_profile);
+    profileLayout->addWidget(m_profilePane);
     m_stack->addWidget(m_chatPage);
 
     connect(&state, &TeamChatState::changed, this, &TeamDetail::follow);
@@ -151,6 +142,8 @@ QWidget* TeamDetail::current() const { return m_stack->currentWidget(); }
 void TeamDetail::follow()
 {
     const Pane pane = m_state.pane();
+    const bool wasOpen = m_profileOpen;
+    m_profileOpen = false;
     if (pane == Pane::newAgent) {
         const std::optional<Person> person = editedPerson(m_state, m_people);
         // Another person to edit is another form.
@@ -207,6 +200,10 @@ void TeamDetail::follow()
         m_thread->setMinimumWidth(0);
         m_thread->show();
     }
+    // Opening the profile shows it made for this chat at once; later changes
+    // follow a turn of the event loop later.
+    if (pane == Pane::profile && !wasOpen) m_profilePane->refresh();
+    m_profileOpen = pane == Pane::profile;
     m_profile->setVisible(pane == Pane::profile);
     m_profile->raise();
     place();

@@ -8,6 +8,7 @@
 class AgentStore;
 class People;
 class PersonForm;
+class ProfilePane;
 class QLabel;
 class QStackedLayout;
 class TeamAddMembers;
@@ -40,6 +41,7 @@ public:
     TeamThread* thread() const { return m_thread; }
     QLabel* emptyLabel() const { return m_empty; }
     QWidget* profilePane() const { return m_profile; }
+    ProfilePane* profile() const { return m_profilePane; }
     PersonForm* personForm() const { return m_form; }
     TeamAddMembers* addMembers() const { return m_addMembers; }
     TeamNameGroup* nameGroup() const { return m_nameGroup; }
@@ -60,7 +62,8 @@ private:
     QWidget* m_chatPage;
     TeamThread* m_thread = nullptr;
     QWidget* m_profile;
-    QLabel* m_profileText;
+    ProfilePane* m_profilePane;
+    bool m_profileOpen = false;
     PersonForm* m_form = nullptr;
     TeamAddMembers* m_addMembers = nullptr;
     TeamNameGroup* m_nameGroup = nullptr;

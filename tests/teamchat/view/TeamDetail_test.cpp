@@ -9,6 +9,8 @@
 #include "support/Render.h"
 #include "teamchat/ChatData.h"
 #include "teamchat/TeamChatState.h"
+#include "profiles/view/ProfilePane.h"
+#include <QAbstractButton>
 #include "profiles/view/TeamAddMembers.h"
 #include "profiles/view/TeamNameGroup.h"
 #include "teamchat/view/TeamDetail.h"
@@ -117,6 +119,10 @@ TEST(TeamDetail, ShowsWhatThePaneAndSelectionSay)
     EXPECT_EQ(thread->width(), 900 - 341);
     EXPECT_TRUE(detail.profilePane()->isVisibleTo(&detail));
     EXPECT_EQ(detail.profilePane()->geometry().right(), 899);
+    // The real pane, made for the chat as it opens.
+    ASSERT_NE(detail.profile(), nullptr);
+    EXPECT_NE(detail.profile()->tabBlock(), nullptr);
+    EXPECT_EQ(detail.profile()->headerButton()->toolTip(), "Close");
     const QImage drawn = Render::grab(&detail, QSize(900, 600));
     Render::save(drawn, "TeamDetail-profile");
     state.setPane(Pane::thread);

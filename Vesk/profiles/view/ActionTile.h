@@ -1,0 +1,27 @@
+#pragma once
+#include "profiles/ProfileTile.h"
+#include "ui/Symbol.h"
+
+#include <QAbstractButton>
+#include <QList>
+
+// A large tile of a profile's or card's action row: the symbol above the title,
+// both in the accent colour, on the card fill. Tiles share the row's width.
+class ActionTile : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int tileHeight = 58;
+
+    explicit ActionTile(const ProfileTile& tile, QWidget* parent = nullptr);
+    // The tiles side by side, 8 apart; an empty list gives an empty row.
+    static QWidget* row(const QList<ProfileTile>& tiles, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Symbol m_symbol;
+};
