@@ -118,7 +118,11 @@ ProfilePane::ProfilePane(AgentStore& store, TeamChatState& state, People& people
     connect(&people, &People::reloaded, this, &ProfilePane::storeChanged);
     connect(&Mirel::Notifier::shared(), &Mirel::Notifier::renamed, this, &ProfilePane::storeChanged);
     connect(&state, &TeamChatState::changed, this, &ProfilePane::stateChanged);
-    refresh();
+    // Nothing is read for a pane that is not open; opening it makes the content.
+    round->setSymbol(QStringLiteral("xmark"));
+    round->setToolTip(QStringLiteral("Close"));
+    m_edit->hide();
+    if (shown()) refresh();
 }
 
 std::optional<QString> ProfilePane::cardContact(const ChatID& chat, const TeamChatState& state,
@@ -259,7 +263,9 @@ QWidget* ProfilePane::profile(const ChatID& chat)
     }
     column->addLayout(identity);
 
-    column->addWidget(ActionTile::row(ProfileTiles::tiles(chat, who, m_store, m_state), page));
+    // Without tiles the info card (or the tabs) follows the status line directly.
+    const QList<ProfileTile> tiles = ProfileTiles::tiles(chat, who, m_store, m_state);
+    if (!tiles.isEmpty()) column->addWidget(ActionTile::row(tiles, page));
 
     QList<FactsBox::Fact> facts;
     for (const TeamProfile::InfoRow& row : TeamProfile::infoRows(chat, who, m_store))
