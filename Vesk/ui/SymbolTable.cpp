@@ -169,6 +169,12 @@ const QList<Entry>& table()
         {"heart.fill", {QStringLiteral("emblem-favorite-symbolic")}, nullptr},
         {"camera.viewfinder", {QStringLiteral("edit-select-symbolic")}, nullptr},
         {"pencil.tip.crop.circle", {QStringLiteral("document-edit-symbolic"), QStringLiteral("edit-symbolic")}, nullptr},
+        // The chat profile's tiles and header.
+        {"play.circle.fill", {QStringLiteral("media-playback-start-symbolic")}, SymbolShapes::playCircle},
+        {"brain", {QStringLiteral("accessories-dictionary-symbolic"), QStringLiteral("bookmark-new-symbolic")}, nullptr},
+        {"trash.fill", {QStringLiteral("user-trash-symbolic")}, nullptr},
+        {"doc.text", {QStringLiteral("text-x-generic-symbolic"), QStringLiteral("emblem-documents-symbolic")}, nullptr},
+        {"xmark", {QStringLiteral("window-close-symbolic")}, nullptr},
         // The support pane's links.
         {"at", {}, SymbolShapes::at},
         {"bubble.left.and.text.bubble.right", {}, SymbolShapes::textBubble},
