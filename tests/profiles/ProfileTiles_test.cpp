@@ -58,7 +58,9 @@ protected:
         data.dmRun("chat", "20260303-090000", "mirel").file("group", "group-0000000a");
         data.dmRun("person-ann", "20260303-090001", "person:ann").file("group", "group-0000000a");
         GroupTurns::saveRoster("group-0000000a", {"mirel", "person:ann"});
-        GroupTurns::saveRoster("group-000000bb", {"person:ann", "person:bo"});
+        // Bo, first on the roster, has not spoken in this one yet.
+        data.dmRun("person-ann", "20260305-090001", "person:ann").file("group", "group-000000bb");
+        GroupTurns::saveRoster("group-000000bb", {"person:bo", "person:ann"});
         data.dmRun("chat", "20260302-090000", "news/scout", "Hello seat");
     }
     void TearDown() override
@@ -107,7 +109,7 @@ TEST_F(ProfileTilesTest, TilesForEveryKindOfChat)
     ASSERT_TRUE(direct("group-0000000a"));
     EXPECT_EQ(titles(tilesOf(*direct("group-0000000a"))),
               (QStringList{"Call (phone.fill)", "Name (pencil)", "Files (folder.fill)"}));
-    // A group whose members have not spoken yet has no tiles at all.
+    // A group whose first member has not spoken yet has no tiles at all.
     ASSERT_TRUE(direct("group-000000bb"));
     EXPECT_TRUE(tilesOf(*direct("group-000000bb")).isEmpty());
     // A chat with a mission's seat leads to its mission.

@@ -204,7 +204,6 @@ void ProfilePane::refresh()
     if (!chat) return;
 
     auto* page = new QWidget;
-    page->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(16, 0, 16, 20);
     column->setSpacing(16);
@@ -218,6 +217,7 @@ void ProfilePane::refresh()
     column->addStretch(1);
     m_content = page;
     m_scroll->setWidget(page);
+    page->setAutoFillBackground(false);  // the pane's own background shows through
 }
 
 QWidget* ProfilePane::profile(const ChatID& chat)
