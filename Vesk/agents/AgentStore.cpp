@@ -27,6 +27,7 @@ AgentStore::AgentStore(const QString& dataFolder, const QString& engineRoot, QOb
     connect(&m_claude, &ClaudeLookup::answered, this, &AgentStore::claudeKnown);
     // state, refresh and derived views
     connect(&m_launcher, &EngineLauncher::ended, this, &AgentStore::refresh);
+    connect(&m_launcher, &EngineLauncher::aboutToLaunch, this, [this] { refreshLocation(); });
     // The first reader already sees the agents; nothing counts as ended yet.
     refresh();
     m_timer.setInterval(1500);

@@ -171,6 +171,13 @@ public:
     // automatic speaking is off and Telegram waits for no run.
     void setAutoSpeak(std::function<bool()> on) { m_autoSpeak = std::move(on); }
     void setTelegramWaiting(std::function<QSet<QString>()> ids) { m_telegramWaiting = std::move(ids); }
+    // Set by the location service, so its shared file is fresh for each engine
+    // start and spoken question; does nothing until set. Never waits for a fix.
+    void setRefreshLocation(std::function<void()> refresh) { m_refreshLocation = std::move(refresh); }
+    void refreshLocation() const
+    {
+        if (m_refreshLocation) m_refreshLocation();
+    }
 
     // --- engine requests ------------------------------------------------------------------
     // Each takes an optional `started`, called once on the main thread with the
@@ -343,6 +350,7 @@ private:
     bool m_refreshAgain = false;
     std::function<bool()> m_autoSpeak;
     std::function<QSet<QString>()> m_telegramWaiting;
+    std::function<void()> m_refreshLocation;
 
     // engine requests
     Requests m_requests{m_launcher, m_runs};

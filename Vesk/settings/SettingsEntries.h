@@ -36,6 +36,7 @@ struct SettingsEntries {
     // Windows of other parts.
     std::function<void()> openLenses = [] {};
     std::function<void()> openWelcome = [] {};
+    std::function<void()> openPairing = [] {};  // the phone pairing window
     // Each time the window comes on screen: calendar and mail permissions read again.
     std::function<void()> refreshAccess = [] {};
 

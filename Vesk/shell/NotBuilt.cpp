@@ -27,7 +27,6 @@ void notBuiltOnce(const QString& what)
 void createExpander() { notBuilt(QStringLiteral("lens expander")); }
 void createOverlay() { notBuilt(QStringLiteral("dock")); }
 void createHighlighter() { notBuilt(QStringLiteral("highlighter")); }
-void createLocation() { notBuilt(QStringLiteral("location")); }
 void createTelegram() { notBuilt(QStringLiteral("telegram")); }
 void createStatusServer() { notBuilt(QStringLiteral("status server")); }
 
@@ -44,6 +43,7 @@ void openDock() { notBuilt(QStringLiteral("dock open")); }
 void toggleDock() { notBuilt(QStringLiteral("dock toggle")); }
 void openMirelSetup() { notBuilt(QStringLiteral("persona setup")); }
 void openLenses() { notBuilt(QStringLiteral("lens window")); }
+void openPairing() { notBuilt(QStringLiteral("pairing window")); }
 
 std::optional<QImage> fleetPicture(const QString&)
 {

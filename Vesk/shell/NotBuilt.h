@@ -19,7 +19,6 @@ namespace NotBuilt {
 void createExpander();      // lens expander, given the built-in lenses, live
 void createOverlay();       // the dock, given the built-in lenses, live
 void createHighlighter();
-void createLocation();
 void createTelegram();
 void createStatusServer();
 
@@ -41,6 +40,7 @@ void openDock();    // "--dock-open": expands the live dock when it is collapsed
 void toggleDock();  // reopen: expands or collapses the live dock
 void openMirelSetup();
 void openLenses();
+void openPairing();  // the phone pairing window
 
 
 // The fleet chart in one layout, 960 × 620 at scale 2; nothing when it cannot be drawn.

@@ -3,6 +3,7 @@
 #include "profiles/SupportLinks.h"
 #include "profiles/view/ChatsSettingsPane.h"
 #include "profiles/view/SupportPane.h"
+#include "settings/MacAccess.h"
 #include "settings/SettingsEntries.h"
 #include "settings/view/SettingsPanes.h"
 #include "shell/NotBuilt.h"
@@ -29,7 +30,9 @@ void install()
     e.installKeyMonitors = NotBuilt::installKeyMonitors;
     e.openLenses = NotBuilt::openLenses;
     e.openWelcome = NotBuilt::openWelcome;
-    // The lens sets come with the lens store; the calendar and mail check with data access.
+    e.openPairing = NotBuilt::openPairing;
+    e.refreshAccess = [] { MacAccess::shared().refresh(); };
+    // The lens sets come with the lens store.
 
     SettingsPanes::add(SettingsPane::chats, [](QWidget* parent) { return new ChatsSettingsPane(TeamChat::state(), parent); });
     SettingsPanes::add(SettingsPane::support, [](QWidget* parent) { return new SupportPane(SupportLinks::links(), parent); });

@@ -11,6 +11,7 @@
 #include "platform/Defaults.h"
 #include "platform/InstanceChannel.h"
 #include "platform/SchemeHandler.h"
+#include "settings/Location.h"
 #include "shell/DeveloperModes.h"
 #include "shell/NotBuilt.h"
 #include "shell/SettingsEntriesLive.h"
@@ -24,6 +25,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -113,13 +115,23 @@ void VeskApp::buildScenes()
     NotBuilt::createOverlay();
     NotBuilt::createHighlighter();
     VoiceAgent::shared();
-    NotBuilt::createLocation();
+    createLocation();
     NotBuilt::createTelegram();
     NotBuilt::createStatusServer();
     Menus::install([this](QObject* object) { keep(object); });
     AgentWindows::install();
     keepWindows();
     speakReplies();
+}
+
+void VeskApp::createLocation()
+{
+    // Made at start, so a fix is asked for at once when sharing is on; engine
+    // starts and spoken questions keep its file fresh.
+    QPointer<Location> location = &Location::shared();
+    AgentStore::shared().setRefreshLocation([location] {
+        if (location) location->refresh(false);
+    });
 }
 
 void VeskApp::speakReplies()

@@ -34,6 +34,9 @@ public:
     // The shared objects and the menus, once the application is up. From then on
     // every window without a parent is kept the first time it is shown.
     void buildScenes();
+    // The location service, made at start, and the store's hook that keeps its
+    // file fresh before each engine start and spoken question.
+    static void createLocation();
 
     // Takes `object` (freed of its parent) for the life of the application.
     void keep(QObject* object);

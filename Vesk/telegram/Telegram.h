@@ -1,21 +1,50 @@
 #pragma once
+#include "platform/SettingKey.h"
+
 #include <QString>
 #include <optional>
 
-// Sends a text to the user's Telegram chat. The bridge is not built yet, so it
-// is never enabled, knows no bot, and sharing only logs that it cannot.
+// The Telegram bridge as the rest of the program sees it. The bridge is not
+// built yet, so it answers as a bridge without a bot: never enabled, status
+// "Off", no names; its actions only log that they cannot.
 namespace Telegram {
 
+// The bridge's stored switches.
+inline const SettingKey<bool> onKey{"telegram.on", false};
+inline const SettingKey<bool> digestsKey{"telegram.digests", false};
+inline const SettingKey<bool> briefsKey{"telegram.briefs", true};
+inline const SettingKey<bool> draftsKey{"mirel.drafts", true};
+inline const SettingKey<bool> keepAwakeKey{"mirel.keepAwake", true};
+
+// A bot token is set up.
+bool configured();
+// The user's switch for the bridge, while a bot is set up.
 bool enabled();
+// Stores the switch.
+void setEnabled(bool on);
+// One line of state for the settings window.
+QString status();
 // The bot's user name without "@", once the bridge knows it.
 std::optional<QString> botName();
+// The display name of the one person the bot answers.
+std::optional<QString> ownerName();
+// The Telegram Business connection, when the user connected their account.
+std::optional<QString> businessID();
+
 void share(const QString& text);
+void forgetOwner();
+void newConversation();
+void disconnect();
 
 // Until the bridge exists, a test stands in for it: enabled, with this bot
-// name. None goes back to no bridge.
+// name, and whatever else the test sets. None goes back to no bridge.
 struct StandIn {
     bool enabled = true;
-    std::optional<QString> botName;
+    std::optional<QString> botName = std::nullopt;
+    bool configured = false;
+    QString status = QStringLiteral("Off");
+    std::optional<QString> ownerName = std::nullopt;
+    std::optional<QString> businessID = std::nullopt;
 };
 void setStandInForTesting(const std::optional<StandIn>& standIn);
 

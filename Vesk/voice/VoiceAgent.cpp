@@ -156,6 +156,7 @@ void VoiceAgent::stopTalking()
 
 void VoiceAgent::ask(const QString& text)
 {
+    m_store.refreshLocation();
     setPhase(Phase::thinking);
     setSaid(QString());
     const qsizetype words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size();

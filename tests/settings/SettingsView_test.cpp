@@ -93,8 +93,9 @@ TEST(SettingsView, APaneTheSidebarDoesNotListStillShowsWithNoRowPicked)
     EXPECT_EQ(view.title(), "Chief of Staff");
     EXPECT_EQ(picked(view), "");
     EXPECT_FALSE(rows(view).contains("Chief of Staff"));
-    // Its form is empty until its part lands.
-    EXPECT_TRUE(view.paneWidget(SettingsPane::chief)->findChildren<FormSection*>().isEmpty());
+    // Its form shows nothing while the labs switch is off.
+    QWidget* chief = view.paneWidget(SettingsPane::chief);
+    for (FormSection* section : chief->findChildren<FormSection*>()) EXPECT_FALSE(section->isVisibleTo(chief));
 
     // Picking a row from the sidebar moves the navigator.
     view.sidebar()->setCurrentRow(int(rows(view).indexOf("Voice")));

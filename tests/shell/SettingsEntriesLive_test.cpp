@@ -4,7 +4,10 @@
 #include "profiles/view/ChatsSettingsPane.h"
 #include "profiles/view/SupportPane.h"
 #include "settings/view/SettingsPanes.h"
+#include "settings/MacAccess.h"
 #include "settings/SettingsEntries.h"
+#include "support/FakeCalendarAccess.h"
+#include "support/FakeMailAccess.h"
 #include "support/TestHome.h"
 
 #include <QWidget>
@@ -37,4 +40,23 @@ TEST(SettingsEntriesLive, TheChatsAndSupportPanesAreRegistered)
         if (pane == SettingsPane::chats) EXPECT_TRUE(qobject_cast<ChatsSettingsPane*>(widget.get()));
         else EXPECT_TRUE(qobject_cast<SupportPane*>(widget.get()));
     }
+}
+
+// The pairing window is not built yet; the calendar and mail permissions are read
+// again each time the settings window shows.
+TEST(SettingsEntriesLive, PairingSaysItIsNotBuiltAndTheAccessRefreshReadsThePermissions)
+{
+    FakeCalendarAccess calendar(CalendarAccess::Status::notDetermined);
+    FakeMailAccess mail;
+    SettingsEntriesLive::install();
+    const SettingsEntries& e = SettingsEntries::shared();
+    e.openPairing();
+    EXPECT_TRUE(TestHome::readLog().contains("pairing window: not built in\n"));
+
+    EXPECT_EQ(MacAccess::shared().calendar(), CalendarAccess::Status::notDetermined);
+    calendar.current = CalendarAccess::Status::fullAccess;
+    mail.checked = MailAccess::Answer::allowed;
+    e.refreshAccess();
+    EXPECT_EQ(MacAccess::shared().calendar(), CalendarAccess::Status::fullAccess);
+    EXPECT_EQ(MacAccess::shared().mailNote(), "Allowed");
 }

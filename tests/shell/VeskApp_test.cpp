@@ -1,6 +1,11 @@
 #include "shell/VeskApp.h"
 
+#include "agents/AgentStore.h"
 #include "base/Files.h"
+#include "platform/Defaults.h"
+#include "settings/Location.h"
+#include "support/FakeGeocoder.h"
+#include "support/FakePositionSource.h"
 #include "platform/InstanceChannel.h"
 #include "platform/SchemeHandler.h"
 #include "shell/QuindleLink.h"
@@ -45,6 +50,21 @@ TEST(VeskApp, ReopeningOpensTeamChatInOstrillaAndTogglesTheDockElsewhere)
         const QString expected = QString(flavor) == "ostrilla" ? "0 openTeamChat" : "0 toggleDock";
         EXPECT_EQ(app.calls, (QStringList{expected, expected})) << flavor;
     }
+}
+
+TEST(VeskApp, TheLocationIsMadeAtStartAndRefreshedBeforeEachEngineStart)
+{
+    edition("tromble");
+    FakePositionSource source;
+    FakeGeocoder geocoder;
+    Defaults::shared().set(Location::shareKey, true);
+    VeskApp::createLocation();
+    EXPECT_EQ(source.fixesAsked, 1) << "sharing is on: the first refresh asks at once";
+    // No fix has come, so each refresh asks again.
+    Q_EMIT AgentStore::shared().launcher().aboutToLaunch();
+    EXPECT_EQ(source.fixesAsked, 2);
+    AgentStore::shared().refreshLocation();
+    EXPECT_EQ(source.fixesAsked, 3);
 }
 
 TEST(VeskApp, TheScheduleIsSetUpOnce)

@@ -331,6 +331,29 @@ TEST(VoiceAgent, AfterTenQuietMinutesTheSessionClosesAndTheNextQuestionResumes)
     EXPECT_FALSE(bench.root.callArgs().value(2).contains("--resume"));
 }
 
+TEST(VoiceAgent, EachSpokenQuestionRefreshesTheLocationFirst)
+{
+    Bench bench;
+    bench.root.script("live", QJsonObject{{"session", "sess-2"}, {"deltas", QJsonArray{"Sure."}}});
+    QList<qsizetype> callsSeen;  // engine calls recorded when the hook ran
+    bench.store.setRefreshLocation([&] { callsSeen << bench.root.calls().size(); });
+    bench.say("where am I");
+    ASSERT_TRUE(bench.waitForEnds(1));
+    EXPECT_EQ(callsSeen, QList<qsizetype>{0}) << "before the session was started";
+    bench.speech.speaking.reset();
+    bench.timers.advance(VoiceAgent::speechPollMs);
+    // The second question goes to the same session, and refreshes again.
+    bench.say("and now");
+    ASSERT_TRUE(bench.waitForEnds(2));
+    EXPECT_EQ(callsSeen, (QList<qsizetype>{0, 1}));
+    EXPECT_EQ(bench.root.calls().size(), 1);
+
+    // Nothing heard, no question: no refresh.
+    bench.say("");
+    EXPECT_TRUE(TestHome::readLog().contains("voice agent: heard nothing\n"));
+    EXPECT_EQ(callsSeen.size(), 2);
+}
+
 TEST(VoiceAgent, ARenameOrASwitchOfTheAssistantsToolsClosesTheSession)
 {
     Bench bench;

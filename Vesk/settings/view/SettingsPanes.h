@@ -1,6 +1,7 @@
 #pragma once
 #include "app/SettingsPane.h"
 
+#include <QString>
 #include <functional>
 
 class QWidget;
@@ -15,5 +16,12 @@ using Factory = std::function<QWidget*(QWidget* parent)>;
 void add(SettingsPane pane, Factory factory);
 // The pane's factory; empty when no area added one.
 Factory factory(SettingsPane pane);
+
+// Rows that other areas place inside a pane built here, by slot name: each
+// area adds its row's factory at start. A slot without one shows nothing.
+void addRow(const QString& slot, Factory factory);
+Factory row(const QString& slot);
+// The relay address field of the Assistant pane.
+inline const QString relayRow = QStringLiteral("relay");
 
 }  // namespace SettingsPanes

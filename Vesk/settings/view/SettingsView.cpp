@@ -1,14 +1,22 @@
 #include "settings/view/SettingsView.h"
 
+#include "app/AppName.h"
 #include "app/Appearance.h"
 #include "app/Features.h"
+#include "app/Mirel.h"
+#include "platform/Alerts.h"
 #include "app/SettingsNav.h"
 #include "platform/Defaults.h"
 #include "settings/LabsState.h"
+#include "settings/Location.h"
+#include "settings/MacAccess.h"
 #include "settings/SettingsEntries.h"
+#include "settings/view/AssistantPane.h"
+#include "settings/view/ChiefPane.h"
 #include "settings/view/DockPane.h"
 #include "settings/view/FeaturesPane.h"
 #include "settings/view/GeneralPane.h"
+#include "settings/view/LocationPane.h"
 #include "settings/view/LensesPane.h"
 #include "settings/view/ModelsPane.h"
 #include "settings/view/PackageTrackingSection.h"
@@ -17,6 +25,7 @@
 #include "settings/view/ToolboxPane.h"
 #include "settings/view/VoicePane.h"
 #include "setup/Setup.h"
+#include "telegram/Telegram.h"
 #include "ui/IconTile.h"
 
 #include <QEvent>
@@ -170,10 +179,24 @@ QWidget* SettingsView::build(SettingsPane pane)
     case SettingsPane::models: return new ModelsPane(m_bindings);
     case SettingsPane::toolbox: return new ToolboxPane();
     case SettingsPane::tracking: return new PackageTrackingSection();
+    case SettingsPane::telegram: return new AssistantPane();
+    case SettingsPane::location: return new LocationPane(Location::shared());
+    case SettingsPane::chief: return new ChiefPane(m_bindings, MacAccess::shared());
     default: break;
     }
     if (const SettingsPanes::Factory make = SettingsPanes::factory(pane)) return make(nullptr);
     return new PaneForm();  // its content comes with its own part
+}
+
+void SettingsView::confirmDisconnect()
+{
+    Alerts::Alert alert;
+    alert.message = QStringLiteral("Disconnect this bot?");
+    alert.informative = Mirel::name() + QStringLiteral(" stops answering it, and ") + AppName::shown()
+                        + QStringLiteral(" forgets its token and owner (they go to the Trash). The bot stays in "
+                                         "Telegram; you can set it up again any time.");
+    alert.buttons = {QStringLiteral("Disconnect"), QStringLiteral("Cancel")};
+    if (Alerts::shared().show(alert) == 0) Telegram::disconnect();
 }
 
 void SettingsView::refresh()

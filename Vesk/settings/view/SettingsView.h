@@ -25,6 +25,9 @@ public:
                           std::function<bool()> uvFound = {}, QWidget* parent = nullptr);
     ~SettingsView() override;
 
+    // Asks before the assistant's Telegram bot is disconnected; only "Disconnect" disconnects it.
+    static void confirmDisconnect();
+
     static constexpr int sidebarMin = 215;
     static constexpr int sidebarIdeal = 225;
     static constexpr int sidebarMax = 280;
