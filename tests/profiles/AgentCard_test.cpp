@@ -54,7 +54,9 @@ protected:
         nav = owned.get();
         Navigation::install(std::move(owned));
         data.agent("chat", "Chief of staff.").agentFile("chat", "memory.md", "- a\n- b c\nd\n");
+        // Leads that name nobody on the roster: cards of missions without a person.
         QJsonObject news{{"title", "News"},
+                         {"lead", "nobody"},
                          {"brief", "Watch the news"},
                          {"model", "m1"},
                          {"schedule", QJsonObject{{"dailyAt", "08:00"}}},
@@ -65,8 +67,8 @@ protected:
         data.run("news", "20260309-080000", "Pull").report("pull").rating("useful");
         data.run("news", "20260310-080000", "Pull").report("pull").satellite("scout").result("Scout found things\n");
         data.run("news", "20260310-090000", "Pull").report("pull").satellite("scout").status("died");
-        data.mission("watcher", {{"title", "Watcher"}, {"kind", "watch"}});
-        data.mission("paused", {{"title", "Paused"}}).agentFile("paused", "done", "paused\n");
+        data.mission("watcher", {{"title", "Watcher"}, {"kind", "watch"}, {"lead", "nobody"}});
+        data.mission("paused", {{"title", "Paused"}, {"lead", "nobody"}}).agentFile("paused", "done", "paused\n");
         data.person("bo", DataFolder::personObject("bo", "Bo",
                                                    {{"about", "Writes code"},
                                                     {"created", double(QDateTime(QDate(2026, 1, 5), QTime(9, 0)).toSecsSinceEpoch())},

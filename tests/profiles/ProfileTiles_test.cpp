@@ -137,7 +137,7 @@ TEST_F(ProfileTilesTest, RunNowAndStopGoToTheEngine)
     ASSERT_TRUE(ended.wait(10000));
     EXPECT_EQ(engine.callArgs().last(), (QStringList{"pull", "news", "--model", "m1"}));
 
-    data.run("news", "20260310-110000", "Pull").report("pull").status("working").pid(QCoreApplication::applicationPid());
+    data.run("news", "20260310-110000", "Pull").report("pull").status("working");
     store = &data.store();
     const QList<ProfileTile> busy = tilesOf(ChatID::mission("news"));
     ASSERT_EQ(busy.first().title, "Stop");

@@ -9,7 +9,7 @@
 
 namespace {
 constexpr int symbolSize = 17;
-constexpr int captionSize = 11;
+constexpr int captionSize = 10;
 constexpr int stackGap = 5;
 }  // namespace
 
@@ -58,7 +58,7 @@ void ActionTile::paintEvent(QPaintEvent*)
     m_symbol.paint(&p, QRectF((width() - symbolSize) / 2.0, top, symbolSize, symbolSize), accent);
     p.setPen(accent);
     p.setFont(font());
-    const QString title = metrics.elidedText(text(), Qt::ElideRight, width() - 6);
-    p.drawText(QRect(3, top + symbolSize + stackGap, width() - 6, metrics.height()), Qt::AlignHCenter | Qt::AlignTop,
+    const QString title = metrics.elidedText(text(), Qt::ElideRight, width() - 2);
+    p.drawText(QRect(1, top + symbolSize + stackGap, width() - 2, metrics.height()), Qt::AlignHCenter | Qt::AlignTop,
                title);
 }

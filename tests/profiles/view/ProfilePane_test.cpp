@@ -57,6 +57,7 @@ protected:
     {
         data.agent("chat", "Chief of staff.");
         data.mission("news", {{"title", "News"},
+                              {"lead", "nobody"},
                               {"brief", "Watch the news"},
                               {"satellites", QJsonArray{ChatData::satellite("scout")}}});
         data.run("news", "20260310-080000", "Pull").report("pull").result("See https://www.example.com/a\n");
