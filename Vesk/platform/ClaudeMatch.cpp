@@ -4,11 +4,11 @@
 
 ClaudeMatch::ClaudeMatch(const QString& rules)
 {
-    for (const QString& part : rules.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const qsizetype eq = part.indexOf(QLatin1Char('='));
+    for (const QString& rule : rules.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = rule.indexOf(QLatin1Char('='));
         if (eq < 0) continue;
-        const QString key = part.left(eq).trimmed().toLower();
-        const QString value = part.mid(eq + 1).trimmed();
+        const QString key = rule.left(eq).trimmed().toLower();
+        const QString value = rule.mid(eq + 1).trimmed();
         if (value.isEmpty()) continue;  // an empty rule would match every window
         if (key == QLatin1String("class")) m_rules.append({Kind::windowClass, value});
         else if (key == QLatin1String("exe")) m_rules.append({Kind::exe, value});

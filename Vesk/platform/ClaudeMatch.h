@@ -4,7 +4,7 @@
 
 // Which windows belong to the chat app the paster and the expander work with:
 // rules separated by ";", each "class=" (the window's WM_CLASS), "exe=" (the
-// name of the program file) or "title=" (a part of the window title), compared
+// name of the program file) or "title=" (text the window title contains), compared
 // without case. From VESK_CLAUDE_APP, else ClaudeAppMatch in the program's
 // properties, else "class=Claude;exe=claude-desktop".
 class ClaudeMatch {

@@ -177,23 +177,23 @@ std::optional<QByteArray> X11Clipboard::convert(quint32 target, qint64 waitMs) c
         m_x11->flush();
         return bytes;
     }
-    // Large data comes in pieces: each deletion of the property asks for the next; an empty piece ends it.
+    // Large data comes in chunks: each deletion of the property asks for the next; an empty chunk ends it.
     bytes.clear();
     m_x11->flush();
     for (;;) {
-        const auto piece = m_x11->waitFor(
+        const auto chunk = m_x11->waitFor(
             [&](const xcb_generic_event_t* e) {
                 if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
                 const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
                 return p->window == m_window && p->atom == property && p->state == XCB_PROPERTY_NEW_VALUE;
             },
             int(deadline.remainingTime()));
-        if (!piece) return std::nullopt;
-        const QByteArray part = m_x11->property(m_window, property);
+        if (!chunk) return std::nullopt;
+        const QByteArray next = m_x11->property(m_window, property);
         xcb_delete_property(c, m_window, property);
         m_x11->flush();
-        if (part.isEmpty()) return bytes;
-        bytes.append(part);
+        if (next.isEmpty()) return bytes;
+        bytes.append(next);
     }
 }
 
@@ -235,7 +235,7 @@ void X11Clipboard::answer(const xcb_generic_event_t* event)
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_INTEGER, 32, 1, &zero);
             served = true;
         } else {
-            // Data past one request's size would need the piecewise transfer; such a format is refused.
+            // Data past one request's size would need the incremental transfer; such a format is refused.
             const uint64_t limit = uint64_t(xcb_get_maximum_request_length(c)) * 4 - 64;
             for (const Format& f : std::as_const(m_content)) {
                 if (f.type.toLatin1() != target) continue;

@@ -16,7 +16,7 @@ QList<xcb_window_t> stacking(X11Connection& x11);
 xcb_window_t active(X11Connection& x11);
 
 qint64 pid(X11Connection& x11, xcb_window_t window);
-// WM_CLASS's class part (the second string).
+// WM_CLASS's class name (its second string).
 QString windowClass(X11Connection& x11, xcb_window_t window);
 QString title(X11Connection& x11, xcb_window_t window);
 bool hasType(X11Connection& x11, xcb_window_t window, const char* type);
