@@ -49,8 +49,17 @@ X11Connection::X11Connection(xcb_connection_t* connection, const QString& displa
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &X11Connection::readQueued);
 }
 
+void X11Connection::drainSoon()
+{
+    // Events read along with a reply wait in xcb's queue, where no socket shows them.
+    if (m_drainPosted) return;
+    m_drainPosted = true;
+    QMetaObject::invokeMethod(this, [this] { readQueued(); }, Qt::QueuedConnection);
+}
+
 void X11Connection::readQueued()
 {
+    m_drainPosted = false;
     while (xcb_generic_event_t* raw = xcb_poll_for_queued_event(m_connection)) {
         const XcbReply<xcb_generic_event_t> event(raw);
         dispatch(event.get());
@@ -174,6 +183,7 @@ QByteArray X11Connection::property(xcb_window_t window, xcb_atom_t property, xcb
     for (;;) {
         XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
             m_connection, xcb_get_property(m_connection, 0, window, property, type, offset, 1 << 20), nullptr));
+        drainSoon();
         if (!reply || reply->type == XCB_ATOM_NONE) return bytes;
         if (typeOut) *typeOut = reply->type;
         if (formatOut) *formatOut = reply->format;

@@ -66,6 +66,8 @@ public:
     QList<quint32> cardinals(xcb_window_t window, xcb_atom_t property, xcb_atom_t type = XCB_ATOM_ANY);
 
     void flush();
+    // After a reply read outside this class: hands out, from the event loop, the events it brought along.
+    void drainSoon();
 
     // Reads what has arrived; the socket notifier calls it.
     void readEvents();
@@ -90,5 +92,6 @@ private:
     QList<Listener> m_listeners;
     xcb_window_t m_helper = 0;
     uint32_t m_rootMask = 0;
+    bool m_drainPosted = false;
     bool m_lost = false;
 };

@@ -69,6 +69,7 @@ QRect frame(X11Connection& x11, xcb_window_t window)
     XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
     XcbReply<xcb_translate_coordinates_reply_t> at(
         xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, x11.root(), 0, 0), nullptr));
+    x11.drainSoon();
     if (!geometry || !at) return {};
     const QList<quint32> e = extents(x11, window);
     return QRect(at->dst_x - int(e[0]), at->dst_y - int(e[2]), geometry->width + int(e[0] + e[1]),
