@@ -10,7 +10,7 @@ constexpr xcb_keysym_t kControlL = 0xffe3, kLetterV = 0x0076, kBackSpace = 0xff0
 // The server holds each key of a chord this long after the one before: applications
 // that learn the modifiers from the keyboard extension's state notices miss a Ctrl
 // pressed in the same instant as its letter. The wait is the server's, not ours.
-constexpr uint32_t kChordDelayMs = 12;
+constexpr uint32_t kChordDelayMs = 40;
 
 class XTestKeySynth final : public KeySynth {
 public:
