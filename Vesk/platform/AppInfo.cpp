@@ -70,8 +70,11 @@ QString version()
 std::optional<QString> resourcesFolder()
 {
     if (const auto set = text(QStringLiteral("VeskResourcesPath"))) return *set;  // for tests and odd installs
-    const QString folder = QDir::cleanPath(programFolder() + QStringLiteral("/../share/vesk"));
-    if (QFileInfo(folder).isDir()) return folder;
+    // Beside the program in a build tree; one folder up in an installed tree (bin/, share/).
+    for (const QString& candidate : {QStringLiteral("/share/vesk"), QStringLiteral("/../share/vesk")}) {
+        const QString folder = QDir::cleanPath(programFolder() + candidate);
+        if (QFileInfo(folder).isDir()) return folder;
+    }
     return std::nullopt;
 }
 

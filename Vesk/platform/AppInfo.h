@@ -13,7 +13,9 @@ QJsonObject properties();
 std::optional<QString> text(const QString& key);  // nothing when absent or not text
 QString bundleId();                                // "CFBundleIdentifier", or empty
 QString version();                                 // "CFBundleShortVersionString"
-// The application's resources folder (share/vesk beside the program), when it exists.
+// The application's resources folder, when it exists: share/vesk beside the
+// program (a build tree), else <program>/../share/vesk (an installed tree);
+// the VeskResourcesPath property overrides both.
 std::optional<QString> resourcesFolder();
 
 // The identifier of the edition this process runs (its development identifier);

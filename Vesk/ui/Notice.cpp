@@ -1,6 +1,7 @@
 #include "ui/Notice.h"
 
 #include "app/Palette.h"
+#include "ui/FloatingWindow.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -21,16 +22,14 @@ QPointer<Notice>& current()
 constexpr int padX = 16;
 constexpr int padY = 10;
 constexpr int belowTop = 24;
+constexpr FloatingWindow::Style kStyle{.outsideManager = true, .translucent = true};
 
 }  // namespace
 
 Notice::Notice(const QString& text)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                           | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint),
-      m_text(text)
+    : QWidget(nullptr, FloatingWindow::flags(kStyle)), m_text(text)
 {
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TranslucentBackground);
+    FloatingWindow::prepare(this, kStyle);
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(calloutFont());
     setFixedSize(fittingSize(text, font()));
@@ -60,7 +59,7 @@ void Notice::show(const QString& text, double seconds)
         notice->move(area.center().x() - notice->width() / 2, area.top() + belowTop);
     }
     current() = notice;
-    notice->QWidget::show();
+    FloatingWindow::show(notice);
     // Owned by the application, not the notice: the close must find out whether
     // this notice is still the one shown.
     auto* close = new QTimer(QCoreApplication::instance());

@@ -8,13 +8,25 @@ public:
     ~FakeClipboard() override { setForTesting(nullptr); }
 
     int writes = 0;
-    void setText(const QString& text) override
+    void setText(const QString& text) override { setContent(textContent(text)); }
+    QString text() const override { return textOf(m_content); }
+    void setContent(const Content& content) override
     {
-        m_text = text;
+        m_content = content;
         ++writes;
+        ++m_count;
     }
-    QString text() const override { return m_text; }
+    Content save() override { return m_content; }
+    qint64 changeCount() const override { return m_count; }
+
+    // Another program copies: the content changes and the counter moves, with no write of ours.
+    void copiedElsewhere(const Content& content)
+    {
+        m_content = content;
+        ++m_count;
+    }
 
 private:
-    QString m_text;
+    Content m_content;
+    qint64 m_count = 0;
 };

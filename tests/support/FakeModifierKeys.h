@@ -1,36 +1,4 @@
 #pragma once
-#include "platform/ModifierKeys.h"
+#include "support/FakeInputMonitor.h"
 
-// Stands in for the modifier-key watch for the life of the object: the test
-// says which keys are held, and the change goes out as the desktop's would.
-class FakeModifierKeys final : public ModifierKeys {
-public:
-    explicit FakeModifierKeys(Reach offered = Reach::global) : m_offered(offered) { setForTesting(this); }
-    ~FakeModifierKeys() override { setForTesting(nullptr); }
-
-    int starts = 0;
-
-    // Holds exactly these keys now (a release is holding fewer).
-    void hold(unsigned keys, bool rightSuper = false)
-    {
-        const Held now{keys, rightSuper};
-        if (now == m_held) return;
-        m_held = now;
-        if (m_reach != Reach::none) Q_EMIT changed(now);
-    }
-    void releaseAll() { hold(0); }
-
-    Reach start() override
-    {
-        ++starts;
-        m_reach = m_offered;
-        return m_reach;
-    }
-    Reach reach() const override { return m_reach; }
-    Held held() const override { return m_held; }
-
-private:
-    Reach m_offered;
-    Reach m_reach = Reach::none;
-    Held m_held;
-};
+using FakeModifierKeys = FakeInputMonitor;

@@ -1,36 +1,105 @@
 #pragma once
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
 #include <QTest>
+#include <cstdlib>
+#include <xcb/xcb.h>
 
-// A private X server for one test, on a display number it picks itself.
+// A private X server for one test, on a display number it picks itself; with
+// `startWithWindowManager`, openbox manages it (EWMH: client list, active window,
+// moves and resizes). A test that finds neither skips, saying so.
 class Xvfb {
 public:
     // `screen` as Xvfb takes it ("320x200x24").
     bool start(const QString& screen = QStringLiteral("1280x1024x24"))
     {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (program.isEmpty()) return false;
+        if (program.isEmpty()) {
+            m_missing = QStringLiteral("no Xvfb");
+            return false;
+        }
         // -noreset: a server that resets when its last client goes drops a client
         // still connecting at that moment ("cannot open display").
         m_process.start(program, {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", screen});
         // A bound on the server's first answer; nothing waits for time to pass.
-        if (!QTest::qWaitFor([&] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; }, 60000))
+        if (!QTest::qWaitFor([&] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; }, 60000)) {
+            m_missing = QStringLiteral("Xvfb did not start");
             return false;
+        }
         const QString number = QString::fromUtf8(m_process.readLine()).trimmed();
-        if (number.isEmpty()) return false;
+        if (number.isEmpty()) {
+            m_missing = QStringLiteral("Xvfb did not start");
+            return false;
+        }
         m_display = QLatin1Char(':') + number;
         return true;
     }
+
+    // The server and openbox on it, ready once openbox has announced itself.
+    bool startWithWindowManager(const QString& screen = QStringLiteral("1280x1024x24"))
+    {
+        if (!start(screen)) return false;
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (program.isEmpty()) {
+            m_missing = QStringLiteral("no openbox");
+            return false;
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        m_wm.setProcessEnvironment(env);
+        m_wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_wm.start(program, {QStringLiteral("--sm-disable")});
+        if (!QTest::qWaitFor([&] { return managed() || m_wm.state() == QProcess::NotRunning; }, 60000) || !managed()) {
+            m_missing = QStringLiteral("openbox did not start");
+            return false;
+        }
+        return true;
+    }
+
     ~Xvfb()
     {
-        m_process.terminate();
-        m_process.waitForFinished();
+        for (QProcess* p : {&m_wm, &m_process}) {
+            if (p->state() == QProcess::NotRunning) continue;
+            p->terminate();
+            p->waitForFinished();
+        }
     }
     QString display() const { return m_display; }
+    // Why start failed, for the skip message.
+    QString missing() const { return m_missing; }
 
 private:
+    // Whether a window manager named itself on the root window (_NET_SUPPORTING_WM_CHECK).
+    bool managed() const
+    {
+        xcb_connection_t* c = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
+        bool yes = false;
+        if (c && !xcb_connection_has_error(c)) {
+            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+            const char name[] = "_NET_SUPPORTING_WM_CHECK";
+            auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+            if (atom && atom->atom) {
+                auto* prop = xcb_get_property_reply(
+                    c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+                yes = prop && xcb_get_property_value_length(prop) == 4;
+                std::free(prop);
+            }
+            std::free(atom);
+        }
+        if (c) xcb_disconnect(c);
+        return yes;
+    }
+
     QProcess m_process;
+    QProcess m_wm;
     QString m_display;
+    QString m_missing;
 };
+
+// Starts the server (with openbox when `managed`) or skips the test, saying why.
+#define VESK_XVFB_OR_SKIP(server, ...)                                                       \
+    if (!(server).start(__VA_ARGS__)) GTEST_SKIP() << (server).missing().toStdString()
+#define VESK_MANAGED_XVFB_OR_SKIP(server, ...)                                                            \
+    if (!(server).startWithWindowManager(__VA_ARGS__)) GTEST_SKIP() << (server).missing().toStdString()

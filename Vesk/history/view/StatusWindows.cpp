@@ -6,7 +6,7 @@
 #include "history/StatusModel.h"
 #include "history/StatusReader.h"
 #include "history/view/StatusView.h"
-#include "platform/Workspaces.h"
+#include "ui/FloatingWindow.h"
 #include "ui/Snapshot.h"
 
 #include <QApplication>
@@ -24,15 +24,16 @@ namespace {
 
 const QString kTitle = QStringLiteral("Live status");
 constexpr double kSettle = 0.4;  // seconds for the view to settle before the picture
+// A managed window with its title bar, so it can be moved and closed.
+constexpr FloatingWindow::Style kStyle{.frame = true};
 
 // One floating panel around its view and its own model.
 class Panel : public QWidget {
 public:
-    Panel() : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+    Panel() : QWidget(nullptr, FloatingWindow::flags(kStyle))
     {
-        setAttribute(Qt::WA_ShowWithoutActivating);
+        FloatingWindow::prepare(this, kStyle);
         setAttribute(Qt::WA_DeleteOnClose);
-        setAttribute(Qt::WA_QuitOnClose, false);
         setWindowTitle(kTitle);
         QPalette pal = palette();
         pal.setColor(QPalette::Window, StatusView::paper());
@@ -98,10 +99,7 @@ QWidget* newSticky()
     panel->move(placement(available, openCount()));
     open() << panel;
 
-    panel->winId();  // the native window, so the workspace hint is set before it is mapped
-    Workspaces::shared().showOnAll(panel->windowHandle());
-    panel->show();  // without activating the program
-    panel->raise();
+    FloatingWindow::show(panel);  // on every workspace, without activating the program
 
     QPointer<Panel> guard(panel);
     panel->model->loadSessions([guard] {

@@ -1,38 +1,23 @@
 #include "platform/PermissionProbe.h"
 
 #include "platform/linux/AtSpiStatus.h"
+#include "platform/linux/X11Connection.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
 
 namespace {
 
-// Whether the X server this program draws on has the extension.
-bool hasExtension(xcb_connection_t* connection, const char* name)
-{
-    const auto cookie = xcb_query_extension(connection, uint16_t(qstrlen(name)), name);
-    xcb_query_extension_reply_t* reply = xcb_query_extension_reply(connection, cookie, nullptr);
-    const bool present = reply && reply->present;
-    free(reply);
-    return present;
-}
-
-// Screenshots and key watching need an X11 session whose server offers XTest and
-// XInput. Asked once: a session does not change its kind or its server's extensions.
+// Screenshots and key watching need an X11 server with XTest and XInput, reached on
+// the connection the desktop services share, whatever platform draws our windows.
+// Asked once: a session does not change its kind or its server's extensions.
 bool x11WithInput()
 {
     static const bool answer = [] {
-        if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return false;
-        // XWayland serves only X clients: other applications' windows and keys stay out of reach.
-        if (qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland")) return false;
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-        if (!connection) return false;
-        return hasExtension(connection, "XTEST") && hasExtension(connection, "XInputExtension");
+        const std::shared_ptr<X11Connection> x11 = X11Connection::open();
+        return x11 && x11->hasExtension("XTEST") && x11->hasExtension("XInputExtension");
     }();
     return answer;
 }

@@ -1,15 +1,15 @@
-#include "platform/ModifierKeys.h"
+#include "platform/InputMonitor.h"
 
 #include "base/Log.h"
-#include "platform/linux/ModifierKeysInApp.h"
-#include "platform/linux/ModifierKeysX11.h"
+#include "platform/linux/InputMonitorInApp.h"
+#include "platform/linux/InputMonitorX11.h"
 
 #include <QGuiApplication>
 
 namespace {
 
 // The desktop-wide watch of an X11 session, else the program's own keyboard.
-class LinuxModifierKeys final : public ModifierKeys {
+class LinuxInputMonitor final : public InputMonitor {
 public:
     Reach start() override
     {
@@ -17,18 +17,22 @@ public:
         QString why = QStringLiteral("not an X11 session");
         // Under Wayland the X server of XWayland sees only its own clients' keys.
         if (qEnvironmentVariable("XDG_SESSION_TYPE") != QLatin1String("wayland") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
-            auto* x11 = new ModifierKeysX11(this);
+            auto* x11 = new InputMonitorX11(this);
             if (x11->start({}, &why)) {
-                connect(x11, &ModifierKeysX11::changed, this, &ModifierKeys::changed);
+                connect(x11, &InputMonitorX11::changed, this, &LinuxInputMonitor::publish);
+                connect(x11, &InputMonitorX11::keyDown, this, &InputMonitor::keyDown);
+                connect(x11, &InputMonitorX11::leftButton, this, &InputMonitor::leftButton);
                 m_held = [x11] { return x11->held(); };
                 m_reach = Reach::global;
                 return m_reach;
             }
             delete x11;
         }
-        auto* inApp = new ModifierKeysInApp(this);
+        auto* inApp = new InputMonitorInApp(this);
         if (inApp->start()) {
-            connect(inApp, &ModifierKeysInApp::changed, this, &ModifierKeys::changed);
+            connect(inApp, &InputMonitorInApp::changed, this, &LinuxInputMonitor::publish);
+            connect(inApp, &InputMonitorInApp::pressed, this, &InputMonitor::keyDown);
+            connect(inApp, &InputMonitorInApp::leftButton, this, &InputMonitor::leftButton);
             m_held = [inApp] { return inApp->held(); };
             m_reach = Reach::inApp;
             Log::line(QStringLiteral("keys: no desktop-wide key watch (") + why +
@@ -42,13 +46,19 @@ public:
     Held held() const override { return m_held ? m_held() : Held{}; }
 
 private:
+    void publish(Held held)
+    {
+        Q_EMIT changed(held);
+        Q_EMIT flagsChanged(flagsOf(held.keys));
+    }
+
     Reach m_reach = Reach::none;
     std::function<Held()> m_held;
 };
 
 }  // namespace
 
-std::unique_ptr<ModifierKeys> ModifierKeys::makeNative()
+std::unique_ptr<InputMonitor> InputMonitor::makeNative()
 {
-    return std::make_unique<LinuxModifierKeys>();
+    return std::make_unique<LinuxInputMonitor>();
 }

@@ -1,7 +1,8 @@
-#include "platform/linux/ModifierKeysInApp.h"
+#include "platform/linux/InputMonitorInApp.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace {
 
@@ -10,21 +11,21 @@ std::optional<std::pair<unsigned, bool>> modifierOf(const QKeyEvent& event)
 {
     const quint32 sym = event.nativeVirtualKey();  // the keysym under X11 and Wayland
     switch (event.key()) {
-    case Qt::Key_Shift: return std::pair{unsigned(ModifierKeys::shift), false};
-    case Qt::Key_Control: return std::pair{unsigned(ModifierKeys::control), false};
-    case Qt::Key_Alt: return std::pair{unsigned(ModifierKeys::alt), false};
-    case Qt::Key_Super_L: return std::pair{unsigned(ModifierKeys::super), false};
-    case Qt::Key_Super_R: return std::pair{unsigned(ModifierKeys::super), true};
-    case Qt::Key_Meta: return std::pair{unsigned(ModifierKeys::super), sym == 0xffe8 || sym == 0xffec};
+    case Qt::Key_Shift: return std::pair{unsigned(InputMonitor::shift), false};
+    case Qt::Key_Control: return std::pair{unsigned(InputMonitor::control), false};
+    case Qt::Key_Alt: return std::pair{unsigned(InputMonitor::alt), false};
+    case Qt::Key_Super_L: return std::pair{unsigned(InputMonitor::super), false};
+    case Qt::Key_Super_R: return std::pair{unsigned(InputMonitor::super), true};
+    case Qt::Key_Meta: return std::pair{unsigned(InputMonitor::super), sym == 0xffe8 || sym == 0xffec};
     default: return std::nullopt;
     }
 }
 
 }  // namespace
 
-ModifierKeysInApp::ModifierKeysInApp(QObject* parent) : QObject(parent) {}
+InputMonitorInApp::InputMonitorInApp(QObject* parent) : QObject(parent) {}
 
-bool ModifierKeysInApp::start()
+bool InputMonitorInApp::start()
 {
     if (m_started) return true;
     if (!qGuiApp) return false;
@@ -33,7 +34,7 @@ bool ModifierKeysInApp::start()
     return true;
 }
 
-bool ModifierKeysInApp::eventFilter(QObject* watched, QEvent* event)
+bool InputMonitorInApp::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
@@ -41,7 +42,15 @@ bool ModifierKeysInApp::eventFilter(QObject* watched, QEvent* event)
         // A key event the focus widget ignores travels to its parents and passes
         // here again; held keys are a set, so it changes nothing the second time.
         key(static_cast<const QKeyEvent&>(*event));
+        // The window gets each press once, before it travels to the focus widget and its parents.
+        if (event->type() == QEvent::KeyPress && watched->isWindowType()) keyDown(static_cast<const QKeyEvent&>(*event));
         break;
+    case QEvent::MouseButtonPress: {
+        // Seen once per press: the window gets it before any widget does.
+        const auto& mouse = static_cast<const QMouseEvent&>(*event);
+        if (mouse.button() == Qt::LeftButton && watched->isWindowType()) Q_EMIT leftButton(mouse.globalPosition().toPoint());
+        break;
+    }
     case QEvent::ApplicationStateChange:
         if (watched == qGuiApp &&
             static_cast<const QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive)
@@ -53,7 +62,7 @@ bool ModifierKeysInApp::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-void ModifierKeysInApp::key(const QKeyEvent& event)
+void InputMonitorInApp::key(const QKeyEvent& event)
 {
     if (event.isAutoRepeat()) return;
     const auto modifier = modifierOf(event);
@@ -64,15 +73,21 @@ void ModifierKeysInApp::key(const QKeyEvent& event)
     publish();
 }
 
-void ModifierKeysInApp::releaseAll()
+void InputMonitorInApp::keyDown(const QKeyEvent& event)
+{
+    if (modifierOf(event) || event.key() == Qt::Key_CapsLock || event.key() == Qt::Key_NumLock) return;
+    Q_EMIT pressed({event.nativeVirtualKey(), event.text(), InputMonitor::flagsOf(m_held.keys)});
+}
+
+void InputMonitorInApp::releaseAll()
 {
     m_down.clear();
     publish();
 }
 
-void ModifierKeysInApp::publish()
+void InputMonitorInApp::publish()
 {
-    ModifierKeys::Held now;
+    InputMonitor::Held now;
     for (const auto& [key, right] : std::as_const(m_down)) {
         now.keys |= key;
         now.rightSuper = now.rightSuper || right;

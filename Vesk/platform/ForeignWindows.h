@@ -1,0 +1,27 @@
+#pragma once
+#include "platform/Service.h"
+
+#include <QRect>
+#include <QString>
+#include <memory>
+#include <optional>
+
+// Other applications' windows: an app's main window (its active one, else its
+// topmost), its frame on the screen with the window manager's decorations, and
+// its width set through the window manager. Main thread only; each answer is
+// bounded in time, and a window that does not answer reads as absent.
+class ForeignWindows : public Service<ForeignWindows> {
+public:
+    struct Window {
+        quint32 id = 0;
+        QRect frame;  // screen points, top-left origin, decorations included
+        bool minimised = false;
+        QString title;
+    };
+
+    static std::unique_ptr<ForeignWindows> makeNative();
+
+    virtual std::optional<Window> mainWindow(qint64 pid) = 0;
+    // Makes the main window's frame this wide; true only when the window took it.
+    virtual bool setWidth(qint64 pid, int width) = 0;
+};

@@ -1,0 +1,29 @@
+#pragma once
+#include "platform/KeySynth.h"
+
+#include <QStringList>
+
+// Stands in for synthetic keys for the life of the object: it records them as
+// "paste" and "backspace" lines, one a key.
+class FakeKeySynth final : public KeySynth {
+public:
+    FakeKeySynth() { setForTesting(this); }
+    ~FakeKeySynth() override { setForTesting(nullptr); }
+
+    bool can = true;
+    QStringList sent;
+
+    bool available() override { return can; }
+    bool paste() override
+    {
+        if (!can) return false;
+        sent << QStringLiteral("paste");
+        return true;
+    }
+    bool backspaces(int count) override
+    {
+        if (!can) return false;
+        for (int i = 0; i < count; ++i) sent << QStringLiteral("backspace");
+        return true;
+    }
+};
