@@ -256,9 +256,10 @@ public:
 
     // Writes the mission under `name` (a new mission: the first free name its title
     // gives), resumes it unless `keepState`, has the engine prepare its folder and
-    // then, when `pullNow` and it is listed, pulls it. Answers the folder name used.
-    QString save(const Mission& mission, const std::optional<QString>& name = std::nullopt, bool pullNow = false,
-                 bool keepState = false)
+    // then, when `pullNow` and it is listed, pulls it. Answers the folder name
+    // written, none when nothing was.
+    std::optional<QString> save(const Mission& mission, const std::optional<QString>& name = std::nullopt,
+                                bool pullNow = false, bool keepState = false)
     {
         return m_operations.save(mission, name, pullNow, keepState);
     }

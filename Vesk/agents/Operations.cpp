@@ -86,14 +86,14 @@ QString Operations::freeName(const QString& name) const
     return free;
 }
 
-QString Operations::save(const Mission& mission, const std::optional<QString>& given, bool pullNow, bool keepState)
+std::optional<QString> Operations::save(const Mission& mission, const std::optional<QString>& given, bool pullNow, bool keepState)
 {
     // A new mission never lands on an existing folder, whoever made it.
     const QString name = given ? *given : m_hooks.slug ? freeName(m_hooks.slug(mission.title)) : QString();
     const auto dir = AgentFolders::entry(m_home, name);
     if (!dir) {
         Log::line(couldNotSave(name));
-        return name;
+        return std::nullopt;
     }
     const QString file = *dir + QStringLiteral("/mission.json");
     // What is on disk lends its unknown keys; a file we cannot read is not ours to replace.
@@ -104,19 +104,19 @@ QString Operations::save(const Mission& mission, const std::optional<QString>& g
         if (!object) {
             Log::line(QStringLiteral("mission: ") + name + QStringLiteral("/mission.json is not a JSON object; left as it is"));
             Log::line(couldNotSave(name));
-            return name;
+            return std::nullopt;
         }
         onDisk = *object;
     } else if (before.isUnreadable()) {
         Log::line(QStringLiteral("mission: could not read ") + name + QStringLiteral("/mission.json: ") + before.reason()
                   + QStringLiteral("; left as it is"));
         Log::line(couldNotSave(name));
-        return name;
+        return std::nullopt;
     }
     QString error;
     if (!Files::writeAtomic(file, mission.encode(onDisk), Files::Private, &error)) {
         Log::line(couldNotSave(name));
-        return name;
+        return std::nullopt;
     }
     if (!keepState) QFile::remove(*dir + QStringLiteral("/done"));
 

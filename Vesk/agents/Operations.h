@@ -44,8 +44,8 @@ public:
     // its title gives), clears the stop marker unless `keepState`, has the engine
     // prepare the folder and then refreshes and, when `pullNow`, pulls the
     // mission if it is listed. A mission.json that is there but cannot be read
-    // is never overwritten. Answers the folder name it chose, written or not.
-    QString save(const Mission& mission, const std::optional<QString>& name = std::nullopt, bool pullNow = false,
+    // is never overwritten. Answers the folder name it wrote, none when nothing was written.
+    std::optional<QString> save(const Mission& mission, const std::optional<QString>& name = std::nullopt, bool pullNow = false,
               bool keepState = false);
     // Marks the finished, unseen runs seen.
     void markSeen(const QList<Run>& runs);

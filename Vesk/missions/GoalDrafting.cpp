@@ -95,17 +95,25 @@ MissionDraft GoalDrafting::draft(const QJsonObject& reply, const QString& goal)
 bool GoalDrafting::start(const QString& goal, Drafted done)
 {
     const QString text = sent(goal);
+    return startReply(goal, [text, done = std::move(done)](const std::optional<QJsonObject>& reply) {
+        if (done) done(reply ? std::optional<MissionDraft>(draft(*reply, text)) : std::nullopt);
+    });
+}
+
+bool GoalDrafting::startReply(const QString& goal, Replied done)
+{
+    const QString text = sent(goal);
     if (text.isEmpty() || drafting()) return false;
-    m_done = done ? std::move(done) : [](const std::optional<MissionDraft>&) {};
+    m_done = done ? std::move(done) : [](const std::optional<QJsonObject>&) {};
     m_started = Time::now();
     const int request = ++m_request;
     m_tick.start();
     Q_EMIT draftingChanged(true);
     QPointer<GoalDrafting> self = this;
-    m_store.draftMission(text, [self, request, text](const std::optional<QJsonObject>& reply) {
+    m_store.draftMission(text, [self, request](const std::optional<QJsonObject>& reply) {
         // A reply after the request was given up belongs to nobody.
         if (!self || self->m_request != request || !self->drafting()) return;
-        self->finish(reply ? std::optional<MissionDraft>(draft(*reply, text)) : std::nullopt);
+        self->finish(reply);
     });
     return true;
 }
@@ -118,10 +126,10 @@ void GoalDrafting::check()
     finish(std::nullopt);
 }
 
-void GoalDrafting::finish(const std::optional<MissionDraft>& draft)
+void GoalDrafting::finish(const std::optional<QJsonObject>& reply)
 {
     m_tick.stop();
-    const Drafted done = std::exchange(m_done, nullptr);
+    const Replied done = std::exchange(m_done, nullptr);
     Q_EMIT draftingChanged(false);
-    done(draft);
+    done(reply);
 }

@@ -20,6 +20,8 @@ class GoalDrafting : public QObject {
 public:
     // The new draft, or nothing when the engine gave no usable reply.
     using Drafted = std::function<void(const std::optional<MissionDraft>& draft)>;
+    // The engine's reply as it came, or nothing when there was none in time.
+    using Replied = std::function<void(const std::optional<QJsonObject>& reply)>;
 
     static constexpr qint64 limitSeconds = 5 * 60;
 
@@ -39,6 +41,8 @@ public:
     // Starts a request; false (and `done` never called) for an empty goal or
     // while one is in flight. Otherwise `done` is called once, on the main thread.
     bool start(const QString& goal, Drafted done);
+    // The same request for a caller that reads the reply its own way.
+    bool startReply(const QString& goal, Replied done);
     bool drafting() const { return m_done != nullptr; }
 
     // Gives up the request in flight once it is older than the limit; the
@@ -49,10 +53,10 @@ Q_SIGNALS:
     void draftingChanged(bool drafting);
 
 private:
-    void finish(const std::optional<MissionDraft>& draft);
+    void finish(const std::optional<QJsonObject>& reply);
 
     AgentStore& m_store;
-    Drafted m_done;
+    Replied m_done;
     QDateTime m_started;
     int m_request = 0;
     QTimer m_tick;

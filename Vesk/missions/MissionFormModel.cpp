@@ -232,10 +232,11 @@ void MissionFormModel::cancel()
     Q_EMIT selectionRequested(m_draft.name.value_or(QString()));
 }
 
-QString MissionFormModel::save()
+std::optional<QString> MissionFormModel::save()
 {
-    const QString folder = MissionSave::save(m_draft, m_openedObjective, m_store, m_people);
+    const auto folder = MissionSave::save(m_draft, m_openedObjective, m_store, m_people);
     Q_EMIT changed();
-    Q_EMIT selectionRequested(folder);
+    // Nothing written: the form stays open with the draft, so nothing typed is lost.
+    if (folder) Q_EMIT selectionRequested(*folder);
     return folder;
 }

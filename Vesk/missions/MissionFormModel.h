@@ -99,8 +99,9 @@ public:
     void togglePlugin(const QString& name);
     // Cancel: back to the mission's page, or to no selection for a new one.
     void cancel();
-    // Create or Save; answers the folder name of the saved mission.
-    QString save();
+    // Create or Save; answers the folder name of the saved mission, none when
+    // nothing could be written.
+    std::optional<QString> save();
 
     AgentStore& store() const { return m_store; }
     People& people() const { return m_people; }

@@ -24,7 +24,7 @@ void MissionSave::commitPeople(MissionDraft& draft, People& people)
     }
 }
 
-QString MissionSave::save(MissionDraft& draft, const QString& openedObjective, AgentStore& store, People& people)
+std::optional<QString> MissionSave::save(MissionDraft& draft, const QString& openedObjective, AgentStore& store, People& people)
 {
     const bool isNew = !draft.name;
 

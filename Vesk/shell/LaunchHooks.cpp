@@ -12,6 +12,7 @@
 #include "history/view/HistoryWindow.h"
 #include "usage/view/UsageWindow.h"
 #include "settings/view/SettingsWindow.h"
+#include "setup/view/MirelSetup.h"
 #include "shell/MissionFlag.h"
 #include "teamchat/view/TeamChatWindow.h"
 
@@ -35,7 +36,7 @@ LaunchHooks LaunchHooks::entries()
     h.toggleDock = NotBuilt::toggleDock;
     h.openDock = NotBuilt::openDock;
     h.toggleUsage = UsageWindow::toggle;
-    h.openMirelSetup = NotBuilt::openMirelSetup;
+    h.openMirelSetup = [] { MirelSetup::show(); };
     h.toggleHistory = HistoryWindow::toggle;
     h.openChecklist = ChecklistWindow::openRepo;
     h.openSettings = SettingsWindow::open;

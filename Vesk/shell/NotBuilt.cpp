@@ -41,7 +41,6 @@ void startICloudPair() { notBuilt(QStringLiteral("icloud pairing")); }
 
 void openDock() { notBuilt(QStringLiteral("dock open")); }
 void toggleDock() { notBuilt(QStringLiteral("dock toggle")); }
-void openMirelSetup() { notBuilt(QStringLiteral("persona setup")); }
 void openLenses() { notBuilt(QStringLiteral("lens window")); }
 void openPairing() { notBuilt(QStringLiteral("pairing window")); }
 
@@ -83,7 +82,6 @@ QList<RenderScene> scenes()
 {
     using M = RenderScene::Match;
     return {
-        {QStringLiteral("mirel"), M::exact, {560, 900}, 2, {}},                  // persona setup wizard
         {QStringLiteral("pair"), M::exact, {520, 600}, 2, {}},                   // phone pairing with a fresh code
         {QStringLiteral("pin"), M::exact, {1260, 240}, 2, {}},                   // dock placement sketches
         {QStringLiteral("dock"), M::exact, {260, 900}, 2, {}},                   // the dock after a store refresh

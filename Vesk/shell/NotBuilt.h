@@ -38,7 +38,6 @@ void startICloudPair();
 // Windows.
 void openDock();    // "--dock-open": expands the live dock when it is collapsed
 void toggleDock();  // reopen: expands or collapses the live dock
-void openMirelSetup();
 void openLenses();
 void openPairing();  // the phone pairing window
 

@@ -7,6 +7,7 @@
 #include "hub/view/HubScenes.h"
 #include "profiles/view/OrgChartScene.h"
 #include "settings/view/SettingsScenes.h"
+#include "setup/view/SetupScenes.h"
 #include "profiles/view/SheetScenes.h"
 #include "teamchat/view/TeamChatScenes.h"
 #include "ui/CaptureDiagnosticView.h"
@@ -63,6 +64,7 @@ const QList<RenderScene>& table()
         all << TeamChatScenes::scenes() << HistoryScenes::scenes() << HubScenes::scenes();
         all << SettingsScenes::scenes();
         all << SheetScenes::scenes();
+        all << SetupScenes::scenes();
         all << NotBuilt::scenes();
         return all;
     }();

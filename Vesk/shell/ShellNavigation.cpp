@@ -5,6 +5,7 @@
 #include "app/SettingsNav.h"
 #include "settings/Site.h"
 #include "settings/view/SettingsWindow.h"
+#include "setup/view/MirelSetup.h"
 #include "profiles/view/GroupNameSheet.h"
 #include "profiles/view/StatusSheet.h"
 #include "shell/NotBuilt.h"
@@ -18,7 +19,7 @@ void ShellNavigation::openSettingsAt(const QString& pane)
     if (const std::optional<SettingsPane> named = SettingsPane::fromRawValue(pane)) SettingsNav::shared().setPane(*named);
     SettingsWindow::open();
 }
-void ShellNavigation::openMirelSetup() { NotBuilt::openMirelSetup(); }
+void ShellNavigation::openMirelSetup() { MirelSetup::show(); }
 void ShellNavigation::newMission() { AgentWindows::newMission(); }
 void ShellNavigation::missionForm(const QString& agent) { AgentWindows::missionForm(agent); }
 

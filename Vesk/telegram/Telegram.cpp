@@ -54,6 +54,11 @@ void share(const QString& text)
 void forgetOwner() { notBuilt(); }
 void newConversation() { notBuilt(); }
 void disconnect() { notBuilt(); }
+void setUp(const QString& token, std::function<void(const std::optional<QString>& bot)> done)
+{
+    Q_UNUSED(token);
+    if (done) done(std::nullopt);
+}
 
 void setStandInForTesting(const std::optional<StandIn>& value) { standIn() = value; }
 

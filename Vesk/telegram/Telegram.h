@@ -2,6 +2,7 @@
 #include "platform/SettingKey.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The Telegram bridge as the rest of the program sees it. The bridge is not
@@ -35,6 +36,9 @@ void share(const QString& text);
 void forgetOwner();
 void newConversation();
 void disconnect();
+// Checks a bot token and takes the bot on; `done` gets the bot's user name, none
+// when the token was refused. Without a bridge every token is refused.
+void setUp(const QString& token, std::function<void(const std::optional<QString>& bot)> done);
 
 // Until the bridge exists, a test stands in for it: enabled, with this bot
 // name, and whatever else the test sets. None goes back to no bridge.

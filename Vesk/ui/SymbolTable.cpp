@@ -37,6 +37,11 @@ const QList<Entry>& table()
         {"chevron.up", {QStringLiteral("go-up-symbolic")}, nullptr},
         {"chevron.down", {QStringLiteral("go-down-symbolic")}, nullptr},
         {"xmark.circle.fill", {QStringLiteral("edit-clear-symbolic"), QStringLiteral("window-close-symbolic")}, nullptr},
+        // The persona setup's notes.
+        {"powerplug", {QStringLiteral("ac-adapter-symbolic"), QStringLiteral("battery-full-charging-symbolic")}, nullptr},
+        {"lock", {QStringLiteral("system-lock-screen-symbolic"), QStringLiteral("changes-prevent-symbolic")}, nullptr},
+        {"phone", {QStringLiteral("phone-symbolic"), QStringLiteral("call-start-symbolic")}, nullptr},
+        {"gauge.with.dots.needle.33percent", {QStringLiteral("power-profile-balanced-symbolic"), QStringLiteral("speedometer")}, nullptr},
         {"photo", {QStringLiteral("image-x-generic-symbolic"), QStringLiteral("emblem-photos-symbolic")}, nullptr},
         {"wrench.and.screwdriver", {QStringLiteral("tools-symbolic"), QStringLiteral("applications-engineering-symbolic")}, nullptr},
         {"arrow.left.arrow.right", {QStringLiteral("mail-send-receive-symbolic")}, nullptr},

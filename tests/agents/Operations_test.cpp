@@ -167,7 +167,7 @@ TEST(Operations, NewMissionTakesAFreeName)
     f.data.agentFile("_trash/mission-news-4", "mission.json", first);
 
     QStringList used;
-    for (int i = 0; i < 3; ++i) used << f.ops.save(missionTitled("News"));
+    for (int i = 0; i < 3; ++i) used << f.ops.save(missionTitled("News")).value_or("none");
     EXPECT_EQ(used, QStringList({"mission-news-2", "mission-news-5", "mission-news-6"}));
     EXPECT_EQ(QDir(f.data.agents()).entryList({"mission-news*"}, QDir::Dirs, QDir::Name),
               QStringList({"mission-news", "mission-news-2", "mission-news-5", "mission-news-6"}));
@@ -195,7 +195,7 @@ TEST(Operations, MissionFileThatCannotBeReadIsNeverOverwritten)
             f.data.agentPipe(name, "mission.json");
         else
             f.data.agentFile(name, "mission.json", c.bytes);
-        f.ops.save(missionTitled("Fresh"), name);
+        EXPECT_EQ(f.ops.save(missionTitled("Fresh"), name), std::nullopt) << c.name;
         const QString file = f.data.agentDir(name) + "/mission.json";
         if (c.pipe)
             EXPECT_FALSE(Files::isFile(file)) << c.name;
@@ -220,7 +220,8 @@ TEST(Operations, NamesOutsideTheAgentsFolderAreRefused)
 {
     Folders f;
     QSignalSpy launched(&f.launcher, &EngineLauncher::aboutToLaunch);
-    for (const QString name : {"", "..", "../escape", "a/b"}) f.ops.save(missionTitled("X"), name);
+    for (const QString name : {"", "..", "../escape", "a/b"})
+        EXPECT_EQ(f.ops.save(missionTitled("X"), name), std::nullopt) << name;
     EXPECT_FALSE(QFile::exists(f.data.path() + "/escape"));
     EXPECT_FALSE(QFile::exists(f.data.agents() + "/mission.json"));
     EXPECT_FALSE(QFile::exists(f.data.agentDir("a")));

@@ -182,3 +182,14 @@ TEST(MissionSave, PeopleGetTheSourcesWithTheBlanksFilledIn)
     MissionSave::save(next, QString(), s.store, s.people);
     EXPECT_EQ(next.satellites.first().name, "Watcher of Package LX 9");
 }
+
+TEST(MissionSave, AMissionThatCannotBeWrittenAnswersNone)
+{
+    Saving s;
+    s.data.agentFile("mission-daily-ai-news", "mission.json", "[1, 2]");
+    MissionDraft draft = dailyNews();
+    draft.name = QStringLiteral("mission-daily-ai-news");
+    EXPECT_EQ(MissionSave::save(draft, QString(), s.store, s.people), std::nullopt);
+    EXPECT_EQ(Files::read(s.data.agentDir("mission-daily-ai-news") + "/mission.json").value_or(""), "[1, 2]");
+    EXPECT_TRUE(s.root.callArgs().isEmpty());
+}

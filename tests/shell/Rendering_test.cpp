@@ -118,7 +118,7 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
                             "workspace-edit:", "workspace-new-agent", "workspace-person:", "workspace-agent:", "teamwork",
                             "settings-screenshots", "settings-support", "settings-chats", "settings-voice",
                             "orgchart-team",
-                            "group-name", "group-name-emoji", "status", "status-picked"};
+                            "group-name", "group-name-emoji", "status", "status-picked", "mirel"};
     for (qsizetype i = 0; i < table.size(); ++i)
         EXPECT_EQ(bool(table[i].build), built.contains(table[i].name)) << rows[i].name;
 }
@@ -158,7 +158,7 @@ TEST(Rendering, AViewNotBuiltInWritesNothingAndSaysSo)
     FakeColorScheme desktop;
     struct Case { const char* name; const char* line; } cases[] = {
         {"dock", "dock: not built in"},
-        {"mirel-dark", "mirel: not built in"},
+        {"pair-dark", "pair: not built in"},
         {"Status", "welcome: not built in"},
     };
     for (const Case& c : cases) {

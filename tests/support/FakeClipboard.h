@@ -25,6 +25,7 @@ public:
         m_content = content;
         ++m_count;
     }
+    void copiedElsewhere(const QString& text) { copiedElsewhere(textContent(text)); }
 
 private:
     Content m_content;
