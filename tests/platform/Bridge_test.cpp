@@ -86,8 +86,12 @@ TEST(AppRegistry, TheStandInIsTheClaudeAppAndComesToTheFront)
     ScopedEnv rules("VESK_CLAUDE_APP", "");
     const auto apps = AppRegistry::makeNative();
     ASSERT_TRUE(apps->available());
-    int fronts = 0;
-    QObject::connect(apps.get(), &AppRegistry::frontmostChanged, [&] { ++fronts; });
+    // The front as the registry announced it, not as asked afresh.
+    qint64 announced = 0;
+    QObject::connect(apps.get(), &AppRegistry::frontmostChanged, [&] {
+        const auto front = apps->frontmost();
+        announced = front ? front->pid : 0;
+    });
 
     ClaudeStandin first(desktop.display());
     ASSERT_TRUE(QTest::qWaitFor([&] { return appOf(*apps, first.pid()).has_value(); }, kWait));
@@ -101,11 +105,11 @@ TEST(AppRegistry, TheStandInIsTheClaudeAppAndComesToTheFront)
 
     // A second window takes the front; activating the first brings it back.
     ClaudeStandin second(desktop.display());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return apps->frontmost() && apps->frontmost()->pid == second.pid(); }, kWait));
-    const int before = fronts;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return announced == second.pid(); }, kWait));
     ASSERT_TRUE(apps->activate(claude));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return apps->frontmost() && apps->frontmost()->pid == first.pid(); }, kWait));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fronts > before; }, kWait));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return announced == first.pid(); }, kWait));
+    ASSERT_TRUE(apps->frontmost());
+    EXPECT_EQ(apps->frontmost()->pid, first.pid());
 }
 
 TEST(AppRegistry, WithAnotherMatcherTheStandInIsKnownByItsClass)
@@ -152,7 +156,7 @@ TEST(KeySynth, CtrlVPastesTheClipboardAndBackspacesTakeCharactersAway)
     ASSERT_TRUE(keys->available());
     ClaudeStandin claude(desktop.display());
     ASSERT_TRUE(claude.waitForDump(QStringLiteral("0 pictures\n")));
-    ASSERT_TRUE(xdotool(desktop.display(), {"search", "--sync", "--class", "Claude", "windowactivate", "--sync"}));
+    ASSERT_TRUE(focusWindowOfClass(desktop.display(), QStringLiteral("Claude")));
 
     clipboard->setText(QStringLiteral("pasted words"));
     ASSERT_TRUE(keys->paste());

@@ -96,8 +96,7 @@ TEST(Clipboard, TheCounterMovesWhenTheStandInCopies)
     X11Clipboard clipboard(x11);
     ClaudeStandin claude(server.display());
     ASSERT_TRUE(claude.waitForDump(QStringLiteral("0 pictures\n")));
-    // The box has the keyboard once its window is the active one.
-    ASSERT_TRUE(xdotool(server.display(), {"search", "--sync", "--class", "Claude", "windowactivate", "--sync"}));
+    ASSERT_TRUE(focusWindowOfClass(server.display(), QStringLiteral("Claude")));
     ASSERT_TRUE(xdotool(server.display(), {"type", "--delay", "0", "copied words"}));
     ASSERT_TRUE(claude.waitForDump(QStringLiteral("0 pictures\ncopied words"))) << claude.dump().toStdString();
     const qint64 before = clipboard.changeCount();

@@ -40,7 +40,9 @@ public:
         m_targets = atom(m_c, "TARGETS");
         for (const auto& f : std::as_const(m_formats)) m_atoms.append(atom(m_c, f.first));
         xcb_set_selection_owner(m_c, m_window, m_clipboard, XCB_CURRENT_TIME);
-        xcb_flush(m_c);
+        // A round trip: the server takes requests from other clients in any order, so
+        // the test's next question could otherwise reach it before this ownership.
+        std::free(xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, m_clipboard), nullptr));
         if (::pipe(m_wake) != 0) m_wake[0] = m_wake[1] = -1;
         m_thread = std::thread([this] { run(); });
     }

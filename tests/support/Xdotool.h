@@ -3,6 +3,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTest>
 
 // Types, clicks and finds windows on a test's X server as a user would, through
 // xdotool (a real child). False when it is not installed or fails.
@@ -16,6 +17,32 @@ inline bool xdotool(const QString& display, const QStringList& args)
     p.setProcessEnvironment(env);
     p.start(program, args);
     return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// What xdotool printed, trimmed; empty when it failed.
+inline QString xdotoolOutput(const QString& display, const QStringList& args)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (program.isEmpty()) return {};
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Brings the window of this class to the front and waits (bounded) until it has
+// the keyboard. The window manager names the active window at once, but a client
+// that takes focus itself does so only when it gets to the manager's message:
+// keys typed before then go nowhere.
+inline bool focusWindowOfClass(const QString& display, const QString& windowClass)
+{
+    const QStringList ids =
+        xdotoolOutput(display, {"search", "--sync", "--class", windowClass}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (ids.isEmpty() || !xdotool(display, {"windowactivate", "--sync", ids.first()})) return false;
+    return QTest::qWaitFor([&] { return ids.contains(xdotoolOutput(display, {"getwindowfocus"})); }, 20000);
 }
 
 inline bool haveXdotool() { return !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(); }
