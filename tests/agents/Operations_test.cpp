@@ -221,7 +221,7 @@ TEST(Operations, NamesOutsideTheAgentsFolderAreRefused)
     Folders f;
     QSignalSpy launched(&f.launcher, &EngineLauncher::aboutToLaunch);
     for (const QString name : {"", "..", "../escape", "a/b"})
-        EXPECT_EQ(f.ops.save(missionTitled("X"), name), std::nullopt) << name;
+        EXPECT_EQ(f.ops.save(missionTitled("X"), name), std::nullopt) << name.toStdString();
     EXPECT_FALSE(QFile::exists(f.data.path() + "/escape"));
     EXPECT_FALSE(QFile::exists(f.data.agents() + "/mission.json"));
     EXPECT_FALSE(QFile::exists(f.data.agentDir("a")));

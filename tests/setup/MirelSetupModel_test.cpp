@@ -91,9 +91,9 @@ TEST(MirelSetupModel, TokensFromTheClipboardAndTyped)
         w.clipboard.copiedElsewhere(c.text);
         m.tick();
         // Taken from the clipboard only when it is a token; otherwise silently left.
-        EXPECT_EQ(w.telegram.checked, c.accepted ? QStringList{goodToken} : QStringList()) << c.text;
-        EXPECT_EQ(m.problem(), std::nullopt) << c.text;
-        EXPECT_EQ(m.checking(), c.accepted) << c.text;
+        EXPECT_EQ(w.telegram.checked, c.accepted ? QStringList{goodToken} : QStringList()) << c.text.toStdString();
+        EXPECT_EQ(m.problem(), std::nullopt) << c.text.toStdString();
+        EXPECT_EQ(m.checking(), c.accepted) << c.text.toStdString();
         if (c.accepted) {
             EXPECT_EQ(m.token(), goodToken);
             continue;
@@ -101,7 +101,7 @@ TEST(MirelSetupModel, TokensFromTheClipboardAndTyped)
         // The same text typed by hand says why.
         m.setToken(c.text);
         m.use();
-        EXPECT_EQ(m.problem(), MirelSetupModel::badTokenText()) << c.text;
+        EXPECT_EQ(m.problem(), MirelSetupModel::badTokenText()) << c.text.toStdString();
         EXPECT_TRUE(w.telegram.checked.isEmpty());
     }
 }
