@@ -424,7 +424,7 @@ QWidget* MirelSetupView::helloStep()
     auto* waitRow = rowOf(m_waiting, 6);
     waitRow->addWidget(new ThinkingDots(m_waiting));
     waitRow->addWidget(new SecondaryLabel(QStringLiteral("Waiting for your message…"), m_waiting));
-    br->addWidget(m_waiting);
+    br->addWidget(m_waiting, 1);  // its words stay on one line
     br->addStretch();
     wc->addWidget(buttons);
     col->addWidget(m_waitingBlock);

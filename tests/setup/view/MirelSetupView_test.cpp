@@ -73,6 +73,8 @@ struct Wizard {
     {
         for (const bool dark : {false, true}) {
             QApplication::setPalette(Appearance::palette(dark));
+            // Steps shown or hidden since the last picture lay out again first, level by level.
+            for (int i = 0; i < 8; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             Render::save(Render::grab(&view, QSize(MirelSetupView::width, view.sizeHint().height())),
                          "MirelSetupView-" + name + (dark ? "-dark" : "-light"));
         }
