@@ -35,15 +35,17 @@ QString cleaned(const QString& s)
     const qsizetype n = s.size();
     qsizetype i = 0;
     auto wordBefore = [&](qsizetype at) { return at > 0 && (s[at - 1].isLetterOrNumber() || s[at - 1] == QLatin1Char('_')); };
+    // Two characters at i, compared in place: a copy per character is most of the scan's time.
+    auto pairAt = [&](qsizetype at, char a, char b) { return at + 1 < n && s[at] == QLatin1Char(a) && s[at + 1] == QLatin1Char(b); };
     while (i < n) {
         const QChar c = s[i];
-        if (s.mid(i, 2) == QLatin1String("//")) {
+        if (pairAt(i, '/', '/')) {
             while (i < n && s[i] != QLatin1Char('\n')) ++i;
-        } else if (s.mid(i, 2) == QLatin1String("/*")) {
+        } else if (pairAt(i, '/', '*')) {
             const qsizetype end = s.indexOf(QLatin1String("*/"), i + 2);
             i = end < 0 ? n : end + 2;
             out += QLatin1Char(' ');
-        } else if (s.mid(i, 2) == QLatin1String("R\"") && !wordBefore(i)) {
+        } else if (pairAt(i, 'R', '"') && !wordBefore(i)) {
             const qsizetype open = s.indexOf(QLatin1Char('('), i);
             const QString close = QLatin1Char(')') + s.mid(i + 2, open - i - 2) + QLatin1Char('"');
             const qsizetype end = s.indexOf(close, open);
@@ -357,7 +359,10 @@ QMap<QString, QString> symbolNames(const QList<SourceFile>& sources)
             if (it == takers.cend()) continue;
             QString qualifier = m.captured(1).isEmpty() ? QString() : m.captured(1).chopped(2).section(QStringLiteral("::"), -1);
             qualifier = aliases.value(qualifier, qualifier);
-            const QString before = s.left(m.capturedStart()).trimmed();
+            // What stands before the call, without copying the file up to it for every call.
+            qsizetype back = m.capturedStart();
+            while (back > 0 && s.at(back - 1).isSpace()) --back;
+            const QStringView before = QStringView(s).left(back);
             const bool member = before.endsWith(QLatin1Char('.')) || before.endsWith(QLatin1String("->"));
             QList<Taker> meant;
             for (const Taker& t : *it) {

@@ -15,6 +15,7 @@
 #include "settings/view/LocationPane.h"
 #include "settings/view/SettingsPanes.h"
 #include "settings/view/SettingsView.h"
+#include "setup/view/MirelSetup.h"
 #include "shell/NotBuilt.h"
 #include "shell/ShellNavigation.h"
 #include "support/FakeAlerts.h"
@@ -259,9 +260,11 @@ TEST(AssistantPane, TheWindowButtonsGoToTheirEntryPoints)
     auto* pane = open<AssistantPane>(view, SettingsPane::telegram);
     ASSERT_TRUE(pane);
     button(pane, "Set up your assistant on your phone…")->click();
+    ASSERT_TRUE(MirelSetup::window());
+    EXPECT_TRUE(MirelSetup::window()->isVisible());
     button(pane, "Pair your iPhone (Olvek)…")->click();
-    EXPECT_EQ(TestHome::logLines().filter(": not built in"),
-              (QStringList{"persona setup: not built in", "pairing window: not built in"}));
+    EXPECT_EQ(TestHome::logLines().filter(": not built in"), QStringList{"pairing window: not built in"});
+    MirelSetup::resetForTesting();
     Navigation::install(nullptr);
     SettingsEntries::shared().openPairing = [] {};
 }
