@@ -27,7 +27,6 @@ void notBuiltOnce(const QString& what)
 void createExpander() { notBuilt(QStringLiteral("lens expander")); }
 void createOverlay() { notBuilt(QStringLiteral("dock")); }
 void createHighlighter() { notBuilt(QStringLiteral("highlighter")); }
-void createTelegram() { notBuilt(QStringLiteral("telegram")); }
 void createStatusServer() { notBuilt(QStringLiteral("status server")); }
 
 void startGuideWatcher() { notBuilt(QStringLiteral("guide watcher")); }

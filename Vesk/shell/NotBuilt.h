@@ -19,7 +19,6 @@ namespace NotBuilt {
 void createExpander();      // lens expander, given the built-in lenses, live
 void createOverlay();       // the dock, given the built-in lenses, live
 void createHighlighter();
-void createTelegram();
 void createStatusServer();
 
 // Construction.

@@ -21,6 +21,8 @@
 #include "shell/Menus.h"
 #include "shell/QuindleLink.h"
 #include "shell/ShellNavigation.h"
+#include "telegram/Bridge.h"
+#include "telegram/Telegram.h"
 #include "voice/Voice.h"
 
 #include <QApplication>
@@ -116,7 +118,9 @@ void VeskApp::buildScenes()
     NotBuilt::createHighlighter();
     VoiceAgent::shared();
     createLocation();
-    NotBuilt::createTelegram();
+    Telegram::shared();
+    // The replies the bridge delivers to the phone are not also spoken aloud.
+    AgentStore::shared().setTelegramWaiting([] { return Telegram::shared().waitingRuns(); });
     NotBuilt::createStatusServer();
     Menus::install([this](QObject* object) { keep(object); });
     AgentWindows::install();

@@ -1,7 +1,9 @@
 #include "telegram/Telegram.h"
 
 #include "base/Log.h"
+#include "base/Owner.h"
 #include "platform/Defaults.h"
+#include "telegram/Bridge.h"
 
 namespace Telegram {
 
@@ -12,38 +14,34 @@ std::optional<StandIn>& standIn()
     return value;
 }
 
-void notBuilt() { Log::line(QStringLiteral("telegram: not built in")); }
 }  // namespace
 
-bool configured() { return standIn() && standIn()->configured; }
+Bridge& shared()
+{
+    return Owner::current().get<Bridge>([] { return new Bridge(); });
+}
 
-bool enabled() { return standIn() && standIn()->enabled; }
+bool configured() { return standIn() ? standIn()->configured : Bridge::configured(); }
+
+bool enabled() { return standIn() ? standIn()->enabled : shared().enabled(); }
 
 void setEnabled(bool on)
 {
-    Defaults::shared().set(onKey, on);
-    if (standIn()) standIn()->enabled = on;
+    if (standIn()) {
+        Defaults::shared().set(onKey, on);
+        standIn()->enabled = on;
+        return;
+    }
+    shared().setEnabled(on);
 }
 
-QString status() { return standIn() ? standIn()->status : QStringLiteral("Off"); }
+QString status() { return standIn() ? standIn()->status : shared().status(); }
 
-std::optional<QString> botName()
-{
-    if (standIn()) return standIn()->botName;
-    return std::nullopt;
-}
+std::optional<QString> botName() { return standIn() ? standIn()->botName : shared().botName(); }
 
-std::optional<QString> ownerName()
-{
-    if (standIn()) return standIn()->ownerName;
-    return std::nullopt;
-}
+std::optional<QString> ownerName() { return standIn() ? standIn()->ownerName : shared().ownerName(); }
 
-std::optional<QString> businessID()
-{
-    if (standIn()) return standIn()->businessID;
-    return std::nullopt;
-}
+std::optional<QString> businessID() { return standIn() ? standIn()->businessID : shared().businessID(); }
 
 void share(const QString& text)
 {
@@ -51,13 +49,22 @@ void share(const QString& text)
     Log::line(QStringLiteral("Telegram: not built in"));
 }
 
-void forgetOwner() { notBuilt(); }
-void newConversation() { notBuilt(); }
-void disconnect() { notBuilt(); }
+void forgetOwner() { shared().forgetOwner(); }
+void newConversation() { shared().newConversation(); }
+void disconnect() { shared().disconnect(); }
+
+namespace {
+QCoro::Task<> setUpThen(QString token, std::function<void(const std::optional<QString>& bot)> done)
+{
+    auto asking = shared().setUp(token);
+    const std::optional<QString> bot = co_await asking;
+    if (done) done(bot);
+}
+}  // namespace
+
 void setUp(const QString& token, std::function<void(const std::optional<QString>& bot)> done)
 {
-    Q_UNUSED(token);
-    if (done) done(std::nullopt);
+    setUpThen(token, std::move(done));
 }
 
 void setStandInForTesting(const std::optional<StandIn>& value) { standIn() = value; }

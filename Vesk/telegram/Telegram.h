@@ -5,10 +5,12 @@
 #include <functional>
 #include <optional>
 
-// The Telegram bridge as the rest of the program sees it. The bridge is not
-// built yet, so it answers as a bridge without a bot: never enabled, status
-// "Off", no names; its actions only log that they cannot.
+// The Telegram bridge as the rest of the program sees it: each call goes to the
+// one `Bridge` (telegram/Bridge.h), made on first use, or to a test's stand-in.
 namespace Telegram {
+
+class Bridge;
+Bridge& shared();
 
 // The bridge's stored switches.
 inline const SettingKey<bool> onKey{"telegram.on", false};
@@ -37,11 +39,11 @@ void forgetOwner();
 void newConversation();
 void disconnect();
 // Checks a bot token and takes the bot on; `done` gets the bot's user name, none
-// when the token was refused. Without a bridge every token is refused.
+// when the token was refused.
 void setUp(const QString& token, std::function<void(const std::optional<QString>& bot)> done);
 
-// Until the bridge exists, a test stands in for it: enabled, with this bot
-// name, and whatever else the test sets. None goes back to no bridge.
+// A test stands in for the bridge: enabled, with this bot name, and whatever
+// else the test sets. None goes back to the bridge.
 struct StandIn {
     bool enabled = true;
     std::optional<QString> botName = std::nullopt;

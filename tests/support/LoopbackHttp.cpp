@@ -1,6 +1,9 @@
 #include "LoopbackHttp.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QTimer>
 
 LoopbackHttp::LoopbackHttp()
 {
@@ -23,6 +26,11 @@ void LoopbackHttp::read(QTcpSocket* socket)
     const qsizetype end = buffer.indexOf("\r\n\r\n");
     if (end < 0) return;
     const QList<QByteArray> lines = buffer.left(end).split('\n');
+    qsizetype length = 0;
+    for (const QByteArray& line : lines)
+        if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
+    if (buffer.size() < end + 4 + length) return;  // the body is still coming
+    const QByteArray body = buffer.mid(end + 4, length);
     m_pending.remove(socket);
     const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
     Request request;
@@ -32,6 +40,7 @@ void LoopbackHttp::read(QTcpSocket* socket)
         const qsizetype colon = lines[i].indexOf(':');
         if (colon > 0) request.headers[lines[i].left(colon).trimmed().toLower()] = lines[i].mid(colon + 1).trimmed();
     }
+    request.body = body;
     requests.append(request);
 
     const QByteArray path = request.url.path(QUrl::FullyEncoded).toLatin1();
@@ -43,6 +52,19 @@ void LoopbackHttp::read(QTcpSocket* socket)
             reply = it.value();
         }
     }
+    qsizetype bestTurn = -1;
+    for (auto it = m_turns.begin(); it != m_turns.end(); ++it) {
+        if (!it.value().isEmpty() && path.startsWith(it.key()) && it.key().size() > bestTurn) bestTurn = it.key().size();
+    }
+    if (bestTurn >= 0) {
+        for (auto it = m_turns.begin(); it != m_turns.end(); ++it) {
+            if (!it.value().isEmpty() && path.startsWith(it.key()) && it.key().size() == bestTurn) {
+                reply = it.value().takeFirst();
+                best = bestTurn;
+                break;
+            }
+        }
+    }
     if (best < 0) reply = Reply{404, "{\"error\":\"no such path\"}"};
     if (!reply) {
         m_held.append(socket);
@@ -52,4 +74,29 @@ void LoopbackHttp::read(QTcpSocket* socket)
                   "Content-Length: " + QByteArray::number(reply->body.size()) + "\r\nConnection: close\r\n\r\n"
                   + (reply->cutAfter ? reply->body.left(*reply->cutAfter) : reply->body));
     socket->disconnectFromHost();
+}
+
+bool LoopbackHttp::waitForRequests(qsizetype count, int limitMs)
+{
+    const QDeadlineTimer limit(limitMs);
+    QTimer wake;  // so a wait for events sees the limit pass
+    wake.start(50);
+    while (requests.size() < count && !limit.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return requests.size() >= count;
+}
+
+QList<LoopbackHttp::Request> LoopbackHttp::requestsTo(const QByteArray& suffix) const
+{
+    QList<Request> found;
+    for (const Request& r : requests)
+        if (r.url.path().toLatin1().endsWith(suffix)) found.append(r);
+    return found;
+}
+
+void LoopbackHttp::releaseHeld()
+{
+    for (const QPointer<QTcpSocket>& socket : m_held)
+        if (socket) socket->abort();
+    m_held.clear();
 }

@@ -1,5 +1,4 @@
-// The Telegram bridge as the program sees it before the bridge exists, and the
-// stand-in tests put in its place.
+// The Telegram bridge as the program sees it, and the stand-in tests put in its place.
 #include "telegram/Telegram.h"
 
 #include "platform/Defaults.h"
@@ -8,22 +7,20 @@
 
 #include <gtest/gtest.h>
 
-TEST(Telegram, WithoutABridgeItAnswersAsABridgeWithoutABot)
+TEST(Telegram, WithoutABotItAnswersAsABridgeWithoutOne)
 {
     Telegram::setStandInForTesting(std::nullopt);
-    Defaults::shared().set(Telegram::onKey, true);  // a stored switch sets up no bot
     EXPECT_FALSE(Telegram::configured());
-    EXPECT_FALSE(Telegram::enabled());
+    EXPECT_FALSE(Telegram::enabled());  // no owner, no switch stored
     EXPECT_EQ(Telegram::status(), "Off");
     EXPECT_EQ(Telegram::botName(), std::nullopt);
     EXPECT_EQ(Telegram::ownerName(), std::nullopt);
     EXPECT_EQ(Telegram::businessID(), std::nullopt);
-
-    Telegram::forgetOwner();
-    Telegram::newConversation();
-    Telegram::disconnect();
-    EXPECT_EQ(TestHome::logLines("telegram: "),
-              (QStringList{"telegram: not built in", "telegram: not built in", "telegram: not built in"}));
+    // Switched on without a bot, it says so.
+    Telegram::setEnabled(true);
+    EXPECT_TRUE(Telegram::enabled());
+    EXPECT_EQ(Telegram::status(), "Not set up yet");
+    EXPECT_EQ(TestHome::logLines("telegram: "), QStringList{"telegram: no token"});
 }
 
 TEST(Telegram, TheSwitchesAreStoredUnderTheirKeysWithTheirFallbacks)
@@ -42,8 +39,8 @@ TEST(Telegram, TheSwitchesAreStoredUnderTheirKeysWithTheirFallbacks)
         EXPECT_EQ(c.key.key(), c.name);
         EXPECT_EQ(Defaults::shared().get(c.key), c.fallback) << c.name;
     }
-    Telegram::setEnabled(true);
-    EXPECT_EQ(Defaults::shared().stored(Telegram::onKey), std::optional<bool>(true));
+    Telegram::setEnabled(false);
+    EXPECT_EQ(Defaults::shared().stored(Telegram::onKey), std::optional<bool>(false));
 }
 
 TEST(Telegram, AStandInAnswersWhatTheTestSetsUp)
@@ -72,6 +69,9 @@ TEST(Telegram, AStandInAnswersWhatTheTestSetsUp)
     EXPECT_TRUE(Telegram::enabled());
     EXPECT_FALSE(Telegram::configured());
     EXPECT_EQ(Telegram::status(), "Off");
+    // Without the stand-in, the bridge answers again: no bot, nothing started.
     Telegram::setStandInForTesting(std::nullopt);
-    EXPECT_FALSE(Telegram::enabled());
+    EXPECT_FALSE(Telegram::configured());
+    EXPECT_EQ(Telegram::botName(), std::nullopt);
+    EXPECT_EQ(Telegram::status(), "Off");
 }

@@ -1,0 +1,172 @@
+#pragma once
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QSet>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QNetworkAccessManager;
+
+namespace Telegram {
+
+// One turn waiting to be answered.
+struct Incoming {
+    QString text;
+    bool spoken = false;
+    QString language = QStringLiteral("en");
+    QString recognizer;
+    std::optional<QString> image;  // the photo's absolute path
+
+    QJsonObject toJson() const;
+    static std::optional<Incoming> fromJson(const QJsonValue& value);
+    bool operator==(const Incoming&) const = default;
+};
+
+// The bridge between the user's own bot and the program: its settings, the
+// Bot API calls and the long-polling loop. Main thread only, alive for the process.
+class Bridge : public QObject {
+    Q_OBJECT
+public:
+    // Runs `then` after `ms`; dropping the handle cancels it. Tests put the fake clock's here.
+    using Schedule = std::function<std::unique_ptr<QObject>(int ms, std::function<void()> then)>;
+
+    explicit Bridge(QObject* parent = nullptr);
+    ~Bridge() override;
+
+    static QString file();       // telegram.json in the edition's own home
+    static QString owedFile();   // telegram-owed.json beside it
+    static QString apiBase();    // VESK_TELEGRAM_API with a final "/", else the public endpoint
+    // A test's clock; the test also reports network changes itself (networkChanged).
+    void setScheduleForTesting(Schedule schedule)
+    {
+        m_schedule = std::move(schedule);
+        m_watchingNetwork = true;
+    }
+
+    // Switches.
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool on);
+    bool keepAwake() const { return m_keepAwake; }
+
+    // State.
+    QString status() const { return m_status; }
+    std::optional<QString> ownerName() const { return m_ownerName; }
+    std::optional<QString> botName() const { return m_botName; }
+    std::optional<QString> businessID() const { return m_businessID; }
+    std::optional<QString> token() const { return m_token; }
+    std::optional<qint64> ownerID() const { return m_ownerID; }
+    std::optional<qint64> chatID() const { return m_chatID; }
+    std::optional<qint64> groupID() const { return m_groupID; }
+    qint64 offset() const { return m_offset; }
+    bool polling() const { return m_poller != nullptr; }
+    const QList<Incoming>& queue() const { return m_queue; }
+    // The runs whose result is owed to the owner.
+    QSet<QString> waitingRuns() const;
+
+    // telegram.json holds a usable token; and an owner.
+    static bool configured();
+    static bool hasOwner();
+
+    void start();
+    void stop();
+    bool load();
+    void save();
+
+    // One copy of the program polls a bot: the claim file in the data folder.
+    std::optional<QString> pollerFile() const;
+    void claimPoller();
+    std::optional<QString> otherPoller() const;
+    void releasePoller();
+
+    // Taking a bot on and letting it go.
+    QCoro::Task<std::optional<QString>> setUp(QString token);
+    void forgetOwner();
+    void newConversation();
+    void disconnect();
+    void renamed();
+    void toolsChanged();
+
+    // Bot API.
+    QCoro::Task<std::optional<QJsonObject>> call(QString method, QJsonObject params, bool raw = false,
+                                                 QPointer<QObject> scope = nullptr);
+    QCoro::Task<> send(QString text, std::optional<QString> rate = std::nullopt, std::optional<qint64> chat = std::nullopt,
+                       std::optional<qint64> thread = std::nullopt, QPointer<QObject> scope = nullptr);
+    void restartPoller();
+    // The network as its interfaces' names; a change to a new working network restarts polling.
+    void networkChanged(const QString& description, bool satisfied);
+    // Hands each update of a getUpdates reply to its handler, in order, moving `offset` on.
+    QCoro::Task<> dispatch(QJsonObject reply, QPointer<QObject> scope = nullptr);
+    // Handles one update's "message" (awaited by the loop).
+    QCoro::Task<> handle(QJsonObject message, QPointer<QObject> scope = nullptr);
+
+    // The keyboard under a report: rate it useful or not; `chosen` carries the mark.
+    static QJsonObject rateButtons(const QString& runID, const std::optional<QString>& chosen);
+    // Text cut into the chunks sendMessage takes.
+    static QStringList chunks(const QString& text);
+
+    // The greeting a new owner gets.
+    QString hello() const;
+    void saveOwed();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<> poll(QPointer<QObject> scope);
+    QCoro::Task<> startUpCalls();
+    QCoro::Task<> pause(int ms, QPointer<QObject> scope);
+    void watch();
+    void tick();
+    void queueTurn(const Incoming& turn);
+    // Filled in by the chat commands, the group binding and the voice services.
+    QCoro::Task<bool> command(QString text);
+    QCoro::Task<> groupCommand(QString text, QJsonObject chat);
+    QCoro::Task<std::optional<QString>> transcribe(QString fileID);
+    QCoro::Task<std::optional<QString>> download(QString fileID, QString ext);
+    void next();
+    void setStatus(const QString& text);
+    static QJsonObject read();
+
+    Schedule m_schedule;
+    bool m_closing = false;  // set while the bridge goes: its last calls answer nothing
+    QNetworkAccessManager* m_http = nullptr;
+
+    bool m_enabled = false;
+    bool m_digests = false;
+    bool m_briefs = true;
+    bool m_drafts = true;
+    bool m_keepAwake = true;
+    QString m_status = QStringLiteral("Off");
+    std::optional<QString> m_ownerName;
+    std::optional<QString> m_botName;
+    std::optional<QString> m_token;
+    std::optional<qint64> m_ownerID;
+    std::optional<qint64> m_chatID;
+    std::optional<qint64> m_groupID;
+    QHash<QString, qint64> m_topics;
+    std::optional<QString> m_sessionID;
+    std::optional<QString> m_businessID;
+    qint64 m_offset = 0;
+    // One object per polling task: deleting it cancels the task and every call it made.
+    QObject* m_poller = nullptr;
+    QList<Incoming> m_queue;
+    std::optional<Incoming> m_current;
+    QHash<QString, QString> m_waiting;
+    QHash<QString, QString> m_pullWatch;
+    QHash<QString, QDateTime> m_pullSince;
+    bool m_restoring = false;
+    QDateTime m_lastCycle;
+    std::unique_ptr<QObject> m_watchdog;
+    std::unique_ptr<QObject> m_retry;
+    bool m_watchingNetwork = false;
+    QString m_lastPath;
+};
+
+}  // namespace Telegram

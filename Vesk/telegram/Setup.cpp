@@ -1,0 +1,121 @@
+// Taking a bot on with its token, and the operations that end or reset the owner's link.
+#include "telegram/Bridge.h"
+
+#include "app/Feature.h"
+#include "app/Features.h"
+#include "app/Mirel.h"
+#include "base/Http.h"
+#include "base/Json.h"
+#include "base/Log.h"
+#include "platform/Trash.h"
+
+#include <QNetworkAccessManager>
+
+namespace Telegram {
+
+QCoro::Task<std::optional<QString>> Bridge::setUp(QString token)
+{
+    const QPointer<Bridge> self(this);
+    if (!m_http) m_http = new QNetworkAccessManager(this);
+    const QUrl url(apiBase() + QStringLiteral("bot") + token + QStringLiteral("/getMe"));
+    if (!url.isValid()) co_return std::nullopt;
+    auto asking = Http::post(m_http, QNetworkRequest(url), QByteArray(), Http::Limits{60000, 8 * 1024 * 1024});
+    const std::optional<QByteArray> body = co_await asking;
+    if (!self || self->m_closing || !body) co_return std::nullopt;
+    const std::optional<QJsonObject> reply = Json::parseObject(*body);
+    if (!reply || reply->value("ok") != QJsonValue(true) || !reply->value("result").isObject()) co_return std::nullopt;
+    const QJsonValue username = reply->value("result").toObject().value("username");
+    if (!username.isString()) co_return std::nullopt;
+    const QString bot = username.toString();
+
+    if (m_poller) stop();
+    // Read what is stored first, so a bridge that never started compares and keeps the real values.
+    load();
+    if (m_token != token) {
+        m_ownerID.reset();
+        m_ownerName.reset();
+        m_chatID.reset();
+        m_sessionID.reset();
+        m_groupID.reset();
+        m_topics.clear();
+    }
+    m_token = token;
+    save();
+    m_botName = bot;
+    Q_EMIT changed();
+
+    const QString name = Mirel::name();
+    const QList<std::pair<QString, QJsonObject>> profile{
+        {QStringLiteral("setMyName"), QJsonObject{{"name", name}}},
+        {QStringLiteral("setMyShortDescription"),
+         QJsonObject{{"short_description", "Your own Claude, on your computer. Only its owner can talk to it."}}},
+        {QStringLiteral("setMyDescription"),
+         QJsonObject{{"description", name + " is your own Claude Code, running on your computer with your own subscription. "
+                                            "Type or send a voice note; your computer answers. Only the first person to "
+                                            "write is answered."}}},
+    };
+    for (const auto& [method, params] : profile) {
+        auto calling = call(method, params);
+        co_await calling;
+        if (!self || self->m_closing) co_return bot;
+    }
+    Features::set(Feature::telegram, true);
+    if (m_enabled) start();
+    else setEnabled(true);
+    if (m_chatID) {
+        auto greeting = send(hello());
+        co_await greeting;
+        if (!self || self->m_closing) co_return bot;
+    }
+    Log::line(QStringLiteral("telegram: set up @%1 as %2").arg(bot, name));
+    co_return bot;
+}
+
+void Bridge::forgetOwner()
+{
+    load();
+    m_ownerID.reset();
+    m_ownerName.reset();
+    m_chatID.reset();
+    m_sessionID.reset();
+    save();
+    newConversation();
+    setStatus(m_enabled ? QStringLiteral("Waiting for the first message") : QStringLiteral("Off"));
+    Q_EMIT changed();
+}
+
+void Bridge::newConversation()
+{
+    // The live conversation comes with the conversation machinery; its id is what resumes it.
+    load();
+    m_sessionID.reset();
+    save();
+}
+
+void Bridge::disconnect()
+{
+    if (m_poller) stop();
+    m_token.reset();
+    m_ownerID.reset();
+    m_ownerName.reset();
+    m_chatID.reset();
+    m_sessionID.reset();
+    m_businessID.reset();
+    m_botName.reset();
+    Trash::shared().moveToTrash(file());
+    setEnabled(false);
+    setStatus(QStringLiteral("Not set up yet"));
+    Log::line(QStringLiteral("telegram: bot disconnected (its settings are in the Trash)"));
+    Q_EMIT changed();
+}
+
+void Bridge::renamed()
+{
+    if (!m_token) return;
+    call(QStringLiteral("setMyName"), QJsonObject{{"name", Mirel::name()}});
+}
+
+// No live conversation is kept yet, so there is nothing to drop.
+void Bridge::toolsChanged() {}
+
+}  // namespace Telegram

@@ -1,0 +1,55 @@
+// getUpdates replies as the Bot API might send them, through the dispatch and the
+// message handler. No token is set, so nothing reaches the network.
+#include "Target.h"
+
+#include "base/Json.h"
+#include "telegram/Bridge.h"
+
+#include <QCoreApplication>
+#include <memory>
+
+namespace Target {
+
+const char* const name = "telegram";
+
+namespace {
+std::unique_ptr<Telegram::Bridge> bridge;
+int handled = 0;
+}  // namespace
+
+void setUp() {}
+
+void one(const QByteArray& input)
+{
+    // A fresh bridge now and then, so the queue and its file stay small.
+    if (!bridge || ++handled % 500 == 0) bridge = std::make_unique<Telegram::Bridge>();
+    const std::optional<QJsonObject> reply = Json::parseObject(input);
+    if (!reply) return;
+    bridge->dispatch(*reply);
+    bridge->handle(*reply);
+    for (const QJsonValue& update : reply->value("result").toArray())
+        (void)Telegram::Incoming::fromJson(update.toObject().value("message"));
+    QCoreApplication::processEvents();
+}
+
+QList<QByteArray> seeds()
+{
+    return {
+        R"({"ok":true,"result":[]})",
+        R"({"ok":true,"result":[{"update_id":5,"message":{"from":{"id":1,"username":"a"},"chat":{"id":1,"type":"private"},"text":"hi"}}]})",
+        R"({"ok":true,"result":[{"update_id":6,"message":{"from":{"id":1},"chat":{"id":-3,"type":"supergroup"},"text":"/pull x"}},{"update_id":2}]})",
+        R"({"ok":true,"result":[{"update_id":7,"message":{"from":{"id":1,"first_name":"A"},"chat":{"id":1,"type":"private"},"photo":[{"file_id":"s"},{"file_id":"b"}],"caption":"  "}}]})",
+        R"({"ok":true,"result":[{"update_id":8,"message":{"from":{"id":2},"chat":{"id":2,"type":"private"},"voice":{"file_id":"v"}}}]})",
+        R"({"from":{"id":1},"chat":{"id":1,"type":"private"},"sticker":{}})",
+        R"({"ok":false,"description":"Conflict"})",
+    };
+}
+
+QList<QByteArray> words()
+{
+    return {"\"update_id\":", "\"message\":", "\"from\":", "\"chat\":", "\"id\":", "\"type\":\"private\"", "\"text\":",
+            "\"voice\":", "\"audio\":", "\"photo\":", "\"file_id\":", "\"caption\":", "\"result\":", "{", "}", "[", "]",
+            "1e308", "-0", "9007199254740993", "\"/\"", "\"\\ud83d\"", "null", "true"};
+}
+
+}  // namespace Target

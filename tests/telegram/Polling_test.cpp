@@ -1,0 +1,256 @@
+// The Bot API client and the long-polling loop against a fake Bot API on 127.0.0.1.
+#include "BotPeer.h"
+
+#include "platform/Defaults.h"
+#include "support/LogLines.h"
+#include "telegram/Telegram.h"
+
+#include <QJsonArray>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray firstPoll =
+    R"({"allowed_updates":["message","callback_query","business_connection","business_message"],"offset":0,"timeout":50})";
+
+QJsonObject update(qint64 id) { return QJsonObject{{"update_id", id}}; }
+
+}  // namespace
+
+TEST(TelegramPolling, StartCallsGetMeSetsTheCommandsAndPolls)
+{
+    BotPeer bot;
+    Defaults::shared().set(Telegram::onKey, false);
+    BotPeer::writeSettings(R"({"token":"123:abc","owner":111,"chat":111})");
+    bot.peer.answer("/bot123:abc/getMe", BotPeer::ok(QJsonObject{{"username", "vesk_bot"}}));
+    bot.peer.answer("/bot123:abc/setMyCommands", BotPeer::ok(true));
+    bot.bridge().start();
+    EXPECT_EQ(bot.bridge().status(), "On");
+    ASSERT_TRUE(bot.peer.waitForRequests(3));
+    const auto getMe = bot.peer.requestsTo("/getMe");
+    ASSERT_EQ(getMe.size(), 1);
+    EXPECT_EQ(getMe[0].method, "POST");
+    EXPECT_EQ(getMe[0].url.path(), "/bot123:abc/getMe");
+    EXPECT_EQ(getMe[0].headers.value("content-type"), "application/json");
+    const auto commands = bot.peer.requestsTo("/setMyCommands");
+    ASSERT_EQ(commands.size(), 1);
+    const QJsonArray list = BotPeer::body(commands[0]).value("commands").toArray();
+    QStringList names;
+    for (const QJsonValue& c : list) names << c.toObject().value("command").toString();
+    EXPECT_EQ(names, (QStringList{"missions", "pull", "ask", "brief", "meeting", "decide", "new", "help"}));
+    EXPECT_EQ(list[1].toObject().value("description").toString(), "Run a mission now: /pull ai agents");
+    EXPECT_EQ(list[7].toObject().value("description").toString(), "What you can do here");
+    const auto polls = bot.peer.requestsTo("/getUpdates");
+    ASSERT_EQ(polls.size(), 1);
+    EXPECT_EQ(polls[0].body, firstPoll);
+    EXPECT_EQ(bot.bridge().botName(), std::optional<QString>("vesk_bot"));
+    const QStringList log = TestHome::logLines("telegram: ");
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("telegram: polling (pid %1, ").arg(::getpid()))) << log[0].toStdString();
+}
+
+TEST(TelegramPolling, OffsetOnlyRisesAndAnEmptyBatchPollsAgainAtOnce)
+{
+    BotPeer bot;
+    Defaults::shared().set(Telegram::onKey, false);
+    BotPeer::writeSettings(R"({"token":"1:a","owner":111,"chat":111})");
+    bot.peer.answer("/bot1:a/getMe", BotPeer::ok(QJsonObject()));
+    bot.peer.answer("/bot1:a/setMyCommands", BotPeer::ok(true));
+    bot.peer.answerInTurn("/bot1:a/getUpdates",
+                          {BotPeer::ok(QJsonArray{update(7), update(5), QJsonObject{{"update_id", "9"}}}),
+                           BotPeer::ok(QJsonArray()), BotPeer::ok(QJsonArray{update(3), update(8)})});
+    bot.bridge().start();
+    ASSERT_TRUE(bot.peer.waitForRequests(6));
+    QList<qint64> offsets;
+    for (const auto& r : bot.peer.requestsTo("/getUpdates")) offsets << BotPeer::body(r).value("offset").toInteger();
+    EXPECT_EQ(offsets, (QList<qint64>{0, 8, 8, 9}));
+    EXPECT_EQ(bot.bridge().offset(), 9);
+}
+
+TEST(TelegramPolling, ARefusalSetsTheStatusAndTheLoopPausesFiveSeconds)
+{
+    struct Case {
+        QByteArray reply;
+        QString status;
+    };
+    const Case cases[] = {
+        {R"({"ok":false,"description":"Conflict: terminated by other getUpdates request"})",
+         "Another program is polling this bot"},
+        {R"({"ok":false,"description":"Unauthorized"})", "Unauthorized"},
+        {R"({"ok":false})", "unknown error"},
+    };
+    for (const Case& c : cases) {
+        BotPeer bot;
+        Defaults::shared().set(Telegram::onKey, false);
+        BotPeer::writeSettings(R"({"token":"1:a"})");
+        bot.peer.answer("/bot1:a/getMe", BotPeer::ok(QJsonObject()));
+        bot.peer.answer("/bot1:a/setMyCommands", BotPeer::ok(true));
+        bot.peer.answerInTurn("/bot1:a/getUpdates", {LoopbackHttp::Reply{409, c.reply}, BotPeer::ok(QJsonArray())});
+        bot.bridge().start();
+        EXPECT_EQ(bot.bridge().status(), "Waiting for the first message");
+        ASSERT_TRUE(bot.peer.waitForRequests(3));
+        // The status changes once the refusal is read; the next poll waits for the pause.
+        LoopbackHttp& peer = bot.peer;
+        const auto statusIs = [&] {
+            for (int i = 0; i < 400 && bot.bridge().status() != c.status; ++i) peer.waitForRequests(peer.requests.size() + 1, 5);
+            return bot.bridge().status();
+        };
+        EXPECT_EQ(statusIs(), c.status);
+        bot.timers.advance(4900);
+        EXPECT_FALSE(bot.peer.waitForRequests(4, 200));
+        bot.timers.advance(100);
+        ASSERT_TRUE(bot.peer.waitForRequests(5));
+        EXPECT_EQ(bot.peer.requestsTo("/getUpdates").size(), 3);
+        // A later good poll does not reset the error text.
+        EXPECT_EQ(bot.bridge().status(), c.status);
+        EXPECT_TRUE(TestHome::logLines("telegram: getUpdates").isEmpty());
+    }
+}
+
+TEST(TelegramPolling, TheWatchdogRestartsAPollThatStalled)
+{
+    BotPeer bot;
+    Defaults::shared().set(Telegram::onKey, false);
+    BotPeer::writeSettings(R"({"token":"1:a","owner":1,"chat":1})");
+    bot.peer.answer("/bot1:a/getMe", BotPeer::ok(QJsonObject()));
+    bot.peer.answer("/bot1:a/setMyCommands", BotPeer::ok(true));
+    bot.bridge().start();
+    ASSERT_TRUE(bot.peer.waitForRequests(3));
+    // Held: the long poll never ends. Up to 180 s nothing happens.
+    bot.timers.advance(180 * 1000);
+    EXPECT_FALSE(bot.peer.waitForRequests(4, 200));
+    EXPECT_TRUE(TestHome::logLines("telegram: no poll").isEmpty());
+    bot.timers.advance(30 * 1000);
+    ASSERT_TRUE(bot.peer.waitForRequests(4));
+    EXPECT_EQ(TestHome::logLines("telegram: no poll"), QStringList{"telegram: no poll for 210s, restarting"});
+    EXPECT_EQ(bot.peer.requestsTo("/getUpdates").size(), 2);
+    EXPECT_TRUE(bot.bridge().polling());
+    EXPECT_EQ(bot.bridge().status(), "On");
+}
+
+TEST(TelegramPolling, StopEndsThePollAndLogs)
+{
+    BotPeer bot;
+    Defaults::shared().set(Telegram::onKey, false);
+    BotPeer::writeSettings(R"({"token":"1:a","owner":1,"chat":1})");
+    bot.peer.answer("/bot1:a/getMe", BotPeer::ok(QJsonObject()));
+    bot.peer.answer("/bot1:a/setMyCommands", BotPeer::ok(true));
+    bot.bridge().start();
+    ASSERT_TRUE(bot.peer.waitForRequests(3));
+    bot.bridge().stop();
+    EXPECT_FALSE(bot.bridge().polling());
+    EXPECT_EQ(bot.bridge().status(), "Off");
+    EXPECT_EQ(TestHome::logLines("telegram: stopped"), QStringList{"telegram: stopped"});
+    bot.timers.advance(600 * 1000);
+    EXPECT_FALSE(bot.peer.waitForRequests(4, 200));
+}
+
+TEST(TelegramSend, LongTextsGoInChunksWithTheKeyboardOnTheLast)
+{
+    struct Case {
+        QString text;
+        QList<qsizetype> units;  // UTF-16 length of each chunk
+    };
+    const QString face = QStringLiteral("😀");  // one character, two UTF-16 units
+    const Case cases[] = {
+        {QString(4000, u'a'), {4000}},
+        {QString(4001, u'a'), {4000, 1}},
+        {face.repeated(2100), {4096, 104}},  // never past what sendMessage takes
+    };
+    for (const Case& c : cases) {
+        BotPeer bot;
+        Defaults::shared().set(Telegram::onKey, false);
+        BotPeer::writeSettings(R"({"token":"1:a","owner":1,"chat":42})");
+        bot.peer.answer("/bot1:a/sendMessage", BotPeer::ok(QJsonObject()));
+        ASSERT_TRUE(bot.bridge().load());
+        bot.bridge().send(c.text, QStringLiteral("20260302-090000-x"));
+        ASSERT_TRUE(bot.peer.waitForRequests(c.units.size()));
+        const auto sent = bot.peer.requestsTo("/sendMessage");
+        ASSERT_EQ(sent.size(), c.units.size());
+        QString joined;
+        for (qsizetype i = 0; i < sent.size(); ++i) {
+            const QJsonObject body = BotPeer::body(sent[i]);
+            EXPECT_EQ(body.value("chat_id").toInteger(), 42);
+            EXPECT_EQ(body.value("disable_web_page_preview"), QJsonValue(true));
+            EXPECT_EQ(body.value("text").toString().size(), c.units[i]);
+            EXPECT_EQ(body.contains("reply_markup"), i == sent.size() - 1);
+            joined += body.value("text").toString();
+        }
+        EXPECT_EQ(joined, c.text);
+        EXPECT_EQ(BotPeer::body(sent.last()).value("reply_markup").toObject(),
+                  Telegram::Bridge::rateButtons("20260302-090000-x", std::nullopt));
+    }
+}
+
+TEST(TelegramSend, NothingGoesWithoutAChatOrText)
+{
+    BotPeer bot;
+    Defaults::shared().set(Telegram::onKey, false);
+    BotPeer::writeSettings(R"({"token":"1:a"})");
+    bot.peer.answer("/bot1:a/sendMessage", BotPeer::ok(QJsonObject()));
+    ASSERT_TRUE(bot.bridge().load());
+    bot.bridge().send("hi");
+    bot.bridge().send("", std::nullopt, 5);
+    bot.bridge().send("there", std::nullopt, 5);
+    ASSERT_TRUE(bot.peer.waitForRequests(1));
+    EXPECT_FALSE(bot.peer.waitForRequests(2, 200));
+    EXPECT_EQ(BotPeer::body(bot.peer.requests[0]).value("text").toString(), "there");
+}
+
+TEST(TelegramSend, ARefusedCallIsLoggedWithItsDescription)
+{
+    BotPeer bot;
+    Defaults::shared().set(Telegram::onKey, false);
+    BotPeer::writeSettings(R"({"token":"1:a"})");
+    bot.peer.answer("/bot1:a/sendMessage", LoopbackHttp::Reply{400, R"({"ok":false,"description":"Bad Request: chat not found"})"});
+    bot.peer.answer("/bot1:a/setMyName", LoopbackHttp::Reply{400, R"({"ok":false})"});
+    ASSERT_TRUE(bot.bridge().load());
+    bot.bridge().send("hi", std::nullopt, 5);
+    bot.bridge().call("setMyName", QJsonObject{{"name", "x"}});
+    ASSERT_TRUE(bot.peer.waitForRequests(2));
+    for (int i = 0; i < 50 && TestHome::logLines("telegram: ").size() < 2; ++i) bot.peer.waitForRequests(3, 10);
+    QStringList log = TestHome::logLines("telegram: ");
+    log.sort();
+    EXPECT_EQ(log, (QStringList{"telegram: sendMessage: Bad Request: chat not found", "telegram: setMyName: failed"}));
+}
+
+TEST(TelegramSend, TheRatingKeyboardMarksTheChosenButton)
+{
+    const QJsonObject plain = Telegram::Bridge::rateButtons("r1", std::nullopt);
+    const QJsonArray row = plain.value("inline_keyboard").toArray().at(0).toArray();
+    ASSERT_EQ(row.size(), 2);
+    EXPECT_EQ(row[0].toObject(), QJsonObject({{"text", "👍 Useful"}, {"callback_data", "r:r1:useful"}}));
+    EXPECT_EQ(row[1].toObject(), QJsonObject({{"text", "👎 Not"}, {"callback_data", "r:r1:not"}}));
+    const QJsonArray useful = Telegram::Bridge::rateButtons("r1", "useful").value("inline_keyboard").toArray().at(0).toArray();
+    EXPECT_EQ(useful[0].toObject().value("text").toString(), "✓ 👍 Useful");
+    EXPECT_EQ(useful[1].toObject().value("text").toString(), "👎 Not");
+    const QJsonArray notUseful = Telegram::Bridge::rateButtons("r1", "not").value("inline_keyboard").toArray().at(0).toArray();
+    EXPECT_EQ(notUseful[0].toObject().value("text").toString(), "👍 Useful");
+    EXPECT_EQ(notUseful[1].toObject().value("text").toString(), "✓ 👎 Not");
+}
+
+TEST(TelegramPolling, ANewWorkingNetworkRestartsPolling)
+{
+    BotPeer bot;
+    Defaults::shared().set(Telegram::onKey, false);
+    BotPeer::writeSettings(R"({"token":"1:a","owner":1,"chat":1})");
+    bot.peer.answer("/bot1:a/getMe", BotPeer::ok(QJsonObject()));
+    bot.peer.answer("/bot1:a/setMyCommands", BotPeer::ok(true));
+    bot.bridge().start();
+    ASSERT_TRUE(bot.peer.waitForRequests(3));
+    // The first network seen is only recorded.
+    bot.bridge().networkChanged("eth-test", true);
+    EXPECT_FALSE(bot.peer.waitForRequests(4, 200));
+    bot.bridge().networkChanged("wlan-test", true);
+    ASSERT_TRUE(bot.peer.waitForRequests(4));
+    EXPECT_EQ(TestHome::logLines("telegram: network"), QStringList{"telegram: network changed (wlan-test), restarting"});
+    // Going down is only noted; coming back restarts.
+    bot.bridge().networkChanged("wlan-test", false);
+    bot.bridge().networkChanged("wlan-test", false);
+    EXPECT_FALSE(bot.peer.waitForRequests(5, 200));
+    bot.bridge().networkChanged("wlan-test", true);
+    ASSERT_TRUE(bot.peer.waitForRequests(5));
+    EXPECT_EQ(bot.peer.requestsTo("/getUpdates").size(), 3);
+    EXPECT_EQ(bot.bridge().offset(), 0);
+}
