@@ -49,9 +49,21 @@ void share(const QString& text)
     Log::line(QStringLiteral("Telegram: not built in"));
 }
 
-void forgetOwner() { shared().forgetOwner(); }
-void newConversation() { shared().newConversation(); }
-void disconnect() { shared().disconnect(); }
+void forgetOwner()
+{
+    if (standIn()) standIn()->asked << QStringLiteral("forgetOwner");
+    else shared().forgetOwner();
+}
+void newConversation()
+{
+    if (standIn()) standIn()->asked << QStringLiteral("newConversation");
+    else shared().newConversation();
+}
+void disconnect()
+{
+    if (standIn()) standIn()->asked << QStringLiteral("disconnect");
+    else shared().disconnect();
+}
 
 namespace {
 QCoro::Task<> setUpThen(QString token, std::function<void(const std::optional<QString>& bot)> done)
@@ -68,5 +80,6 @@ void setUp(const QString& token, std::function<void(const std::optional<QString>
 }
 
 void setStandInForTesting(const std::optional<StandIn>& value) { standIn() = value; }
+std::optional<StandIn> standInForTesting() { return standIn(); }
 
 }  // namespace Telegram

@@ -2,6 +2,7 @@
 #include "platform/SettingKey.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -51,7 +52,10 @@ struct StandIn {
     QString status = QStringLiteral("Off");
     std::optional<QString> ownerName = std::nullopt;
     std::optional<QString> businessID = std::nullopt;
+    // The actions asked of it, in order: "forgetOwner", "newConversation", "disconnect".
+    QStringList asked = {};
 };
 void setStandInForTesting(const std::optional<StandIn>& standIn);
+std::optional<StandIn> standInForTesting();
 
 }  // namespace Telegram

@@ -183,10 +183,10 @@ TEST(AssistantPane, WithABotItShowsTheBotTheOwnerAndTheLongFooter)
     EXPECT_TRUE(button(pane, "New conversation")->isEnabled());
     EXPECT_TRUE(toggle(pane, "Every report too, in full")->isEnabled());
 
-    // The bridge's actions are not built yet: each says so.
+    // The buttons reach the bridge's actions.
     button(pane, "New conversation")->click();
     button(pane, "Forget Ana (the next person to write becomes the owner)")->click();
-    EXPECT_EQ(TestHome::logLines("telegram: "), (QStringList{"telegram: not built in", "telegram: not built in"}));
+    EXPECT_EQ(Telegram::standInForTesting()->asked, (QStringList{"newConversation", "forgetOwner"}));
     Telegram::setStandInForTesting(std::nullopt);
 }
 
@@ -246,7 +246,7 @@ TEST(AssistantPane, DisconnectingAsksFirstAndCancelKeepsTheBot)
 
     doubles.alerts.answerWith(0);
     button(pane, "Disconnect this bot…")->click();
-    EXPECT_EQ(TestHome::logLines("telegram: "), QStringList{"telegram: not built in"});
+    EXPECT_EQ(Telegram::standInForTesting()->asked, QStringList{"disconnect"});
     Telegram::setStandInForTesting(std::nullopt);
 }
 
