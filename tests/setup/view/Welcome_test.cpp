@@ -222,7 +222,8 @@ TEST(Welcome, AfterOpenTheResetHintAndReopenShowWhileAccessibilityStaysOff)
     EXPECT_TRUE(accessibility->reopenLink()->isVisibleTo(&v));
     EXPECT_TRUE(v.row("screen")->reopenLink()->isVisibleTo(&v));
     EXPECT_EQ(v.closeButton()->text(), "Later");
-    Render::save(Render::grab(&v), "welcome-sent");
+    v.adjustSize();
+    Render::save(Render::grab(&v, v.size()), "welcome-sent");
 
     // Both switched on: within one refresh the rows tick off and Later becomes Done.
     probe.setAccessibility(true);
