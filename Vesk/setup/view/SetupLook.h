@@ -1,0 +1,18 @@
+#pragma once
+#include <QFont>
+
+class QWidget;
+
+// The text sizes the setup windows share, in pixels.
+namespace SetupLook {
+constexpr int title2 = 22;
+constexpr int headline = 13;
+constexpr int body = 13;
+constexpr int subheadline = 12;
+constexpr int caption = 11;
+
+QFont sized(QFont font, int pixels, QFont::Weight weight = QFont::Normal);
+QFont mono(int pixels);
+// Sets the font of `w` to its own at that size and weight.
+void size(QWidget* w, int pixels, QFont::Weight weight = QFont::Normal);
+}  // namespace SetupLook
