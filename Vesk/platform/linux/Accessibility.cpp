@@ -98,11 +98,9 @@ protected:
             if (state->first().canConvert<QDBusArgument>()) state->first().value<QDBusArgument>() >> words;
             if (words.size() >= 2) e.states = quint64(words[0]) | (quint64(words[1]) << 32);
         }
-        if (const auto all = call(h, kProperties, QStringLiteral("GetAll"), {kAccessible}, timeoutMs); all && !all->isEmpty()) {
-            const QVariantMap props = qdbus_cast<QVariantMap>(all->first());
-            e.name = props.value(QStringLiteral("Name")).toString();
-            e.description = props.value(QStringLiteral("Description")).toString();
-        }
+        // Qt's bridge answers Get, not GetAll.
+        e.name = property(h, QStringLiteral("Name"), timeoutMs).toString();
+        e.description = property(h, QStringLiteral("Description"), timeoutMs).toString();
         if ((fields & fieldText) && holdsText(e.role)) {
             if (const auto text = call(h, QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("GetText"), {0, -1}, timeoutMs);
                 text && !text->isEmpty())
@@ -202,6 +200,13 @@ private:
         const qint64 pid = reply.arguments().first().toLongLong();
         m_pids.insert(owner, pid);
         return pid;
+    }
+
+    QVariant property(const Handle& h, const QString& name, int timeoutMs)
+    {
+        const auto reply = call(h, kProperties, QStringLiteral("Get"), {kAccessible, name}, timeoutMs);
+        if (!reply || reply->isEmpty()) return {};
+        return reply->first().value<QDBusVariant>().variant();
     }
 
     std::optional<QVariantList> call(const Handle& h, const QString& interface, const QString& method,
