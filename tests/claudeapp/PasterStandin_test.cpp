@@ -101,10 +101,16 @@ TEST(PasterOnTheStandin, FocusesReadsAndMeasuresTheMessageBox)
     Paster::forgetPromptForTesting();
 
     // The stand-in gives its box the focus; move it to Send first.
-    const A::Snapshot window = snapshot(pid, A::Start::activeWindow);
+    const A::Snapshot window = snapshot(pid, A::Start::activeWindow, A::fieldFrame);
+    EXPECT_EQ(AccessibilityNames::role(window.start()), "AXWindow");
     const auto send = named(window, QStringLiteral("Send"));
     ASSERT_TRUE(send);
     EXPECT_EQ(AccessibilityNames::role(*send), "AXButton");
+    ASSERT_TRUE(send->frame);
+    EXPECT_TRUE(window.start().frame->contains(*send->frame));
+    const auto at = answer<A::Snapshot>([&](auto done) { A::shared().elementAt(pid, send->frame->center(), 1500, done); });
+    ASSERT_TRUE(at && !at->isEmpty());
+    EXPECT_EQ(at->start().handle, send->handle);
     const auto moved = answer<bool>([&](auto done) { A::shared().setFocus(send->handle, 1500, done); });
     ASSERT_TRUE(moved && *moved);
     ASSERT_TRUE(QTest::qWaitFor([&] { return snapshot(pid, A::Start::focused).elements.value(0).name == "Send"; }, kWait));
