@@ -95,8 +95,8 @@ QString describe(const std::optional<Element>& element)
     if (!element) return QStringLiteral("nothing");
     // This desktop has no subroles: role and description.
     QStringList kept;
-    for (const QString& part : {AccessibilityNames::role(*element), AccessibilityNames::description(*element)})
-        if (!part.isEmpty()) kept << part.left(kDescribeChars);
+    for (const QString& word : {AccessibilityNames::role(*element), AccessibilityNames::description(*element)})
+        if (!word.isEmpty()) kept << word.left(kDescribeChars);
     return kept.join(QStringLiteral(" / "));
 }
 

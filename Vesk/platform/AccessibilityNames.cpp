@@ -24,7 +24,7 @@ QString role(const Accessibility::Element& e)
     switch (e.role) {
     case A::rolePushButton: return QStringLiteral("AXButton");
     case A::roleCheckBox: return QStringLiteral("AXCheckBox");
-    // A toggle that opens and closes a part of the window is a disclosure.
+    // A toggle that opens and closes a section of the window is a disclosure.
     case A::roleToggleButton:
         return e.has(A::stateExpandable) ? QStringLiteral("AXDisclosureTriangle") : QStringLiteral("AXCheckBox");
     case A::roleRadioButton: return QStringLiteral("AXRadioButton");
@@ -144,7 +144,7 @@ const QHash<QString, QString>& toolkitKeys()
 // "<Control><Shift>v" as Qt writes it ("Ctrl+Shift+V"); empty when it is no accelerator.
 QString fromToolkitForm(QString text)
 {
-    QStringList parts;
+    QStringList keys;
     while (text.startsWith(QLatin1Char('<'))) {
         const qsizetype end = text.indexOf(QLatin1Char('>'));
         if (end < 0) return {};
@@ -152,21 +152,21 @@ QString fromToolkitForm(QString text)
         text = text.mid(end + 1);
         if (modifier == QLatin1String("control") || modifier == QLatin1String("ctrl")
             || modifier == QLatin1String("primary"))
-            parts << QStringLiteral("Ctrl");
+            keys << QStringLiteral("Ctrl");
         else if (modifier == QLatin1String("shift"))
-            parts << QStringLiteral("Shift");
+            keys << QStringLiteral("Shift");
         else if (modifier == QLatin1String("alt") || modifier == QLatin1String("mod1"))
-            parts << QStringLiteral("Alt");
+            keys << QStringLiteral("Alt");
         else if (modifier == QLatin1String("super") || modifier == QLatin1String("meta")
                  || modifier == QLatin1String("mod4"))
-            parts << QStringLiteral("Meta");
+            keys << QStringLiteral("Meta");
         else
             return {};
     }
     if (text.isEmpty()) return {};
     const auto named = toolkitKeys().constFind(text.toLower());
-    parts << (named != toolkitKeys().constEnd() ? *named : text.size() == 1 ? text.toUpper() : text);
-    return parts.join(QLatin1Char('+'));
+    keys << (named != toolkitKeys().constEnd() ? *named : text.size() == 1 ? text.toUpper() : text);
+    return keys.join(QLatin1Char('+'));
 }
 
 }  // namespace
