@@ -1,5 +1,6 @@
 #pragma once
 #include <QFont>
+#include <QString>
 
 class QWidget;
 
@@ -15,4 +16,6 @@ QFont sized(QFont font, int pixels, QFont::Weight weight = QFont::Normal);
 QFont mono(int pixels);
 // Sets the font of `w` to its own at that size and weight.
 void size(QWidget* w, int pixels, QFont::Weight weight = QFont::Normal);
+// A window's header: the program's icon when it has one, its title and a line under it.
+QWidget* header(const QString& title, const QString& intro, QWidget* parent);
 }  // namespace SetupLook

@@ -60,30 +60,7 @@ WelcomeView::WelcomeView(WelcomeModel& model, QWidget* parent) : QWidget(parent)
     refresh();
 }
 
-QWidget* WelcomeView::header()
-{
-    auto* box = new QWidget(this);
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    const QIcon icon = QApplication::windowIcon();
-    if (!icon.isNull()) {
-        auto* picture = new QLabel(box);
-        picture->setPixmap(icon.pixmap(56, 56));
-        picture->setFixedSize(56, 56);
-        row->addWidget(picture);
-    }
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* title = new QLabel(WelcomeModel::heading(), box);
-    SetupLook::size(title, SetupLook::title2, QFont::DemiBold);
-    texts->addWidget(title);
-    auto* intro = new SecondaryLabel(WelcomeModel::intro(), box);
-    SetupLook::size(intro, SetupLook::body);
-    texts->addWidget(intro);
-    row->addLayout(texts, 1);
-    return box;
-}
+QWidget* WelcomeView::header() { return SetupLook::header(WelcomeModel::heading(), WelcomeModel::intro(), this); }
 
 CheckRow* WelcomeView::row(const QString& id) const
 {
