@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "MenuAccessible.h"
+
 namespace {
 
 struct Options {
@@ -182,6 +184,7 @@ private:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    installMenuAccessible();
     QApplication::setApplicationName(QStringLiteral("Claude"));
     QApplication::setApplicationDisplayName(QStringLiteral("Claude"));
     QCommandLineParser parser;

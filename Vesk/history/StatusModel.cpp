@@ -5,6 +5,8 @@
 #include "base/Time.h"
 #include "history/StatusReader.h"
 #include "platform/Accessibility.h"
+#include "platform/AccessibilityNames.h"
+#include "platform/AppRegistry.h"
 
 #include <QFuture>
 #include <QJsonArray>
@@ -23,6 +25,28 @@ constexpr int kAccessTimeoutMs = 500;
 constexpr int kMostElements = 2500;
 constexpr qreal kTopStrip = 70;   // points below the window's top edge
 constexpr qreal kLeftPane = 250;  // points right of the window's left edge
+
+// The session whose title the window shows in its top strip, right of the
+// sidebar, else the newest. The snapshot lists the elements breadth first from
+// the window: the title bar's text comes before the sidebar's rows.
+std::optional<StatusSession> frontOf(const QList<StatusSession>& sessions, const Accessibility::Snapshot& window)
+{
+    if (window.isEmpty()) return sessions.first();
+    QSet<QString> titles;
+    for (const auto& s : sessions) titles.insert(s.title);
+    const QPoint origin = AccessibilityNames::position(window.start()).value_or(QPoint(0, 0));
+    for (const Accessibility::Element& element : window.elements) {
+        if (AccessibilityNames::role(element) != QLatin1String("AXStaticText")) continue;
+        const auto value = AccessibilityNames::value(element);
+        if (!value || !titles.contains(*value)) continue;
+        const auto at = AccessibilityNames::position(element);
+        if (at && at->y() - origin.y() < kTopStrip && at->x() - origin.x() > kLeftPane) {
+            for (const auto& s : sessions)
+                if (s.title == *value) return s;
+        }
+    }
+    return sessions.first();
+}
 
 }  // namespace
 
@@ -79,45 +103,32 @@ void StatusModel::loadSessions(std::function<void()> then)
     });
 }
 
-std::optional<StatusSession> StatusModel::frontSession() const
+void StatusModel::frontSession(std::function<void(std::optional<StatusSession>)> then) const
 {
-    return frontIn(m_sessions, Accessibility::shared());
+    std::optional<qint64> pid;
+    if (const auto app = AppRegistry::shared().find(kClaudeApp)) pid = app->pid;
+    frontIn(m_sessions, pid, Accessibility::shared(), std::move(then));
 }
 
-std::optional<StatusSession> StatusModel::frontIn(const QList<StatusSession>& sessions, Accessibility& access)
+void StatusModel::frontIn(const QList<StatusSession>& sessions, std::optional<qint64> claudePid, Accessibility& access,
+                          std::function<void(std::optional<StatusSession>)> then)
 {
-    const auto newest = [&]() -> std::optional<StatusSession> {
-        if (sessions.isEmpty()) return std::nullopt;
-        return sessions.first();
-    };
-    if (sessions.isEmpty()) return std::nullopt;
-    const auto window = access.frontWindow(kClaudeApp, kAccessTimeoutMs);
-    if (!window) return newest();
-
-    QSet<QString> titles;
-    for (const auto& s : sessions) titles.insert(s.title);
-    const QPointF origin = access.position(*window).value_or(QPointF(0, 0));
-
-    // Breadth first from the window: the title bar's text comes before the sidebar's rows.
-    QQueue<Accessibility::Element> queue;
-    queue.enqueue(*window);
-    int looked = 0;
-    while (!queue.isEmpty() && looked < kMostElements) {
-        const Accessibility::Element element = queue.dequeue();
-        ++looked;
-        if (access.role(element) == Accessibility::Role::staticText) {
-            const auto value = access.value(element);
-            if (value && titles.contains(*value)) {
-                const auto at = access.position(element);
-                if (at && at->y() - origin.y() < kTopStrip && at->x() - origin.x() > kLeftPane) {
-                    for (const auto& s : sessions)
-                        if (s.title == *value) return s;
-                }
-            }
-        }
-        for (const auto& child : access.children(element)) queue.enqueue(child);
+    if (sessions.isEmpty()) {
+        then(std::nullopt);
+        return;
     }
-    return newest();
+    if (!claudePid) {
+        then(sessions.first());
+        return;
+    }
+    Accessibility::Limits limits;
+    limits.elements = kMostElements;
+    limits.timeoutMs = kAccessTimeoutMs;
+    limits.fields = Accessibility::fieldText | Accessibility::fieldFrame;
+    access.read(*claudePid, Accessibility::Start::activeWindow, limits,
+                [sessions, then = std::move(then)](const Accessibility::Snapshot& window) {
+                    then(frontOf(sessions, window));
+                });
 }
 
 void StatusModel::watch(const StatusSession& session)

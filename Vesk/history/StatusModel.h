@@ -28,8 +28,9 @@ public:
     // archived nor by Claude, newest first; then `then` on the main thread, also
     // when nothing could be loaded (the list is then left as it was).
     void loadSessions(std::function<void()> then);
-    // The session shown in the Claude app's front window, else the newest, else none.
-    std::optional<StatusSession> frontSession() const;
+    // The session shown in the Claude app's front window, else the newest, else
+    // none: to `then` on the main thread, once the window has been read.
+    void frontSession(std::function<void(std::optional<StatusSession>)> then) const;
     // Follows `session` from now on: a new reader, its first read on a worker,
     // then a read each second on the main thread.
     void watch(const StatusSession& session);
@@ -44,8 +45,10 @@ public:
 
     // The engine's "history" answer made into the offered sessions, in order.
     static QList<StatusSession> sessionsFrom(const QByteArray& engineOutput);
-    // The walk behind frontSession(), over any accessibility service.
-    static std::optional<StatusSession> frontIn(const QList<StatusSession>& sessions, Accessibility& access);
+    // The read behind frontSession(), of the app with process id `claudePid`
+    // (none: not running), over any accessibility service.
+    static void frontIn(const QList<StatusSession>& sessions, std::optional<qint64> claudePid, Accessibility& access,
+                        std::function<void(std::optional<StatusSession>)> then);
 
     static constexpr int kShownSteps = 12;
     static constexpr int kStaleSeconds = 300;

@@ -23,4 +23,7 @@ public:
     virtual std::optional<QByteArray> program(qint64 pid) = 0;
     // Its command line, program first, when it can be read.
     virtual std::optional<QList<QByteArray>> arguments(qint64 pid) = 0;
+    // Asks the process to end (SIGTERM) without waiting for it; false when the
+    // request could not be sent.
+    virtual bool terminate(qint64 pid) = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "app/AppName.h"
 #include "shell/MenuContentView.h"
+#include "setup/view/SetupChecklist.h"
 #include "shell/NotBuilt.h"
 #include "hub/view/AgentWindows.h"
 #include "settings/Site.h"
@@ -133,7 +134,7 @@ Actions live(QWidget* window)
     QPointer<QWidget> owner(window);
     Actions a;
     a.openSettings = &SettingsWindow::open;
-    a.openSetupChecklist = &NotBuilt::openSetupChecklist;
+    a.openSetupChecklist = &SetupChecklist::show;
     a.newChat = &TeamChat::newChat;
     a.newMission = &AgentWindows::newMission;
     a.showHub = &AgentWindows::show;

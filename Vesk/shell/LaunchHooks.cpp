@@ -12,19 +12,23 @@
 #include "history/view/HistoryWindow.h"
 #include "usage/view/UsageWindow.h"
 #include "settings/view/SettingsWindow.h"
+#include "setup/MoveToApplications.h"
+#include "setup/OtherBuild.h"
+#include "setup/Setup.h"
 #include "setup/view/MirelSetup.h"
+#include "setup/view/Welcome.h"
 #include "shell/MissionFlag.h"
 #include "teamchat/view/TeamChatWindow.h"
 
 LaunchHooks LaunchHooks::entries()
 {
     LaunchHooks h;
-    h.setupCheck = NotBuilt::setupCheck;
-    h.moveToApplicationsCheck = NotBuilt::moveToApplicationsCheck;
-    h.otherBuildCheck = NotBuilt::otherBuildCheck;
+    h.setupCheck = Setup::check;
+    h.moveToApplicationsCheck = MoveToApplications::check;
+    h.otherBuildCheck = OtherBuild::check;
     h.warnAboutTromble = Flavor::warnAboutTromble;
     h.startPermissions = [] { Permissions::shared(); };
-    h.welcomeOffer = NotBuilt::welcomeOffer;
+    h.welcomeOffer = Welcome::offer;
     h.registerLinks = [] {};
     h.adoptPeople = [] { People::shared().adoptInSteps(); };
     h.endVacations = [] { AgentStore::shared().endVacations(); };

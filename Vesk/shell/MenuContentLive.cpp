@@ -13,6 +13,7 @@
 #include "platform/Defaults.h"
 #include "platform/PermissionProbe.h"
 #include "platform/SettingKey.h"
+#include "setup/view/Welcome.h"
 #include "shell/NotBuilt.h"
 #include "voice/VoiceAgent.h"
 #include "usage/view/UsageWindow.h"
@@ -117,7 +118,7 @@ Actions live()
         Log::line(QStringLiteral("pictures: numbering starts over"));
     };
     a.allowAccessibility = [] { Permissions::shared().fix(Permissions::Which::accessibility); };
-    a.openPermissions = &NotBuilt::openWelcome;
+    a.openPermissions = &Welcome::open;
     a.quit = [] { QCoreApplication::quit(); };
     return a;
 }

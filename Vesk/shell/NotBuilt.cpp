@@ -31,10 +31,6 @@ void createStatusServer() { notBuilt(QStringLiteral("status server")); }
 
 void startGuideWatcher() { notBuilt(QStringLiteral("guide watcher")); }
 
-void setupCheck(bool) { notBuilt(QStringLiteral("setup check")); }
-void welcomeOffer() { notBuilt(QStringLiteral("welcome")); }
-void moveToApplicationsCheck() { notBuilt(QStringLiteral("move to applications")); }
-void otherBuildCheck() { notBuilt(QStringLiteral("other build check")); }
 void startRelay() { notBuilt(QStringLiteral("relay")); }
 void startICloudPair() { notBuilt(QStringLiteral("icloud pairing")); }
 
@@ -74,8 +70,6 @@ QString keysLabel()
 bool monitorsInstalled() { notBuiltOnce(QStringLiteral("screenshot keys")); return false; }
 std::optional<QDateTime> keysSeenAt() { notBuiltOnce(QStringLiteral("screenshot keys")); return std::nullopt; }
 void installKeyMonitors() { notBuilt(QStringLiteral("screenshot keys")); }
-void openSetupChecklist() { notBuilt(QStringLiteral("setup checklist")); }
-void openWelcome() { notBuilt(QStringLiteral("welcome window")); }
 
 QList<RenderScene> scenes()
 {
@@ -84,11 +78,8 @@ QList<RenderScene> scenes()
         {QStringLiteral("pair"), M::exact, {520, 600}, 2, {}},                   // phone pairing with a fresh code
         {QStringLiteral("pin"), M::exact, {1260, 240}, 2, {}},                   // dock placement sketches
         {QStringLiteral("dock"), M::exact, {260, 900}, 2, {}},                   // the dock after a store refresh
-        {QStringLiteral("setup"), M::exact, {580, 760}, 2, {}},                  // setup checklist, signed in
-        {QStringLiteral("setup-fresh"), M::exact, {580, 760}, 2, {}},            // setup checklist, new computer
         {QStringLiteral("commands"), M::exact, {760, 620}, 4, {}},               // commands window, filled by the engine
         {QStringLiteral("dock-icon"), M::exact, {640, 190}, 2, {}},              // dock icon in its states
-        {QStringLiteral("welcome"), M::anything, {600, 560}, 2, {}},             // permissions welcome window
     };
 }
 

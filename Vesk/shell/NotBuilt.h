@@ -25,10 +25,6 @@ void createStatusServer();
 void startGuideWatcher();     // tracks the last front application other than ours
 
 // The start-up schedule.
-void setupCheck(bool force);
-void welcomeOffer();
-void moveToApplicationsCheck();
-void otherBuildCheck();
 void startRelay();
 void startICloudPair();
 
@@ -76,12 +72,9 @@ QString keysLabel();
 bool monitorsInstalled();
 std::optional<QDateTime> keysSeenAt();
 void installKeyMonitors();
-// Setup and welcome windows.
-void openSetupChecklist();
-void openWelcome();
 
 // The render mode's scenes of views not built yet: each logs "<title>: not built
-// in" and writes nothing. The last, "welcome", takes any name.
+// in" and writes nothing.
 QList<RenderScene> scenes();
 
 }  // namespace NotBuilt

@@ -50,7 +50,7 @@ RenderScene::Drawn screenshots(const QString&)
 }  // namespace
 
 // Every scene: the shell's own, then each area's, then the rows of views not
-// built yet, whose last row takes any name. A name is tried in this order.
+// built yet, then the welcome window, which takes any name. A name is tried in this order.
 const QList<RenderScene>& table()
 {
     using M = RenderScene::Match;
@@ -66,6 +66,7 @@ const QList<RenderScene>& table()
         all << SheetScenes::scenes();
         all << SetupScenes::scenes();
         all << NotBuilt::scenes();
+        all << SetupScenes::anyOther();
         return all;
     }();
     return rows;

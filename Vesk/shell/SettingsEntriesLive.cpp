@@ -6,6 +6,7 @@
 #include "settings/MacAccess.h"
 #include "settings/SettingsEntries.h"
 #include "settings/view/SettingsPanes.h"
+#include "setup/view/Welcome.h"
 #include "shell/NotBuilt.h"
 #include "teamchat/TeamChat.h"
 
@@ -29,7 +30,7 @@ void install()
     e.keysSeenAt = NotBuilt::keysSeenAt;
     e.installKeyMonitors = NotBuilt::installKeyMonitors;
     e.openLenses = NotBuilt::openLenses;
-    e.openWelcome = NotBuilt::openWelcome;
+    e.openWelcome = Welcome::open;
     e.openPairing = NotBuilt::openPairing;
     e.refreshAccess = [] { MacAccess::shared().refresh(); };
     // The lens sets come with the lens store.

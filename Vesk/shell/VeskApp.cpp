@@ -12,6 +12,8 @@
 #include "platform/InstanceChannel.h"
 #include "platform/SchemeHandler.h"
 #include "settings/Location.h"
+#include "setup/Setup.h"
+#include "setup/view/SetupChecklist.h"
 #include "shell/DeveloperModes.h"
 #include "shell/NotBuilt.h"
 #include "shell/SettingsEntriesLive.h"
@@ -84,6 +86,7 @@ std::optional<int> VeskApp::start()
     Navigation::install(std::make_unique<ShellNavigation>());
     SettingsEntriesLive::install();
     if (const auto status = DeveloperModes::run(m_arguments)) return status;
+    Setup::installGate(SetupChecklist::show);
     if (Flavor::current() == Flavor::ostrilla) ThinScrollers::install();
     NotBuilt::startGuideWatcher();
     launchFlags();

@@ -3,6 +3,7 @@
 #include "history/StatusTranscript.h"
 #include "support/EngineRoot.h"
 #include "support/FakeAccessibility.h"
+#include "support/FakeAppRegistry.h"
 #include "support/FakeClock.h"
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"
@@ -29,6 +30,25 @@ QString transcript(const QString& name)
 }
 
 StatusSession session(const QString& name) { return {name, name, transcript(name), {}}; }
+
+// The front session as the model answers it, once the answer is back.
+std::optional<StatusSession> frontOf(const StatusModel& model)
+{
+    FakeAppRegistry apps;
+    FakeAccessibility access;
+    std::optional<std::optional<StatusSession>> got;
+    model.frontSession([&](const std::optional<StatusSession>& front) { got = front; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 20000));
+    return got.value_or(std::nullopt);
+}
+
+std::optional<StatusSession> frontIn(const QList<StatusSession>& sessions, qint64 pid, Accessibility& access)
+{
+    std::optional<std::optional<StatusSession>> got;
+    StatusModel::frontIn(sessions, pid, access, [&](const std::optional<StatusSession>& front) { got = front; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 20000));
+    return got.value_or(std::nullopt);
+}
 
 QStringList sessionIds(const QList<StatusSession>& sessions)
 {
@@ -102,7 +122,7 @@ TEST(StatusModel, OffersSessionsInTheAppNewestFirst)
     };
     EXPECT_EQ(model.sessions(), expected);
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(model.frontSession(), expected.first());  // no window to read: the newest
+    EXPECT_EQ(frontOf(model), expected.first());  // no window to read: the newest
 }
 
 TEST(StatusModel, AnswersThatOfferNothing)
@@ -127,7 +147,7 @@ TEST(StatusModel, AnswersThatOfferNothing)
         engine.script("history", QJsonObject{{"stdout", c.stdout_}});
         load(model);
         EXPECT_TRUE(model.sessions().isEmpty());
-        EXPECT_FALSE(model.frontSession().has_value());
+        EXPECT_FALSE(frontOf(model).has_value());
     }
 }
 
@@ -291,11 +311,10 @@ TEST(StatusModel, FrontSessionIsTheTitleInTheWindowsTopStrip)
         {"twin-older", "Refactor", "/t/to.jsonl", "1"},
         {"left", "Sidebar only", "/t/l.jsonl", "0"},
     };
-    using Role = Accessibility::Role;
     struct Text {
         QString value;
-        QPointF at;  // relative to the window
-        Role role = Role::staticText;
+        QPoint at;  // relative to the window
+        int role = Accessibility::roleLabel;
     };
     struct Case {
         const char* name;
@@ -308,49 +327,57 @@ TEST(StatusModel, FrontSessionIsTheTitleInTheWindowsTopStrip)
         {"title in the top strip", true, {{"Refactor", {300, 20}}}, "twin-newer"},
         {"title left of the strip", true, {{"Sidebar only", {250, 20}}}, "new"},
         {"title too far down", true, {{"Sidebar only", {400, 70}}}, "new"},
-        {"just inside", true, {{"Sidebar only", {250.5, 69.5}}}, "left"},
-        {"not static text", true, {{"Sidebar only", {400, 10}, Role::other}}, "new"},
+        {"just inside", true, {{"Sidebar only", {251, 69}}}, "left"},
+        {"not static text", true, {{"Sidebar only", {400, 10}, Accessibility::rolePushButton}}, "new"},
         {"not a session title", true, {{"Something else", {400, 10}}}, "new"},
         {"sidebar first, strip later", true, {{"Refactor", {10, 300}}, {"Sidebar only", {400, 10}}}, "left"},
     };
+    constexpr qint64 claude = 4242;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeAccessibility access;
-        const QPointF origin(1000, 500);
+        const QString app = access.addApp(claude);
+        const QPoint origin(1000, 500);
         if (c.window) {
-            const QString window = access.add({}, {Role::window, std::nullopt, origin, {}});
+            const QString window = access.add(app, {.role = Accessibility::roleFrame,
+                                                    .states = Accessibility::bit(Accessibility::stateActive),
+                                                    .frame = QRect(origin, QSize(900, 700))});
             // Texts sit two levels down, as a real window nests them.
             const QString group = access.add(window, {});
-            for (const auto& t : c.texts) access.add(group, {t.role, t.value, origin + t.at, {}});
-            access.showWindow("com.anthropic.claudefordesktop", window);
+            for (const auto& t : c.texts)
+                access.add(group, {.role = t.role, .name = t.value, .text = t.value, .frame = QRect(origin + t.at, QSize(80, 16))});
         }
-        const auto front = StatusModel::frontIn(sessions, access);
+        const auto front = frontIn(sessions, claude, access);
         ASSERT_TRUE(front.has_value());
         EXPECT_EQ(front->id, c.expected);
-        EXPECT_EQ(access.asked, QStringList{"com.anthropic.claudefordesktop"});
-        EXPECT_EQ(access.lastTimeoutMs, 500);
+        EXPECT_EQ(access.asked(), QList<qint64>{claude});
+        EXPECT_EQ(access.lastTimeoutMs(), 500);
     }
 }
 
 TEST(StatusModel, FrontSessionWalkBreadthFirstAndStopsAfter2500Elements)
 {
-    using Role = Accessibility::Role;
     const QList<StatusSession> sessions{{"new", "Newest", "/n", "2"}, {"shown", "Shown", "/s", "1"}};
-    // A window position that is missing counts as 0, 0.
+    const auto text = [](const QString& value) {
+        return FakeAccessibility::Node{.role = Accessibility::roleLabel, .text = value, .frame = QRect(400, 10, 80, 16)};
+    };
+    // A window without a frame counts as at 0, 0.
     for (const int filler : {2499, 2500}) {
         SCOPED_TRACE(filler);
         FakeAccessibility access;
-        const QString window = access.add({}, {Role::window, std::nullopt, std::nullopt, {}});
+        const QString app = access.addApp(7);
+        const QString window = access.add(app, {.role = Accessibility::roleFrame});
         // A deep chain first in the tree: breadth first still reaches the wide level before it ends.
         const QString deep = access.add(window, {});
-        access.add(deep, {Role::staticText, QStringLiteral("Newest"), QPointF(400, 10), {}});
-        for (int i = 0; i < filler - 2; ++i) access.add(window, {Role::other, QStringLiteral("x"), QPointF(0, 0), {}});
+        access.add(deep, text("Newest"));
+        for (int i = 0; i < filler - 2; ++i)
+            access.add(window, {.role = Accessibility::rolePushButton, .text = QStringLiteral("x"), .frame = QRect(0, 0, 1, 1)});
         // The window, then its children: the title is element filler + 1, the deep text after it.
-        access.add(window, {Role::staticText, QStringLiteral("Shown"), QPointF(400, 10), {}});
-        access.showWindow("com.anthropic.claudefordesktop", window);
-        const auto front = StatusModel::frontIn(sessions, access);
+        access.add(window, text("Shown"));
+        const int before = access.looked();
+        const auto front = frontIn(sessions, 7, access);
         ASSERT_TRUE(front.has_value());
         EXPECT_EQ(front->id, filler == 2499 ? QStringLiteral("shown") : QStringLiteral("new"));
-        EXPECT_LE(access.looked, 2500);
+        EXPECT_LE(access.looked() - before, 2500 + 1);  // the walk, and the window picked first
     }
 }

@@ -104,6 +104,7 @@ TEST(TrayHost, QuittingAtOnceBesideATrayHostEndsCleanly)
 
 TEST(TrayHost, TheHubBesideATrayHostIsPaintedOnTheServer)
 {
+    TestHome::pastFirstRun();  // no start-up alert or wizard over the window read back
     TrayDesktop desktop;
     ASSERT_NO_FATAL_FAILURE(desktop.start());
     QProcess app;

@@ -8,6 +8,10 @@
 #include "settings/SettingsEntries.h"
 #include "support/FakeCalendarAccess.h"
 #include "support/FakeMailAccess.h"
+#include "support/FakePermissionProbe.h"
+#include "setup/view/SetupChecklist.h"
+#include "setup/view/Welcome.h"
+#include "shell/AppMenus.h"
 #include "support/TestHome.h"
 
 #include <QWidget>
@@ -59,4 +63,21 @@ TEST(SettingsEntriesLive, PairingSaysItIsNotBuiltAndTheAccessRefreshReadsThePerm
     e.refreshAccess();
     EXPECT_EQ(MacAccess::shared().calendar(), CalendarAccess::Status::fullAccess);
     EXPECT_EQ(MacAccess::shared().mailNote(), "Allowed");
+}
+
+// "Permissions…" opens the welcome window; the menus' "Setup Checklist…" the checklist.
+TEST(SettingsEntriesLive, PermissionsAndTheSetupChecklistOpenTheirWindows)
+{
+    FakePermissionProbe probe;
+    SettingsEntriesLive::install();
+    SettingsEntries::shared().openWelcome();
+    ASSERT_TRUE(Welcome::window());
+    EXPECT_TRUE(Welcome::window()->isVisible());
+    EXPECT_EQ(Welcome::window()->windowTitle(), "Welcome");
+    AppMenus::live(nullptr).openSetupChecklist();
+    ASSERT_TRUE(SetupChecklist::window());
+    EXPECT_TRUE(SetupChecklist::window()->isVisible());
+    EXPECT_EQ(SetupChecklist::window()->windowTitle(), "Setup");
+    Welcome::resetForTesting();
+    SetupChecklist::resetForTesting();
 }

@@ -2,6 +2,7 @@
 #include "platform/Processes.h"
 
 #include <QHash>
+#include <QList>
 #include <QMutex>
 
 // Stands in for the machine's processes for the life of the object: only the
@@ -48,6 +49,15 @@ public:
         QMutexLocker locker(&m_lock);
         return m_processes.value(pid).arguments;
     }
+
+    // Records the request; the process lives on until the test ends it.
+    bool terminate(qint64 pid) override
+    {
+        QMutexLocker locker(&m_lock);
+        terminated << pid;
+        return m_processes.contains(pid);
+    }
+    QList<qint64> terminated;
 
 private:
     QMutex m_lock;

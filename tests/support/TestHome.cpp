@@ -6,6 +6,8 @@
 #include "app/Flavor.h"
 #include "base/Log.h"
 #include "base/Owner.h"
+#include "base/Files.h"
+#include "platform/Defaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,6 +81,16 @@ void resetProcessState()
     Owner::current().clear();
     Instances::clearCache();
     AppInfo::setForTesting(std::nullopt);
+}
+
+void pastFirstRun()
+{
+    const QString bin = path() + QStringLiteral("/.local/bin");
+    QDir().mkpath(bin);
+    Files::writeAtomic(bin + QStringLiteral("/claude"),
+                       "#!/bin/sh\necho '{\"loggedIn\":true,\"authMethod\":\"claude.ai\",\"subscriptionType\":\"pro\"}'\n", 0755);
+    Files::writeAtomic(bin + QStringLiteral("/uv"), "#!/bin/sh\nexit 0\n", 0755);
+    Defaults::shared().setBool(QStringLiteral("mirel.offered"), true);
 }
 
 }  // namespace TestHome

@@ -12,6 +12,11 @@ QString dataFolder();       // ~/.vesk
 QString logPath();          // VESK_LOG
 QString readLog();          // the log file's text so far
 
+// A home past the first run, for tests that start the whole program and read its
+// windows: a signed-in `claude` and `uv` in ~/.local/bin (so no needs alert comes
+// up at start), and the persona setup already offered (so its window does not).
+void pastFirstRun();
+
 // Forgets every once-computed value that depends on the environment or the
 // settings (edition, log path, running instances) and destroys the long-lived
 // objects made so far (settings store, policy, store, models), newest first.

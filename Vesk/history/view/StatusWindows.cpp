@@ -104,10 +104,11 @@ QWidget* newSticky()
     QPointer<Panel> guard(panel);
     panel->model->loadSessions([guard] {
         if (!guard) return;
-        const auto front = guard->model->frontSession();
-        if (!front) return;  // the panel says no session was found
-        guard->model->watch(*front);
-        guard->setWindowTitle(kTitle + QStringLiteral(" \u00b7 ") + front->title);
+        guard->model->frontSession([guard](const std::optional<StatusSession>& front) {
+            if (!guard || !front) return;  // the panel says no session was found
+            guard->model->watch(*front);
+            guard->setWindowTitle(kTitle + QStringLiteral(" \u00b7 ") + front->title);
+        });
     });
     Log::line(QStringLiteral("live status: opened (%1 open)").arg(openCount()));
     return panel;

@@ -80,6 +80,12 @@ public:
         if (text->endsWith('\0')) text->chop(1);
         return text->split('\0');
     }
+
+    bool terminate(qint64 pid) override
+    {
+        if (!fitsPid(pid)) return false;
+        return ::kill(pid_t(pid), SIGTERM) == 0;
+    }
 };
 
 }  // namespace

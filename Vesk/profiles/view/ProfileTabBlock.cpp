@@ -104,6 +104,25 @@ private:
     Symbol m_symbol;
 };
 
+// A column of rows, edge to edge, in a widget of its own.
+QVBoxLayout* rowColumn(QWidget* list)
+{
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
+// Reports and links: a 13-pixel title at the top of a wider row.
+ProfileRow::Look topRowLook()
+{
+    ProfileRow::Look look;
+    look.titleSize = 13;
+    look.alignTop = true;
+    look.spacing = 10;
+    return look;
+}
+
 }  // namespace
 
 ProfileTabBlock::ProfileTabBlock(const ChatID& chat, const TeamWho& who, const QList<TeamLine>& lines,
@@ -154,9 +173,7 @@ QWidget* ProfileTabBlock::members(const ChatID& chat, const TeamWho& who, AgentS
                                   People& people)
 {
     auto* list = new QWidget(this);
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = rowColumn(list);
     for (const ProfileLists::MemberRow& m : ProfileLists::members(chat, who, store, people)) {
         QWidget* badge = m.badge ? ProfileRow::badge(*m.badge, nullptr) : nullptr;
         auto* row = new ProfileRow(new TeamAvatarView(m.avatar, 36), m.name, m.detail, badge, {}, list);
@@ -172,14 +189,9 @@ QWidget* ProfileTabBlock::reports(const QList<TeamLine>& lines, TeamChatState& s
     const QList<ProfileLists::ReportRow> rows = ProfileLists::reports(lines);
     if (rows.isEmpty()) return empty(QStringLiteral("No reports yet."));
     auto* list = new QWidget(this);
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    ProfileRow::Look look;
-    look.titleSize = 13;
+    QVBoxLayout* column = rowColumn(list);
+    ProfileRow::Look look = topRowLook();
     look.titleLines = 2;
-    look.alignTop = true;
-    look.spacing = 10;
     for (const ProfileLists::ReportRow& r : rows) {
         auto* row = new ProfileRow(new SymbolMark(r.symbol, nullptr), r.preview, r.date.value_or(QString()), nullptr,
                                    look, list);
@@ -194,15 +206,10 @@ QWidget* ProfileTabBlock::links(const QList<TeamLine>& lines)
     const QList<ProfileLists::LinkRow> rows = ProfileLists::links(lines);
     if (rows.isEmpty()) return empty(QStringLiteral("No links yet."));
     auto* list = new QWidget(this);
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    ProfileRow::Look look;
-    look.titleSize = 13;
+    QVBoxLayout* column = rowColumn(list);
+    ProfileRow::Look look = topRowLook();
     look.detailAccent = true;
     look.detailElide = Qt::ElideMiddle;
-    look.alignTop = true;
-    look.spacing = 10;
     for (const ProfileLists::LinkRow& l : rows) {
         QWidget* time = l.time ? ProfileRow::caption(*l.time, nullptr) : nullptr;
         auto* row = new ProfileRow(new LetterTile(l.letter, nullptr), l.title, l.full, time, look, list);

@@ -3,8 +3,11 @@
 
 #include <QList>
 
-// The render mode's picture of the persona setup wizard ("mirel") on a new
-// model and the Telegram bridge as it stands.
+// The render mode's pictures of the setup windows: the persona setup wizard
+// ("mirel"), the setup checklist signed in ("setup") and on a new computer
+// ("setup-fresh"), and the permissions welcome window, which takes any name
+// no other row takes and so goes last in the table.
 namespace SetupScenes {
 QList<RenderScene> scenes();
+RenderScene anyOther();
 }  // namespace SetupScenes

@@ -23,6 +23,7 @@ TEST(UsageLaunch, TheUsageFlagOpensTheWindowAndAsksTheEngine)
 {
     Xvfb server;
     if (!server.start()) GTEST_SKIP() << "no Xvfb";
+    TestHome::pastFirstRun();  // no start-up alert or wizard over the window read back
     EngineRoot engine;
     const QDateTime now = QDateTime::currentDateTime();
     engine.script("usage", QJsonObject{{"stdout", UsageFixtures::text(UsageScene::usage(now))}});
