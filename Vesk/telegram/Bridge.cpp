@@ -10,6 +10,7 @@
 #include "base/Log.h"
 #include "base/Time.h"
 #include "platform/Defaults.h"
+#include "platform/KeepAwake.h"
 #include "telegram/Telegram.h"
 
 #include <QDir>
@@ -77,6 +78,10 @@ Bridge::Bridge(QObject* parent) : QObject(parent), m_schedule(realTimer)
     });
     connect(&Mirel::Notifier::shared(), &Mirel::Notifier::renamed, this, &Bridge::renamed);
     connect(&Mirel::Notifier::shared(), &Mirel::Notifier::toolsChanged, this, &Bridge::toolsChanged);
+    Defaults::shared().watch(keepAwakeKey, this, [this](bool on) {
+        m_keepAwake = on;
+        updateAwake();
+    });
     connect(&Features::shared(), &Features::changedNote, this, [this] {
         if (!Features::on(Feature::telegram)) stop();
         else if (m_enabled) start();
@@ -86,6 +91,7 @@ Bridge::Bridge(QObject* parent) : QObject(parent), m_schedule(realTimer)
 Bridge::~Bridge()
 {
     m_closing = true;
+    if (m_awake) KeepAwake::shared().release(m_awake);
     if (m_poller) releasePoller();
     delete m_poller;
     // Calls still out end now, while their flows can still see the bridge go; the
@@ -220,6 +226,7 @@ void Bridge::start()
     poll(QPointer<QObject>(m_poller));
     watch();
     startUpCalls();
+    updateAwake();
     Log::line(QStringLiteral("telegram: polling (pid %1, %2)").arg(::getpid()).arg(qint64(qintptr(this) % 10000)));
 }
 
@@ -230,7 +237,22 @@ void Bridge::stop()
     releasePoller();
     m_watchdog.reset();
     setStatus(QStringLiteral("Off"));
+    updateAwake();
     Log::line(QStringLiteral("telegram: stopped"));
+}
+
+void Bridge::updateAwake()
+{
+    if (m_poller && m_keepAwake) {
+        if (m_awake) return;
+        m_awake = KeepAwake::shared().hold(Mirel::name() + QStringLiteral(" is on: answering your phone"));
+        Log::line(QStringLiteral("telegram: keeping the Mac awake"));
+        return;
+    }
+    if (!m_awake) return;
+    KeepAwake::shared().release(m_awake);
+    m_awake = 0;
+    Log::line(QStringLiteral("telegram: the Mac may sleep"));
 }
 
 void Bridge::restartPoller()

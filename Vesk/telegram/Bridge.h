@@ -54,6 +54,9 @@ public:
     bool enabled() const { return m_enabled; }
     void setEnabled(bool on);
     bool keepAwake() const { return m_keepAwake; }
+    // Holds the computer awake while polling with the switch on, else lets it sleep.
+    void updateAwake();
+    bool awake() const { return m_awake != 0; }
 
     // State.
     QString status() const { return m_status; }
@@ -143,6 +146,7 @@ private:
     bool m_briefs = true;
     bool m_drafts = true;
     bool m_keepAwake = true;
+    quint32 m_awake = 0;  // the hold on sleep, 0 when none
     QString m_status = QStringLiteral("Off");
     std::optional<QString> m_ownerName;
     std::optional<QString> m_botName;

@@ -3,6 +3,7 @@
 #include "base/Owner.h"
 #include "support/ClockTimers.h"
 #include "support/FakeClock.h"
+#include "support/FakeKeepAwake.h"
 #include "support/LoopbackHttp.h"
 #include "support/ScopedEnv.h"
 #include "telegram/Bridge.h"
@@ -65,6 +66,7 @@ public:
     }
 
     Owner owner;
+    FakeKeepAwake keepAwake;
     LoopbackHttp peer;
     ScopedEnv api{"VESK_TELEGRAM_API", peer.base().toUtf8()};
     FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(9, 0))};

@@ -1,11 +1,13 @@
 // The Bot API client and the long-polling loop against a fake Bot API on 127.0.0.1.
 #include "BotPeer.h"
 
+#include "app/Mirel.h"
 #include "platform/Defaults.h"
 #include "support/LogLines.h"
 #include "telegram/Telegram.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -46,8 +48,9 @@ TEST(TelegramPolling, StartCallsGetMeSetsTheCommandsAndPolls)
     EXPECT_EQ(polls[0].body, firstPoll);
     EXPECT_EQ(bot.bridge().botName(), std::optional<QString>("vesk_bot"));
     const QStringList log = TestHome::logLines("telegram: ");
-    ASSERT_EQ(log.size(), 1);
-    EXPECT_TRUE(log[0].startsWith(QStringLiteral("telegram: polling (pid %1, ").arg(::getpid()))) << log[0].toStdString();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[0], "telegram: keeping the Mac awake");
+    EXPECT_TRUE(log[1].startsWith(QStringLiteral("telegram: polling (pid %1, ").arg(::getpid()))) << log[1].toStdString();
 }
 
 TEST(TelegramPolling, OffsetOnlyRisesAndAnEmptyBatchPollsAgainAtOnce)
@@ -144,6 +147,38 @@ TEST(TelegramPolling, StopEndsThePollAndLogs)
     EXPECT_EQ(TestHome::logLines("telegram: stopped"), QStringList{"telegram: stopped"});
     bot.timers.advance(600 * 1000);
     EXPECT_FALSE(bot.peer.waitForRequests(4, 200));
+}
+
+TEST(TelegramPolling, TheComputerIsKeptAwakeWhilePollingWithTheSwitchOn)
+{
+    BotPeer bot;
+    Defaults::shared().set(Telegram::onKey, false);
+    Defaults::shared().set(Telegram::keepAwakeKey, true);
+    Defaults::shared().set(Mirel::nameKey, QStringLiteral("Ada"));
+    BotPeer::writeSettings(R"({"token":"1:a","owner":1,"chat":1})");
+    bot.peer.answer("/bot1:a/getMe", BotPeer::ok(QJsonObject()));
+    bot.peer.answer("/bot1:a/setMyCommands", BotPeer::ok(true));
+    bot.bridge().start();
+    EXPECT_EQ(bot.keepAwake.reasons, QStringList{"Ada is on: answering your phone"});
+    EXPECT_EQ(bot.keepAwake.held.size(), 1);
+    // A restart of the poll keeps the one hold.
+    bot.bridge().restartPoller();
+    bot.bridge().updateAwake();
+    EXPECT_EQ(bot.keepAwake.reasons.size(), 1);
+    // The settings switch lets go and takes it again.
+    Defaults::shared().set(Telegram::keepAwakeKey, false);
+    EXPECT_TRUE(bot.keepAwake.held.isEmpty());
+    Defaults::shared().set(Telegram::keepAwakeKey, true);
+    EXPECT_EQ(bot.keepAwake.held.size(), 1);
+    bot.bridge().stop();
+    EXPECT_TRUE(bot.keepAwake.held.isEmpty());
+    EXPECT_EQ(TestHome::logLines("telegram: ").filter(QRegularExpression("keeping|the Mac")),
+              (QStringList{"telegram: keeping the Mac awake", "telegram: the Mac may sleep", "telegram: keeping the Mac awake",
+                           "telegram: the Mac may sleep"}));
+    // Off and stopped: the switch alone takes nothing.
+    Defaults::shared().set(Telegram::keepAwakeKey, false);
+    Defaults::shared().set(Telegram::keepAwakeKey, true);
+    EXPECT_EQ(bot.keepAwake.reasons.size(), 2);
 }
 
 TEST(TelegramSend, LongTextsGoInChunksWithTheKeyboardOnTheLast)
