@@ -2,6 +2,8 @@
 #include <QByteArray>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -13,14 +15,54 @@ class QNetworkAccessManager;
 namespace Http {
 
 struct Limits {
-    int timeoutMs = 60000;
+    int timeoutMs = 60000;  // without a byte moving
     qint64 maxBytes = 8 * 1024 * 1024;
 };
+
+// The owner's own manager, made on first use as its child. Nothing is cached on disk.
+QNetworkAccessManager* manager(QObject* owner);
 
 // POSTs `body` and answers the reply's body, or nothing on a transport failure,
 // a time-out, a body past the bound, or when `scope` (when given) goes meanwhile.
 // The HTTP status is not examined.
 QCoro::Task<std::optional<QByteArray>> post(QNetworkAccessManager* network, QNetworkRequest request, QByteArray body,
                                             Limits limits, QPointer<QObject> scope = nullptr);
+// The same for a GET.
+QCoro::Task<std::optional<QByteArray>> get(QNetworkAccessManager* network, QNetworkRequest request, Limits limits,
+                                           QPointer<QObject> scope = nullptr);
+
+// A GET streamed into a file as it arrives, so a large body never sits in memory.
+struct Saved {
+    bool ok = false;
+    std::optional<QString> writeError;  // the file could not be written
+    QString error;                      // why the transfer failed, when it did
+    qint64 bytes = 0;
+};
+QCoro::Task<Saved> download(QNetworkAccessManager* network, QNetworkRequest request, QString path, Limits limits,
+                            std::function<void(qint64 bytes)> progress = {}, QPointer<QObject> scope = nullptr);
+
+// The guard a flow checks after every co_await: its owner is still there and no
+// later flow of the same owner began meanwhile.
+class Flows {
+public:
+    class Ticket {
+    public:
+        explicit operator bool() const { return m_owner && *m_current == m_mine; }
+
+    private:
+        friend class Flows;
+        QPointer<QObject> m_owner;
+        std::shared_ptr<quint64> m_current;
+        quint64 m_mine = 0;
+    };
+
+    // Begins a flow of `owner`, superseding those begun before.
+    Ticket begin(QObject* owner);
+    // Every flow begun so far answers false from now on.
+    void cancel() { ++*m_current; }
+
+private:
+    std::shared_ptr<quint64> m_current = std::make_shared<quint64>(0);
+};
 
 }  // namespace Http

@@ -15,8 +15,7 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QJsonArray>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <limits>
 #include <QtConcurrent>
 
 namespace {
@@ -84,10 +83,7 @@ KokoroInstaller& KokoroInstaller::shared()
 }
 
 KokoroInstaller::KokoroInstaller(QObject* parent) : QObject(parent) {}
-KokoroInstaller::~KokoroInstaller()
-{
-    if (m_reply) m_reply->abort();
-}
+KokoroInstaller::~KokoroInstaller() = default;
 
 QList<KokoroInstaller::File> KokoroInstaller::files()
 {
@@ -188,58 +184,40 @@ void KokoroInstaller::next()
     });
 }
 
-void KokoroInstaller::download(const File& file)
+QCoro::Task<> KokoroInstaller::download(File file)
 {
     m_current = 0;
     const auto path = destination(file);
     if (!path) {
         finish(QStringLiteral("Couldn't save ") + file.local + QStringLiteral(": not a path in the Kokoro folder"));
-        return;
+        co_return;
     }
     // Streamed into a file beside the destination, so the model never sits in memory.
     QDir().mkpath(QFileInfo(*path).path());
-    m_part.setFileName(*path + QStringLiteral(".part"));
-    if (!m_part.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        finish(QStringLiteral("Couldn't save ") + file.local + QStringLiteral(": ") + m_part.errorString());
-        return;
-    }
-    if (!m_network) m_network = new QNetworkAccessManager(this);
+    const QString part = *path + QStringLiteral(".part");
     QNetworkRequest request(address(file));
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Vesk/") + QStringLiteral(VESK_VERSION));
-    m_reply = m_network->get(request);
-    connect(m_reply, &QNetworkReply::readyRead, this, [this] {
-        if (!m_reply) return;
-        m_part.write(m_reply->readAll());
-        m_current = m_part.size();
+    const Http::Flows::Ticket flow = m_flows.begin(this);
+    // A body longer than the table says is never the right file.
+    const Http::Limits limits{60000, file.size > 0 ? file.size : std::numeric_limits<qint64>::max()};
+    const Http::Saved saved = co_await Http::download(Http::manager(this), request, part, limits, [this](qint64 bytes) {
+        m_current = bytes;
         Q_EMIT changed();
-    });
-    connect(m_reply, &QNetworkReply::finished, this, [this, file] {
-        QNetworkReply* reply = m_reply;
-        m_reply = nullptr;
-        if (!reply) return;
-        reply->deleteLater();
-        m_part.write(reply->readAll());
-        m_part.close();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        // A server that closes early can still end the reply without an error; a short body is a cut download.
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        const bool cut = length.isValid() && m_part.size() < length.toLongLong();
-        if (reply->error() != QNetworkReply::NoError || (status != 0 && status != 200) || cut) {
-            const qint64 got = m_part.size();
-            m_part.remove();
-            const QString why = reply->error() != QNetworkReply::NoError ? reply->errorString()
-                                : cut ? QStringLiteral("the connection closed after %1 of %2 bytes").arg(got).arg(length.toLongLong())
-                                      : QStringLiteral("HTTP status ") + QString::number(status);
-            finish(QStringLiteral("The download stopped: ") + why);
-            return;
-        }
-        downloaded(file);
-    });
+    }, this);
+    if (!flow) co_return;
+    if (saved.writeError) {
+        finish(QStringLiteral("Couldn't save ") + file.local + QStringLiteral(": ") + *saved.writeError);
+        co_return;
+    }
+    if (!saved.ok) {
+        finish(QStringLiteral("The download stopped: ") + saved.error);
+        co_return;
+    }
+    downloaded(file, part);
 }
 
-void KokoroInstaller::downloaded(const File& file)
+void KokoroInstaller::downloaded(const File& file, const QString& part)
 {
-    const QString part = m_part.fileName();
     offThread<std::optional<QString>>(this, [part] { return sha256(part); }, [this, file, part](const std::optional<QString>& sha) {
         if (sha != file.sha) {
             // A wrong file is never kept, not even as a partial download.

@@ -1,13 +1,11 @@
 #pragma once
-#include <QFile>
+#include "base/Http.h"
+
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <optional>
-
-class QNetworkAccessManager;
-class QNetworkReply;
+#include <qcoro/qcorotask.h>
 
 // Downloads the Kokoro model and its voices into the Kokoro folder, checks each
 // file's size and SHA-256, then warms the speech script up once. Files already
@@ -51,8 +49,8 @@ Q_SIGNALS:
 
 private:
     void next();
-    void download(const File& file);
-    void downloaded(const File& file);
+    QCoro::Task<> download(File file);
+    void downloaded(const File& file, const QString& part);
     void prepare();
     void finish(const std::optional<QString>& problem);
 
@@ -63,7 +61,5 @@ private:
     qint64 m_done = 0;
     qint64 m_current = 0;
     std::optional<QString> m_failed;
-    QNetworkAccessManager* m_network = nullptr;
-    QPointer<QNetworkReply> m_reply;
-    QFile m_part;
+    Http::Flows m_flows;
 };

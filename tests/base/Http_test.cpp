@@ -4,7 +4,9 @@
 #include "support/LoopbackHttp.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -95,4 +97,109 @@ TEST(Http, ARequestEndsWithItsTimeLimitOrItsScope)
     delete scope;
     ASSERT_TRUE(settle(peer, dropped));
     EXPECT_EQ(dropped.body, std::nullopt);
+}
+
+namespace {
+
+struct Download {
+    bool done = false;
+    Http::Saved saved;
+    QList<qint64> progress;
+};
+
+QCoro::Task<> fetch(QNetworkAccessManager* network, QUrl url, QString path, Http::Limits limits, QPointer<QObject> scope,
+                    Download* out)
+{
+    out->saved = co_await Http::download(network, QNetworkRequest(url), path, limits,
+                                         [out](qint64 bytes) { out->progress << bytes; }, scope);
+    out->done = true;
+}
+
+}  // namespace
+
+TEST(HttpDownload, TheBodyIsStreamedIntoTheFileOrNoFileIsLeft)
+{
+    struct Case {
+        const char* name;
+        LoopbackHttp::Reply reply;
+        qint64 maxBytes;
+        bool ok;
+        QString error;  // how the error starts
+    };
+    const Case cases[] = {
+        {"whole", {200, QByteArray(200000, 'k')}, 1000000, true, ""},
+        {"cut", {200, QByteArray(500, 'k'), 100}, 1000000, false, "Connection closed"},
+        {"missing", {404, "no"}, 1000000, false, "HTTP status 404"},
+        {"too long", {200, QByteArray(200000, 'k')}, 1000, false, "more than 1000 bytes"},
+    };
+    for (const Case& c : cases) {
+        LoopbackHttp peer;
+        QNetworkAccessManager network;
+        QTemporaryDir dir;
+        peer.answer("/f", c.reply);
+        const QString path = dir.filePath("f.part");
+        Download out;
+        fetch(&network, QUrl(peer.base() + "/f"), path, Http::Limits{20000, c.maxBytes}, nullptr, &out);
+        for (int i = 0; i < 2000 && !out.done; ++i) peer.waitForRequests(2, 10);
+        ASSERT_TRUE(out.done) << c.name;
+        EXPECT_EQ(out.saved.ok, c.ok) << c.name;
+        if (c.ok) EXPECT_TRUE(out.saved.error.isEmpty()) << c.name;
+        else EXPECT_TRUE(out.saved.error.startsWith(c.error)) << c.name << ": " << out.saved.error.toStdString();
+        EXPECT_EQ(QFileInfo::exists(path), c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(QFile(path).size(), c.reply.body.size());
+            ASSERT_FALSE(out.progress.isEmpty());
+            EXPECT_EQ(out.progress.last(), c.reply.body.size());
+        }
+    }
+}
+
+TEST(HttpDownload, AnUnwritableFileOrAGoneScopeEndsIt)
+{
+    LoopbackHttp peer;
+    QNetworkAccessManager network;
+    QTemporaryDir dir;
+    Download unwritable;
+    fetch(&network, QUrl(peer.base() + "/f"), dir.filePath("no/such/folder/f"), Http::Limits{}, nullptr, &unwritable);
+    ASSERT_TRUE(unwritable.done);
+    EXPECT_FALSE(unwritable.saved.ok);
+    EXPECT_TRUE(unwritable.saved.writeError.has_value());
+    EXPECT_TRUE(peer.requests.isEmpty());
+
+    peer.answer("/held", std::nullopt);
+    auto* scope = new QObject;
+    Download dropped;
+    const QString path = dir.filePath("held.part");
+    fetch(&network, QUrl(peer.base() + "/held"), path, Http::Limits{}, QPointer<QObject>(scope), &dropped);
+    ASSERT_TRUE(peer.waitForRequests(1));
+    delete scope;
+    for (int i = 0; i < 500 && !dropped.done; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(dropped.done);
+    EXPECT_FALSE(dropped.saved.ok);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST(HttpFlows, ALaterFlowOrTheOwnersEndSupersedesATicket)
+{
+    auto* owner = new QObject;
+    Http::Flows flows;
+    const Http::Flows::Ticket first = flows.begin(owner);
+    EXPECT_TRUE(first);
+    const Http::Flows::Ticket second = flows.begin(owner);
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(second);
+    flows.cancel();
+    EXPECT_FALSE(second);
+    const Http::Flows::Ticket third = flows.begin(owner);
+    EXPECT_TRUE(third);
+    delete owner;
+    EXPECT_FALSE(third);
+}
+
+TEST(Http, AnOwnerHasOneManagerOfItsOwn)
+{
+    QObject a, b;
+    EXPECT_EQ(Http::manager(&a), Http::manager(&a));
+    EXPECT_NE(Http::manager(&a), Http::manager(&b));
+    EXPECT_EQ(Http::manager(&a)->parent(), &a);
 }
