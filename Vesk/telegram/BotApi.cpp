@@ -174,9 +174,25 @@ QCoro::Task<> Bridge::dispatch(QJsonObject reply, QPointer<QObject> scope)
             co_await handling;
             if (!self || m_closing || (scoped && !scope)) co_return;
         }
-        // Rating taps and the Business connection come with the later bridge work.
+        if (update.value("callback_query").isObject()) {
+            auto rating = rated(update.value("callback_query").toObject());
+            co_await rating;
+            if (!self || m_closing || (scoped && !scope)) co_return;
+        }
+        if (update.value("business_connection").isObject()) {
+            auto connecting = businessConnection(update.value("business_connection").toObject());
+            co_await connecting;
+            if (!self || m_closing || (scoped && !scope)) co_return;
+        }
+        // Answered on its own time: the loop goes on meanwhile.
+        if (update.value("business_message").isObject()) businessMessage(update.value("business_message").toObject());
     }
 }
+
+// The rating taps and the Business account are taken with the later bridge work.
+QCoro::Task<> Bridge::rated(QJsonObject) { co_return; }
+QCoro::Task<> Bridge::businessConnection(QJsonObject) { co_return; }
+QCoro::Task<> Bridge::businessMessage(QJsonObject) { co_return; }
 
 void Bridge::networkChanged(const QString& description, bool satisfied)
 {

@@ -134,6 +134,9 @@ private:
     QCoro::Task<std::optional<QString>> transcribe(QString fileID);
     QCoro::Task<std::optional<QString>> download(QString fileID, QString ext);
     void next();
+    QCoro::Task<> rated(QJsonObject query);
+    QCoro::Task<> businessConnection(QJsonObject connection);
+    QCoro::Task<> businessMessage(QJsonObject message);
     void setStatus(const QString& text);
     static QJsonObject read();
 

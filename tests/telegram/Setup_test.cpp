@@ -7,6 +7,9 @@
 #include "app/Mirel.h"
 #include "base/Json.h"
 #include "platform/Defaults.h"
+#include "agents/AgentStore.h"
+#include "setup/MirelSetupModel.h"
+#include "support/EngineRoot.h"
 #include "support/FakeProcesses.h"
 #include "support/FakeTrash.h"
 #include "support/LogLines.h"
@@ -187,5 +190,33 @@ TEST(TelegramSetup, TheProgramsSetUpCallReachesTheBotApi)
     EXPECT_TRUE(Telegram::enabled());
     EXPECT_EQ(Telegram::status(), "Waiting for the first message");
     EXPECT_EQ(Telegram::botName(), std::optional<QString>("vesk_bot"));
+    Telegram::shared().stop();
+}
+
+TEST(TelegramSetup, ThePersonaWizardsTokenStepAsksTheBotApi)
+{
+    BotPeer bot;
+    Telegram::setStandInForTesting(std::nullopt);
+    Defaults::shared().set(Telegram::onKey, false);
+    EngineRoot root;
+    AgentStore store{TestHome::dataFolder(), root.path()};
+    store.setClaudeSearch({{}, {}, 5000});
+    const QString token = QStringLiteral("12345:") + QString(30, u'A');
+    const QByteArray path = "/bot" + token.toLatin1();
+    bot.peer.answer(path + "/getMe", LoopbackHttp::Reply{401, R"({"ok":false,"description":"Unauthorized"})"});
+    MirelSetupModel wizard(store);
+    wizard.setToken(token);
+    wizard.use();
+    ASSERT_TRUE(bot.until([&] { return !wizard.checking(); }));
+    EXPECT_EQ(wizard.problem(), MirelSetupModel::refusedText());
+    EXPECT_FALSE(Telegram::configured());
+
+    answerAll(bot.peer, path);
+    wizard.use();
+    ASSERT_TRUE(bot.until([&] { return !wizard.checking(); }));
+    EXPECT_EQ(wizard.problem(), std::nullopt);
+    EXPECT_EQ(wizard.bot(), std::optional<QString>("vesk_bot"));
+    EXPECT_TRUE(Telegram::configured());
+    EXPECT_EQ(Telegram::status(), "Waiting for the first message");
     Telegram::shared().stop();
 }
