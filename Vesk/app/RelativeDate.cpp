@@ -11,28 +11,32 @@ struct Unit {
     const char* many;
     const char* past;    // the named form one unit back, when there is one
     const char* future;  // one unit ahead
+    const char* shortOne;
+    const char* shortMany;
 };
 
-const Unit kYear{"year", "years", "last year", "next year"};
-const Unit kMonth{"month", "months", "last month", "next month"};
-const Unit kWeek{"week", "weeks", "last week", "next week"};
-const Unit kDay{"day", "days", "yesterday", "tomorrow"};
-const Unit kHour{"hour", "hours", nullptr, nullptr};
-const Unit kMinute{"minute", "minutes", nullptr, nullptr};
-const Unit kSecond{"second", "seconds", nullptr, nullptr};
+const Unit kYear{"year", "years", "last year", "next year", "yr.", "yr."};
+const Unit kMonth{"month", "months", "last month", "next month", "mo.", "mo."};
+const Unit kWeek{"week", "weeks", "last week", "next week", "wk.", "wk."};
+const Unit kDay{"day", "days", "yesterday", "tomorrow", "day", "days"};
+const Unit kHour{"hour", "hours", nullptr, nullptr, "hr.", "hr."};
+const Unit kMinute{"minute", "minutes", nullptr, nullptr, "min.", "min."};
+const Unit kSecond{"second", "seconds", nullptr, nullptr, "sec.", "sec."};
 
-QString phrase(const Unit& unit, qint64 count, bool past)
+QString phrase(const Unit& unit, qint64 count, bool past, bool shortUnits)
 {
-    if (count == 1 && (past ? unit.past : unit.future))
+    if (!shortUnits && count == 1 && (past ? unit.past : unit.future))
         return QString::fromLatin1(past ? unit.past : unit.future);
-    const QString amount = QString::number(count) + QLatin1Char(' ') + QString::fromLatin1(count == 1 ? unit.one : unit.many);
+    const char* name = shortUnits ? (count == 1 ? unit.shortOne : unit.shortMany) : (count == 1 ? unit.one : unit.many);
+    const QString amount = QString::number(count) + QLatin1Char(' ') + QString::fromLatin1(name);
     return past ? amount + QStringLiteral(" ago") : QStringLiteral("in ") + amount;
 }
 
-}  // namespace
-
-QString text(const QDateTime& date, const QDateTime& now)
+QString describe(const QDateTime& date, const QDateTime& now, bool shortUnits)
 {
+    const auto phrase = [shortUnits](const Unit& unit, qint64 count, bool past) {
+        return RelativeDate::phrase(unit, count, past, shortUnits);
+    };
     const bool past = date <= now;
     // Count from the earlier moment up to the later one, in the local calendar.
     QDateTime from = (past ? date : now).toLocalTime();
@@ -53,6 +57,11 @@ QString text(const QDateTime& date, const QDateTime& now)
     if (seconds >= 1) return phrase(kSecond, seconds, past);
     return QStringLiteral("now");
 }
+
+}  // namespace
+
+QString text(const QDateTime& date, const QDateTime& now) { return describe(date, now, false); }
+QString shortText(const QDateTime& date, const QDateTime& now) { return describe(date, now, true); }
 
 QString longDate(const QDateTime& date, const QLocale& locale)
 {

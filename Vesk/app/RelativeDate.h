@@ -11,6 +11,8 @@
 namespace RelativeDate {
 
 QString text(const QDateTime& date, const QDateTime& now);
+// Numbers and short units only, as chat messages say it: "2 hr. ago", "1 day ago", "in 3 wk.".
+QString shortText(const QDateTime& date, const QDateTime& now);
 
 // The long date without the weekday, in the user's locale: "March 5, 2026".
 QString longDate(const QDateTime& date, const QLocale& locale = QLocale());

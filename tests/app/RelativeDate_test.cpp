@@ -39,6 +39,26 @@ TEST(RelativeDate, NamedFormsWhereTheyExistAndCountsOtherwise)
     for (const auto& row : table) EXPECT_EQ(RelativeDate::text(row.date, now), QString(row.text)) << row.text;
 }
 
+TEST(RelativeDate, ShortFormsCountWithShortUnitsAndNoNames)
+{
+    const QDateTime now(QDate(2025, 3, 19), QTime(10, 0));
+    const struct {
+        QDateTime date;
+        const char* text;
+    } table[] = {
+        {now.addSecs(-30), "30 sec. ago"},
+        {now.addSecs(-5 * 60), "5 min. ago"},
+        {now.addSecs(-2 * 3600), "2 hr. ago"},
+        {now.addDays(-1), "1 day ago"},
+        {now.addDays(-3), "3 days ago"},
+        {now.addDays(-14), "2 wk. ago"},
+        {now.addMonths(-1), "1 mo. ago"},
+        {now.addYears(-2), "2 yr. ago"},
+        {now.addSecs(3 * 3600), "in 3 hr."},
+    };
+    for (const auto& row : table) EXPECT_EQ(RelativeDate::shortText(row.date, now), QString(row.text)) << row.text;
+}
+
 TEST(RelativeDate, CountsInTheLocalCalendarWhateverTheZoneOfTheStamp)
 {
     const QDateTime now(QDate(2025, 3, 19), QTime(10, 0));
