@@ -114,6 +114,9 @@ public:
     // Text cut into the chunks sendMessage takes.
     static QStringList chunks(const QString& text);
 
+    // Counts a turn of the UTC day; the 150th gets a word about heavy use, once.
+    void countTurn();
+
     // The greeting a new owner gets.
     QString hello() const;
     void saveOwed();

@@ -5,6 +5,9 @@
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Text.h"
+#include "base/Time.h"
+#include "platform/Defaults.h"
+#include "telegram/Telegram.h"
 
 #include <QDir>
 #include <QFile>
@@ -190,6 +193,26 @@ void Bridge::saveOwed()
                            {"pullSince", pullSince}, {"sentFirst", m_current.has_value()}};
     QDir().mkpath(QFileInfo(owedFile()).absolutePath());
     Files::writeAtomic(owedFile(), Json::compact(owed), Files::Private);
+}
+
+}  // namespace Telegram
+
+namespace Telegram {
+
+void Bridge::countTurn()
+{
+    const QString today = Time::now().toUTC().date().toString(Qt::ISODate);
+    Defaults& defaults = Defaults::shared();
+    if (defaults.get(dayKey) != today) {
+        defaults.set(dayKey, today);
+        defaults.set(turnsKey, 0);
+    }
+    const qint64 n = defaults.get(turnsKey);
+    defaults.set(turnsKey, n + 1);
+    if (n != 149) return;
+    send(QStringLiteral("Heads up: that's 150 messages today. Claude plans are for ordinary, personal use, so nonstop "
+                        "volume can hit your limits or the plan's terms. For heavy, automated use, an API key is the right tool."));
+    Log::line(QStringLiteral("telegram: busy day (150 turns)"));
 }
 
 }  // namespace Telegram

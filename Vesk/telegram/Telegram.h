@@ -19,6 +19,9 @@ inline const SettingKey<bool> digestsKey{"telegram.digests", false};
 inline const SettingKey<bool> briefsKey{"telegram.briefs", true};
 inline const SettingKey<bool> draftsKey{"mirel.drafts", true};
 inline const SettingKey<bool> keepAwakeKey{"mirel.keepAwake", true};
+// The day's turns: the UTC date they count for, and how many.
+inline const SettingKey<QString> dayKey{"mirel.day", {}};
+inline const SettingKey<qint64> turnsKey{"mirel.turns", 0};
 
 // A bot token is set up.
 bool configured();
