@@ -92,7 +92,8 @@ QCoro::Task<Saved> download(QNetworkAccessManager* network, QNetworkRequest requ
         co_return saved;
     }
     auto file = std::make_shared<QFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // What is fetched is the user's: readable by them alone from the start.
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate, QFile::ReadOwner | QFile::WriteOwner)) {
         saved.writeError = file->errorString();
         co_return saved;
     }
@@ -133,7 +134,7 @@ QCoro::Task<Saved> download(QNetworkAccessManager* network, QNetworkRequest requ
     // A server that closes early can still end the reply without an error; a short body is a cut download.
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     const bool cut = length.isValid() && saved.bytes < length.toLongLong();
-    if (status != 0 && status != 200) co_return fail(QStringLiteral("HTTP status ") + QString::number(status));
+    if (status != 0 && (status < 200 || status > 299)) co_return fail(QStringLiteral("HTTP status ") + QString::number(status));
     if (reply->error() != QNetworkReply::NoError) co_return fail(reply->errorString());
     if (cut) co_return fail(QStringLiteral("the connection closed after %1 of %2 bytes").arg(saved.bytes).arg(length.toLongLong()));
     saved.ok = true;

@@ -31,7 +31,8 @@ QCoro::Task<std::optional<QByteArray>> post(QNetworkAccessManager* network, QNet
 QCoro::Task<std::optional<QByteArray>> get(QNetworkAccessManager* network, QNetworkRequest request, Limits limits,
                                            QPointer<QObject> scope = nullptr);
 
-// A GET streamed into a file as it arrives, so a large body never sits in memory.
+// A GET streamed into a file (made 0600) as it arrives, so a large body never sits in
+// memory. Only a 2xx reply counts; on any failure the file is removed.
 struct Saved {
     bool ok = false;
     std::optional<QString> writeError;  // the file could not be written

@@ -114,6 +114,13 @@ public:
     // Text cut into the chunks sendMessage takes.
     static QStringList chunks(const QString& text);
 
+    // A Telegram file fetched into the temporary folder as "vesk-tg-<UUID>.<ext>" (0600),
+    // below 20,000,000 bytes, from a 2xx reply with a body; none otherwise. Without `ext`,
+    // the file's own extension when it is 1 to 8 lower-case letters or digits, else "bin".
+    QCoro::Task<std::optional<QString>> fetchFile(QString fileID, QString ext = {}, QPointer<QObject> scope = nullptr);
+    static QString localExtension(const QString& remotePath);
+    static constexpr qint64 maxFileBytes = 19999999;
+
     // Counts a turn of the UTC day; the 150th gets a word about heavy use, once.
     void countTurn();
 

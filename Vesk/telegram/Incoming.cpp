@@ -2,6 +2,7 @@
 #include "telegram/Bridge.h"
 
 #include "base/Files.h"
+#include "base/Http.h"
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Text.h"
@@ -10,8 +11,12 @@
 #include "telegram/Telegram.h"
 
 #include <QDir>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUuid>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
 
 namespace Telegram {
 
@@ -159,9 +164,43 @@ QCoro::Task<std::optional<QString>> Bridge::transcribe(QString fileID)
 
 QCoro::Task<std::optional<QString>> Bridge::download(QString fileID, QString ext)
 {
-    Q_UNUSED(fileID);
-    Q_UNUSED(ext);
-    co_return std::nullopt;
+    auto fetching = fetchFile(fileID, ext);
+    co_return co_await fetching;
+}
+
+QString Bridge::localExtension(const QString& remotePath)
+{
+    static const QRegularExpression plain(QStringLiteral("^[a-z0-9]{1,8}$"));
+    const QString name = remotePath.section(u'/', -1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString ext = dot < 0 ? QString() : name.mid(dot + 1);
+    return plain.match(ext).hasMatch() ? ext : QStringLiteral("bin");
+}
+
+QCoro::Task<std::optional<QString>> Bridge::fetchFile(QString fileID, QString ext, QPointer<QObject> scope)
+{
+    const bool scoped = !scope.isNull();
+    if (!m_token || m_closing) co_return std::nullopt;
+    const QPointer<Bridge> self(this);
+    auto asking = call(QStringLiteral("getFile"), QJsonObject{{"file_id", fileID}}, false, scope);
+    const std::optional<QJsonObject> result = co_await asking;
+    if (!self || m_closing || (scoped && !scope) || !result || !m_token) co_return std::nullopt;
+    const QString remote = result->value("file_path").toString();
+    if (remote.isEmpty()) co_return std::nullopt;
+    const QUrl url(apiBase() + QStringLiteral("file/bot") + *m_token + u'/' + remote);
+    if (!url.isValid()) co_return std::nullopt;
+    // Nothing of Telegram's path reaches ours but a plain extension.
+    const QString path = QDir::temp().filePath(QStringLiteral("vesk-tg-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
+                                               u'.' + (ext.isEmpty() ? localExtension(remote) : ext));
+    if (!m_http) m_http = new QNetworkAccessManager(this);
+    auto fetching = Http::download(m_http, QNetworkRequest(url), path, Http::Limits{120000, maxFileBytes}, {}, scope);
+    const Http::Saved saved = co_await fetching;
+    // An error page or an empty body is never taken for the user's file.
+    if (!self || m_closing || (scoped && !scope) || !saved.ok || saved.bytes == 0) {
+        QFile::remove(path);
+        co_return std::nullopt;
+    }
+    co_return path;
 }
 
 // Turns are answered by the conversation machinery, which is not here yet: they stay queued.

@@ -107,6 +107,23 @@ TEST(TelegramIncoming, StrangersAreIgnoredAndLogged)
     EXPECT_TRUE(bot.bridge().queue().isEmpty());
 }
 
+TEST(TelegramIncoming, APhotoBecomesATurnAboutItsDownloadedFile)
+{
+    BotPeer bot;
+    setUpBot(bot, R"({"token":"1:a","owner":111,"chat":111})");
+    bot.peer.answer("/bot1:a/getFile", BotPeer::ok(QJsonObject{{"file_id", "big"}, {"file_path", "photos/file_9.jpg"}}));
+    bot.peer.answer("/file/bot1:a/photos/file_9.jpg", LoopbackHttp::Reply{200, "JPEG"});
+    bot.bridge().handle(message(111, 111, "private", {{"photo", QJsonArray{QJsonObject{{"file_id", "small"}}, QJsonObject{{"file_id", "big"}}}}}));
+    ASSERT_TRUE(bot.until([&] { return !bot.bridge().queue().isEmpty(); }));
+    const Telegram::Incoming turn = bot.bridge().queue().first();
+    EXPECT_EQ(turn.text, "What's in this photo?");
+    EXPECT_EQ(turn.recognizer, "Telegram · photo");
+    ASSERT_TRUE(turn.image);
+    EXPECT_EQ(Files::read(*turn.image), std::optional<QByteArray>("JPEG"));
+    EXPECT_EQ(BotPeer::body(bot.peer.requestsTo("/getFile")[0]).value("file_id").toString(), "big");
+    QFile::remove(*turn.image);
+}
+
 TEST(TelegramIncoming, WhatTheBridgeCannotTakeGetsAShortReply)
 {
     struct Case {
@@ -128,6 +145,7 @@ TEST(TelegramIncoming, WhatTheBridgeCannotTakeGetsAShortReply)
     for (const Case& c : cases) {
         BotPeer bot;
         setUpBot(bot, R"({"token":"1:a","owner":111,"chat":111})");
+        bot.peer.answer("/bot1:a/getFile", LoopbackHttp::Reply{400, R"({"ok":false,"description":"Bad Request: wrong file_id"})"});
         bot.bridge().handle(message(111, 111, "private", c.content));
         ASSERT_TRUE(bot.until([&] { return !bot.peer.requestsTo("/sendMessage").isEmpty(); })) << c.reply.toStdString();
         EXPECT_EQ(sentTexts(bot.peer), QStringList{c.reply});
