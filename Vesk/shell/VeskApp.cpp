@@ -24,6 +24,8 @@
 #include "shell/QuindleLink.h"
 #include "shell/ShellNavigation.h"
 #include "voice/Voice.h"
+#include "claudeapp/Paster.h"
+#include "ui/Notice.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -82,6 +84,7 @@ std::optional<int> VeskApp::start()
     Flavor::migrateSettings();
     Flavor::moveDataHome();
     Navigation::install(std::make_unique<ShellNavigation>());
+    Paster::setNotice(&Notice::show);
     SettingsEntriesLive::install();
     if (const auto status = DeveloperModes::run(m_arguments)) return status;
     Setup::installGate(SetupChecklist::show);
