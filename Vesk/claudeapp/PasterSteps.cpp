@@ -76,7 +76,8 @@ void keystroke(const App& app, std::function<void(bool)> done)
         const auto front = AppRegistry::shared().frontmost();
         if (!front || front->pid != app.pid) {
             Log::line(QStringLiteral("no Paste menu item and %1 not in front: no ⌘V sent, left on the clipboard")
-                          .arg(Paster::isClaude(app) ? QStringLiteral("Claude") : app.id));
+                          .arg(Paster::isClaude(app) ? QStringLiteral("Claude")
+                                   : app.id.isEmpty() ? QStringLiteral("the app") : app.id));
             done(false);
             return;
         }
