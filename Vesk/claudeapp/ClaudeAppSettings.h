@@ -10,6 +10,9 @@ inline const SettingKey<QString> pasteTarget{"pasteTarget", QStringLiteral("clau
 // Pictures pasted into Claude get a number, with that many blank lines between them.
 inline const SettingKey<bool> numberPictures{"screenshots.number", true};
 inline const SettingKey<qint64> pictureLines{"screenshots.lines", 1};
+// The number of the last picture label given, and when, in seconds since 1970.
+inline const SettingKey<qint64> pictureNumber{"pictures.n", 0};
+inline const SettingKey<double> picturesAt{"pictures.at", 0.0};
 // "area" or "draw".
 inline const SettingKey<QString> captureMode{"captureMode", QStringLiteral("area")};
 inline const SettingKey<bool> askAfterCapture{"askAfterCapture", false};

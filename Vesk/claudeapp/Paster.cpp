@@ -1,8 +1,6 @@
 #include "claudeapp/Paster.h"
 
-#include "base/Log.h"
 #include "platform/AccessibilityNames.h"
-#include "platform/Clipboard.h"
 
 #include <QStringList>
 
@@ -75,12 +73,6 @@ void searchWindow(qint64 pid, std::function<void(const QString&)> done)
 }
 
 }  // namespace
-
-void pasteIntoClaude(const QString& text)
-{
-    Clipboard::shared().setText(text);
-    Log::line(QStringLiteral("copied text to the clipboard"));
-}
 
 void focusedElement(qint64 pid, std::function<void(const std::optional<Element>&)> done)
 {

@@ -5,6 +5,7 @@
 #include "agents/EngineLauncher.h"
 #include "agents/People.h"
 #include "base/Log.h"
+#include "claudeapp/Paster.h"
 #include "history/view/StatusWindows.h"
 #include "shell/GroupPickMode.h"
 #include "shell/Rendering.h"
@@ -80,6 +81,20 @@ int renderStatusJob(const QStringList& values, const QStringList&)
     return 0;
 }
 
+// Each label quoted, with newlines, tabs, quotes and backslashes escaped.
+int pictureLabelsJob(const QStringList&, const QStringList&)
+{
+    for (int i = 0; i < 3; ++i) {
+        QString quoted = Paster::pictureLabel();
+        quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+            .replace(QLatin1Char('"'), QLatin1String("\\\""))
+            .replace(QLatin1Char('\n'), QLatin1String("\\n"))
+            .replace(QLatin1Char('\t'), QLatin1String("\\t"));
+        std::printf("\"%s\"\n", quoted.toUtf8().constData());
+    }
+    return 0;
+}
+
 int renderJob(const QStringList& values, const QStringList&)
 {
     Rendering::write(values.at(0), values.at(1));
@@ -116,7 +131,7 @@ const QList<DevMode>& table()
         {QStringLiteral("--serve-test"), true, 1, portFirst, true, {}},
         {QStringLiteral("--ring-check"), true, 1, portFirst, true, {}},
         {QStringLiteral("--transcribe"), true, 0, {}, true, transcribeJob},
-        {QStringLiteral("--picture-labels"), false, 0, {}, false, {}},
+        {QStringLiteral("--picture-labels"), false, 0, {}, false, pictureLabelsJob},
         {QStringLiteral("--lens-check"), false, 0, {}, false, {}},
         {QStringLiteral("--talk-check"), false, 0, {}, false, {}},
         {QStringLiteral("--render-status"), true, 2, {}, true, renderStatusJob},

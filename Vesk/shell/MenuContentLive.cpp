@@ -28,7 +28,6 @@ namespace {
 
 // Each key read here is followed in followSettings().
 const SettingKey<bool> circleAskKey{"labs.circleAsk", false};
-const SettingKey<qint64> picturesAtKey{"pictures.at", 0};
 
 }  // namespace
 
@@ -114,7 +113,7 @@ Actions live()
         NotBuilt::setCanCapture(PermissionProbe::shared().screenCapture());
     };
     a.resetPictureNumbering = [] {
-        Defaults::shared().set(picturesAtKey, 0);
+        Defaults::shared().set(ClaudeAppSettings::picturesAt, 0.0);
         Log::line(QStringLiteral("pictures: numbering starts over"));
     };
     a.allowAccessibility = [] { Permissions::shared().fix(Permissions::Which::accessibility); };

@@ -26,6 +26,8 @@
 #include "telegram/Bridge.h"
 #include "telegram/Telegram.h"
 #include "voice/Voice.h"
+#include "claudeapp/Paster.h"
+#include "ui/Notice.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -84,6 +86,7 @@ std::optional<int> VeskApp::start()
     Flavor::migrateSettings();
     Flavor::moveDataHome();
     Navigation::install(std::make_unique<ShellNavigation>());
+    Paster::setNotice(&Notice::show);
     SettingsEntriesLive::install();
     if (const auto status = DeveloperModes::run(m_arguments)) return status;
     Setup::installGate(SetupChecklist::show);

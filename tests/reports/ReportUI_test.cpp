@@ -13,6 +13,8 @@
 #include "teamchat/ChatData.h"
 
 #include <QSignalSpy>
+#include "platform/Defaults.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -177,7 +179,8 @@ TEST(ReportUI, ForwardingHandsOnTheWholeReport)
     EXPECT_EQ(clipboard.text(), "## 1. Revenue\n\nUp 4%.\n");
     EXPECT_EQ(ReportUI::telegramText(run), "Revenue\n\n## 1. Revenue\n\nUp 4%.\n");
     clipboard.setText({});
-    ReportUI::pasteIntoClaude(run);  // the clipboard until the paste targets exist
+    Defaults::shared().setText("pasteTarget", "clipboard");
+    ReportUI::pasteIntoClaude(run);
     EXPECT_EQ(clipboard.text(), "## 1. Revenue\n\nUp 4%.\n");
     EXPECT_TRUE(TestHome::readLog().contains("copied text to the clipboard"));
 

@@ -1,6 +1,7 @@
 #include "shell/DeveloperModes.h"
 #include "base/Files.h"
 #include "base/Proc.h"
+#include "platform/Defaults.h"
 #include "teamchat/GroupTurns.h"
 #include "support/DataFolder.h"
 #include "support/EngineRoot.h"
@@ -177,11 +178,28 @@ TEST(DeveloperModes, GroupPickSeesThePeopleOnItsFirstRun)
                        "  \"hey team\" → Mirel\n");
 }
 
+TEST(DeveloperModes, PictureLabelsPrintsThreeQuotedLabelsAndKeepsTheLastNumber)
+{
+    EngineRoot root;
+    ProcOptions options;
+    options.env.insert("QT_QPA_PLATFORM", "offscreen");
+    options.timeoutMs = 60000;
+    const ProcResult first = QCoro::waitFor(Proc::run(VESK_APP_PATH, {"--picture-labels"}, options));
+    ASSERT_TRUE(first.ok()) << first.err.toStdString();
+    EXPECT_EQ(first.out, "\"🖼 1 \"\n\"\\n🖼 2 \"\n\"\\n🖼 3 \"\n");
+    // Within 300 s the next run goes on from there.
+    const ProcResult second = QCoro::waitFor(Proc::run(VESK_APP_PATH, {"--picture-labels"}, options));
+    ASSERT_TRUE(second.ok()) << second.err.toStdString();
+    EXPECT_EQ(second.out, "\"\\n🖼 4 \"\n\"\\n🖼 5 \"\n\"\\n🖼 6 \"\n");
+    Defaults::shared().reload();
+    EXPECT_EQ(Defaults::shared().integer("pictures.n"), 6);
+}
+
 TEST(DeveloperModes, AModeNotBuiltYetSaysSoAndEndsWithStatusTwo)
 {
     EngineRoot root;
     const QList<QStringList> commands{
-        {"--serve-test", "8787"}, {"--ring-check", "0"}, {"--picture-labels"}, {"--lens-check"}, {"--talk-check"},
+        {"--serve-test", "8787"}, {"--ring-check", "0"}, {"--lens-check"}, {"--talk-check"},
         {"--send-check"}, {"--render-enhance", "ask", "out.png"}, {"--guide-sim", "out"}, {"--guide-check", "b", "goal", "out"},
         // Tried first, so the mode named later does not run.
         {"--adopt", "--lens-check"},

@@ -1,4 +1,5 @@
 #include "shell/MenuContent.h"
+#include "claudeapp/Paster.h"
 
 #include "agents/AgentStore.h"
 #include "app/Flavor.h"
@@ -215,11 +216,14 @@ TEST(MenuContent, TheRunningProgramsStateAndAgents)
 TEST(MenuContent, ResetPictureNumberingStoresZeroAndLogs)
 {
     FakePermissionProbe probe;
-    Defaults::shared().setInteger("pictures.at", 7);
+    Defaults::shared().setReal("pictures.at", 1773129600.5);
     MenuContent::State s = granted();
     const auto rows = MenuContent::rows(s, MenuContent::live());
     MenuContent::find(rows, "resetNumbering")->action();
-    EXPECT_EQ(Defaults::shared().integer("pictures.at"), 0);
+    // The real the numbering reads, so the next label is number 1.
+    EXPECT_EQ(Defaults::shared().value("pictures.at")->kind, Defaults::Kind::real);
+    EXPECT_EQ(Defaults::shared().real("pictures.at"), 0.0);
+    EXPECT_EQ(Paster::pictureLabel(), "🖼 1 ");
     EXPECT_TRUE(TestHome::readLog().contains("pictures: numbering starts over"));
 }
 
@@ -240,7 +244,7 @@ TEST(MenuContent, AnOpenMenuFollowsEachSettingItShows)
         {[&] { d.setBool("labs.circleAsk", true); }, 2, "circle to ask"},
         {[&] { d.setBool("screenshots.number", false); }, 3, "numbered pictures"},
         {[&] { VoiceAgent::shared().setEnabled(false); }, 4, "talk keys"},
-        {[&] { d.setInteger("pictures.at", 3); }, 4, "a setting the menu only writes"},
+        {[&] { d.setReal("pictures.at", 3); }, 4, "a setting the menu only writes"},
     };
     for (const auto& step : steps) {
         step.change();

@@ -11,6 +11,8 @@ public:
     QList<App> apps;
     QList<qint64> docks;
     QList<App> activated;
+    // Whether activating an app brings it to the front (false: the window manager ignores it).
+    bool raises = true;
 
     // Puts the app with this pid in front (0: none), telling the listeners.
     void front(qint64 pid)
@@ -32,7 +34,7 @@ public:
     {
         activated << app;
         if (!isRunning(app.pid)) return false;
-        front(app.pid);
+        if (raises) front(app.pid);
         return true;
     }
     bool isRunning(qint64 pid) override

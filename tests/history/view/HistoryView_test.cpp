@@ -30,6 +30,8 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeView>
+#include "platform/Defaults.h"
+
 #include <gtest/gtest.h>
 
 using namespace HistoryFixtures;
@@ -251,6 +253,7 @@ TEST(HistoryView, DetailActions)
     SessionsList::select(s.model, QString("pinned-turns"));
     QCoreApplication::processEvents();
     EXPECT_EQ(detail->button("Copy"), nullptr);
+    Defaults::shared().setText("pasteTarget", "clipboard");
     detail->button("Paste into Claude")->click();
     EXPECT_EQ(clipboard.text(), "Three fixes and a new window.");
     EXPECT_TRUE(TestHome::readLog().contains("copied text to the clipboard\n"));

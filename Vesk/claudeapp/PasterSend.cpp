@@ -1,0 +1,204 @@
+// Several pictures and the words after them, in one sequence into Claude.
+#include "claudeapp/Paster.h"
+#include "claudeapp/PasterSteps.h"
+
+#include "base/Files.h"
+#include "base/Log.h"
+#include "base/Text.h"
+#include "base/Time.h"
+#include "platform/PermissionProbe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+#include <QUuid>
+
+namespace Paster {
+namespace {
+
+constexpr double kPause = 0.05;
+constexpr int kLookMs = 30;
+constexpr int kBatchMs = 1500;
+constexpr int kOneMs = 1000;
+constexpr int kWordsMs = 1000;
+constexpr int kFolderLifeMs = 60000;
+
+QString& folderForTesting()
+{
+    static QString folder;
+    return folder;
+}
+
+struct Send {
+    QList<QByteArray> pictures;
+    QString text;
+    std::function<void(const QString&)> done;
+    qint64 startMs = 0;
+    App app;
+    Content saved;
+    QList<QUrl> files;
+    std::optional<int> baseline;
+};
+using Shared = std::shared_ptr<Send>;
+using Answer = std::function<void(bool)>;
+using Condition = std::function<void(Answer)>;
+
+// Looks at once, then every 0.03 s, until the condition holds or more than the limit has passed.
+void look(qint64 since, int limitMs, const Condition& condition, const Answer& then)
+{
+    condition(PasterSteps::tracked([since, limitMs, condition, then](bool holds) {
+        if (holds) then(true);
+        else if (Time::nowMs() - since > limitMs) then(false);
+        else PasterSteps::after(kLookMs, [since, limitMs, condition, then] { look(since, limitMs, condition, then); });
+    }));
+}
+
+void wait(int limitMs, const Condition& condition, const Answer& then)
+{
+    look(Time::nowMs(), limitMs, condition, then);
+}
+
+Condition composerGrew(qint64 pid, std::optional<int> baseline)
+{
+    return [pid, baseline](Answer answer) {
+        composerSize(pid, [baseline, answer](std::optional<int> size) {
+            answer(size && (!baseline || *size > *baseline));
+        });
+    };
+}
+
+Condition wordsLanded(qint64 pid, std::optional<QString> before)
+{
+    return [pid, before](Answer answer) {
+        promptText(pid, [before, answer](const std::optional<QString>& now) {
+            answer(now.has_value() != before.has_value() || (now && *now != *before));
+        });
+    };
+}
+
+void finish(const Shared& s, bool seen)
+{
+    restore(s->saved, Clipboard::shared().changeCount());
+    const qint64 ms = Time::nowMs() - s->startMs;
+    const QString suffix = seen ? QString() : QStringLiteral(", words not seen landing");
+    Log::line(QStringLiteral("send: %1 pictures + %2 characters in %3ms%4")
+                  .arg(s->pictures.size())
+                  .arg(Text::graphemeCount(s->text))
+                  .arg(ms)
+                  .arg(suffix));
+    s->done(QStringLiteral("%1ms%2").arg(ms).arg(suffix));
+}
+
+void words(const Shared& s)
+{
+    promptText(s->app.pid, PasterSteps::tracked([s](const std::optional<QString>& before) {
+        if (s->text.isEmpty()) {
+            finish(s, true);
+            return;
+        }
+        PasterSteps::write(Clipboard::textContent(s->text));
+        PasterSteps::keystroke(s->app, [s, before](bool) {
+            wait(kWordsMs, wordsLanded(s->app.pid, before), [s](bool seen) { finish(s, seen); });
+        });
+    }));
+}
+
+void one(const Shared& s, int i)
+{
+    if (i >= s->pictures.size()) {
+        words(s);
+        return;
+    }
+    composerSize(s->app.pid, PasterSteps::tracked([s, i](std::optional<int> baseline) {
+        PasterSteps::write(PasterSteps::pngContent(s->pictures[i]));
+        PasterSteps::keystroke(s->app, [s, i, baseline](bool) {
+            wait(kOneMs, composerGrew(s->app.pid, baseline), [s, i](bool) { one(s, i + 1); });
+        });
+    }));
+}
+
+// Files that did not show: one more measure first, as the batch may have landed just late.
+void fallBack(const Shared& s)
+{
+    composerGrew(s->app.pid, s->baseline)(PasterSteps::tracked([s](bool grew) {
+        if (grew) {
+            words(s);
+            return;
+        }
+        Log::line(QStringLiteral("send: Claude showed nothing for %1 files at once; pasting them one by one").arg(s->files.size()));
+        one(s, 0);
+    }));
+}
+
+void writeFiles(const Shared& s)
+{
+    const QString folder = !folderForTesting().isEmpty()
+        ? folderForTesting()
+        : QDir::tempPath() + QStringLiteral("/tavlin-send-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    if (QDir().mkpath(folder)) QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (int n = 1; n <= s->pictures.size(); ++n) {
+        const QString path = folder + QStringLiteral("/picture-%1.png").arg(n);
+        if (Files::writeAtomic(path, s->pictures[n - 1], Files::Private)) s->files << QUrl::fromLocalFile(path);
+    }
+    PasterSteps::after(kFolderLifeMs, [folder] { QDir(folder).removeRecursively(); });
+}
+
+void batch(const Shared& s)
+{
+    writeFiles(s);
+    composerSize(s->app.pid, PasterSteps::tracked([s](std::optional<int> baseline) {
+        s->baseline = baseline;
+        if (s->files.isEmpty()) {
+            words(s);
+            return;
+        }
+        QByteArray list;
+        for (const QUrl& url : s->files) list += url.toEncoded() + "\r\n";
+        PasterSteps::write({{QStringLiteral("text/uri-list"), list}});
+        PasterSteps::keystroke(s->app, [s](bool) {
+            wait(kBatchMs, composerGrew(s->app.pid, s->baseline), [s](bool grew) {
+                if (grew || !s->baseline) words(s);
+                else fallBack(s);
+            });
+        });
+    }));
+}
+
+void received(const Shared& s, const std::optional<App>& app)
+{
+    if (!app) {
+        s->done(QStringLiteral("Claude isn't running"));
+        return;
+    }
+    if (!PermissionProbe::shared().accessibility()) {
+        s->done(QStringLiteral("needs ") + permissionName());
+        return;
+    }
+    s->app = *app;
+    s->saved = save();
+    if (!isClaude(*app)) {
+        batch(s);
+        return;
+    }
+    focusPrompt(app->pid, PasterSteps::tracked([s](const QString&) { batch(s); }));
+}
+
+}  // namespace
+
+void pastePicturesAndText(const QList<QByteArray>& pictures, const QString& text,
+                          std::function<void(const QString&)> done)
+{
+    auto s = std::make_shared<Send>();
+    s->pictures = pictures;
+    s->text = text;
+    s->done = std::move(done);
+    s->startMs = Time::nowMs();
+    pickTarget(kPause, [s](const std::optional<App>& app) { received(s, app); });
+}
+
+void setSendFolderForTesting(const QString& folder)
+{
+    folderForTesting() = folder;
+}
+
+}  // namespace Paster

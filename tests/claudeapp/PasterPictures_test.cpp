@@ -1,0 +1,159 @@
+#include "PasterFixture.h"
+
+#include "agents/AgentStore.h"
+#include "claudeapp/ClaudeAppSettings.h"
+#include "platform/Defaults.h"
+
+using namespace PasterFixture;
+
+namespace {
+
+double nowSeconds()
+{
+    return double(Time::nowMs()) / 1000.0;
+}
+
+}  // namespace
+
+class PasterPictures : public Test {};
+
+TEST_F(PasterPictures, LinesBetweenLabels)
+{
+    Defaults& d = Defaults::shared();
+    const struct {
+        const char* name;
+        std::function<void()> store;
+        int lines;
+    } cases[] = {
+        {"0", [&] { d.setInteger("screenshots.lines", 0); }, 0},
+        {"1", [&] { d.setInteger("screenshots.lines", 1); }, 1},
+        {"9: at most 5", [&] { d.setInteger("screenshots.lines", 9); }, 5},
+        {"-2: none", [&] { d.setInteger("screenshots.lines", -2); }, 0},
+        {"unset: 1", [&] { d.remove("screenshots.lines"); }, 1},
+        {"a text that is no number: 0", [&] { d.setText("screenshots.lines", "many"); }, 0},
+        {"a real", [&] { d.setReal("screenshots.lines", 3.7); }, 3},
+    };
+    for (const auto& c : cases) {
+        c.store();
+        EXPECT_EQ(Paster::linesBetween(), c.lines) << c.name;
+        // The lines go before every label of a run but its first.
+        d.setReal("pictures.at", 0);
+        EXPECT_EQ(Paster::pictureLabel(), "🖼 1 ") << c.name;
+        EXPECT_EQ(Paster::pictureLabel(), QString(c.lines, '\n') + "🖼 2 ") << c.name;
+    }
+}
+
+TEST_F(PasterPictures, NumberingRunsOnWithin300Seconds)
+{
+    Defaults& d = Defaults::shared();
+    EXPECT_TRUE(Paster::numberPictures());
+    d.setBool("screenshots.number", false);
+    EXPECT_FALSE(Paster::numberPictures());
+    d.setText("screenshots.number", "no");  // not a Boolean: as unset
+    EXPECT_TRUE(Paster::numberPictures());
+
+    const struct {
+        const char* name;
+        std::function<void()> before;
+        QString label;
+    } steps[] = {
+        {"after a long pause", [] {}, "🖼 1 "},
+        {"10 s later", [&] { clock.advance(10); }, "\n🖼 2 "},
+        {"299 s later", [&] { clock.advance(299); }, "\n🖼 3 "},
+        {"300 s later: a new run", [&] { clock.advance(300); }, "🖼 1 "},
+        {"continued after 3 pictures, 20 s later", [&] { Paster::continuePictures(3); clock.advance(20); }, "\n🖼 4 "},
+        {"a time ahead of now counts as recent", [&] { d.setReal("pictures.at", nowSeconds() + 5000); }, "\n🖼 5 "},
+        {"the menu's reset", [&] { d.setReal("pictures.at", 0); }, "🖼 1 "},
+        {"an integer 0 written by the expander", [&] { d.setInteger("pictures.at", 0); }, "🖼 1 "},
+    };
+    for (const auto& step : steps) {
+        step.before();
+        EXPECT_EQ(Paster::pictureLabel(), step.label) << step.name;
+    }
+    // Stored as a real, seconds since 1970.
+    EXPECT_EQ(d.value("pictures.at")->kind, Defaults::Kind::real);
+    EXPECT_DOUBLE_EQ(*d.real("pictures.at"), nowSeconds());
+    EXPECT_EQ(d.integer("pictures.n"), 1);
+}
+
+TEST_F(PasterPictures, WhereAPictureGoes)
+{
+    ClaudeTree claude(access);
+    const QByteArray red("\x89PNG red");
+    struct Row {
+        const char* name;
+        QString target;
+        bool claudeRunning;
+        bool numbered;
+        QStringList lines;
+        int attached;      // pictures handed to the chat
+        QString number;    // pictures.n afterwards
+    };
+    const QList<Row> rows{
+        {"claude: labelled", "claude", true, true,
+         {"0 paste image into " + kClaudeId, "0 focus in Claude: AXTextArea / Prompt", "0 prompt box: already focused",
+          "0 pressed Edit > Paste", "0 label in after 0ms", "0 pressed Edit > Paste"},
+         0, "1"},
+        {"claude, numbering off: no label", "claude", true, false,
+         {"0 paste image into " + kClaudeId, "0 focus in Claude: AXTextArea / Prompt", "0 prompt box: already focused",
+          "0 pressed Edit > Paste"},
+         0, ""},
+        {"front: no label", "front", true, true,
+         {"0 paste image into " + kClaudeId, "0 focus in Claude: AXTextArea / Prompt", "0 prompt box: already focused",
+          "0 pressed Edit > Paste"},
+         0, ""},
+        {"clipboard", "clipboard", true, true, {"0 copied image to the clipboard"}, 0, ""},
+        {"chat", "chat", true, true, {"0 no agent to take the screenshot"}, 1, ""},
+        {"claude not running: the chat", "claude", false, true, {"0 no agent to take the screenshot"}, 1, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        Paster::forgetLastImageForTesting();
+        Defaults::shared().remove("pictures.n");
+        Defaults::shared().setText("pasteTarget", row.target);
+        Defaults::shared().setBool("screenshots.number", row.numbered);
+        apps.apps = row.claudeRunning ? QList<AppRegistry::App>{{kClaude, kClaudeId, "Claude"}} : QList<AppRegistry::App>{};
+        apps.front(row.claudeRunning ? kClaude : 0);
+        // The stand-in box shows what is pasted into it at once.
+        claude.type("");
+        Paster::pasteImageIntoClaude(red);
+        drain();
+        if (row.numbered && row.target == "claude" && row.claudeRunning) claude.type("🖼 1 ");
+        run(2000);
+        EXPECT_EQ(lines(), row.lines) << lines().join('\n').toStdString();
+        EXPECT_EQ(Defaults::shared().integer("pictures.n").has_value() ? QString::number(*Defaults::shared().integer("pictures.n")) : QString(),
+                  row.number);
+        if (row.target == "clipboard") EXPECT_EQ(clipboard.save(), (Clipboard::Content{{"image/png", red}}));
+        else EXPECT_EQ(clipboard.text(), "the user's words");
+        EXPECT_EQ(row.attached > 0, access.pressed.isEmpty() && row.target != "clipboard");
+        access.pressed.clear();
+    }
+}
+
+TEST_F(PasterPictures, TheSamePictureWithinTwoSecondsIsDroppedOnce)
+{
+    ClaudeTree claude(access);
+    apps.front(kClaude);
+    Defaults::shared().setText("pasteTarget", "clipboard");
+    const QByteArray red("\x89PNG red"), blue("\x89PNG blue");
+    Paster::pasteImageIntoClaude(red);
+    run(1900);
+    Paster::pasteImageIntoClaude(red);   // dropped
+    Paster::pasteImageIntoClaude(blue);  // another picture
+    run(100);
+    Paster::pasteImageIntoClaude(blue);  // dropped: 0.1 s after blue
+    run(2000);
+    Paster::pasteImageIntoClaude(blue);  // 2.1 s after: pasted
+    EXPECT_EQ(lines(), (QStringList{"0 copied image to the clipboard", "1900 same image again within 2 s: not pasted twice",
+                                    "1900 copied image to the clipboard",
+                                    "2000 same image again within 2 s: not pasted twice",
+                                    "4000 copied image to the clipboard"}));
+    // Even a picture that went to the chat counts.
+    Defaults::shared().setText("pasteTarget", "chat");
+    const QByteArray green("\x89PNG green");
+    Paster::pasteImageIntoClaude(green);
+    Defaults::shared().setText("pasteTarget", "clipboard");
+    Paster::pasteImageIntoClaude(green);
+    EXPECT_EQ(lines().last(), "4000 same image again within 2 s: not pasted twice");
+}
