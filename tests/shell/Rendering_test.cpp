@@ -98,6 +98,7 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
         {"mirel", M::exact, 560, 900, 2},
         {"setup", M::exact, 580, 760, 2},
         {"setup-fresh", M::exact, 580, 760, 2},
+        {"guide-rings", M::exact, 420, 220, 1},
         {"pair", M::exact, 520, 600, 2},
         {"pin", M::exact, 1260, 240, 2},
         {"dock", M::exact, 260, 900, 2},
