@@ -30,8 +30,6 @@ void createHighlighter() { notBuilt(QStringLiteral("highlighter")); }
 void createTelegram() { notBuilt(QStringLiteral("telegram")); }
 void createStatusServer() { notBuilt(QStringLiteral("status server")); }
 
-void startGuideWatcher() { notBuilt(QStringLiteral("guide watcher")); }
-
 void startRelay() { notBuilt(QStringLiteral("relay")); }
 void startICloudPair() { notBuilt(QStringLiteral("icloud pairing")); }
 

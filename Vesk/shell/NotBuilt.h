@@ -22,9 +22,6 @@ void createHighlighter();
 void createTelegram();
 void createStatusServer();
 
-// Construction.
-void startGuideWatcher();     // tracks the last front application other than ours
-
 // The start-up schedule.
 void startRelay();
 void startICloudPair();
