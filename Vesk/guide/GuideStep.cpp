@@ -4,7 +4,7 @@
 
 namespace {
 
-// Spaces and tabs only: a line break is part of the words.
+// Spaces and tabs only: a line break belongs to the words.
 QString trimBlanks(const QString& text)
 {
     qsizetype from = 0, to = text.size();

@@ -430,3 +430,23 @@ TEST_F(GuideFlow, TheWatcherRemembersTheLastOtherApp)
     EXPECT_EQ(Guide::state().say(), "There's no app in front to guide.");
     EXPECT_EQ(Guide::state().appName, "this app");
 }
+
+TEST_F(GuideFlow, AFailedPictureStillAsksAndAResultLineIsSpoken)
+{
+    Defaults::shared().set(ClaudeAppSettings::askWithVoice, true);
+    root.script("warm", QJsonObject{{"result", answer(steps({}, true, "It is saved already."))}});
+    open("save");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timers.pending() == 1; }, kWait));
+    timers.advance(Guide::pictureDelayMs);
+    ASSERT_EQ(grabs.pending.size(), 1);
+    const QString file = grabs.pending[0].file;
+    grabs.finish({false, -1, "maim not found"});
+    EXPECT_FALSE(QFile::exists(file));
+    settle(Phase::done);
+    const QList<QJsonObject> lines = root.lines();
+    ASSERT_EQ(lines.size(), 1);
+    const QJsonObject request = Json::parseObject(lines[0]["line"].toString().toUtf8()).value_or(QJsonObject());
+    EXPECT_FALSE(request.contains("image"));  // asked without a picture
+    EXPECT_TRUE(request.contains("context"));
+    EXPECT_EQ(spoken, QStringList{*Guide::state().runID + ": It is saved already."});
+}

@@ -120,7 +120,7 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
                             "settings-screenshots", "settings-support", "settings-chats", "settings-voice",
                             "orgchart-team",
                             "group-name", "group-name-emoji", "status", "status-picked", "mirel",
-                            "setup", "setup-fresh", "welcome"};
+                            "setup", "setup-fresh", "guide-rings", "welcome"};
     for (qsizetype i = 0; i < table.size(); ++i)
         EXPECT_EQ(bool(table[i].build), built.contains(table[i].name)) << rows[i].name;
 }
