@@ -105,6 +105,7 @@ Accessibility::Snapshot Accessibility::walk(const Handle& start, const Limits& l
             if (const auto up = parentOf(item.handle, limits.timeoutMs))
                 if (const auto parent = readElement(*up, 0, limits.timeoutMs)) element->parentRole = parent->role;
         }
+        if (item.parent >= 0 && limits.keep && !limits.keep(*element)) continue;
         const int index = int(snapshot.elements.size());
         if (item.parent >= 0) snapshot.elements[item.parent].children << index;
         snapshot.elements << *element;

@@ -94,6 +94,10 @@ public:
         unsigned fields = 0;      // Field bits read beside role, states, name and description
         // Whether to read below an element (runs on the reading thread; plain data only).
         std::function<bool(const Element&)> enter;
+        // Whether to keep an element just read below the start (runs on the
+        // reading thread; it knows its parent's index and role). One not kept is
+        // left out of the snapshot, counts against no limit, and nothing below it is read.
+        std::function<bool(const Element&)> keep;
     };
     static constexpr int kDefaultTimeoutMs = 1500;
 

@@ -29,8 +29,6 @@ void createOverlay() { notBuilt(QStringLiteral("dock")); }
 void createHighlighter() { notBuilt(QStringLiteral("highlighter")); }
 void createStatusServer() { notBuilt(QStringLiteral("status server")); }
 
-void startGuideWatcher() { notBuilt(QStringLiteral("guide watcher")); }
-
 void startRelay() { notBuilt(QStringLiteral("relay")); }
 void startICloudPair() { notBuilt(QStringLiteral("icloud pairing")); }
 

@@ -21,9 +21,6 @@ void createOverlay();       // the dock, given the built-in lenses, live
 void createHighlighter();
 void createStatusServer();
 
-// Construction.
-void startGuideWatcher();     // tracks the last front application other than ours
-
 // The start-up schedule.
 void startRelay();
 void startICloudPair();

@@ -3,6 +3,7 @@
 #include "shell/NotBuilt.h"
 #include "shell/RenderSceneAvatars.h"
 #include "shell/RenderSceneMarks.h"
+#include "guide/view/GuideScenes.h"
 #include "history/view/HistoryScenes.h"
 #include "hub/view/HubScenes.h"
 #include "profiles/view/OrgChartScene.h"
@@ -65,6 +66,7 @@ const QList<RenderScene>& table()
         all << SettingsScenes::scenes();
         all << SheetScenes::scenes();
         all << SetupScenes::scenes();
+        all << GuideScenes::scenes();
         all << NotBuilt::scenes();
         all << SetupScenes::anyOther();
         return all;

@@ -7,6 +7,8 @@
 #include "app/Policy.h"
 #include "app/Flavor.h"
 #include "base/Log.h"
+#include "guide/Guide.h"
+#include "guide/view/GuideWindows.h"
 #include "hub/view/AgentWindows.h"
 #include "platform/Defaults.h"
 #include "platform/InstanceChannel.h"
@@ -91,7 +93,8 @@ std::optional<int> VeskApp::start()
     if (const auto status = DeveloperModes::run(m_arguments)) return status;
     Setup::installGate(SetupChecklist::show);
     if (Flavor::current() == Flavor::ostrilla) ThinScrollers::install();
-    NotBuilt::startGuideWatcher();
+    GuideWindows::install();
+    Guide::watcher();
     launchFlags();
     return std::nullopt;
 }

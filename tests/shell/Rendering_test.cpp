@@ -98,6 +98,7 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
         {"mirel", M::exact, 560, 900, 2},
         {"setup", M::exact, 580, 760, 2},
         {"setup-fresh", M::exact, 580, 760, 2},
+        {"guide-rings", M::exact, 420, 220, 1},
         {"pair", M::exact, 520, 600, 2},
         {"pin", M::exact, 1260, 240, 2},
         {"dock", M::exact, 260, 900, 2},
@@ -119,7 +120,7 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
                             "settings-screenshots", "settings-support", "settings-chats", "settings-voice",
                             "orgchart-team",
                             "group-name", "group-name-emoji", "status", "status-picked", "mirel",
-                            "setup", "setup-fresh", "welcome"};
+                            "setup", "setup-fresh", "guide-rings", "welcome"};
     for (qsizetype i = 0; i < table.size(); ++i)
         EXPECT_EQ(bool(table[i].build), built.contains(table[i].name)) << rows[i].name;
 }

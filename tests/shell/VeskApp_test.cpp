@@ -90,7 +90,7 @@ TEST(VeskApp, StartRunsTheConstructorStepsThenTheSchedule)
     ASSERT_FALSE(steps.isEmpty());
     EXPECT_EQ(steps.first(), (StartupSchedule::Step{"setup check", 1500, false}));
     EXPECT_EQ(steps.last(), (StartupSchedule::Step{"--history", 1000, false}));
-    EXPECT_TRUE(TestHome::readLog().contains("guide watcher: not built in"));
+    EXPECT_FALSE(TestHome::readLog().contains("guide watcher"));
     EXPECT_FALSE(TestHome::readLog().contains("thin scrollers"));
 }
 

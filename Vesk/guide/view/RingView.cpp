@@ -1,0 +1,91 @@
+#include "guide/view/RingView.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+namespace {
+
+constexpr double kBadge = 26;
+constexpr double kRadius = 10;
+constexpr double kLine = 4;
+constexpr int kPulseMs = 700;
+
+}  // namespace
+
+RingView::RingView(const QRect& frame, double inset, int number, bool right, QWidget* parent)
+    : QWidget(parent), m_inset(inset), m_number(number), m_right(right), m_pulse(new QVariantAnimation(this))
+{
+    setGeometry(frame);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Down and back up, without end: the ring alone fades.
+    m_pulse->setDuration(2 * kPulseMs);
+    m_pulse->setStartValue(1.0);
+    m_pulse->setKeyValueAt(0.5, 0.35);
+    m_pulse->setEndValue(1.0);
+    m_pulse->setLoopCount(-1);
+    connect(m_pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_opacity = v.toDouble();
+        update(ringRect().adjusted(-12, -12, 12, 12).toAlignedRect());
+    });
+    m_pulse->start();
+}
+
+RingView::~RingView() = default;
+
+const QColor& RingView::ink()
+{
+    static const QColor red(255, 59, 48);
+    return red;
+}
+
+QRectF RingView::ringRect() const
+{
+    return QRectF(rect()).adjusted(m_inset, m_inset, -m_inset, -m_inset);
+}
+
+QRectF RingView::badgeRect() const
+{
+    const QRectF ring = ringRect();
+    const QPointF centre(m_right ? ring.right() - 2 : ring.left() + 2, ring.top() + 2);
+    return QRectF(centre.x() - kBadge / 2, centre.y() - kBadge / 2, kBadge, kBadge);
+}
+
+void RingView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF ring = ringRect();
+    QPainterPath path;
+    path.addRoundedRect(ring, kRadius, kRadius);
+
+    p.save();
+    p.setOpacity(m_opacity);
+    // The glow: wider, fainter strokes under the line.
+    for (int i = 4; i >= 1; --i) {
+        QColor glow = ink();
+        glow.setAlphaF(0.8f * 0.12f * float(5 - i));
+        p.setPen(QPen(glow, kLine + 2.5 * i, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(path);
+    }
+    QColor fill = ink();
+    fill.setAlphaF(0.08f);
+    p.setBrush(fill);
+    p.setPen(QPen(ink(), kLine));
+    p.drawPath(path);
+    p.restore();
+
+    const QRectF badge = badgeRect();
+    p.setPen(QPen(Qt::white, 2));
+    p.setBrush(ink());
+    p.drawEllipse(badge.adjusted(1, 1, -1, -1));
+    QFont font = this->font();
+    font.setPixelSize(15);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(badge.x(), badge.y() + 3.5, kBadge, 19), Qt::AlignCenter, QString::number(m_number));
+}

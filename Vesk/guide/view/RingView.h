@@ -1,0 +1,36 @@
+#pragma once
+#include <QColor>
+#include <QWidget>
+
+class QVariantAnimation;
+
+// A red ring around a guide step's target with the step's number in a round
+// badge at its top-left (or top-right) corner. The ring pulses; the badge does not.
+class RingView : public QWidget {
+    Q_OBJECT
+public:
+    // `inset`: the margin between the view's edge and the ring.
+    RingView(const QRect& frame, double inset, int number, bool right, QWidget* parent = nullptr);
+    ~RingView() override;
+
+    static const QColor& ink();
+
+    double inset() const { return m_inset; }
+    int number() const { return m_number; }
+    bool right() const { return m_right; }
+    // The ring's rectangle and the badge's, in the view's own coordinates (y downwards).
+    QRectF ringRect() const;
+    QRectF badgeRect() const;
+    // The ring's opacity now: 1 down to 0.35 and back, 0.7 s each way.
+    double ringOpacity() const { return m_opacity; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double m_inset;
+    int m_number;
+    bool m_right;
+    double m_opacity = 1;
+    QVariantAnimation* m_pulse;
+};
