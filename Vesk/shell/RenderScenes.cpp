@@ -6,6 +6,7 @@
 #include "history/view/HistoryScenes.h"
 #include "hub/view/HubScenes.h"
 #include "profiles/view/OrgChartScene.h"
+#include "prompts/view/CommandsScenes.h"
 #include "settings/view/SettingsScenes.h"
 #include "setup/view/SetupScenes.h"
 #include "profiles/view/SheetScenes.h"
@@ -65,6 +66,7 @@ const QList<RenderScene>& table()
         all << SettingsScenes::scenes();
         all << SheetScenes::scenes();
         all << SetupScenes::scenes();
+        all << CommandsScenes::scenes();
         all << NotBuilt::scenes();
         all << SetupScenes::anyOther();
         return all;
