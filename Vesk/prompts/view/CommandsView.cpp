@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace CommandRows;
 
@@ -111,10 +113,7 @@ CommandsView::CommandsView(CommandsModel& model, QWidget* parent) : QWidget(pare
     m_search = new QLineEdit(header);
     m_search->setPlaceholderText(CommandsContent::searchPlaceholder);
     m_search->setClearButtonEnabled(true);
-    // 200 wide; narrower only where the Refresh button leaves it too little room.
-    m_search->setMaximumWidth(200);
-    m_search->setMinimumWidth(120);
-    m_search->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_search->setFixedWidth(kSearchWidth);
     row->addWidget(m_search, 0, Qt::AlignVCenter);
     layout->addWidget(header);
     layout->addWidget(Divider::line(this));
@@ -194,6 +193,23 @@ void CommandsView::showTab()
     m_pages->setCurrentIndex(tab);
     // Refresh belongs to the Claude Code tabs.
     m_refresh->setVisible(tab != 0);
+    fitSearch();
+}
+
+void CommandsView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitSearch();
+}
+
+void CommandsView::fitSearch()
+{
+    // 200 wide; narrower only where the tabs and Refresh leave it too little room.
+    constexpr int margins = 2 * 12;
+    constexpr int spacing = 8;
+    int room = width() - margins - m_tabs->sizeHint().width() - spacing;
+    if (!m_refresh->isHidden()) room -= m_refresh->sizeHint().width() + spacing;
+    m_search->setFixedWidth(std::clamp(room, kSearchNarrowest, kSearchWidth));
 }
 
 void CommandsView::syncRefresh()

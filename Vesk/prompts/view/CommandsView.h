@@ -41,8 +41,14 @@ public:
     // The row widget with this text on the selected tab, for a click.
     QWidget* rowNamed(const QString& text) const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    static constexpr int kSearchWidth = 200;
+    static constexpr int kSearchNarrowest = 120;
     struct List;
+    void fitSearch();
     void showTab();
     void syncMenus();
     void syncCommands();
