@@ -11,7 +11,7 @@ class QLabel;
 // The rows of the commands window's lists, each updated in place.
 namespace CommandRows {
 
-// The type of the window's parts, relative to the widget's own font.
+// The window's type sizes, relative to the widget's own font.
 enum class Text { body, caption, caption2, mono, header };
 QFont textFont(const QWidget* widget, Text text);
 // Keeps a label's text in the secondary (or faint) colour, or the accent, through light and dark.
