@@ -13,6 +13,7 @@
 #include "platform/Defaults.h"
 #include "platform/PermissionProbe.h"
 #include "platform/SettingKey.h"
+#include "prompts/view/CommandsWindow.h"
 #include "setup/view/Welcome.h"
 #include "shell/NotBuilt.h"
 #include "voice/VoiceAgent.h"
@@ -90,7 +91,7 @@ Actions live()
     Actions a;
     a.setTalkKeysOn = [](bool on) { VoiceAgent::shared().setEnabled(on); };
     a.startGuide = &NotBuilt::startGuide;
-    a.toggleCommands = &NotBuilt::toggleCommands;
+    a.toggleCommands = &CommandsWindow::toggle;
     a.toggleUsage = &UsageWindow::toggle;
     a.openSettings = &SettingsWindow::open;
     a.composeFeedback = &Feedback::compose;

@@ -44,7 +44,6 @@ std::optional<QImage> fleetPicture(const QString&)
 }
 
 void startGuide() { notBuilt(QStringLiteral("guide")); }
-void toggleCommands() { notBuilt(QStringLiteral("commands window")); }
 bool overlayVisible() { notBuiltOnce(QStringLiteral("overlay")); return false; }
 void setOverlayVisible(bool) { notBuilt(QStringLiteral("overlay")); }
 bool expanderTrusted() { notBuiltOnce(QStringLiteral("lens expander")); return false; }
@@ -76,7 +75,6 @@ QList<RenderScene> scenes()
         {QStringLiteral("pair"), M::exact, {520, 600}, 2, {}},                   // phone pairing with a fresh code
         {QStringLiteral("pin"), M::exact, {1260, 240}, 2, {}},                   // dock placement sketches
         {QStringLiteral("dock"), M::exact, {260, 900}, 2, {}},                   // the dock after a store refresh
-        {QStringLiteral("commands"), M::exact, {760, 620}, 4, {}},               // commands window, filled by the engine
         {QStringLiteral("dock-icon"), M::exact, {640, 190}, 2, {}},              // dock icon in its states
     };
 }

@@ -40,9 +40,8 @@ std::optional<QImage> fleetPicture(const QString& layout);
 // What the menus, the tray and the capture diagnostic call. Readings answer
 // what the missing part holds before it has started, and log that it is
 // missing once per process, since a menu reads them every time it opens.
-// Screen guide, the commands window.
+// Screen guide.
 void startGuide();
-void toggleCommands();
 // The floating dock.
 bool overlayVisible();
 void setOverlayVisible(bool on);

@@ -3,10 +3,10 @@
 #include "shell/NotBuilt.h"
 #include "shell/RenderSceneAvatars.h"
 #include "shell/RenderSceneMarks.h"
-#include "guide/view/GuideScenes.h"
 #include "history/view/HistoryScenes.h"
 #include "hub/view/HubScenes.h"
 #include "profiles/view/OrgChartScene.h"
+#include "prompts/view/CommandsScenes.h"
 #include "settings/view/SettingsScenes.h"
 #include "setup/view/SetupScenes.h"
 #include "profiles/view/SheetScenes.h"
@@ -66,7 +66,7 @@ const QList<RenderScene>& table()
         all << SettingsScenes::scenes();
         all << SheetScenes::scenes();
         all << SetupScenes::scenes();
-        all << GuideScenes::scenes();
+        all << CommandsScenes::scenes();
         all << NotBuilt::scenes();
         all << SetupScenes::anyOther();
         return all;

@@ -121,6 +121,7 @@ const QList<Entry>& table()
         // The usage window's symbols.
         {"checkmark.seal", {QStringLiteral("emblem-ok-symbolic"), QStringLiteral("emblem-default-symbolic")}, nullptr},
         {"arrow.clockwise", {QStringLiteral("view-refresh-symbolic")}, nullptr},
+        {"arrow.down.circle", {QStringLiteral("folder-download-symbolic"), QStringLiteral("go-down-symbolic")}, nullptr},
         {"arrow.triangle.2.circlepath", {QStringLiteral("view-refresh-symbolic")}, nullptr},
         {"doc.text.magnifyingglass", {QStringLiteral("system-search-symbolic"), QStringLiteral("edit-find-symbolic")}, nullptr},
         {"exclamationmark.triangle", {QStringLiteral("dialog-warning-symbolic")}, nullptr},

@@ -98,11 +98,10 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
         {"mirel", M::exact, 560, 900, 2},
         {"setup", M::exact, 580, 760, 2},
         {"setup-fresh", M::exact, 580, 760, 2},
-        {"guide-rings", M::exact, 420, 220, 1},
+        {"commands", M::exact, 760, 620, 4},
         {"pair", M::exact, 520, 600, 2},
         {"pin", M::exact, 1260, 240, 2},
         {"dock", M::exact, 260, 900, 2},
-        {"commands", M::exact, 760, 620, 4},
         {"dock-icon", M::exact, 640, 190, 2},
         {"welcome", M::anything, 600, 560, 2},
     };
@@ -120,7 +119,7 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
                             "settings-screenshots", "settings-support", "settings-chats", "settings-voice",
                             "orgchart-team",
                             "group-name", "group-name-emoji", "status", "status-picked", "mirel",
-                            "setup", "setup-fresh", "guide-rings", "welcome"};
+                            "setup", "setup-fresh", "commands", "welcome"};
     for (qsizetype i = 0; i < table.size(); ++i)
         EXPECT_EQ(bool(table[i].build), built.contains(table[i].name)) << rows[i].name;
 }
@@ -161,7 +160,7 @@ TEST(Rendering, AViewNotBuiltInWritesNothingAndSaysSo)
     struct Case { const char* name; const char* line; } cases[] = {
         {"dock", "dock: not built in"},
         {"pair-dark", "pair: not built in"},
-        {"commands-dark", "commands: not built in"},
+        {"pin-dark", "pin: not built in"},
     };
     for (const Case& c : cases) {
         const QString path = folder() + "/" + c.name + ".png";
