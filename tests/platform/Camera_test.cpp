@@ -4,6 +4,7 @@
 #include "support/FakeCamera.h"
 #include "support/QtPrinting.h"
 
+#include <QCameraDevice>
 #include <QMediaDevices>
 #include <gtest/gtest.h>
 #include <thread>

@@ -4,6 +4,7 @@
 #include "support/FakeMicrophone.h"
 #include "support/QtPrinting.h"
 
+#include <QAudioDevice>
 #include <QMediaDevices>
 #include <atomic>
 #include <gtest/gtest.h>
