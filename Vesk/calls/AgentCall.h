@@ -1,16 +1,196 @@
 #pragma once
+#include "base/Later.h"
+#include "calls/CallRules.h"
+#include "calls/GroupCall.h"
 #include "teamchat/ChatID.h"
+#include "teamchat/TeamAvatar.h"
+#include "voice/LiveSessionDelegate.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
 
 class AgentStore;
+class Ears;
+class Kokoro;
+class LiveSession;
+class MicrophoneStream;
+class SpeechRecognizer;
+class SpeechRecognizerFeed;
+class Voice;
+struct DirectChat;
 
-// A voice call with the assistant, one contact or a group. For now it says which
-// chats offer a call; the call itself is not built in yet.
-class AgentCall {
+// A hands-free voice call with the assistant, one member of a direct chat or a
+// group: the microphone and speech recognition hear the user, a pause ends the
+// turn, the turn goes to a live engine session and the streamed answer is
+// spoken phrase by phrase. At most one call at a time. Main thread only; the
+// microphone's thread shares only `Ears` with it.
+class AgentCall : public QObject, public LiveSessionDelegate {
+    Q_OBJECT
 public:
-    // A direct chat the store knows, and the assistant's chat while its agent
-    // exists; never a mission or a meeting.
+    enum class Phase { idle, listening, thinking, speaking };
+
+    // Seconds from the user's last sound.
+    struct Timing {
+        double pause = 0;
+        std::optional<double> firstWord;
+        std::optional<double> firstSound;
+        std::optional<double> done;
+        int words = 0;
+        bool operator==(const Timing&) const = default;
+    };
+    struct Clock {
+        QDateTime lastSound;
+        QDateTime decided;
+        std::optional<QDateTime> firstWord;
+        std::optional<QDateTime> firstSound;
+        std::optional<QDateTime> done;
+    };
+
+    static constexpr int tickMs = 100;         // the turn-end check
+    static constexpr int speechPollMs = 200;   // the end-of-speech watch
+    static constexpr int turnLimitMs = 120 * 1000;  // an engine silent this long has failed the turn
+
+    // A whole number below n, each equally likely.
+    using Random = std::function<int(int n)>;
+
+    static AgentCall& shared();
+    AgentCall(AgentStore& store, Voice& voice, Kokoro& kokoro, SpeechRecognizer& recognizer, Later::Schedule schedule,
+              Random random = {}, QObject* parent = nullptr);
+    ~AgentCall() override;
+
     static bool callable(const ChatID& chat, const AgentStore& store);
-    // Starts a call in the chat, with the camera on (`video`) and the whole screen
-    // shared (`screen`); logs that calls are not built in.
-    static void start(const ChatID& chat, AgentStore& store, bool video, bool screen);
+    // A direct or group chat by its id, also a group whose runs the store does not show yet.
+    static std::optional<DirectChat> findChat(const QString& id, const AgentStore& store);
+    void start(const ChatID& chat, AgentStore& store, bool video, bool screen);
+    void end();
+    // A sample call for the screen renderer: no sound, no engine, no log.
+    void preview(const ChatID& chat, AgentStore& store, bool video, bool screen);
+
+    // The rules, by their names in the call.
+    static double pause(const QString& text) { return CallRules::pause(text); }
+    static bool midThought(const QString& text) { return CallRules::midThought(text); }
+    static QString trim(const QString& text, double fraction) { return CallRules::trim(text, fraction); }
+
+    Phase phase() const { return m_phase; }
+    std::optional<ChatID> chat() const { return m_chat; }
+    QString name() const { return m_name; }
+    TeamAvatar avatar() const { return m_avatar; }
+    QString heard() const { return m_heard; }
+    QString said() const { return m_said; }
+    int turns() const { return m_turns; }
+    std::optional<Timing> timing() const { return m_timing; }
+    QDateTime started() const { return m_started; }
+    std::optional<QString> problem() const { return m_problem; }
+    QString model() const { return m_model; }
+    QString kind() const { return m_kind; }
+    QString callHome() const { return m_callHome; }
+    std::optional<QString> speaker() const { return m_speaker; }
+    std::optional<QString> greeted() const { return m_greeted; }
+    bool hangUp() const { return m_hangUp; }
+    bool camera() const { return m_camera; }
+    bool screen() const { return m_screen; }
+    bool muted() const { return m_muted; }
+    float yourLevel() const { return m_levels.yourLevel; }
+    float floor() const { return m_levels.floor; }
+    float peak() const { return m_levels.peak; }
+    quint64 generation() const { return m_generation; }
+    const std::optional<GroupCall>& group() const { return m_group; }
+    const QHash<QString, QString>& cutNotes() const { return m_cutNotes; }
+    std::shared_ptr<LiveSession> session() const { return m_session; }
+    bool tapped() const { return bool(m_mic); }
+
+    void setMuted(bool muted);
+
+    // LiveSessionDelegate
+    void spoke(const QString& sentence, const QString& turn) override;
+    void finished(const QString& turn, const std::optional<QString>& sessionID, bool ok) override;
+
+    // One microphone level, on the main thread.
+    void level(float x);
+
+Q_SIGNALS:
+    // Some published field changed (phase, who, heard, said, turns, timing, problem, speaker, switches, level).
+    void changed();
+
+private:
+    // start and end
+    bool decide(const ChatID& chat, AgentStore& store, QString& context, std::optional<QString>& person,
+                std::optional<QString>& resume);
+    void permissionsAnswered(const ChatID& chat, bool granted);
+    // greeting and replies
+    void greet();
+    std::optional<QString> voice(const TeamContact& member, const GroupCall& group) const;
+    void sounded();
+    bool isCurrent(const QString& turn) const;
+    void watchSpeech(const QString& turn);
+    void speechTick(const QString& turn);
+    void speechEnded();
+    void turnTimedOut();
+    void armTurnLimit();
+    // listening
+    bool openMic();
+    void listen(bool keep);
+    void results(quint64 generation, bool duringAnswer, const std::optional<QString>& text, bool isFinal);
+    void turnResult(const std::optional<QString>& text, bool isFinal);
+    void tick();
+    void scheduleTick();
+    void endTurn(const QString& text, const QDateTime& decided);
+    // barge-in
+    void listenForBargeIn();
+    void bargeIn();
+    // groups
+    void groupTurn(const QString& text);
+    bool groupNext();
+    void groupFinished(const QString& run);
+
+    void setPhase(Phase phase);
+    void publish() { Q_EMIT changed(); }
+
+    AgentStore& m_store;
+    Voice& m_voice;
+    Kokoro& m_kokoro;
+    SpeechRecognizer& m_recognizer;
+    Later::Schedule m_schedule;
+    Random m_random;
+
+    Phase m_phase = Phase::idle;
+    std::optional<ChatID> m_chat;
+    QString m_name;
+    TeamAvatar m_avatar = TeamAvatar::mirel();
+    QString m_heard;
+    QString m_said;
+    int m_turns = 0;
+    std::optional<Timing> m_timing;
+    QDateTime m_started;
+    std::optional<QString> m_problem;
+    QString m_model;
+    std::optional<Clock> m_clock;
+    std::shared_ptr<Ears> m_ears;
+    std::unique_ptr<MicrophoneStream> m_mic;  // the tap: installed while set
+    std::shared_ptr<SpeechRecognizerFeed> m_task;
+    quint64 m_generation = 0;
+    QDateTime m_lastSound;
+    QDateTime m_lastWords;
+    CallRules::Levels m_levels;
+    std::unique_ptr<QObject> m_ticker;
+    std::shared_ptr<LiveSession> m_session;
+    QString m_kind = QStringLiteral("voice");
+    std::optional<QString> m_greeted;
+    bool m_hangUp = false;
+    std::optional<QString> m_speaker;
+    bool m_camera = false;
+    bool m_screen = false;
+    bool m_muted = false;
+    QString m_callHome = QStringLiteral("chat");
+    std::optional<GroupCall> m_group;
+    QString m_bargeHeard;
+    QHash<QString, QString> m_cutNotes;
+    std::unique_ptr<QObject> m_doneTimer;
+    std::unique_ptr<QObject> m_turnLimit;  // armed while the engine owes an event
+    bool m_echo = false;
 };

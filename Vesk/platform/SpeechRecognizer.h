@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/Service.h"
+#include "platform/SpeechRecognizerFeed.h"
 #include "platform/SpeechRecognizerTask.h"
 
 #include <QString>
@@ -40,10 +41,15 @@ public:
     virtual bool isAvailable() = 0;
     virtual bool supportsOnDeviceRecognition() = 0;
 
-    // Starts hearing the microphone. Nothing, with the reason in `error`, when
-    // the microphone does not start.
+    // Starts hearing the shared microphone. Nothing, with the reason in `error`,
+    // when the microphone does not start.
     virtual std::unique_ptr<SpeechRecognizerTask> listen(const Request& request, QObject* context, Results results,
                                                          QString* error) = 0;
+    // A recognition of audio the caller hands in (a call's microphone tap).
+    // Several may run at once: a call starts the next before the last has ended.
+    // Destroying the last owner cancels it.
+    virtual std::shared_ptr<SpeechRecognizerFeed> recognize(const Request& request, QObject* context,
+                                                            Results results) = 0;
     // Recognises an audio file. A file that cannot be read or decoded gives one
     // final result without text.
     virtual std::unique_ptr<SpeechRecognizerTask> recognizeFile(const QString& path, const Request& request,

@@ -123,7 +123,7 @@ QList<ProfileTile> tiles(const ChatID& chat, const TeamWho& who, AgentStore& sto
 void startCall(const ChatID& chat, AgentStore& store, TeamChatState& state)
 {
     state.setPane(Pane::thread);
-    AgentCall::start(chat, store, false, false);
+    AgentCall::shared().start(chat, store, false, false);
 }
 
 void renameAssistant()

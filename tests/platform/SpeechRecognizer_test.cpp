@@ -2,6 +2,7 @@
 
 #include "base/Files.h"
 #include "base/Proc.h"
+#include "support/FakeMicrophone.h"
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"
 
@@ -85,4 +86,54 @@ TEST(SpeechRecognizer, AFileItCannotReadGivesAFinalReportWithoutText)
         EXPECT_FALSE(outcome.reports.first().first);
         EXPECT_FALSE(SpeechRecognizer::shared().duration(file));
     }
+}
+
+TEST(SpeechRecognizer, ListeningHearsTheSharedMicrophone)
+{
+    FakeMicrophone microphone;
+    const QString file = spokenFile("mic.wav", "please read the report");
+    Outcome outcome;
+    QString error;
+    const auto task = SpeechRecognizer::shared().listen({}, &outcome.context, outcome.results(), &error);
+    ASSERT_TRUE(task) << error.toStdString();
+    EXPECT_EQ(microphone.streams(), 1);
+    ASSERT_TRUE(microphone.playFile(file));
+    task->endAudio();
+    EXPECT_EQ(microphone.streams(), 0) << "the end of the audio lets the microphone go";
+    ASSERT_TRUE(waitForFinal(outcome));
+    ASSERT_TRUE(outcome.reports.last().first);
+    const QString text = *outcome.reports.last().first;
+    EXPECT_TRUE(text.contains("read") && text.contains("report")) << text.toStdString();
+
+    microphone.input = false;
+    EXPECT_FALSE(SpeechRecognizer::shared().listen({}, &outcome.context, outcome.results(), &error));
+    EXPECT_EQ(error, "no microphone");
+}
+
+TEST(SpeechRecognizer, TwoFedRecognitionsRunAtOnceEachWithItsOwnAudio)
+{
+    FakeMicrophone microphone;
+    const QString first = spokenFile("first.wav", "please read the report");
+    Outcome a;
+    Outcome b;
+    const auto feedA = SpeechRecognizer::shared().recognize({}, &a.context, a.results());
+    const auto feedB = SpeechRecognizer::shared().recognize({}, &b.context, b.results());
+    // The microphone feeds whichever recognition is current, as a call's tap does.
+    std::shared_ptr<SpeechRecognizerFeed> current = feedA;
+    auto stream = microphone.open([&](const MicrophoneChunk& chunk) {
+        const QVector<float> mono = chunk.mono();
+        current->append(mono.constData(), int(mono.size()), chunk.rate);
+    }, nullptr);
+    ASSERT_TRUE(microphone.playFile(first));
+    current = feedB;
+    feedA->endAudio();
+    feedA->append(nullptr, 0, 16000);  // audio after the end changes nothing
+    microphone.playLevel(0.0f, 16000);
+    stream.reset();
+    feedB->endAudio();
+    ASSERT_TRUE(waitForFinal(a));
+    ASSERT_TRUE(waitForFinal(b));
+    ASSERT_TRUE(a.reports.last().first);
+    EXPECT_TRUE(a.reports.last().first->contains("report")) << a.reports.last().first->toStdString();
+    EXPECT_EQ(b.reports.last().first.value_or(""), "") << "only quiet went to the second";
 }

@@ -1,6 +1,7 @@
 // The profile's action tiles for every kind of chat, and what each does with the
 // stand-in engine, real folders, the window's state and a recording navigation.
 #include "app/Mirel.h"
+#include "calls/AgentCall.h"
 #include "platform/Defaults.h"
 #include "profiles/AgentMemory.h"
 #include "profiles/ProfileTiles.h"
@@ -192,6 +193,7 @@ TEST_F(ProfileTilesTest, MeetingAndGroupTiles)
 
 TEST_F(ProfileTilesTest, AssistantTilesAndTheCallOrder)
 {
+    EngineRoot engine;  // the call's live session
     FakeWorkspace workspace;
     store = &data.store();
     state.open(ChatID::mirel());
@@ -202,11 +204,14 @@ TEST_F(ProfileTilesTest, AssistantTilesAndTheCallOrder)
     std::optional<bool> loggedWhenThreadShowed;
     QObject::connect(&state, &TeamChatState::changed, &state, [&] {
         if (state.pane() == Pane::thread && !loggedWhenThreadShowed)
-            loggedWhenThreadShowed = TestHome::readLog().contains("call: not built in");
+            loggedWhenThreadShowed = TestHome::readLog().contains("call: started with ");
     });
     tile(tiles, "Call")->run();
     EXPECT_EQ(loggedWhenThreadShowed, std::optional<bool>(false));
-    EXPECT_TRUE(TestHome::readLog().contains("call: not built in"));
+    EXPECT_TRUE(TestHome::readLog().contains("call: started with " + Mirel::name() + " (voice, a new chat, "));
+    EXPECT_EQ(AgentCall::shared().chat(), ChatID::mirel());
+    AgentCall::shared().end();
+    EXPECT_TRUE(engine.waitUntilDone());
 
     state.setPane(Pane::profile);
     tile(tiles, "New Chat")->run();

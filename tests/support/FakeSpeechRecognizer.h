@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPointer>
 #include <QStringList>
+#include <atomic>
 #include <memory>
 
 // Stands in for the speech recogniser for the life of the object. Permission
@@ -23,8 +24,10 @@ public:
     struct Task {
         QString file;  // empty for the microphone
         Request request;
-        bool ended = false;  // endAudio() was called
+        std::atomic<bool> ended{false};  // endAudio() was called
         bool alive = true;   // not yet cancelled
+        bool fed = false;    // a recognition the caller feeds (a call)
+        std::atomic<qint64> frames{0};  // mono frames fed so far
         QPointer<QObject> context;
         Results results;
     };
@@ -63,6 +66,16 @@ public:
         }
         return start({}, request, context, std::move(results));
     }
+    std::shared_ptr<SpeechRecognizerFeed> recognize(const Request& request, QObject* context, Results results) override
+    {
+        auto task = std::make_shared<Task>();
+        task->fed = true;
+        task->request = request;
+        task->context = context;
+        task->results = std::move(results);
+        tasks.append(task);
+        return std::make_shared<Feed>(task);
+    }
     std::unique_ptr<SpeechRecognizerTask> recognizeFile(const QString& path, const Request& request, QObject* context,
                                                         Results results) override
     {
@@ -76,6 +89,20 @@ private:
         explicit Handle(std::shared_ptr<Task> task) : m_task(std::move(task)) {}
         ~Handle() override { m_task->alive = false; }
         void endAudio() override { m_task->ended = true; }
+
+    private:
+        std::shared_ptr<Task> m_task;
+    };
+
+    class Feed final : public SpeechRecognizerFeed {
+    public:
+        explicit Feed(std::shared_ptr<Task> task) : m_task(std::move(task)) {}
+        ~Feed() override { m_task->alive = false; }
+        void endAudio() override { m_task->ended = true; }
+        void append(const float*, int frames, int) override
+        {
+            if (!m_task->ended) m_task->frames += frames;
+        }
 
     private:
         std::shared_ptr<Task> m_task;

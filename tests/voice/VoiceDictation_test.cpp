@@ -2,6 +2,8 @@
 
 #include "voice/ManualDelays.h"
 #include "voice/Pronounce.h"
+#include "base/Proc.h"
+#include "support/FakeMicrophone.h"
 #include "support/FakeSpeechRecognizer.h"
 #include "support/QtPrinting.h"
 #include "support/LogLines.h"
@@ -9,6 +11,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -240,4 +243,23 @@ TEST(VoiceDictation, ResultsOfACancelledRecognitionAreDropped)
     first->results(QString("stale words"), true);  // one already on its way when it was cancelled
     EXPECT_EQ(d.voice.heard(), "");
     EXPECT_TRUE(d.voice.listening());
+}
+
+TEST(VoiceDictation, HearsTheSharedMicrophoneThroughTheRealRecognizer)
+{
+    FakeMicrophone microphone;
+    const QString file = TestHome::path() + "/dictated.wav";
+    const ProcResult spoken = QCoro::waitFor(Proc::run("espeak-ng", {"-v", "en-us", "-s", "150", "-w", file, "please read the report"}));
+    ASSERT_TRUE(spoken.ok()) << spoken.err.toStdString();
+    // Delivery waits for the final result alone: the decoder's first load may take a while.
+    VoiceDictation dictation(SpeechRecognizer::shared(), [](int, QObject*, std::function<void()>) {});
+    dictation.startListening();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return microphone.streams() == 1; }, 20000));
+    ASSERT_TRUE(microphone.playFile(file));
+    std::optional<QString> text;
+    dictation.finishListening([&](const QString& t) { text = t; });
+    EXPECT_EQ(microphone.streams(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text.has_value(); }, 60000));
+    EXPECT_TRUE(text->contains("read") && text->contains("report")) << text->toStdString();
+    EXPECT_FALSE(dictation.listening());
 }

@@ -1,16 +1,15 @@
 #include "platform/SpeechRecognizer.h"
 
 #include "base/Files.h"
+#include "platform/Microphone.h"
 #include "platform/linux/SpeechRecognizerAudio.h"
 #include "platform/linux/SpeechRecognizerDecoder.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSource>
 #include <QCoreApplication>
-#include <QMediaDevices>
 #include <QPointer>
 #include <QTimer>
+#include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -19,10 +18,12 @@ using Audio = SpeechRecognizerAudio::Shape;
 using SpeechRecognizerAudio::SampleFormat;
 
 // Carries results from a decoder's thread to the main thread, where they go to
-// the caller while its task and its context object live.
+// the caller while its task and its context object live. A task may end on
+// an audio thread (the tap held the last reference), so the cut-off is atomic.
 struct Relay {
     QPointer<QObject> context;
     SpeechRecognizer::Results results;
+    std::atomic<bool> cancelled{false};
 };
 
 SpeechRecognizerDecoder::Report reportTo(const std::shared_ptr<Relay>& relay)
@@ -31,65 +32,69 @@ SpeechRecognizerDecoder::Report reportTo(const std::shared_ptr<Relay>& relay)
         QObject* app = QCoreApplication::instance();
         if (!app) return;
         QMetaObject::invokeMethod(app, [relay, text, isFinal] {
-            if (relay->context && relay->results) relay->results(text, isFinal);
+            if (!relay->cancelled && relay->context && relay->results) relay->results(text, isFinal);
         }, Qt::QueuedConnection);
     };
 }
 
-std::optional<SampleFormat> formatOf(QAudioFormat::SampleFormat format)
-{
-    switch (format) {
-    case QAudioFormat::UInt8: return SampleFormat::uint8;
-    case QAudioFormat::Int16: return SampleFormat::int16;
-    case QAudioFormat::Int32: return SampleFormat::int32;
-    case QAudioFormat::Float: return SampleFormat::float32;
-    default: return std::nullopt;
-    }
-}
-
-class MicrophoneTask final : public SpeechRecognizerTask {
+// Audio handed in by the caller, at whatever rate it was heard.
+class FeedTask final : public SpeechRecognizerFeed {
 public:
-    MicrophoneTask(std::shared_ptr<Relay> relay, std::shared_ptr<SpeechRecognizerDecoder> decoder,
-                   std::unique_ptr<QAudioSource> source, QIODevice* input, const Audio& shape)
-        : m_relay(std::move(relay)), m_decoder(std::move(decoder)), m_source(std::move(source)), m_input(input),
-          m_converter(shape)
+    FeedTask(std::shared_ptr<Relay> relay, std::shared_ptr<SpeechRecognizerDecoder> decoder)
+        : m_relay(std::move(relay)), m_decoder(std::move(decoder))
     {
-        QObject::connect(m_input, &QIODevice::readyRead, m_source.get(), [this] { take(); });
     }
-    ~MicrophoneTask() override
+    ~FeedTask() override
     {
-        m_relay->results = nullptr;
+        m_relay->cancelled = true;
         m_decoder->cancel();
-        if (m_source) m_source->stop();
+    }
+    void append(const float* mono, int frames, int rate) override
+    {
+        if (!mono || frames <= 0 || rate < 1000) return;
+        std::lock_guard lock(m_mutex);
+        if (m_ended) return;
+        if (!m_converter) m_converter.emplace(Audio{rate, 1, SampleFormat::float32});
+        m_decoder->feed(m_converter->push(reinterpret_cast<const char*>(mono), qsizetype(frames) * qsizetype(sizeof(float))));
     }
     void endAudio() override
     {
-        if (!m_source) return;
-        take();
-        m_source->stop();
-        m_source.reset();
-        m_decoder->feed(m_converter.finish());
+        std::lock_guard lock(m_mutex);
+        if (m_ended) return;
+        m_ended = true;
+        if (m_converter) m_decoder->feed(m_converter->finish());
         m_decoder->end();
     }
 
 private:
-    void take()
-    {
-        if (!m_source) return;
-        m_decoder->feed(m_converter.push(m_input->readAll()));
-    }
-
     std::shared_ptr<Relay> m_relay;
     std::shared_ptr<SpeechRecognizerDecoder> m_decoder;
-    std::unique_ptr<QAudioSource> m_source;
-    QIODevice* m_input;  // owned by m_source
-    SpeechRecognizerAudio::Converter m_converter;
+    std::mutex m_mutex;
+    std::optional<SpeechRecognizerAudio::Converter> m_converter;  // made at the first audio, for its rate
+    bool m_ended = false;
+};
+
+// Dictation: the shared microphone feeding one recognition.
+class MicrophoneTask final : public SpeechRecognizerTask {
+public:
+    explicit MicrophoneTask(std::shared_ptr<FeedTask> feed) : m_feed(std::move(feed)) {}
+    ~MicrophoneTask() override { m_stream.reset(); }  // no chunk after this, then the feed goes
+    void start(std::unique_ptr<MicrophoneStream> stream) { m_stream = std::move(stream); }
+    void endAudio() override
+    {
+        m_stream.reset();
+        m_feed->endAudio();
+    }
+
+private:
+    std::shared_ptr<FeedTask> m_feed;
+    std::unique_ptr<MicrophoneStream> m_stream;
 };
 
 class FileTask final : public SpeechRecognizerTask {
 public:
     explicit FileTask(std::shared_ptr<Relay> relay) : m_relay(std::move(relay)) {}
-    ~FileTask() override { m_relay->results = nullptr; }
+    ~FileTask() override { m_relay->cancelled = true; }
     void endAudio() override {}
 
 private:
@@ -111,37 +116,28 @@ public:
     std::unique_ptr<SpeechRecognizerTask> listen(const Request& request, QObject* context, Results results,
                                                  QString* error) override
     {
-        const QAudioDevice device = QMediaDevices::defaultAudioInput();
-        if (device.isNull()) {
-            if (error) *error = QStringLiteral("no microphone");
-            return nullptr;
-        }
-        QAudioFormat wanted;
-        wanted.setSampleRate(SpeechRecognizerAudio::rate);
-        wanted.setChannelCount(1);
-        wanted.setSampleFormat(QAudioFormat::Int16);
-        const QAudioFormat format = device.isFormatSupported(wanted) ? wanted : device.preferredFormat();
-        const auto sampleFormat = formatOf(format.sampleFormat());
-        if (!sampleFormat || format.channelCount() < 1 || format.sampleRate() < 1000) {
-            if (error) *error = QStringLiteral("the microphone has no usable sample format");
-            return nullptr;
-        }
-        auto source = std::make_unique<QAudioSource>(device, format);
-        QIODevice* input = source->start();
-        if (!input || source->error() != QAudio::NoError) {
-            if (error) *error = QStringLiteral("the microphone did not start (error %1)").arg(int(source->error()));
-            return nullptr;
-        }
-        auto relay = std::make_shared<Relay>(Relay{context, std::move(results)});
-        auto decoder = SpeechRecognizerDecoder::start(request.partialResults, reportTo(relay));
-        return std::make_unique<MicrophoneTask>(relay, decoder, std::move(source), input,
-                                                Audio{format.sampleRate(), format.channelCount(), *sampleFormat});
+        auto feed = makeFeed(request, context, std::move(results));
+        auto task = std::make_unique<MicrophoneTask>(feed);
+        auto stream = Microphone::shared().open([feed](const MicrophoneChunk& chunk) {
+            const QVector<float> mono = chunk.mono();
+            feed->append(mono.constData(), int(mono.size()), chunk.rate);
+        }, error);
+        if (!stream) return nullptr;
+        task->start(std::move(stream));
+        return task;
+    }
+
+    std::shared_ptr<SpeechRecognizerFeed> recognize(const Request& request, QObject* context, Results results) override
+    {
+        return makeFeed(request, context, std::move(results));
     }
 
     std::unique_ptr<SpeechRecognizerTask> recognizeFile(const QString& path, const Request&, QObject* context,
                                                         Results results) override
     {
-        auto relay = std::make_shared<Relay>(Relay{context, std::move(results)});
+        auto relay = std::make_shared<Relay>();
+        relay->context = context;
+        relay->results = std::move(results);
         std::thread([path, report = reportTo(relay)] { report(transcribeFile(path), true); }).detach();
         return std::make_unique<FileTask>(relay);
     }
@@ -157,6 +153,14 @@ public:
     }
 
 private:
+    static std::shared_ptr<FeedTask> makeFeed(const Request& request, QObject* context, Results results)
+    {
+        auto relay = std::make_shared<Relay>();
+        relay->context = context;
+        relay->results = std::move(results);
+        return std::make_shared<FeedTask>(relay, SpeechRecognizerDecoder::start(request.partialResults, reportTo(relay)));
+    }
+
     static std::optional<QString> transcribeFile(const QString& path)
     {
         const auto bytes = Files::contents(path);

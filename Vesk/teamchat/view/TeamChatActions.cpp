@@ -2,6 +2,7 @@
 
 #include "agents/AgentStore.h"
 #include "agents/People.h"
+#include "calls/AgentCall.h"
 #include "app/Mirel.h"
 #include "platform/Alerts.h"
 #include "platform/Clipboard.h"
@@ -177,7 +178,13 @@ TeamMenu make(const TeamChatSummary& row, AgentStore& store, TeamChatState& stat
 {
     TeamMenu menu;
     const ChatID chat = row.id;
-    // "Call <title>" joins this menu with the voice calls.
+    if (AgentCall::callable(chat, store)) {
+        menu << Item::action(QStringLiteral("Call ") + row.title, QStringLiteral("phone"), [&store, &state, chat] {
+            state.open(chat);
+            AgentCall::shared().start(chat, store, false, false);
+        });
+        menu << Item::separator();
+    }
     menu << Item::action(row.pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"), QStringLiteral("pin"),
                          [&state, chat] { state.togglePin(chat); });
     if (chat.kind == ChatID::Kind::dm) {

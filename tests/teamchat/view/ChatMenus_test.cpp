@@ -4,10 +4,12 @@
 // marker and the selection, copying, revealing and renaming the assistant.
 #include "app/Mirel.h"
 #include "base/Files.h"
+#include "calls/AgentCall.h"
 #include "platform/Defaults.h"
 #include "support/EngineRoot.h"
 #include "support/FakeAlerts.h"
 #include "support/FakeClipboard.h"
+#include "support/FakeSpeechRecognizer.h"
 #include "support/FakeWorkspace.h"
 #include "support/QtPrinting.h"
 #include "teamchat/ChatData.h"
@@ -131,16 +133,35 @@ TEST(ChatMenus, EntriesForEveryKindOfChat)
         TeamChatSummary row;
         QStringList entries;
     } rows[]{
-        {row(ChatID::mirel(), Mirel::name(), true), {"Unpin", "|", "Hide Alerts", "Archive", "|", "Delete… (off)"}},
+        {row(ChatID::mirel(), Mirel::name(), true),
+         {"Call " + Mirel::name(), "|", "Unpin", "|", "Hide Alerts", "Archive", "|", "Delete… (off)"}},
         {row(ChatID::meeting("20260310-090000"), "Roadmap", false, true),
          {"Pin", "|", "Show Alerts", "Archive", "|", "Delete…"}},
-        {row(ChatID::dm("group-0000000a"), "Ann & Bo"), {"Pin", "Name Group…", "|", "Hide Alerts", "Archive", "|", "Delete…"}},
+        {row(ChatID::dm("group-0000000a"), "Ann & Bo"),
+         {"Call Ann & Bo", "|", "Pin", "Name Group…", "|", "Hide Alerts", "Archive", "|", "Delete…"}},
         {row(ChatID::dm("20260308-090000"), "Ann", false, false, true),
-         {"Pin", "|", "Hide Alerts", "Unarchive", "|", "Delete…"}},
+         {"Call Ann", "|", "Pin", "|", "Hide Alerts", "Unarchive", "|", "Delete…"}},
+        {row(ChatID::dm("nobody"), "Nobody"), {"Pin", "|", "Hide Alerts", "Archive", "|", "Delete…"}},
         {row(ChatID::mission("mission-idle"), "Idle"), {"Pin", "|", "Hide Alerts", "Archive", "|", "Delete…"}},
     };
     for (const auto& r : rows)
         EXPECT_EQ(printed(ChatRowMenu::make(r.row, store, state)), r.entries) << r.row.id.key().toStdString();
+}
+
+TEST(ChatMenus, CallingFromARowOpensTheChatAndStartsTheCall)
+{
+    EngineRoot root;
+    FakeSpeechRecognizer recognizer;  // the permission question stays open
+    Folder folder;
+    AgentStore& store = folder.data.store();
+    TeamChatState& state = TeamChat::state();
+    choose(ChatRowMenu::make(row(ChatID::dm("20260308-090000"), "Ann"), store, state), "Call Ann");
+    EXPECT_EQ(state.selected(), ChatID::dm("20260308-090000"));
+    EXPECT_EQ(AgentCall::shared().chat(), ChatID::dm("20260308-090000"));
+    EXPECT_FALSE(AgentCall::shared().camera());
+    EXPECT_FALSE(AgentCall::shared().screen());
+    AgentCall::shared().end();
+    EXPECT_TRUE(root.waitUntilDone());
 }
 
 TEST(ChatMenus, RunNowAndStopGoToTheEngine)
