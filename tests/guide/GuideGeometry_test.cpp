@@ -1,18 +1,13 @@
 // The rings' frames and the bubble's free corner, in the window system's space.
 #include "guide/GuideGeometry.h"
 
+#include "support/GuideSteps.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-GuideStep step(int id, std::optional<QRectF> target, bool done = false)
-{
-    GuideStep s;
-    s.id = id;
-    s.target = target;
-    s.done = done;
-    return s;
-}
+GuideStep step(int id, std::optional<QRectF> target, bool done = false) { return guideStep(id, target, done); }
 
 }  // namespace
 

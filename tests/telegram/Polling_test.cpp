@@ -18,6 +18,16 @@ const QByteArray firstPoll =
 
 QJsonObject update(qint64 id) { return QJsonObject{{"update_id", id}}; }
 
+// A set-up bot with its owner, started: getMe, setMyCommands and the first poll go out.
+void startPolling(BotPeer& bot)
+{
+    Defaults::shared().set(Telegram::onKey, false);
+    BotPeer::writeSettings(R"({"token":"1:a","owner":1,"chat":1})");
+    bot.peer.answer("/bot1:a/getMe", BotPeer::ok(QJsonObject()));
+    bot.peer.answer("/bot1:a/setMyCommands", BotPeer::ok(true));
+    bot.bridge().start();
+}
+
 }  // namespace
 
 TEST(TelegramPolling, StartCallsGetMeSetsTheCommandsAndPolls)
@@ -114,11 +124,7 @@ TEST(TelegramPolling, ARefusalSetsTheStatusAndTheLoopPausesFiveSeconds)
 TEST(TelegramPolling, TheWatchdogRestartsAPollThatStalled)
 {
     BotPeer bot;
-    Defaults::shared().set(Telegram::onKey, false);
-    BotPeer::writeSettings(R"({"token":"1:a","owner":1,"chat":1})");
-    bot.peer.answer("/bot1:a/getMe", BotPeer::ok(QJsonObject()));
-    bot.peer.answer("/bot1:a/setMyCommands", BotPeer::ok(true));
-    bot.bridge().start();
+    startPolling(bot);
     ASSERT_TRUE(bot.peer.waitForRequests(3));
     // Held: the long poll never ends. Up to 180 s nothing happens.
     bot.timers.advance(180 * 1000);
@@ -135,11 +141,7 @@ TEST(TelegramPolling, TheWatchdogRestartsAPollThatStalled)
 TEST(TelegramPolling, StopEndsThePollAndLogs)
 {
     BotPeer bot;
-    Defaults::shared().set(Telegram::onKey, false);
-    BotPeer::writeSettings(R"({"token":"1:a","owner":1,"chat":1})");
-    bot.peer.answer("/bot1:a/getMe", BotPeer::ok(QJsonObject()));
-    bot.peer.answer("/bot1:a/setMyCommands", BotPeer::ok(true));
-    bot.bridge().start();
+    startPolling(bot);
     ASSERT_TRUE(bot.peer.waitForRequests(3));
     bot.bridge().stop();
     EXPECT_FALSE(bot.bridge().polling());
@@ -152,13 +154,9 @@ TEST(TelegramPolling, StopEndsThePollAndLogs)
 TEST(TelegramPolling, TheComputerIsKeptAwakeWhilePollingWithTheSwitchOn)
 {
     BotPeer bot;
-    Defaults::shared().set(Telegram::onKey, false);
     Defaults::shared().set(Telegram::keepAwakeKey, true);
     Defaults::shared().set(Mirel::nameKey, QStringLiteral("Ada"));
-    BotPeer::writeSettings(R"({"token":"1:a","owner":1,"chat":1})");
-    bot.peer.answer("/bot1:a/getMe", BotPeer::ok(QJsonObject()));
-    bot.peer.answer("/bot1:a/setMyCommands", BotPeer::ok(true));
-    bot.bridge().start();
+    startPolling(bot);
     EXPECT_EQ(bot.keepAwake.reasons, QStringList{"Ada is on: answering your phone"});
     EXPECT_EQ(bot.keepAwake.held.size(), 1);
     // A restart of the poll keeps the one hold.
@@ -268,11 +266,7 @@ TEST(TelegramSend, TheRatingKeyboardMarksTheChosenButton)
 TEST(TelegramPolling, ANewWorkingNetworkRestartsPolling)
 {
     BotPeer bot;
-    Defaults::shared().set(Telegram::onKey, false);
-    BotPeer::writeSettings(R"({"token":"1:a","owner":1,"chat":1})");
-    bot.peer.answer("/bot1:a/getMe", BotPeer::ok(QJsonObject()));
-    bot.peer.answer("/bot1:a/setMyCommands", BotPeer::ok(true));
-    bot.bridge().start();
+    startPolling(bot);
     ASSERT_TRUE(bot.peer.waitForRequests(3));
     // The first network seen is only recorded.
     bot.bridge().networkChanged("eth-test", true);

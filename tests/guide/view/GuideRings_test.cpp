@@ -4,18 +4,13 @@
 #include "guide/view/GuideWindows.h"
 #include "guide/view/RingView.h"
 
+#include "support/GuideSteps.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-GuideStep step(int id, std::optional<QRectF> target, bool done = false)
-{
-    GuideStep s;
-    s.id = id;
-    s.target = target;
-    s.done = done;
-    return s;
-}
+GuideStep step(int id, std::optional<QRectF> target, bool done = false) { return guideStep(id, target, done); }
 
 }  // namespace
 
