@@ -4,7 +4,12 @@
 #include "platform/AppRegistry.h"
 #include "platform/Workspaces.h"
 
+#include <QBitmap>
 #include <QCoreApplication>
+#include <QImage>
+#include <QLayout>
+#include <QRegion>
+#include <QTransform>
 #include <QPointer>
 #include <QWindow>
 
@@ -60,12 +65,49 @@ void prepare(QWidget* window, const Style& style)
     if (style.translucent) window->setAttribute(Qt::WA_TranslucentBackground);
 }
 
+namespace {
+
+// The part of the window its drawing covers, leaving out clear and faint pixels.
+QRegion drawnArea(QWidget* window)
+{
+    window->ensurePolished();
+    if (QLayout* layout = window->layout()) layout->activate();
+    const QImage drawn = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const qreal ratio = drawn.devicePixelRatio();
+    QImage bits(drawn.size(), QImage::Format_MonoLSB);
+    bits.setColorCount(2);
+    bits.setColor(0, qRgb(255, 255, 255));
+    bits.setColor(1, qRgb(0, 0, 0));
+    bits.fill(0);
+    // Faint pixels (a tint, a glow) are left out: unblended they would show dark and cover
+    // what lies below, such as a badge of the window under this one.
+    for (int y = 0; y < drawn.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        for (int x = 0; x < drawn.width(); ++x)
+            if (qAlpha(line[x]) >= 160) bits.setPixel(x, y, 1);
+    }
+    QBitmap mask = QBitmap::fromImage(bits);
+    QRegion region(mask);
+    if (ratio != 1.0) {
+        QTransform scale;
+        scale.scale(1 / ratio, 1 / ratio);
+        region = scale.map(region);
+    }
+    return region;
+}
+
+}  // namespace
+
 void show(QWidget* window)
 {
     // The native window first, so the workspace hint is set before it is mapped.
     watchFront();
     window->winId();
     if (!(window->windowFlags() & Qt::X11BypassWindowManagerHint)) Workspaces::shared().showOnAll(window->windowHandle());
+    // Without blending, a see-through window's clear parts would show black: shape it
+    // to what it draws instead.
+    if (window->testAttribute(Qt::WA_TranslucentBackground) && !Workspaces::shared().blendsWindows())
+        window->setMask(drawnArea(window));
     window->show();
     window->raise();
 }

@@ -18,6 +18,8 @@ Qt::WindowFlags flags(const Style& style);
 // Gives a top-level widget the flags and attributes of the style; before it is shown.
 void prepare(QWidget* window, const Style& style);
 // Shows it above the others on every workspace, without activating this program.
+// A see-through window on a desktop that cannot blend it is shaped to what it
+// draws when shown.
 void show(QWidget* window);
 // Hands the keyboard back to the app that was last in front before this program
 // took it; nothing when another app has it or that one is gone.

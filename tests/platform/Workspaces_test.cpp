@@ -11,4 +11,6 @@ TEST(Workspaces, WithoutX11NoWindowIsPutOnEveryWorkspace)
     widget.winId();
     EXPECT_FALSE(Workspaces::shared().showOnAll(widget.windowHandle()));
     EXPECT_FALSE(Workspaces::shared().showOnAll(nullptr));
+    // Offscreen pictures are blended by the toolkit itself.
+    EXPECT_TRUE(Workspaces::shared().blendsWindows());
 }

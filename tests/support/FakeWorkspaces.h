@@ -13,6 +13,7 @@ public:
     ~FakeWorkspaces() override { setForTesting(nullptr); }
 
     bool allowed = true;
+    bool blends = true;
     QList<QPointer<QWindow>> asked;
 
     bool showOnAll(QWindow* window) override
@@ -20,4 +21,5 @@ public:
         asked << window;
         return allowed;
     }
+    bool blendsWindows() override { return blends; }
 };

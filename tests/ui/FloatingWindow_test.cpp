@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QWidget>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 TEST(FloatingWindow, EachStyleHasItsFlags)
@@ -46,6 +47,53 @@ TEST(FloatingWindow, AManagedWindowShowsOnEveryWorkspaceAndOneOutsideTheManagerI
     FloatingWindow::show(&outside);
     EXPECT_TRUE(outside.isVisible());
     EXPECT_EQ(workspaces.asked.size(), 1);
+}
+
+namespace {
+
+// A see-through window that draws a disk in its middle.
+class Disk : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 59, 48));
+        p.drawEllipse(QRect(25, 25, 50, 50));
+        p.setBrush(QColor(255, 59, 48, 20));  // a faint tint
+        p.drawRect(QRect(0, 0, 20, 20));
+    }
+};
+
+}  // namespace
+
+TEST(FloatingWindow, ASeeThroughWindowIsShapedToItsDrawingOnlyWhereNothingBlendsIt)
+{
+    FakeWorkspaces workspaces;
+    for (const bool blends : {false, true}) {
+        workspaces.blends = blends;
+        Disk window;
+        window.resize(100, 100);
+        FloatingWindow::prepare(&window, {.outsideManager = true, .translucent = true});
+        FloatingWindow::show(&window);
+        const QRegion mask = window.mask();
+        if (blends) {
+            EXPECT_TRUE(mask.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(mask.contains(QPoint(50, 50)));
+        EXPECT_TRUE(mask.contains(QPoint(30, 50)));
+        EXPECT_FALSE(mask.contains(QPoint(90, 90)));  // clear
+        EXPECT_FALSE(mask.contains(QPoint(5, 5)));    // faint
+        EXPECT_FALSE(mask.contains(QPoint(27, 27)));  // outside the disk's curve
+    }
+    // An opaque window is left whole.
+    workspaces.blends = false;
+    Disk opaque;
+    opaque.resize(100, 100);
+    FloatingWindow::prepare(&opaque, {.outsideManager = true});
+    FloatingWindow::show(&opaque);
+    EXPECT_TRUE(opaque.mask().isEmpty());
 }
 
 TEST(FloatingWindow, TheKeyboardGoesBackToTheAppThatHadItOnlyWhenWeHaveIt)

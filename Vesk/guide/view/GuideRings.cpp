@@ -38,6 +38,8 @@ void show()
         auto* panel = new QWidget;
         FloatingWindow::Style style;
         style.clickThrough = true;
+        // A managed window gets a frame from some window managers, which would take the clicks.
+        style.outsideManager = true;
         style.translucent = true;
         FloatingWindow::prepare(panel, style);
         panel->setGeometry(frame);

@@ -35,6 +35,22 @@ public:
         return true;
     }
 
+    bool blendsWindows() override
+    {
+        // Off X11 the toolkit or the compositor blends them.
+        if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return true;
+        if (!m_x11) m_x11 = X11Connection::open();
+        if (!m_x11 || !m_x11->alive()) return true;
+        // A compositing manager owns the selection _NET_WM_CM_S<screen> while it runs;
+        // the connection works on the first screen.
+        xcb_connection_t* c = m_x11->connection();
+        const xcb_atom_t cm = m_x11->atom("_NET_WM_CM_S0");
+        xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, cm), nullptr);
+        const bool owned = reply && reply->owner != XCB_NONE;
+        free(reply);
+        return owned;
+    }
+
 private:
     std::shared_ptr<X11Connection> m_x11;
 };
