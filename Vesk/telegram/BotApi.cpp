@@ -68,17 +68,22 @@ QJsonObject Bridge::rateButtons(const QString& runID, const std::optional<QStrin
     return QJsonObject{{"inline_keyboard", QJsonArray{row}}};
 }
 
+QNetworkAccessManager* Bridge::network()
+{
+    if (!m_http) m_http = new QNetworkAccessManager(this);
+    return m_http;
+}
+
 QCoro::Task<std::optional<QJsonObject>> Bridge::call(QString method, QJsonObject params, bool raw, QPointer<QObject> scope)
 {
     const bool scoped = !scope.isNull();
     if (!m_token || m_closing) co_return std::nullopt;
     const QUrl url(apiBase() + QStringLiteral("bot") + *m_token + u'/' + method);
     if (!url.isValid()) co_return std::nullopt;
-    if (!m_http) m_http = new QNetworkAccessManager(this);
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     const QPointer<Bridge> self(this);
-    auto posting = Http::post(m_http, request, Json::compact(params), Http::Limits{60000, 8 * 1024 * 1024}, scope);
+    auto posting = Http::post(network(), request, Json::compact(params), Http::Limits{60000, 8 * 1024 * 1024}, scope);
     const std::optional<QByteArray> body = co_await posting;
     if (!self || self->m_closing || (scoped && !scope) || !body) co_return std::nullopt;
     const std::optional<QJsonObject> reply = Json::parseObject(*body);

@@ -132,6 +132,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // The bridge's own manager, made on first use; the destructor lets its calls end first.
+    QNetworkAccessManager* network();
     QCoro::Task<> poll(QPointer<QObject> scope);
     QCoro::Task<> startUpCalls();
     QCoro::Task<> pause(int ms, QPointer<QObject> scope);

@@ -16,7 +16,6 @@
 #include <QUuid>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
 
 namespace Telegram {
 
@@ -192,8 +191,7 @@ QCoro::Task<std::optional<QString>> Bridge::fetchFile(QString fileID, QString ex
     // Nothing of Telegram's path reaches ours but a plain extension.
     const QString path = QDir::temp().filePath(QStringLiteral("vesk-tg-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
                                                u'.' + (ext.isEmpty() ? localExtension(remote) : ext));
-    if (!m_http) m_http = new QNetworkAccessManager(this);
-    auto fetching = Http::download(m_http, QNetworkRequest(url), path, Http::Limits{120000, maxFileBytes}, {}, scope);
+    auto fetching = Http::download(network(), QNetworkRequest(url), path, Http::Limits{120000, maxFileBytes}, {}, scope);
     const Http::Saved saved = co_await fetching;
     // An error page or an empty body is never taken for the user's file.
     if (!self || m_closing || (scoped && !scope) || !saved.ok || saved.bytes == 0) {

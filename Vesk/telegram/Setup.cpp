@@ -9,17 +9,15 @@
 #include "base/Log.h"
 #include "platform/Trash.h"
 
-#include <QNetworkAccessManager>
 
 namespace Telegram {
 
 QCoro::Task<std::optional<QString>> Bridge::setUp(QString token)
 {
     const QPointer<Bridge> self(this);
-    if (!m_http) m_http = new QNetworkAccessManager(this);
     const QUrl url(apiBase() + QStringLiteral("bot") + token + QStringLiteral("/getMe"));
     if (!url.isValid()) co_return std::nullopt;
-    auto asking = Http::post(m_http, QNetworkRequest(url), QByteArray(), Http::Limits{60000, 8 * 1024 * 1024});
+    auto asking = Http::post(network(), QNetworkRequest(url), QByteArray(), Http::Limits{60000, 8 * 1024 * 1024});
     const std::optional<QByteArray> body = co_await asking;
     if (!self || self->m_closing || !body) co_return std::nullopt;
     const std::optional<QJsonObject> reply = Json::parseObject(*body);

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QStackedWidget>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -45,6 +46,7 @@ struct CommandsView::List {
     {
         order = rows.sync(keys, make);
     }
+    QWidget* row(const QString& key) const { return rows.row(key); }
 };
 
 namespace {
@@ -247,14 +249,12 @@ void CommandsView::syncCommands()
     for (const CodeCommand& c : shown) keys << QStringLiteral("c:") + c.name;
     m_commandList->sync(keys, makeRow);
     // A name listed twice shows once, as its first entry.
-    for (QWidget* row : std::as_const(m_commandList->order)) {
-        const QString name = keys[m_commandList->order.indexOf(row)].mid(2);
-        for (const CodeCommand& c : shown) {
-            if (c.name != name) continue;
-            static_cast<CommandRow*>(row)->set(c);
-            break;
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        if (!seen.contains(keys[i])) {
+            seen.insert(keys[i]);
+            static_cast<CommandRow*>(m_commandList->row(keys[i]))->set(shown[i]);
         }
-    }
     m_commandsNote->setText(m_model.docNote());
     m_commandsNote->setVisible(!m_model.docNote().isEmpty());
 }
@@ -277,16 +277,14 @@ void CommandsView::syncKeys()
         }
     }
     m_keyList->sync(keys, makeRow);
-    const QStringList unique = [&] {
-        QStringList seen;
-        for (const QString& k : keys)
-            if (!seen.contains(k)) seen << k;
-        return seen;
-    }();
-    for (qsizetype i = 0; i < m_keyList->order.size(); ++i) {
-        const qsizetype at = keys.indexOf(unique[i]);
-        if (rows[at]) static_cast<KeyRow*>(m_keyList->order[i])->set(rows[at]->keys, rows[at]->what, rows[at]->custom);
-        else static_cast<Header*>(m_keyList->order[i])->set(titles[at]);
+    // A key listed twice shows once, as its first entry.
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (seen.contains(keys[i])) continue;
+        seen.insert(keys[i]);
+        QWidget* row = m_keyList->row(keys[i]);
+        if (rows[i]) static_cast<KeyRow*>(row)->set(rows[i]->keys, rows[i]->what, rows[i]->custom);
+        else static_cast<Header*>(row)->set(titles[i]);
     }
     m_keysNote->setText(m_model.docNote());
     m_keysNote->setVisible(!m_model.docNote().isEmpty());
