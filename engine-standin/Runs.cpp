@@ -68,7 +68,10 @@ void startRun(const Call& call, Run& run, const QString& image)
     makeFolder(call, run);
     if (run.session.isEmpty()) run.session = text(call, "session", QStringLiteral("standin-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
     put(run.dir, QStringLiteral("status"), "working");
-    put(run.dir, QStringLiteral("pid"), QByteArray::number(::getpid()));
+    // A scripted pid stands from the start: a reader between this and the end of
+    // the call would otherwise see this short-lived process as the run's and call it dead.
+    const QString pid = call.answer.value(QStringLiteral("files")).toObject().value(QStringLiteral("pid")).toString();
+    put(run.dir, QStringLiteral("pid"), pid.isEmpty() ? QByteArray::number(::getpid()) : pid.toUtf8());
     for (auto it = run.startFiles.begin(); it != run.startFiles.end(); ++it)
         if (!it.value().isEmpty()) put(run.dir, it.key(), it.value().toUtf8());
     if (!image.isEmpty()) QFile::copy(image, run.dir + QStringLiteral("/input.png"));
