@@ -1,5 +1,6 @@
 // getUpdates replies as the Bot API might send them, through the dispatch and the
-// message handler. No token is set, so nothing reaches the network.
+// message handler, the owner's commands and the file downloads. No token is set,
+// so nothing reaches the network, and no engine root, so no engine is started.
 #include "Target.h"
 
 #include "base/Json.h"
@@ -17,7 +18,10 @@ std::unique_ptr<Telegram::Bridge> bridge;
 int handled = 0;
 }  // namespace
 
-void setUp() {}
+void setUp()
+{
+    qunsetenv("VESK_ROOT");
+}
 
 void one(const QByteArray& input)
 {
@@ -42,6 +46,14 @@ QList<QByteArray> seeds()
         R"({"ok":true,"result":[{"update_id":8,"message":{"from":{"id":2},"chat":{"id":2,"type":"private"},"voice":{"file_id":"v"}}}]})",
         R"({"from":{"id":1},"chat":{"id":1,"type":"private"},"sticker":{}})",
         R"({"ok":false,"description":"Conflict"})",
+        R"({"from":{"id":1},"chat":{"id":1,"type":"private"},"text":"/pull news today"})",
+        R"({"from":{"id":1},"chat":{"id":1,"type":"private"},"text":"/ask ai agents what's new"})",
+        R"({"from":{"id":1},"chat":{"id":1,"type":"private"},"text":"/meeting Core team"})",
+        R"({"from":{"id":1},"chat":{"id":1,"type":"private"},"text":"/decide D1 yes, D2 no"})",
+        R"({"from":{"id":1},"chat":{"id":1,"type":"private"},"text":" /HELP@bot "})",
+        R"({"from":{"id":1},"chat":{"id":1,"type":"private"},"text":"/brief"})",
+        R"({"from":{"id":1},"chat":{"id":1,"type":"private"},"text":"/new"})",
+        R"({"from":{"id":1},"chat":{"id":1,"type":"private"},"video_note":{"file_id":"n"}})",
     };
 }
 
@@ -49,7 +61,8 @@ QList<QByteArray> words()
 {
     return {"\"update_id\":", "\"message\":", "\"from\":", "\"chat\":", "\"id\":", "\"type\":\"private\"", "\"text\":",
             "\"voice\":", "\"audio\":", "\"photo\":", "\"file_id\":", "\"caption\":", "\"result\":", "{", "}", "[", "]",
-            "1e308", "-0", "9007199254740993", "\"/\"", "\"\\ud83d\"", "null", "true"};
+            "1e308", "-0", "9007199254740993", "\"/\"", "\"\\ud83d\"", "null", "true", "\"/pull ", "\"/ask ",
+            "\"/meeting", "\"/decide ", "\"/missions", "@", "\"video_note\":", "\"video\":"};
 }
 
 }  // namespace Target

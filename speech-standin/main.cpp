@@ -26,6 +26,10 @@
 //                answering
 //   "exitCode"   the status it then ends with (3)
 //   "warmUp"     for the one-file command line: {"exit", "stderr"}
+//   "audio"      for audio.py: the exit status by verb ({"voice-note": 1}); with 0,
+//                the default, "to-wav <in> <out>"
+//                copies the input to the output, and "voice-note <out> <wav>..."
+//                writes "OggS" and the WAV files one after another
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -137,6 +141,34 @@ int renderOnce(const QString& folder, const QString& text, const QString& voice,
     return 0;
 }
 
+// `uv run --quiet --script <root>/voice/audio.py <verb> ...`: the sound conversions.
+int audio(const QString& folder, const QStringList& args)
+{
+    const QString verb = args.value(0);
+    const int status = readScript(folder).value(QStringLiteral("audio")).toObject().value(verb).toInt(0);
+    if (status != 0) return status;
+    QByteArray bytes;
+    if (verb == QLatin1String("to-wav") && args.size() == 3) {
+        QFile in(args.at(1));
+        if (!in.open(QIODevice::ReadOnly)) return 1;
+        bytes = in.readAll();
+    } else if (verb == QLatin1String("voice-note") && args.size() >= 3) {
+        bytes = "OggS";
+        for (const QString& wav : args.mid(2)) {
+            QFile in(wav);
+            if (!in.open(QIODevice::ReadOnly)) return 1;
+            bytes += in.readAll();
+        }
+    } else {
+        std::fprintf(stderr, "uv stand-in: unexpected audio.py arguments\n");
+        return 2;
+    }
+    // Into the file as it is, keeping its mode, as a script opening it for writing would.
+    QFile out(verb == QLatin1String("to-wav") ? args.at(2) : args.at(1));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size()) return 1;
+    return 0;
+}
+
 int serve(const QString& folder)
 {
     QJsonObject script = readScript(folder);
@@ -172,7 +204,8 @@ int main(int argc, char** argv)
         // Only the two command lines the program uses: the server, and one text into one file.
         const bool server = args.size() == 5 && args.at(4) == QLatin1String("--server");
         const bool once = args.size() == 9 && args.at(5) == QLatin1String("--voice") && args.at(7) == QLatin1String("--out");
-        if ((!server && !once) || args.at(0) != QLatin1String("run") || args.at(1) != QLatin1String("--quiet")
+        const bool sound = args.size() >= 5 && QFileInfo(script).fileName() == QLatin1String("audio.py");
+        if ((!server && !once && !sound) || args.at(0) != QLatin1String("run") || args.at(1) != QLatin1String("--quiet")
             || scriptAt != 2) {
             std::fprintf(stderr, "uv stand-in: unexpected arguments\n");
             return 2;
@@ -191,6 +224,7 @@ int main(int argc, char** argv)
             starts.write(QJsonDocument(start).toJson(QJsonDocument::Compact) + '\n');
         }
     }
+    if (name == QLatin1String("uv") && QFileInfo(script).fileName() == QLatin1String("audio.py")) return audio(folder, args.mid(4));
     if (name == QLatin1String("uv") && args.size() == 9) return renderOnce(folder, args.at(4), args.at(6), args.at(8));
     return serve(folder);
 }

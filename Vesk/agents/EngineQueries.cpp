@@ -59,13 +59,13 @@ void EngineQueries::decide(const QString& text, const Run& board, Decided done)
         if (!failed.isEmpty()) {
             // The caller still hears back, so nobody waits for a decision that never comes.
             Log::line(failed);
-            if (done) done(failed);
+            if (done) done(failed, -1);
             return;
         }
-        const int status = r.signal ? r.signal : r.exitCode;
+        const int status = r.signal ? -1 : r.exitCode;
         const QString out = r.outUtf8 ? r.out : QString();
         const QString err = r.errUtf8 ? r.err : QString();
-        if (done) done(status == 0 ? out : err);
+        if (done) done(status == 0 ? out : err, status);
     });
 }
 

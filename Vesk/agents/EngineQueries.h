@@ -21,13 +21,15 @@
 class EngineQueries : public QObject {
     Q_OBJECT
 public:
-    using Decided = std::function<void(const QString& text)>;
+    // `status` is the engine's exit status, -1 when it did not start, was killed or timed out.
+    using Decided = std::function<void(const QString& text, int status)>;
     using Drafted = std::function<void(const std::optional<QJsonObject>& reply)>;
 
     EngineQueries(QString root, EngineLauncher::WithClaude withClaude, QObject* parent = nullptr);
 
     // `done` gets the decision when the engine exits with status 0, else its
-    // standard error; when it cannot start or times out, a line saying so.
+    // standard error; when it cannot start or times out, a line saying so. Its
+    // status tells a failure from a decision that matched nothing.
     void decide(const QString& text, const Run& board, Decided done);
     // `done` gets the JSON object the engine printed, or nothing (no start, a
     // time-out, or output that is no JSON object).

@@ -76,17 +76,24 @@ QNetworkAccessManager* Bridge::network()
 
 QCoro::Task<std::optional<QJsonObject>> Bridge::call(QString method, QJsonObject params, bool raw, QPointer<QObject> scope)
 {
+    auto posting = post(method, "application/json", Json::compact(params), raw, scope);
+    co_return co_await posting;
+}
+
+QCoro::Task<std::optional<QJsonObject>> Bridge::post(QString method, QByteArray contentType, QByteArray body, bool raw,
+                                                     QPointer<QObject> scope)
+{
     const bool scoped = !scope.isNull();
     if (!m_token || m_closing) co_return std::nullopt;
     const QUrl url(apiBase() + QStringLiteral("bot") + *m_token + u'/' + method);
     if (!url.isValid()) co_return std::nullopt;
     QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setRawHeader("Content-Type", contentType);
     const QPointer<Bridge> self(this);
-    auto posting = Http::post(network(), request, Json::compact(params), Http::Limits{60000, 8 * 1024 * 1024}, scope);
-    const std::optional<QByteArray> body = co_await posting;
-    if (!self || self->m_closing || (scoped && !scope) || !body) co_return std::nullopt;
-    const std::optional<QJsonObject> reply = Json::parseObject(*body);
+    auto posting = Http::post(network(), request, body, Http::Limits{60000, 8 * 1024 * 1024}, scope);
+    const std::optional<QByteArray> answer = co_await posting;
+    if (!self || self->m_closing || (scoped && !scope) || !answer) co_return std::nullopt;
+    const std::optional<QJsonObject> reply = Json::parseObject(*answer);
     if (!reply) co_return std::nullopt;
     if (raw) co_return reply;
     if (reply->value("ok") != QJsonValue(true)) {

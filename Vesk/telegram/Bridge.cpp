@@ -91,6 +91,9 @@ Bridge::Bridge(QObject* parent) : QObject(parent), m_schedule(realTimer)
 Bridge::~Bridge()
 {
     m_closing = true;
+    // The engine conversations end with their input; nothing waits for their answers now.
+    closeSession();
+    for (Live& closed : m_closed) closed.ear->muted = true;
     if (m_awake) KeepAwake::shared().release(m_awake);
     if (m_poller) releasePoller();
     delete m_poller;
@@ -236,6 +239,7 @@ void Bridge::stop()
     m_poller = nullptr;
     releasePoller();
     m_watchdog.reset();
+    closeSession();
     setStatus(QStringLiteral("Off"));
     updateAwake();
     Log::line(QStringLiteral("telegram: stopped"));

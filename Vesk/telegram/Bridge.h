@@ -7,11 +7,15 @@
 #include <QSet>
 #include <QPointer>
 #include <QString>
+#include "voice/LiveSessionDelegate.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 #include <qcoro/qcorotask.h>
 
+class LiveSession;
 class QNetworkAccessManager;
 
 namespace Telegram {
@@ -27,6 +31,21 @@ struct Incoming {
     QJsonObject toJson() const;
     static std::optional<Incoming> fromJson(const QJsonValue& value);
     bool operator==(const Incoming&) const = default;
+};
+
+class Bridge;
+
+// Hears one live session for the bridge. Muted when the bridge gives up on its
+// turn, so a late end of that turn cannot end the next one.
+class SessionEar final : public QObject, public LiveSessionDelegate {
+public:
+    explicit SessionEar(Bridge* bridge) : m_bridge(bridge) {}
+    void spoke(const QString& sentence, const QString& turn) override;
+    void finished(const QString& turn, const std::optional<QString>& sessionID, bool ok) override;
+    bool muted = false;
+
+private:
+    Bridge* m_bridge;
 };
 
 // The bridge between the user's own bot and the program: its settings, the
@@ -124,6 +143,36 @@ public:
     // Counts a turn of the UTC day; the 150th gets a word about heavy use, once.
     void countTurn();
 
+    // The conversation: one live engine session answers the queued turns one by one.
+    // The end of a turn, from the session; the reply goes out, then the next turn starts.
+    void finished(const QString& turn, const std::optional<QString>& sessionID, bool ok);
+    // A piece of the answer streamed: the turn is alive. Replies are sent whole.
+    void spoke(const QString& sentence, const QString& turn);
+    // Restarts the ten minutes after which an idle session is closed.
+    void touchIdle();
+    bool hasSession() const { return m_live.session != nullptr; }
+    std::optional<Incoming> current() const { return m_current; }
+    std::optional<QString> sessionID() const { return m_sessionID; }
+    // The system note without the missions note.
+    static QString prompt();
+    // What each turn tells the engine about how the user wrote and how to answer.
+    static QString turnNote(bool spoken);
+    // Limits of the idle session and of a turn without any sign of life.
+    static constexpr int idleMs = 600 * 1000;
+    static constexpr int turnLimitMs = 600 * 1000;
+
+    // The voice note of a spoken reply, sent to the owner's chat.
+    QCoro::Task<> sendVoice(QString text);
+    // The multipart body of sendVoice.
+    static QByteArray voiceBody(const QByteArray& boundary, qint64 chat, const QByteArray& ogg);
+    // Runs <root>/voice/audio.py with these arguments; true when it exits with 0.
+    static QCoro::Task<bool> audio(QStringList args);
+
+    // The answer to "/help".
+    static QString helpText();
+    // Starts a brief across the missions; false when there is nothing to brief.
+    bool brief(bool everything);
+
     // The greeting a new owner gets.
     QString hello() const;
     void saveOwed();
@@ -146,6 +195,18 @@ private:
     QCoro::Task<std::optional<QString>> transcribe(QString fileID);
     QCoro::Task<std::optional<QString>> download(QString fileID, QString ext);
     void next();
+    QCoro::Task<> answer(std::optional<Incoming> kept, QString reply, bool ok);
+    // The commands' steps; each gives the reply to send now, or nothing.
+    QString meeting(const std::optional<QString>& team);
+    QString decide(const QString& answer);
+    QString pull(const QStringList& args);
+    QString ask(const QStringList& args);
+    void typing();
+    void armTurnLimit();
+    // Closes the live session; it is kept until its process ends, so a turn under it still ends.
+    void closeSession();
+    QCoro::Task<std::optional<QJsonObject>> post(QString method, QByteArray contentType, QByteArray body, bool raw,
+                                                 QPointer<QObject> scope = nullptr);
     QCoro::Task<> rated(QJsonObject query);
     QCoro::Task<> businessConnection(QJsonObject connection);
     QCoro::Task<> businessMessage(QJsonObject message);
@@ -186,6 +247,16 @@ private:
     std::unique_ptr<QObject> m_retry;
     bool m_watchingNetwork = false;
     QString m_lastPath;
+
+    // A live session with its ear, which it holds weakly: the session goes first.
+    struct Live {
+        std::unique_ptr<SessionEar> ear;
+        std::shared_ptr<LiveSession> session;
+    };
+    Live m_live;
+    std::vector<Live> m_closed;
+    std::unique_ptr<QObject> m_idle;
+    std::unique_ptr<QObject> m_turnLimit;
 };
 
 }  // namespace Telegram

@@ -142,67 +142,12 @@ void Bridge::queueTurn(const Incoming& turn)
     next();
 }
 
-QCoro::Task<bool> Bridge::command(QString text)
-{
-    Q_UNUSED(text);
-    co_return false;
-}
-
 QCoro::Task<> Bridge::groupCommand(QString text, QJsonObject chat)
 {
     Q_UNUSED(text);
     Q_UNUSED(chat);
     co_return;
 }
-
-QCoro::Task<std::optional<QString>> Bridge::transcribe(QString fileID)
-{
-    Q_UNUSED(fileID);
-    co_return std::nullopt;
-}
-
-QCoro::Task<std::optional<QString>> Bridge::download(QString fileID, QString ext)
-{
-    auto fetching = fetchFile(fileID, ext);
-    co_return co_await fetching;
-}
-
-QString Bridge::localExtension(const QString& remotePath)
-{
-    static const QRegularExpression plain(QStringLiteral("^[a-z0-9]{1,8}$"));
-    const QString name = remotePath.section(u'/', -1);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const QString ext = dot < 0 ? QString() : name.mid(dot + 1);
-    return plain.match(ext).hasMatch() ? ext : QStringLiteral("bin");
-}
-
-QCoro::Task<std::optional<QString>> Bridge::fetchFile(QString fileID, QString ext, QPointer<QObject> scope)
-{
-    const bool scoped = !scope.isNull();
-    if (!m_token || m_closing) co_return std::nullopt;
-    const QPointer<Bridge> self(this);
-    auto asking = call(QStringLiteral("getFile"), QJsonObject{{"file_id", fileID}}, false, scope);
-    const std::optional<QJsonObject> result = co_await asking;
-    if (!self || m_closing || (scoped && !scope) || !result || !m_token) co_return std::nullopt;
-    const QString remote = result->value("file_path").toString();
-    if (remote.isEmpty()) co_return std::nullopt;
-    const QUrl url(apiBase() + QStringLiteral("file/bot") + *m_token + u'/' + remote);
-    if (!url.isValid()) co_return std::nullopt;
-    // Nothing of Telegram's path reaches ours but a plain extension.
-    const QString path = QDir::temp().filePath(QStringLiteral("vesk-tg-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
-                                               u'.' + (ext.isEmpty() ? localExtension(remote) : ext));
-    auto fetching = Http::download(network(), QNetworkRequest(url), path, Http::Limits{120000, maxFileBytes}, {}, scope);
-    const Http::Saved saved = co_await fetching;
-    // An error page or an empty body is never taken for the user's file.
-    if (!self || m_closing || (scoped && !scope) || !saved.ok || saved.bytes == 0) {
-        QFile::remove(path);
-        co_return std::nullopt;
-    }
-    co_return path;
-}
-
-// Turns are answered by the conversation machinery, which is not here yet: they stay queued.
-void Bridge::next() {}
 
 QSet<QString> Bridge::waitingRuns() const
 {
@@ -230,26 +175,6 @@ void Bridge::saveOwed()
                            {"pullSince", pullSince}, {"sentFirst", m_current.has_value()}};
     QDir().mkpath(QFileInfo(owedFile()).absolutePath());
     Files::writeAtomic(owedFile(), Json::compact(owed), Files::Private);
-}
-
-}  // namespace Telegram
-
-namespace Telegram {
-
-void Bridge::countTurn()
-{
-    const QString today = Time::now().toUTC().date().toString(Qt::ISODate);
-    Defaults& defaults = Defaults::shared();
-    if (defaults.get(dayKey) != today) {
-        defaults.set(dayKey, today);
-        defaults.set(turnsKey, 0);
-    }
-    const qint64 n = defaults.get(turnsKey);
-    defaults.set(turnsKey, n + 1);
-    if (n != 149) return;
-    send(QStringLiteral("Heads up: that's 150 messages today. Claude plans are for ordinary, personal use, so nonstop "
-                        "volume can hit your limits or the plan's terms. For heavy, automated use, an API key is the right tool."));
-    Log::line(QStringLiteral("telegram: busy day (150 turns)"));
 }
 
 }  // namespace Telegram

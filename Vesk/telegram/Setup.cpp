@@ -84,7 +84,7 @@ void Bridge::forgetOwner()
 
 void Bridge::newConversation()
 {
-    // The live conversation comes with the conversation machinery; its id is what resumes it.
+    closeSession();
     load();
     m_sessionID.reset();
     save();
@@ -113,7 +113,10 @@ void Bridge::renamed()
     call(QStringLiteral("setMyName"), QJsonObject{{"name", Mirel::name()}});
 }
 
-// No live conversation is kept yet, so there is nothing to drop.
-void Bridge::toolsChanged() {}
+// A turn that is running keeps its tools; the next session resumes the same conversation with the new ones.
+void Bridge::toolsChanged()
+{
+    if (!m_current) closeSession();
+}
 
 }  // namespace Telegram

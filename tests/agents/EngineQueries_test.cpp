@@ -26,14 +26,16 @@ RunRecord meeting(const QString& id)
 struct Decision {
     bool called = false;
     QString text;
+    int status = 0;
 };
 
 Decision decide(EngineQueries& queries, const QString& text, const RunRecord& board)
 {
     Decision d;
-    queries.decide(text, board, [&d](const QString& t) {
+    queries.decide(text, board, [&d](const QString& t, int status) {
         d.called = true;
         d.text = t;
+        d.status = status;
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return d.called; }, 60000));
     return d;
@@ -76,13 +78,17 @@ TEST(EngineQueries, DecideHandsOverTheOutputOrTheError)
     EngineQueries queries(root.path(), [](EngineLauncher::ClaudeAnswer then) { then(QStringLiteral("/opt/claude")); });
     root.script("decide", QJsonArray{QJsonObject{{"stdout", "D1: yes"}, {"stderr", "noise"}},
                                      QJsonObject{{"stdout", "half"}, {"stderr", "no such meeting"}, {"exit", 2}}});
-    EXPECT_EQ(decide(queries, "--D1 yes", meeting("20260310-090000")).text, "D1: yes");
+    const Decision yes = decide(queries, "--D1 yes", meeting("20260310-090000"));
+    EXPECT_EQ(yes.text, "D1: yes");
+    EXPECT_EQ(yes.status, 0);
     const QJsonObject call = root.calls().last();
     EXPECT_EQ(argsOf(call), QStringList({"decide", "20260310-090000", "--D1 yes"}));
     // PATH, and no claude for a decision.
     EXPECT_EQ(call.value("env").toObject().value("PATH").toString(), Vesk::path());
     EXPECT_FALSE(call.value("env").toObject().contains("VESK_CLAUDE"));
-    EXPECT_EQ(decide(queries, "D1 no", meeting("20260310-090000")).text, "no such meeting");
+    const Decision no = decide(queries, "D1 no", meeting("20260310-090000"));
+    EXPECT_EQ(no.text, "no such meeting");
+    EXPECT_EQ(no.status, 2);
     // No log line for a decision that ran.
     EXPECT_FALSE(TestHome::readLog().contains("vesk decide"));
 }
@@ -92,6 +98,7 @@ TEST(EngineQueries, DecideWithoutAnEngineStillAnswers)
     EngineQueries queries(TestHome::path() + "/no-engine", {});
     const Decision d = decide(queries, "D1 yes", meeting("20260310-090000"));
     EXPECT_TRUE(d.text.startsWith("vesk failed to start: ")) << d.text.toStdString();
+    EXPECT_EQ(d.status, -1);
     EXPECT_TRUE(TestHome::readLog().contains(" vesk failed to start: "));
 }
 

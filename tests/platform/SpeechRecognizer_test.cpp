@@ -63,15 +63,25 @@ TEST(SpeechRecognizer, HearsTheWordsSpokenInAFile)
     EXPECT_GT(*seconds, 1.0);
     EXPECT_LT(*seconds, 4.0);
 
-    Outcome outcome;
-    SpeechRecognizer::Request request;
-    request.partialResults = false;
-    const auto task = recognizer.recognizeFile(file, request, &outcome.context, outcome.results());
-    ASSERT_TRUE(waitForFinal(outcome));
-    ASSERT_EQ(outcome.reports.size(), 1);
-    ASSERT_TRUE(outcome.reports.first().first);
-    const QString text = *outcome.reports.first().first;
-    EXPECT_TRUE(text.contains("please") && text.contains("report")) << text.toStdString();
+    // The same words in an M4A file (a voice memo, a video's sound) are heard through ffmpeg.
+    const QString m4a = TestHome::path() + "/spoken.m4a";
+    const ProcResult encoded = QCoro::waitFor(Proc::run("ffmpeg", {"-v", "error", "-i", file, "-c:a", "aac", m4a}));
+    ASSERT_TRUE(encoded.ok()) << encoded.err.toStdString();
+    for (const QString& path : {file, m4a}) {
+        Outcome outcome;
+        SpeechRecognizer::Request request;
+        request.partialResults = false;
+        const auto task = recognizer.recognizeFile(path, request, &outcome.context, outcome.results());
+        ASSERT_TRUE(waitForFinal(outcome)) << path.toStdString();
+        ASSERT_EQ(outcome.reports.size(), 1);
+        ASSERT_TRUE(outcome.reports.first().first) << path.toStdString();
+        const QString text = *outcome.reports.first().first;
+        // The compressed copy loses a little: its first words are enough.
+        EXPECT_TRUE(text.contains("please") && text.contains("read")) << path.toStdString() << ": " << text.toStdString();
+        if (path == file) {
+            EXPECT_TRUE(text.contains("report")) << text.toStdString();
+        }
+    }
 }
 
 TEST(SpeechRecognizer, AFileItCannotReadGivesAFinalReportWithoutText)

@@ -12,8 +12,9 @@
 SpeechRoot::SpeechRoot() : m_root(qEnvironmentVariable("VESK_ROOT"))
 {
     if (m_root.isEmpty()) throw std::runtime_error("no VESK_ROOT for the speech stand-in");
-    if (!Files::writeAtomic(folder() + QStringLiteral("/kokoro.py"), "# stands in for the speech process\n"))
-        throw std::runtime_error("cannot write the speech script");
+    if (!Files::writeAtomic(folder() + QStringLiteral("/kokoro.py"), "# stands in for the speech process\n")
+        || !Files::writeAtomic(folder() + QStringLiteral("/audio.py"), "# stands in for the sound conversions\n"))
+        throw std::runtime_error("cannot write the speech scripts");
     QDir().mkpath(QDir::homePath() + QStringLiteral("/.local/bin"));
     QFile::remove(uv());
     if (!QFile::link(QStringLiteral(VESK_SPEECH_STANDIN_PATH), uv()))

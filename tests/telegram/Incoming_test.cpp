@@ -3,11 +3,14 @@
 
 #include "app/Mirel.h"
 #include "platform/Defaults.h"
+#include "support/EngineRoot.h"
 #include "support/LogLines.h"
 #include "telegram/Telegram.h"
 
 #include <QFile>
 #include <QJsonArray>
+#include <QTest>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,6 +32,26 @@ QStringList sentTexts(const LoopbackHttp& peer)
     return texts;
 }
 
+// The turns taken: the one being answered, then those waiting.
+QList<Telegram::Incoming> turns(Telegram::Bridge& bridge)
+{
+    QList<Telegram::Incoming> all = bridge.queue();
+    if (bridge.current()) all.prepend(*bridge.current());
+    return all;
+}
+
+// An engine that takes a turn and never answers it, so turns stay where they are.
+// Made before the bot, so it goes after it.
+struct SlowEngine {
+    SlowEngine() { root.script("live", QJsonObject{{"delay", 3600}}); }
+    ~SlowEngine()
+    {
+        for (const QJsonObject& call : root.calls()) ::kill(pid_t(call.value("pid").toInteger()), SIGKILL);
+        EXPECT_TRUE(root.waitUntilDone());
+    }
+    EngineRoot root;
+};
+
 void setUpBot(BotPeer& bot, const QByteArray& settings)
 {
     Defaults::shared().set(Telegram::onKey, false);
@@ -42,16 +65,17 @@ void setUpBot(BotPeer& bot, const QByteArray& settings)
 
 TEST(TelegramIncoming, TheFirstWriterBecomesTheOwnerAndIsGreeted)
 {
+    SlowEngine engine;
     BotPeer bot;
     setUpBot(bot, R"({"token":"1:a"})");
     bot.bridge().handle(message(111, 111, "private", {{"text", "hi there"}}));
-    ASSERT_TRUE(bot.until([&] { return bot.bridge().queue().size() == 1; }));
+    ASSERT_TRUE(bot.until([&] { return turns(bot.bridge()).size() == 1; }));
     EXPECT_EQ(bot.bridge().ownerID(), std::optional<qint64>(111));
     EXPECT_EQ(bot.bridge().ownerName(), std::optional<QString>("@ana"));
     EXPECT_EQ(bot.bridge().status(), "On");
     EXPECT_EQ(QJsonDocument::fromJson(*Files::read(Telegram::Bridge::file())).object(),
               QJsonObject({{"token", "1:a"}, {"owner", 111}, {"owner_name", "@ana"}, {"chat", 111}}));
-    EXPECT_EQ(TestHome::logLines("telegram: "), QStringList{"telegram: owner set to @ana"});
+    EXPECT_EQ(TestHome::logLines("telegram: "), (QStringList{"telegram: owner set to @ana", "telegram: asking (2 words, en, text)"}));
     const QString hello = "Hi, I'm " + Mirel::name()
                           + ", your own Claude, running on your computer. Only you can talk to me here. Ask me anything: "
                             "type, or send a voice note. I can also keep an eye on things for you and message you here "
@@ -60,11 +84,11 @@ TEST(TelegramIncoming, TheFirstWriterBecomesTheOwnerAndIsGreeted)
     EXPECT_EQ(sentTexts(bot.peer), QStringList{hello});
     EXPECT_EQ(BotPeer::body(bot.peer.requestsTo("/sendMessage")[0]).value("chat_id").toInteger(), 111);
     const Telegram::Incoming typed{"hi there", false, "en", "Telegram · typed", std::nullopt};
-    EXPECT_EQ(bot.bridge().queue(), QList<Telegram::Incoming>{typed});
-    // What is owed is on disk, private.
+    EXPECT_EQ(turns(bot.bridge()), QList<Telegram::Incoming>{typed});
+    // What is owed is on disk, private: the turn is being answered.
     const QJsonObject owed = QJsonDocument::fromJson(*Files::read(Telegram::Bridge::owedFile())).object();
     EXPECT_EQ(owed.value("pending").toArray(), QJsonArray{typed.toJson()});
-    EXPECT_EQ(owed.value("sentFirst"), QJsonValue(false));
+    EXPECT_EQ(owed.value("sentFirst"), QJsonValue(true));
     EXPECT_EQ(QFile::permissions(Telegram::Bridge::owedFile()) & 0x0077, 0);
 }
 
@@ -109,17 +133,24 @@ TEST(TelegramIncoming, StrangersAreIgnoredAndLogged)
 
 TEST(TelegramIncoming, APhotoBecomesATurnAboutItsDownloadedFile)
 {
+    SlowEngine engine;
     BotPeer bot;
     setUpBot(bot, R"({"token":"1:a","owner":111,"chat":111})");
     bot.peer.answer("/bot1:a/getFile", BotPeer::ok(QJsonObject{{"file_id", "big"}, {"file_path", "photos/file_9.jpg"}}));
     bot.peer.answer("/file/bot1:a/photos/file_9.jpg", LoopbackHttp::Reply{200, "JPEG"});
     bot.bridge().handle(message(111, 111, "private", {{"photo", QJsonArray{QJsonObject{{"file_id", "small"}}, QJsonObject{{"file_id", "big"}}}}}));
-    ASSERT_TRUE(bot.until([&] { return !bot.bridge().queue().isEmpty(); }));
-    const Telegram::Incoming turn = bot.bridge().queue().first();
+    ASSERT_TRUE(bot.until([&] { return !turns(bot.bridge()).isEmpty(); }));
+    const Telegram::Incoming turn = turns(bot.bridge()).first();
     EXPECT_EQ(turn.text, "What's in this photo?");
     EXPECT_EQ(turn.recognizer, "Telegram · photo");
     ASSERT_TRUE(turn.image);
+    // The engine still looks at it: the file stays until the turn ends.
     EXPECT_EQ(Files::read(*turn.image), std::optional<QByteArray>("JPEG"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.root.lines().size() == 1; }, 30000));
+    EXPECT_EQ(QJsonDocument::fromJson(engine.root.lines()[0].value("line").toString().toUtf8()).object().value("image").toString(),
+              *turn.image);
+    bot.bridge().finished("", std::nullopt, false);
+    EXPECT_FALSE(QFile::exists(*turn.image));
     EXPECT_EQ(BotPeer::body(bot.peer.requestsTo("/getFile")[0]).value("file_id").toString(), "big");
     QFile::remove(*turn.image);
 }
@@ -160,6 +191,7 @@ TEST(TelegramIncoming, WhatTheBridgeCannotTakeGetsAShortReply)
 
 TEST(TelegramIncoming, TypedTurnsQueueInOrderAndTheOwedFileFollowsThem)
 {
+    SlowEngine engine;
     BotPeer bot;
     setUpBot(bot, R"({"token":"1:a","owner":111,"chat":111})");
     // Nothing owed: no file, and an old one goes.
@@ -167,18 +199,21 @@ TEST(TelegramIncoming, TypedTurnsQueueInOrderAndTheOwedFileFollowsThem)
     bot.bridge().saveOwed();
     EXPECT_FALSE(QFile::exists(Telegram::Bridge::owedFile()));
 
-    // The commands are not taken yet, so a "/" text is a turn, slash and all; text wins over a voice.
+    // A "/" text that names no command is a turn, slash and all; text wins over a voice.
     bot.bridge().handle(message(111, 111, "private", {{"text", "/unknown thing"}}));
     bot.bridge().handle(message(111, 111, "private", {{"text", "second"}, {"voice", QJsonObject{{"file_id", "v"}}}}));
-    ASSERT_TRUE(bot.until([&] { return bot.bridge().queue().size() == 2; }));
+    ASSERT_TRUE(bot.until([&] { return turns(bot.bridge()).size() == 2; }));
+    EXPECT_EQ(bot.bridge().queue().size(), 1);
     QJsonArray pending;
     for (const QString& text : {QStringLiteral("/unknown thing"), QStringLiteral("second")}) {
         pending.append(QJsonObject{{"text", text}, {"spoken", false}, {"language", "en"}, {"recognizer", "Telegram · typed"}});
     }
     const QJsonObject owed = QJsonDocument::fromJson(*Files::read(Telegram::Bridge::owedFile())).object();
     EXPECT_EQ(owed, QJsonObject({{"pending", pending}, {"waiting", QJsonObject()}, {"pullWatch", QJsonObject()},
-                                 {"pullSince", QJsonObject()}, {"sentFirst", false}}));
-    EXPECT_TRUE(bot.peer.requests.isEmpty());
+                                 {"pullSince", QJsonObject()}, {"sentFirst", true}}));
+    // Only the chat action of the turn being answered went out.
+    ASSERT_TRUE(bot.until([&] { return bot.peer.requests.size() == 1; }));
+    EXPECT_EQ(BotPeer::body(bot.peer.requestsTo("/sendChatAction")[0]), QJsonObject({{"chat_id", 111}, {"action", "typing"}}));
 }
 
 TEST(TelegramIncoming, ATurnRoundTripsThroughJson)

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <atomic>
 #include <mutex>
+#include <QProcess>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -165,18 +167,47 @@ private:
     {
         const auto bytes = Files::contents(path);
         if (!bytes) return std::nullopt;
-        const auto wav = SpeechRecognizerAudio::parseWav(*bytes);
-        if (!wav) return std::nullopt;
-        SpeechRecognizerAudio::Converter converter(wav->shape);
         // Half a second of silence on either side: the decoder settles its
         // levels on the first frames, and a file cut right at the first word
         // loses it otherwise.
         const QVector<int16_t> silence(SpeechRecognizerAudio::rate / 2, 0);
         QVector<int16_t> samples = silence;
-        samples += converter.push(wav->samples);
-        samples += converter.finish();
+        if (const auto wav = SpeechRecognizerAudio::parseWav(*bytes)) {
+            SpeechRecognizerAudio::Converter converter(wav->shape);
+            samples += converter.push(wav->samples);
+            samples += converter.finish();
+        } else if (const auto decoded = decodedSound(path)) {
+            samples += *decoded;
+        } else {
+            return std::nullopt;
+        }
         samples += silence;
         return SpeechRecognizerDecoder::decodeAll(samples);
+    }
+
+    // Any other sound or video (M4A, a video note): its sound as the decoder's
+    // samples, through ffmpeg when it is installed. Runs on the file's own thread.
+    static std::optional<QVector<int16_t>> decodedSound(const QString& path)
+    {
+        QProcess ffmpeg;
+        ffmpeg.setStandardInputFile(QProcess::nullDevice());
+        ffmpeg.setStandardErrorFile(QProcess::nullDevice());
+        ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                                                QStringLiteral("-vn"), QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"),
+                                                QString::number(SpeechRecognizerAudio::rate), QStringLiteral("-f"),
+                                                QStringLiteral("s16le"), QStringLiteral("-")});
+        if (!ffmpeg.waitForStarted(10000)) return std::nullopt;
+        if (!ffmpeg.waitForFinished(120000)) {
+            ffmpeg.kill();
+            ffmpeg.waitForFinished(5000);
+            return std::nullopt;
+        }
+        if (ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) return std::nullopt;
+        const QByteArray raw = ffmpeg.readAllStandardOutput();
+        if (raw.size() < 2) return std::nullopt;
+        QVector<int16_t> samples(raw.size() / 2);
+        std::memcpy(samples.data(), raw.constData(), size_t(samples.size()) * 2);
+        return samples;
     }
 };
 
