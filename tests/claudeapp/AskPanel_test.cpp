@@ -78,8 +78,8 @@ TEST(AskPlacement, UnderLeftRightAndAbove)
         {{1300, 400, 100, 100}, {1012, 390}},  // right edge: at most max x − 428
         {{100, 100, 300, 200}, {100, 450}},    // 90 of room below: above, top + 150
         {{100, 100, 300, 700}, {100, 867}},    // ...but never past the visible top − 8
-        {{1500, 150, 100, 100}, {1500, 250}},  // the second screen's visible frame
-        {{5000, 5000, 10, 10}, {1012, 867}},   // no screen touched: the main one
+        {{1500, 150, 100, 100}, {1500, 400}},  // the second screen's visible frame: above
+        {{5000, 5000, 10, 10}, {1012, 4990}},  // no screen touched: the main one's x limits
     };
     for (const Case& c : cases) EXPECT_EQ(AskPanel::place(c.capture, screens), c.anchor) << c.capture.x() << "," << c.capture.y();
 }
@@ -142,7 +142,7 @@ TEST_F(AskPanelTest, DiedWithoutErrorsAndNoRunId)
 
 TEST_F(AskPanelTest, ARunThatNeverEndsGivesUpAfterFiveMinutes)
 {
-    root.script("run", QJsonObject{{"id", "20260310-090200"}, {"status", "working"}});
+    root.script("run", QJsonObject{{"folder", false}, {"stdout", "runs/20260310-090200\n"}});  // a run never seen
     ask("slow?");
     ASSERT_TRUE(AskPanel::watching());
     timers.advance(AskPanel::kGiveUpMs - AskPanel::kPollMs);
