@@ -3,6 +3,7 @@
 // picture grabbed by the real grabbing program.
 #include "TestPaths.h"
 #include "support/AccessibilityBus.h"
+#include "support/DataFolder.h"
 #include "support/LogLines.h"
 #include "support/ScopedEnv.h"
 #include "support/Xdotool.h"
@@ -35,6 +36,8 @@ TEST(HighlighterOnDesktop, HeldKeysAndADragTakeAPicture)
     for (const char* tool : {"xdotool", "maim"})
         ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty()) << tool << " is not installed (scripts/setup installs it)";
     TestHome::pastFirstRun();
+    // Without Claude running the picture waits for the assistant in the hub.
+    DataFolder(TestHome::dataFolder()).agent("chat");
     Xvfb server;
     ASSERT_TRUE(server.start()) << server.missing().toStdString();
     ScopedEnv session{"XDG_SESSION_TYPE", "x11"};
@@ -82,6 +85,7 @@ TEST(HighlighterOnDesktop, HeldKeysAndADragTakeAPicture)
     ASSERT_TRUE(m.hasMatch()) << shot.toStdString();
     EXPECT_GT(m.captured(1).toLongLong(), 0);
     EXPECT_TRUE(QDir(QDir::tempPath()).entryList({"vesk-*.png"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(until([] { return logged("screenshot waiting in chat"); })) << TestHome::readLog().toStdString();
 
     app.terminate();
     EXPECT_TRUE(app.waitForFinished(kWait));

@@ -368,3 +368,31 @@ TEST(SelectionRender, HintRectangleAndOutline)
     EXPECT_NE(ink.pixel(10, 10), hint.pixel(10, 10));  // ink only: no dim
     EXPECT_EQ(draw.drawn(), QRectF(130, 10, 500, 460));  // 300…470 × 190…330, grown by 160, clipped
 }
+
+TEST_F(HighlighterTest, OnlyTheCancellingEscIsKeptFromOurWindows)
+{
+    struct Presses : QObject {
+        int seen = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::KeyPress) ++seen;
+            return false;
+        }
+    } presses;
+    QWidget window;
+    window.installEventFilter(&presses);
+    const auto esc = [&] {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&window, &e);
+    };
+    esc();
+    EXPECT_EQ(presses.seen, 1);  // idle: passed on
+    monitor.hold(Super | Alt);
+    monitor.type(0xff1b, {});  // the monitor sees the Esc and cancels
+    esc();
+    EXPECT_EQ(presses.seen, 1);  // the same press in our window goes no further
+    EXPECT_EQ(lines().filter("highlight cancelled with Esc").size(), 1);
+    timers.advance(1000);
+    esc();
+    EXPECT_EQ(presses.seen, 2);
+}

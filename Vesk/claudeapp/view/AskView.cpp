@@ -2,6 +2,7 @@
 
 #include "agents/AgentStore.h"
 #include "app/Mirel.h"
+#include "claudeapp/Highlighter.h"
 #include "hub/view/AgentWindows.h"
 #include "ui/FloatingWindow.h"
 #include "ui/MarkdownView.h"
@@ -209,7 +210,9 @@ AskView::AskView(AskState& state, QWidget* parent) : QWidget(parent), m_state(&s
     column->addWidget(m_actions);
 
     connect(&state, &AskState::changed, this, &AskView::refresh);
-    if (Voice* voice = voiceIfMade()) {
+    // The box that opens listening follows the dictation from the start.
+    Voice* voice = Highlighter::shared().askWithVoice() ? &Voice::shared() : voiceIfMade();
+    if (voice) {
         connect(voice, &Voice::listeningChanged, this, &AskView::refresh);
         connect(voice, &Voice::speakingIDChanged, this, &AskView::refresh);
     }
