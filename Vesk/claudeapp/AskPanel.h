@@ -72,7 +72,7 @@ bool watching();
 // The failure texts.
 QString cannotStart();
 QString noAnswer();
-// "ask: <n> words": the non-empty pieces between spaces.
+// "ask: <n> words": the non-empty runs of characters between spaces.
 int words(const QString& question);
 
 // Timers of the poll and the silence; empty puts back the main queue's.

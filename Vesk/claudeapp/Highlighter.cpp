@@ -253,24 +253,24 @@ void Highlighter::begin()
     for (const QRect& screen : all) {
         if (!m_makeLayer) break;
         const int id = ++m_nextId;
-        LayerSpec spec;
-        spec.screen = screen;
-        spec.frame = toDesign(screen, all.first());
-        spec.mode = m_mode;
-        spec.hint = hint;
-        spec.holdToFinish = hold;
+        LayerPlan plan;
+        plan.screen = screen;
+        plan.frame = toDesign(screen, all.first());
+        plan.mode = m_mode;
+        plan.hint = hint;
+        plan.holdToFinish = hold;
         const Mode mode = m_mode;
         QPointer<Highlighter> self(this);
-        spec.onStart = [self, mode] {
+        plan.onStart = [self, mode] {
             if (!self) return;
             self->m_dragging = true;
             Log::line(QStringLiteral("drag start (") + rawValue(mode) + QLatin1Char(')'));
         };
-        spec.onDone = [self, id](const std::optional<QRectF>& rect) {
+        plan.onDone = [self, id](const std::optional<QRectF>& rect) {
             if (!self) return;
             if (Layer* layer = self->layerWithId(id)) self->finish(rect, layer);
         };
-        if (auto layer = m_makeLayer(spec)) m_layers.push_back({id, std::move(layer)});
+        if (auto layer = m_makeLayer(plan)) m_layers.push_back({id, std::move(layer)});
     }
     Log::line(QStringLiteral("dim on ") + QString::number(m_layers.size()) + QStringLiteral(" screen(s), ")
               + rawValue(m_mode) + QStringLiteral(", from ") + (m_fromButton ? QStringLiteral("button") : QStringLiteral("keys")));

@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-// Takes a picture of a part of the screen the user marks, and hands it on: held
+// Takes a picture of a region of the screen the user marks, and hands it on: held
 // trigger keys (or the dock's tile) dim every screen, the user drags a rectangle
 // or draws around something, the region is grabbed and goes to the Enhance
 // panel, the ask box or Claude. Main thread only.
@@ -50,7 +50,7 @@ public:
         virtual void setInkOnly() = 0;
         virtual void orderOut() = 0;
     };
-    struct LayerSpec {
+    struct LayerPlan {
         QRect screen;  // the screen's geometry, top-left convention
         QRectF frame;  // the same screen in the design's convention
         Mode mode = Mode::area;
@@ -59,7 +59,7 @@ public:
         std::function<void()> onStart;
         std::function<void(const std::optional<QRectF>&)> onDone;
     };
-    using LayerMaker = std::function<std::unique_ptr<Layer>(const LayerSpec&)>;
+    using LayerMaker = std::function<std::unique_ptr<Layer>(const LayerPlan&)>;
 
     // Where a picture goes.
     enum class Route { enhance, ask, paste };

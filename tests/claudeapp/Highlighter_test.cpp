@@ -57,9 +57,9 @@ protected:
         h.setSchedule(timers.schedule());
         h.setScreensForTesting({QRect(0, 0, 800, 600)});
         // The real dim layers, with each one's hint noted.
-        h.setLayerMaker([this](const Highlighter::LayerSpec& spec) {
-            hints << spec.hint;
-            return SelectionView::maker()(spec);
+        h.setLayerMaker([this](const Highlighter::LayerPlan& plan) {
+            hints << plan.hint;
+            return SelectionView::maker()(plan);
         });
         h.install();
         logged = TestHome::logLines().size();

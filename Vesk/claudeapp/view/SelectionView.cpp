@@ -151,21 +151,21 @@ void SelectionView::paintEvent(QPaintEvent*)
 
 Highlighter::LayerMaker SelectionView::maker()
 {
-    return [](const Highlighter::LayerSpec& spec) -> std::unique_ptr<Highlighter::Layer> {
-        auto* view = new SelectionView(spec.mode, spec.hint, spec.holdToFinish, spec.frame);
-        view->onStart = spec.onStart;
-        view->onDone = spec.onDone;
+    return [](const Highlighter::LayerPlan& plan) -> std::unique_ptr<Highlighter::Layer> {
+        auto* view = new SelectionView(plan.mode, plan.hint, plan.holdToFinish, plan.frame);
+        view->onStart = plan.onStart;
+        view->onDone = plan.onDone;
         // Where nothing blends a see-through window, the dim is drawn over a
         // picture of the screen taken just before.
         const bool blends = Workspaces::shared().blendsWindows();
         FloatingWindow::prepare(view, {false, true, false, blends});
         if (!blends) {
             for (QScreen* screen : QGuiApplication::screens()) {
-                if (screen->geometry() != spec.screen) continue;
+                if (screen->geometry() != plan.screen) continue;
                 view->setBackdrop(screen->grabWindow(0));
             }
         }
-        view->setGeometry(spec.screen);
+        view->setGeometry(plan.screen);
         FloatingWindow::show(view);
         return std::make_unique<DimLayer>(view);
     };
