@@ -16,6 +16,7 @@
 #include "prompts/view/CommandsWindow.h"
 #include "setup/view/Welcome.h"
 #include "shell/NotBuilt.h"
+#include "shell/ScreenshotKeys.h"
 #include "voice/VoiceAgent.h"
 #include "usage/view/UsageWindow.h"
 #include "settings/Site.h"
@@ -64,12 +65,12 @@ State current()
     s.expanderEnabled = NotBuilt::expanderEnabled();
     for (const NotBuilt::Lens& lens : NotBuilt::activeLenses()) s.lenses << Lens{lens.name, lens.summary};
     s.abbreviations = readAbbreviations();
-    s.canCapture = NotBuilt::canCapture();
-    s.screenshotKeysOn = NotBuilt::screenshotKeysOn();
-    s.keysLabel = NotBuilt::keysLabel();
+    s.canCapture = ScreenshotKeys::canCapture();
+    s.screenshotKeysOn = ScreenshotKeys::screenshotKeysOn();
+    s.keysLabel = ScreenshotKeys::keysLabel();
     s.circleAsk = Defaults::shared().get(circleAskKey);
-    s.askAfterCapture = NotBuilt::askAfterCapture();
-    s.captureMode = NotBuilt::captureMode();
+    s.askAfterCapture = ScreenshotKeys::askAfterCapture();
+    s.captureMode = ScreenshotKeys::captureMode();
     s.numberPictures = Defaults::shared().get(ClaudeAppSettings::numberPictures);
     s.accessibility = Permissions::shared().accessibility();
     s.screen = Permissions::shared().screen();
@@ -106,12 +107,12 @@ Actions live()
         NotBuilt::setExpanderTrusted(PermissionProbe::shared().accessibility());
     };
     a.openLenses = &NotBuilt::openLenses;
-    a.setScreenshotKeysOn = &NotBuilt::setScreenshotKeysOn;
-    a.setAskAfterCapture = &NotBuilt::setAskAfterCapture;
-    a.setCaptureMode = &NotBuilt::setCaptureMode;
+    a.setScreenshotKeysOn = &ScreenshotKeys::setScreenshotKeysOn;
+    a.setAskAfterCapture = &ScreenshotKeys::setAskAfterCapture;
+    a.setCaptureMode = &ScreenshotKeys::setCaptureMode;
     a.allowScreenshots = [] {
         Permissions::shared().fix();
-        NotBuilt::setCanCapture(PermissionProbe::shared().screenCapture());
+        ScreenshotKeys::setCanCapture(PermissionProbe::shared().screenCapture());
     };
     a.resetPictureNumbering = [] {
         Defaults::shared().set(ClaudeAppSettings::picturesAt, 0.0);

@@ -1,9 +1,6 @@
 #include "shell/NotBuilt.h"
 
 #include "base/Log.h"
-#include "claudeapp/ClaudeAppSettings.h"
-#include "platform/Defaults.h"
-#include "platform/ModifierFlags.h"
 
 #include <QSet>
 
@@ -26,7 +23,6 @@ void notBuiltOnce(const QString& what)
 
 void createExpander() { notBuilt(QStringLiteral("lens expander")); }
 void createOverlay() { notBuilt(QStringLiteral("dock")); }
-void createHighlighter() { notBuilt(QStringLiteral("highlighter")); }
 void createStatusServer() { notBuilt(QStringLiteral("status server")); }
 
 void startRelay() { notBuilt(QStringLiteral("relay")); }
@@ -51,22 +47,6 @@ void setExpanderTrusted(bool) { notBuilt(QStringLiteral("lens expander")); }
 bool expanderEnabled() { notBuiltOnce(QStringLiteral("lens expander")); return false; }
 void setExpanderEnabled(bool) { notBuilt(QStringLiteral("lens expander")); }
 QList<Lens> activeLenses() { notBuiltOnce(QStringLiteral("lens store")); return {}; }
-bool canCapture() { notBuiltOnce(QStringLiteral("screenshot keys")); return false; }
-void setCanCapture(bool) { notBuilt(QStringLiteral("screenshot keys")); }
-bool screenshotKeysOn() { notBuiltOnce(QStringLiteral("screenshot keys")); return false; }
-void setScreenshotKeysOn(bool) { notBuilt(QStringLiteral("screenshot keys")); }
-bool askAfterCapture() { notBuiltOnce(QStringLiteral("screenshot keys")); return false; }
-void setAskAfterCapture(bool) { notBuilt(QStringLiteral("screenshot keys")); }
-QString captureMode() { notBuiltOnce(QStringLiteral("screenshot keys")); return QStringLiteral("area"); }
-void setCaptureMode(const QString&) { notBuilt(QStringLiteral("screenshot keys")); }
-QString keysLabel()
-{
-    notBuiltOnce(QStringLiteral("screenshot keys"));
-    return ModifierFlags::label(quint64(Defaults::shared().get(ClaudeAppSettings::highlightKeys)));
-}
-bool monitorsInstalled() { notBuiltOnce(QStringLiteral("screenshot keys")); return false; }
-std::optional<QDateTime> keysSeenAt() { notBuiltOnce(QStringLiteral("screenshot keys")); return std::nullopt; }
-void installKeyMonitors() { notBuilt(QStringLiteral("screenshot keys")); }
 
 QList<RenderScene> scenes()
 {

@@ -18,7 +18,6 @@ namespace NotBuilt {
 // The long-lived shared objects, made once the application's scenes are built.
 void createExpander();      // lens expander, given the built-in lenses, live
 void createOverlay();       // the dock, given the built-in lenses, live
-void createHighlighter();
 void createStatusServer();
 
 // The start-up schedule.
@@ -55,19 +54,6 @@ void setExpanderTrusted(bool trusted);
 bool expanderEnabled();
 void setExpanderEnabled(bool on);
 QList<Lens> activeLenses();
-// The screenshot keys.
-bool canCapture();
-void setCanCapture(bool can);
-bool screenshotKeysOn();
-void setScreenshotKeysOn(bool on);
-bool askAfterCapture();
-void setAskAfterCapture(bool on);
-QString captureMode();  // "area" or "draw"
-void setCaptureMode(const QString& mode);
-QString keysLabel();
-bool monitorsInstalled();
-std::optional<QDateTime> keysSeenAt();
-void installKeyMonitors();
 
 // The render mode's scenes of views not built yet: each logs "<title>: not built
 // in" and writes nothing.

@@ -1,6 +1,7 @@
 #include "shell/RenderScenes.h"
 
 #include "shell/NotBuilt.h"
+#include "shell/ScreenshotKeys.h"
 #include "shell/RenderSceneAvatars.h"
 #include "shell/RenderSceneMarks.h"
 #include "history/view/HistoryScenes.h"
@@ -39,9 +40,9 @@ RenderScene::Drawn screenshots(const QString&)
     auto* inner = new QVBoxLayout(group);
     CaptureDiagnosticView::KeyMonitor keys;
     keys.state = [] {
-        return CaptureDiagnostic::Keys{NotBuilt::monitorsInstalled(), NotBuilt::keysLabel(), NotBuilt::keysSeenAt()};
+        return CaptureDiagnostic::Keys{ScreenshotKeys::monitorsInstalled(), ScreenshotKeys::keysLabel(), ScreenshotKeys::keysSeenAt()};
     };
-    keys.reinstall = NotBuilt::installKeyMonitors;
+    keys.reinstall = ScreenshotKeys::installKeyMonitors;
     inner->addWidget(new CaptureDiagnosticView(keys, nullptr, group));
     layout->addWidget(group);
     layout->addStretch();

@@ -8,6 +8,7 @@
 #include "settings/view/SettingsPanes.h"
 #include "setup/view/Welcome.h"
 #include "shell/NotBuilt.h"
+#include "shell/ScreenshotKeys.h"
 #include "teamchat/TeamChat.h"
 
 namespace SettingsEntriesLive {
@@ -21,14 +22,14 @@ void install()
     e.setExpanderTrusted = NotBuilt::setExpanderTrusted;
     e.expanderEnabled = NotBuilt::expanderEnabled;
     e.setExpanderEnabled = NotBuilt::setExpanderEnabled;
-    e.screenshotKeysOn = NotBuilt::screenshotKeysOn;
-    e.setScreenshotKeysOn = NotBuilt::setScreenshotKeysOn;
-    e.canCapture = NotBuilt::canCapture;
-    e.setCanCapture = NotBuilt::setCanCapture;
-    e.keysLabel = NotBuilt::keysLabel;
-    e.monitorsInstalled = NotBuilt::monitorsInstalled;
-    e.keysSeenAt = NotBuilt::keysSeenAt;
-    e.installKeyMonitors = NotBuilt::installKeyMonitors;
+    e.screenshotKeysOn = ScreenshotKeys::screenshotKeysOn;
+    e.setScreenshotKeysOn = ScreenshotKeys::setScreenshotKeysOn;
+    e.canCapture = ScreenshotKeys::canCapture;
+    e.setCanCapture = ScreenshotKeys::setCanCapture;
+    e.keysLabel = ScreenshotKeys::keysLabel;
+    e.monitorsInstalled = ScreenshotKeys::monitorsInstalled;
+    e.keysSeenAt = ScreenshotKeys::keysSeenAt;
+    e.installKeyMonitors = ScreenshotKeys::installKeyMonitors;
     e.openLenses = NotBuilt::openLenses;
     e.openWelcome = Welcome::open;
     e.openPairing = NotBuilt::openPairing;

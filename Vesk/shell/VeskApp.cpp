@@ -18,6 +18,7 @@
 #include "setup/view/SetupChecklist.h"
 #include "shell/DeveloperModes.h"
 #include "shell/NotBuilt.h"
+#include "shell/ScreenshotKeys.h"
 #include "shell/SettingsEntriesLive.h"
 #include "ui/ThinScrollers.h"
 #include "voice/VoiceAgent.h"
@@ -124,7 +125,7 @@ void VeskApp::buildScenes()
     People::shared();
     NotBuilt::createExpander();
     NotBuilt::createOverlay();
-    NotBuilt::createHighlighter();
+    ScreenshotKeys::createHighlighter();
     VoiceAgent::shared();
     createLocation();
     Telegram::shared();

@@ -18,19 +18,24 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// Until the screenshot keys land, their label follows the stored keys, so the
-// settings and the tray name what "Keys" picked.
+// The screenshot keys are the highlighter's: the label follows the stored keys, so
+// the settings and the tray name what "Keys" picked.
 TEST(SettingsEntriesLive, TheKeysLabelNamesTheStoredKeys)
 {
+    FakePermissionProbe probe;
+    probe.setScreen(true);
     SettingsEntriesLive::install();
     const SettingsEntries& e = SettingsEntries::shared();
     EXPECT_EQ(e.keysLabel(), "Meta+Alt");
     Defaults::shared().setInteger("highlight.keys", 0x180000);
     EXPECT_EQ(e.keysLabel(), "Ctrl+Alt");
-    Defaults::shared().setInteger("highlight.keys", 0);
-    EXPECT_EQ(e.keysLabel(), "none");
-    EXPECT_FALSE(e.canCapture());
-    EXPECT_TRUE(TestHome::readLog().contains("screenshot keys: not built in\n"));
+    Defaults::shared().setInteger("highlight.keys", 0);  // no key at all: the default
+    EXPECT_EQ(e.keysLabel(), "Meta+Alt");
+    EXPECT_TRUE(e.canCapture());
+    EXPECT_TRUE(e.screenshotKeysOn());
+    e.setScreenshotKeysOn(false);
+    EXPECT_FALSE(e.screenshotKeysOn());
+    EXPECT_FALSE(TestHome::readLog().contains("screenshot keys: not built in"));
 }
 
 // The settings window knows the Chats and Support panes only through the registry.
