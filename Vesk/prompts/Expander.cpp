@@ -1,9 +1,136 @@
 #include "prompts/Expander.h"
 
+#include "app/Access.h"
+#include "app/Features.h"
+#include "app/Flavor.h"
+#include "base/Log.h"
+#include "base/Owner.h"
+#include "base/Text.h"
+#include "claudeapp/ClaudeAppSettings.h"
+#include "claudeapp/Paster.h"
+#include "platform/AppRegistry.h"
 #include "platform/ClaudeMatch.h"
+#include "platform/Defaults.h"
+#include "platform/ModifierFlags.h"
+#include "platform/PermissionProbe.h"
+
+#include <QPointer>
+
+static_assert(Expander::returnBlockers == ModifierFlags::mask);
+static_assert(Expander::expansionBlockers == (ModifierFlags::control | ModifierFlags::option | ModifierFlags::command));
+
+namespace {
+
+bool claudeInFront()
+{
+    const auto app = AppRegistry::shared().frontmost();
+    return app && !app->id.isEmpty() && Expander::claudeApps().contains(app->id);
+}
+
+// Control and format characters (Return, Tab, Escape among them) and the
+// private-use range the special keys type into.
+bool typesNothing(const QString& text)
+{
+    if (text.isEmpty()) return true;
+    for (const char32_t c : text.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (category == QChar::Other_Control || category == QChar::Other_Format) return true;
+        if (c >= 0xF700 && c <= 0xF8FF) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 const QStringList& Expander::claudeApps()
 {
     static const QStringList apps{ClaudeMatch::appId};
     return apps;
+}
+
+Expander::Expander(LensStore lenses, bool live, QObject* parent)
+    : QObject(parent), m_lenses(std::move(lenses)), m_trusted(PermissionProbe::shared().accessibility())
+{
+    if (!live) return;
+    QPointer<Expander> self(this);
+    Access::whenTrusted([self] {
+        if (!self) return;
+        self->setTrusted(true);
+        self->install();
+    });
+}
+
+Expander& Expander::live()
+{
+    return Owner::current().get<Expander>([] { return new Expander(LensStore::locate(), true); });
+}
+
+Expander* Expander::current()
+{
+    return Owner::current().find<Expander>();
+}
+
+void Expander::setTrusted(bool trusted)
+{
+    if (m_trusted == trusted) return;
+    m_trusted = trusted;
+    Q_EMIT trustedChanged(trusted);
+}
+
+void Expander::setEnabled(bool enabled)
+{
+    if (m_enabled == enabled) return;
+    m_enabled = enabled;
+    Q_EMIT enabledChanged(enabled);
+}
+
+bool Expander::editionHasLenses()
+{
+    switch (Flavor::current()) {
+    case Flavor::tromble: return true;
+    case Flavor::tavlin: return Flavor::tavlinFeatures().contains(Feature::lenses);
+    case Flavor::ostrilla: return Flavor::ostrillaFeatures().contains(Feature::lenses);
+    }
+    return false;
+}
+
+void Expander::install()
+{
+    if (m_installed || !editionHasLenses()) return;
+    InputMonitor& monitor = InputMonitor::shared();
+    connect(&monitor, &InputMonitor::keyDown, this, &Expander::handle);
+    const InputMonitor::Reach reach = monitor.start();
+    m_installed = true;
+    Log::line(QStringLiteral("lens expander: watching keys (%1)").arg(InputMonitor::reachName(reach)));
+}
+
+void Expander::handle(const InputMonitor::KeyDown& key)
+{
+    // A plain Return sends the message: the next picture is number 1 again.
+    if (key.code() == returnKey && !(key.flags & returnBlockers) && claudeInFront()) {
+        Defaults& defaults = Defaults::shared();
+        if (defaults.get(ClaudeAppSettings::picturesAt) > 0) {
+            defaults.set(ClaudeAppSettings::picturesAt, 0.0);
+            Log::line(QStringLiteral("pictures: numbering starts over"));
+        }
+    }
+    if (!m_enabled || !Features::on(Feature::lenses) || !claudeInFront() || (key.flags & expansionBlockers)) {
+        m_buffer.clear();
+        return;
+    }
+    if (key.code() == deleteKey) {
+        m_buffer = Text::graphemeCut(m_buffer, Text::graphemeCount(m_buffer) - 1);
+        return;
+    }
+    if (typesNothing(key.text)) {
+        m_buffer.clear();
+        return;
+    }
+    m_buffer = Text::graphemeTail(m_buffer + key.text.toLower(), bufferMost);
+    for (const LensStore::Trigger& trigger : m_lenses.triggers()) {
+        if (trigger.abbrev.isEmpty() || !m_buffer.endsWith(trigger.abbrev.toLower())) continue;
+        m_buffer.clear();
+        if (const auto text = m_lenses.expansion(trigger.name)) Paster::paste(*text, Text::graphemeCount(trigger.abbrev));
+        return;
+    }
 }

@@ -1,9 +1,60 @@
 #pragma once
+#include "platform/InputMonitor.h"
+#include "prompts/LensStore.h"
+
+#include <QObject>
 #include <QStringList>
 
-// The typing expander: what it needs to know about the chat app it works with.
-class Expander {
+// The typing expander: while Claude is in front it keeps the last characters
+// typed there, and when they end with a lens's abbreviation it erases them and
+// pastes the lens in their place. A plain Return in Claude also starts the
+// picture numbering over. Main thread only.
+class Expander : public QObject {
+    Q_OBJECT
 public:
     // The ids that count as the Claude desktop app, as AppRegistry reports apps.
     static const QStringList& claudeApps();
+
+    // Key codes and the modifiers in the stored bits (platform/ModifierFlags).
+    static constexpr int returnKey = 36;
+    static constexpr int deleteKey = 51;
+    static constexpr quint64 returnBlockers = 0x1E0000;     // Shift, Control, Option, Command
+    static constexpr quint64 expansionBlockers = 0x1C0000;  // Control, Option, Command
+    static constexpr int bufferMost = 32;
+
+    // A live one watches the keyboard once accessibility is granted, where the
+    // edition has lenses; any other only answers the settings views.
+    Expander(LensStore lenses, bool live, QObject* parent = nullptr);
+
+    // The application's one live expander, made on first call and kept by the owner.
+    static Expander& live();
+    // The live expander when one was made.
+    static Expander* current();
+
+    bool trusted() const { return m_trusted; }
+    void setTrusted(bool trusted);
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+    const LensStore& lenses() const { return m_lenses; }
+    bool installed() const { return m_installed; }
+
+    // One key-down from another application.
+    void handle(const InputMonitor::KeyDown& key);
+    QString bufferForTesting() const { return m_buffer; }
+
+    // Whether the edition this process runs as holds lenses at all.
+    static bool editionHasLenses();
+
+Q_SIGNALS:
+    void trustedChanged(bool trusted);
+    void enabledChanged(bool enabled);
+
+private:
+    void install();
+
+    LensStore m_lenses;
+    bool m_trusted = false;
+    bool m_enabled = true;
+    bool m_installed = false;
+    QString m_buffer;
 };

@@ -7,6 +7,8 @@
 #include "base/Log.h"
 #include "claudeapp/Paster.h"
 #include "history/view/StatusWindows.h"
+#include "platform/Trash.h"
+#include "prompts/LensStore.h"
 #include "shell/GroupPickMode.h"
 #include "shell/Rendering.h"
 #include "shell/InstallKokoroMode.h"
@@ -81,16 +83,36 @@ int renderStatusJob(const QStringList& values, const QStringList&)
     return 0;
 }
 
-// Each label quoted, with newlines, tabs, quotes and backslashes escaped.
+// Quoted, with newlines, tabs, quotes and backslashes escaped.
+QString quoted(QString text)
+{
+    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('"'), QLatin1String("\\\""))
+        .replace(QLatin1Char('\n'), QLatin1String("\\n"))
+        .replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    return u'"' + text + u'"';
+}
+
 int pictureLabelsJob(const QStringList&, const QStringList&)
 {
-    for (int i = 0; i < 3; ++i) {
-        QString quoted = Paster::pictureLabel();
-        quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-            .replace(QLatin1Char('"'), QLatin1String("\\\""))
-            .replace(QLatin1Char('\n'), QLatin1String("\\n"))
-            .replace(QLatin1Char('\t'), QLatin1String("\\t"));
-        std::printf("\"%s\"\n", quoted.toUtf8().constData());
+    for (int i = 0; i < 3; ++i) std::printf("%s\n", quoted(Paster::pictureLabel()).toUtf8().constData());
+    return 0;
+}
+
+// Two test lenses saved, expanded and put in the Trash.
+int lensCheckJob(const QStringList&, const QStringList&)
+{
+    const LensStore store = LensStore::locate();
+    const QList<std::pair<QString, QString>> tests{
+        {QStringLiteral("zzspace"), QStringLiteral("🏞️ {n} ")},
+        {QStringLiteral("zzlines"), QStringLiteral("first line\n  indented second\n\nafter a blank ")},
+    };
+    for (const auto& [name, body] : tests) {
+        const auto lens = store.save(name, QStringLiteral("test"), body, LensStore::mine, std::nullopt);
+        if (!lens) continue;
+        const auto text = store.expansion(lens->name);
+        std::printf("%s → %s\n", lens->name.toUtf8().constData(), (text ? quoted(*text) : QStringLiteral("nil")).toUtf8().constData());
+        Trash::shared().moveToTrash(lens->url);
     }
     return 0;
 }
@@ -132,7 +154,7 @@ const QList<DevMode>& table()
         {QStringLiteral("--ring-check"), true, 1, portFirst, true, {}},
         {QStringLiteral("--transcribe"), true, 0, {}, true, transcribeJob},
         {QStringLiteral("--picture-labels"), false, 0, {}, false, pictureLabelsJob},
-        {QStringLiteral("--lens-check"), false, 0, {}, false, {}},
+        {QStringLiteral("--lens-check"), false, 0, {}, false, lensCheckJob},
         {QStringLiteral("--talk-check"), false, 0, {}, false, {}},
         {QStringLiteral("--render-status"), true, 2, {}, true, renderStatusJob},
         {QStringLiteral("--time-agents"), false, 0, {}, true, timeAgentsJob},

@@ -10,6 +10,7 @@
 #include "hub/view/AgentWindows.h"
 #include "board/view/ChecklistWindow.h"
 #include "history/view/HistoryWindow.h"
+#include "prompts/view/LensWindow.h"
 #include "usage/view/UsageWindow.h"
 #include "settings/view/SettingsWindow.h"
 #include "setup/MoveToApplications.h"
@@ -44,7 +45,7 @@ LaunchHooks LaunchHooks::entries()
     h.toggleHistory = HistoryWindow::toggle;
     h.openChecklist = ChecklistWindow::openRepo;
     h.openSettings = SettingsWindow::open;
-    h.openLenses = NotBuilt::openLenses;
+    h.openLenses = [] { LensWindow::open(LensStore::locate()); };
     h.showMission = MissionFlag::show;
     h.showFleet = AgentWindows::showFleet;
     return h;

@@ -13,7 +13,9 @@
 #include "platform/Defaults.h"
 #include "platform/PermissionProbe.h"
 #include "platform/SettingKey.h"
+#include "prompts/Expander.h"
 #include "prompts/view/CommandsWindow.h"
+#include "prompts/view/LensWindow.h"
 #include "setup/view/Welcome.h"
 #include "shell/NotBuilt.h"
 #include "shell/ScreenshotKeys.h"
@@ -61,9 +63,11 @@ State current()
     s.overlayVisible = NotBuilt::overlayVisible();
     for (const Agent& agent : AgentStore::shared().agents()) s.agents << AgentEntry{agent.name, agent.title()};
     s.agentMode = AgentStore::shared().mode();
-    s.expanderTrusted = NotBuilt::expanderTrusted();
-    s.expanderEnabled = NotBuilt::expanderEnabled();
-    for (const NotBuilt::Lens& lens : NotBuilt::activeLenses()) s.lenses << Lens{lens.name, lens.summary};
+    const Expander* expander = Expander::current();
+    s.expanderTrusted = expander && expander->trusted();
+    s.expanderEnabled = expander && expander->enabled();
+    const LensStore lenses = expander ? expander->lenses() : LensStore::locate();
+    for (const QString& name : lenses.active().keys()) s.lenses << Lens{name, lenses.summary(name)};
     s.abbreviations = readAbbreviations();
     s.canCapture = ScreenshotKeys::canCapture();
     s.screenshotKeysOn = ScreenshotKeys::screenshotKeysOn();
@@ -101,12 +105,14 @@ Actions live()
     a.openAgentChat = [](const QString& name) {
         if (const auto agent = AgentStore::shared().agentNamed(name)) TeamChat::open(*agent);
     };
-    a.setExpanderEnabled = &NotBuilt::setExpanderEnabled;
+    a.setExpanderEnabled = [](bool on) {
+        if (Expander* expander = Expander::current()) expander->setEnabled(on);
+    };
     a.askForShortcuts = [] {
         PermissionProbe::shared().requestAccessibility();
-        NotBuilt::setExpanderTrusted(PermissionProbe::shared().accessibility());
+        if (Expander* expander = Expander::current()) expander->setTrusted(PermissionProbe::shared().accessibility());
     };
-    a.openLenses = &NotBuilt::openLenses;
+    a.openLenses = [] { LensWindow::open(Expander::current() ? Expander::current()->lenses() : LensStore::locate()); };
     a.setScreenshotKeysOn = &ScreenshotKeys::setScreenshotKeysOn;
     a.setAskAfterCapture = &ScreenshotKeys::setAskAfterCapture;
     a.setCaptureMode = &ScreenshotKeys::setCaptureMode;

@@ -21,7 +21,6 @@ void notBuiltOnce(const QString& what)
 }
 }  // namespace
 
-void createExpander() { notBuilt(QStringLiteral("lens expander")); }
 void createOverlay() { notBuilt(QStringLiteral("dock")); }
 void createStatusServer() { notBuilt(QStringLiteral("status server")); }
 
@@ -30,7 +29,6 @@ void startICloudPair() { notBuilt(QStringLiteral("icloud pairing")); }
 
 void openDock() { notBuilt(QStringLiteral("dock open")); }
 void toggleDock() { notBuilt(QStringLiteral("dock toggle")); }
-void openLenses() { notBuilt(QStringLiteral("lens window")); }
 void openPairing() { notBuilt(QStringLiteral("pairing window")); }
 
 std::optional<QImage> fleetPicture(const QString&)
@@ -42,11 +40,6 @@ std::optional<QImage> fleetPicture(const QString&)
 void startGuide() { notBuilt(QStringLiteral("guide")); }
 bool overlayVisible() { notBuiltOnce(QStringLiteral("overlay")); return false; }
 void setOverlayVisible(bool) { notBuilt(QStringLiteral("overlay")); }
-bool expanderTrusted() { notBuiltOnce(QStringLiteral("lens expander")); return false; }
-void setExpanderTrusted(bool) { notBuilt(QStringLiteral("lens expander")); }
-bool expanderEnabled() { notBuiltOnce(QStringLiteral("lens expander")); return false; }
-void setExpanderEnabled(bool) { notBuilt(QStringLiteral("lens expander")); }
-QList<Lens> activeLenses() { notBuiltOnce(QStringLiteral("lens store")); return {}; }
 
 QList<RenderScene> scenes()
 {

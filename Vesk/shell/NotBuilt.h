@@ -16,7 +16,6 @@
 namespace NotBuilt {
 
 // The long-lived shared objects, made once the application's scenes are built.
-void createExpander();      // lens expander, given the built-in lenses, live
 void createOverlay();       // the dock, given the built-in lenses, live
 void createStatusServer();
 
@@ -29,7 +28,6 @@ void startICloudPair();
 // Windows.
 void openDock();    // "--dock-open": expands the live dock when it is collapsed
 void toggleDock();  // reopen: expands or collapses the live dock
-void openLenses();
 void openPairing();  // the phone pairing window
 
 
@@ -44,16 +42,6 @@ void startGuide();
 // The floating dock.
 bool overlayVisible();
 void setOverlayVisible(bool on);
-// The lens expander and its store.
-struct Lens {
-    QString name;
-    QString summary;
-};
-bool expanderTrusted();
-void setExpanderTrusted(bool trusted);
-bool expanderEnabled();
-void setExpanderEnabled(bool on);
-QList<Lens> activeLenses();
 
 // The render mode's scenes of views not built yet: each logs "<title>: not built
 // in" and writes nothing.

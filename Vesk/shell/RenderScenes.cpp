@@ -8,6 +8,7 @@
 #include "hub/view/HubScenes.h"
 #include "profiles/view/OrgChartScene.h"
 #include "prompts/view/CommandsScenes.h"
+#include "prompts/view/LensScenes.h"
 #include "settings/view/SettingsScenes.h"
 #include "setup/view/SetupScenes.h"
 #include "profiles/view/SheetScenes.h"
@@ -68,6 +69,7 @@ const QList<RenderScene>& table()
         all << SheetScenes::scenes();
         all << SetupScenes::scenes();
         all << CommandsScenes::scenes();
+        all << LensScenes::scenes();
         all << NotBuilt::scenes();
         all << SetupScenes::anyOther();
         return all;

@@ -1,6 +1,8 @@
 #include "shell/SettingsEntriesLive.h"
 
 #include "profiles/SupportLinks.h"
+#include "prompts/Expander.h"
+#include "prompts/view/LensWindow.h"
 #include "profiles/view/ChatsSettingsPane.h"
 #include "profiles/view/SupportPane.h"
 #include "settings/MacAccess.h"
@@ -18,10 +20,15 @@ void install()
     SettingsEntries& e = SettingsEntries::shared();
     e.overlayVisible = NotBuilt::overlayVisible;
     e.setOverlayVisible = NotBuilt::setOverlayVisible;
-    e.expanderTrusted = NotBuilt::expanderTrusted;
-    e.setExpanderTrusted = NotBuilt::setExpanderTrusted;
-    e.expanderEnabled = NotBuilt::expanderEnabled;
-    e.setExpanderEnabled = NotBuilt::setExpanderEnabled;
+    // Without the live expander the pane reads what it would hold before starting.
+    e.expanderTrusted = [] { return Expander::current() && Expander::current()->trusted(); };
+    e.setExpanderTrusted = [](bool trusted) {
+        if (Expander* expander = Expander::current()) expander->setTrusted(trusted);
+    };
+    e.expanderEnabled = [] { return Expander::current() && Expander::current()->enabled(); };
+    e.setExpanderEnabled = [](bool on) {
+        if (Expander* expander = Expander::current()) expander->setEnabled(on);
+    };
     e.screenshotKeysOn = ScreenshotKeys::screenshotKeysOn;
     e.setScreenshotKeysOn = ScreenshotKeys::setScreenshotKeysOn;
     e.canCapture = ScreenshotKeys::canCapture;
@@ -30,11 +37,16 @@ void install()
     e.monitorsInstalled = ScreenshotKeys::monitorsInstalled;
     e.keysSeenAt = ScreenshotKeys::keysSeenAt;
     e.installKeyMonitors = ScreenshotKeys::installKeyMonitors;
-    e.openLenses = NotBuilt::openLenses;
+    e.openLenses = [] { LensWindow::open(Expander::current() ? Expander::current()->lenses() : LensStore::locate()); };
     e.openWelcome = Welcome::open;
     e.openPairing = NotBuilt::openPairing;
     e.refreshAccess = [] { MacAccess::shared().refresh(); };
-    // The lens sets come with the lens store.
+    e.lensSets = [] {
+        const LensStore store = Expander::current() ? Expander::current()->lenses() : LensStore::locate();
+        QList<SettingsEntries::LensSet> sets;
+        for (const QString& name : store.sets()) sets << SettingsEntries::LensSet{name, int(store.lenses(name).size())};
+        return sets;
+    };
 
     SettingsPanes::add(SettingsPane::chats, [](QWidget* parent) { return new ChatsSettingsPane(TeamChat::state(), parent); });
     SettingsPanes::add(SettingsPane::support, [](QWidget* parent) { return new SupportPane(SupportLinks::links(), parent); });

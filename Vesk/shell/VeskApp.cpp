@@ -13,6 +13,7 @@
 #include "platform/Defaults.h"
 #include "platform/InstanceChannel.h"
 #include "platform/SchemeHandler.h"
+#include "prompts/Expander.h"
 #include "settings/Location.h"
 #include "setup/Setup.h"
 #include "setup/view/SetupChecklist.h"
@@ -123,7 +124,7 @@ void VeskApp::buildScenes()
     Features::shared();
     AgentStore::shared();
     People::shared();
-    NotBuilt::createExpander();
+    Expander::live();
     NotBuilt::createOverlay();
     ScreenshotKeys::createHighlighter();
     VoiceAgent::shared();

@@ -195,14 +195,32 @@ TEST(DeveloperModes, PictureLabelsPrintsThreeQuotedLabelsAndKeepsTheLastNumber)
     EXPECT_EQ(Defaults::shared().integer("pictures.n"), 6);
 }
 
+TEST(DeveloperModes, LensCheckSavesExpandsAndTrashesTwoTestLenses)
+{
+    EngineRoot root;
+    ProcOptions options;
+    options.env.insert("QT_QPA_PLATFORM", "offscreen");
+    options.timeoutMs = 60000;
+    const ProcResult got = QCoro::waitFor(Proc::run(VESK_APP_PATH, {"--lens-check"}, options));
+    ASSERT_TRUE(got.ok()) << got.err.toStdString();
+    EXPECT_EQ(got.out, "zzspace → \"🏞️ 1 \"\n"
+                       "zzlines → \"first line\\n  indented second\\n\\nafter a blank \"\n");
+    const QString lenses = TestHome::dataFolder() + "/lenses";
+    EXPECT_FALSE(QFileInfo::exists(lenses + "/zzspace.md"));
+    EXPECT_FALSE(QFileInfo::exists(lenses + "/zzlines.md"));
+    const QString trash = TestHome::path() + "/.local/share/Trash/files";
+    EXPECT_EQ(Files::contents(trash + "/zzspace.md").value(), QByteArray("# zzspace\n\n> test\n\n🏞️ {n} \n"));
+    EXPECT_TRUE(QFileInfo::exists(trash + "/zzlines.md"));
+}
+
 TEST(DeveloperModes, AModeNotBuiltYetSaysSoAndEndsWithStatusTwo)
 {
     EngineRoot root;
     const QList<QStringList> commands{
-        {"--serve-test", "8787"}, {"--ring-check", "0"}, {"--lens-check"}, {"--talk-check"},
+        {"--serve-test", "8787"}, {"--ring-check", "0"}, {"--talk-check"},
         {"--send-check"}, {"--render-enhance", "ask", "out.png"}, {"--guide-sim", "out"}, {"--guide-check", "b", "goal", "out"},
         // Tried first, so the mode named later does not run.
-        {"--adopt", "--lens-check"},
+        {"--adopt", "--talk-check"},
     };
     for (const QStringList& command : commands) {
         ProcOptions options;

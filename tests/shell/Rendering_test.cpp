@@ -99,6 +99,9 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
         {"setup", M::exact, 580, 760, 2},
         {"setup-fresh", M::exact, 580, 760, 2},
         {"commands", M::exact, 760, 620, 4},
+        {"lenses", M::exact, 980, 600, 1},
+        {"lenses-new", M::exact, 980, 600, 1},
+        {"lenses-empty", M::exact, 980, 600, 1},
         {"pair", M::exact, 520, 600, 2},
         {"pin", M::exact, 1260, 240, 2},
         {"dock", M::exact, 260, 900, 2},
@@ -119,7 +122,8 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
                             "settings-screenshots", "settings-support", "settings-chats", "settings-voice",
                             "orgchart-team",
                             "group-name", "group-name-emoji", "status", "status-picked", "mirel",
-                            "setup", "setup-fresh", "commands", "welcome"};
+                            "setup", "setup-fresh", "commands", "welcome",
+                            "lenses", "lenses-new", "lenses-empty"};
     for (qsizetype i = 0; i < table.size(); ++i)
         EXPECT_EQ(bool(table[i].build), built.contains(table[i].name)) << rows[i].name;
 }
