@@ -43,7 +43,6 @@ std::optional<QImage> fleetPicture(const QString&)
     return std::nullopt;
 }
 
-void startGuide() { notBuilt(QStringLiteral("guide")); }
 bool overlayVisible() { notBuiltOnce(QStringLiteral("overlay")); return false; }
 void setOverlayVisible(bool) { notBuilt(QStringLiteral("overlay")); }
 bool expanderTrusted() { notBuiltOnce(QStringLiteral("lens expander")); return false; }
