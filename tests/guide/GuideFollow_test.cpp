@@ -17,11 +17,14 @@ public:
         installWindows(true);
     }
     // An answer with three steps: click Save, type a name, press Enter.
+    // The next answer, to the look that follows, has no steps and ends the guide.
     void showSteps(bool done = false, const QString& after = {})
     {
-        root.script("warm", QJsonObject{{"result", answer(steps({say("Click Save", 2), say("Type a name", 3), say("Press Enter")},
-                                                                done, after))},
-                                        {"session", "sess-1"}});
+        root.script("warm", QJsonArray{QJsonObject{{"result", answer(steps({say("Click Save", 2), say("Type a name", 3),
+                                                                             say("Press Enter")},
+                                                                            done, after))},
+                                                   {"session", "sess-1"}},
+                                       QJsonObject{{"result", answer(steps({}, true))}, {"session", "sess-1"}}});
         open("name it");
         picture();
         settle(Phase::showing);
@@ -82,7 +85,6 @@ TEST_F(GuideFollowing, ClicksAndKeysCrossTheStepsOffThenItLooksAgain)
     EXPECT_EQ(Guide::state().phase(), Phase::showing);
     timers.advance(1);
     EXPECT_EQ(Guide::state().phase(), Phase::looking);
-    root.script("warm", QJsonObject{{"result", answer(steps({}, true))}});
     picture();
     settle(Phase::done);
     EXPECT_EQ(requests().last(), "I did those steps. Goal: name it. What are the steps on the screen now?");
@@ -90,6 +92,8 @@ TEST_F(GuideFollowing, ClicksAndKeysCrossTheStepsOffThenItLooksAgain)
 
 TEST_F(GuideFollowing, TheBubbleCrossesOffAndBackAndTheLastStepsEndTheGuide)
 {
+    showSteps(true);
+    const QList<GuideStep> fresh = Guide::state().steps();
     struct Case {
         const char* name;
         QString after;
@@ -98,26 +102,30 @@ TEST_F(GuideFollowing, TheBubbleCrossesOffAndBackAndTheLastStepsEndTheGuide)
     const Case cases[] = {{"no after", {}, "All done."}, {"after", "Now it is saved.", "Now it is saved."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        showSteps(true, c.after);
+        // The answer's steps again, as the flow shows them.
+        GuideState& s = Guide::state();
+        s.setSteps(fresh);
+        s.setAfter(c.after);
+        s.setSay("Thinking");
+        s.setPhase(Phase::showing);
+        Guide::watchForYou();
         events.clear();
+        QFile::remove(TestHome::logPath());
         Guide::cross(2);
         Guide::cross(2);
-        EXPECT_EQ(TestHome::logLines("guide: step 2").mid(0, 2), (QStringList{"guide: step 2 done", "guide: step 2 not done"}));
+        EXPECT_EQ(TestHome::logLines("guide: step 2"), (QStringList{"guide: step 2 done", "guide: step 2 not done"}));
         EXPECT_EQ(events, (QStringList{"rings", "bubble Thinking", "rings", "bubble Thinking"}));
         Guide::cross(1);
         Guide::cross(2);
         EXPECT_TRUE(GuideFollow::watching());
         Guide::cross(3);
         EXPECT_FALSE(GuideFollow::watching());
-        EXPECT_EQ(Guide::state().phase(), Phase::done);
-        EXPECT_EQ(Guide::state().say(), c.say);
+        EXPECT_EQ(s.phase(), Phase::done);
+        EXPECT_EQ(s.say(), c.say);
         EXPECT_EQ(events.mid(events.size() - 2), (QStringList{"clear rings", "bubble " + c.say}));
         // Once done, a row does nothing.
         Guide::cross(1);
         EXPECT_EQ(done(), (QList<bool>{true, true, true}));
-        Guide::close();
-        ASSERT_TRUE(QTest::qWaitFor([] { return !WarmAgent::guide().anyRunning(); }, kWait));
-        QFile::remove(TestHome::logPath());
     }
 }
 
@@ -131,7 +139,6 @@ TEST_F(GuideFollowing, ANewPageLooksAgainAtOnce)
     timers.advance(GuideFollow::followMs);
     EXPECT_EQ(Guide::state().phase(), Phase::looking);
     EXPECT_EQ(TestHome::logLines("guide: the page"), QStringList{"guide: the page changed, looking again"});
-    root.script("warm", QJsonObject{{"result", answer(steps({}, true))}});
     picture();
     settle(Phase::done);
     EXPECT_EQ(requests().last(), "The screen changed. Goal: name it. What are the steps on the screen now?");

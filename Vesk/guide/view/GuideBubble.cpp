@@ -213,6 +213,8 @@ void GuideBubble::rebuild()
     if (m_content) {
         m_layout->removeWidget(m_content);
         m_content->hide();
+        // Out of the tree at once: a button of it may be running its click.
+        m_content->setParent(nullptr);
         m_content->deleteLater();
     }
     m_moreField = nullptr;

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <cstdio>
 
 namespace GuideSim {
@@ -68,22 +69,29 @@ void setSettleForTesting(Settle settle)
 
 QImage bubblePicture(int settleMs)
 {
-    GuideBubble view(&Guide::state());
-    view.setWindowFlags(Qt::FramelessWindowHint);
-    view.setPalette(Appearance::palette(true));
-    view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.show();
+    // A borderless window of the bubble's size that never shows on screen.
+    QWidget frame;
+    frame.setWindowFlags(Qt::FramelessWindowHint);
+    frame.setAttribute(Qt::WA_TranslucentBackground);
+    frame.setAttribute(Qt::WA_DontShowOnScreen);
+    frame.setPalette(Appearance::palette(true));
+    auto* layout = new QVBoxLayout(&frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* view = new GuideBubble(&Guide::state(), &frame);
+    layout->addWidget(view);
+    view->rebuild();  // with the dark palette
+    frame.show();
     for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     settle(settleMs);
-    view.rebuild();
     for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    view.adjustSize();
-    const QSize size = view.sizeHint().expandedTo(QSize(1, 1));
-    view.resize(size);
+    frame.adjustSize();
+    const QSize size = frame.size();
+    if (size.isEmpty()) return {};
     QImage image(size * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
     image.fill(Qt::transparent);
-    view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    frame.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
 }
 

@@ -1,5 +1,6 @@
 // The goal panel and the bubble as data and as drawn: the pill's text, Send,
 // Esc in either field, the rows, and where a dragged bubble stays.
+#include "agents/WarmAgent.h"
 #include "app/AppName.h"
 #include "guide/Guide.h"
 #include "guide/GuideFollow.h"
@@ -10,6 +11,7 @@
 #include "guide/view/GuidePanels.h"
 #include "guide/view/GuideSim.h"
 #include "guide/view/GuideWindows.h"
+#include "support/EngineRoot.h"
 #include "support/FakeAppRegistry.h"
 #include "support/GuideSteps.h"
 #include "support/LogLines.h"
@@ -64,13 +66,14 @@ public:
         apps.apps = {{4242, "editor", "Editor"}};
         apps.front(4242);
         GuideWindows::install();
-        Guide::Windows w;
         GuideSim::setSettleForTesting([](int) { settle(); });
     }
     void TearDown() override
     {
         Guide::close();
         GuideSim::setSettleForTesting({});
+        EXPECT_TRUE(QTest::qWaitFor([] { return !WarmAgent::guide().anyRunning(); }, 30000));
+        EXPECT_TRUE(root.waitUntilDone());
     }
     // The bubble on screen with steps shown.
     GuideBubble* showing(QList<GuideStep> steps)
@@ -84,6 +87,7 @@ public:
         return GuidePanels::bubble();
     }
 
+    EngineRoot root;
     FakeAppRegistry apps;
 };
 
