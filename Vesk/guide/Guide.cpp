@@ -7,6 +7,7 @@
 #include "base/Time.h"
 #include "claudeapp/ClaudeAppSettings.h"
 #include "guide/GuideAnswer.h"
+#include "guide/GuideFollow.h"
 #include "guide/GuideRead.h"
 #include "guide/GuideScreen.h"
 #include "guide/GuideTexts.h"
@@ -174,6 +175,16 @@ std::optional<LookedAt> lookedAt()
     return session().lookedAt;
 }
 
+void forgetLookedAt()
+{
+    session().lookedAt.reset();
+}
+
+std::unique_ptr<QObject> later(int ms, std::function<void()> then)
+{
+    return session().schedule(ms, std::move(then));
+}
+
 void setScheduleForTesting(Later::Schedule schedule)
 {
     session().schedule = schedule ? std::move(schedule) : Later::mainQueue();
@@ -209,15 +220,21 @@ void watcher()
     });
 }
 
+void resetState()
+{
+    Session& g = session();
+    // The panels may still hold the old state until they go.
+    g.state.release()->deleteLater();
+    g.state = std::make_unique<GuideState>();
+}
+
 void start()
 {
     close();
     WarmAgent::guide().prepare(std::nullopt);
     const auto app = frontApp();
     Session& g = session();
-    // The panels may still hold the old state until they go.
-    g.state.release()->deleteLater();
-    g.state = std::make_unique<GuideState>();
+    resetState();
     g.state->appName = app && !app->name.isEmpty() ? app->name : GuideTexts::thisApp;
     call(g.windows.showAskPanel);
     Log::line(QStringLiteral("guide: open for ") + g.state->appName);
@@ -234,6 +251,7 @@ void look(bool first, const std::optional<QString>& note, bool changed)
 {
     Session& g = session();
     call(g.windows.stopFollowing);
+    GuideFollow::forgetClick();
     g.elements.clear();
     stopWatching();
     clearRings();
@@ -334,6 +352,7 @@ void close()
     WarmAgent::guide().stop();
     stopWatching();
     call(g.windows.stopFollowing);
+    GuideFollow::forgetClick();
     call(g.windows.hideAskPanel);
     call(g.windows.closeBubble);
     clearRings();

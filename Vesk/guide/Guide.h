@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The screen guide: a goal for the app in front, that app's controls and a
@@ -52,7 +53,10 @@ struct LookedAt {
     std::optional<QString> title;
 };
 std::optional<LookedAt> lookedAt();
+void forgetLookedAt();
 
+// A fresh state with nothing on screen (the developer runs start from it).
+void resetState();
 // Opens a new guide for the app in front.
 void start();
 // The goal panel's field was submitted: the first look, unless the goal is blank.
@@ -72,6 +76,9 @@ std::optional<AppRegistry::App> frontApp();
 // Follows the front app from now on (the shell calls it once at start).
 void watcher();
 
+// Crosses a step off, or back on when it is done; carries on when all are done.
+void cross(int id);
+
 // What the flow calls of the windows.
 void showBubble();
 void showRings();
@@ -79,6 +86,9 @@ void clearRings();
 void startFollowing();
 void stopWatching();
 void watchForYou();
+
+// One-shot work on the guide's schedule; dropping the handle cancels it.
+std::unique_ptr<QObject> later(int ms, std::function<void()> then);
 
 // The delay before the picture runs on this schedule (tests: a fake clock).
 void setScheduleForTesting(Later::Schedule schedule);

@@ -24,6 +24,7 @@ inline const QString noApp = QStringLiteral("There's no app in front to guide.")
 inline const QString noAnswer = QStringLiteral("The guide didn't answer. Try Look again.");
 inline const QString noSteps = QStringLiteral("No steps found on this screen.");
 inline const QString doneText = QStringLiteral("Done.");
+inline const QString allDone = QStringLiteral("All done.");
 inline const QString thisApp = QStringLiteral("this app");
 // "<program> can't see a window in <app>.", "<program> couldn't start the guide."
 QString noWindow(const QString& program, const QString& appName);

@@ -6,6 +6,8 @@
 #include "agents/People.h"
 #include "base/Log.h"
 #include "claudeapp/Paster.h"
+#include "guide/view/GuideCheck.h"
+#include "guide/view/GuideSim.h"
 #include "history/view/StatusWindows.h"
 #include "platform/Trash.h"
 #include "prompts/LensStore.h"
@@ -31,6 +33,17 @@ bool portFirst(const QStringList& values)
 int transcribeJob(const QStringList& values, const QStringList&)
 {
     return TranscribeMode::run(values);
+}
+
+int guideSimJob(const QStringList& values, const QStringList&)
+{
+    return GuideSim::simulate(values.first()) ? 0 : 1;
+}
+
+int guideCheckJob(const QStringList& values, const QStringList&)
+{
+    GuideCheck::check(values.at(0), values.at(1), values.at(2));
+    return 0;
 }
 
 int timeAgentsJob(const QStringList&, const QStringList&)
@@ -160,8 +173,8 @@ const QList<DevMode>& table()
         {QStringLiteral("--time-agents"), false, 0, {}, true, timeAgentsJob},
         {QStringLiteral("--send-check"), false, 0, {}, true, {}},
         {QStringLiteral("--render-enhance"), true, 2, {}, true, {}},
-        {QStringLiteral("--guide-sim"), true, 1, {}, true, {}},
-        {QStringLiteral("--guide-check"), true, 3, {}, true, {}},
+        {QStringLiteral("--guide-sim"), true, 1, {}, true, guideSimJob},
+        {QStringLiteral("--guide-check"), true, 3, {}, true, guideCheckJob},
         {QStringLiteral("--render"), true, 2, {}, false, renderJob},
         {QStringLiteral("--group-pick"), true, 1, {}, true, groupPickJob},
         {QStringLiteral("--say"), true, 1, {}, false, sayJob},

@@ -10,6 +10,7 @@
 #include "base/Json.h"
 #include "base/Log.h"
 #include "claudeapp/ClaudeAppSettings.h"
+#include "guide/Guide.h"
 #include "platform/Defaults.h"
 #include "platform/PermissionProbe.h"
 #include "platform/SettingKey.h"
@@ -95,7 +96,7 @@ Actions live()
 {
     Actions a;
     a.setTalkKeysOn = [](bool on) { VoiceAgent::shared().setEnabled(on); };
-    a.startGuide = &NotBuilt::startGuide;
+    a.startGuide = &Guide::start;
     a.toggleCommands = &CommandsWindow::toggle;
     a.toggleUsage = &UsageWindow::toggle;
     a.openSettings = &SettingsWindow::open;

@@ -37,7 +37,6 @@ std::optional<QImage> fleetPicture(const QString&)
     return std::nullopt;
 }
 
-void startGuide() { notBuilt(QStringLiteral("guide")); }
 bool overlayVisible() { notBuiltOnce(QStringLiteral("overlay")); return false; }
 void setOverlayVisible(bool) { notBuilt(QStringLiteral("overlay")); }
 

@@ -38,7 +38,6 @@ std::optional<QImage> fleetPicture(const QString& layout);
 // what the missing part holds before it has started, and log that it is
 // missing once per process, since a menu reads them every time it opens.
 // Screen guide.
-void startGuide();
 // The floating dock.
 bool overlayVisible();
 void setOverlayVisible(bool on);

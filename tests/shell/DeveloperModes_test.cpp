@@ -218,7 +218,7 @@ TEST(DeveloperModes, AModeNotBuiltYetSaysSoAndEndsWithStatusTwo)
     EngineRoot root;
     const QList<QStringList> commands{
         {"--serve-test", "8787"}, {"--ring-check", "0"}, {"--talk-check"},
-        {"--send-check"}, {"--render-enhance", "ask", "out.png"}, {"--guide-sim", "out"}, {"--guide-check", "b", "goal", "out"},
+        {"--send-check"}, {"--render-enhance", "ask", "out.png"},
         // Tried first, so the mode named later does not run.
         {"--adopt", "--talk-check"},
     };

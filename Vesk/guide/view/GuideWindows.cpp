@@ -1,6 +1,8 @@
 #include "guide/view/GuideWindows.h"
 
 #include "guide/Guide.h"
+#include "guide/GuideFollow.h"
+#include "guide/view/GuidePanels.h"
 #include "guide/view/GuideRings.h"
 
 #include <QApplication>
@@ -33,9 +35,14 @@ std::function<void()> hideOurWindows()
 void install()
 {
     Guide::Windows windows;
+    windows.showAskPanel = &GuidePanels::showAskPanel;
+    windows.hideAskPanel = &GuidePanels::hideAskPanel;
+    windows.showBubble = &GuidePanels::showBubble;
+    windows.closeBubble = &GuidePanels::closeBubble;
     windows.showRings = &GuideRings::show;
     windows.clearRings = &GuideRings::clear;
     windows.hideOurWindows = &hideOurWindows;
+    GuideFollow::install(windows);
     Guide::setWindows(std::move(windows));
 }
 

@@ -1,0 +1,254 @@
+// The goal panel and the bubble as data and as drawn: the pill's text, Send,
+// Esc in either field, the rows, and where a dragged bubble stays.
+#include "agents/WarmAgent.h"
+#include "app/AppName.h"
+#include "guide/Guide.h"
+#include "guide/GuideFollow.h"
+#include "guide/GuideGeometry.h"
+#include "guide/view/GuideAskView.h"
+#include "guide/view/GuideBubble.h"
+#include "guide/view/GuideFields.h"
+#include "guide/view/GuidePanels.h"
+#include "guide/view/GuideSim.h"
+#include "guide/view/GuideWindows.h"
+#include "support/EngineRoot.h"
+#include "support/FakeAppRegistry.h"
+#include "support/GuideSteps.h"
+#include "support/LogLines.h"
+#include "support/Render.h"
+#include "support/TestHome.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Phase = GuideState::Phase;
+
+void settle()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+}
+
+QStringList labels(QWidget* root)
+{
+    QStringList out;
+    for (QLabel* l : root->findChildren<QLabel*>())
+        if (l->isVisibleTo(root) || !l->isHidden()) out << l->text();
+    return out;
+}
+
+QPushButton* pushButton(QWidget* root, const QString& text)
+{
+    for (QPushButton* b : root->findChildren<QPushButton*>())
+        if (b->text() == text) return b;
+    return nullptr;
+}
+
+GuideStep said(int id, const QString& say, std::optional<QRectF> target, bool done = false)
+{
+    GuideStep s = guideStep(id, target, done);
+    s.say = say;
+    return s;
+}
+
+class GuidePanelsTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        apps.apps = {{4242, "editor", "Editor"}};
+        apps.front(4242);
+        GuideWindows::install();
+        GuideSim::setSettleForTesting([](int) { settle(); });
+    }
+    void TearDown() override
+    {
+        Guide::close();
+        GuideSim::setSettleForTesting({});
+        EXPECT_TRUE(QTest::qWaitFor([] { return !WarmAgent::guide().anyRunning(); }, 30000));
+        EXPECT_TRUE(root.waitUntilDone());
+    }
+    // The bubble on screen with steps shown.
+    GuideBubble* showing(QList<GuideStep> steps)
+    {
+        GuideState& s = Guide::state();
+        s.setGoal("search onion ring recipe");
+        s.setPhase(Phase::showing);
+        s.setSteps(steps);
+        Guide::showBubble();
+        settle();
+        return GuidePanels::bubble();
+    }
+
+    EngineRoot root;
+    FakeAppRegistry apps;
+};
+
+}  // namespace
+
+TEST(GuideBubbleText, PillTextByPhaseAndSend)
+{
+    GuideState s;
+    s.setSay("Reading the screen");
+    struct Case {
+        Phase phase;
+        QString text;
+    };
+    s.setSteps({guideStep(1, std::nullopt, true), guideStep(2, std::nullopt), guideStep(3, std::nullopt)});
+    const Case cases[] = {{Phase::asking, "Guide"},
+                          {Phase::looking, "Guide \u00B7 Reading the screen"},
+                          {Phase::showing, "Guide \u00B7 2 left"},
+                          {Phase::done, "Guide \u00B7 done"},
+                          {Phase::failed, "Guide"}};
+    for (const Case& c : cases) {
+        s.setPhase(c.phase);
+        EXPECT_EQ(GuideBubble::pillText(s), c.text);
+    }
+    s.setPhase(Phase::showing);
+    s.setSteps({guideStep(1, std::nullopt, true)});
+    EXPECT_EQ(GuideBubble::pillText(s), "Guide \u00B7 0 left");
+
+    EXPECT_FALSE(GuideBubble::canSend(""));
+    EXPECT_FALSE(GuideBubble::canSend(" \t  "));
+    EXPECT_TRUE(GuideBubble::canSend("\n"));  // Send is on; the guide ignores it
+    EXPECT_TRUE(GuideBubble::canSend("  x "));
+    EXPECT_EQ(GuideAskView::placeholder("this app"), "What do you want to do in this app?");
+}
+
+TEST_F(GuidePanelsTest, EscInTheGoalFieldClosesTheGuideAndReturnWantsAGoal)
+{
+    Guide::start();
+    settle();
+    QWidget* panel = GuidePanels::askPanel();
+    ASSERT_TRUE(panel);
+    auto* view = panel->findChild<GuideAskView*>();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->field()->placeholderText(), "What do you want to do in Editor?");
+    EXPECT_TRUE(labels(panel).contains(AppName::shown() + " numbers every step on the screen. You do the clicking. Esc to cancel."));
+    // Centred, 60 points below the top of the visible area.
+    const QRectF visible = GuideGeometry::fromCocoa(GuideGeometry::visibleArea(), GuideGeometry::top());
+    EXPECT_EQ(panel->y(), int(visible.top() + 60));
+    EXPECT_NEAR(panel->geometry().center().x(), visible.center().x(), 1);
+    QTest::keyClick(view->field(), Qt::Key_Space);
+    QTest::keyClick(view->field(), Qt::Key_Return);
+    EXPECT_TRUE(GuidePanels::askPanel());  // a blank goal: the panel stays
+    EXPECT_EQ(Guide::state().phase(), Phase::asking);
+    QTest::keyClick(view->field(), Qt::Key_Escape);
+    EXPECT_FALSE(GuidePanels::askPanel());
+}
+
+TEST_F(GuidePanelsTest, RowsCrossOffAndNoRingLines)
+{
+    GuideBubble* bubble = showing({said(1, "Click the address bar", std::nullopt), said(2, "Press Enter", QRectF(10, 10, 50, 20))});
+    ASSERT_TRUE(bubble);
+    const QString noRing = "No ring: " + AppName::shown() + " couldn't find this on screen. Click here when done.";
+    EXPECT_EQ(labels(bubble).count(noRing), 1);
+    EXPECT_TRUE(labels(bubble).contains(GuideBubble::note(false)));
+    auto* row = bubble->findChild<QAbstractButton*>("step 1");
+    ASSERT_TRUE(row);
+    row->click();
+    settle();
+    EXPECT_TRUE(Guide::state().steps()[0].done);
+    EXPECT_EQ(labels(GuidePanels::bubble()).count(noRing), 0);  // once done the line goes
+    EXPECT_EQ(TestHome::logLines("guide: step"), QStringList{"guide: step 1 done"});
+    Render::save(GuideSim::bubblePicture(0), "guide-bubble-steps-dark");
+}
+
+TEST_F(GuidePanelsTest, EscInTheMoreFieldOnlyHidesItAndSendFollowsTheText)
+{
+    GuideBubble* bubble = showing({said(1, "Click Save", QRectF(10, 10, 50, 20))});
+    auto* link = bubble->findChild<QAbstractButton*>();
+    for (QAbstractButton* b : bubble->findChildren<QAbstractButton*>())
+        if (b->text() == "Tell it more…") link = b;
+    ASSERT_TRUE(link && link->text() == "Tell it more…");
+    link->click();
+    settle();
+    bubble = GuidePanels::bubble();
+    auto* field = qobject_cast<GuideField*>(bubble->moreField());
+    ASSERT_TRUE(field);
+    QPushButton* send = pushButton(bubble, "Send");
+    ASSERT_TRUE(send);
+    EXPECT_FALSE(send->isEnabled());
+    QTest::keyClicks(field, "  ");
+    EXPECT_FALSE(send->isEnabled());
+    QTest::keyClicks(field, "the blue one");
+    EXPECT_TRUE(send->isEnabled());
+    Render::save(GuideSim::bubblePicture(0), "guide-bubble-more-dark");
+    QTest::keyClick(field, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(Guide::state().moreOpen());
+    EXPECT_EQ(Guide::state().phase(), Phase::showing);  // the guide goes on
+    EXPECT_TRUE(GuidePanels::bubbleWindow());
+    Guide::state().setMoreOpen(true);
+    Guide::showBubble();
+    settle();
+    EXPECT_EQ(GuidePanels::bubble()->moreField()->property("plainText").toString(), "  the blue one");
+}
+
+TEST_F(GuidePanelsTest, ADraggedBubbleKeepsItsTopLeftThroughPillAndPanel)
+{
+    showing({said(1, "Click Save", QRectF(10, 10, 50, 20)), said(2, "Click Cancel", QRectF(100, 10, 50, 20))});
+    QWidget* window = GuidePanels::bubbleWindow();
+    ASSERT_TRUE(window);
+    const QPoint spot = window->pos();
+    window->move(200, 150);  // the user's drag
+    Guide::state().setMinimized(true);
+    Guide::showBubble();
+    settle();
+    EXPECT_EQ(window->pos(), QPoint(200, 150));
+    const int pillHeight = window->height();
+    Guide::state().setMinimized(false);
+    Guide::showBubble();
+    settle();
+    EXPECT_EQ(window->pos(), QPoint(200, 150));
+    EXPECT_GT(window->height(), pillHeight);  // it grew downwards
+    // The next look puts it back at its spot.
+    Guide::state().placed.reset();
+    Guide::showBubble();
+    settle();
+    EXPECT_EQ(window->pos(), GuidePanels::placeFor(window->size()));
+    EXPECT_NE(window->pos(), QPoint(200, 150));
+    (void)spot;
+}
+
+TEST_F(GuidePanelsTest, PhasesAsDrawn)
+{
+    GuideState& s = Guide::state();
+    s.setGoal("search onion ring recipe");
+    struct Case {
+        const char* name;
+        Phase phase;
+        QString say;
+        QStringList buttons;
+    };
+    const Case cases[] = {
+        {"done", Phase::done, "All done.", {"Close"}},
+        {"failed", Phase::failed, "The guide didn't answer. Try Look again.", {"Try again", "Close"}},
+        {"looking", Phase::looking, "Reading the screen", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.setPhase(c.phase);
+        s.setSay(c.say);
+        Guide::showBubble();
+        settle();
+        GuideBubble* bubble = GuidePanels::bubble();
+        QStringList buttons;
+        for (QPushButton* b : bubble->findChildren<QPushButton*>()) buttons << b->text();
+        EXPECT_EQ(buttons, c.buttons);
+        const QStringList shown = labels(bubble);
+        EXPECT_TRUE(shown.contains(c.phase == Phase::looking ? "0s \u00B7 " + c.say : c.say)) << shown.join("|").toStdString();
+        for (bool dark : {false, true}) {
+            QWidget* w = GuidePanels::bubbleWindow();
+            Render::save(dark ? GuideSim::bubblePicture(0) : w->grab().toImage(),
+                         QString("guide-bubble-%1-%2").arg(c.name, dark ? "dark" : "light"));
+        }
+    }
+}
