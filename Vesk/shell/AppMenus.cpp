@@ -1,6 +1,7 @@
 #include "shell/AppMenus.h"
 
 #include "app/AppName.h"
+#include "claudeapp/view/DockEntry.h"
 #include "shell/MenuContentView.h"
 #include "setup/view/SetupChecklist.h"
 #include "shell/NotBuilt.h"
@@ -124,7 +125,7 @@ State current(QWidget* window)
 {
     State s;
     s.appName = AppName::shown();
-    s.overlayVisible = NotBuilt::overlayVisible();
+    s.overlayVisible = DockEntry::visible();
     for (QWidget* w : titledWindows()) s.windows << WindowEntry{keyOf(w), w->windowTitle(), w == QApplication::activeWindow()};
     return s;
 }
@@ -145,7 +146,7 @@ Actions live(QWidget* window)
     a.minimize = [owner] {
         if (owner) owner->window()->showMinimized();
     };
-    a.setOverlayVisible = &NotBuilt::setOverlayVisible;
+    a.setOverlayVisible = &DockEntry::setVisible;
     a.openSite = &Site::open;
     a.openFeedbackPage = &Site::feedback;
     a.raiseWindow = [](const QString& id) {

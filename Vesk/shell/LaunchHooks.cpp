@@ -5,6 +5,7 @@
 #include "agents/People.h"
 #include "app/Flavor.h"
 #include "app/Permissions.h"
+#include "claudeapp/view/DockEntry.h"
 #include "shell/ArchivedChats.h"
 #include "shell/NotBuilt.h"
 #include "hub/view/AgentWindows.h"
@@ -38,8 +39,8 @@ LaunchHooks LaunchHooks::entries()
     h.openTeamChat = [](std::optional<ChatID> chat) { TeamChat::open(chat); };
     h.startRelay = NotBuilt::startRelay;
     h.startICloudPair = NotBuilt::startICloudPair;
-    h.toggleDock = NotBuilt::toggleDock;
-    h.openDock = NotBuilt::openDock;
+    h.toggleDock = DockEntry::toggle;
+    h.openDock = DockEntry::open;
     h.toggleUsage = UsageWindow::toggle;
     h.openMirelSetup = [] { MirelSetup::show(); };
     h.toggleHistory = HistoryWindow::toggle;

@@ -1,4 +1,5 @@
 // Where the tray menu's rows read their state and send their actions.
+#include "claudeapp/view/DockEntry.h"
 #include "shell/MenuContent.h"
 
 #include "agents/AgentStore.h"
@@ -61,7 +62,7 @@ State current()
     s.personaName = Mirel::name();
     s.accessLabel = Access::label();
     s.talkKeysOn = VoiceAgent::shared().enabled();
-    s.overlayVisible = NotBuilt::overlayVisible();
+    s.overlayVisible = DockEntry::visible();
     for (const Agent& agent : AgentStore::shared().agents()) s.agents << AgentEntry{agent.name, agent.title()};
     s.agentMode = AgentStore::shared().mode();
     const Expander* expander = Expander::current();
@@ -101,7 +102,7 @@ Actions live()
     a.toggleUsage = &UsageWindow::toggle;
     a.openSettings = &SettingsWindow::open;
     a.composeFeedback = &Feedback::compose;
-    a.setOverlayVisible = &NotBuilt::setOverlayVisible;
+    a.setOverlayVisible = &DockEntry::setVisible;
     a.setAgentMode = [](const std::optional<QString>& mode) { AgentStore::shared().setMode(mode); };
     a.openAgentChat = [](const QString& name) {
         if (const auto agent = AgentStore::shared().agentNamed(name)) TeamChat::open(*agent);

@@ -21,14 +21,11 @@ void notBuiltOnce(const QString& what)
 }
 }  // namespace
 
-void createOverlay() { notBuilt(QStringLiteral("dock")); }
 void createStatusServer() { notBuilt(QStringLiteral("status server")); }
 
 void startRelay() { notBuilt(QStringLiteral("relay")); }
 void startICloudPair() { notBuilt(QStringLiteral("icloud pairing")); }
 
-void openDock() { notBuilt(QStringLiteral("dock open")); }
-void toggleDock() { notBuilt(QStringLiteral("dock toggle")); }
 void openPairing() { notBuilt(QStringLiteral("pairing window")); }
 
 std::optional<QImage> fleetPicture(const QString&)
@@ -37,17 +34,13 @@ std::optional<QImage> fleetPicture(const QString&)
     return std::nullopt;
 }
 
-bool overlayVisible() { notBuiltOnce(QStringLiteral("overlay")); return false; }
-void setOverlayVisible(bool) { notBuilt(QStringLiteral("overlay")); }
 
 QList<RenderScene> scenes()
 {
     using M = RenderScene::Match;
     return {
         {QStringLiteral("pair"), M::exact, {520, 600}, 2, {}},                   // phone pairing with a fresh code
-        {QStringLiteral("pin"), M::exact, {1260, 240}, 2, {}},                   // dock placement sketches
         {QStringLiteral("dock"), M::exact, {260, 900}, 2, {}},                   // the dock after a store refresh
-        {QStringLiteral("dock-icon"), M::exact, {640, 190}, 2, {}},              // dock icon in its states
     };
 }
 

@@ -16,7 +16,6 @@
 namespace NotBuilt {
 
 // The long-lived shared objects, made once the application's scenes are built.
-void createOverlay();       // the dock, given the built-in lenses, live
 void createStatusServer();
 
 // The start-up schedule.
@@ -26,8 +25,6 @@ void startICloudPair();
 // Team chat.
 
 // Windows.
-void openDock();    // "--dock-open": expands the live dock when it is collapsed
-void toggleDock();  // reopen: expands or collapses the live dock
 void openPairing();  // the phone pairing window
 
 
@@ -38,9 +35,6 @@ std::optional<QImage> fleetPicture(const QString& layout);
 // what the missing part holds before it has started, and log that it is
 // missing once per process, since a menu reads them every time it opens.
 // Screen guide.
-// The floating dock.
-bool overlayVisible();
-void setOverlayVisible(bool on);
 
 // The render mode's scenes of views not built yet: each logs "<title>: not built
 // in" and writes nothing.

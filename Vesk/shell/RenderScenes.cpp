@@ -4,6 +4,7 @@
 #include "shell/ScreenshotKeys.h"
 #include "shell/RenderSceneAvatars.h"
 #include "shell/RenderSceneMarks.h"
+#include "claudeapp/view/DockScenes.h"
 #include "history/view/HistoryScenes.h"
 #include "hub/view/HubScenes.h"
 #include "profiles/view/OrgChartScene.h"
@@ -70,6 +71,7 @@ const QList<RenderScene>& table()
         all << SetupScenes::scenes();
         all << CommandsScenes::scenes();
         all << LensScenes::scenes();
+        all << DockScenes::scenes();
         all << NotBuilt::scenes();
         all << SetupScenes::anyOther();
         return all;

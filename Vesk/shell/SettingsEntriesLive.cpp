@@ -1,5 +1,6 @@
 #include "shell/SettingsEntriesLive.h"
 
+#include "claudeapp/view/DockEntry.h"
 #include "profiles/SupportLinks.h"
 #include "prompts/Expander.h"
 #include "prompts/view/LensWindow.h"
@@ -18,8 +19,8 @@ namespace SettingsEntriesLive {
 void install()
 {
     SettingsEntries& e = SettingsEntries::shared();
-    e.overlayVisible = NotBuilt::overlayVisible;
-    e.setOverlayVisible = NotBuilt::setOverlayVisible;
+    e.overlayVisible = DockEntry::visible;
+    e.setOverlayVisible = DockEntry::setVisible;
     // Without the live expander the pane reads what it would hold before starting.
     e.expanderTrusted = [] { return Expander::current() && Expander::current()->trusted(); };
     e.setExpanderTrusted = [](bool trusted) {

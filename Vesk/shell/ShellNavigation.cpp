@@ -1,6 +1,7 @@
 #include "shell/ShellNavigation.h"
 
 #include "agents/AgentStore.h"
+#include "claudeapp/view/DockEntry.h"
 #include "hub/view/AgentWindows.h"
 #include "app/SettingsNav.h"
 #include "settings/Site.h"
@@ -36,5 +37,5 @@ void ShellNavigation::openGroupNameSheet(const QString& chatId)
 }
 
 void ShellNavigation::openFeedbackPage() { Site::feedback(); }
-bool ShellNavigation::overlayVisible() { return NotBuilt::overlayVisible(); }
-void ShellNavigation::setOverlayVisible(bool on) { NotBuilt::setOverlayVisible(on); }
+bool ShellNavigation::overlayVisible() { return DockEntry::visible(); }
+void ShellNavigation::setOverlayVisible(bool on) { DockEntry::setVisible(on); }

@@ -7,6 +7,7 @@
 #include "app/Policy.h"
 #include "app/Flavor.h"
 #include "base/Log.h"
+#include "claudeapp/view/DockEntry.h"
 #include "guide/Guide.h"
 #include "guide/view/GuideWindows.h"
 #include "hub/view/AgentWindows.h"
@@ -125,7 +126,7 @@ void VeskApp::buildScenes()
     AgentStore::shared();
     People::shared();
     Expander::live();
-    NotBuilt::createOverlay();
+    keep(DockEntry::create());
     ScreenshotKeys::createHighlighter();
     VoiceAgent::shared();
     createLocation();

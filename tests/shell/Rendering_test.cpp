@@ -102,10 +102,10 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
         {"lenses", M::exact, 980, 600, 1},
         {"lenses-new", M::exact, 980, 600, 1},
         {"lenses-empty", M::exact, 980, 600, 1},
-        {"pair", M::exact, 520, 600, 2},
         {"pin", M::exact, 1260, 240, 2},
-        {"dock", M::exact, 260, 900, 2},
         {"dock-icon", M::exact, 640, 190, 2},
+        {"pair", M::exact, 520, 600, 2},
+        {"dock", M::exact, 260, 900, 2},
         {"welcome", M::anything, 600, 560, 2},
     };
     const QList<RenderScene>& table = RenderScenes::table();
@@ -120,7 +120,7 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
     const QStringList built{"avatars", "marks", "history", "screenshots", "teamchat-bench", "teamchat", "site-",
                             "workspace-edit:", "workspace-new-agent", "workspace-person:", "workspace-agent:", "teamwork",
                             "settings-screenshots", "settings-support", "settings-chats", "settings-voice",
-                            "orgchart-team",
+                            "orgchart-team", "pin", "dock-icon",
                             "group-name", "group-name-emoji", "status", "status-picked", "mirel",
                             "setup", "setup-fresh", "commands", "welcome",
                             "lenses", "lenses-new", "lenses-empty"};
@@ -164,7 +164,6 @@ TEST(Rendering, AViewNotBuiltInWritesNothingAndSaysSo)
     struct Case { const char* name; const char* line; } cases[] = {
         {"dock", "dock: not built in"},
         {"pair-dark", "pair: not built in"},
-        {"pin-dark", "pin: not built in"},
     };
     for (const Case& c : cases) {
         const QString path = folder() + "/" + c.name + ".png";

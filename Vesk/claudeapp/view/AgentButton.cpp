@@ -1,0 +1,31 @@
+#include "claudeapp/view/AgentButton.h"
+
+#include "app/Mirel.h"
+#include "claudeapp/DockFaces.h"
+#include "platform/Defaults.h"
+#include "teamchat/view/TeamChatWindow.h"
+
+AgentButton::AgentButton(const Agent& agent, bool working, int unread, QWidget* parent)
+    : DockTileButton(agent.icon, DockFaces::agentTint(agent), parent), m_agent(agent), m_working(working), m_unread(unread)
+{
+    refresh();
+    connect(this, &QAbstractButton::clicked, this, [this] { TeamChat::open(m_agent); });
+    // The assistant's tile carries its current name.
+    Defaults::shared().watch(Mirel::nameKey, this, [this](const QString&) { refresh(); });
+}
+
+void AgentButton::set(const Agent& agent, bool working, int unread)
+{
+    m_agent = agent;
+    m_working = working;
+    m_unread = unread;
+    setTint(DockFaces::agentTint(agent));
+    refresh();
+}
+
+void AgentButton::refresh()
+{
+    setCaption(DockFaces::agentName(m_agent));
+    setMark(m_working, m_unread);
+    setToolTip(DockFaces::agentTip(m_agent, m_working, m_unread));
+}

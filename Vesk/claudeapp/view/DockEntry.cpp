@@ -1,0 +1,58 @@
+#include "claudeapp/view/DockEntry.h"
+
+#include "base/Log.h"
+#include "claudeapp/Overlay.h"
+#include "claudeapp/view/OverlayWindow.h"
+#include "teamchat/view/TeamChatWindow.h"
+#include "ui/WindowFill.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace DockEntry {
+
+QObject* create()
+{
+    if (Overlay* existing = Overlay::current()) return existing;
+    auto* overlay = new Overlay(true);
+    overlay->toggleTeamChat = [] { TeamChat::toggle(); };
+    TeamChat::neighbours().dockShown = [] {
+        const Overlay* o = Overlay::current();
+        return o && o->visible() && Overlay::dockFrame().has_value();
+    };
+    TeamChat::neighbours().setDockWindowOpen = [](bool open) {
+        if (Overlay* o = Overlay::current()) o->setWindowOpen(open);
+    };
+    QPointer<Overlay> guard(overlay);
+    QTimer::singleShot(0, overlay, [guard] {
+        if (!guard || guard->panel()) return;
+        auto* window = new OverlayWindow(*guard);
+        WindowFill::setDockPanel(window);
+        guard->attachPanel(window);
+    });
+    return overlay;
+}
+
+void toggle()
+{
+    if (Overlay* o = Overlay::current()) o->toggle();
+}
+
+void open()
+{
+    Overlay* o = Overlay::current();
+    if (o && !o->expanded()) o->toggle();
+}
+
+bool visible()
+{
+    const Overlay* o = Overlay::current();
+    return o && o->visible();
+}
+
+void setVisible(bool on)
+{
+    if (Overlay* o = Overlay::current()) o->setVisible(on);
+}
+
+}  // namespace DockEntry

@@ -1,0 +1,16 @@
+#pragma once
+class QObject;
+
+// The live dock as the rest of the program reaches it: made once at start,
+// reopened, opened by "--dock-open", shown or hidden by the menus and settings.
+namespace DockEntry {
+
+// Makes the live controller and, in the next turn, its panel; the panel is
+// registered with the window fill. Answers the controller for its owner to keep.
+QObject* create();
+void toggle();  // a reopen
+void open();    // expands the dock when it is collapsed
+bool visible();
+void setVisible(bool on);
+
+}  // namespace DockEntry

@@ -1,0 +1,61 @@
+#include "claudeapp/ClaudeAppSettings.h"
+#include "claudeapp/Overlay.h"
+#include "claudeapp/view/DockEntry.h"
+#include "platform/Defaults.h"
+#include "settings/view/DockPane.h"
+#include "shell/SettingsEntriesLive.h"
+#include "support/FakeAppRegistry.h"
+#include "support/FakeForeignWindows.h"
+#include "teamchat/view/TeamChatWindow.h"
+#include "ui/ToggleSwitch.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// The settings window's Dock pane moves the live dock: "Show the dock" shows and
+// hides it, "Pin the dock…" pins it to Claude's window.
+TEST(DockSettings, TheDockPaneMovesTheLiveDock)
+{
+    FakeAppRegistry apps;
+    FakeForeignWindows windows;
+    SettingsEntriesLive::install();
+    std::unique_ptr<QObject> live(DockEntry::create());
+    Overlay* overlay = Overlay::current();
+    ASSERT_TRUE(overlay);
+    QCoreApplication::processEvents();  // the panel comes in the next turn
+    ASSERT_TRUE(overlay->panel());
+    EXPECT_TRUE(DockEntry::visible());
+    EXPECT_TRUE(TeamChat::neighbours().dockShown());
+
+    DockPane pane;
+    const QList<ToggleSwitch*> switches = pane.findChildren<ToggleSwitch*>();
+    ASSERT_GE(switches.size(), 2);
+    EXPECT_TRUE(switches.at(0)->isChecked());
+    QTest::mouseClick(switches.at(0), Qt::LeftButton);
+    EXPECT_FALSE(overlay->visible());
+    EXPECT_FALSE(overlay->panel()->isShown());
+    EXPECT_FALSE(TeamChat::neighbours().dockShown());
+    QTest::mouseClick(switches.at(0), Qt::LeftButton);
+    EXPECT_TRUE(overlay->visible());
+
+    EXPECT_FALSE(switches.at(1)->isChecked());
+    QTest::mouseClick(switches.at(1), Qt::LeftButton);
+    EXPECT_TRUE(overlay->pinned());
+    EXPECT_TRUE(overlay->pinTimerRunning());
+    QTest::mouseClick(switches.at(1), Qt::LeftButton);
+    EXPECT_FALSE(overlay->pinned());
+    EXPECT_FALSE(Defaults::shared().get(ClaudeAppSettings::overlayPin));
+
+    // A reopen expands and collapses it; --dock-open only expands.
+    const bool expanded = overlay->expanded();
+    DockEntry::toggle();
+    EXPECT_NE(overlay->expanded(), expanded);
+    if (!overlay->expanded()) DockEntry::open();
+    EXPECT_TRUE(overlay->expanded());
+    DockEntry::open();
+    EXPECT_TRUE(overlay->expanded());
+    // The window goes first, as at quit.
+    delete dynamic_cast<QWidget*>(overlay->panel());
+    EXPECT_FALSE(overlay->panel());
+}

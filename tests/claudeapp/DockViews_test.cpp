@@ -1,0 +1,235 @@
+#include "agents/AgentStore.h"
+#include "app/AppName.h"
+#include "app/Feature.h"
+#include "app/Features.h"
+#include "app/Mirel.h"
+#include "claudeapp/Overlay.h"
+#include "claudeapp/view/AgentButton.h"
+#include "claudeapp/view/AgentDot.h"
+#include "claudeapp/view/Breathing.h"
+#include "claudeapp/view/DockIcon.h"
+#include "claudeapp/view/OverlayView.h"
+#include "claudeapp/view/TeamChatTile.h"
+#include "claudeapp/view/VoiceTile.h"
+#include "platform/Defaults.h"
+#include "support/ClockTimers.h"
+#include "support/DataFolder.h"
+#include "support/EngineRoot.h"
+#include "support/FakeAppRegistry.h"
+#include "support/FakeForeignWindows.h"
+#include "support/FakeModifierKeys.h"
+#include "support/FakeSpeechRecognizer.h"
+#include "support/Render.h"
+#include "support/ScopedEnv.h"
+#include "support/TestHome.h"
+#include "voice/Voice.h"
+#include "voice/VoiceAgent.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using Phase = VoiceAgent::Phase;
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 4; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+// The store over a data folder with three agents and one unread run, a voice agent
+// on a stand-in recogniser, and the desk without Claude.
+struct Bench {
+    FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(10, 0), QTimeZone::utc())};
+    ClockTimers timers{clock};
+    FakeAppRegistry apps;
+    FakeForeignWindows windows;
+    FakeSpeechRecognizer recognizer;
+    FakeModifierKeys keys;
+    EngineRoot root;
+    DataFolder data{TestHome::dataFolder()};
+    std::unique_ptr<AgentStore> store;
+    Voice voice{recognizer};
+    std::unique_ptr<VoiceAgent> agent;
+
+    Bench()
+    {
+        data.agent("chat", "The assistant.");
+        data.agent("scout", "Looks around.");
+        data.mission("mission-prices", {{"title", "Price watch"}});
+        data.run("scout", "20260302-090000").status("done");
+        store = std::make_unique<AgentStore>(TestHome::dataFolder(), root.path());
+        agent = std::make_unique<VoiceAgent>(voice, VoiceAgent::Speech{[] {}, [](const QString&) {}, [](const QString&) {}, [] {},
+                                                                        [] { return std::optional<QString>(); }},
+                                             *store, keys, timers.schedule());
+        QCoreApplication::processEvents();
+    }
+    ~Bench()
+    {
+        agent.reset();
+        root.waitUntilDone();
+    }
+};
+
+}  // namespace
+
+TEST(DockViews, TheTabIconShowsTheBadgeOrTheWorkingMark)
+{
+    struct Case {
+        int unread;
+        bool working;
+        bool badge;
+        bool dot;
+        QString text;
+    };
+    const Case cases[] = {{0, false, false, false, "0"}, {0, true, false, true, "0"}, {5, true, true, false, "5"},
+                          {99, false, true, false, "99"}, {100, false, true, false, "99+"}};
+    for (const Case& c : cases) {
+        DockIcon icon(64, Phase::idle, c.unread, c.working);
+        EXPECT_EQ(icon.badgeShown(), c.badge) << c.unread << c.working;
+        EXPECT_EQ(icon.dotShown(), c.dot) << c.unread << c.working;
+        if (c.badge) {
+            EXPECT_EQ(icon.badgeText(), c.text);
+        }
+    }
+    DockIcon big(128, Phase::thinking, 3, false);
+    EXPECT_GE(big.sizeHint().width(), 128);
+    Render::save(Render::grab(&big, {}, 2), "dock-icon-thinking");
+
+    AgentDot dot(true, 2);
+    EXPECT_FALSE(dot.isHidden());
+    EXPECT_EQ(dot.toolTip(), "New result");  // the unread badge, not the working ring
+    dot.set(false, 0);
+    EXPECT_TRUE(dot.isHidden());
+}
+
+TEST(DockViews, AgentAndTeamChatTiles)
+{
+    Bench bench;
+    const Agent chat = *bench.store->agentNamed("chat");
+    AgentButton tile(chat, false, 0);
+    EXPECT_EQ(tile.caption(), "Mirel");
+    EXPECT_EQ(tile.toolTip(), "The assistant.");
+    Defaults::shared().set(Mirel::nameKey, QString("Ada"));
+    EXPECT_EQ(tile.caption(), "Ada");
+    tile.set(chat, true, 3);
+    EXPECT_EQ(tile.toolTip(), "Ada: working");
+    EXPECT_EQ(tile.size(), QSize(84, 72));
+
+    AgentButton mission(*bench.store->agentNamed("mission-prices"), false, 2);
+    EXPECT_EQ(mission.caption(), "Price watch");
+    EXPECT_EQ(mission.toolTip(), "Price watch: 2 new");
+
+    TeamChatTile team(0);
+    EXPECT_EQ(team.caption(), "Team chat");
+    EXPECT_TRUE(team.toolTip().startsWith("Team chat: Mirel, your missions and groups"));
+    team.setUnread(4);
+    EXPECT_EQ(team.toolTip(), "Team chat: 4 new. Click again to close");
+    EXPECT_FALSE(team.dot()->isHidden());
+}
+
+TEST(DockViews, BreathingRunsOnlyWhileNotIdle)
+{
+    Breathing breathing(Phase::idle);
+    EXPECT_FALSE(breathing.running());
+    EXPECT_EQ(breathing.scale(), 1.0);
+    breathing.setPhase(Phase::listening);
+    EXPECT_TRUE(breathing.running());
+    EXPECT_GE(breathing.scale(), 1.0);
+    EXPECT_LE(breathing.scale(), 1.06);
+    breathing.setPhase(Phase::idle);
+    EXPECT_FALSE(breathing.running());
+}
+
+TEST(DockViews, TheVoiceTileTalksWhileHeld)
+{
+    Bench bench;
+    VoiceTile tile(*bench.agent, bench.voice);
+    EXPECT_EQ(tile.title(), "Talk to Mirel");
+    EXPECT_EQ(tile.detail(), "Hold here, or Fn + Control");
+    EXPECT_EQ(tile.toolTip(), "Hold to talk, let go to send. Or hold Fn + Control anywhere");
+    EXPECT_EQ(tile.size(), QSize(176, 56));
+
+    QTest::mousePress(&tile, Qt::LeftButton);
+    bench.recognizer.answerPermissions(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bench.agent->phase() == Phase::listening; }, 30000));
+    EXPECT_EQ(tile.title(), "Listening…");
+    EXPECT_EQ(tile.detail(), "say something");
+    EXPECT_TRUE(tile.breathing()->running());
+    QTest::mouseRelease(&tile, Qt::LeftButton);
+    // Nothing was heard: back to idle.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bench.agent->phase() == Phase::idle; }, 30000));
+    EXPECT_FALSE(tile.breathing()->running());
+
+    std::unique_ptr<QMenu> menu(tile.makeMenu(nullptr));
+    QStringList items;
+    for (QAction* a : menu->actions()) items << (a->isSeparator() ? "---" : a->text());
+    EXPECT_EQ(items, (QStringList{"New conversation", "Talk key", "Answer style", "Model", "---", "Talk keys on",
+                                  "Open in Chat window"}));
+    QMenu* models = menu->actions().at(3)->menu();
+    ASSERT_TRUE(models);
+    EXPECT_EQ(models->actions().first()->text(), "Claude Code's default");
+    EXPECT_TRUE(models->actions().first()->isChecked());
+}
+
+TEST(DockViews, TheDockShowsItsRowsByFeature)
+{
+    Bench bench;
+    Overlay overlay(false);
+    OverlayView view(overlay, *bench.store, *bench.agent, bench.voice);
+    view.refresh();
+    settle();
+    EXPECT_TRUE(overlay.expanded());
+    EXPECT_TRUE(view.tab()->isHidden());
+    EXPECT_EQ(view.agentTiles().size(), 3);
+    ASSERT_TRUE(view.teamChatTile());
+    EXPECT_EQ(view.teamChatTile()->toolTip(), "Team chat: 1 new. Click again to close");
+    EXPECT_EQ(view.sectionTitle()->text(), "Agents");
+    EXPECT_FALSE(view.sectionTitle()->parentWidget()->isHidden());
+    EXPECT_GE(view.scrollHeight(), 60);
+    // Header, section title, voice tile and two rows of tiles.
+    EXPECT_GT(view.scrollHeight(), 44 + 56 + 2 * 72);
+    Render::save(Render::grab(&view, {}, 2), "dock-expanded");
+
+    // The pin button follows the pin.
+    QAbstractButton* pin = view.headerButton("pin");
+    ASSERT_TRUE(pin);
+    EXPECT_EQ(pin->toolTip(), "Pin to Claude's window: it follows Claude and makes room beside it");
+    overlay.setPinned(true);
+    EXPECT_EQ(pin->toolTip(), "Pinned to Claude's window. Click, or drag the dock away, to unpin");
+    EXPECT_EQ(pin->accessibleName(), "pin.fill");
+    overlay.setPinned(false);
+
+    Features::set(Feature::voice, false);
+    Features::set(Feature::chat, false);
+    Features::set(Feature::guide, false);
+    EXPECT_TRUE(view.voiceTile()->parentWidget()->isHidden());
+    EXPECT_TRUE(view.sectionTitle()->parentWidget()->isHidden());
+    Features::set(Feature::chat, true);
+    EXPECT_FALSE(view.sectionTitle()->parentWidget()->isHidden());
+
+    overlay.toggle();
+    view.refresh();
+    EXPECT_FALSE(view.tab()->isHidden());
+    EXPECT_TRUE(view.grid()->isHidden());
+    EXPECT_EQ(view.tabIcon()->badgeText(), "1");
+    EXPECT_EQ(view.tab()->toolTip(), "Open " + AppName::shown() + ". Drag to move");
+    Render::save(Render::grab(&view, {}, 2), "dock-collapsed");
+}
+
+TEST(DockViews, TheTileLimitCutsTheAgentGrid)
+{
+    Bench bench;
+    const std::pair<QByteArray, int> cases[] = {{"2", 2}, {"+1", 1}, {"x", 3}, {"", 3}, {"-2", 0}};
+    for (const auto& [value, tiles] : cases) {
+        ScopedEnv env("VESK_TILES", value);
+        Overlay overlay(false);
+        OverlayView view(overlay, *bench.store, *bench.agent, bench.voice);
+        EXPECT_EQ(view.agentTiles().size(), tiles) << value.toStdString();
+        EXPECT_TRUE(view.teamChatTile()) << value.toStdString();
+    }
+}
