@@ -2,6 +2,7 @@
 #include "Target.h"
 
 #include "shell/QuindleLink.h"
+#include "teamchat/TeamChat.h"
 
 namespace Target {
 
@@ -15,7 +16,7 @@ void setUp()
         if (chat) (void)ChatID::fromKey(chat->key());
     };
     routes.newTeamChat = [](const QStringList&) {};
-    routes.directChats = [](const AgentStore&) { return QList<Entries::DirectChat>{{"dm-1", {"person:ana-1a2b"}}}; };
+    routes.directChats = [](const AgentStore&) { return QList<TeamChat::DirectChatIDs>{{"dm-1", {"person:ana-1a2b"}}}; };
     QuindleLink::setRoutesForTesting(routes);
 }
 

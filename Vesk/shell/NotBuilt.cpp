@@ -2,22 +2,12 @@
 
 #include "base/Log.h"
 
-#include <QSet>
 
 namespace NotBuilt {
 namespace {
 void notBuilt(const QString& what)
 {
     Log::line(what + QStringLiteral(": not built in"));
-}
-
-// Readings happen every time a menu opens: the missing part is logged once.
-void notBuiltOnce(const QString& what)
-{
-    static QSet<QString> told;
-    if (told.contains(what)) return;
-    told.insert(what);
-    notBuilt(what);
 }
 }  // namespace
 

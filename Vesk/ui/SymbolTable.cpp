@@ -181,6 +181,13 @@ const QList<Entry>& table()
         {"trash.fill", {QStringLiteral("user-trash-symbolic")}, nullptr},
         {"doc.text", {QStringLiteral("text-x-generic-symbolic"), QStringLiteral("emblem-documents-symbolic")}, nullptr},
         {"xmark", {QStringLiteral("window-close-symbolic")}, nullptr},
+        // The dock's header and team chat tile, the guide's bubble.
+        {"bubble.left.and.bubble.right.fill", {QStringLiteral("chat-message-new-symbolic")}, nullptr},
+        {"chart.bar", {QStringLiteral("view-statistics-symbolic"), QStringLiteral("view-statistics")}, nullptr},
+        {"clock.arrow.circlepath", {QStringLiteral("document-open-recent-symbolic")}, nullptr},
+        {"command", {QStringLiteral("input-keyboard-symbolic")}, nullptr},
+        {"hand.point.up.left", {QStringLiteral("input-mouse-symbolic")}, nullptr},
+        {"minus", {QStringLiteral("list-remove-symbolic")}, nullptr},
         // The support pane's links.
         {"at", {}, SymbolShapes::at},
         {"bubble.left.and.text.bubble.right", {}, SymbolShapes::textBubble},

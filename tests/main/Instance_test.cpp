@@ -78,12 +78,10 @@ TEST(Instance, ASecondLaunchHandsItsLinkToTheRunningInstance)
         EXPECT_TRUE(second.ok()) << arguments.join(' ').toStdString() << ": " << second.err.toStdString();
         EXPECT_EQ(second.out, "");
     }
+    // Routed into team chat; the plain launch reopens the dock, which logs nothing.
     ASSERT_TRUE(logGets("link: tromble://chat/mission/news\n")) << TestHome::readLog().toStdString();
-    // Routed into team chat, and the plain launch counts as a reopen.
-    ASSERT_TRUE(logGets("dock toggle: not built in\n"));
     const QString log = TestHome::readLog();
     EXPECT_FALSE(log.contains("quindle")) << log.toStdString();
-    EXPECT_LT(log.indexOf("link: tromble://chat/mission/news\n"), log.indexOf("dock toggle: not built in"));
     EXPECT_EQ(log.count("app: started"), 1) << "no second instance came up";
     EXPECT_EQ(first.process.state(), QProcess::Running);
 

@@ -117,8 +117,7 @@ TEST(ChatsSettingsPane, TheFloatingIconFollowsTheDockAndIsOffWithoutOne)
         ChatsSettingsPane pane(TeamChat::state());
         EXPECT_FALSE(pane.floatingIcon()->isChecked());
         pane.floatingIcon()->click();
-        EXPECT_FALSE(pane.floatingIcon()->isChecked());  // no dock: nothing to switch
-        EXPECT_TRUE(TestHome::readLog().contains("overlay: not built in"));
+        EXPECT_FALSE(pane.floatingIcon()->isChecked());  // no live dock: nothing to switch
     }
 
     auto dock = std::make_unique<RecordingNavigation>(true, true);
