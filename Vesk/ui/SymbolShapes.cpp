@@ -465,6 +465,13 @@ QPainterPath chevronUpDown()
     return stroked(up, 3.2).united(stroked(down, 3.2));
 }
 
+QPainterPath minus()
+{
+    QPainterPath bar;
+    bar.addRoundedRect(QRectF(3, 9.8, 18, 4.4), 2.2, 2.2);
+    return bar;
+}
+
 QPainterPath at()
 {
     QPainterPath sign;

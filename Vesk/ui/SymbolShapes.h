@@ -42,6 +42,7 @@ QPainterPath personQuestion();    // "person.fill.questionmark": a person with a
 QPainterPath heartTextSquare();   // "heart.text.square": a heart in a rounded square
 QPainterPath shippingBox();       // "shippingbox": a parcel with a band across its lid
 QPainterPath chevronUpDown();     // "chevron.up.chevron.down": a chevron up over a chevron down
+QPainterPath minus();             // "minus": a thick rounded bar
 QPainterPath at();                // "at": the sign @
 
 }  // namespace SymbolShapes

@@ -187,7 +187,7 @@ const QList<Entry>& table()
         {"clock.arrow.circlepath", {QStringLiteral("document-open-recent-symbolic")}, nullptr},
         {"command", {QStringLiteral("input-keyboard-symbolic")}, nullptr},
         {"hand.point.up.left", {QStringLiteral("input-mouse-symbolic")}, nullptr},
-        {"minus", {QStringLiteral("list-remove-symbolic")}, nullptr},
+        {"minus", {}, SymbolShapes::minus},
         // The support pane's links.
         {"at", {}, SymbolShapes::at},
         {"bubble.left.and.text.bubble.right", {}, SymbolShapes::textBubble},
