@@ -1,6 +1,7 @@
 // The goal panel and the bubble as data and as drawn: the pill's text, Send,
 // Esc in either field, the rows, and where a dragged bubble stays.
 #include "agents/WarmAgent.h"
+#include "base/Time.h"
 #include "app/AppName.h"
 #include "guide/Guide.h"
 #include "guide/GuideFollow.h"
@@ -13,6 +14,7 @@
 #include "guide/view/GuideWindows.h"
 #include "support/EngineRoot.h"
 #include "support/FakeAppRegistry.h"
+#include "support/FakeClock.h"
 #include "support/GuideSteps.h"
 #include "support/LogLines.h"
 #include "support/Render.h"
@@ -220,7 +222,10 @@ TEST_F(GuidePanelsTest, ADraggedBubbleKeepsItsTopLeftThroughPillAndPanel)
 
 TEST_F(GuidePanelsTest, PhasesAsDrawn)
 {
+    // The reading row counts seconds: a held clock keeps it at "0s" however slow the drawing.
+    FakeClock clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
     GuideState& s = Guide::state();
+    s.setSince(Time::now());
     s.setGoal("search onion ring recipe");
     struct Case {
         const char* name;
