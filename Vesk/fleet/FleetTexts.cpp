@@ -1,5 +1,7 @@
 #include "fleet/FleetTexts.h"
 
+#include "app/Mirel.h"
+
 namespace FleetTexts {
 
 QString flight(const StoreViews::InFlight& inFlight)
@@ -10,6 +12,8 @@ QString flight(const StoreViews::InFlight& inFlight)
     if (inFlight.watching >= 1) text += QStringLiteral(" · ") + QString::number(inFlight.watching) + QStringLiteral(" watching");
     return text;
 }
+
+QString relay() { return Mirel::name() + QStringLiteral(" · chief of staff"); }
 
 QString empty() { return QStringLiteral("Nothing in flight. New mission to launch one."); }
 

@@ -24,5 +24,7 @@ QString cardNext(const FleetNode& node);
 // "Watch · next in 2 hours", under a mission's title in the teams and radial charts.
 QString kindAndNext(const FleetNode& node);
 QString lastText(const FleetNode& node);  // "last 3 hours ago"
+// The assistant's title on top of the org charts: its name and " · chief of staff".
+QString relay();
 
 }  // namespace FleetTexts

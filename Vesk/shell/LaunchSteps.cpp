@@ -5,7 +5,7 @@
 #include "app/Flavor.h"
 #include "app/SettingsNav.h"
 #include "platform/Defaults.h"
-#include "shell/FleetShots.h"
+#include "fleet/FleetLayout.h"
 #include "shell/StartupSchedule.h"
 
 #include <memory>
@@ -68,7 +68,7 @@ void windowFlags(StartupSchedule& s, const QStringList& arguments, const LaunchH
     if (flag("--team-chat")) s.after(1000, QStringLiteral("--team-chat"), [h] { h->openTeamChat(std::nullopt); });
     if (flag("--fleet")) {
         s.after(1000, QStringLiteral("--fleet"), [h, layout = value("--fleet")] {
-            if (layout) Defaults::shared().set(FleetShots::layoutKey, *layout);
+            if (layout) Defaults::shared().set(FleetLayout::key, *layout);
             h->showFleet();
         });
     }

@@ -8,8 +8,7 @@
 #include "platform/InstanceChannel.h"
 #include "platform/Instances.h"
 #include "shell/DeveloperModes.h"
-#include "shell/NotBuilt.h"
-#include "shell/FleetShots.h"
+#include "fleet/view/FleetShots.h"
 #include "shell/LaunchSteps.h"
 #include "shell/StartupSchedule.h"
 #include "shell/VeskApp.h"
@@ -77,7 +76,7 @@ int main(int argc, char** argv)
 
     if (const auto folder = LaunchSteps::valueAfter(arguments, QStringLiteral("--fleet-shots"))) {
         QTimer::singleShot(0, &app, [folder = *folder] {
-            QCoreApplication::exit(FleetShots::run(folder, NotBuilt::fleetPicture, stdout));
+            QCoreApplication::exit(FleetShots::run(folder, FleetShots::pane, stdout));
         });
         return app.exec();
     }

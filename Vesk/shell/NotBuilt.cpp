@@ -19,11 +19,6 @@ void startICloudPair() { notBuilt(QStringLiteral("icloud pairing")); }
 void openPairing() { notBuilt(QStringLiteral("pairing window")); }
 void openEnhance() { notBuilt(QStringLiteral("enhance window")); }
 
-std::optional<QImage> fleetPicture(const QString&)
-{
-    notBuilt(QStringLiteral("fleet pane"));
-    return std::nullopt;
-}
 
 
 QList<RenderScene> scenes()

@@ -29,9 +29,6 @@ void openPairing();  // the phone pairing window
 void openEnhance();  // the Enhance window
 
 
-// The fleet chart in one layout, 960 × 620 at scale 2; nothing when it cannot be drawn.
-std::optional<QImage> fleetPicture(const QString& layout);
-
 // What the menus, the tray and the capture diagnostic call. Readings answer
 // what the missing part holds before it has started, and log that it is
 // missing once per process, since a menu reads them every time it opens.

@@ -3,7 +3,7 @@
 #include "app/Flavor.h"
 #include "app/SettingsNav.h"
 #include "platform/Defaults.h"
-#include "shell/FleetShots.h"
+#include "fleet/view/FleetShots.h"
 #include "ShellTest.h"
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"

@@ -122,6 +122,15 @@ Zoomable::Zoomable(QSizeF size, Defaults& defaults, SettingKey<double> key, QWid
     apply();
 }
 
+void Zoomable::setChartSize(QSizeF size)
+{
+    if (size == m_size) return;
+    m_size = size;
+    m_content->setFixedSize(m_size.toSize());
+    m_view->scene()->setSceneRect(QRectF(QPointF(0, 0), m_size));
+    apply();
+}
+
 double Zoomable::zoom() const { return m_defaults.get(m_key); }
 
 double Zoomable::base() const { return ZoomScale::base(zoom(), m_size, QSizeF(size())); }

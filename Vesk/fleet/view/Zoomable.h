@@ -21,6 +21,10 @@ class Zoomable : public QWidget {
 public:
     Zoomable(QSizeF size, Defaults& defaults, SettingKey<double> key, QWidget* content, QWidget* parent = nullptr);
 
+    // A chart whose natural size changed (the store published more missions).
+    void setChartSize(QSizeF size);
+    QSizeF chartSize() const { return m_size; }
+
     double zoom() const;   // as stored: 0 is fitted
     double base() const;   // the fitted scale while fitted, else the zoom
     double shown() const;  // base × the pinch in progress

@@ -6,6 +6,8 @@
 #include "app/Palette.h"
 #include "ui/SecondaryLabel.h"
 #include "hub/HubState.h"
+#include "fleet/view/FleetPane.h"
+#include "platform/Defaults.h"
 #include "hub/view/AgentDashboard.h"
 #include "reports/view/ChannelPane.h"
 #include "reports/view/ChatPane.h"
@@ -30,17 +32,6 @@ QLabel* centred(const QString& text, bool secondary)
     return label;
 }
 
-// A page that a later part of the program draws: its name, for now.
-QWidget* placeholder(const QString& name)
-{
-    QLabel* label = centred(name, true);
-    label->setObjectName(QStringLiteral("placeholder"));
-    QFont f = label->font();
-    f.setPixelSize(15);
-    label->setFont(f);
-    return label;
-}
-
 }  // namespace
 
 HubReadingPane::HubReadingPane(AgentStore& store, HubState& state, People& people, QWidget* parent)
@@ -51,7 +42,7 @@ HubReadingPane::HubReadingPane(AgentStore& store, HubState& state, People& peopl
     m_split = new QSplitter(Qt::Horizontal);
     m_split->setChildrenCollapsible(false);
     v->addWidget(m_split);
-    m_chart = placeholder(QStringLiteral("Fleet chart"));
+    m_chart = new FleetPane(store, state, Defaults::shared());
     m_chart->setMinimumWidth(300);
     m_split->addWidget(m_chart);
     m_route.identity = QStringLiteral("-");

@@ -1,0 +1,69 @@
+#pragma once
+#include "fleet/FleetLayout.h"
+#include "fleet/FleetNode.h"
+
+#include <QHash>
+#include <QWidget>
+#include <optional>
+
+class AgentStore;
+class Defaults;
+class FleetChart;
+class HubState;
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+
+// The fleet chart pane: a small toolbar over one chart of every mission and
+// its members, in the layout kept under "fleet.layout". Each layout's chart is
+// made the first time it shows and then set anew in place whenever the store
+// or the hub publishes, so its pop-overs and zoom stay.
+class FleetPane : public QWidget {
+    Q_OBJECT
+public:
+    FleetPane(AgentStore& store, HubState& state, Defaults& defaults, QWidget* parent = nullptr);
+
+    FleetLayout layout() const;
+    // The mission the hub shows, whose name is every chart's focus.
+    std::optional<Agent> shown() const;
+    QString flight() const;
+    // Every chart's open action: leaves the full-window chart and selects the node's mission.
+    void pick(const FleetNode& node);
+
+    // The chart of the current layout; none while there is no mission.
+    FleetChart* chart() const;
+    FleetChart* chart(FleetLayout layout) const { return m_charts.value(layout, nullptr); }
+    QLabel* emptyLabel() const { return m_empty; }
+    QLabel* flightLabel() const { return m_flight; }
+    QToolButton* layoutMenu() const { return m_layoutMenu; }
+    QToolButton* meetingMenu() const { return m_meeting; }
+    QToolButton* fillButton() const { return m_fill; }
+    QToolButton* hideButton() const { return m_hide; }
+
+    // Reads the store again and sets the chart in place (what a publication does).
+    void refresh();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void follow();
+    void showLayout();
+    void showToggles();
+    void showFlight();
+    FleetChart* make(FleetLayout layout);
+
+    AgentStore& m_store;
+    HubState& m_state;
+    Defaults& m_defaults;
+    QLabel* m_flight;
+    QString m_flightText;
+    QToolButton* m_layoutMenu;
+    QToolButton* m_meeting;
+    QToolButton* m_fill;
+    QToolButton* m_hide;
+    QStackedWidget* m_stack;
+    QLabel* m_empty;
+    QHash<int, FleetChart*> m_charts;
+    QList<FleetNode> m_nodes;
+};
