@@ -191,6 +191,10 @@ const QList<Entry>& table()
         // The support pane's links.
         {"at", {}, SymbolShapes::at},
         {"bubble.left.and.text.bubble.right", {}, SymbolShapes::textBubble},
+        // The fleet pane's toolbar.
+        {"rectangle.3.group", {QStringLiteral("view-grid-symbolic")}, nullptr},
+        {"arrow.up.left.and.arrow.down.right", {QStringLiteral("view-fullscreen-symbolic")}, nullptr},
+        {"arrow.down.right.and.arrow.up.left", {QStringLiteral("view-restore-symbolic")}, nullptr},
     };
     return t;
 }

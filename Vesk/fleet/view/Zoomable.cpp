@@ -127,6 +127,12 @@ void Zoomable::setChartSize(QSizeF size)
     if (size == m_size) return;
     m_size = size;
     m_content->setFixedSize(m_size.toSize());
+    if (QGraphicsProxyWidget* proxy = m_content->graphicsProxyWidget()) {
+        // The proxy keeps the bounds the chart had when it was embedded.
+        proxy->setMinimumSize(m_size);
+        proxy->setMaximumSize(m_size);
+        proxy->resize(m_size);
+    }
     m_view->scene()->setSceneRect(QRectF(QPointF(0, 0), m_size));
     apply();
 }

@@ -216,6 +216,7 @@ TEST(FleetPane, PeopleChartPopOversFollowTheHub)
     EXPECT_EQ(p.state.inspect(), std::nullopt);
     org->setShows("chart:mission-news/scout", true);
     EXPECT_EQ(p.state.inspect(), std::nullopt);
+    Defaults::shared().remove(ZoomScale::orgKey);
 }
 
 TEST(FleetPane, TeamsChartBoxesAndThePopOverThatMoves)

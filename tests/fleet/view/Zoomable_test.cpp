@@ -10,6 +10,7 @@
 #include "support/Render.h"
 
 #include <QApplication>
+#include <QGraphicsProxyWidget>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QPainter>
@@ -212,4 +213,14 @@ TEST(Zoomable, EachChartKeepsItsOwnZoom)
     later.resize(748, 540);
     later.show();
     EXPECT_EQ(later.percentLabel()->text(), "96%");
+}
+
+TEST(Zoomable, AChartThatGrowsIsDrawnWhole)
+{
+    Canvas c(QSize(2000, 1500));
+    c.view.setChartSize(QSizeF(1200, 700));
+    QApplication::processEvents();
+    EXPECT_EQ(c.view.content()->size(), QSize(1200, 700));
+    EXPECT_EQ(c.view.content()->graphicsProxyWidget()->size(), QSizeF(1200, 700));
+    EXPECT_EQ(c.view.canvas()->sceneRect(), QRectF(0, 0, 1200, 700));
 }
