@@ -1,4 +1,5 @@
 // The program as a user starts it: one running instance, later launches hand over.
+#include "base/Files.h"
 #include "base/Proc.h"
 #include "platform/Defaults.h"
 #include "support/QtPrinting.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QImage>
 #include <QFileSystemWatcher>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -89,17 +91,27 @@ TEST(Instance, ASecondLaunchHandsItsLinkToTheRunningInstance)
     EXPECT_TRUE(QFileInfo::exists(TestHome::path() + "/.local/share/applications/vesk-tromble.desktop"));
 }
 
-TEST(Instance, FleetShotsWithoutAPaneWritesNothingAndEndsWell)
+TEST(Instance, FleetShotsWritesSixPicturesAndEndsWell)
 {
     QTemporaryDir folder;
     const ProcResult shots = launch({"--fleet-shots", folder.path()});
     EXPECT_TRUE(shots.ok()) << shots.err.toStdString();
-    EXPECT_EQ(shots.out, "");
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{});
+    EXPECT_EQ(shots.out, "wrote fleet-outline.png\nwrote fleet-board.png\nwrote fleet-org.png\nwrote fleet-teams.png\n"
+                         "wrote fleet-radial.png\nwrote fleet-table.png\n");
+    for (const QString& layout : {"outline", "board", "org", "teams", "radial", "table"})
+        EXPECT_EQ(QImage(folder.path() + "/fleet-" + layout + ".png").size(), QSize(1920, 1240)) << layout.toStdString();
     Defaults::shared().reload();
     EXPECT_EQ(Defaults::shared().boolean("labs.topics"), true);
     EXPECT_EQ(Defaults::shared().text("fleet.layout"), "table");
     EXPECT_FALSE(TestHome::readLog().contains("app: started"));
+
+    // A folder that cannot be made: nothing is said to be written, and it still ends well.
+    const QString file = folder.path() + "/a-file";
+    ASSERT_TRUE(Files::writeAtomic(file, "x"));
+    const ProcResult nowhere = launch({"--fleet-shots", file + "/inside"});
+    EXPECT_TRUE(nowhere.ok()) << nowhere.err.toStdString();
+    EXPECT_EQ(nowhere.out, "");
+    EXPECT_TRUE(nowhere.err.contains("could not write fleet-outline.png: ")) << nowhere.err.toStdString();
 
     // Last on the line, it is no such request: the program starts as usual.
     const ProcResult plain = launch({"--fleet-shots"}, {{"VESK_TIME_STARTUP", "1"}});

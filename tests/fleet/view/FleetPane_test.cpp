@@ -4,6 +4,7 @@
 #include "fleet/view/FleetPane.h"
 
 #include "agents/AgentStore.h"
+#include "agents/People.h"
 #include "app/Feature.h"
 #include "app/Features.h"
 #include "fleet/FleetKeys.h"
@@ -20,6 +21,7 @@
 #include "fleet/view/OrgBox.h"
 #include "fleet/view/Zoomable.h"
 #include "hub/HubState.h"
+#include "hub/view/HubReadingPane.h"
 #include "hub/view/MissionInfo.h"
 #include "platform/Defaults.h"
 #include "support/FakeClock.h"
@@ -347,4 +349,42 @@ TEST(FleetPane, RadialTableCardsAndOutline)
     EXPECT_FALSE(news->isWide());
     EXPECT_GT(news->height(), outline->row("mission-news/scout")->heightForWidth(2000));
     p.look("fleet-outline-narrow");
+}
+
+TEST(FleetPane, InTheHubBesideThePageOrAlone)
+{
+    FakeClock clock(now);
+    Features::set(Feature::missions, true);
+    ChatData data;
+    layFleet(data);
+    AgentStore& store = data.store();
+    // What "--fleet board" leaves: the layout stored and the chart switched on.
+    Defaults::shared().set(FleetLayout::key, QString("board"));
+    HubState state(&Defaults::shared());
+    state.setShowChart(true);
+    state.setSelection(HubSelection::mission("mission-ops"));
+    HubReadingPane reading(store, state, People::shared());
+    reading.setAttribute(Qt::WA_DontShowOnScreen, true);
+    reading.resize(1200, 700);
+    reading.show();
+    Pane::settle();
+    auto* pane = qobject_cast<FleetPane*>(reading.chart());
+    ASSERT_TRUE(pane);
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_TRUE(reading.page()->isVisible()) << "beside the page";
+    auto* board = dynamic_cast<FleetBoard*>(pane->chart());
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->focus(), "mission-ops");
+
+    // Full window, then a click on a card: back beside the page, on that mission.
+    pane->fillButton()->click();
+    Pane::settle();
+    EXPECT_FALSE(reading.page()->isVisible());
+    QTest::mouseClick(board->cards().at(0), Qt::LeftButton);
+    Pane::settle();
+    EXPECT_FALSE(state.chartFull());
+    EXPECT_EQ(state.selection(), HubSelection::mission("mission-news"));
+    EXPECT_TRUE(reading.page()->isVisible());
+    EXPECT_EQ(pane->chart(), board);
+    Render::save(Render::grab(&reading, reading.size(), 1), "fleet-in-hub");
 }
