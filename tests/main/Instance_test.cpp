@@ -98,7 +98,7 @@ TEST(Instance, FleetShotsWritesSixPicturesAndEndsWell)
     EXPECT_TRUE(shots.ok()) << shots.err.toStdString();
     EXPECT_EQ(shots.out, "wrote fleet-outline.png\nwrote fleet-board.png\nwrote fleet-org.png\nwrote fleet-teams.png\n"
                          "wrote fleet-radial.png\nwrote fleet-table.png\n");
-    for (const QString& layout : {"outline", "board", "org", "teams", "radial", "table"})
+    for (const QString& layout : QStringList{"outline", "board", "org", "teams", "radial", "table"})
         EXPECT_EQ(QImage(folder.path() + "/fleet-" + layout + ".png").size(), QSize(1920, 1240)) << layout.toStdString();
     Defaults::shared().reload();
     EXPECT_EQ(Defaults::shared().boolean("labs.topics"), true);
