@@ -188,6 +188,8 @@ void FleetRadial::apply(bool reshaped)
         }
     }
     m_canvas->nodes = nodes();
+    // Where the assistant can be reached changes with the bridges' switches.
+    if (auto* channels = m_plate->findChild<QLabel*>(QStringLiteral("channels"))) channels->setText(FleetModel::channels());
     m_plate->adjustSize();
     const QPointF c = RadialGeometry::centre(room);
     m_plate->move((c - QPointF(m_plate->width(), m_plate->height()) / 2).toPoint());

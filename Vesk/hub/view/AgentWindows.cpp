@@ -104,7 +104,7 @@ void showMission(const Agent& agent, bool allStatuses)
 
 void showFleet()
 {
-    // Until the chart is drawn, its place stays empty beside the page.
+    // The chart beside the page, in the layout "--fleet" may have stored.
     state().setShowChart(true);
     show();
 }
