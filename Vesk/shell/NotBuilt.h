@@ -26,7 +26,6 @@ void startICloudPair();
 
 // Windows.
 void openPairing();  // the phone pairing window
-void openEnhance();  // the Enhance window
 
 
 // The fleet chart in one layout, 960 × 620 at scale 2; nothing when it cannot be drawn.
