@@ -191,5 +191,5 @@ void EnhanceView::resizeEvent(QResizeEvent* event)
     m_working->move(12, 12);
     const int width = std::max(0, m_result->width() - 11 - 12);
     m_over->setGeometry(11, 6, width, m_over->heightForWidth(width) > 0 ? m_over->heightForWidth(width) : m_over->sizeHint().height());
-    if (m_preview->isVisible()) m_preview->setGeometry(rect());
+    m_preview->setGeometry(rect());
 }
