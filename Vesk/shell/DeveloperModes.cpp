@@ -11,6 +11,7 @@
 #include "history/view/StatusWindows.h"
 #include "platform/Trash.h"
 #include "prompts/LensStore.h"
+#include "prompts/view/EnhanceChecks.h"
 #include "shell/GroupPickMode.h"
 #include "shell/Rendering.h"
 #include "shell/InstallKokoroMode.h"
@@ -130,6 +131,22 @@ int lensCheckJob(const QStringList&, const QStringList&)
     return 0;
 }
 
+int sendCheckJob(const QStringList&, const QStringList&)
+{
+    EnhanceChecks::sendCheck();
+    return 0;
+}
+
+// ask, out, then the number of pictures (1 when missing or not a whole number);
+// "norun" anywhere on the command line leaves the rewrite out.
+int renderEnhanceJob(const QStringList& values, const QStringList& arguments)
+{
+    bool whole = false;
+    const int pictures = values.size() > 2 ? values.at(2).toInt(&whole) : 0;
+    EnhanceChecks::renderEnhance(values.at(0), values.at(1), whole ? pictures : 1, !arguments.contains(QStringLiteral("norun")));
+    return 0;
+}
+
 int renderJob(const QStringList& values, const QStringList&)
 {
     Rendering::write(values.at(0), values.at(1));
@@ -171,8 +188,8 @@ const QList<DevMode>& table()
         {QStringLiteral("--talk-check"), false, 0, {}, false, {}},
         {QStringLiteral("--render-status"), true, 2, {}, true, renderStatusJob},
         {QStringLiteral("--time-agents"), false, 0, {}, true, timeAgentsJob},
-        {QStringLiteral("--send-check"), false, 0, {}, true, {}},
-        {QStringLiteral("--render-enhance"), true, 2, {}, true, {}},
+        {QStringLiteral("--send-check"), false, 0, {}, true, sendCheckJob},
+        {QStringLiteral("--render-enhance"), true, 2, {}, true, renderEnhanceJob},
         {QStringLiteral("--guide-sim"), true, 1, {}, true, guideSimJob},
         {QStringLiteral("--guide-check"), true, 3, {}, true, guideCheckJob},
         {QStringLiteral("--render"), true, 2, {}, false, renderJob},

@@ -17,7 +17,6 @@ void startRelay() { notBuilt(QStringLiteral("relay")); }
 void startICloudPair() { notBuilt(QStringLiteral("icloud pairing")); }
 
 void openPairing() { notBuilt(QStringLiteral("pairing window")); }
-void openEnhance() { notBuilt(QStringLiteral("enhance window")); }
 
 
 

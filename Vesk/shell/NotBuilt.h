@@ -26,7 +26,6 @@ void startICloudPair();
 
 // Windows.
 void openPairing();  // the phone pairing window
-void openEnhance();  // the Enhance window
 
 
 // What the menus, the tray and the capture diagnostic call. Readings answer

@@ -5,6 +5,7 @@
 #include "claudeapp/Highlighter.h"
 #include "claudeapp/view/AskView.h"
 #include "claudeapp/view/SelectionView.h"
+#include "prompts/view/EnhanceWindow.h"
 
 namespace ScreenshotKeys {
 
@@ -13,6 +14,8 @@ void createHighlighter()
     Highlighter& h = Highlighter::shared();
     h.setLayerMaker(SelectionView::maker());
     AskPanel::setBoxMaker(AskView::maker());
+    // While the Enhance panel shows, captures go to it.
+    h.setEnhance(&Enhance::visible, &Enhance::attachCapture);
     Access::whenTrusted([] { Highlighter::shared().install(); });
 }
 

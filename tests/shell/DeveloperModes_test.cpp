@@ -218,7 +218,6 @@ TEST(DeveloperModes, AModeNotBuiltYetSaysSoAndEndsWithStatusTwo)
     EngineRoot root;
     const QList<QStringList> commands{
         {"--serve-test", "8787"}, {"--ring-check", "0"}, {"--talk-check"},
-        {"--send-check"}, {"--render-enhance", "ask", "out.png"},
         // Tried first, so the mode named later does not run.
         {"--adopt", "--talk-check"},
     };
