@@ -28,7 +28,13 @@ struct BridgedChat : Chat {
         for (const auto& r : bot.peer.requestsTo("/" + method)) out << BotPeer::body(r);
         return out;
     }
-    QList<QJsonObject> posts() const { return bodies("sendMessage"); }
+    // The messages sent, the markers of settle() left out.
+    QList<QJsonObject> posts() const
+    {
+        QList<QJsonObject> out = bodies("sendMessage");
+        out.removeIf([](const QJsonObject& o) { return o.value("text") == QJsonValue(marker); });
+        return out;
+    }
     bool postedAtLeast(int n) const
     {
         return QTest::qWaitFor([&] { return posts().size() >= n; }, 30000);
@@ -36,18 +42,17 @@ struct BridgedChat : Chat {
     // Sends one marker through the same chat and waits for it: what was sent before it has arrived.
     QList<QJsonObject> settle()
     {
-        const qsizetype before = posts().size();
-        bot.bridge().share("-- marker --");
+        const qsizetype before = bodies("sendMessage").size();
+        bot.bridge().share(marker);
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                const QList<QJsonObject> all = posts();
-                return all.size() > before && all.last().value("text") == QJsonValue("-- marker --");
+                const QList<QJsonObject> all = bodies("sendMessage");
+                return all.size() > before && all.last().value("text") == QJsonValue(marker);
             },
             30000));
-        QList<QJsonObject> all = posts();
-        all.removeLast();
-        return all;
+        return posts();
     }
+    static constexpr const char* marker = "-- marker --";
     QJsonObject owed() const
     {
         return QJsonDocument::fromJson(Files::read(Telegram::Bridge::owedFile()).value_or("{}")).object();

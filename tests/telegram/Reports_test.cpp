@@ -269,7 +269,14 @@ TEST(TelegramReports, WithAGroupReportsGoToTheirTopicsAndTheRestWhereItBelongs)
     // Two reports of one mission ending together make one topic.
     const ::Run first = c.run("mission-long", "20260302-081000", "pull");
     const ::Run second = c.run("mission-long", "20260302-081100", "report");
-    const QList<QJsonObject> topic = c.end({{"mission-long", first}, {"mission-long", second}});
+    // Posts into a topic wait for its creation: counted, not settled.
+    const auto end = [&](const Ended& ended, int count) {
+        const qsizetype before = c.posts().size();
+        c.bot.bridge().runsEnded(ended);
+        EXPECT_TRUE(c.postedAtLeast(int(before) + count));
+        return c.settle().mid(before);
+    };
+    const QList<QJsonObject> topic = end({{"mission-long", first}, {"mission-long", second}}, 2);
     ASSERT_EQ(c.bodies("createForumTopic").size(), 1);
     EXPECT_EQ(c.bodies("createForumTopic").first(),
               (QJsonObject{{"chat_id", -100}, {"name", QString("L").repeated(128)}}));
@@ -287,7 +294,7 @@ TEST(TelegramReports, WithAGroupReportsGoToTheirTopicsAndTheRestWhereItBelongs)
     const ::Run check = c.run("mission-prices", "20260302-081200", "check");
     const ::Run refused = c.run("mission-shut", "20260302-081300", "pull");
     const ::Run board = c.run("chat", "20260302-081400", "board");
-    const QList<QJsonObject> rest = c.end({{"mission-prices", check}, {"mission-shut", refused}, {"chat", board}});
+    const QList<QJsonObject> rest = end({{"mission-prices", check}, {"mission-shut", refused}, {"chat", board}}, 3);
     QJsonObject intoTopic{{"chat_id", -100}, {"message_thread_id", 9}, {"text", "👁 Prices · changed\n\nFound it 20260302-081200\n"},
                           {"disable_web_page_preview", true}, {"reply_markup", Telegram::Bridge::rateButtons(check.id, std::nullopt)}};
     EXPECT_TRUE(rest.contains(intoTopic));
