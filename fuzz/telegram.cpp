@@ -1,4 +1,5 @@
-// getUpdates replies as the Bot API might send them, through the dispatch and the
+// getUpdates replies as the Bot API might send them (messages, rating taps and
+// Business updates), through the dispatch and the
 // message handler, the owner's commands and the file downloads. No token is set,
 // so nothing reaches the network, and no engine root, so no engine is started.
 #include "Target.h"
@@ -54,6 +55,10 @@ QList<QByteArray> seeds()
         R"({"from":{"id":1},"chat":{"id":1,"type":"private"},"text":"/brief"})",
         R"({"from":{"id":1},"chat":{"id":1,"type":"private"},"text":"/new"})",
         R"({"from":{"id":1},"chat":{"id":1,"type":"private"},"video_note":{"file_id":"n"}})",
+        R"({"ok":true,"result":[{"update_id":9,"callback_query":{"id":"c","from":{"id":1},"data":"r:20260302-080000:not","message":{"message_id":4,"chat":{"id":1}}}}]})",
+        R"({"ok":true,"result":[{"update_id":10,"business_connection":{"id":"b","user":{"id":1},"is_enabled":true}}]})",
+        R"({"ok":true,"result":[{"update_id":11,"business_message":{"business_connection_id":"b","chat":{"id":7},"from":{"id":7,"first_name":"B"},"caption":"x","photo":[]}}]})",
+        R"({"from":{"id":1},"chat":{"id":-5,"type":"supergroup","is_forum":true},"text":"/here@bot"})",
     };
 }
 
@@ -62,7 +67,10 @@ QList<QByteArray> words()
     return {"\"update_id\":", "\"message\":", "\"from\":", "\"chat\":", "\"id\":", "\"type\":\"private\"", "\"text\":",
             "\"voice\":", "\"audio\":", "\"photo\":", "\"file_id\":", "\"caption\":", "\"result\":", "{", "}", "[", "]",
             "1e308", "-0", "9007199254740993", "\"/\"", "\"\\ud83d\"", "null", "true", "\"/pull ", "\"/ask ",
-            "\"/meeting", "\"/decide ", "\"/missions", "@", "\"video_note\":", "\"video\":"};
+            "\"/meeting", "\"/decide ", "\"/missions", "@", "\"video_note\":", "\"video\":",
+            "\"callback_query\":", "\"data\":\"r:", "\"message_id\":", "\"business_connection\":", "\"user\":",
+            "\"is_enabled\":", "\"business_message\":", "\"business_connection_id\":", "\"is_forum\":", "\"/here",
+            "\"/private"};
 }
 
 }  // namespace Target

@@ -133,6 +133,8 @@ void VeskApp::buildScenes()
     Telegram::shared();
     // The replies the bridge delivers to the phone are not also spoken aloud.
     AgentStore::shared().setTelegramWaiting([] { return Telegram::shared().waitingRuns(); });
+    // Missions are checked for the bridge's reports even with the missions feature off.
+    AgentStore::shared().setTelegramReports([] { return Telegram::shared().sendsReports(); });
     NotBuilt::createStatusServer();
     Menus::install([this](QObject* object) { keep(object); });
     AgentWindows::install();

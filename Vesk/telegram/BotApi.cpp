@@ -201,11 +201,6 @@ QCoro::Task<> Bridge::dispatch(QJsonObject reply, QPointer<QObject> scope)
     }
 }
 
-// The rating taps and the Business account are taken with the later bridge work.
-QCoro::Task<> Bridge::rated(QJsonObject) { co_return; }
-QCoro::Task<> Bridge::businessConnection(QJsonObject) { co_return; }
-QCoro::Task<> Bridge::businessMessage(QJsonObject) { co_return; }
-
 void Bridge::networkChanged(const QString& description, bool satisfied)
 {
     const QString text = satisfied ? description : description + QStringLiteral(" (down)");

@@ -1,5 +1,6 @@
 #include "telegram/Bridge.h"
 
+#include "agents/AgentStore.h"
 #include "app/Feature.h"
 #include "app/Features.h"
 #include "app/Flavor.h"
@@ -82,6 +83,11 @@ Bridge::Bridge(QObject* parent) : QObject(parent), m_schedule(realTimer)
         m_keepAwake = on;
         updateAwake();
     });
+    // The settings window switches these while the bridge runs.
+    Defaults::shared().watch(digestsKey, this, [this](bool on) { m_digests = on; });
+    Defaults::shared().watch(briefsKey, this, [this](bool on) { m_briefs = on; });
+    Defaults::shared().watch(draftsKey, this, [this](bool on) { m_drafts = on; });
+    connect(&AgentStore::shared(), &AgentStore::runsEnded, this, &Bridge::runsEnded);
     connect(&Features::shared(), &Features::changedNote, this, [this] {
         if (!Features::on(Feature::telegram)) stop();
         else if (m_enabled) start();
@@ -228,6 +234,7 @@ void Bridge::start()
     m_poller = new QObject(this);
     poll(QPointer<QObject>(m_poller));
     watch();
+    if (m_ownerID) catchUp();
     startUpCalls();
     updateAwake();
     Log::line(QStringLiteral("telegram: polling (pid %1, %2)").arg(::getpid()).arg(qint64(qintptr(this) % 10000)));

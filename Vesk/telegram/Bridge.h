@@ -7,9 +7,11 @@
 #include <QSet>
 #include <QPointer>
 #include <QString>
+#include "agents/Run.h"
 #include "voice/LiveSessionDelegate.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -173,6 +175,22 @@ public:
     // Starts a brief across the missions; false when there is nothing to brief.
     bool brief(bool everything);
 
+    // Runs that left "working" (agent folder name, run): owed answers, pull
+    // answers, digests and checks are posted; a brief is scheduled after reports.
+    void runsEnded(const QList<std::pair<QString, Run>>& ended);
+    // Sends the text, made plain, to the owner's private chat.
+    void share(const QString& text);
+    // Switched on with digests or briefs: missions are checked for it.
+    bool sendsReports() const { return m_enabled && (m_digests || m_briefs); }
+    // Posts what finished while the program was not running and asks the unanswered messages again.
+    void catchUp();
+    // A mission's title, the persona's name for "chat", else the folder name capitalised.
+    static QString missionLabel(const QString& name);
+    const QHash<QString, qint64>& topics() const { return m_topics; }
+    const QHash<QString, QString>& waiting() const { return m_waiting; }
+    QStringList recent(qint64 chat) const { return m_recent.value(chat); }
+    bool draftPending(qint64 chat) const { return m_draftTimers.count(chat) != 0; }
+
     // The greeting a new owner gets.
     QString hello() const;
     void saveOwed();
@@ -210,6 +228,11 @@ private:
     QCoro::Task<> rated(QJsonObject query);
     QCoro::Task<> businessConnection(QJsonObject connection);
     QCoro::Task<> businessMessage(QJsonObject message);
+    void draftReply(qint64 chat, const QString& who);
+    // (Re)starts the 90 seconds after which the brief is written.
+    void scheduleBrief();
+    void intoTopic(const QString& name, const QString& label, const QString& text, const std::optional<QString>& rate);
+    QCoro::Task<> createTopic(QString name, QString label, qint64 group);
     void setStatus(const QString& text);
     static QJsonObject read();
 
@@ -257,6 +280,15 @@ private:
     std::vector<Live> m_closed;
     std::unique_ptr<QObject> m_idle;
     std::unique_ptr<QObject> m_turnLimit;
+    std::unique_ptr<QObject> m_briefTimer;
+    // Posts waiting for their mission's topic to be made.
+    struct TopicPost {
+        QString text;
+        std::optional<QString> rate;
+    };
+    QHash<QString, QList<TopicPost>> m_topicWaiters;
+    QHash<qint64, QStringList> m_recent;
+    std::map<qint64, std::unique_ptr<QObject>> m_draftTimers;
 };
 
 }  // namespace Telegram

@@ -103,13 +103,6 @@ void Bridge::typing()
     call(QStringLiteral("sendChatAction"), QJsonObject{{"chat_id", m_chatID.value_or(0)}, {"action", "typing"}});
 }
 
-// Filled in by the reports and briefs.
-bool Bridge::brief(bool everything)
-{
-    Q_UNUSED(everything);
-    return false;
-}
-
 QString Bridge::meeting(const std::optional<QString>& team)
 {
     AgentStore& store = AgentStore::shared();

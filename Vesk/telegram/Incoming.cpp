@@ -142,13 +142,6 @@ void Bridge::queueTurn(const Incoming& turn)
     next();
 }
 
-QCoro::Task<> Bridge::groupCommand(QString text, QJsonObject chat)
-{
-    Q_UNUSED(text);
-    Q_UNUSED(chat);
-    co_return;
-}
-
 QSet<QString> Bridge::waitingRuns() const
 {
     QSet<QString> ids;

@@ -45,8 +45,8 @@ std::optional<QString> businessID() { return standIn() ? standIn()->businessID :
 
 void share(const QString& text)
 {
-    Q_UNUSED(text);
-    Log::line(QStringLiteral("Telegram: not built in"));
+    if (standIn()) standIn()->asked << QStringLiteral("share");
+    else shared().share(text);
 }
 
 void forgetOwner()

@@ -55,7 +55,7 @@ struct StandIn {
     QString status = QStringLiteral("Off");
     std::optional<QString> ownerName = std::nullopt;
     std::optional<QString> businessID = std::nullopt;
-    // The actions asked of it, in order: "forgetOwner", "newConversation", "disconnect".
+    // The actions asked of it, in order: "forgetOwner", "newConversation", "disconnect", "share".
     QStringList asked = {};
 };
 void setStandInForTesting(const std::optional<StandIn>& standIn);
