@@ -76,7 +76,7 @@ Overlay::Seams Overlay::desktop()
 }
 
 Overlay::Overlay(bool live, Seams seams, QObject* parent)
-    : QObject(parent), m_seams(std::move(seams)), m_live(live)
+    : QObject(parent), m_seams(std::move(seams)), m_live(live), m_lenses(LensStore::locate())
 {
     const bool ost = ostrilla();
     Defaults& d = Defaults::shared();
@@ -125,6 +125,13 @@ void Overlay::setExpanded(bool on)
     Defaults::shared().setBool(expandedKey, on);
     if (on == m_expanded) return;
     m_expanded = on;
+    Q_EMIT changed();
+}
+
+void Overlay::expandForPicture()
+{
+    if (m_expanded) return;
+    m_expanded = true;
     Q_EMIT changed();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "base/Later.h"
 #include "claudeapp/OverlayPanel.h"
+#include "prompts/LensStore.h"
 
 #include <QObject>
 #include <QPointF>
@@ -46,6 +47,12 @@ public:
     void setIconSize(double size);
     bool expanded() const { return m_expanded; }
     void setExpanded(bool on);
+    // Expands this controller only, leaving the user's stored choice alone: a
+    // picture of the dock must not change the user's own dock.
+    void expandForPicture();
+    // The lens library the lens row and the Window button read; the built-in one until given.
+    const LensStore& lenses() const { return m_lenses; }
+    void setLenses(const LensStore& lenses) { m_lenses = lenses; }
     double gridHeight() const { return m_gridHeight; }
     void setGridHeight(double height);
     bool visible() const { return m_visible; }
@@ -138,4 +145,5 @@ private:
     };
     std::optional<DragStart> m_dragStart;
     bool m_windowOpen = false;
+    LensStore m_lenses;
 };

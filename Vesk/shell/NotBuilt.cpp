@@ -25,7 +25,6 @@ QList<RenderScene> scenes()
     using M = RenderScene::Match;
     return {
         {QStringLiteral("pair"), M::exact, {520, 600}, 2, {}},                   // phone pairing with a fresh code
-        {QStringLiteral("dock"), M::exact, {260, 900}, 2, {}},                   // the dock after a store refresh
     };
 }
 

@@ -126,7 +126,7 @@ void VeskApp::buildScenes()
     AgentStore::shared();
     People::shared();
     Expander::live();
-    keep(DockEntry::create());
+    keep(DockEntry::create(NotBuilt::openEnhance));
     ScreenshotKeys::createHighlighter();
     VoiceAgent::shared();
     createLocation();

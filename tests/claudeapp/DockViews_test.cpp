@@ -217,7 +217,7 @@ TEST(DockViews, TheDockShowsItsRowsByFeature)
     EXPECT_FALSE(view.tab()->isHidden());
     EXPECT_TRUE(view.grid()->isHidden());
     EXPECT_EQ(view.tabIcon()->badgeText(), "1");
-    EXPECT_EQ(view.tab()->toolTip(), "Open " + AppName::shown() + ". Drag to move");
+    EXPECT_EQ(view.tab()->toolTip(), "Open " + AppName::shown() + ". Drag to move\n\n1 unread:\n• Scout · reply · 9:00 AM");
     Render::save(Render::grab(&view, {}, 2), "dock-collapsed");
 }
 

@@ -104,8 +104,8 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
         {"lenses-empty", M::exact, 980, 600, 1},
         {"pin", M::exact, 1260, 240, 2},
         {"dock-icon", M::exact, 640, 190, 2},
-        {"pair", M::exact, 520, 600, 2},
         {"dock", M::exact, 260, 900, 2},
+        {"pair", M::exact, 520, 600, 2},
         {"welcome", M::anything, 600, 560, 2},
     };
     const QList<RenderScene>& table = RenderScenes::table();
@@ -120,7 +120,7 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
     const QStringList built{"avatars", "marks", "history", "screenshots", "teamchat-bench", "teamchat", "site-",
                             "workspace-edit:", "workspace-new-agent", "workspace-person:", "workspace-agent:", "teamwork",
                             "settings-screenshots", "settings-support", "settings-chats", "settings-voice",
-                            "orgchart-team", "pin", "dock-icon",
+                            "orgchart-team", "pin", "dock-icon", "dock",
                             "group-name", "group-name-emoji", "status", "status-picked", "mirel",
                             "setup", "setup-fresh", "commands", "welcome",
                             "lenses", "lenses-new", "lenses-empty"};
@@ -162,7 +162,7 @@ TEST(Rendering, AViewNotBuiltInWritesNothingAndSaysSo)
     QuickSettle settle;
     FakeColorScheme desktop;
     struct Case { const char* name; const char* line; } cases[] = {
-        {"dock", "dock: not built in"},
+        {"pair", "pair: not built in"},
         {"pair-dark", "pair: not built in"},
     };
     for (const Case& c : cases) {

@@ -20,6 +20,7 @@ void AgentButton::set(const Agent& agent, bool working, int unread)
     m_working = working;
     m_unread = unread;
     setTint(DockFaces::agentTint(agent));
+    setSymbol(agent.icon);
     refresh();
 }
 

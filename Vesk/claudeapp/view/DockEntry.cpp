@@ -11,7 +11,7 @@
 
 namespace DockEntry {
 
-QObject* create()
+QObject* create(std::function<void()> enhance)
 {
     if (Overlay* existing = Overlay::current()) return existing;
     auto* overlay = new Overlay(true);
@@ -24,9 +24,9 @@ QObject* create()
         if (Overlay* o = Overlay::current()) o->setWindowOpen(open);
     };
     QPointer<Overlay> guard(overlay);
-    QTimer::singleShot(0, overlay, [guard] {
+    QTimer::singleShot(0, overlay, [guard, enhance = std::move(enhance)] {
         if (!guard || guard->panel()) return;
-        auto* window = new OverlayWindow(*guard);
+        auto* window = new OverlayWindow(*guard, {.enhance = enhance});
         WindowFill::setDockPanel(window);
         guard->attachPanel(window);
     });

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 class QObject;
 
 // The live dock as the rest of the program reaches it: made once at start,
@@ -7,7 +9,8 @@ namespace DockEntry {
 
 // Makes the live controller and, in the next turn, its panel; the panel is
 // registered with the window fill. Answers the controller for its owner to keep.
-QObject* create();
+// `enhance` opens the Enhance window, which the dock's tile asks for.
+QObject* create(std::function<void()> enhance = {});
 void toggle();  // a reopen
 void open();    // expands the dock when it is collapsed
 bool visible();

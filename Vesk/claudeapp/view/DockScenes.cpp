@@ -2,7 +2,9 @@
 
 #include "claudeapp/DockTile.h"
 #include "claudeapp/OverlayGeometry.h"
+#include "agents/AgentStore.h"
 #include "claudeapp/view/DockIcon.h"
+#include "claudeapp/view/OverlayPicture.h"
 #include "ui/Panel.h"
 
 #include <QApplication>
@@ -145,6 +147,15 @@ RenderScene::Drawn dockIcon(const QString&)
     return {std::move(view), {}};
 }
 
+// The dock after a store refresh, at its ideal size.
+RenderScene::Drawn dockPicture(const QString&)
+{
+    AgentStore::shared().refresh();
+    std::unique_ptr<QWidget> view = OverlayPicture::picture();
+    const QSize ideal = view->sizeHint();
+    return {std::move(view), ideal};
+}
+
 }  // namespace
 
 QList<Sketch> sketches()
@@ -169,6 +180,7 @@ QList<RenderScene> scenes()
     return {
         {QStringLiteral("pin"), M::exact, {1260, 240}, 2, pin},
         {QStringLiteral("dock-icon"), M::exact, {640, 190}, 2, dockIcon},
+        {QStringLiteral("dock"), M::exact, {260, 900}, 2, dockPicture},
     };
 }
 

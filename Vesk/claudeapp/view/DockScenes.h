@@ -5,7 +5,8 @@
 #include <QRectF>
 
 // The dock's render scenes: "pin" (four sketches of a dock pinned beside
-// Claude's window) and "dock-icon" (the program's icon and the tab in three states).
+// Claude's window), "dock-icon" (the program's icon and the tab in three states)
+// and "dock" (the expanded dock over the data folder).
 namespace DockScenes {
 
 // One sketch: Claude's window (bottom-left origin on a 1440 × 900 screen) and the dock's offset.

@@ -42,6 +42,13 @@ QString DockTileButton::caption() const { return m_caption->property("fullText")
 
 void DockTileButton::setTint(const QColor& tint) { m_icon->setColor(tint); }
 
+void DockTileButton::setSymbol(const QString& symbol)
+{
+    if (symbol != m_icon->symbol()) m_icon->setSymbol(symbol);
+}
+
+QString DockTileButton::symbol() const { return m_icon->symbol(); }
+
 void DockTileButton::setMark(bool working, int unread)
 {
     m_dot->set(working, unread);

@@ -17,6 +17,8 @@ public:
     DockTileButton(const QString& symbol, const QColor& tint, QWidget* parent = nullptr);
     void setCaption(const QString& caption);
     void setTint(const QColor& tint);
+    void setSymbol(const QString& symbol);
+    QString symbol() const;
     void setMark(bool working, int unread);
     QString caption() const;
     const AgentDot* dot() const { return m_dot; }

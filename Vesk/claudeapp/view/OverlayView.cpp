@@ -7,12 +7,25 @@
 #include "app/Palette.h"
 #include "claudeapp/DockFaces.h"
 #include "claudeapp/Overlay.h"
+#include "app/Permissions.h"
+#include "base/Log.h"
+#include "board/view/ChecklistWindow.h"
+#include "claudeapp/Highlighter.h"
 #include "claudeapp/view/AgentButton.h"
 #include "claudeapp/view/DockIcon.h"
 #include "claudeapp/view/DragHandle.h"
+#include "claudeapp/view/LensRow.h"
+#include "claudeapp/view/ScreenshotButton.h"
+#include "claudeapp/view/SessionButton.h"
+#include "claudeapp/view/SquareTile.h"
 #include "claudeapp/view/TeamChatTile.h"
+#include "claudeapp/view/UnreadList.h"
 #include "claudeapp/view/VoiceTile.h"
+#include "claudeapp/view/WideTile.h"
+#include "guide/Guide.h"
 #include "history/view/HistoryWindow.h"
+#include "history/view/StatusWindows.h"
+#include "prompts/LensStore.h"
 #include "prompts/view/CommandsWindow.h"
 #include "settings/view/SettingsWindow.h"
 #include "teamchat/TeamChatModel.h"
@@ -26,12 +39,15 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -84,9 +100,13 @@ QWidget* inset(QWidget* w, int left, int top, int right, int bottom)
 
 }  // namespace
 
-OverlayView::OverlayView(Overlay& overlay, AgentStore& store, VoiceAgent& voiceAgent, Voice& voice, QWidget* parent)
-    : QWidget(parent), m_overlay(overlay), m_store(store), m_voiceAgent(voiceAgent)
+OverlayView::OverlayView(Overlay& overlay, AgentStore& store, VoiceAgent& voiceAgent, Voice& voice, Wiring wiring,
+                         QWidget* parent)
+    : QWidget(parent), m_overlay(overlay), m_store(store), m_voiceAgent(voiceAgent), m_wiring(std::move(wiring))
 {
+    using Row = DockTiles::Row;
+    if (!m_wiring.highlighter) m_wiring.highlighter = &Highlighter::shared();
+    if (!m_wiring.permissions) m_wiring.permissions = &Permissions::shared();
     setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -109,7 +129,18 @@ OverlayView::OverlayView(Overlay& overlay, AgentStore& store, VoiceAgent& voiceA
     auto* rows = new QVBoxLayout(m_content);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    rows->addWidget(makeHeader());
+    auto add = [&](Row which, QWidget* row) {
+        m_rows.insert(which, row);
+        rows->addWidget(row);
+    };
+    add(Row::header, makeHeader());
+    m_unread = new UnreadList(store);
+    add(Row::unread, inset(m_unread, 12, 0, 12, 8));
+    m_shot = new ScreenshotButton(*m_wiring.highlighter, *m_wiring.permissions);
+    add(Row::screenshot, inset(m_shot, 12, 0, 12, 8));
+    add(Row::sessions, inset(makeSessions(), 12, 0, 12, 12));
+    m_lensRow = new LensRow(overlay.lenses(), store);
+    add(Row::lenses, inset(m_lensRow, 12, 0, 12, 12));
     m_section = new QLabel;
     QFont small = font();
     small.setPointSizeF(font().pointSizeF() * 0.85);
@@ -118,9 +149,14 @@ OverlayView::OverlayView(Overlay& overlay, AgentStore& store, VoiceAgent& voiceA
     QPalette secondary = m_section->palette();
     secondary.setColor(QPalette::WindowText, Palette::secondary());
     m_section->setPalette(secondary);
-    rows->addWidget(inset(m_section, 12, 0, 12, 4));
+    add(Row::section, inset(m_section, 12, 0, 12, 4));
+    const DockTiles::Tile guide = DockTiles::guideTile(AppName::shown());
+    m_guide = new WideTile(guide.icon, Palette::system(guide.tint), guide.title, guide.help, [] { Guide::start(); });
+    m_guide->setSubtitle(guide.subtitle);
+    add(Row::guide, inset(m_guide, 12, 0, 12, 8));
+    add(Row::tools, inset(makeTools(), 12, 0, 12, 8));
     m_voice = new VoiceTile(voiceAgent, voice);
-    rows->addWidget(inset(m_voice, 12, 0, 12, 8));
+    add(Row::voice, inset(m_voice, 12, 0, 12, 8));
     m_agentsBox = new QWidget;
     m_agentsBox->setFixedWidth(columnWidth);
     m_agentGrid = new QGridLayout(m_agentsBox);
@@ -128,7 +164,12 @@ OverlayView::OverlayView(Overlay& overlay, AgentStore& store, VoiceAgent& voiceA
     m_agentGrid->setHorizontalSpacing(8);
     m_agentGrid->setVerticalSpacing(8);
     m_agentGrid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    rows->addWidget(inset(m_agentsBox, 12, 4, 12, 12));
+    add(Row::agents, inset(m_agentsBox, 12, 4, 12, 12));
+    const DockTiles::Tile board = DockTiles::boardTile(std::nullopt);
+    m_board = new WideTile(board.icon, Palette::system(board.tint), board.title, board.help,
+                           [] { ChecklistWindow::toggleWorkspace(); });
+    m_board->setSubtitle(board.subtitle);
+    add(Row::board, inset(m_board, 12, 0, 12, 8));
     rows->addStretch();
     m_scroll->setWidget(m_content);
     m_scroll->setFixedWidth(columnWidth + 24);
@@ -140,6 +181,11 @@ OverlayView::OverlayView(Overlay& overlay, AgentStore& store, VoiceAgent& voiceA
     connect(&store, &AgentStore::agentsChanged, this, &OverlayView::rebuildAgents);
     connect(&store, &AgentStore::runsChanged, this, &OverlayView::rebuildAgents);
     connect(&voiceAgent, &VoiceAgent::phaseChanged, this, &OverlayView::refresh);
+    // The screenshot hint comes and goes with the permissions.
+    connect(m_wiring.highlighter, &Highlighter::changed, this, &OverlayView::refresh);
+    connect(m_wiring.permissions, &Permissions::accessibilityChanged, this, &OverlayView::refresh);
+    connect(m_wiring.permissions, &Permissions::screenChanged, this, &OverlayView::refresh);
+    connect(m_wiring.permissions, &Permissions::sentToSettingsChanged, this, &OverlayView::refresh);
     rebuildAgents();
 }
 
@@ -186,34 +232,115 @@ QWidget* OverlayView::makeHeader()
     return header;
 }
 
+QWidget* OverlayView::makeSessions()
+{
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    for (const DockTiles::Session& s : DockTiles::sessions()) {
+        auto* b = new SessionButton(s);
+        m_sessions << b;
+        row->addWidget(b);
+    }
+    // The Window button opens a new window with a lens.
+    SessionButton* window = m_sessions.last();
+    window->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(window, &QWidget::customContextMenuRequested, this, [this, window](const QPoint& at) {
+        QMenu* menu = windowMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(window->mapToGlobal(at));
+    });
+    return box;
+}
+
+QMenu* OverlayView::windowMenu(QWidget* parent) const
+{
+    auto* menu = new QMenu(parent);
+    const LensStore lenses = m_overlay.lenses();
+    QStringList names = lenses.active().keys();
+    std::sort(names.begin(), names.end());
+    for (const QString& name : std::as_const(names)) {
+        QAction* a = menu->addAction(DockTiles::newWindowWith(name));
+        connect(a, &QAction::triggered, a, [lenses, name] { lenses.openInNewWindow(name); });
+    }
+    return menu;
+}
+
+QWidget* OverlayView::makeTools()
+{
+    m_toolRow = new QWidget;
+    m_toolRow->setFixedWidth(columnWidth);
+    auto* row = new QHBoxLayout(m_toolRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    for (DockTiles::Tool which : {DockTiles::Tool::liveStatus, DockTiles::Tool::enhance}) {
+        const DockTiles::Tile t = DockTiles::tool(which);
+        std::function<void()> action;
+        if (which == DockTiles::Tool::liveStatus) {
+            action = [] { StatusWindows::newSticky(); };
+        } else {
+            action = [this] {
+                if (m_wiring.enhance) m_wiring.enhance();
+                else Log::line(QStringLiteral("dock: no Enhance window to open"));
+            };
+        }
+        auto* tile = new SquareTile(t.icon, t.title, Palette::system(t.tint), t.help, std::move(action));
+        m_tools << tile;
+        row->addWidget(tile);
+    }
+    row->addStretch();
+    return m_toolRow;
+}
+
+QList<DockTiles::Row> OverlayView::shownRows() const
+{
+    QList<DockTiles::Row> out;
+    for (auto it = m_rows.begin(); it != m_rows.end(); ++it)
+        if (!it.value()->isHidden()) out << it.key();
+    return out;
+}
+
 QWidget* OverlayView::tab() const { return m_tab; }
 
 QAbstractButton* OverlayView::headerButton(const QString& name) const { return m_buttons.value(name); }
 
 QString OverlayView::tabHelp() const
 {
-    const QString base = QStringLiteral("Open %1. Drag to move").arg(AppName::shown());
-    // The unread list joins this text with the dock's unread rows.
-    return base;
+    const int unread = int(m_store.unreadRuns().size());
+    return DockTiles::tabHelp(Flavor::current(), AppName::shown(), unread, unread ? UnreadList::summary(m_store) : QString());
 }
 
 void OverlayView::rebuildAgents()
 {
-    for (AgentButton* b : std::as_const(m_agentTiles)) delete b;
-    m_agentTiles.clear();
-    delete m_teamChat;
-    m_teamChat = nullptr;
+    // Tiles are kept by agent name and updated in place, so a hover or press
+    // under way survives the store's refresh.
     const QList<Agent>& agents = m_store.agents();
     const qint64 shown = DockFaces::agentTiles(agents.size(), Overlay::tileLimit());
-    int i = 0;
-    for (; i < shown; ++i) {
+    QHash<QString, AgentButton*> kept;
+    for (AgentButton* b : std::as_const(m_agentTiles)) kept.insert(b->agent().name, b);
+    QList<AgentButton*> tiles;
+    for (qint64 i = 0; i < shown; ++i) {
         const Agent& agent = agents.at(i);
-        auto* tile = new AgentButton(agent, m_store.working(agent), m_store.unread(agent));
-        m_agentGrid->addWidget(tile, i / 2, i % 2);
-        m_agentTiles.append(tile);
+        if (AgentButton* tile = kept.take(agent.name)) {
+            tile->set(agent, m_store.working(agent), m_store.unread(agent));
+            tiles.append(tile);
+        } else {
+            tiles.append(new AgentButton(agent, m_store.working(agent), m_store.unread(agent), m_agentsBox));
+        }
     }
-    m_teamChat = new TeamChatTile(int(m_store.unreadRuns().size()));
-    m_agentGrid->addWidget(m_teamChat, i / 2, i % 2);
+    for (AgentButton* gone : std::as_const(kept)) delete gone;
+    if (!m_teamChat) m_teamChat = new TeamChatTile(0, m_agentsBox);
+    m_teamChat->setUnread(int(m_store.unreadRuns().size()));
+    if (tiles != m_agentTiles || m_agentGrid->count() != tiles.size() + 1) {
+        // The order changed: place them again, the team chat tile last.
+        for (AgentButton* b : std::as_const(tiles)) m_agentGrid->removeWidget(b);
+        m_agentGrid->removeWidget(m_teamChat);
+        int i = 0;
+        for (; i < tiles.size(); ++i) m_agentGrid->addWidget(tiles.at(i), i / 2, i % 2);
+        m_agentGrid->addWidget(m_teamChat, i / 2, i % 2);
+        m_agentTiles = tiles;
+    }
     refresh();
 }
 
@@ -238,13 +365,19 @@ void OverlayView::refresh()
     pin->setToolTip(pinned ? QStringLiteral("Pinned to Claude's window. Click, or drag the dock away, to unpin")
                            : QStringLiteral("Pin to Claude's window: it follows Claude and makes room beside it"));
 
-    const bool chat = !m_store.agents().isEmpty() && Features::on(Feature::chat);
-    const bool voice = Features::on(Feature::voice);
     m_section->setText(DockFaces::sectionTitle(flavor));
-    m_section->parentWidget()->setVisible(Features::on(Feature::guide) || voice || chat);
-    m_voice->parentWidget()->setVisible(voice);
-    m_agentsBox->parentWidget()->setVisible(chat);
-    if (m_teamChat) m_teamChat->setUnread(int(m_store.unreadRuns().size()));
+    const int unread = int(m_store.unreadRuns().size());
+    const QList<DockTiles::Row> shown =
+        DockTiles::rows({flavor, unread, !m_store.agents().isEmpty(), [](Feature f) { return Features::on(f); }});
+    for (auto it = m_rows.begin(); it != m_rows.end(); ++it) it.value()->setVisible(shown.contains(it.key()));
+    const QList<DockTiles::Tool> tools = DockTiles::tools([](Feature f) { return Features::on(f); });
+    m_tools.at(0)->setVisible(tools.contains(DockTiles::Tool::liveStatus));
+    m_tools.at(1)->setVisible(tools.contains(DockTiles::Tool::enhance));
+    if (shown.contains(DockTiles::Row::board)) {
+        const auto workspace = ChecklistWindow::workspaceFolder();
+        m_board->setSubtitle(DockTiles::boardTile(workspace ? std::optional<QString>(workspace->first) : std::nullopt).subtitle);
+    }
+    if (m_teamChat) m_teamChat->setUnread(unread);
     measure();
     update();
 }

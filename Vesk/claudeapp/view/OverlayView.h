@@ -1,31 +1,58 @@
 #pragma once
+#include "claudeapp/DockTiles.h"
+
 #include <QAbstractButton>
+#include <QHash>
+#include <QMap>
 #include <QList>
 #include <QWidget>
+#include <functional>
 
 class AgentButton;
 class AgentStore;
 class DockIcon;
 class DragHandle;
+class Highlighter;
+class LensRow;
 class Overlay;
+class Permissions;
+class ScreenshotButton;
+class SessionButton;
+class SquareTile;
+class UnreadList;
+class WideTile;
 class QGridLayout;
 class QLabel;
+class QMenu;
 class QScrollArea;
 class TeamChatTile;
 class Voice;
 class VoiceAgent;
 class VoiceTile;
 
+// What the dock's view is wired to beyond its models; empty fields take the shared ones.
+struct OverlayViewWiring {
+    Highlighter* highlighter = nullptr;
+    Permissions* permissions = nullptr;
+    // The Enhance tile's window, given by the shell.
+    std::function<void()> enhance;
+};
+
 // What the dock panel shows: collapsed, the tab (the program's icon with its
 // unread badge, a click expands, a drag moves); expanded, a scrolling column of
-// the header row, the section title, the voice tile and the agent grid with the
-// team chat tile, each row present while its feature is on.
+// the header row, the unread list, the screenshot tile, the session row, the
+// lens row, the section title, the Guide tile, the tool tiles, the voice tile,
+// the agent grid with the team chat tile and the Board tile, each row present
+// while its feature (and edition) allows it.
 class OverlayView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int columnWidth = 176;
 
-    OverlayView(Overlay& overlay, AgentStore& store, VoiceAgent& voiceAgent, Voice& voice, QWidget* parent = nullptr);
+    using Wiring = OverlayViewWiring;
+
+    OverlayView(Overlay& overlay, AgentStore& store, VoiceAgent& voiceAgent, Voice& voice, Wiring wiring = {},
+                QWidget* parent = nullptr);
 
     // For the panel and tests.
     QWidget* tab() const;
@@ -37,6 +64,18 @@ public:
     VoiceTile* voiceTile() const { return m_voice; }
     QList<AgentButton*> agentTiles() const { return m_agentTiles; }
     TeamChatTile* teamChatTile() const { return m_teamChat; }
+    // The rows shown now, top to bottom.
+    QList<DockTiles::Row> shownRows() const;
+    QWidget* row(DockTiles::Row which) const { return m_rows.value(which); }
+    UnreadList* unreadList() const { return m_unread; }
+    ScreenshotButton* screenshotButton() const { return m_shot; }
+    QList<SessionButton*> sessionButtons() const { return m_sessions; }
+    // The Window button's menu as it would open now; the caller owns it.
+    QMenu* windowMenu(QWidget* parent) const;
+    LensRow* lensRow() const { return m_lensRow; }
+    WideTile* guideTile() const { return m_guide; }
+    WideTile* boardTile() const { return m_board; }
+    QList<SquareTile*> toolTiles() const { return m_tools; }
     int scrollHeight() const;
 
     void refresh();
@@ -51,6 +90,8 @@ protected:
 
 private:
     QWidget* makeHeader();
+    QWidget* makeSessions();
+    QWidget* makeTools();
     void rebuildAgents();
     void measure();
     void sizeMayHaveChanged();
@@ -58,6 +99,16 @@ private:
     Overlay& m_overlay;
     AgentStore& m_store;
     VoiceAgent& m_voiceAgent;
+    Wiring m_wiring;
+    QMap<DockTiles::Row, QWidget*> m_rows;
+    UnreadList* m_unread = nullptr;
+    ScreenshotButton* m_shot = nullptr;
+    QList<SessionButton*> m_sessions;
+    LensRow* m_lensRow = nullptr;
+    WideTile* m_guide = nullptr;
+    QWidget* m_toolRow = nullptr;
+    QList<SquareTile*> m_tools;
+    WideTile* m_board = nullptr;
     DragHandle* m_tab = nullptr;
     DockIcon* m_icon = nullptr;
     QWidget* m_grid = nullptr;

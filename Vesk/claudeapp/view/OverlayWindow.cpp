@@ -16,8 +16,9 @@
 #include <QWindow>
 #include <cmath>
 
-OverlayWindow::OverlayWindow(Overlay& overlay)
-    : m_overlay(overlay), m_view(new OverlayView(overlay, AgentStore::shared(), VoiceAgent::shared(), Voice::shared()))
+OverlayWindow::OverlayWindow(Overlay& overlay, OverlayView::Wiring wiring)
+    : m_overlay(overlay),
+      m_view(new OverlayView(overlay, AgentStore::shared(), VoiceAgent::shared(), Voice::shared(), std::move(wiring)))
 {
     setWindowTitle(QStringLiteral("Dock"));
     FloatingWindow::prepare(this, {.translucent = true});

@@ -1,10 +1,10 @@
 #pragma once
 #include "claudeapp/OverlayPanel.h"
+#include "claudeapp/view/OverlayView.h"
 
 #include <QWidget>
 
 class Overlay;
-class OverlayView;
 
 // The dock's floating panel: above other windows on every workspace, never
 // taking the keyboard, sized to its view. It converts the controller's
@@ -12,7 +12,7 @@ class OverlayView;
 class OverlayWindow : public QWidget, public OverlayPanel {
     Q_OBJECT
 public:
-    explicit OverlayWindow(Overlay& overlay);
+    explicit OverlayWindow(Overlay& overlay, OverlayView::Wiring wiring = {});
     ~OverlayWindow() override;
 
     OverlayView* view() const { return m_view; }

@@ -1,0 +1,133 @@
+#include "claudeapp/view/LensRow.h"
+
+#include "agents/AgentStore.h"
+#include "app/Palette.h"
+#include "claudeapp/DockActions.h"
+#include "claudeapp/DockTiles.h"
+#include "prompts/LensStore.h"
+#include "prompts/view/LensWindow.h"
+#include "ui/IconTile.h"
+#include "ui/Panel.h"
+#include "ui/Symbols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+LensRow::LensRow(const LensStore& lenses, AgentStore& agents, QWidget* parent)
+    : QWidget(parent), m_lenses(lenses), m_agents(agents),
+      m_icon(new IconTile(QStringLiteral("eyeglasses"), Palette::system(Palette::System::purple), 28)), m_mode(new QLabel),
+      m_button(new QToolButton)
+{
+    setFixedSize(width, height);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->setSpacing(8);
+    row->addWidget(m_icon, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto* title = new QLabel(QStringLiteral("Lenses"));
+    QFont medium = font();
+    medium.setWeight(QFont::Medium);
+    title->setFont(medium);
+    QFont small = font();
+    small.setPointSizeF(font().pointSizeF() * 0.85);
+    m_mode->setFont(small);
+    // A long mode gives way to the menu button.
+    m_mode->setMinimumWidth(0);
+    m_mode->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QPalette secondary = m_mode->palette();
+    secondary.setColor(QPalette::WindowText, Palette::secondary());
+    m_mode->setPalette(secondary);
+    texts->addWidget(title);
+    texts->addWidget(m_mode);
+    row->addLayout(texts, 1);
+    m_button->setAutoRaise(true);
+    m_button->setIcon(Symbols::icon(QStringLiteral("chevron.down.circle"), palette().color(QPalette::WindowText), 16));
+    m_button->setIconSize(QSize(16, 16));
+    m_button->setFixedSize(22, 22);
+    m_button->setToolTip(DockTiles::lensTip);
+    m_button->setAccessibleName(QStringLiteral("Lenses"));
+    m_button->setPopupMode(QToolButton::InstantPopup);
+    m_button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    m_button->setCursor(Qt::PointingHandCursor);
+    auto* menu = new QMenu(m_button);
+    // Read from the lens store each time it opens.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        for (QMenu* old : menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) old->deleteLater();
+        fill(menu);
+    });
+    m_button->setMenu(menu);
+    row->addWidget(m_button, 0, Qt::AlignVCenter);
+    connect(&agents, &AgentStore::modeChanged, this, &LensRow::refresh);
+    refresh();
+}
+
+QString LensRow::symbol() const { return DockTiles::lensSymbol(m_agents.mode()); }
+
+QString LensRow::modeText() const { return DockTiles::lensModeText(m_agents.mode()); }
+
+void LensRow::refresh()
+{
+    m_icon->setSymbol(symbol());
+    // The room beside the icon and the menu button; a longer mode ends in an ellipsis.
+    const int room = width - 12 - 28 - 8 - 8 - 22 - 12;
+    m_mode->setText(m_mode->fontMetrics().elidedText(modeText(), Qt::ElideRight, room));
+    m_mode->setToolTip(modeText());
+}
+
+QMenu* LensRow::makeMenu(QWidget* parent) const
+{
+    auto* menu = new QMenu(parent);
+    fill(menu);
+    return menu;
+}
+
+void LensRow::fill(QMenu* menu) const
+{
+    const LensStore lenses = m_lenses;
+    const DockTiles::LensMenu m = DockTiles::lensMenu(lenses.active().keys(),
+                                                      [&](const QString& name) { return lenses.summary(name); },
+                                                      m_agents.mode());
+    menu->addSection(QStringLiteral("Paste into Claude"));
+    const QColor text = palette().color(QPalette::WindowText);
+    for (const DockTiles::LensItem& item : m.paste) {
+        const QString name = *item.lens;
+        QAction* a = menu->addAction(Symbols::icon(item.symbol, text, 16), item.text);
+        QObject::connect(a, &QAction::triggered, a, [lenses, name] { DockActions::pasteLens(lenses, name); });
+    }
+    menu->addSeparator();
+    QMenu* session = menu->addMenu(QStringLiteral("New session with…"));
+    for (const QString& name : m.newSession) {
+        QAction* a = session->addAction(name);
+        QObject::connect(a, &QAction::triggered, a, [lenses, name] { DockActions::newSession(lenses, name); });
+    }
+    QMenu* window = menu->addMenu(QStringLiteral("New window with…"));
+    for (const QString& name : m.newWindow) {
+        QAction* a = window->addAction(name);
+        QObject::connect(a, &QAction::triggered, a, [lenses, name] { lenses.openInNewWindow(name); });
+    }
+    QMenu* talk = menu->addMenu(QStringLiteral("Agents talk…"));
+    AgentStore* agents = &m_agents;
+    for (const DockTiles::LensItem& item : m.talk) {
+        QAction* a = talk->addAction(item.text);
+        a->setEnabled(item.enabled);
+        const std::optional<QString> mode = item.lens;
+        QObject::connect(a, &QAction::triggered, a, [agents, mode] { agents->setMode(mode); });
+    }
+    menu->addSeparator();
+    QAction* edit = menu->addAction(QStringLiteral("Edit lenses…"));
+    QObject::connect(edit, &QAction::triggered, edit, [lenses] { LensWindow::open(lenses); });
+}
+
+void LensRow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    Panel::paint(p, QRectF(rect()), 12, Palette::fill());
+}

@@ -1,0 +1,78 @@
+#include "claudeapp/view/UnreadList.h"
+
+#include "app/Palette.h"
+#include "base/Time.h"
+#include "claudeapp/DockActions.h"
+#include "claudeapp/DockTiles.h"
+#include "teamchat/view/TeamChatWindow.h"
+#include "ui/Panel.h"
+#include "ui/Symbol.h"
+#include "ui/UnreadBadge.h"
+
+#include <QMenu>
+#include <QPainter>
+
+UnreadList::UnreadList(AgentStore& store, QWidget* parent) : QAbstractButton(parent), m_store(store), m_menu(new QMenu(this))
+{
+    setFixedWidth(width);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(DockTiles::unreadTip);
+    connect(m_menu, &QMenu::aboutToShow, this, [this] {
+        m_menu->clear();
+        fill(m_menu);
+    });
+    connect(this, &QAbstractButton::clicked, this, [this] { m_menu->popup(mapToGlobal(QPoint(0, height()))); });
+    connect(&store, &AgentStore::runsChanged, this, [this] {
+        setAccessibleName(label());
+        update();
+    });
+    setAccessibleName(label());
+}
+
+QString UnreadList::line(const AgentStore::Unread& unread) { return DockTiles::line(unread, Time::now()); }
+
+QString UnreadList::summary(const AgentStore& store) { return DockTiles::summary(store.unreadRuns(), Time::now()); }
+
+QString UnreadList::label() const { return DockTiles::unreadLabel(int(m_store.unreadRuns().size())); }
+
+QMenu* UnreadList::makeMenu(QWidget* parent) const
+{
+    auto* menu = new QMenu(parent);
+    fill(menu);
+    return menu;
+}
+
+void UnreadList::fill(QMenu* menu) const
+{
+    AgentStore* store = &m_store;
+    for (const AgentStore::Unread& u : m_store.unreadRuns()) {
+        QAction* a = menu->addAction(line(u));
+        connect(a, &QAction::triggered, a, [store, u] {
+            DockActions::openUnread(*store, u, [](const Agent& agent) { TeamChat::open(agent); });
+        });
+    }
+    menu->addSeparator();
+    QAction* all = menu->addAction(QStringLiteral("Mark all read"));
+    connect(all, &QAction::triggered, all, [store] { DockActions::markAllRead(*store); });
+}
+
+QSize UnreadList::sizeHint() const
+{
+    return {width, fontMetrics().height() + 12};
+}
+
+void UnreadList::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = QColor(255, 59, 48);
+    fill.setAlphaF(isDown() ? 0.14f : 0.08f);
+    Panel::paint(p, QRectF(rect()), 8, fill);
+    const double mid = height() / 2.0;
+    p.setPen(Qt::NoPen);
+    p.setBrush(UnreadBadge::color());
+    p.drawEllipse(QRectF(10, mid - 4, 8, 8));
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(QRectF(24, 0, width - 24 - 26, height()), Qt::AlignLeft | Qt::AlignVCenter, label());
+    m_chevron.paint(&p, QRectF(width - 10 - 10, mid - 5, 10, 10), Palette::secondary());
+}

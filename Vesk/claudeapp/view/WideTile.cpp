@@ -1,0 +1,54 @@
+#include "claudeapp/view/WideTile.h"
+
+#include "app/Palette.h"
+#include "ui/IconTile.h"
+#include "ui/Panel.h"
+
+#include <QPainter>
+
+WideTile::WideTile(const QString& icon, const QColor& tint, const QString& title, const QString& help,
+                   std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent), m_icon(new IconTile(icon, tint, 30, std::nullopt, this)), m_title(title)
+{
+    setFixedSize(width, height);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(help);
+    setAccessibleName(title);
+    m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_icon->move(12, (height - 30) / 2);
+    connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
+        if (action) action();
+    });
+}
+
+void WideTile::setSubtitle(const QString& subtitle)
+{
+    if (subtitle == m_subtitle) return;
+    m_subtitle = subtitle;
+    update();
+}
+
+void WideTile::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = Palette::fill();
+    if (isDown()) fill = fill.darker(110);
+    Panel::paint(p, QRectF(rect()), 12, fill);
+    QFont title = font();
+    title.setWeight(QFont::Medium);
+    QFont caption = font();
+    caption.setPointSizeF(font().pointSizeF() * 0.85);
+    const QFontMetricsF tm(title);
+    const QFontMetricsF cm(caption);
+    const double x = 12 + 30 + 10;
+    const double room = width - x - 12;
+    const double top = (height - tm.height() - 1 - cm.height()) / 2;
+    p.setFont(title);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(QRectF(x, top, room, tm.height()), Qt::AlignLeft | Qt::AlignVCenter, tm.elidedText(m_title, Qt::ElideRight, room));
+    p.setFont(caption);
+    p.setPen(Palette::secondary());
+    p.drawText(QRectF(x, top + tm.height() + 1, room, cm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               cm.elidedText(m_subtitle, Qt::ElideRight, room));
+}

@@ -1,0 +1,332 @@
+#include "agents/AgentStore.h"
+#include "app/AppName.h"
+#include "app/Feature.h"
+#include "app/Features.h"
+#include "app/Flavor.h"
+#include "app/Permissions.h"
+#include "claudeapp/DockTiles.h"
+#include "claudeapp/Highlighter.h"
+#include "claudeapp/Overlay.h"
+#include "claudeapp/view/AgentButton.h"
+#include "claudeapp/view/DockIcon.h"
+#include "claudeapp/view/LensRow.h"
+#include "claudeapp/view/OverlayPicture.h"
+#include "claudeapp/view/OverlayView.h"
+#include "claudeapp/view/ScreenshotButton.h"
+#include "claudeapp/view/SessionButton.h"
+#include "claudeapp/view/SquareTile.h"
+#include "claudeapp/view/TeamChatTile.h"
+#include "claudeapp/view/UnreadList.h"
+#include "claudeapp/view/WideTile.h"
+#include "platform/Defaults.h"
+#include "settings/view/SettingsWindow.h"
+#include "support/ClockTimers.h"
+#include "support/DataFolder.h"
+#include "support/EngineRoot.h"
+#include "support/FakeModifierKeys.h"
+#include "support/FakePermissionProbe.h"
+#include "support/FakeSpeechRecognizer.h"
+#include "support/Render.h"
+#include "support/ScopedEnv.h"
+#include "base/Files.h"
+#include "shell/Rendering.h"
+#include "ui/Snapshot.h"
+#include "support/TestHome.h"
+#include "teamchat/TeamChatModel.h"
+#include "voice/Voice.h"
+#include "voice/VoiceAgent.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QMenu>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using Row = DockTiles::Row;
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 4; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+QStringList texts(const QMenu* menu)
+{
+    QStringList out;
+    for (QAction* a : menu->actions()) out << (a->isSeparator() && a->text().isEmpty() ? QString("---") : a->text());
+    return out;
+}
+
+// The store over the edition's data folder with agents and unread runs, a voice
+// agent on a stand-in recogniser, and permissions the test sets.
+struct Bench {
+    FakeClock clock{QDateTime(QDate(2026, 12, 14), QTime(15, 0))};
+    ClockTimers timers{clock};
+    FakePermissionProbe probe;
+    FakeSpeechRecognizer recognizer;
+    FakeModifierKeys keys;
+    EngineRoot root;
+    DataFolder data{TestHome::dataFolder()};
+    std::unique_ptr<AgentStore> store;
+    Voice voice{recognizer};
+    std::unique_ptr<VoiceAgent> agent;
+    std::unique_ptr<Permissions> permissions;
+    std::unique_ptr<Highlighter> highlighter;
+
+    explicit Bench(int agents = 3)
+    {
+        probe.setScreen(true);
+        probe.setAccessibility(true);
+        const QStringList names{"chat", "scout", "writer", "tracker", "helper"};
+        for (int i = 0; i < agents; ++i) data.agent(names.at(i), "Agent " + names.at(i) + ".");
+        data.run("scout", "20261214-090000").status("done");
+        data.run("scout", "20261213-090000").status("done");
+        data.run("chat", "20261214-100000").status("done");
+        store = std::make_unique<AgentStore>(TestHome::dataFolder(), root.path());
+        agent = std::make_unique<VoiceAgent>(voice, VoiceAgent::Speech{[] {}, [](const QString&) {}, [](const QString&) {}, [] {},
+                                                                        [] { return std::optional<QString>(); }},
+                                             *store, keys, timers.schedule());
+        permissions = std::make_unique<Permissions>(probe);
+        highlighter = std::make_unique<Highlighter>();
+        QCoreApplication::processEvents();
+    }
+    ~Bench()
+    {
+        agent.reset();
+        root.waitUntilDone();
+    }
+    std::unique_ptr<OverlayView> view(Overlay& overlay, std::function<void()> enhance = {})
+    {
+        auto v = std::make_unique<OverlayView>(overlay, *store, *agent, voice,
+                                               OverlayView::Wiring{highlighter.get(), permissions.get(), std::move(enhance)});
+        v->refresh();
+        settle();
+        return v;
+    }
+};
+
+AgentButton* tileOf(const OverlayView& view, const QString& name)
+{
+    for (AgentButton* b : view.agentTiles())
+        if (b->agent().name == name) return b;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(DockGrid, AStoreRefreshKeepsTheTilesAndThePressUnderWay)
+{
+    Bench bench;
+    Overlay overlay(false);
+    auto view = bench.view(overlay);
+    ASSERT_EQ(view->agentTiles().size(), 3);
+    QPointer<AgentButton> scout = tileOf(*view, "scout");
+    QPointer<TeamChatTile> team = view->teamChatTile();
+    ASSERT_TRUE(scout);
+    EXPECT_EQ(scout->toolTip(), "Scout: 2 new");
+    view->show();
+    QTest::mousePress(scout.data(), Qt::LeftButton);
+    ASSERT_TRUE(scout->isDown());
+
+    // Only the badge changes: the same tile, still pressed, with its new count.
+    for (const AgentStore::Unread& u : bench.store->unreadRuns())
+        if (u.run.id == "20261213-090000") bench.store->markSeen({u.run});
+    ASSERT_TRUE(scout);
+    EXPECT_EQ(tileOf(*view, "scout"), scout.data());
+    EXPECT_TRUE(scout->isDown());
+    EXPECT_EQ(scout->toolTip(), "Scout: 1 new");
+    EXPECT_EQ(team.data(), view->teamChatTile());
+    EXPECT_EQ(team->toolTip(), "Team chat: 2 new. Click again to close");
+    QTest::mouseRelease(scout.data(), Qt::LeftButton);
+
+    // A new agent gets a tile, a gone one loses its own; the others stay.
+    QPointer<AgentButton> writer = tileOf(*view, "writer");
+    ASSERT_TRUE(QDir(bench.data.agentDir("writer")).removeRecursively());
+    bench.data.agent("zed", "Last.");
+    bench.store->refresh();
+    QStringList names;
+    for (AgentButton* b : view->agentTiles()) names << b->agent().name;
+    EXPECT_EQ(names, (QStringList{"chat", "scout", "zed"}));
+    EXPECT_TRUE(scout);
+    EXPECT_FALSE(writer);
+    EXPECT_EQ(team.data(), view->teamChatTile());
+}
+
+TEST(DockGrid, TheRowsInTheirOrderAndTheirTiles)
+{
+    Bench bench;
+    QTemporaryDir shipped;
+    for (const char* name : {"work", "chill"}) {
+        QFile f(shipped.filePath(QString(name) + ".md"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("# ") + name + "\n\n> A lens\n\nBody.\n");
+    }
+    Overlay overlay(false);
+    overlay.setLenses(LensStore(shipped.path()));
+    int enhanced = 0;
+    auto view = bench.view(overlay, [&] { ++enhanced; });
+    EXPECT_EQ(view->shownRows(), DockTiles::rows({Flavor::tromble, 3, true, [](Feature f) { return Features::on(f); }}));
+    EXPECT_TRUE(view->shownRows().contains(Row::unread));
+    EXPECT_EQ(view->unreadList()->label(), "3 unread");
+    EXPECT_TRUE(view->tabHelp().startsWith("Open " + AppName::shown() + ". Drag to move\n\n3 unread:\n• "))
+        << view->tabHelp().toStdString();
+
+    // The session row, with the Window button's lens menu.
+    ASSERT_EQ(view->sessionButtons().size(), 3);
+    EXPECT_EQ(view->sessionButtons().at(1)->toolTip(), "New Session in Claude (Ctrl+N)");
+    EXPECT_TRUE(view->sessionButtons().at(1)->onTile());
+    EXPECT_FALSE(view->sessionButtons().at(0)->onTile());
+    std::unique_ptr<QMenu> window(view->windowMenu(nullptr));
+    EXPECT_EQ(texts(window.get()), (QStringList{"New window with chill", "New window with work"}));
+
+    // The lens row's menu.
+    EXPECT_EQ(view->lensRow()->modeText(), "Agents talk plainly");
+    std::unique_ptr<QMenu> lenses(view->lensRow()->makeMenu(nullptr));
+    const QStringList items = texts(lenses.get());
+    EXPECT_EQ(items.first(), "Paste into Claude");
+    EXPECT_EQ(items.last(), "Edit lenses…");
+    EXPECT_TRUE(items.contains("New session with…"));
+    bench.store->setMode(QString("chill"));
+    EXPECT_EQ(view->lensRow()->modeText(), "Agents talk chill");
+    EXPECT_EQ(view->lensRow()->symbol(), "leaf");
+
+    // The tool row: the Enhance tile calls what the shell gave.
+    ASSERT_EQ(view->toolTiles().size(), 2);
+    view->toolTiles().at(1)->click();
+    EXPECT_EQ(enhanced, 1);
+    EXPECT_EQ(view->guideTile()->title(), "Guide me");
+    EXPECT_EQ(view->boardTile()->subtitle(), "Tasks for this repo");
+    Render::save(Render::grab(view.get(), {}, 2), "dock-grid");
+
+    // This edition has no guide: Live status stands alone at the left of its row.
+    ASSERT_FALSE(Features::on(Feature::guide));
+    settle();
+    EXPECT_FALSE(view->toolTiles().at(0)->isHidden());
+    EXPECT_TRUE(view->toolTiles().at(1)->isHidden());
+    EXPECT_EQ(view->toolTiles().at(0)->x(), 0);
+
+    // Nothing unread: no unread list, and the tab's help is the plain one.
+    Features::set(Feature::chat, false);
+    bench.store->markSeen([&] {
+        QList<::Run> runs;
+        for (const AgentStore::Unread& u : bench.store->unreadRuns()) runs << u.run;
+        return runs;
+    }());
+    EXPECT_FALSE(view->shownRows().contains(Row::unread));
+    EXPECT_FALSE(view->shownRows().contains(Row::agents));
+    EXPECT_EQ(view->tabHelp(), "Open " + AppName::shown() + ". Drag to move");
+}
+
+TEST(DockGrid, TheScreenshotTileShowsTheMissingPermission)
+{
+    Bench bench;
+    Overlay overlay(false);
+    auto view = bench.view(overlay);
+    ScreenshotButton* shot = view->screenshotButton();
+    EXPECT_EQ(shot->hint(), std::nullopt);
+    EXPECT_TRUE(shot->hintButton()->isHidden());
+    const int before = view->scrollHeight();
+    bench.probe.setScreen(false);
+    bench.permissions->check();
+    EXPECT_EQ(shot->hint(), QString("Screenshots need Screen Recording · Turn on"));
+    EXPECT_FALSE(shot->hintButton()->isHidden());
+    EXPECT_EQ(shot->hintButton()->toolTip(), "Opens the desktop's settings");
+    settle();
+    EXPECT_GT(view->scrollHeight(), before);
+    shot->tile()->click();
+    EXPECT_EQ(bench.probe.opened(), QList<PermissionProbe::Pane>{PermissionProbe::Pane::screenCapture});
+}
+
+TEST(DockGrid, TavlinRunsYourClaudeWithoutUnreadOrBadge)
+{
+    TestHome::resetProcessState();
+    qputenv("VESK_FLAVOR", "tavlin");
+    ASSERT_EQ(Flavor::current(), Flavor::tavlin);
+    Bench bench;
+    Features::set(Feature::guide, true);
+    Overlay overlay(false);
+    auto view = bench.view(overlay);
+    EXPECT_EQ(view->sectionTitle()->text(), "Runs your Claude");
+    EXPECT_FALSE(view->shownRows().contains(Row::unread));
+    EXPECT_EQ(view->tabHelp(), "Open " + AppName::shown() + ". Drag to move");
+    // The guide's Enhance tile, alone at the left of the tool row when history is off.
+    Features::set(Feature::history, false);
+    settle();
+    EXPECT_TRUE(view->shownRows().contains(Row::tools));
+    EXPECT_TRUE(view->toolTiles().at(0)->isHidden());
+    EXPECT_FALSE(view->toolTiles().at(1)->isHidden());
+    EXPECT_EQ(view->toolTiles().at(1)->x(), 0);
+    Render::save(Render::grab(view.get(), {}, 2), "dock-tavlin");
+    overlay.toggle();
+    view->refresh();
+    EXPECT_FALSE(view->tabIcon()->badgeShown());
+}
+
+TEST(DockGrid, OstrillasTabCountsTheTeamChatWhileItsTileCountsRuns)
+{
+    TestHome::resetProcessState();
+    qputenv("VESK_FLAVOR", "ostrilla");
+    ASSERT_EQ(Flavor::current(), Flavor::ostrilla);
+    Bench bench;
+    Overlay overlay(false);
+    overlay.expandForPicture();
+    auto view = bench.view(overlay);
+    ASSERT_TRUE(view->teamChatTile());
+    EXPECT_EQ(view->teamChatTile()->toolTip(), "Team chat: 3 new. Click again to close");
+    EXPECT_TRUE(view->shownRows().contains(Row::unread));
+    // The tab's count is the team chat's own badge, not the number of unread runs.
+    const int badge = view->tabIcon()->badgeShown() ? view->tabIcon()->badgeText().toInt() : 0;
+    EXPECT_EQ(badge, TeamChatModel::badgeCount(*bench.store));
+}
+
+TEST(DockGrid, APictureOfTheDockLeavesTheUsersDockAlone)
+{
+    Snapshot::setSettleForTesting([](double) { QCoreApplication::processEvents(); });
+    Defaults::shared().setBool("dock.expanded", false);
+    Bench bench(5);
+    ScopedEnv root("VESK_ROOT", bench.root.path().toUtf8());
+    const std::pair<QByteArray, int> cases[] = {{"2", 2}, {"abc", 5}};
+    for (const auto& [tiles, shown] : cases) {
+        ScopedEnv limit("VESK_TILES", tiles);
+        auto picture = OverlayPicture::picture();
+        EXPECT_TRUE(picture->overlay().expanded());
+        EXPECT_EQ(picture->view()->agentTiles().size(), shown) << tiles.toStdString();
+        EXPECT_TRUE(picture->view()->teamChatTile());
+        EXPECT_GT(picture->sizeHint().height(), 300);
+
+        const QString path = TestHome::path() + "/dock-" + tiles + ".png";
+        Rendering::write("dock-dark", path);
+        const auto bytes = Files::contents(path);
+        ASSERT_TRUE(bytes.hasValue()) << tiles.toStdString();
+        const QImage image = QImage::fromData(*bytes, "PNG");
+        EXPECT_EQ(image.size(), picture->sizeHint());
+        Render::save(image, "dock-picture-" + QString(tiles));
+    }
+    EXPECT_EQ(Defaults::shared().boolean("dock.expanded"), std::optional<bool>(false));
+    Snapshot::setSettleForTesting({});
+}
+
+TEST(DockGrid, TheSettingsButtonOpensAndClosesTheSettingsWindow)
+{
+    Bench bench;
+    Overlay overlay(false);
+    auto view = bench.view(overlay);
+    QAbstractButton* settings = view->headerButton("settings");
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->toolTip(), "Settings. Click again to close");
+    settings->click();
+    SettingsWindow* window = SettingsWindow::existing();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_TRUE(window->isVisible());
+    settings->click();
+    EXPECT_FALSE(window->isVisible());
+    settings->click();
+    EXPECT_TRUE(window->isVisible());
+    window->close();
+}
