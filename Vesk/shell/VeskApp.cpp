@@ -15,6 +15,7 @@
 #include "platform/InstanceChannel.h"
 #include "platform/SchemeHandler.h"
 #include "prompts/Expander.h"
+#include "prompts/view/EnhanceWindow.h"
 #include "settings/Location.h"
 #include "setup/Setup.h"
 #include "setup/view/SetupChecklist.h"
@@ -126,7 +127,7 @@ void VeskApp::buildScenes()
     AgentStore::shared();
     People::shared();
     Expander::live();
-    keep(DockEntry::create(NotBuilt::openEnhance));
+    keep(DockEntry::create(Enhance::open));
     ScreenshotKeys::createHighlighter();
     VoiceAgent::shared();
     createLocation();
