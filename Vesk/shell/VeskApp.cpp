@@ -28,6 +28,7 @@
 #include "shell/Menus.h"
 #include "shell/QuindleLink.h"
 #include "shell/ShellNavigation.h"
+#include "phone/StatusServer.h"
 #include "telegram/Bridge.h"
 #include "telegram/Telegram.h"
 #include "voice/Voice.h"
@@ -133,7 +134,7 @@ void VeskApp::buildScenes()
     Telegram::shared();
     // The replies the bridge delivers to the phone are not also spoken aloud.
     AgentStore::shared().setTelegramWaiting([] { return Telegram::shared().waitingRuns(); });
-    NotBuilt::createStatusServer();
+    StatusServer::shared();
     Menus::install([this](QObject* object) { keep(object); });
     AgentWindows::install();
     keepWindows();

@@ -217,10 +217,10 @@ TEST(DeveloperModes, AModeNotBuiltYetSaysSoAndEndsWithStatusTwo)
 {
     EngineRoot root;
     const QList<QStringList> commands{
-        {"--serve-test", "8787"}, {"--ring-check", "0"}, {"--talk-check"},
+        {"--ring-check", "0"},
         {"--send-check"}, {"--render-enhance", "ask", "out.png"},
         // Tried first, so the mode named later does not run.
-        {"--adopt", "--talk-check"},
+        {"--adopt", "--send-check"},
     };
     for (const QStringList& command : commands) {
         ProcOptions options;
