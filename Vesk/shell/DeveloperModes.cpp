@@ -9,6 +9,8 @@
 #include "guide/view/GuideCheck.h"
 #include "guide/view/GuideSim.h"
 #include "history/view/StatusWindows.h"
+#include "phone/PhoneTalk.h"
+#include "phone/StatusServer.h"
 #include "platform/Trash.h"
 #include "prompts/LensStore.h"
 #include "prompts/view/EnhanceChecks.h"
@@ -147,6 +149,24 @@ int renderEnhanceJob(const QStringList& values, const QStringList& arguments)
     return 0;
 }
 
+// The phone interface on a port of its own for 90 s, without the rest of the program.
+int serveTestJob(const QStringList& values, const QStringList&)
+{
+    if (!StatusServer::testServe(quint16(values.first().toInt()))) return 1;
+    QEventLoop loop;
+    QTimer::singleShot(90000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return 0;
+}
+
+int talkCheckJob(const QStringList&, const QStringList&)
+{
+    const PhoneTalk::TailnetCheck check = QCoro::waitFor(PhoneTalk::tailnetCheck());
+    const QString line = check.host ? QStringLiteral("host ok") : QStringLiteral("problem: ") + check.problem.value_or(QStringLiteral("?"));
+    std::printf("%s\n", line.toUtf8().constData());
+    return 0;
+}
+
 int renderJob(const QStringList& values, const QStringList&)
 {
     Rendering::write(values.at(0), values.at(1));
@@ -160,7 +180,7 @@ int renderJob(const QStringList& values, const QStringList&)
 // ends with status 2.
 //
 //  #  flag and values                 kind      job and output
-//  1  --serve-test port               value     local test server for 90 s; line-buffered
+//  1  --serve-test port               value     local test server for 90 s (status 1 at once if it can't listen); line-buffered
 //  2  --ring-check port               value     test server, then a ring of the phones; line-buffered
 //  3  --transcribe file ...           value     one line per file: name, " → ", text; line-buffered
 //  4  --picture-labels                presence  three picture labels
@@ -180,12 +200,12 @@ int renderJob(const QStringList& values, const QStringList&)
 const QList<DevMode>& table()
 {
     static const QList<DevMode> modes{
-        {QStringLiteral("--serve-test"), true, 1, portFirst, true, {}},
+        {QStringLiteral("--serve-test"), true, 1, portFirst, true, serveTestJob},
         {QStringLiteral("--ring-check"), true, 1, portFirst, true, {}},
         {QStringLiteral("--transcribe"), true, 0, {}, true, transcribeJob},
         {QStringLiteral("--picture-labels"), false, 0, {}, false, pictureLabelsJob},
         {QStringLiteral("--lens-check"), false, 0, {}, false, lensCheckJob},
-        {QStringLiteral("--talk-check"), false, 0, {}, false, {}},
+        {QStringLiteral("--talk-check"), false, 0, {}, false, talkCheckJob},
         {QStringLiteral("--render-status"), true, 2, {}, true, renderStatusJob},
         {QStringLiteral("--time-agents"), false, 0, {}, true, timeAgentsJob},
         {QStringLiteral("--send-check"), false, 0, {}, true, sendCheckJob},

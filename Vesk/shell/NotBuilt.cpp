@@ -11,8 +11,6 @@ void notBuilt(const QString& what)
 }
 }  // namespace
 
-void createStatusServer() { notBuilt(QStringLiteral("status server")); }
-
 void startRelay() { notBuilt(QStringLiteral("relay")); }
 void startICloudPair() { notBuilt(QStringLiteral("icloud pairing")); }
 

@@ -15,9 +15,6 @@
 // and does nothing else; the part's own work replaces it with its entry point.
 namespace NotBuilt {
 
-// The long-lived shared objects, made once the application's scenes are built.
-void createStatusServer();
-
 // The start-up schedule.
 void startRelay();
 void startICloudPair();

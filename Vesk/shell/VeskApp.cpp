@@ -29,6 +29,7 @@
 #include "shell/Menus.h"
 #include "shell/QuindleLink.h"
 #include "shell/ShellNavigation.h"
+#include "phone/StatusServer.h"
 #include "telegram/Bridge.h"
 #include "telegram/Telegram.h"
 #include "voice/Voice.h"
@@ -136,7 +137,7 @@ void VeskApp::buildScenes()
     AgentStore::shared().setTelegramWaiting([] { return Telegram::shared().waitingRuns(); });
     // Missions are checked for the bridge's reports even with the missions feature off.
     AgentStore::shared().setTelegramReports([] { return Telegram::shared().sendsReports(); });
-    NotBuilt::createStatusServer();
+    StatusServer::shared();
     Menus::install([this](QObject* object) { keep(object); });
     AgentWindows::install();
     keepWindows();

@@ -217,9 +217,9 @@ TEST(DeveloperModes, AModeNotBuiltYetSaysSoAndEndsWithStatusTwo)
 {
     EngineRoot root;
     const QList<QStringList> commands{
-        {"--serve-test", "8787"}, {"--ring-check", "0"}, {"--talk-check"},
+        {"--ring-check", "0"},
         // Tried first, so the mode named later does not run.
-        {"--adopt", "--talk-check"},
+        {"--adopt", "--ring-check", "0"},
     };
     for (const QStringList& command : commands) {
         ProcOptions options;

@@ -1,0 +1,55 @@
+// Bytes as a client might send them to the local server: collected, scanned for
+// the end of the head and the body's length, and parsed into request fields,
+// in every state the connection can be in when they arrive.
+#include "Target.h"
+
+#include "phone/HttpRequest.h"
+
+namespace Target {
+
+const char* const name = "http";
+
+void setUp() {}
+
+void one(const QByteArray& input)
+{
+    for (const bool peerDone : {false, true})
+        for (const bool failed : {false, true}) {
+            const HttpRequest::Scan scan = HttpRequest::scan(input, peerDone, failed);
+            if (scan.what != HttpRequest::Scan::answer) continue;
+            const HttpRequest request = HttpRequest::parse(scan.head, scan.body);
+            (void)request.query.value(request.path);
+        }
+    // The head alone, whatever it holds, as the parser sees a head that is not UTF-8.
+    const QString head = QString::fromUtf8(input);
+    (void)HttpRequest::contentLength(head);
+    (void)HttpRequest::parse(head, {});
+    (void)HttpReply{int(input.size()) - 200, head, input}.bytes();
+}
+
+QList<QByteArray> seeds()
+{
+    return {
+        "GET / HTTP/1.1\r\nHost: x\r\n\r\n",
+        "GET /olvek/hello HTTP/1.1\r\nAuthorization: Bearer abc\r\n\r\n",
+        "POST /olvek/pair HTTP/1.1\r\nContent-Length: 14\r\n\r\n{\"code\":\"ab\"}",
+        "POST /olvek/push?a=1&a=2&flag HTTP/1.1\r\ncontent-length:  4 \r\nauthorization: BEARER  t  \r\n\r\nbody",
+        "GET http://localhost:8787/olvek/mirel%2Favatar.png?x=%41%42 HTTP/1.1\r\n\r\n",
+        "DELETE /olvek/device HTTP/1.0\r\nAuthorization: Basic zz\r\nAuthorization: Bearer later\r\n\r\n",
+        "GET /%zz?%=%&&= HTTP/1.1\r\nContent-Length: -5\r\n\r\n",
+        "POST / HTTP/1.1\r\nContent-Length: 25000000\r\n\r\nxx",
+        "POST / HTTP/1.1\r\nContent-Length:\r\n\r\n",
+        "\r\n\r\n",
+        "GET\r\n\r\n",
+        "GET /a#frag?b=c HTTP/1.1\r\n\r\n",
+    };
+}
+
+QList<QByteArray> words()
+{
+    return {"\r\n\r\n", "\r\n", "GET ", "POST ", " HTTP/1.1", "Content-Length: ", "content-length:", "Authorization: ",
+            "Bearer ", "bearer\t", "/olvek/", "?", "&", "=", "%", "%2", "%C3%A9", "%ff", "+", "#", "://", "http",
+            "24999999", "25000000", "99999999999999999999", "+7", "-"};
+}
+
+}  // namespace Target
