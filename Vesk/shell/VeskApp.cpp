@@ -20,7 +20,6 @@
 #include "setup/Setup.h"
 #include "setup/view/SetupChecklist.h"
 #include "shell/DeveloperModes.h"
-#include "shell/NotBuilt.h"
 #include "shell/ScreenshotKeys.h"
 #include "shell/SettingsEntriesLive.h"
 #include "ui/ThinScrollers.h"
