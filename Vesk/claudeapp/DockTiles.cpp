@@ -148,9 +148,9 @@ HintClick hintClick(bool sentToSettings, bool screenGranted)
     return screenGranted ? HintClick::fixAccessibility : HintClick::fixScreen;
 }
 
-const QHash<QString, QString>& lensIcons()
+const QList<LensIcon>& lensTable()
 {
-    static const QHash<QString, QString> icons{
+    static const QList<LensIcon> icons{
         {QStringLiteral("cat"), QStringLiteral("cat")},
         {QStringLiteral("chill"), QStringLiteral("leaf")},
         {QStringLiteral("chinese"), QStringLiteral("character.book.closed.zh")},
@@ -163,10 +163,16 @@ const QHash<QString, QString>& lensIcons()
     return icons;
 }
 
+QString lensIcon(const QString& lens, const QString& otherwise)
+{
+    for (const LensIcon& icon : lensTable())
+        if (icon.lens == lens) return icon.symbol;
+    return otherwise;
+}
+
 QString lensSymbol(const std::optional<QString>& mode)
 {
-    if (mode && lensIcons().contains(*mode)) return lensIcons().value(*mode);
-    return QStringLiteral("eyeglasses");
+    return mode ? lensIcon(*mode, QStringLiteral("eyeglasses")) : QStringLiteral("eyeglasses");
 }
 
 QString lensModeText(const std::optional<QString>& mode)
@@ -181,7 +187,7 @@ LensMenu lensMenu(QStringList names, const std::function<QString(const QString&)
     LensMenu m;
     m.talk << LensItem{QStringLiteral("plainly"), {}, std::nullopt, mode.has_value()};
     for (const QString& name : std::as_const(names)) {
-        m.paste << LensItem{name + QStringLiteral("  ") + summary(name), lensIcons().value(name, QStringLiteral("sparkles")),
+        m.paste << LensItem{name + QStringLiteral("  ") + summary(name), lensIcon(name, QStringLiteral("sparkles")),
                             name, true};
         m.newSession << name;
         m.newWindow << name;

@@ -83,7 +83,13 @@ enum class HintClick { reopen, fixAccessibility, fixScreen };
 HintClick hintClick(bool sentToSettings, bool screenGranted);
 
 // --- the lens row ------------------------------------------------------------------
-const QHash<QString, QString>& lensIcons();
+// The symbol of each built-in lens; other lenses take the caller's.
+struct LensIcon {
+    QString lens;
+    QString symbol;
+};
+const QList<LensIcon>& lensTable();
+QString lensIcon(const QString& lens, const QString& otherwise);
 QString lensSymbol(const std::optional<QString>& mode);
 QString lensModeText(const std::optional<QString>& mode);  // "Agents talk plainly", "Agents talk chill"
 inline const QString lensTip = QStringLiteral("Pick a lens: new session, paste, or how agents talk");

@@ -282,7 +282,7 @@ TEST(DockTiles, TheLensRowAndItsMenu)
     EXPECT_EQ(DockTiles::lensSymbol(QString("chill")), "leaf");
     EXPECT_EQ(DockTiles::lensModeText(QString("chill")), "Agents talk chill");
     EXPECT_EQ(DockTiles::lensSymbol(QString("pirate")), "eyeglasses");
-    EXPECT_EQ(DockTiles::lensIcons().size(), 8);
+    EXPECT_EQ(DockTiles::lensTable().size(), 8);
 
     auto summary = [](const QString& name) { return name.toUpper(); };
     const DockTiles::LensMenu plain = DockTiles::lensMenu({"work", "pirate", "chill"}, summary, std::nullopt);
