@@ -133,20 +133,7 @@ double FleetBoard::cardWidth(int width)
 
 void FleetBoard::apply(bool reshaped)
 {
-    if (reshaped) {
-        qDeleteAll(m_cards);
-        m_cards.clear();
-        for (int i = 0; i < nodes().size(); ++i) {
-            auto* card = new Card(m_grid);
-            card->setObjectName(QStringLiteral("card"));
-            card->setCursor(Qt::PointingHandCursor);
-            card->clicked = [this, i] {
-                if (i < nodes().size()) open(nodes().at(i));
-            };
-            card->show();
-            m_cards << card;
-        }
-    }
+    if (reshaped) remakeCards<Card>(m_cards, m_grid);
     for (int i = 0; i < nodes().size() && i < m_cards.size(); ++i) {
         auto* card = static_cast<Card*>(m_cards.at(i));
         card->node = nodes().at(i);

@@ -2,6 +2,7 @@
 #include "fleet/FleetNode.h"
 
 #include <QList>
+#include <QtAlgorithms>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -29,6 +30,23 @@ protected:
     void open(const FleetNode& node) const
     {
         if (m_open) m_open(node);
+    }
+    // One clickable card per node in `parent`, in node order, replacing `cards`.
+    template <typename Card>
+    void remakeCards(QList<QWidget*>& cards, QWidget* parent)
+    {
+        qDeleteAll(cards);
+        cards.clear();
+        for (int i = 0; i < m_nodes.size(); ++i) {
+            auto* card = new Card(parent);
+            card->setObjectName(QStringLiteral("card"));
+            card->setCursor(Qt::PointingHandCursor);
+            card->clicked = [this, i] {
+                if (i < m_nodes.size()) open(m_nodes.at(i));
+            };
+            card->show();
+            cards << card;
+        }
     }
 
 private:

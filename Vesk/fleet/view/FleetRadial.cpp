@@ -173,20 +173,7 @@ QWidget* FleetRadial::card(const QString& mission) const
 
 void FleetRadial::apply(bool reshaped)
 {
-    if (reshaped) {
-        qDeleteAll(m_cards);
-        m_cards.clear();
-        for (int i = 0; i < nodes().size(); ++i) {
-            auto* card = new Card(m_canvas);
-            card->setObjectName(QStringLiteral("card"));
-            card->setCursor(Qt::PointingHandCursor);
-            card->clicked = [this, i] {
-                if (i < nodes().size()) open(nodes().at(i));
-            };
-            card->show();
-            m_cards << card;
-        }
-    }
+    if (reshaped) remakeCards<Card>(m_cards, m_canvas);
     m_canvas->nodes = nodes();
     // Where the assistant can be reached changes with the bridges' switches.
     if (auto* channels = m_plate->findChild<QLabel*>(QStringLiteral("channels"))) channels->setText(FleetModel::channels());
