@@ -2,6 +2,8 @@
 // late ones dropped, snapshots at most so wide and private, and the capture limit.
 #include "calls/CallCamera.h"
 #include "calls/ScreenShare.h"
+#include "platform/ForeignWindows.h"
+#include "platform/ScreenGrab.h"
 
 #include "FakeCapture.h"
 #include "support/ClockTimers.h"
@@ -58,6 +60,7 @@ bool privateFile(const QString& path)
 TEST(ScreenShare, StartingShowsNoThumbnailUntilTheFirstCaptureArrives)
 {
     Bench b;
+    const qsizetype logged = TestHome::logLines("screen share:").size();
     b.capture.setPicture(filled(640, 400));
     b.capture.hold();
     b.share.start(ScreenShare::Target::display());
@@ -69,7 +72,7 @@ TEST(ScreenShare, StartingShowsNoThumbnailUntilTheFirstCaptureArrives)
     ASSERT_TRUE(QTest::qWaitFor([&] { return b.share.thumbnail().has_value(); }, kWait));
     EXPECT_EQ(b.share.thumbnail()->size(), QSize(640, 400));
     EXPECT_EQ(b.capture.asked(), (QList<std::optional<quint32>>{std::nullopt}));
-    EXPECT_EQ(TestHome::logLines("screen share:"), QStringList{"screen share: on"});
+    EXPECT_EQ(TestHome::logLines("screen share:").mid(logged), QStringList{"screen share: on"});
 }
 
 TEST(ScreenShare, OneRefreshTimerRunsAcrossRetargeting)
@@ -98,6 +101,7 @@ TEST(ScreenShare, OneRefreshTimerRunsAcrossRetargeting)
 TEST(ScreenShare, AThumbnailThatArrivesAfterStopIsDropped)
 {
     Bench b;
+    const qsizetype logged = TestHome::logLines("screen share:").size();
     b.capture.setPicture(filled(300, 200));
     b.capture.hold();
     b.share.start(ScreenShare::Target::display());
@@ -110,7 +114,7 @@ TEST(ScreenShare, AThumbnailThatArrivesAfterStopIsDropped)
     EXPECT_FALSE(b.share.running());
     EXPECT_EQ(b.timers.pending(), 0);
     EXPECT_EQ(b.share.target(), ScreenShare::Target::display());  // kept after the stop
-    EXPECT_EQ(TestHome::logLines("screen share:"), (QStringList{"screen share: on", "screen share: off"}));
+    EXPECT_EQ(TestHome::logLines("screen share:").mid(logged), (QStringList{"screen share: on", "screen share: off"}));
 }
 
 TEST(ScreenShare, SnapshotsAreNeverEnlargedAndOnlyTheUserReadsThem)
@@ -162,6 +166,7 @@ TEST(CallCamera, SnapshotsOfTheLatestFrameAreNeverEnlargedAndEachIsANewFile)
 {
     FakeCamera camera;
     CallCamera call;
+    const qsizetype logged = TestHome::logLines("camera:").size();
     call.start();
     ASSERT_TRUE(call.running());
     EXPECT_FALSE(CallCamera::snapshot(768)) << "no frame yet";
@@ -186,7 +191,7 @@ TEST(CallCamera, SnapshotsOfTheLatestFrameAreNeverEnlargedAndEachIsANewFile)
     EXPECT_FALSE(CallCamera::snapshot(768));
     camera.deliver(filled(100, 100));  // a frame after the stop is not kept
     EXPECT_FALSE(CallCamera::snapshot(768));
-    EXPECT_EQ(TestHome::logLines("camera:"), (QStringList{"camera: on ()", "camera: off"}));
+    EXPECT_EQ(TestHome::logLines("camera:").mid(logged), (QStringList{"camera: on ()", "camera: off"}));
 }
 
 TEST(CallCamera, ProblemsSayWhyAndAreClearedByTheNextStart)
@@ -230,13 +235,19 @@ TEST(ScreenShare, ARealWindowIsListedSharedAndCapturedOnce)
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 7, "Drawing");
     xcb_map_window(c, id);
     xcb_flush(c);
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> closing(c, xcb_disconnect);
 
     std::optional<ScreenShare::WindowInfo> listed;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    const bool seen = QTest::qWaitFor([&] {
         for (const auto& w : ScreenShare::windows())
             if (w.id == id) listed = w;
         return listed.has_value();
-    }, kWait));
+    }, kWait);
+    QStringList all;
+    for (const auto& w : ForeignWindows::shared().onScreen())
+        all << QString("%1 %2 \"%3\" %4x%5 layer %6").arg(w.id).arg(w.owner, w.title).arg(w.size.width()).arg(w.size.height()).arg(w.layer);
+    ASSERT_TRUE(seen) << id << " among " << all.join(", ").toStdString() << " on " << qgetenv("DISPLAY").toStdString()
+                      << (ScreenGrab::possible() ? "" : " (no captures here)");
     EXPECT_EQ(listed->app, "Sketch");
     EXPECT_EQ(listed->title, "Drawing");
 
@@ -257,5 +268,4 @@ TEST(ScreenShare, ARealWindowIsListedSharedAndCapturedOnce)
     EXPECT_EQ(share.thumbnail()->size(), QSize(420, 260));
     share.stop();
     QThreadPool::globalInstance()->waitForDone();
-    xcb_disconnect(c);
 }

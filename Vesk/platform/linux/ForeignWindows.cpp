@@ -60,7 +60,10 @@ public:
         if (!ScreenGrab::possible()) return list;
         X11Connection* x11 = connection();
         if (!x11) return list;
-        const QList<xcb_window_t> stack = X11Windows::stacking(*x11);
+        // Bottom first; a window manager that keeps no stacking order gives the
+        // managed windows oldest first, which is the nearest to it.
+        QList<xcb_window_t> stack = X11Windows::stacking(*x11);
+        if (stack.isEmpty()) stack = X11Windows::clients(*x11);
         for (auto it = stack.crbegin(); it != stack.crend(); ++it) {  // front first
             const xcb_window_t id = *it;
             if (X11Windows::minimised(*x11, id)) continue;
