@@ -8,9 +8,9 @@
 #include "base/Log.h"
 #include "base/Owner.h"
 #include "base/Time.h"
+#include "calls/CallCamera.h"
 #include "calls/CallTexts.h"
 #include "calls/Ears.h"
-#include "platform/Camera.h"
 #include "platform/Microphone.h"
 #include "platform/SpeechRecognizer.h"
 #include "teamchat/DirectChat.h"
@@ -21,7 +21,9 @@
 #include "voice/Voice.h"
 
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QPointer>
+#include <QThreadPool>
 #include <QRandomGenerator>
 
 namespace {
@@ -197,11 +199,12 @@ void AgentCall::permissionsAnswered(const ChatID& chat, bool granted)
     };
     if (!granted) return fail(CallTexts::notAllowed());
     if (!Microphone::shared().hasInput()) return fail(CallTexts::noMicrophone());
-    if (m_screen) Log::line(QStringLiteral("screen share: not built in"));
+    if (m_screen) ScreenShare::shared().start(ScreenShare::Target::display());
     if (m_camera) {
         // Nobody is asked for the camera on Linux: it starts or says why not.
-        QString problem;
-        if (!Camera::shared().start(&problem)) return fail(problem);
+        CallCamera& camera = CallCamera::shared();
+        camera.start();
+        if (const auto problem = camera.problem()) return fail(*problem);
     }
     greet();
 }
@@ -229,7 +232,8 @@ void AgentCall::end()
     }
     m_voice.stop();
     m_kokoro.onPlay = nullptr;
-    if (m_camera) Camera::shared().stop();
+    if (m_screen) ScreenShare::shared().stop();
+    if (m_camera) CallCamera::shared().stop();
     m_camera = false;
     m_screen = false;
     m_muted = false;
@@ -298,4 +302,87 @@ void AgentCall::setPhase(Phase phase)
     if (m_phase == phase) return;
     m_phase = phase;
     publish();
+}
+
+void AgentCall::toggleCamera()
+{
+    if (!m_chat) return;
+    CallCamera& camera = CallCamera::shared();
+    if (m_camera) {
+        camera.stop();
+        m_camera = false;
+        Log::line(QStringLiteral("call: camera off"));
+        publish();
+        return;
+    }
+    // Nobody is asked for the camera on Linux: it starts or says why not.
+    camera.start();
+    if (const auto problem = camera.problem()) {
+        m_problem = problem;
+    } else {
+        m_camera = true;
+        Log::line(QStringLiteral("call: camera on"));
+    }
+    publish();
+}
+
+void AgentCall::shareScreen(const ScreenShare::Target& target)
+{
+    if (!m_chat) return;
+    ScreenShare::shared().start(target);
+    m_screen = true;
+    Log::line(QStringLiteral("call: sharing ") + target.name());
+    publish();
+}
+
+void AgentCall::stopSharing()
+{
+    if (!m_screen) return;
+    ScreenShare::shared().stop();
+    m_screen = false;
+    Log::line(QStringLiteral("call: sharing stopped"));
+    publish();
+}
+
+void AgentCall::toggleMute()
+{
+    m_muted = !m_muted;
+    Log::line(m_muted ? QStringLiteral("call: muted") : QStringLiteral("call: unmuted"));
+    if (m_muted) {
+        m_heard.clear();
+        m_bargeHeard.clear();
+    }
+    publish();
+}
+
+void AgentCall::frame(std::function<void(std::optional<QString>)> answer)
+{
+    if (!m_camera && !m_screen) return answer(std::nullopt);
+    if (m_screen) {
+        ScreenShare::shared().snapshot(1280, [answer = std::move(answer)](std::optional<QString> file) {
+            if (!file) Log::line(QStringLiteral("call: no screenshot"));
+            answer(std::move(file));
+        });
+        return;
+    }
+    QThreadPool::globalInstance()->start([answer = std::move(answer)]() mutable {
+        std::optional<QString> file = CallCamera::snapshot(768);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [answer = std::move(answer), file] {
+            if (!file) Log::line(QStringLiteral("call: no camera frame yet"));
+            answer(file);
+        }, Qt::QueuedConnection);
+    });
+}
+
+std::optional<QString> AgentCall::frameNote() const
+{
+    const ScreenShare::Target& target = ScreenShare::shared().target();
+    return CallTexts::frameNote(m_camera, m_screen, target.isDisplay() ? std::nullopt : std::optional(target.title));
+}
+
+std::optional<QString> AgentCall::frameKind() const
+{
+    if (m_screen) return QStringLiteral("screen");
+    if (m_camera) return QStringLiteral("camera");
+    return std::nullopt;
 }

@@ -2,6 +2,7 @@
 #include "base/Later.h"
 #include "calls/CallRules.h"
 #include "calls/GroupCall.h"
+#include "calls/ScreenShare.h"
 #include "teamchat/ChatID.h"
 #include "teamchat/TeamAvatar.h"
 #include "voice/LiveSessionDelegate.h"
@@ -105,6 +106,22 @@ public:
     bool tapped() const { return bool(m_mic); }
 
     void setMuted(bool muted);
+
+    // In-call switches; each does nothing without a call (muting aside).
+    void toggleCamera();
+    void shareScreen(const ScreenShare::Target& target);
+    void toggleMute();
+    // The call bar's "Stop Sharing": ends the share when one is still on.
+    void stopSharing();
+
+    // The picture that goes with a turn: a fresh capture of the shared screen (at
+    // most 1280 wide), else the camera's latest frame (at most 768 wide); answered
+    // on the main thread, at once when neither is on. The capture runs off it.
+    void frame(std::function<void(std::optional<QString>)> answer);
+    // The sentence that says what the turn's picture is, from the switches now.
+    std::optional<QString> frameNote() const;
+    // The picture's kind for the engine: "screen", "camera" or none.
+    std::optional<QString> frameKind() const;
 
     // LiveSessionDelegate
     void spoke(const QString& sentence, const QString& turn) override;

@@ -122,10 +122,16 @@ bool AgentCall::groupNext()
     if (m_greeted) parts << CallTexts::groupOpeningNote(*m_greeted);
     m_greeted.reset();
     if (const QString cut = m_cutNotes.take(m.id); !cut.isEmpty()) parts << cut;
+    if (const auto frameNote = this->frameNote()) parts << *frameNote;
     if (const auto news = TeamChatModel::groupNews(*chat, i, g.round)) parts << *news;
     parts << (g.offering == m.id ? CallTexts::offerNote() : CallTexts::turnNote());
     if (const auto session = g.sessions.value(m.id)) {
-        session->send(g.text, QStringLiteral("en"), SpeechRecognizer::name(), parts.join(QStringLiteral("\n\n")));
+        QPointer<AgentCall> self = this;
+        frame([self, session, text = g.text, note = parts.join(QStringLiteral("\n\n")),
+               kind = frameKind()](const std::optional<QString>& file) {
+            if (!self || !self->m_chat) return;  // the call ended while the picture was taken
+            session->send(text, QStringLiteral("en"), SpeechRecognizer::name(), note, file, kind);
+        });
         armTurnLimit();
     }
     if (Defaults::shared().get(CallSettings::bargeIn)) listenForBargeIn();

@@ -178,7 +178,7 @@ void AgentCall::endTurn(const QString& text, const QDateTime& decided)
     QStringList parts;
     if (m_greeted) parts << CallTexts::openingNote(*m_greeted);
     if (const QString cut = m_cutNotes.take(QStringLiteral("solo")); !cut.isEmpty()) parts << cut;
-    // The picture of a turn (camera or shared screen) comes with the call bar's switches.
+    if (const auto frameNote = this->frameNote()) parts << *frameNote;
     const std::optional<QString> note = parts.isEmpty() ? std::nullopt : std::optional(parts.join(QStringLiteral("\n\n")));
 
     if (m_group) {
@@ -187,7 +187,13 @@ void AgentCall::endTurn(const QString& text, const QDateTime& decided)
     }
     m_greeted.reset();
     if (m_session) {
-        m_session->send(text, QStringLiteral("en"), SpeechRecognizer::name(), note);
+        // The turn goes once its picture exists; a call that ended meanwhile sends nothing.
+        QPointer<AgentCall> self = this;
+        std::shared_ptr<LiveSession> session = m_session;
+        frame([self, session, text, note, kind = frameKind()](const std::optional<QString>& file) {
+            if (!self || self->m_session != session) return;
+            session->send(text, QStringLiteral("en"), SpeechRecognizer::name(), note, file, kind);
+        });
         armTurnLimit();
     }
     if (Defaults::shared().get(CallSettings::bargeIn)) listenForBargeIn();

@@ -110,3 +110,15 @@ const QStringList& sampleNames()
 }
 
 }  // namespace CallTexts
+
+std::optional<QString> CallTexts::frameNote(bool camera, bool screen, const std::optional<QString>& window)
+{
+    if (!camera && !screen) return std::nullopt;
+    if (!screen)
+        return QStringLiteral("With this, a photo from the user's camera at this moment: you can see them and what's "
+                              "around them. Mention it only when it matters or they ask.");
+    const QString what = window ? QStringLiteral("the user's ") + *window + QStringLiteral(" window")
+                                : QStringLiteral("the user's screen");
+    return QStringLiteral("With this, a screenshot of ") + what
+           + QStringLiteral(" at this moment. Refer to what's on it when it helps; don't describe it unasked.");
+}

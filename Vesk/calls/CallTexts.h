@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The fixed texts of a call: prompts and notes for the engine (verbatim), the
 // problems shown to the user and the sample call.
@@ -17,6 +18,10 @@ QString groupOpeningNote(const QString& greeting);
 QString cutNote(const QString& heard);
 QString offerNote();
 QString turnNote();
+
+// What the turn's picture is: none without camera or screen; the shared screen
+// wins over the camera. `window` is the shared window's title, none for the display.
+std::optional<QString> frameNote(bool camera, bool screen, const std::optional<QString>& window);
 
 QString notAllowed();
 QString noMicrophone();

@@ -14,6 +14,8 @@ public:
 
     // Whether there is a default video input at all.
     virtual bool hasInput() = 0;
+    // The default input's name as the system shows it.
+    virtual QString inputName() { return {}; }
     // Starts the default camera. False, with the reason, when there is none or
     // it does not start.
     virtual bool start(QString* problem) = 0;

@@ -202,8 +202,8 @@ TEST(AgentCall, TheCameraStartsWithAVideoCallOrEndsItWithItsReason)
     call.start(ChatID::mirel(), bench.store(), true, false);
     bench.recognizer.answerPermissions(true);
     EXPECT_FALSE(call.chat());
-    EXPECT_EQ(call.problem(), "the camera is busy");
-    EXPECT_TRUE(bench.callLog().contains("call: the camera is busy"));
+    EXPECT_EQ(call.problem(), "The camera didn't start: the camera is busy");
+    EXPECT_TRUE(bench.callLog().contains("call: The camera didn't start: the camera is busy"));
 }
 
 TEST(AgentCall, TheSampleCallFillsTheStateWithoutSoundOrEngine)

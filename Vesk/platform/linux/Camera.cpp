@@ -38,6 +38,7 @@ private:
 class LinuxCamera final : public Camera {
 public:
     bool hasInput() override { return !QMediaDevices::defaultVideoInput().isNull(); }
+    QString inputName() override { return QMediaDevices::defaultVideoInput().description(); }
 
     bool start(QString* problem) override
     {

@@ -1,4 +1,5 @@
 #include "platform/ForeignWindows.h"
+#include "platform/ScreenGrab.h"
 
 #include "platform/linux/X11Connection.h"
 #include "platform/linux/X11Windows.h"
@@ -53,7 +54,52 @@ public:
         return took && currentWidth() == width;
     }
 
+    QList<Listed> onScreen() override
+    {
+        QList<Listed> list;
+        if (!ScreenGrab::possible()) return list;
+        X11Connection* x11 = connection();
+        if (!x11) return list;
+        // Bottom first; a window manager that keeps no stacking order gives the
+        // managed windows oldest first, which is the nearest to it.
+        QList<xcb_window_t> stack = X11Windows::stacking(*x11);
+        if (stack.isEmpty()) stack = X11Windows::clients(*x11);
+        for (auto it = stack.crbegin(); it != stack.crend(); ++it) {  // front first
+            const xcb_window_t id = *it;
+            if (X11Windows::minimised(*x11, id)) continue;
+            const QRect frame = X11Windows::frame(*x11, id);
+            if (frame.isEmpty()) continue;  // gone meanwhile
+            Listed w;
+            w.id = id;
+            w.owner = X11Windows::windowClass(*x11, id);
+            w.title = X11Windows::title(*x11, id);
+            w.size = frame.size();
+            w.layer = layer(*x11, id);
+            w.pid = X11Windows::pid(*x11, id);
+            list << w;
+        }
+        return list;
+    }
+
 private:
+    // Ordinary windows and dialogs are the bottom layer; a window of another type
+    // (dock, menu, tooltip, notification…) lies above them. No type reads as ordinary.
+    static int layer(X11Connection& x11, xcb_window_t id)
+    {
+        static const char* const above[] = {
+            "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_DOCK",          "_NET_WM_WINDOW_TYPE_TOOLBAR",
+            "_NET_WM_WINDOW_TYPE_MENU",    "_NET_WM_WINDOW_TYPE_UTILITY",       "_NET_WM_WINDOW_TYPE_SPLASH",
+            "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_TOOLTIP",
+            "_NET_WM_WINDOW_TYPE_NOTIFICATION", "_NET_WM_WINDOW_TYPE_COMBO",    "_NET_WM_WINDOW_TYPE_DND",
+        };
+        if (X11Windows::hasType(x11, id, "_NET_WM_WINDOW_TYPE_NORMAL")
+            || X11Windows::hasType(x11, id, "_NET_WM_WINDOW_TYPE_DIALOG"))
+            return 0;
+        for (const char* type : above)
+            if (X11Windows::hasType(x11, id, type)) return 1;
+        return 0;
+    }
+
     X11Connection* connection()
     {
         if (!m_x11) m_x11 = X11Connection::open();

@@ -2,6 +2,7 @@
 
 #include "agents/AgentStore.h"
 #include "agents/People.h"
+#include "calls/AgentCall.h"
 #include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/TeamListStyle.h"
@@ -115,8 +116,13 @@ void paneOrAction(const QString& part, AgentStore& store, TeamChatState& state)
         if (selected) state.setQuote(*selected, TeamQuote{sampleQuoteAuthor, sampleQuoteText, false});
     } else if (part == QLatin1String("queued")) {
         if (selected) state.setQueued(*selected, {TeamQueued{sampleQueued, std::nullopt}});
+    } else if (part == QLatin1String("call") || part == QLatin1String("videocall") || part == QLatin1String("screencall")
+               || part == QLatin1String("bothcall")) {
+        // A sample call: no session, camera or capture, nothing logged.
+        const bool video = part != QLatin1String("call");
+        const bool screen = part == QLatin1String("screencall") || part == QLatin1String("bothcall");
+        if (selected) AgentCall::shared().preview(*selected, store, video, screen);
     }
-    // The call words wait for the voice calls.
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "teamchat/view/TeamThread.h"
 
 #include "agents/AgentStore.h"
+#include "calls/AgentCall.h"
+#include "calls/view/CallBar.h"
+#include "calls/view/CallButton.h"
 #include "app/Mirel.h"
 #include "app/Palette.h"
 #include "teamchat/TeamChatModel.h"
@@ -33,7 +36,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QGraphicsOpacityEffect>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -152,6 +157,8 @@ TeamThread::TeamThread(const ChatID& chat, AgentStore& store, TeamChatState& sta
     });
     header->addWidget(m_profile);
     header->addStretch(1);
+    m_callButton = new CallButton(m_chat, QString(), m_store, AgentCall::shared(), m_header);
+    header->addWidget(m_callButton);
     m_actions = new QToolButton(m_header);
     m_actions->setToolTip(QStringLiteral("More"));
     m_actions->setAutoRaise(true);
@@ -230,9 +237,56 @@ TeamThread::TeamThread(const ChatID& chat, AgentStore& store, TeamChatState& sta
     connect(&m_state, &TeamChatState::sendWindowEnded, this, [this](const ChatID& chat) {
         if (chat == m_chat) refresh();
     });
+    // The call bar over the lines' top edge while this chat is on a call.
+    m_voice = &voice;
+    m_callMotion = new QVariantAnimation(this);
+    m_callMotion->setDuration(250);
+    m_callMotion->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_callMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_callShown = v.toDouble();
+        placeCallBar();
+    });
+    connect(&AgentCall::shared(), &AgentCall::changed, this, &TeamThread::followCall);
+
     refresh();
     m_watched = watched();
     toBottom();
+    followCall();
+}
+
+void TeamThread::followCall()
+{
+    const bool on = AgentCall::shared().chat() == m_chat;
+    if (on && !m_callBar) {
+        m_callBar = new CallBar(AgentCall::shared(), *m_voice, this);
+        m_callFade = new QGraphicsOpacityEffect(m_callBar);
+        m_callBar->setGraphicsEffect(m_callFade);
+        m_callBar->hide();
+    }
+    if (!m_callBar || on == m_callWanted) return;
+    m_callWanted = on;
+    m_callMotion->stop();
+    if (!isVisible()) {  // nothing to watch moving yet
+        m_callShown = on ? 1 : 0;
+        placeCallBar();
+        return;
+    }
+    m_callMotion->setStartValue(m_callShown);
+    m_callMotion->setEndValue(on ? 1.0 : 0.0);
+    m_callMotion->start();
+}
+
+void TeamThread::placeCallBar()
+{
+    if (!m_callBar) return;
+    const int h = m_callBar->heightFor(width());
+    const int top = m_scroll->geometry().top();
+    m_callBar->setGeometry(0, top - int((1 - m_callShown) * h), width(), h);
+    m_callFade->setOpacity(m_callShown);
+    m_callFade->setEnabled(m_callShown < 1);
+    m_callBar->setVisible(m_callShown > 0);
+    m_callBar->raise();
+    m_header->raise();  // the bar comes from under the header
 }
 
 QList<TeamLineView*> TeamThread::rows() const
@@ -283,6 +337,8 @@ void TeamThread::fillHeader()
     header->setContentsMargins(16 + lead, 0, 16, 0);
     m_avatar->setAvatar(m_who.avatar);
     m_title->setText(m_who.title);
+    m_callButton->setTitle(m_who.title);
+    m_callButton->setCallable(AgentCall::callable(m_chat, m_store));
     m_subtitle->setText(m_who.subtitle);
     m_subtitle->setVisible(!m_who.working);
     m_typing->setVisible(m_who.working);
@@ -371,6 +427,7 @@ void TeamThread::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     publishWidth();
+    placeCallBar();
 }
 
 bool TeamThread::eventFilter(QObject* watched, QEvent* event)

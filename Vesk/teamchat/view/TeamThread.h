@@ -10,6 +10,10 @@
 #include <optional>
 
 class AgentStore;
+class CallBar;
+class CallButton;
+class QGraphicsOpacityEffect;
+class QVariantAnimation;
 class LinkButton;
 class QLabel;
 class QMimeData;
@@ -78,6 +82,10 @@ public:
     QLabel* subtitleLabel() const { return m_subtitle; }
     TypingLabel* typing() const { return m_typing; }
     QToolButton* actionsButton() const { return m_actions; }
+    CallButton* callButton() const { return m_callButton; }
+    // The call bar, made when this chat is first on a call; shown while it is.
+    CallBar* callBar() const { return m_callBar; }
+    double callShown() const { return m_callShown; }
     TeamComposer* composer() const { return m_composer; }
     QScrollArea* scrollArea() const { return m_scroll; }
     bool atBottom() const;
@@ -97,6 +105,8 @@ private:
     void syncRows();
     void syncQueued();
     void publishWidth();
+    void followCall();
+    void placeCallBar();
     void toBottom();
     Watched watched() const;
 
@@ -118,6 +128,13 @@ private:
     QLabel* m_subtitle;
     TypingLabel* m_typing;
     QToolButton* m_actions;
+    CallButton* m_callButton;
+    Voice* m_voice = nullptr;
+    CallBar* m_callBar = nullptr;
+    QGraphicsOpacityEffect* m_callFade = nullptr;
+    QVariantAnimation* m_callMotion = nullptr;
+    double m_callShown = 0;
+    bool m_callWanted = false;
     QScrollArea* m_scroll;
     QWidget* m_content;
     QVBoxLayout* m_column;
