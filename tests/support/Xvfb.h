@@ -51,7 +51,8 @@ public:
         m_wm.setProcessEnvironment(env);
         m_wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_wm.start(program, {QStringLiteral("--sm-disable")});
-        if (!QTest::qWaitFor([&] { return managed() || m_wm.state() == QProcess::NotRunning; }, 60000) || !managed()) {
+        if (!QTest::qWaitFor([&] { return managed() || m_wm.state() == QProcess::NotRunning; }, 60000) || !managed()
+            || !managesNewWindows()) {
             m_missing = QStringLiteral("openbox did not start");
             return false;
         }
@@ -90,6 +91,47 @@ private:
         }
         if (c) xcb_disconnect(c);
         return yes;
+    }
+
+    // openbox names itself before it has finished starting, and a window mapped in
+    // between is never managed: a probe window shows when new windows are taken.
+    bool managesNewWindows() const
+    {
+        xcb_connection_t* c = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
+        if (!c || xcb_connection_has_error(c)) {
+            if (c) xcb_disconnect(c);
+            return false;
+        }
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const char name[] = "_NET_CLIENT_LIST";
+        auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        const xcb_atom_t list = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(atom);
+        const auto listed = [&](xcb_window_t id) {
+            auto* prop = xcb_get_property_reply(c, xcb_get_property(c, 0, screen->root, list, XCB_ATOM_WINDOW, 0, 1024),
+                                                nullptr);
+            bool found = false;
+            if (prop) {
+                const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(prop));
+                for (int i = 0; i < xcb_get_property_value_length(prop) / 4; ++i) found = found || ids[i] == id;
+            }
+            std::free(prop);
+            return found;
+        };
+        const xcb_window_t probe = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, 0, nullptr);
+        // Mapped again until taken: a map that came too early is lost, not queued.
+        const bool taken = QTest::qWaitFor([&] {
+            xcb_map_window(c, probe);
+            xcb_flush(c);
+            return QTest::qWaitFor([&] { return listed(probe); }, 200);
+        }, 60000);
+        xcb_destroy_window(c, probe);
+        xcb_flush(c);
+        const bool gone = QTest::qWaitFor([&] { return !listed(probe); }, 60000);
+        xcb_disconnect(c);
+        return taken && gone;
     }
 
     QProcess m_process;
