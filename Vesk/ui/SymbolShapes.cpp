@@ -486,4 +486,26 @@ QPainterPath at()
     return stroked(sign, 2);
 }
 
+QPainterPath window()
+{
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(2.5, 4.5, 19, 15), 2, 2);
+    QPainterPath bar;
+    bar.moveTo(2.5, 8.5);
+    bar.lineTo(21.5, 8.5);
+    return stroked(frame, 2).united(stroked(bar, 2));
+}
+
+QPainterPath desktop()
+{
+    QPainterPath screen;
+    screen.addRoundedRect(QRectF(2.5, 3.5, 19, 13), 2, 2);
+    QPainterPath stand;
+    stand.moveTo(12, 16.5);
+    stand.lineTo(12, 20.5);
+    stand.moveTo(7.5, 20.5);
+    stand.lineTo(16.5, 20.5);
+    return stroked(screen, 2).united(stroked(stand, 2));
+}
+
 }  // namespace SymbolShapes

@@ -45,4 +45,8 @@ QPainterPath chevronUpDown();     // "chevron.up.chevron.down": a chevron up ove
 QPainterPath minus();             // "minus": a thick rounded bar
 QPainterPath at();                // "at": the sign @
 
+// A window with its title bar, and a screen on its stand: the share menu's entries.
+QPainterPath window();
+QPainterPath desktop();
+
 }  // namespace SymbolShapes

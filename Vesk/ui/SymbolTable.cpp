@@ -210,6 +210,13 @@ const QList<Entry>& table()
         {"rectangle.3.group", {QStringLiteral("view-grid-symbolic")}, nullptr},
         {"arrow.up.left.and.arrow.down.right", {QStringLiteral("view-fullscreen-symbolic")}, nullptr},
         {"arrow.down.right.and.arrow.up.left", {QStringLiteral("view-restore-symbolic")}, nullptr},
+        // The call button and the call bar.
+        {"video", {QStringLiteral("camera-video-symbolic"), QStringLiteral("camera-web-symbolic")}, nullptr},
+        {"video.slash.fill", {QStringLiteral("camera-disabled-symbolic")}, nullptr},
+        {"mic.slash.fill", {QStringLiteral("microphone-disabled-symbolic"), QStringLiteral("microphone-sensitivity-muted-symbolic")}, nullptr},
+        {"phone.down.fill", {QStringLiteral("call-stop-symbolic")}, nullptr},
+        {"desktopcomputer", {}, SymbolShapes::desktop},
+        {"macwindow", {}, SymbolShapes::window},
     };
     return t;
 }

@@ -6,7 +6,7 @@
 #include "calls/AgentCall.h"
 #include "calls/CallBarModel.h"
 #include "calls/CallCamera.h"
-#include "calls/view/CallSymbols.h"
+#include "ui/Symbols.h"
 #include "calls/view/CameraPreview.h"
 #include "calls/view/ScreenPreview.h"
 #include "calls/view/SpeakerRing.h"
@@ -86,7 +86,7 @@ protected:
         if (user >= 0 && user < rects.size() && !m_bar.m_call.camera()) {
             const QRectF r = rects[user];
             const QString symbol = m_bar.m_call.muted() ? QStringLiteral("mic.slash.fill") : QStringLiteral("person.fill");
-            CallSymbols::paint(&painter, QRectF(r.center() - QPointF(17, 17), QSizeF(34, 34)), symbol, white(0.5));
+            Symbols::paint(&painter, QRectF(r.center() - QPointF(17, 17), QSizeF(34, 34)), symbol, white(0.5));
         }
     }
 
@@ -251,7 +251,7 @@ QMenu* CallBar::shareMenu(AgentCall& call, const QList<ScreenShare::WindowInfo>&
         if (entry.kind == Kind::stop) action = [&call] { call.stopSharing(); };
         else action = [&call, target = entry.target] { call.shareScreen(target); };
         auto* item = new ClosureMenuItem(entry.title, QString(), std::move(action), menu);
-        item->setIcon(CallSymbols::icon(entry.symbol, ink, 16));
+        item->setIcon(Symbols::icon(entry.symbol, ink, 16));
         item->setIconVisibleInMenu(true);
         menu->addAction(item);
     }
@@ -317,7 +317,7 @@ void CallBar::paintEvent(QPaintEvent*)
 void CallBar::styleButton(QToolButton* button, const QString& symbol, bool on, const QString& tip)
 {
     const QColor ink = on ? Qt::white : Qt::black;
-    button->setIcon(CallSymbols::icon(symbol, ink, 17));
+    button->setIcon(Symbols::icon(symbol, ink, 17));
     button->setToolTip(tip);
     button->setStyleSheet(on ? QStringLiteral("QToolButton { border: none; border-radius: 18px; background: rgba(255,255,255,36); }")
                              : QStringLiteral("QToolButton { border: none; border-radius: 18px; background: white; }"));
@@ -379,7 +379,7 @@ void CallBar::rebuild()
     QLabel* you = tag(QStringLiteral("You"), own);
     if (m_call.muted()) {
         m_mutedBadge = new QLabel(m_grid);
-        m_mutedBadge->setPixmap(CallSymbols::icon(QStringLiteral("mic.slash.fill"), Qt::white, 11).pixmap(11, 11));
+        m_mutedBadge->setPixmap(Symbols::icon(QStringLiteral("mic.slash.fill"), Qt::white, 11).pixmap(11, 11));
         m_mutedBadge->setStyleSheet(QStringLiteral("QLabel { background: rgba(0,0,0,115); border-radius: 11px; padding: 5px; }"));
         m_mutedBadge->setFixedSize(22, 22);
         m_mutedBadge->move(you->geometry().right() + 1 + 4 - 4, you->geometry().center().y() + 1 - 11);
@@ -446,7 +446,7 @@ void CallBar::sync()
                 camera ? QStringLiteral("Camera off") : QStringLiteral("Camera on"));
     styleButton(m_screenButton, QStringLiteral("rectangle.on.rectangle"), !m_call.screen(),
                 CallBarModel::screenTip(m_call.screen(), ScreenShare::shared().target()));
-    m_hangUp->setIcon(CallSymbols::icon(QStringLiteral("phone.down.fill"), Qt::white, 17));
+    m_hangUp->setIcon(Symbols::icon(QStringLiteral("phone.down.fill"), Qt::white, 17));
     m_hangUp->setToolTip(QStringLiteral("End the call"));
     m_hangUp->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 18px; background: #ff3b30; }"));
     update();

@@ -2,7 +2,7 @@
 
 #include "app/Palette.h"
 #include "calls/AgentCall.h"
-#include "calls/view/CallSymbols.h"
+#include "ui/Symbols.h"
 #include "ui/ClosureMenuItem.h"
 
 #include <QMenu>
@@ -22,7 +22,7 @@ CallButton::CallButton(const ChatID& id, const QString& title, AgentStore& store
     auto* video = new ClosureMenuItem(QStringLiteral("Video Call"), QString(), [this] {
         m_call.start(m_id, m_store, true, false);
     }, m_menu);
-    video->setIcon(CallSymbols::icon(QStringLiteral("video"), Palette::secondary(), 16));
+    video->setIcon(Symbols::icon(QStringLiteral("video"), Palette::secondary(), 16));
     video->setIconVisibleInMenu(true);
     m_menu->addAction(video);
     setMenu(m_menu);
@@ -62,5 +62,5 @@ void CallButton::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(disc);
     painter.drawEllipse(QRectF(rect()));
-    CallSymbols::paint(&painter, QRectF(8, 8, 14, 14), QStringLiteral("phone"), Palette::secondary());
+    Symbols::paint(&painter, QRectF(8, 8, 14, 14), QStringLiteral("phone"), Palette::secondary());
 }

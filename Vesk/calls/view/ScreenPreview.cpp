@@ -1,7 +1,7 @@
 #include "calls/view/ScreenPreview.h"
 
 #include "calls/ScreenShare.h"
-#include "calls/view/CallSymbols.h"
+#include "ui/Symbols.h"
 
 #include <QPainter>
 
@@ -30,7 +30,7 @@ void ScreenPreview::paintEvent(QPaintEvent*)
     const qreal symbol = 22;
     const qreal total = symbol + 6 + metrics.height();
     const qreal top = (height() - total) / 2;
-    CallSymbols::paint(&painter, QRectF((width() - symbol) / 2, top, symbol, symbol), QStringLiteral("rectangle.on.rectangle"),
+    Symbols::paint(&painter, QRectF((width() - symbol) / 2, top, symbol, symbol), QStringLiteral("rectangle.on.rectangle"),
                        QColor(255, 255, 255, 128));
     painter.setFont(font);
     painter.setPen(QColor(255, 255, 255, 153));
