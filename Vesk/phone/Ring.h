@@ -43,7 +43,7 @@ public:
     std::optional<QString> answered(const QString& callId, const QString& deviceId);
     void declined(const QString& callId, const QString& deviceId, const QString& why);
 
-    // The ringer's and the push key's answers to the phone interface.
+    // The ringer's, the push key's and the iCloud code's answers to the phone interface.
     static void fillHooks(PhoneHooks& hooks);
 
     static constexpr int pendingSeconds = 90;

@@ -1,8 +1,9 @@
 #include "phone/APNs.h"
+#include "phone/ICloudPair.h"
 #include "phone/PhoneHooks.h"
 #include "phone/Ring.h"
 
-// The phone interface reaches the ringer and the push key
+// The phone interface reaches the ringer, the push key and the iCloud code
 // through these; each asks the shared object when it is called, not before.
 void Ring::fillHooks(PhoneHooks& hooks)
 {
@@ -13,4 +14,5 @@ void Ring::fillHooks(PhoneHooks& hooks)
         Ring::shared().declined(callId, deviceId, why);
     };
     hooks.pushKeyFile = [] { return APNs::keyFile(); };
+    ICloudPair::fillHooks(hooks);
 }

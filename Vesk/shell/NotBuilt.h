@@ -17,7 +17,6 @@ namespace NotBuilt {
 
 // The start-up schedule.
 void startRelay();
-void startICloudPair();
 
 // Team chat.
 
