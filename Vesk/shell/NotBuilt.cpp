@@ -13,16 +13,12 @@ void notBuilt(const QString& what)
 
 void startRelay() { notBuilt(QStringLiteral("relay")); }
 
-void openPairing() { notBuilt(QStringLiteral("pairing window")); }
 
 
 
 QList<RenderScene> scenes()
 {
-    using M = RenderScene::Match;
-    return {
-        {QStringLiteral("pair"), M::exact, {520, 600}, 2, {}},                   // phone pairing with a fresh code
-    };
+    return {};
 }
 
 }  // namespace NotBuilt

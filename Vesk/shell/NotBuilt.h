@@ -21,7 +21,6 @@ void startRelay();
 // Team chat.
 
 // Windows.
-void openPairing();  // the phone pairing window
 
 
 // What the menus, the tray and the capture diagnostic call. Readings answer
