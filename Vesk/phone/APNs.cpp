@@ -156,7 +156,7 @@ Made makeJWT(const QString& keyID, const QByteArray& pem, const QDateTime& at)
     Made made;
     const Key key = p256Key(pem, &made.error);
     if (!key) return made;
-    // Written by hand: both objects are small, and the member order is part of the token.
+    // QJsonObject writes its keys sorted: "alg" before "kid", "iat" before "iss".
     const QJsonObject header{{QStringLiteral("alg"), QStringLiteral("ES256")}, {QStringLiteral("kid"), keyID}};
     const QJsonObject claims{{QStringLiteral("iat"), qint64(at.toSecsSinceEpoch())}, {QStringLiteral("iss"), teamID()}};
     const QString input = base64url(Json::compact(header)) + u'.' + base64url(Json::compact(claims));

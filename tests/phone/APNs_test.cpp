@@ -36,14 +36,14 @@ struct Keys {
     }
 };
 
-QStringList parts(const QString& token)
+QStringList segments(const QString& token)
 {
     return token.split(u'.');
 }
 
-QJsonObject decoded(const QString& part)
+QJsonObject decoded(const QString& segment)
 {
-    return Json::parseObject(Base64Url::decode(part).value_or(QByteArray())).value_or(QJsonObject());
+    return Json::parseObject(Base64Url::decode(segment).value_or(QByteArray())).value_or(QJsonObject());
 }
 
 APNs::Result push(const QString& device = QStringLiteral("00ff"), const QString& env = QStringLiteral("production"))
@@ -101,7 +101,7 @@ TEST(APNs, TheTokenIsAnES256JwtThatVerifiesWithThePublicHalf)
     FakeClock clock(QDateTime::fromSecsSinceEpoch(1767225600, QTimeZone::utc()).addMSecs(900));
     const APNs::Made made = APNs::token();
     ASSERT_TRUE(made.token) << made.error.toStdString();
-    const QStringList p = parts(*made.token);
+    const QStringList p = segments(*made.token);
     ASSERT_EQ(p.size(), 3);
     EXPECT_EQ(Base64Url::decode(p[0]).value_or(""), "{\"alg\":\"ES256\",\"kid\":\"AA\"}");
     EXPECT_EQ(Base64Url::decode(p[1]).value_or(""), "{\"iat\":1767225600,\"iss\":\"TEAM012345\"}");
@@ -143,12 +143,12 @@ TEST(APNs, ATokenIsReusedFor2400SecondsAndPerKeyFile)
     clock.advance(1);  // 2,400 s after it was made
     const QString second = APNs::token().token.value_or("");
     EXPECT_NE(second, first);
-    EXPECT_EQ(decoded(parts(second)[1]).value("iat").toInteger(), clock.now().toSecsSinceEpoch());
+    EXPECT_EQ(decoded(segments(second)[1]).value("iat").toInteger(), clock.now().toSecsSinceEpoch());
     // A key file that sorts first takes over at once.
     keys.add("AuthKey_BB.p8");
     const QString third = APNs::token().token.value_or("");
     EXPECT_NE(third, second);
-    EXPECT_EQ(decoded(parts(third)[0]).value("kid").toString(), "BB");
+    EXPECT_EQ(decoded(segments(third)[0]).value("kid").toString(), "BB");
 }
 
 TEST(APNs, AKeyFileThatIsNoP256KeyIsReportedAndNothingIsSent)
@@ -186,7 +186,12 @@ TEST(APNs, APushCarriesTheFiveHeadersAndTheSortedCompactBody)
     EXPECT_EQ(request.headers.value("apns-push-type"), "voip");
     EXPECT_EQ(request.headers.value("apns-priority"), "10");
     EXPECT_EQ(request.headers.value("apns-expiration"), "0");
-    EXPECT_FALSE(request.headers.contains("content-type"));
+    // Only the client's own headers beside those five (it names a content type itself).
+    for (const QByteArray& name : request.headers.keys())
+        EXPECT_TRUE(name.startsWith("apns-") || name == "authorization" || name == "content-type" || name == "content-length" ||
+                    name == "host" || name == "connection" || name == "accept-encoding" || name == "accept-language" ||
+                    name == "user-agent")
+            << name.constData();
     EXPECT_EQ(request.body, "{\"call\":\"abc\",\"from\":\"Mirel\",\"mac\":\"Desk\",\"t\":\"call\"}");
     // One token signed all three.
     EXPECT_EQ(peer.requests[2].headers.value("authorization"), request.headers.value("authorization"));
@@ -265,5 +270,16 @@ TEST(APNs, APeerThatIsNotThereIsATransportFailure)
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.reason.value_or("").isEmpty());
     EXPECT_FALSE(result.reason.value_or("").startsWith("HTTP "));
+    EXPECT_FALSE(result.dead);
+}
+
+// An empty VESK_APNS_URL is no address: with it every token would read as "bad
+// token" and be forgotten as dead. It counts as unset.
+TEST(APNs, AnEmptyAddressVariableCountsAsUnset)
+{
+    Keys keys;  // no key: the send stops at the token, before any network
+    ScopedEnv url("VESK_APNS_URL", "");
+    const APNs::Result result = push();
+    EXPECT_EQ(result.reason.value_or(""), APNs::missingKeyText());
     EXPECT_FALSE(result.dead);
 }

@@ -115,12 +115,10 @@ TEST(OlvekPairModel, APairingWithTheShownCodeTurnsThePanelToPaired)
     EXPECT_EQ(panel.note, "Press New code to pair another iPhone.");
     EXPECT_FALSE(p.model.worksUntil());
 
-    // A spent code with nobody paired ran out.
-    Pairing alone;
-    alone.load();
-    alone.pair("Gone");
-    alone.olvek.remove(alone.olvek.devices().first());
-    EXPECT_EQ(alone.model.panel().text, "This code ran out.");
+    // A spent code with nobody left paired ran out.
+    p.olvek.remove(p.olvek.devices().first());
+    EXPECT_EQ(p.model.panel().kind, OlvekPairModel::Panel::Kind::spent);
+    EXPECT_EQ(p.model.panel().text, "This code ran out.");
 }
 
 TEST(OlvekPairModel, RowsOfferCallOnlyWithAPushToken)
