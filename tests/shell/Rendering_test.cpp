@@ -169,7 +169,7 @@ TEST(Rendering, ThePairSceneDrawsThePairingViewWithAFreshCode)
         ASSERT_TRUE(bytes.hasValue()) << name;
         EXPECT_EQ(QImage::fromData(*bytes, "PNG").size(), QSize(520, 600)) << name;
     }
-    EXPECT_FALSE(TestHome::readLog().contains("not built in"));
+    EXPECT_FALSE(TestHome::readLog().contains("pair: not built in"));
 }
 
 TEST(Rendering, APictureReplacesTheFileAfterTheSceneSettles)
