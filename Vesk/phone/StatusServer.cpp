@@ -19,14 +19,6 @@ QPointer<HttpListener>& testListener()
     return listener;
 }
 
-void notBuiltOnce()
-{
-    static bool said = false;
-    if (said) return;
-    said = true;
-    Log::line(QStringLiteral("status page: not built in"));
-}
-
 }  // namespace
 
 StatusServer& StatusServer::shared()
@@ -122,18 +114,6 @@ QCoro::Task<HttpReply> StatusServer::route(HttpRequest request)
             reply = HttpReply{200, QStringLiteral("application/json"), QJsonDocument(status()).toJson(QJsonDocument::Indented)};
     }
     co_return reply;
-}
-
-QString StatusServer::page()
-{
-    notBuiltOnce();
-    return QStringLiteral("<!doctype html><meta charset=\"utf-8\"><title>Vesk</title><p>The status page is not built in.</p>\n");
-}
-
-QJsonObject StatusServer::status()
-{
-    notBuiltOnce();
-    return {};
 }
 
 bool StatusServer::testServe(quint16 port)

@@ -43,9 +43,11 @@ public:
     // What every request is answered with.
     static QCoro::Task<HttpReply> route(HttpRequest request);
 
-    // The status page and its JSON, until the page is built: placeholders.
+    // The read-only fleet page, its JSON object, and the latest plan-limit
+    // reading of "usage/limits.jsonl" (in StatusPage.cpp). Computed afresh each time.
     static QString page();
     static QJsonObject status();
+    static std::optional<QJsonObject> latestLimits();
 
     static constexpr quint16 port = 8787;
 

@@ -10,6 +10,7 @@
 #include "guide/view/GuideSim.h"
 #include "history/view/StatusWindows.h"
 #include "phone/PhoneTalk.h"
+#include "phone/Ring.h"
 #include "phone/StatusServer.h"
 #include "platform/Trash.h"
 #include "prompts/LensStore.h"
@@ -20,6 +21,7 @@
 #include "shell/SayMode.h"
 #include "shell/TranscribeMode.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -159,6 +161,25 @@ int serveTestJob(const QStringList& values, const QStringList&)
     return 0;
 }
 
+// The test server, then one ring of the paired phones at once. When it rang, the
+// server keeps answering until the 40 s mark so a phone can answer; otherwise status 1.
+int ringCheckJob(const QStringList& values, const QStringList&)
+{
+    QElapsedTimer since;
+    since.start();
+    if (!StatusServer::testServe(quint16(values.first().toInt()))) return 1;
+    Ring& ring = Ring::shared();
+    const std::optional<QString> id = QCoro::waitFor(ring.call(QStringLiteral("this is a ring test")));
+    std::printf("ring: %s | %s | phones left: %d\n", qPrintable(id.value_or(QStringLiteral("none"))), qPrintable(ring.status()),
+                int(ring.phones().size()));
+    std::fflush(stdout);
+    if (!id) return 1;
+    QEventLoop loop;
+    QTimer::singleShot(int(qMax<qint64>(0, 40000 - since.elapsed())), &loop, &QEventLoop::quit);
+    loop.exec();
+    return 0;
+}
+
 int talkCheckJob(const QStringList&, const QStringList&)
 {
     const PhoneTalk::TailnetCheck check = QCoro::waitFor(PhoneTalk::tailnetCheck());
@@ -181,7 +202,8 @@ int renderJob(const QStringList& values, const QStringList&)
 //
 //  #  flag and values                 kind      job and output
 //  1  --serve-test port               value     local test server for 90 s (status 1 at once if it can't listen); line-buffered
-//  2  --ring-check port               value     test server, then a ring of the phones; line-buffered
+//  2  --ring-check port               value     test server, then one ring: "ring: <id|none> | <status> | phones left: <n>";
+//                                               serves to 40 s when it rang, else status 1; line-buffered
 //  3  --transcribe file ...           value     one line per file: name, " → ", text; line-buffered
 //  4  --picture-labels                presence  three picture labels
 //  5  --lens-check                    presence  one line per test lens
@@ -201,7 +223,7 @@ const QList<DevMode>& table()
 {
     static const QList<DevMode> modes{
         {QStringLiteral("--serve-test"), true, 1, portFirst, true, serveTestJob},
-        {QStringLiteral("--ring-check"), true, 1, portFirst, true, {}},
+        {QStringLiteral("--ring-check"), true, 1, portFirst, true, ringCheckJob},
         {QStringLiteral("--transcribe"), true, 0, {}, true, transcribeJob},
         {QStringLiteral("--picture-labels"), false, 0, {}, false, pictureLabelsJob},
         {QStringLiteral("--lens-check"), false, 0, {}, false, lensCheckJob},

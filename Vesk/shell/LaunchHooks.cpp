@@ -8,6 +8,7 @@
 #include "claudeapp/view/DockEntry.h"
 #include "shell/ArchivedChats.h"
 #include "shell/NotBuilt.h"
+#include "phone/ICloudPair.h"
 #include "hub/view/AgentWindows.h"
 #include "board/view/ChecklistWindow.h"
 #include "history/view/HistoryWindow.h"
@@ -38,7 +39,7 @@ LaunchHooks LaunchHooks::entries()
     h.migrateArchivedChats = [] { ArchivedChats::migrate(); };
     h.openTeamChat = [](std::optional<ChatID> chat) { TeamChat::open(chat); };
     h.startRelay = NotBuilt::startRelay;
-    h.startICloudPair = NotBuilt::startICloudPair;
+    h.startICloudPair = [] { ICloudPair::shared().start(); };
     h.toggleDock = DockEntry::toggle;
     h.openDock = DockEntry::open;
     h.toggleUsage = UsageWindow::toggle;

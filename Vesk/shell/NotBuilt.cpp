@@ -12,18 +12,13 @@ void notBuilt(const QString& what)
 }  // namespace
 
 void startRelay() { notBuilt(QStringLiteral("relay")); }
-void startICloudPair() { notBuilt(QStringLiteral("icloud pairing")); }
 
-void openPairing() { notBuilt(QStringLiteral("pairing window")); }
 
 
 
 QList<RenderScene> scenes()
 {
-    using M = RenderScene::Match;
-    return {
-        {QStringLiteral("pair"), M::exact, {520, 600}, 2, {}},                   // phone pairing with a fresh code
-    };
+    return {};
 }
 
 }  // namespace NotBuilt

@@ -17,12 +17,10 @@ namespace NotBuilt {
 
 // The start-up schedule.
 void startRelay();
-void startICloudPair();
 
 // Team chat.
 
 // Windows.
-void openPairing();  // the phone pairing window
 
 
 // What the menus, the tray and the capture diagnostic call. Readings answer

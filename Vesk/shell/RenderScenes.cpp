@@ -6,6 +6,7 @@
 #include "shell/RenderSceneMarks.h"
 #include "claudeapp/view/DockScenes.h"
 #include "history/view/HistoryScenes.h"
+#include "phone/view/OlvekPair.h"
 #include "hub/view/HubScenes.h"
 #include "profiles/view/OrgChartScene.h"
 #include "prompts/view/CommandsScenes.h"
@@ -72,6 +73,7 @@ const QList<RenderScene>& table()
         all << CommandsScenes::scenes();
         all << LensScenes::scenes();
         all << DockScenes::scenes();
+        all << OlvekPair::scenes();
         all << NotBuilt::scenes();
         all << SetupScenes::anyOther();
         return all;

@@ -10,7 +10,7 @@
 #include "settings/SettingsEntries.h"
 #include "settings/view/SettingsPanes.h"
 #include "setup/view/Welcome.h"
-#include "shell/NotBuilt.h"
+#include "phone/view/OlvekPair.h"
 #include "shell/ScreenshotKeys.h"
 #include "teamchat/TeamChat.h"
 
@@ -40,7 +40,7 @@ void install()
     e.installKeyMonitors = ScreenshotKeys::installKeyMonitors;
     e.openLenses = [] { LensWindow::open(Expander::current() ? Expander::current()->lenses() : LensStore::locate()); };
     e.openWelcome = Welcome::open;
-    e.openPairing = NotBuilt::openPairing;
+    e.openPairing = OlvekPair::show;
     e.refreshAccess = [] { MacAccess::shared().refresh(); };
     e.lensSets = [] {
         const LensStore store = Expander::current() ? Expander::current()->lenses() : LensStore::locate();

@@ -57,14 +57,6 @@ TEST(StatusServer, RunsWhileCallsAreOn)
     EXPECT_EQ(changed.size(), 2);
 }
 
-TEST(StatusServer, ThePagePlaceholdersSayOnceThatThePageIsMissing)
-{
-    EXPECT_FALSE(StatusServer::page().isEmpty());
-    EXPECT_TRUE(StatusServer::status().isEmpty());
-    StatusServer::page();
-    EXPECT_EQ(TestHome::logLines("status page: "), QStringList{"status page: not built in"});
-}
-
 namespace {
 
 // A port nothing listens on just now.

@@ -5,11 +5,15 @@
 #include "teamchat/GroupTurns.h"
 #include "support/DataFolder.h"
 #include "support/EngineRoot.h"
+#include "support/LoopbackHttp.h"
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"
 #include "TestPaths.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QtTest/QTest>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -213,27 +217,64 @@ TEST(DeveloperModes, LensCheckSavesExpandsAndTrashesTwoTestLenses)
     EXPECT_TRUE(QFileInfo::exists(trash + "/zzlines.md"));
 }
 
-TEST(DeveloperModes, AModeNotBuiltYetSaysSoAndEndsWithStatusTwo)
+// Without a key nothing rings: the one line, then status 1 at once. The mode is
+// picked by the table's order, also when a later mode comes first.
+TEST(DeveloperModes, RingCheckWithoutAKeySaysWhyAndEndsWithStatusOne)
 {
     EngineRoot root;
-    const QList<QStringList> commands{
-        {"--ring-check", "0"},
-        // Tried first, so the mode named later does not run.
-        {"--adopt", "--ring-check", "0"},
-    };
-    for (const QStringList& command : commands) {
+    for (const QStringList& command : QList<QStringList>{{"--ring-check", "0"}, {"--adopt", "--ring-check", "0"}}) {
         ProcOptions options;
         options.env.insert("QT_QPA_PLATFORM", "offscreen");
-        // Started whole, the program would run until killed.
         options.timeoutMs = 60000;
         const ProcResult got = QCoro::waitFor(Proc::run(VESK_APP_PATH, command, options));
         const std::string where = command.join(' ').toStdString();
         ASSERT_TRUE(got.started) << where;
         ASSERT_FALSE(got.timedOut) << where;
-        EXPECT_EQ(got.exitCode, 2) << where;
-        const QString flag = command.value(command.size() > 1 && command.first() == "--adopt" ? 1 : 0);
-        EXPECT_TRUE(got.err.split('\n').contains(flag + ": not built in")) << where << ": " << got.err.toStdString();
-        EXPECT_EQ(got.out, "") << where;
+        EXPECT_EQ(got.exitCode, 1) << where << got.err.toStdString();
+        const QStringList lines = got.out.split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 2) << got.out.toStdString();
+        EXPECT_TRUE(lines[0].startsWith("pair code: ")) << where;
+        EXPECT_EQ(lines[1], "ring: none | Needs the APNs key: put AuthKey_<KEYID>.p8 in ~/.vesk/apns | phones left: 0");
     }
+    EXPECT_TRUE(TestHome::readLog().contains("ring: no APNs key\n"));
     EXPECT_TRUE(root.calls().isEmpty());
+}
+
+// With a key and a phone that takes the push, the line carries the call id and
+// the program goes on serving (it would end with status 0 at the 40 s mark).
+TEST(DeveloperModes, RingCheckThatRangKeepsServing)
+{
+    LoopbackHttp push;
+    push.answer("/3/device/", LoopbackHttp::Reply{200, {}});
+    const QString home = TestHome::dataFolder();
+    QDir().mkpath(home + "/apns");
+    QProcess::execute("openssl", {"genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256", "-out",
+                                  home + "/apns/AuthKey_RING01.p8"});
+    ASSERT_TRUE(QFileInfo::exists(home + "/apns/AuthKey_RING01.p8"));
+    const QJsonArray devices{QJsonObject{{"device_id", "dev-1"}, {"token_sha256", QString(64, 'a')}, {"device_name", "Desk iPhone"},
+                                         {"paired_at", 1767225600.0}, {"last_seen", 1767225600.0}, {"voip", "ab12"},
+                                         {"voip_env", "development"}}};
+    ASSERT_TRUE(Files::writeAtomic(home + "/olvek/devices.json", QJsonDocument(devices).toJson(), Files::Private));
+
+    ProcOptions options;
+    options.env.insert("QT_QPA_PLATFORM", "offscreen");
+    options.env.insert("VESK_APNS_URL", push.base());
+    options.timeoutMs = 60000;
+    QString ringLine;
+    bool runningAfter = false;
+    Proc* child = nullptr;
+    bool ended = false;
+    options.onOutLine = [&](const QString& line) {
+        if (!line.startsWith("ring: ")) return;
+        ringLine = line;
+        runningAfter = child && child->running();
+        if (child) child->kill();
+    };
+    child = Proc::start(VESK_APP_PATH, {"--ring-check", "0"}, options, [&](const ProcResult&) { ended = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 60000));
+    EXPECT_TRUE(QRegularExpression("^ring: [0-9a-f]{32} \\| Ringing your iPhone\u2026 \\| phones left: 1$").match(ringLine).hasMatch())
+        << ringLine.toStdString();
+    EXPECT_TRUE(runningAfter);
+    ASSERT_EQ(push.requests.size(), 1);
+    EXPECT_EQ(push.requests[0].url.path(), "/3/device/ab12");
 }

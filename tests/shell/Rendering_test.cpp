@@ -123,7 +123,7 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
                             "orgchart-team", "pin", "dock-icon", "dock",
                             "group-name", "group-name-emoji", "status", "status-picked", "mirel",
                             "setup", "setup-fresh", "commands", "welcome",
-                            "lenses", "lenses-new", "lenses-empty"};
+                            "lenses", "lenses-new", "lenses-empty", "pair"};
     for (qsizetype i = 0; i < table.size(); ++i)
         EXPECT_EQ(bool(table[i].build), built.contains(table[i].name)) << rows[i].name;
 }
@@ -157,22 +157,19 @@ TEST(Rendering, TheFirstRowThatTakesANameWins)
     }
 }
 
-TEST(Rendering, AViewNotBuiltInWritesNothingAndSaysSo)
+// The pairing view draws with a fresh code, light and dark.
+TEST(Rendering, ThePairSceneDrawsThePairingViewWithAFreshCode)
 {
     QuickSettle settle;
     FakeColorScheme desktop;
-    struct Case { const char* name; const char* line; } cases[] = {
-        {"pair", "pair: not built in"},
-        {"pair-dark", "pair: not built in"},
-    };
-    for (const Case& c : cases) {
-        const QString path = folder() + "/" + c.name + ".png";
-        EXPECT_EQ(DeveloperModes::run({"--render", c.name, path}), 0) << c.name;
-        EXPECT_FALSE(QFileInfo::exists(path)) << c.name;
-        EXPECT_TRUE(TestHome::readLog().contains(QString(c.line) + "\n")) << c.name;
+    for (const char* name : {"pair", "pair-dark"}) {
+        const QString path = folder() + "/" + name + ".png";
+        EXPECT_EQ(DeveloperModes::run({"--render", name, path}), 0) << name;
+        const auto bytes = Files::contents(path);
+        ASSERT_TRUE(bytes.hasValue()) << name;
+        EXPECT_EQ(QImage::fromData(*bytes, "PNG").size(), QSize(520, 600)) << name;
     }
-    // Nothing was drawn, so no time was spent settling.
-    EXPECT_TRUE(settle.seconds().isEmpty());
+    EXPECT_FALSE(TestHome::readLog().contains("pair: not built in"));
 }
 
 TEST(Rendering, APictureReplacesTheFileAfterTheSceneSettles)

@@ -1,4 +1,5 @@
 #include "shell/SettingsEntriesLive.h"
+#include "phone/view/OlvekPair.h"
 
 #include "platform/Defaults.h"
 #include "profiles/view/ChatsSettingsPane.h"
@@ -51,16 +52,19 @@ TEST(SettingsEntriesLive, TheChatsAndSupportPanesAreRegistered)
     }
 }
 
-// The pairing window is not built yet; the calendar and mail permissions are read
-// again each time the settings window shows.
-TEST(SettingsEntriesLive, PairingSaysItIsNotBuiltAndTheAccessRefreshReadsThePermissions)
+// The pairing button opens the pairing window; the calendar and mail permissions
+// are read again each time the settings window shows.
+TEST(SettingsEntriesLive, PairingOpensItsWindowAndTheAccessRefreshReadsThePermissions)
 {
     FakeCalendarAccess calendar(CalendarAccess::Status::notDetermined);
     FakeMailAccess mail;
     SettingsEntriesLive::install();
     const SettingsEntries& e = SettingsEntries::shared();
     e.openPairing();
-    EXPECT_TRUE(TestHome::readLog().contains("pairing window: not built in\n"));
+    ASSERT_TRUE(OlvekPair::window());
+    EXPECT_TRUE(OlvekPair::window()->isVisible());
+    EXPECT_EQ(OlvekPair::window()->windowTitle(), "Pair your iPhone");
+    OlvekPair::resetForTesting();
 
     EXPECT_EQ(MacAccess::shared().calendar(), CalendarAccess::Status::notDetermined);
     calendar.current = CalendarAccess::Status::fullAccess;

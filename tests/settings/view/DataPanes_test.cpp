@@ -16,7 +16,6 @@
 #include "settings/view/SettingsPanes.h"
 #include "settings/view/SettingsView.h"
 #include "setup/view/MirelSetup.h"
-#include "shell/NotBuilt.h"
 #include "shell/ShellNavigation.h"
 #include "support/FakeAlerts.h"
 #include "support/FakeCalendarAccess.h"
@@ -255,7 +254,8 @@ TEST(AssistantPane, TheWindowButtonsGoToTheirEntryPoints)
     Doubles doubles;
     Telegram::setStandInForTesting(std::nullopt);
     Navigation::install(std::make_unique<ShellNavigation>());
-    SettingsEntries::shared().openPairing = NotBuilt::openPairing;
+    int pairings = 0;
+    SettingsEntries::shared().openPairing = [&] { ++pairings; };
     SettingsView view(quiet());
     auto* pane = open<AssistantPane>(view, SettingsPane::telegram);
     ASSERT_TRUE(pane);
@@ -263,7 +263,7 @@ TEST(AssistantPane, TheWindowButtonsGoToTheirEntryPoints)
     ASSERT_TRUE(MirelSetup::window());
     EXPECT_TRUE(MirelSetup::window()->isVisible());
     button(pane, "Pair your iPhone (Olvek)…")->click();
-    EXPECT_EQ(TestHome::logLines().filter(": not built in"), QStringList{"pairing window: not built in"});
+    EXPECT_EQ(pairings, 1);
     MirelSetup::resetForTesting();
     Navigation::install(nullptr);
     SettingsEntries::shared().openPairing = [] {};
