@@ -11,7 +11,6 @@ void notBuilt(const QString& what)
 }
 }  // namespace
 
-void startRelay() { notBuilt(QStringLiteral("relay")); }
 void startICloudPair() { notBuilt(QStringLiteral("icloud pairing")); }
 
 void openPairing() { notBuilt(QStringLiteral("pairing window")); }

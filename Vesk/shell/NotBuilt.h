@@ -16,7 +16,6 @@
 namespace NotBuilt {
 
 // The start-up schedule.
-void startRelay();
 void startICloudPair();
 
 // Team chat.
