@@ -8,6 +8,7 @@
 #include "base/Secure.h"
 #include "base/Time.h"
 #include "phone/Ring.h"
+#include "phone/Broker.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@ Olvek& Olvek::shared()
         auto* olvek = new Olvek();
         PhoneHooks hooks = PhoneHooks::notBuilt();
         Ring::fillHooks(hooks);
+        Broker::fillHooks(hooks);
         olvek->setHooks(std::move(hooks));
         return olvek;
     });

@@ -4,7 +4,6 @@
 #include "claudeapp/view/DockEntry.h"
 #include "shell/MenuContentView.h"
 #include "setup/view/SetupChecklist.h"
-#include "shell/NotBuilt.h"
 #include "hub/view/AgentWindows.h"
 #include "settings/Site.h"
 #include "settings/view/SettingsWindow.h"

@@ -7,9 +7,9 @@
 #include "app/Permissions.h"
 #include "claudeapp/view/DockEntry.h"
 #include "shell/ArchivedChats.h"
-#include "shell/NotBuilt.h"
 #include "phone/ICloudPair.h"
 #include "hub/view/AgentWindows.h"
+#include "phone/Broker.h"
 #include "board/view/ChecklistWindow.h"
 #include "history/view/HistoryWindow.h"
 #include "prompts/view/LensWindow.h"
@@ -38,7 +38,7 @@ LaunchHooks LaunchHooks::entries()
     h.removeLeftovers = HandedFiles::removeLeftoversSoon;
     h.migrateArchivedChats = [] { ArchivedChats::migrate(); };
     h.openTeamChat = [](std::optional<ChatID> chat) { TeamChat::open(chat); };
-    h.startRelay = NotBuilt::startRelay;
+    h.startRelay = [] { Broker::shared().start(); };
     h.startICloudPair = [] { ICloudPair::shared().start(); };
     h.toggleDock = DockEntry::toggle;
     h.openDock = DockEntry::open;

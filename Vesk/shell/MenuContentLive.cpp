@@ -19,7 +19,6 @@
 #include "prompts/view/CommandsWindow.h"
 #include "prompts/view/LensWindow.h"
 #include "setup/view/Welcome.h"
-#include "shell/NotBuilt.h"
 #include "shell/ScreenshotKeys.h"
 #include "voice/VoiceAgent.h"
 #include "usage/view/UsageWindow.h"

@@ -1,6 +1,5 @@
 #include "shell/RenderScenes.h"
 
-#include "shell/NotBuilt.h"
 #include "shell/ScreenshotKeys.h"
 #include "shell/RenderSceneAvatars.h"
 #include "shell/RenderSceneMarks.h"
@@ -74,7 +73,6 @@ const QList<RenderScene>& table()
         all << LensScenes::scenes();
         all << DockScenes::scenes();
         all << OlvekPair::scenes();
-        all << NotBuilt::scenes();
         all << SetupScenes::anyOther();
         return all;
     }();

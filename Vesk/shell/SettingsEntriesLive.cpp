@@ -1,6 +1,8 @@
 #include "shell/SettingsEntriesLive.h"
 
 #include "claudeapp/view/DockEntry.h"
+#include "phone/Broker.h"
+#include "phone/view/DezuredadurField.h"
 #include "profiles/SupportLinks.h"
 #include "prompts/Expander.h"
 #include "prompts/view/LensWindow.h"
@@ -51,6 +53,7 @@ void install()
 
     SettingsPanes::add(SettingsPane::chats, [](QWidget* parent) { return new ChatsSettingsPane(TeamChat::state(), parent); });
     SettingsPanes::add(SettingsPane::support, [](QWidget* parent) { return new SupportPane(SupportLinks::links(), parent); });
+    SettingsPanes::addRow(SettingsPanes::relayRow, [](QWidget* parent) { return DezuredadurField::row(Broker::shared(), parent); });
 }
 
 }  // namespace SettingsEntriesLive

@@ -9,7 +9,6 @@
 #include "setup/view/MirelSetup.h"
 #include "profiles/view/GroupNameSheet.h"
 #include "profiles/view/StatusSheet.h"
-#include "shell/NotBuilt.h"
 #include "teamchat/TeamChatModel.h"
 
 void ShellNavigation::openSettings() { SettingsWindow::open(); }

@@ -1,0 +1,87 @@
+// The phones' sealed requests through the relay, and the answers.
+#include "phone/Broker.h"
+
+#include "base/Base64Url.h"
+#include "base/Json.h"
+#include "base/Log.h"
+#include "base/Secure.h"
+#include "phone/Olvek.h"
+
+#include <QJsonDocument>
+#include <QWebSocket>
+
+void Broker::frame(const QByteArray& bytes)
+{
+    const auto parsed = RelayFrame::parse(bytes);
+    if (!parsed) return;
+    const auto joined = m_parts.add(*parsed);
+    if (!joined) return;
+    // Runs up to its first wait before this returns; the rest follows on its own.
+    (void)message(parsed->header, parsed->from, parsed->id, *joined);
+}
+
+QCoro::Task<> Broker::message(QJsonObject header, QString from, QString id, QByteArray box)
+{
+    const QString messageKey = from + QLatin1Char('|') + id;
+    if (m_seen.contains(messageKey)) co_return;
+    const bool known = m_peers.contains(from);
+    QString senderKey;
+    if (known) {
+        senderKey = m_peers.value(from).key;
+    } else {
+        const QJsonValue key = header.value(QStringLiteral("key"));
+        if (!key.isString()) co_return;
+        senderKey = key.toString();
+    }
+    const auto opened = open(box, from, senderKey, id);
+    if (!opened) co_return;
+    // Recorded before any wait, so a second copy is never handled too.
+    m_seen.add(messageKey);
+
+    const auto request = RelayFrame::parsePayload(*opened.value);
+    if (!request) co_return;
+    const RelayFrame::Route route = RelayFrame::route(request->path);
+    if (!known && !(request->method == QStringLiteral("POST") && route.path == QStringLiteral("/olvek/pair"))) co_return;
+    const std::optional<QString> bearer = RelayFrame::bearer(request->head);
+
+    QPointer<Broker> self(this);
+    QPointer<Olvek> phone(&olvek());
+    const HttpReply reply = co_await phone->handle(request->method, route.path, route.query, bearer, request->body);
+    if (!self) co_return;
+
+    if (route.path == QStringLiteral("/olvek/pair") && reply.status == 200) {
+        const auto body = Json::parseObject(reply.body);
+        const QJsonValue device = body ? body->value(QStringLiteral("device_id")) : QJsonValue();
+        m_peers.insert(from, Peer{senderKey, device.isString() ? std::optional(device.toString()) : std::nullopt});
+        savePeers();
+        pushPolicy();
+    }
+    send(from, senderKey,
+         QJsonObject{{QStringLiteral("t"), QStringLiteral("res")},
+                     {QStringLiteral("re"), id},
+                     {QStringLiteral("status"), reply.status},
+                     {QStringLiteral("headers"), QJsonObject{{QStringLiteral("Content-Type"), reply.contentType}}}},
+         reply.body);
+    if (request->method == QStringLiteral("DELETE") && route.path == QStringLiteral("/olvek/device") && reply.status == 200) {
+        m_peers.remove(from);
+        savePeers();
+        pushPolicy();
+    }
+    Log::line(QStringLiteral("dezuredadur: ") + request->method + QLatin1Char(' ') + route.path + QStringLiteral(" → ") +
+              QString::number(reply.status));
+}
+
+void Broker::send(const QString& to, const QString& peerKey, const QJsonObject& head, const QByteArray& body)
+{
+    QPointer<QWebSocket> socket = m_task;
+    if (!socket) return;
+    const QString messageId = Base64Url::encode(Secure::randomBytes(16));
+    const auto sealed = seal(RelayFrame::payload(head, body), to, peerKey, messageId);
+    if (!sealed) return;
+    for (const QByteArray& frame : RelayFrame::cut(*sealed.value, to, messageId)) {
+        if (!socket || !socket->isValid() || socket->sendBinaryMessage(frame) != frame.size()) {
+            Log::line(QStringLiteral("dezuredadur: answer not sent"));
+            return;
+        }
+    }
+}

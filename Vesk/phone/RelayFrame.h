@@ -1,0 +1,105 @@
+#pragma once
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The binary side of the relay link, without the link: frames (2-byte header
+// length, JSON header, a chunk of sealed bytes), the reassembly of a message's
+// chunks, the payload inside the envelope (4-byte head length, JSON head,
+// body) and the list of messages already handled.
+namespace RelayFrame {
+
+constexpr qsizetype chunkSize = 262144;
+
+struct Frame {
+    QJsonObject header;
+    QString from;
+    QString id;
+    qint64 seq = 0;
+    bool last = false;
+    QByteArray chunk;
+};
+
+// A frame from the relay; nothing for one too short for its header, a header
+// that is no JSON object, or "from", "id" or "seq" missing or of another type.
+std::optional<Frame> parse(const QByteArray& bytes);
+
+// The frames of an answer: the sealed bytes cut into chunks of `chunkSize`
+// (at least one), each with {"to","id","seq","last"}. Empty when a header
+// would not fit its 2-byte length.
+QList<QByteArray> cut(const QByteArray& sealed, const QString& to, const QString& id);
+
+// The chunks of messages in progress, by sender and message id. Bounded: a
+// message whose chunks pass `maxMessageBytes` is dropped, at most
+// `maxMessages` are in progress (the one touched longest ago makes way), and
+// one without a new chunk for `idleSeconds` (on the program's clock) goes.
+class Reassembly {
+public:
+    static constexpr qsizetype maxMessageBytes = 32 * 1024 * 1024;
+    static constexpr qsizetype maxChunks = 65536;
+    static constexpr int maxMessages = 64;
+    static constexpr int idleSeconds = 60;
+
+    // The joined sealed bytes when `frame` completes its message with chunks
+    // 0 … seq; nothing while chunks are still awaited or when the final chunk
+    // finds numbers missing, stray or negative (the message is then dropped).
+    std::optional<QByteArray> add(const Frame& frame);
+    void clear() { m_messages.clear(); }
+    int inProgress() const { return int(m_messages.size()); }
+
+private:
+    struct Message {
+        QMap<qint64, QByteArray> chunks;
+        qsizetype bytes = 0;
+        QDateTime touched;
+        quint64 order = 0;
+    };
+    void dropIdle(const QDateTime& now);
+    QHash<QString, Message> m_messages;
+    quint64 m_order = 0;
+};
+
+// Keys of messages handled, oldest first: at 4,096 the oldest 1,024 go.
+class Seen {
+public:
+    bool contains(const QString& key) const { return m_set.contains(key); }
+    void add(const QString& key);
+    qsizetype size() const { return m_keys.size(); }
+
+private:
+    QStringList m_keys;
+    QSet<QString> m_set;
+};
+
+// A request inside the envelope.
+struct Request {
+    QJsonObject head;
+    QString method;
+    QString path;   // as sent, with any query
+    QByteArray body;
+};
+// Nothing for a payload too short for its head, a head that is no JSON object,
+// or "t" not "req", "method" or "path" not texts.
+std::optional<Request> parsePayload(const QByteArray& payload);
+// Head length (4 bytes, big-endian), head, body.
+QByteArray payload(const QJsonObject& head, const QByteArray& body);
+
+// The route path (percent escapes decoded; the text itself when it is no URL)
+// and the query, the first of repeated names winning.
+struct Route {
+    QString path;
+    QMap<QString, QString> query;
+};
+Route route(const QString& path);
+// The bearer token of an "authorization" header in any letter case; nothing
+// when there is none, its scheme is another, or a header value is no text.
+std::optional<QString> bearer(const QJsonObject& head);
+
+}  // namespace RelayFrame
