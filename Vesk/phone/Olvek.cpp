@@ -7,13 +7,20 @@
 #include "base/Owner.h"
 #include "base/Secure.h"
 #include "base/Time.h"
+#include "phone/PhoneCall.h"
 
 #include <QDir>
 #include <QFile>
 
 Olvek& Olvek::shared()
 {
-    return Owner::current().get<Olvek>([] { return new Olvek(); });
+    return Owner::current().get<Olvek>([] {
+        auto* olvek = new Olvek();
+        PhoneHooks hooks = PhoneHooks::notBuilt();
+        PhoneCall::fillHooks(hooks);
+        olvek->setHooks(std::move(hooks));
+        return olvek;
+    });
 }
 
 Olvek::Olvek(const QString& folder, QObject* parent) : QObject(parent), m_folder(folder)
