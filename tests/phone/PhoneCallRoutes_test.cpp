@@ -158,8 +158,11 @@ TEST(PhoneCallRoutes, TextBodies)
     EXPECT_EQ(line["language"].toString(), "en");
     EXPECT_EQ(line["recognizer"].toString(), "Phone \u00B7 Apple Speech (iPhone)");
     ASSERT_TRUE(b.started(2));
-    EXPECT_EQ(EngineRoot::shape(b.root.callArgs().last()).join(" ").toStdString(),
-              "live chat --context CONTEXT --kind phone --model claude-sonnet-4-5 --effort low");
+    // The two engines record their start in either order.
+    QStringList shapes;
+    for (const QStringList& args : b.root.callArgs()) shapes << EngineRoot::shape(args).join(" ");
+    EXPECT_TRUE(shapes.contains("live chat --context CONTEXT --kind phone --model claude-sonnet-4-5 --effort low"))
+        << shapes.join("\n").toStdString();
 
     b.clock.advance(60);
     b.send("POST", "/talk/turn", {}, said("Again", ""));
