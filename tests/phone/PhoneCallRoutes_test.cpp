@@ -95,11 +95,11 @@ TEST(PhoneCallRoutes, Merging)
         bool merged;
         QString heard;
     } cases[] = {
-        {"ten seconds later", 10, false, {}, {}, true, "first part second part"},
-        {"31 seconds later", 31, false, {}, {}, false, "second part"},
-        {"after a fetch", 10, true, {}, {}, false, "second part"},
-        {"the second began first", 10, false, 2000.5, 1999.0, true, "second part first part"},
-        {"the second began later", 10, false, 2000.5, 2001.0, true, "first part second part"},
+        {"ten seconds later", 10, false, {}, {}, true, "first half second half"},
+        {"31 seconds later", 31, false, {}, {}, false, "second half"},
+        {"after a fetch", 10, true, {}, {}, false, "second half"},
+        {"the second began first", 10, false, 2000.5, 1999.0, true, "second half first half"},
+        {"the second began later", 10, false, 2000.5, 2001.0, true, "first half second half"},
     };
     for (const Case& c : cases) {
         CallBench b;
@@ -108,11 +108,11 @@ TEST(PhoneCallRoutes, Merging)
         Query q1, q2;
         if (c.firstStart) q1["start"] = QString::number(*c.firstStart);
         if (c.secondStart) q2["start"] = QString::number(*c.secondStart);
-        const QString first = CallBench::object(b.send("POST", "/talk/turn", q1, said("first part")))["turn"].toString();
+        const QString first = CallBench::object(b.send("POST", "/talk/turn", q1, said("first half")))["turn"].toString();
         ASSERT_TRUE(b.done(first)) << c.name;
         if (c.fetched) b.send("GET", "/talk/audio/" + b.call->turns[first].audio.value(0));
         b.clock.advance(c.after);
-        const QJsonObject second = CallBench::object(b.send("POST", "/talk/turn", q2, said("second part")));
+        const QJsonObject second = CallBench::object(b.send("POST", "/talk/turn", q2, said("second half")));
         EXPECT_EQ(second["merged"].toBool(), c.merged) << c.name;
         EXPECT_EQ(second["heard"].toString(), c.heard) << c.name;
         if (c.firstStart) {
