@@ -9,6 +9,7 @@
 #include "base/Time.h"
 #include "phone/Ring.h"
 #include "phone/Broker.h"
+#include "phone/PhoneCall.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@ Olvek& Olvek::shared()
         PhoneHooks hooks = PhoneHooks::notBuilt();
         Ring::fillHooks(hooks);
         Broker::fillHooks(hooks);
+        PhoneCall::fillHooks(hooks);
         olvek->setHooks(std::move(hooks));
         return olvek;
     });
