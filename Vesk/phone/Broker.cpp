@@ -188,7 +188,7 @@ Sealed::Result<QByteArray> Broker::open(const QByteArray& sealed, const QString&
 
 // Starting and stopping
 
-bool Broker::gateOpen() const
+bool Broker::editionAllows()
 {
     switch (Flavor::current()) {
     case Flavor::tromble: return true;
@@ -200,7 +200,7 @@ bool Broker::gateOpen() const
 
 void Broker::start()
 {
-    if (!gateOpen() || url().isEmpty() || m_running) return;
+    if (!editionAllows() || url().isEmpty() || m_running) return;
     watch();
     if (const auto other = otherHolder()) {
         setStatus(*other + QStringLiteral(" is connected to Dezuredadur on this Mac. Quit it to connect here."));
@@ -255,7 +255,7 @@ void Broker::tick()
 {
     // Every 15 s for the life of the process.
     m_watch = m_schedule(watchMs, [this] { tick(); });
-    if (!gateOpen() || url().isEmpty()) return;
+    if (!editionAllows() || url().isEmpty()) return;
     if (const auto other = otherHolder()) {
         if (m_running) {
             Log::line(QStringLiteral("dezuredadur: ") + *other + QStringLiteral(" has it on this Mac; stepping aside"));

@@ -59,6 +59,9 @@ public:
 
     // VESK_DEZUREDADUR when set and not empty, else the "dezuredadur.url" setting trimmed.
     static QString url();
+    // Edition tromble, or an edition whose feature set has `phone`; the iCloud
+    // pairing record shares the gate.
+    static bool editionAllows();
     static std::variant<Target, AddressProblem> target(const QString& address);
     // This computer's relay id and X25519 public key in base64url; empty without keys.
     QString id();
@@ -115,7 +118,6 @@ private:
     void claim();
     void watch();
     void tick();
-    bool gateOpen() const;
     Olvek& olvek();
     QCoro::Task<> message(QJsonObject header, QString from, QString id, QByteArray box);
     void send(const QString& to, const QString& peerKey, const QJsonObject& head, const QByteArray& body);

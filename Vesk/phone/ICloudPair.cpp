@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "base/Owner.h"
 #include "base/Time.h"
+#include "phone/Broker.h"
 #include "phone/Olvek.h"
 #include "phone/PhoneHooks.h"
 #include "platform/CloudRecords.h"
@@ -16,7 +17,12 @@
 
 ICloudPair& ICloudPair::shared()
 {
-    return Owner::current().get<ICloudPair>([] { return new ICloudPair(Olvek::shared()); });
+    return Owner::current().get<ICloudPair>([] {
+        auto* pair = new ICloudPair(Olvek::shared());
+        // A relay at another address means other routes in the record.
+        QObject::connect(&Broker::shared(), &Broker::restarted, pair, [pair] { pair->publish(); });
+        return pair;
+    });
 }
 
 ICloudPair::ICloudPair(Olvek& olvek, Later::Schedule schedule, QObject* parent)
@@ -43,16 +49,6 @@ bool ICloudPair::enabled()
     return Defaults::shared().get(enabledKey);
 }
 
-bool ICloudPair::editionAllows()
-{
-    switch (Flavor::current()) {
-    case Flavor::tromble: return true;
-    case Flavor::ostrilla: return Flavor::ostrillaFeatures().contains(Feature::phone);
-    case Flavor::tavlin: return Flavor::tavlinFeatures().contains(Feature::phone);
-    }
-    return false;
-}
-
 void ICloudPair::setStatus(const QString& status)
 {
     if (m_status == status) return;
@@ -62,7 +58,7 @@ void ICloudPair::setStatus(const QString& status)
 
 void ICloudPair::start()
 {
-    if (!editionAllows()) return;
+    if (!Broker::editionAllows()) return;
     if (!available()) {
         setStatus(QStringLiteral("Needs the iCloud capability (a release build with its profile)"));
         return;

@@ -44,8 +44,6 @@ public:
     static bool available();
     // The user's switch, on unless stored as false.
     static bool enabled();
-    // Edition tromble, or an edition whose feature set has `phone`.
-    static bool editionAllows();
 
     // Passes the gates, then publishes and sets up the timer and the wake observer.
     void start();

@@ -6,6 +6,7 @@
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Time.h"
+#include "calls/CallRules.h"
 #include "phone/PhoneCallTexts.h"
 #include "phone/PhoneTalk.h"
 #include "platform/UserAccount.h"
@@ -37,7 +38,7 @@ QCoro::Task<HttpReply> PhoneCall::greetRoute()
         question = *callReason;
     } else {
         const QStringList questions =
-            PhoneCallTexts::fixedQuestions() << PhoneCallTexts::hourQuestion(Time::now().time().hour());
+            PhoneCallTexts::fixedQuestions() << CallRules::hourQuestion(Time::now().time().hour());
         question = questions.at(m_parts.pick(int(questions.size())));
     }
     callReason.reset();

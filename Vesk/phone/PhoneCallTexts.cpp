@@ -80,14 +80,6 @@ QStringList fixedQuestions()
             QStringLiteral("how's your day going?"), QStringLiteral("good to hear from you. What's up?")};
 }
 
-QString hourQuestion(int hour)
-{
-    if (hour < 5) return QStringLiteral("you're up late. What's going on?");
-    if (hour < 12) return QStringLiteral("good morning. What's up?");
-    if (hour < 18) return QStringLiteral("how's your afternoon?");
-    return QStringLiteral("how was your day?");
-}
-
 QString firstName(const QString& fullName)
 {
     const QStringList words = fullName.split(u' ', Qt::SkipEmptyParts);

@@ -26,7 +26,6 @@ std::optional<QString> failure(const std::optional<QJsonObject>& meta);
 // The greeting's parts.
 QStringList hellos();                 // "Hi", "Hey"
 QStringList fixedQuestions();         // the five that fit any hour
-QString hourQuestion(int hour);       // the one for the hour, 0 to 23
 // The first word of a full name; empty when it has none.
 QString firstName(const QString& fullName);
 // "<hello>[ <first name>], <question>".

@@ -10,10 +10,11 @@
 #include <qcoro/qcorotask.h>
 
 // What the phone interface asks of the relay, the iCloud pairing record, the
-// ringer, the push service and the call side. Until those are built, each
-// answers as if it were off (no relay identity accepted, no iCloud code, no
-// ring, no key file; the call side answers 404) and logs "<what>: not built in"
-// once. Tests, and the relay, ringer and call side once built, replace single members.
+// ringer, the push service and the call side. `notBuilt()` answers as if each
+// were off (no relay identity accepted, no iCloud code, no ring, no key file;
+// the call side answers 404) and logs "<what>: not built in" once; the live
+// phone interface has every member filled by those parts, and tests replace
+// single members.
 struct PhoneHooks {
     // The relay (the phone's relay identity, the Mac's route, the admission policy).
     std::function<bool(const QString& identity, const QString& key, const QString& deviceId)> registerRelay;

@@ -1,4 +1,5 @@
 // The iCloud pairing record over a stand-in cloud database; time moves on a fake clock.
+#include "phone/Broker.h"
 #include "phone/ICloudPair.h"
 
 #include "FakeComputerName.h"
@@ -56,7 +57,7 @@ TEST(ICloudPair, AnEditionWithoutPhoneChangesNothing)
     Flavor::resetForTesting();
     ASSERT_FALSE(Flavor::tavlinFeatures().contains(Feature::phone));
     Cloud cloud;
-    EXPECT_FALSE(ICloudPair::editionAllows());
+    EXPECT_FALSE(Broker::editionAllows());
     cloud.pair->start();
     EXPECT_EQ(cloud.pair->status(), "Off");
     EXPECT_FALSE(cloud.pair->timerSet());
@@ -68,7 +69,7 @@ TEST(ICloudPair, AnEditionWithoutPhoneChangesNothing)
 TEST(ICloudPair, WithoutTheEntitlementOnlyTheStatusTells)
 {
     Cloud cloud(false);
-    EXPECT_TRUE(ICloudPair::editionAllows());
+    EXPECT_TRUE(Broker::editionAllows());
     EXPECT_FALSE(ICloudPair::available());
     cloud.pair->start();
     EXPECT_EQ(cloud.pair->status(), "Needs the iCloud capability (a release build with its profile)");

@@ -18,20 +18,6 @@
 
 namespace {
 
-QPalette darkPalette()
-{
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(40, 40, 40));
-    p.setColor(QPalette::WindowText, QColor(235, 235, 235));
-    p.setColor(QPalette::Base, QColor(30, 30, 30));
-    p.setColor(QPalette::Text, QColor(235, 235, 235));
-    p.setColor(QPalette::Button, QColor(55, 55, 55));
-    p.setColor(QPalette::ButtonText, QColor(235, 235, 235));
-    p.setColor(QPalette::Highlight, QColor(10, 132, 255));
-    p.setColor(QPalette::Mid, QColor(80, 80, 80));
-    return p;
-}
-
 OlvekPairModel::Lookup routes(const QJsonArray& list)
 {
     return [list]() -> QCoro::Task<Olvek::Routes> { co_return Olvek::Routes{list, std::nullopt}; };
@@ -138,7 +124,7 @@ TEST(OlvekPairView, PicturesLightAndDark)
     Olvek::shared().setPush(QStringLiteral("ab12"), std::nullopt, Olvek::shared().devices().first().device_id);
     const QPalette light = QApplication::palette();
     for (const bool dark : {false, true}) {
-        QApplication::setPalette(dark ? darkPalette() : light);
+        QApplication::setPalette(dark ? Render::darkPalette() : light);
         const QString tone = dark ? "-dark" : "-light";
         {
             Olvek::shared().newCode();

@@ -156,16 +156,7 @@ TEST(CallTexts, FixedTextsHaveTheirLengths)
 
 TEST(CallTexts, Greetings)
 {
-    struct Case {
-        int hour;
-        const char* question;
-    } cases[] = {
-        {0, "you're up late. What's going on?"}, {4, "you're up late. What's going on?"},
-        {5, "good morning. What's up?"},          {11, "good morning. What's up?"},
-        {12, "how's your afternoon?"},            {17, "how's your afternoon?"},
-        {18, "how was your day?"},                {23, "how was your day?"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(PhoneCallTexts::hourQuestion(c.hour), c.question) << c.hour;
+    // The hour's question is the voice calls' own (tested with them).
     EXPECT_EQ(PhoneCallTexts::firstName("  Anna  Lee "), "Anna");
     EXPECT_EQ(PhoneCallTexts::firstName("Cher"), "Cher");
     EXPECT_EQ(PhoneCallTexts::firstName("  "), "");

@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <QPalette>
 #include <QString>
 
 class QWidget;
@@ -11,5 +12,7 @@ namespace Render {
 QImage grab(QWidget* widget, QSize size = {}, qreal devicePixelRatio = 1.0);
 // Saves next to the test's log for a look by eye; returns the path.
 QString save(const QImage& image, const QString& name);
+// A dark palette close to the dark appearance, for pictures of both looks.
+QPalette darkPalette();
 
 }  // namespace Render

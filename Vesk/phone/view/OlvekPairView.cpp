@@ -1,6 +1,7 @@
 #include "phone/view/OlvekPairView.h"
 
 #include "app/Features.h"
+#include "phone/Broker.h"
 #include "phone/ICloudPair.h"
 #include "phone/QR.h"
 #include "phone/Ring.h"
@@ -215,7 +216,9 @@ private:
 
 std::function<OlvekPairModel::Relay()>& OlvekPairView::relay()
 {
-    static std::function<OlvekPairModel::Relay()> source = [] { return OlvekPairModel::Relay{}; };
+    static std::function<OlvekPairModel::Relay()> source = [] {
+        return OlvekPairModel::Relay{Broker::url(), Broker::shared().status()};
+    };
     return source;
 }
 
@@ -226,6 +229,7 @@ OlvekPairView::OlvekPairView(OlvekPairModel::Lookup lookup, QWidget* parent) : Q
     m_model = new OlvekPairModel(Olvek::shared(), std::move(lookup), this);
     build();
     connect(m_model, &OlvekPairModel::changed, this, &OlvekPairView::sync);
+    connect(&Broker::shared(), &Broker::statusChanged, this, &OlvekPairView::sync);
     connect(&Features::shared(), &Features::changedNote, this, &OlvekPairView::sync);
     connect(&ICloudPair::shared(), &ICloudPair::statusChanged, this, &OlvekPairView::sync);
     connect(&Ring::shared(), &Ring::statusChanged, this, &OlvekPairView::sync);

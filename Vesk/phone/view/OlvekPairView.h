@@ -24,7 +24,7 @@ public:
 
     OlvekPairModel& model() { return *m_model; }
 
-    // The relay's address and state, as wired at start; none until then.
+    // The relay's address and state: the live relay's unless a test sets another.
     static std::function<OlvekPairModel::Relay()>& relay();
 
     static constexpr int width = 520;

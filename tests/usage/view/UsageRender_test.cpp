@@ -22,20 +22,6 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 12, 11), QTime(10, 0), Qt::LocalTime);
 
-QPalette darkPalette()
-{
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(40, 40, 40));
-    p.setColor(QPalette::WindowText, QColor(235, 235, 235));
-    p.setColor(QPalette::Base, QColor(30, 30, 30));
-    p.setColor(QPalette::Text, QColor(235, 235, 235));
-    p.setColor(QPalette::Button, QColor(55, 55, 55));
-    p.setColor(QPalette::ButtonText, QColor(235, 235, 235));
-    p.setColor(QPalette::Highlight, QColor(10, 132, 255));
-    p.setColor(QPalette::Mid, QColor(80, 80, 80));
-    return p;
-}
-
 // The page at the window's width, as tall as it is, and the view as the window shows it.
 QImage page(UsageView& view, const QString& name)
 {
@@ -79,7 +65,7 @@ TEST(UsageRender, ThePageInEveryState)
     const QPalette light = QApplication::palette();
     for (const Scene& s : scenes) {
         FakeClock clock(kNow);
-        QApplication::setPalette(s.dark ? darkPalette() : light);
+        QApplication::setPalette(s.dark ? Render::darkPalette() : light);
         EngineRoot engine;
         const QJsonObject usage = UsageScene::usage(kNow, s.limits, s.tiesOut);
         UsagePage::cache(usage);
@@ -115,7 +101,7 @@ TEST(UsageRender, ColoursFollowASwitchToDarkWhileOpen)
     const QColor lightCaption = caption->palette().color(QPalette::WindowText);
     const QColor lightRed = verdict->colour();
 
-    QApplication::setPalette(darkPalette());
+    QApplication::setPalette(Render::darkPalette());
     QCoreApplication::processEvents();
     ASSERT_EQ(Palette::tone(view.palette()), Palette::Tone::dark);
     EXPECT_NE(caption->palette().color(QPalette::WindowText), lightCaption);
