@@ -167,7 +167,9 @@ TEST_F(OverlayOnDesktop, MakingRoomNarrowsClaudeAndCollapsingGivesItBack)
 {
     if (!start()) GTEST_SKIP() << server.missing().toStdString();
     ASSERT_TRUE(claudeTo({"windowsize", claudeWindow(), "1200", "700"}, [](const QRect& f) { return std::abs(f.width() - 1200) <= 20; }));
-    ASSERT_TRUE(claudeTo({"windowmove", claudeWindow(), "300", "60"}, [](const QRect& f) { return f.x() >= 250; }));
+    // Near where it was sent, not merely right of 250: a window that starts there
+    // would pass before the move lands.
+    ASSERT_TRUE(claudeTo({"windowmove", claudeWindow(), "300", "60"}, [](const QRect& f) { return std::abs(f.x() - 300) <= 20; }));
     const QRectF wide = claudeFrame();
     ASSERT_GT(G::maxX(wide) + 8 + 222, 1601);
     auto overlay = make();
