@@ -213,6 +213,9 @@ CallBar::CallBar(AgentCall& call, Voice& voice, QWidget* parent) : QWidget(paren
         menu->popup(QCursor::pos());
     });
     connect(m_hangUp, &QToolButton::clicked, this, [this] { m_call.end(); });
+    m_hangUp->setIcon(Symbols::icon(QStringLiteral("phone.down.fill"), Qt::white, 17));
+    m_hangUp->setToolTip(QStringLiteral("End the call"));
+    m_hangUp->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 18px; background: #ff3b30; }"));
 
     m_clock.setInterval(1000);
     connect(&m_clock, &QTimer::timeout, this, [this] { m_elapsed->setText(CallBarModel::elapsed(m_call.started(), Time::now())); });
@@ -316,6 +319,10 @@ void CallBar::paintEvent(QPaintEvent*)
 
 void CallBar::styleButton(QToolButton* button, const QString& symbol, bool on, const QString& tip)
 {
+    // The call changes with every word heard or said; a restyle re-polishes the button.
+    const QString look = symbol + QLatin1Char(on ? '1' : '0') + tip;
+    if (button->property("look").toString() == look) return;
+    button->setProperty("look", look);
     const QColor ink = on ? Qt::white : Qt::black;
     button->setIcon(Symbols::icon(symbol, ink, 17));
     button->setToolTip(tip);
@@ -446,8 +453,5 @@ void CallBar::sync()
                 camera ? QStringLiteral("Camera off") : QStringLiteral("Camera on"));
     styleButton(m_screenButton, QStringLiteral("rectangle.on.rectangle"), !m_call.screen(),
                 CallBarModel::screenTip(m_call.screen(), ScreenShare::shared().target()));
-    m_hangUp->setIcon(Symbols::icon(QStringLiteral("phone.down.fill"), Qt::white, 17));
-    m_hangUp->setToolTip(QStringLiteral("End the call"));
-    m_hangUp->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 18px; background: #ff3b30; }"));
     update();
 }
