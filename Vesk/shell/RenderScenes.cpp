@@ -9,7 +9,6 @@
 #include "hub/view/HubScenes.h"
 #include "profiles/view/OrgChartScene.h"
 #include "prompts/view/CommandsScenes.h"
-#include "prompts/view/LensScenes.h"
 #include "settings/view/SettingsScenes.h"
 #include "setup/view/SetupScenes.h"
 #include "profiles/view/SheetScenes.h"
@@ -17,6 +16,7 @@
 #include "ui/CaptureDiagnosticView.h"
 
 #include <QGroupBox>
+#include <algorithm>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -53,8 +53,9 @@ RenderScene::Drawn screenshots(const QString&)
 
 }  // namespace
 
-// Every scene: the shell's own, then each area's, then the rows of views not
-// built yet, then the welcome window, which takes any name. A name is tried in this order.
+// Every scene, in the order in which a base name is tried; the welcome window,
+// last, takes any name. Only "teamchat-bench" before the "teamchat" prefix
+// changes what a name draws, but the order is the one written down for the mode.
 const QList<RenderScene>& table()
 {
     using M = RenderScene::Match;
@@ -65,14 +66,18 @@ const QList<RenderScene>& table()
             {QStringLiteral("screenshots"), M::exact, {680, 420}, 2, screenshots},  // permission diagnostics
             {QStringLiteral("orgchart-team"), M::exact, {360, 480}, 3, OrgChartScene::build},  // a mission team's org chart
         };
-        all << TeamChatScenes::scenes() << HistoryScenes::scenes() << HubScenes::scenes();
-        all << SettingsScenes::scenes();
-        all << SheetScenes::scenes();
-        all << SetupScenes::scenes();
-        all << CommandsScenes::scenes();
-        all << LensScenes::scenes();
-        all << DockScenes::scenes();
-        all << OlvekPair::scenes();
+        all << TeamChatScenes::scenes() << HistoryScenes::scenes() << HubScenes::scenes() << SettingsScenes::scenes()
+            << SheetScenes::scenes() << SetupScenes::scenes() << CommandsScenes::scenes() << DockScenes::scenes()
+            << OlvekPair::scenes();
+        static const QStringList order{
+            "mirel", "teamchat-bench", "site-", "orgchart-team", "teamchat", "pair", "avatars", "marks", "pin", "dock",
+            "history", "settings-screenshots", "settings-support", "setup", "setup-fresh", "group-name",
+            "group-name-emoji", "status", "status-picked", "settings-chats", "settings-voice", "commands", "dock-icon",
+            "screenshots", "workspace-edit:", "workspace-new-agent", "workspace-person:", "workspace-agent:", "teamwork"};
+        std::stable_sort(all.begin(), all.end(), [](const RenderScene& a, const RenderScene& b) {
+            return order.indexOf(a.name) < order.indexOf(b.name);
+        });
+        Q_ASSERT(all.size() == order.size());
         all << SetupScenes::anyOther();
         return all;
     }();

@@ -74,38 +74,35 @@ TEST(Rendering, NamesGiveTheirAppearanceAndBase)
 TEST(Rendering, TheScenesInTheOrderTheyAreTried)
 {
     struct Row { const char* name; M match; int w, h; double settle; } rows[] = {
-        {"avatars", M::exact, 720, 192, 2},
-        {"marks", M::exact, 260, 112, 2},
-        {"screenshots", M::exact, 680, 420, 2},
-        {"orgchart-team", M::exact, 360, 480, 3},
+        {"mirel", M::exact, 560, 900, 2},
         {"teamchat-bench", M::exact, 0, 0, 0},
         {"site-", M::prefix, 1180, 760, 3},
+        {"orgchart-team", M::exact, 360, 480, 3},
         {"teamchat", M::prefix, 0, 0, 3},
+        {"pair", M::exact, 520, 600, 2},
+        {"avatars", M::exact, 720, 192, 2},
+        {"marks", M::exact, 260, 112, 2},
+        {"pin", M::exact, 1260, 240, 2},
+        {"dock", M::exact, 260, 900, 2},
         {"history", M::exact, 1080, 680, 6},
+        {"settings-screenshots", M::exact, 900, 700, 2},
+        {"settings-support", M::exact, 900, 600, 2},
+        {"setup", M::exact, 580, 760, 2},
+        {"setup-fresh", M::exact, 580, 760, 2},
+        {"group-name", M::exact, 380, 330, 2},
+        {"group-name-emoji", M::exact, 380, 330, 2},
+        {"status", M::exact, 420, 260, 2},
+        {"status-picked", M::exact, 420, 260, 2},
+        {"settings-chats", M::exact, 900, 700, 2},
+        {"settings-voice", M::exact, 900, 700, 2},
+        {"commands", M::exact, 760, 620, 4},
+        {"dock-icon", M::exact, 640, 190, 2},
+        {"screenshots", M::exact, 680, 420, 2},
         {"workspace-edit:", M::prefix, 1440, 1000, 4},
         {"workspace-new-agent", M::exact, 1440, 2000, 4},
         {"workspace-person:", M::prefix, 1440, 1000, 4},
         {"workspace-agent:", M::prefix, 1440, 1000, 4},
         {"teamwork", M::exact, 1440, 860, 2},
-        {"settings-screenshots", M::exact, 900, 700, 2},
-        {"settings-support", M::exact, 900, 600, 2},
-        {"settings-chats", M::exact, 900, 700, 2},
-        {"settings-voice", M::exact, 900, 700, 2},
-        {"group-name", M::exact, 380, 330, 2},
-        {"group-name-emoji", M::exact, 380, 330, 2},
-        {"status", M::exact, 420, 260, 2},
-        {"status-picked", M::exact, 420, 260, 2},
-        {"mirel", M::exact, 560, 900, 2},
-        {"setup", M::exact, 580, 760, 2},
-        {"setup-fresh", M::exact, 580, 760, 2},
-        {"commands", M::exact, 760, 620, 4},
-        {"lenses", M::exact, 980, 600, 1},
-        {"lenses-new", M::exact, 980, 600, 1},
-        {"lenses-empty", M::exact, 980, 600, 1},
-        {"pin", M::exact, 1260, 240, 2},
-        {"dock-icon", M::exact, 640, 190, 2},
-        {"dock", M::exact, 260, 900, 2},
-        {"pair", M::exact, 520, 600, 2},
         {"welcome", M::anything, 600, 560, 2},
     };
     const QList<RenderScene>& table = RenderScenes::table();
@@ -115,17 +112,9 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
         EXPECT_EQ(table[i].match, rows[i].match) << rows[i].name;
         EXPECT_EQ(table[i].size, rows[i].w ? QSize(rows[i].w, rows[i].h) : QSize()) << rows[i].name;
         EXPECT_EQ(table[i].settle, rows[i].settle) << rows[i].name;
+        // Every row has its scene.
+        EXPECT_TRUE(bool(table[i].build)) << rows[i].name;
     }
-    // The ones built so far.
-    const QStringList built{"avatars", "marks", "history", "screenshots", "teamchat-bench", "teamchat", "site-",
-                            "workspace-edit:", "workspace-new-agent", "workspace-person:", "workspace-agent:", "teamwork",
-                            "settings-screenshots", "settings-support", "settings-chats", "settings-voice",
-                            "orgchart-team", "pin", "dock-icon", "dock",
-                            "group-name", "group-name-emoji", "status", "status-picked", "mirel",
-                            "setup", "setup-fresh", "commands", "welcome",
-                            "lenses", "lenses-new", "lenses-empty", "pair"};
-    for (qsizetype i = 0; i < table.size(); ++i)
-        EXPECT_EQ(bool(table[i].build), built.contains(table[i].name)) << rows[i].name;
 }
 
 TEST(Rendering, TheFirstRowThatTakesANameWins)
@@ -148,6 +137,7 @@ TEST(Rendering, TheFirstRowThatTakesANameWins)
         {"status-picked", "status-picked"},
         {"group-name-emojis", "welcome"},
         {"orgchart-teams", "welcome"},
+        {"lenses", "welcome"},
         {"", "welcome"},
     };
     for (const Case& c : cases) {
