@@ -1,5 +1,19 @@
 #include "ui/RenderScene.h"
 
+#include <QVBoxLayout>
+#include <QWidget>
+
+std::unique_ptr<QWidget> RenderScene::centred(QWidget* view)
+{
+    auto frame = std::make_unique<QWidget>();
+    auto* column = new QVBoxLayout(frame.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addStretch();
+    column->addWidget(view, 0, Qt::AlignHCenter);
+    column->addStretch();
+    return frame;
+}
+
 bool RenderScene::matches(const QString& base) const
 {
     switch (match) {

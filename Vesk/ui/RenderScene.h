@@ -25,6 +25,9 @@ struct RenderScene {
     double settle = 2;    // seconds the event loop turns before the picture is taken
     Build build;          // empty: the scene's view is not built in yet
 
+    // `view` at its own size in the middle of a frame that fills the scene.
+    static std::unique_ptr<QWidget> centred(QWidget* view);
+
     bool matches(const QString& base) const;
     // The scene's word in the log: the name, a prefix without its closing "-" or ":".
     QString title() const;

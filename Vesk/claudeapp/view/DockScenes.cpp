@@ -147,13 +147,11 @@ RenderScene::Drawn dockIcon(const QString&)
     return {std::move(view), {}};
 }
 
-// The dock after a store refresh, at its ideal size.
+// The dock after a store refresh, at its ideal size in the scene's frame.
 RenderScene::Drawn dockPicture(const QString&)
 {
     AgentStore::shared().refresh();
-    std::unique_ptr<QWidget> view = OverlayPicture::picture();
-    const QSize ideal = view->sizeHint();
-    return {std::move(view), ideal};
+    return {RenderScene::centred(OverlayPicture::picture().release()), {}};
 }
 
 }  // namespace

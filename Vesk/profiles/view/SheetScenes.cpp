@@ -14,18 +14,6 @@
 namespace SheetScenes {
 namespace {
 
-// The sheet in the middle of the scene's frame.
-std::unique_ptr<QWidget> centred(QWidget* sheet)
-{
-    auto frame = std::make_unique<QWidget>();
-    auto* column = new QVBoxLayout(frame.get());
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addStretch();
-    column->addWidget(sheet, 0, Qt::AlignHCenter);
-    column->addStretch();
-    return frame;
-}
-
 // What a scene without its data shows instead, at `size`.
 RenderScene::Drawn missing(const QString& text, QSize size)
 {
@@ -48,7 +36,7 @@ RenderScene::Drawn groupName(const QString& base)
         }
         auto* sheet = new GroupNameSheet(chat, *model, [] {});
         model->setParent(sheet);
-        return {centred(sheet), {}};
+        return {RenderScene::centred(sheet), {}};
     }
     return missing(QStringLiteral("No group chat yet"), {380, 100});
 }
@@ -65,7 +53,7 @@ RenderScene::Drawn status(const QString& base)
     StatusTarget target{AgentStore::away(agent), StatusTarget::agentNote(), [](const std::optional<QDateTime>&) {}, [] {}};
     auto* sheet = new StatusSheet(std::move(target), *model, [] {});
     model->setParent(sheet);
-    return {centred(sheet), {}};
+    return {RenderScene::centred(sheet), {}};
 }
 
 }  // namespace
