@@ -147,13 +147,19 @@ TEST(DeveloperModes, TeamChatBenchPrintsTheThreeMessageMenus)
     DataFolder data(TestHome::dataFolder());
     data.agent("chat");
     data.run("chat", "20260310-090000", "Hi").status("done").result("Hello there.");
-    data.mission("mission-m", QJsonObject{{"title", "News"}});
+    data.mission("mission-m", QJsonObject{{"title", "Mission-of-the-morning-news"}});
     data.run("mission-m", "20260310-100000", "Pull").report("pull").result("Quiet weekend.");
     ProcOptions options;
     options.env.insert("QT_QPA_PLATFORM", "offscreen");
-    const ProcResult got = QCoro::waitFor(Proc::run(VESK_APP_PATH, {"--render", "teamchat-bench", "/nowhere/x.png"}, options));
+    // A folder that is there: the bench still writes no picture into it.
+    const QString path = TestHome::path() + "/bench.png";
+    const ProcResult got = QCoro::waitFor(Proc::run(VESK_APP_PATH, {"--render", "teamchat-bench", path}, options));
     ASSERT_TRUE(got.ok()) << got.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
     const QStringList lines = got.out.split('\n', Qt::SkipEmptyParts);
+    // The mission's thread, its title cut to 20 characters.
+    EXPECT_EQ(lines.filter(QRegularExpression("^thread Mission-of-the-morni {7}\\s+\\d+\\.\\d ms$")).size(), 1)
+        << got.out.toStdString();
     const QStringList menus = lines.filter(QRegularExpression("^(Mirel's reply|your message|a report): "));
     EXPECT_EQ(menus, (QStringList{
                          "Mirel's reply: [reactions] | Reply… Copy Read Aloud Forward ▸(1) | Show Files in File Manager Delete…",
