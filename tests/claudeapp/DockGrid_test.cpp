@@ -304,7 +304,8 @@ TEST(DockGrid, APictureOfTheDockLeavesTheUsersDockAlone)
         const auto bytes = Files::contents(path);
         ASSERT_TRUE(bytes.hasValue()) << tiles.toStdString();
         const QImage image = QImage::fromData(*bytes, "PNG");
-        EXPECT_EQ(image.size(), picture->sizeHint());
+        // The dock at its own size in the middle of the scene's frame.
+        EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(260, 900));
         Render::save(image, "dock-picture-" + QString(tiles));
     }
     EXPECT_EQ(Defaults::shared().boolean("dock.expanded"), std::optional<bool>(false));

@@ -47,6 +47,21 @@ public:
         return id;
     }
 
+    // The window manager's own order of its windows, bottom to top.
+    QList<xcb_window_t> stacking()
+    {
+        auto* reply = xcb_get_property_reply(
+            m_c, xcb_get_property(m_c, 0, m_screen->root, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 1024),
+            nullptr);
+        QList<xcb_window_t> out;
+        if (reply) {
+            const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+            for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i) out << ids[i];
+        }
+        std::free(reply);
+        return out;
+    }
+
 private:
     xcb_atom_t atom(const char* name)
     {
@@ -90,9 +105,16 @@ TEST(WindowCapture, EveryWindowIsListedFrontToBackAndOneIsCapturedBySize)
 
     const auto windows = ForeignWindows::makeNative();
     QList<ForeignWindows::Listed> list;
+    // Front to back: the reverse of the window manager's stacking, once it has
+    // settled. Which of the two ends on top is openbox's choice (its focus rules).
+    const auto frontToBack = [&] {
+        const QList<xcb_window_t> stack = client.stacking();
+        return stack.contains(later) && stack.contains(sketch)
+            && (indexOf(list, later) < indexOf(list, sketch)) == (stack.indexOf(later) > stack.indexOf(sketch));
+    };
     ASSERT_TRUE(QTest::qWaitFor([&] {
         list = windows->onScreen();
-        return find(list, sketch) && find(list, dock) && find(list, later);
+        return find(list, sketch) && find(list, dock) && find(list, later) && frontToBack();
     }, kWait));
     const auto s = *find(list, sketch);
     EXPECT_EQ(s.owner, "Sketch");
@@ -102,7 +124,6 @@ TEST(WindowCapture, EveryWindowIsListedFrontToBackAndOneIsCapturedBySize)
     EXPECT_GE(s.size.height(), 200);
     EXPECT_EQ(find(list, dock)->layer, 1);
     EXPECT_EQ(find(list, later)->title, "");
-    EXPECT_LT(indexOf(list, later), indexOf(list, sketch));  // the newest window is in front
 
     const auto grabs = ScreenGrab::makeNative();
     const auto png = grabs->capture(sketch, 10000);
