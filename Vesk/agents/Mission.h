@@ -90,6 +90,8 @@ struct Mission {
 
     // "Routine", "Watch", "Heartbeat" or "Task".
     QString kindLabel() const;
+    // A lead with agents under it.
+    bool hasSatellites() const { return satellites && !satellites->isEmpty(); }
 
     // Decodes the bytes of mission.json; nothing when they do not decode as a whole.
     // `why`, when given, names the first problem.

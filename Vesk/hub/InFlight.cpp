@@ -4,7 +4,7 @@
 #include "agents/ModelChoices.h"
 
 namespace {
-const QString dot = QStringLiteral(" · ");
+const QString middot = QStringLiteral(" · ");
 }
 
 std::optional<Run> InFlight::memberRun(const QString& name) const
@@ -34,12 +34,12 @@ QString InFlight::leadText() const
     if (report && report->status == QLatin1String("working")) {
         const QStringList steps = report->steps();
         QString text = QStringLiteral("writing the report");
-        if (!steps.isEmpty()) text += dot + firstLine(steps.last());
+        if (!steps.isEmpty()) text += middot + firstLine(steps.last());
         return text;
     }
     const QStringList waiting = atWork();
     if (waiting.isEmpty()) return QStringLiteral("the agents are done; the report didn't start");
-    return QStringLiteral("waiting for ") + waiting.join(QStringLiteral(", ")) + dot +
+    return QStringLiteral("waiting for ") + waiting.join(QStringLiteral(", ")) + middot +
            QString::number(team.size() - waiting.size()) + QStringLiteral(" of ") + QString::number(team.size()) +
            QStringLiteral(" done");
 }
@@ -63,7 +63,7 @@ InFlight::Member InFlight::member(const QString& name, const std::optional<Run>&
         m.mark = Mark::done;
         const qsizetype n = m.steps.size();
         m.detail = QStringLiteral("done · ") + QString::number(n) + (n == 1 ? QStringLiteral(" step") : QStringLiteral(" steps")) +
-                   dot + MissionPage::fuelText(run->cost().value_or(0), run->tokens().value_or(0), inTokens);
+                   middot + MissionPage::fuelText(run->cost().value_or(0), run->tokens().value_or(0), inTokens);
     } else {
         m.mark = Mark::failed;
         m.detail = RunFiles::settledWord(run->file(QStringLiteral("stopped"))) ? QStringLiteral("stopped") : QStringLiteral("failed");

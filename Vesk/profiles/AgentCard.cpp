@@ -29,11 +29,6 @@ std::optional<Mission::Satellite> satelliteNamed(const Mission& mission, const Q
     return std::nullopt;
 }
 
-bool hasSatellites(const Mission& mission)
-{
-    return mission.satellites && !mission.satellites->isEmpty();
-}
-
 QString relative(const QDateTime& date)
 {
     return RelativeDate::text(date, Time::now());
@@ -64,7 +59,7 @@ QString AgentCard::role(const std::optional<Agent>& agent) const
 {
     if (!agent || !agent->mission) return m_contact.detail;
     if (m_contact.member()) return QStringLiteral("on ") + agent->title() + QStringLiteral("'s team");
-    if (hasSatellites(*agent->mission))
+    if (agent->mission->hasSatellites())
         return QStringLiteral("Lead of ") + agent->title() + QStringLiteral(" · reports to you");
     return QStringLiteral("On ") + agent->title() + QStringLiteral(" · ") + agent->mission->kindLabel().toLower();
 }
@@ -171,7 +166,7 @@ QList<AgentCard::MissionRow> AgentCard::missions() const
             role = QStringLiteral("worker");
             if (const std::optional<Mission::Satellite> seat = satelliteNamed(*agent.mission, *member))
                 role += QStringLiteral(" · reads ") + SourcesLabel::of(seat->sources);
-        } else if (hasSatellites(*agent.mission)) {
+        } else if (agent.mission->hasSatellites()) {
             role = QStringLiteral("lead · reports to you");
         } else {
             role = agent.mission->kindLabel().toLower() + QStringLiteral(" · runs it");

@@ -12,7 +12,7 @@
 
 namespace {
 
-Later::Schedule& scheduleSlot()
+Later::Schedule& editorScheduleSlot()
 {
     static Later::Schedule s;
     return s;
@@ -20,7 +20,7 @@ Later::Schedule& scheduleSlot()
 
 void after(int ms, std::function<void()> work)
 {
-    const Later::Schedule schedule = scheduleSlot() ? scheduleSlot() : Later::mainQueue();
+    const Later::Schedule schedule = editorScheduleSlot() ? editorScheduleSlot() : Later::mainQueue();
     auto holder = std::make_shared<std::unique_ptr<QObject>>();
     *holder = schedule(ms, [holder, work = std::move(work)] {
         work();
@@ -34,7 +34,7 @@ LensEditor::LensEditor(LensStore store, QObject* parent) : QObject(parent), m_st
 
 void LensEditor::setSchedule(Later::Schedule schedule)
 {
-    scheduleSlot() = std::move(schedule);
+    editorScheduleSlot() = std::move(schedule);
 }
 
 void LensEditor::setSet(const QString& set)

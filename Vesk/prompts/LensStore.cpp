@@ -24,7 +24,7 @@ namespace {
 constexpr int kAbbrevMost = 32;
 constexpr double kCounterQuiet = 300.0;  // seconds without an expansion before "{n}" starts over
 
-Later::Schedule& scheduleSlot()
+Later::Schedule& storeScheduleSlot()
 {
     static Later::Schedule s;
     return s;
@@ -350,10 +350,10 @@ void LensStore::setOffSets(const QSet<QString>& names)
 
 void LensStore::setSchedule(Later::Schedule schedule)
 {
-    scheduleSlot() = std::move(schedule);
+    storeScheduleSlot() = std::move(schedule);
 }
 
 Later::Schedule LensStore::schedule()
 {
-    return scheduleSlot() ? scheduleSlot() : Later::mainQueue();
+    return storeScheduleSlot() ? storeScheduleSlot() : Later::mainQueue();
 }

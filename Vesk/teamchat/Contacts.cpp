@@ -30,11 +30,6 @@ QString readsText(const Mission::Sources& sources)
     return QStringLiteral("reads ") + SourcesLabel::of(sources);
 }
 
-bool hasSatellites(const Mission& mission)
-{
-    return mission.satellites && !mission.satellites->isEmpty();
-}
-
 QStringList satelliteNames(const Mission& mission)
 {
     QStringList names;
@@ -65,7 +60,7 @@ QString TeamChatModel::seatName(const std::optional<Mission>& mission)
     if (!mission) return QStringLiteral("Agent");
     if (mission->lead)
         if (const auto person = People::shared().person(*mission->lead)) return person->name;
-    if (hasSatellites(*mission)) return QStringLiteral("Lead");
+    if (mission->hasSatellites()) return QStringLiteral("Lead");
     if (mission->role && !mission->role->isEmpty()) return *mission->role;
     const QString kind = mission->kind.value_or(QStringLiteral("orbit"));
     if (kind == QLatin1String("watch")) return QStringLiteral("Watcher");
@@ -103,7 +98,7 @@ QList<TeamContact> TeamChatModel::contacts(const AgentStore& store)
         const QString seat = seatName(mission);
         const QString reads = readsText(mission.sources);
         const QString title = mission.title;
-        const bool team = hasSatellites(mission);
+        const bool team = mission.hasSatellites();
         if (mission.lead) {
             if (const auto lead = people.person(*mission.lead)) {
                 const QString detail = team ? QStringLiteral("lead of ") + title + QStringLiteral(" · reports to you")

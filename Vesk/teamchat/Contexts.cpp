@@ -13,11 +13,6 @@
 
 namespace {
 
-bool hasSatellites(const Mission& mission)
-{
-    return mission.satellites && !mission.satellites->isEmpty();
-}
-
 QString groupFrame(const TeamContact& contact, const QList<TeamContact>& group)
 {
     QStringList others;
@@ -59,7 +54,7 @@ QString TeamChatModel::dmContext(const TeamContact& contact, const AgentStore& s
         const auto member = contact.member();
         QString seat;
         if (member) seat = *member;
-        else if (agent->mission && hasSatellites(*agent->mission)) seat = QStringLiteral("the Lead of ") + title;
+        else if (agent->mission && agent->mission->hasSatellites()) seat = QStringLiteral("the Lead of ") + title;
         else seat = seatName(agent->mission) + QStringLiteral(", the agent of ") + title;
         QString text;
         if (direct) {
@@ -141,7 +136,7 @@ QString TeamChatModel::missionContext(const Agent& agent, const AgentStore& stor
             + QString::number(worth.notUseful)
             + QStringLiteral(" not useful (👎). A rating is saved with its report and counted in the app's stats; nothing "
                              "else reads it yet.");
-    if (agent.mission && hasSatellites(*agent.mission)) {
+    if (agent.mission && agent.mission->hasSatellites()) {
         QStringList team;
         for (const Mission::Satellite& s : *agent.mission->satellites)
             team << s.name + QStringLiteral(" (reads ") + SourcesLabel::of(s.sources) + QStringLiteral(")");

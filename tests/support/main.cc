@@ -1,15 +1,91 @@
-// Every test process gets its own temporary home before anything reads settings.
+// A test program runs many cases in one process: each case gets its own temporary
+// home, a fresh owner of the long-lived objects, and the environment, locale and
+// application look it started with, so no case sees what another left behind.
 #include "support/TestHome.h"
 
 #include "base/Owner.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QLocale>
+#include <QPalette>
+#include <QWidget>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <map>
+#include <string>
+
+extern char** environ;
+
+namespace {
+
+using Environment = std::map<std::string, std::string>;
+
+Environment currentEnvironment()
+{
+    Environment env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        const auto eq = entry.find('=');
+        if (eq != std::string::npos) env.emplace(entry.substr(0, eq), entry.substr(eq + 1));
+    }
+    return env;
+}
+
+// Puts the environment back as it was, variable by variable, so a case that set one
+// without a ScopedEnv cannot change the next.
+void restoreEnvironment(const Environment& wanted)
+{
+    const Environment now = currentEnvironment();
+    for (const auto& [name, value] : now)
+        if (!wanted.count(name)) ::unsetenv(name.c_str());
+    for (const auto& [name, value] : wanted) {
+        const auto it = now.find(name);
+        if (it == now.end() || it->second != value) ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    ::tzset();
+}
+
+class FreshStatePerCase : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        TestHome::enterFresh();
+        m_environment = currentEnvironment();
+        if (!m_lookTaken) {
+            m_palette = QApplication::palette();
+            m_font = QApplication::font();
+            m_lookTaken = true;
+        }
+    }
+
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        // The objects a case made go first, while its home and environment still stand.
+        TestHome::resetProcessState();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible()) w->hide();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        restoreEnvironment(m_environment);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        std::setlocale(LC_ALL, "");
+        if (!qApp->styleSheet().isEmpty()) qApp->setStyleSheet(QString());
+        if (QApplication::palette() != m_palette) QApplication::setPalette(m_palette);
+        if (QApplication::font() != m_font) QApplication::setFont(m_font);
+        TestHome::leave();
+    }
+
+private:
+    Environment m_environment;
+    QPalette m_palette;
+    QFont m_font;
+    bool m_lookTaken = false;
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -27,12 +103,14 @@ int main(int argc, char** argv)
     // must not take the test down with it.
     std::signal(SIGPIPE, SIG_IGN);
     ::testing::InitGoogleTest(&argc, argv);
+    // A home exists before QApplication reads anything; each case then gets its own.
     TestHome::enterFresh();
     QApplication app(argc, argv);
     int rc = 0;
     {
         // The long-lived objects the tests make go before the application, as in the program.
         Owner owner;
+        ::testing::UnitTest::GetInstance()->listeners().Append(new FreshStatePerCase);
         rc = RUN_ALL_TESTS();
     }
     TestHome::leave();

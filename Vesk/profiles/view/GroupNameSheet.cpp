@@ -26,7 +26,7 @@ constexpr int padding = 24;
 constexpr int spacing = 16;
 constexpr int rowSpacing = 8;
 constexpr int dot = 20;
-constexpr int symbolSize = 16;
+constexpr int sheetSymbolSize = 16;
 
 QHBoxLayout* centredRow(QVBoxLayout* column)
 {
@@ -107,7 +107,7 @@ GroupNameSheet::GroupNameSheet(const DirectChat& chat, GroupNameModel& model, st
     m_emoji->setAutoDefault(false);
     Symbols::prepare(QStringLiteral("face.smiling"));
     PaletteFollow::follow(m_emoji, [b = m_emoji] {
-        b->setIcon(Symbols::icon(QStringLiteral("face.smiling"), b->palette().color(QPalette::ButtonText), symbolSize));
+        b->setIcon(Symbols::icon(QStringLiteral("face.smiling"), b->palette().color(QPalette::ButtonText), sheetSymbolSize));
     });
     connect(m_emoji, &QPushButton::clicked, this, [this] { m_model.setPicking(true); });
     emojiRow->addWidget(m_emoji);

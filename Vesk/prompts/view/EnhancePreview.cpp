@@ -13,7 +13,7 @@ namespace {
 constexpr int kMargin = 40;
 constexpr int kGap = 8;
 
-QFont scaled(QFont font, qreal by)
+QFont previewFont(QFont font, qreal by)
 {
     font.setPointSizeF(font.pointSizeF() * by);
     return font;
@@ -83,7 +83,7 @@ void EnhancePreview::paintEvent(QPaintEvent*)
     p.fillRect(rect(), QColor(0, 0, 0, 140));
 
     const QRectF area = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
-    const QFont labelFont = scaled(font(), 0.95), hintFont = scaled(font(), 0.85);
+    const QFont labelFont = previewFont(font(), 0.95), hintFont = previewFont(font(), 0.85);
     const QStringList lines = twoLines(m_label, labelFont, area.width());
     const QFontMetricsF lm(labelFont), hm(hintFont);
     const qreal textHeight = lines.size() * lm.lineSpacing() + kGap + hm.lineSpacing();

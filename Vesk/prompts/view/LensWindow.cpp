@@ -10,7 +10,7 @@
 
 namespace {
 
-QPointer<LensWindow>& theWindow()
+QPointer<LensWindow>& lensWindow()
 {
     static QPointer<LensWindow> window;
     return window;
@@ -18,11 +18,11 @@ QPointer<LensWindow>& theWindow()
 
 }  // namespace
 
-LensWindow* LensWindow::existing() { return theWindow(); }
+LensWindow* LensWindow::existing() { return lensWindow(); }
 
 LensEditor* LensWindow::editor()
 {
-    return theWindow() ? theWindow()->findChild<LensEditor*>() : nullptr;
+    return lensWindow() ? lensWindow()->findChild<LensEditor*>() : nullptr;
 }
 
 LensWindow::LensWindow(LensEditor& editor)
@@ -49,7 +49,7 @@ void LensWindow::closeEvent(QCloseEvent* event)
 
 void LensWindow::open(const LensStore& store)
 {
-    QPointer<LensWindow>& window = theWindow();
+    QPointer<LensWindow>& window = lensWindow();
     if (!window) window = new LensWindow(*new LensEditor(store));
     SingleWindow::bringForward(window);
 }

@@ -11,7 +11,7 @@
 #include <QLabel>
 
 namespace {
-const QString circleAsk = QStringLiteral("labs.circleAsk");
+const QString circleAskKey = QStringLiteral("labs.circleAskKey");
 const QString chief = QStringLiteral("labs.chief");
 }  // namespace
 
@@ -45,7 +45,7 @@ FeaturesPane::FeaturesPane(SettingsBindings& bindings, QWidget* parent) : PaneFo
 
     FormSection* labs = addSection(QStringLiteral("Labs"));
     m_circleAsk = addToggle(labs, QStringLiteral("Circle + ask: a question box after each capture"),
-                            [this](bool on) { m_bindings.setLabs(circleAsk, on); });
+                            [this](bool on) { m_bindings.setLabs(circleAskKey, on); });
     m_chief = addToggle(labs, QStringLiteral("Calendar and Mail for agents"),
                         [this](bool on) { m_bindings.setLabs(chief, on); });
     labs->setFooter(QStringLiteral("Built, not finished. Off by default; nothing is deleted when off."));
@@ -74,6 +74,6 @@ void FeaturesPane::refresh()
         m_policy->setText(policy->value);
         m_policyRow->setToolTip(policy->help);
     }
-    set(m_circleAsk.toggle, m_bindings.labs(circleAsk));
+    set(m_circleAsk.toggle, m_bindings.labs(circleAskKey));
     set(m_chief.toggle, m_bindings.labs(chief));
 }

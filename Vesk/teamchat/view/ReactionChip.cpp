@@ -11,7 +11,7 @@
 
 namespace {
 
-QFont sized(const QFont& base, qreal points, QFont::Weight weight = QFont::Normal)
+QFont chipFont(const QFont& base, qreal points, QFont::Weight weight = QFont::Normal)
 {
     QFont font = base;
     font.setPixelSize(qMax(1, qRound(points)));
@@ -82,7 +82,7 @@ void ReactionChip::paintEvent(QPaintEvent*)
     QPainterPath round;
     round.addEllipse(badge);
     p.fillPath(round, dot);
-    p.setFont(sized(font(), 9, QFont::Bold));
+    p.setFont(chipFont(font(), 9, QFont::Bold));
     p.setPen(Qt::white);
     p.drawText(badge, Qt::AlignCenter, initial());
 }

@@ -3,6 +3,7 @@
 #include "teamchat/TeamReactions.h"
 #include "ui/EmojiFont.h"
 
+#include <QCoreApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
