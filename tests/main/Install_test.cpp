@@ -55,13 +55,13 @@ TEST(Install, PutsTheProgramWhereADesktopFindsItAndItRunsFromThere)
 {
     const QString prefix = installedPrefix();
     ASSERT_FALSE(prefix.isEmpty());
-    for (const QString& program : {"bin/Vesk", "bin/vesk-maps"})
-        EXPECT_TRUE(QFileInfo(prefix + "/" + program).isExecutable()) << program.toStdString();
-    for (const QString& file : {"share/vesk/vesk.svg", "share/vesk/sounds/Pop.wav", "share/vesk/lenses/concise.md",
+    for (const char* program : {"bin/Vesk", "bin/vesk-maps"})
+        EXPECT_TRUE(QFileInfo(prefix + "/" + program).isExecutable()) << program;
+    for (const char* file : {"share/vesk/vesk.svg", "share/vesk/sounds/Pop.wav", "share/vesk/lenses/concise.md",
                                 "share/icons/hicolor/scalable/apps/vesk.svg",
                                 "share/metainfo/dev.claude-vesk.Vesk.metainfo.xml",
                                 "share/applications/dev.claude-vesk.Vesk.desktop"})
-        EXPECT_TRUE(QFileInfo(prefix + "/" + file).isFile()) << file.toStdString();
+        EXPECT_TRUE(QFileInfo(prefix + "/" + file).isFile()) << file;
 
     // The program's own entry starts the installed program.
     const QString own = QString::fromUtf8(Files::read(prefix + "/share/applications/dev.claude-vesk.Vesk.desktop").value_or(QByteArray()));

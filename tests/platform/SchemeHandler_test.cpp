@@ -84,7 +84,7 @@ TEST(SchemeHandler, AnUnreadableMimeAppsListIsLeftAlone)
     const QString mimeapps = SchemeHandler::mimeAppsPath();
     ASSERT_TRUE(QDir().mkpath(QFileInfo(mimeapps).absolutePath()));
     ASSERT_EQ(::mkfifo(QFile::encodeName(mimeapps).constData(), 0600), 0);
-    EXPECT_FALSE(SchemeHandler::install({"tromble", "Tromble", "tromble", "/usr/bin/Vesk"}));
+    EXPECT_FALSE(SchemeHandler::install({"tromble", "Tromble", "tromble", "/usr/bin/Vesk", ""}));
     EXPECT_FALSE(QFileInfo(mimeapps).isFile());
     EXPECT_TRUE(QFileInfo::exists(SchemeHandler::applicationsFolder() + "/vesk-tromble.desktop"));
     EXPECT_TRUE(TestHome::readLog().contains("is unreadable"));
