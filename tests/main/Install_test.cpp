@@ -6,7 +6,7 @@
 #include "platform/SchemeHandler.h"
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
