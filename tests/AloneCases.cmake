@@ -3,19 +3,13 @@
 # the area alone. Every other case shares its program's process with the others of its
 # shard, each with a fresh home and owner.
 #
-# Once-computed values (the engine's PATH), cached checks (the tailnet, the relay's
-# routes) and hooks that stay set between cases keep these from sharing a process yet;
-# each area here still holds state that outlives a case, so its cases run alone until
-# that state is made resettable through the owner.
+# The cases below failed when run after others in one process; until what they leave
+# behind (or find left behind) is reset through the owner, they keep a process each.
 set(VESK_ALONE_agents "VeskPath.*")
-set(VESK_ALONE_app "*")
-set(VESK_ALONE_claudeapp "*")
-set(VESK_ALONE_hub "*")
-set(VESK_ALONE_phone "*")
-set(VESK_ALONE_platform "*")
-set(VESK_ALONE_profiles "*")
-set(VESK_ALONE_setup "*")
+set(VESK_ALONE_app "CaptureDiagnostic.AVersionThatIsNoTextShowsAQuestionMark:Mirel.AvatarIgnoresTheScreensScale")
+set(VESK_ALONE_claudeapp "DockOnDesktop.TheNewButtonEmptiesClaudesBoxAndBeepsWithClaudeClosed:OnDesktop.*:PasterOnTheStandin.*")
+set(VESK_ALONE_hub "DraftRoster.TilesOpenTheEditorAndTheMenuAddsPeople:MissionInfo.RowsAndButtons:MissionPane.*:MissionRosterView.TheTeamsCirclesMenuAndAgentInspector")
 set(VESK_ALONE_shell "*")
-set(VESK_ALONE_teamchat "*")
-set(VESK_ALONE_telegram "*")
-set(VESK_ALONE_voice "*")
+# The bridge's start-up calls are still in flight when a case ends, and their frames
+# show as leaks when the process ends.
+set(VESK_ALONE_telegram "TelegramSetup.*")

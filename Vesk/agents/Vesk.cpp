@@ -1,5 +1,6 @@
 #include "agents/Vesk.h"
 
+#include "base/Owner.h"
 #include "platform/AppInfo.h"
 
 #include <QDir>
@@ -22,8 +23,11 @@ std::optional<QString> root()
 
 QString path()
 {
-    // Read each time: cheap, and it follows the home folder.
-    return QDir::homePath() + QStringLiteral("/.local/bin:/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin");
+    // Fixed on first use, held with the long-lived objects so a fresh owner starts afresh.
+    struct Fixed {
+        QString value = QDir::homePath() + QStringLiteral("/.local/bin:/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin");
+    };
+    return Owner::current().get<Fixed>([] { return new Fixed; }).value;
 }
 
 }  // namespace Vesk

@@ -1,5 +1,6 @@
 #include "phone/APNs.h"
 
+#include "base/Owner.h"
 #include "app/Flavor.h"
 #include "base/Base64Url.h"
 #include "base/Files.h"
@@ -105,9 +106,14 @@ const QStringList& deadReasons()
 
 QString dir()
 {
-    // Read each time: it follows the home folder and the environment.
-    const QString set = qEnvironmentVariable("VESK_APNS_DIR");
-    return set.isEmpty() ? Flavor::ownHome() + QStringLiteral("/apns") : set;
+    // Fixed on first use, held with the long-lived objects so a fresh owner starts afresh.
+    struct Fixed {
+        QString folder = [] {
+            const QString set = qEnvironmentVariable("VESK_APNS_DIR");
+            return set.isEmpty() ? Flavor::ownHome() + QStringLiteral("/apns") : set;
+        }();
+    };
+    return Owner::current().get<Fixed>([] { return new Fixed; }).folder;
 }
 
 std::optional<QString> keyFile()

@@ -34,9 +34,14 @@ Olvek::Olvek(const QString& folder, QObject* parent) : QObject(parent), m_folder
 
 QString Olvek::dir()
 {
-    // Read each time: it follows the home folder and the environment.
-    const QString env = qEnvironmentVariable("VESK_OLVEK_DIR");
-    return env.isEmpty() ? Flavor::ownHome() + QStringLiteral("/olvek") : env;
+    // Fixed on first use, held with the long-lived objects so a fresh owner starts afresh.
+    struct Fixed {
+        QString folder = [] {
+            const QString env = qEnvironmentVariable("VESK_OLVEK_DIR");
+            return env.isEmpty() ? Flavor::ownHome() + QStringLiteral("/olvek") : env;
+        }();
+    };
+    return Owner::current().get<Fixed>([] { return new Fixed; }).folder;
 }
 
 QString Olvek::file() const
