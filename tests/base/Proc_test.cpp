@@ -260,7 +260,7 @@ TEST(ProcLife, Helper)
     file.write(QByteArray::number(a->pid()) + ' ' + QByteArray::number(b->pid()) + '\n');
     file.close();
     // Until the test ends this process.
-    QTest::qWaitFor([] { return false; }, 120000);
+    (void)QTest::qWaitFor([] { return false; }, 120000);
 }
 
 TEST(ProcLife, ChildrenOfOurSessionEndWithUsRunsOnTheirOwnGoOn)
