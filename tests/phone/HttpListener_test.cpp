@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTimeZone>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
