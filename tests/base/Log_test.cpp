@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
