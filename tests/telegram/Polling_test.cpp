@@ -118,6 +118,10 @@ TEST(TelegramPolling, ARefusalSetsTheStatusAndTheLoopPausesFiveSeconds)
         bot.timers.advance(4900);
         EXPECT_FALSE(bot.peer.waitForRequests(4, 200));
         bot.timers.advance(100);
+        ASSERT_TRUE(bot.peer.waitForRequests(4));
+        // The empty answer came at once: the next poll a second later.
+        ASSERT_TRUE(bot.until([&] { return bot.timers.pending() == 2; }));
+        bot.timers.advance(1000);
         ASSERT_TRUE(bot.peer.waitForRequests(5));
         EXPECT_EQ(bot.peer.requestsTo("/getUpdates").size(), 3);
         // A later good poll does not reset the error text.
