@@ -269,6 +269,9 @@ TEST(ProcLife, ChildrenOfOurSessionEndWithUsRunsOnTheirOwnGoOn)
     QProcess helper;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VESK_PROC_LIFE_HELPER", pids);
+    // Under ctest this process is one shard; the helper's one case must not be filtered out.
+    env.remove("GTEST_TOTAL_SHARDS");
+    env.remove("GTEST_SHARD_INDEX");
     helper.setProcessEnvironment(env);
     helper.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ProcLife.Helper"});
     ASSERT_TRUE(helper.waitForStarted());
