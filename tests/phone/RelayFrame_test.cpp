@@ -148,16 +148,19 @@ TEST(RelayFrame, AllMessagesTogetherHoldABoundedSize)
 {
     RelayFrame::Reassembly parts;
     const QByteArray chunk(RelayFrame::chunkSize * 8, 'x');  // 2 MB
-    // Eight chunks each of 64 messages: far past the bound for all of them.
-    for (int seq = 0; seq < 8; ++seq)
-        for (int m = 0; m < RelayFrame::Reassembly::maxMessages; ++m)
+    // 64 unfinished messages of eight chunks each: 1 GB, far past the bound for all of them.
+    for (int m = 0; m < RelayFrame::Reassembly::maxMessages; ++m)
+        for (int seq = 0; seq < 8; ++seq) {
             EXPECT_FALSE(parts.add(RelayFrame::Frame{{}, "p", QString::number(m), seq, false, chunk}));
-    EXPECT_LE(parts.bytes(), RelayFrame::Reassembly::maxTotalBytes);
+            EXPECT_LE(parts.bytes(), RelayFrame::Reassembly::maxTotalBytes);
+        }
     EXPECT_GE(parts.bytes(), RelayFrame::Reassembly::maxTotalBytes - chunk.size());
-    // The newest messages stayed; the one being added always does.
+    EXPECT_EQ(parts.inProgress(), int(RelayFrame::Reassembly::maxTotalBytes / (8 * chunk.size())));
+    // The newest messages stayed, whole; the oldest made way.
     const auto done = parts.add(RelayFrame::Frame{{}, "p", "63", 8, true, "end"});
     ASSERT_TRUE(done);
     EXPECT_EQ(done->size(), 8 * chunk.size() + 3);
+    EXPECT_FALSE(parts.add(RelayFrame::Frame{{}, "p", "0", 8, true, "end"}));
     parts.clear();
     EXPECT_EQ(parts.bytes(), 0);
 }

@@ -146,8 +146,8 @@ TEST(TelegramPolling, AnEmptyAnswerThatCameAtOnceWaitsBeforeTheNextPoll)
     for (qsizetype i = 0; i < 4; ++i) {
         ASSERT_TRUE(bot.until([&] { return bot.timers.pending() == watchdog + 1; })) << i;
         bot.timers.advance(waits[i] - 1);
-        EXPECT_FALSE(bot.peer.waitForRequests(bot.peer.requests.size() + 1, 100)) << i;
-        EXPECT_EQ(polls(), i + 1);
+        // Only polls count: the start-up calls may still come in now.
+        EXPECT_FALSE(QTest::qWaitFor([&] { return polls() > i + 1; }, 100)) << i;
         bot.timers.advance(1);
         ASSERT_TRUE(bot.until([&] { return polls() == i + 2; })) << i;
     }
@@ -156,7 +156,7 @@ TEST(TelegramPolling, AnEmptyAnswerThatCameAtOnceWaitsBeforeTheNextPoll)
     ASSERT_TRUE(bot.until([&] { return polls() == 7; }));
     ASSERT_TRUE(bot.until([&] { return bot.timers.pending() == watchdog + 1; }));
     bot.timers.advance(999);
-    EXPECT_FALSE(bot.peer.waitForRequests(bot.peer.requests.size() + 1, 100));
+    EXPECT_FALSE(QTest::qWaitFor([&] { return polls() > 7; }, 100));
     bot.timers.advance(1);
     ASSERT_TRUE(bot.until([&] { return polls() == 8; }));
 }
