@@ -99,6 +99,21 @@ private:
     std::mt19937_64 m_random;
 };
 
+// The target's corpus: every file of fuzz/corpus/<target>/ (or of $VESK_FUZZ_CORPUS/<target>/),
+// real inputs that take the mutations deep into the decoder from the first round.
+QList<QByteArray> corpusFiles()
+{
+    const QByteArray override = qgetenv("VESK_FUZZ_CORPUS");
+    const QString root = override.isEmpty() ? QStringLiteral(FUZZ_CORPUS) : QString::fromLocal8Bit(override);
+    QList<QByteArray> inputs;
+    const QDir folder(root + QLatin1Char('/') + QLatin1String(Target::name));
+    for (const QString& entry : folder.entryList(QDir::Files, QDir::Name)) {
+        QFile in(folder.filePath(entry));
+        if (in.open(QIODevice::ReadOnly)) inputs << in.readAll();
+    }
+    return inputs;
+}
+
 int usage()
 {
     std::fprintf(stderr, "usage: fuzz_%s <seconds> [random seed]\n       fuzz_%s --replay <file>...\n",
@@ -148,7 +163,8 @@ int main(int argc, char** argv)
     savedAs = QDir::current().absoluteFilePath(QStringLiteral("fuzz-fault-%1-%2.bin").arg(QString::fromLatin1(Target::name)).arg(seed)).toLocal8Bit();
     __sanitizer_set_death_callback(saveCurrent);
 
-    const QList<QByteArray> corpus = Target::seeds();
+    const QList<QByteArray> files = corpusFiles();
+    const QList<QByteArray> corpus = Target::seeds() + files;
     const QList<QByteArray> words = Target::words();
     Mutator mutator(seed);
     QElapsedTimer clock;
@@ -170,7 +186,8 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
     }
     current = nullptr;
-    std::printf("fuzz %s: %lld inputs in %.0f s (random seed %llu), no fault\n", Target::name, qlonglong(count),
-                double(clock.elapsed()) / 1000.0, (unsigned long long)seed);
+    std::printf("fuzz %s: %lld inputs in %.0f s from %lld seeds and %lld corpus files (random seed %llu), no fault\n",
+                Target::name, qlonglong(count), double(clock.elapsed()) / 1000.0, qlonglong(corpus.size() - files.size()),
+                qlonglong(files.size()), (unsigned long long)seed);
     return 0;
 }

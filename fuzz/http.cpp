@@ -3,6 +3,7 @@
 // in every state the connection can be in when they arrive.
 #include "Target.h"
 
+#include "phone/HttpListener.h"
 #include "phone/HttpRequest.h"
 
 namespace Target {
@@ -19,6 +20,17 @@ void one(const QByteArray& input)
             if (scan.what != HttpRequest::Scan::answer) continue;
             const HttpRequest request = HttpRequest::parse(scan.head, scan.body);
             (void)request.query.value(request.path);
+            // What the connection does next from the head alone: the body bound and its deadline.
+            const qint64 length = HttpRequest::contentLength(scan.head);
+            const qsizetype headBytes = input.size() - scan.body.size();
+            for (const qint64 allowed : {qint64(0), qint64(64 * 1024), HttpRequest::bodyLimit})
+                for (const qint64 room : {HttpListener::maxBuffered, qint64(input.size()), qint64(0)}) {
+                    const HttpRequest::Plan plan = HttpRequest::plan(length, allowed, headBytes, scan.body.size(), peerDone, room);
+                    if (plan.what == HttpRequest::Plan::read) (void)HttpListener::bodyMs(plan.length);
+                    if (plan.keep > scan.body.size() || plan.keep > std::max<qint64>(0, allowed)) __builtin_trap();
+                    if (plan.what == HttpRequest::Plan::read && (plan.length > allowed || headBytes + plan.length > room))
+                        __builtin_trap();
+                }
         }
     // The head alone, whatever it holds, as the parser sees a head that is not UTF-8.
     const QString head = QString::fromUtf8(input);
@@ -42,6 +54,8 @@ QList<QByteArray> seeds()
         "\r\n\r\n",
         "GET\r\n\r\n",
         "GET /a#frag?b=c HTTP/1.1\r\n\r\n",
+        "POST /olvek/call/turn HTTP/1.1\r\nContent-Length: 24000000\r\n\r\nRIFF",
+        "POST /olvek/pair HTTP/1.1\r\nContent-Length: 65537\r\n\r\n{",
     };
 }
 

@@ -3,6 +3,9 @@
 #include "Target.h"
 
 #include "phone/RelayFrame.h"
+#include "phone/RelaySeen.h"
+
+#include <QDir>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,9 +19,16 @@ void setUp() {}
 void one(const QByteArray& input)
 {
     static RelayFrame::Reassembly parts;
+    // The replay window: a message whole a second time is never handled again.
+    static RelaySeen seen(QDir::homePath() + QStringLiteral("/olvek/dezuredadur-seen.txt"));
     const auto frame = RelayFrame::parse(input);
     if (!frame) return;
-    if (const auto joined = parts.add(*frame)) (void)joined->size();
+    if (const auto joined = parts.add(*frame)) {
+        const QString key = frame->from + QLatin1Char('|') + frame->id;
+        const bool before = seen.contains(key);
+        if (seen.add(key) == before || !seen.contains(key)) __builtin_trap();
+    }
+    if (parts.bytes() > RelayFrame::Reassembly::maxTotalBytes) __builtin_trap();
     // A frame the computer would send back for what it read.
     (void)RelayFrame::cut(frame->chunk, frame->from, frame->id);
 }

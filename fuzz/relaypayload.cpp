@@ -3,7 +3,9 @@
 #include "Target.h"
 
 #include "phone/RelayFrame.h"
+#include "phone/RelaySeen.h"
 
+#include <QHash>
 #include <QJsonObject>
 
 namespace Target {
@@ -14,6 +16,10 @@ void setUp() {}
 
 void one(const QByteArray& input)
 {
+    // The same bytes as the list of handled requests a restart reads back.
+    const QHash<QByteArray, qint64> seen = RelaySeen::parse(input);
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        if (it.key().size() != 32 || it.value() < 0) __builtin_trap();
     const auto request = RelayFrame::parsePayload(input);
     // The path and headers are read also from heads that fail the request checks.
     const QString text = QString::fromUtf8(input);

@@ -47,6 +47,8 @@ ProcOptions EngineLauncher::options(const std::optional<QString>& claude)
     options.env = EngineContract::environment(claude);
     options.out = {outKept, ProcBound::Keep::head};
     options.err = {errKept, ProcBound::Keep::tail};
+    // A run finishes its work and writes its results even when we are gone.
+    options.life = ProcOptions::Life::onItsOwn;
     return options;
 }
 

@@ -40,6 +40,7 @@ QCoro::Task<std::optional<QByteArray>> body(QPointer<QNetworkReply> reply, Limit
     Release owned{reply};
     const std::shared_ptr<bool> tooLong = bound(reply, limits.maxBytes, scope);
     if (reply->isRunning()) co_await qCoro(reply.data()).waitForFinished();
+    if (*tooLong && limits.over) *limits.over = true;
     if (!reply || (scoped && !scope) || *tooLong) co_return std::nullopt;
     if (reply->isRunning()) {
         reply->abort();
@@ -51,7 +52,10 @@ QCoro::Task<std::optional<QByteArray>> body(QPointer<QNetworkReply> reply, Limit
     const bool answered = error == QNetworkReply::NoError || (status > 0 && error >= 200);
     if (!answered) co_return std::nullopt;
     const QByteArray bytes = reply->readAll();
-    if (bytes.size() > limits.maxBytes) co_return std::nullopt;
+    if (bytes.size() > limits.maxBytes) {
+        if (limits.over) *limits.over = true;
+        co_return std::nullopt;
+    }
     co_return bytes;
 }
 

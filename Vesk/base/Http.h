@@ -17,6 +17,8 @@ namespace Http {
 struct Limits {
     int timeoutMs = 60000;  // without a byte moving
     qint64 maxBytes = 8 * 1024 * 1024;
+    // Set when a reply was refused for passing maxBytes, for a caller that acts on that.
+    std::shared_ptr<bool> over = nullptr;
 };
 
 // The owner's own manager, made on first use as its child. Nothing is cached on disk.

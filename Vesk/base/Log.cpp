@@ -9,7 +9,9 @@
 
 #include <algorithm>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Log {
@@ -29,6 +31,43 @@ QString& defaultSlot()
 {
     static QString u;
     return u;
+}
+
+// The path whose mode was looked at in this process.
+QString& checkedSlot()
+{
+    static QString u;
+    return u;
+}
+
+// Missing folders on the way are the user's alone, like the log: it names missions and people.
+void makePrivateFolders(const QByteArray& folder)
+{
+    for (qsizetype end = 1; end <= folder.size(); ++end) {
+        if (end < folder.size() && folder.at(end) != '/') continue;
+        const QByteArray prefix = folder.left(end);
+        // The umask can only narrow the mode, but the owner must keep every right.
+        if (::mkdir(prefix.constData(), 0700) == 0) ::chmod(prefix.constData(), 0700);
+    }
+}
+
+int openLog(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
+    int fd = ::open(name.constData(), flags, 0600);
+    if (fd < 0 && errno == ENOENT) {
+        makePrivateFolders(QFile::encodeName(QFileInfo(path).absolutePath()));
+        fd = ::open(name.constData(), flags, 0600);
+    }
+    if (fd < 0) return fd;
+    // A log an older version left readable by others is narrowed, once per process.
+    if (checkedSlot() != path) {
+        checkedSlot() = path;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077)) ::fchmod(fd, st.st_mode & 0700);
+    }
+    return fd;
 }
 
 QString computeUrl()
@@ -97,11 +136,10 @@ void line(const QString& text)
 {
     const QByteArray bytes = (stamp(Time::now()) + QLatin1Char(' ') + escaped(text) + QLatin1Char('\n')).toUtf8();
     const QString path = url();
-    // One lock for the whole process, and one append-mode open that also creates:
-    // two writers never overwrite each other's lines.
+    // One lock for the whole process, and one append-mode open that also creates
+    // (0600): two writers never overwrite each other's lines.
     QMutexLocker lock(&writeLock());
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = openLog(path);
     if (fd < 0) return;
     Files::writeAll(fd, bytes);
     ::close(fd);

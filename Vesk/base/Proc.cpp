@@ -1,8 +1,14 @@
 #include "base/Proc.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <qcoro/qcorosignal.h>
 #include <memory>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 int s_unfinished = 0;
@@ -57,6 +63,25 @@ Proc* Proc::start(const QString& program, const QStringList& args, const ProcOpt
 {
     auto* proc = new Proc(options, std::move(done));
     proc->m_result.started = true;
+    // The death signal follows the thread that started the child, and only the
+    // main thread lasts as long as the program.
+    const QCoreApplication* app = QCoreApplication::instance();
+    const bool fromMain = app && QThread::currentThread() == app->thread();
+    const bool own = options.life == ProcOptions::Life::onItsOwn;
+    const bool narrow = options.privateFiles;
+    const pid_t parent = ::getpid();
+    // Runs in the child between fork and exec: system calls only.
+    proc->m_process.setChildProcessModifier([own, narrow, fromMain, parent] {
+        if (narrow) ::umask(077);
+        if (own) {
+            ::setsid();
+            return;
+        }
+        if (!fromMain) return;
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // We ended before the line above: the child ends now rather than never.
+        if (::getppid() != parent) ::_exit(127);
+    });
     proc->m_process.start(program, args, QIODevice::ReadWrite);
     if (proc->m_finished)  // failed to start: already reported
         return nullptr;

@@ -54,6 +54,19 @@ struct ProcResult {
 };
 
 struct ProcOptions {
+    // How a child's life relates to this program's.
+    enum class Life {
+        // Ends with this program, however it ends (SIGTERM when we are gone): the
+        // children that serve us, such as live sessions, warm agents, speech
+        // servers and readers, mean nothing without us.
+        endsWithUs,
+        // Started in a session of its own: a run of the engine that finishes its
+        // work and writes its results after we are gone, out of reach of the
+        // signals a terminal sends to our session.
+        onItsOwn,
+    };
+    Life life = Life::endsWithUs;
+    bool privateFiles = false;          // what the child creates is the user's alone (umask 077)
     QMap<QString, QString> env;         // set (or replace) these variables
     QStringList unset;                  // remove these variables
     QByteArray input;                   // written to standard input, which is then closed

@@ -40,7 +40,8 @@ Broker::Broker(QString folder, Later::Schedule schedule, QObject* parent)
     : QObject(parent),
       m_folder(std::move(folder)),
       m_schedule(std::move(schedule)),
-      m_peerFile(m_folder + QStringLiteral("/broker-peers.json"))
+      m_peerFile(m_folder + QStringLiteral("/broker-peers.json")),
+      m_seen(m_folder + QStringLiteral("/dezuredadur-seen.txt"))
 {
     m_peers = m_peerFile.load();
     if (QCoreApplication* app = QCoreApplication::instance())

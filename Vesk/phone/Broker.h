@@ -3,6 +3,7 @@
 #include "phone/PhoneHooks.h"
 #include "phone/RelayFrame.h"
 #include "phone/RelayPeers.h"
+#include "phone/RelaySeen.h"
 #include "phone/Sealed.h"
 
 #include <QByteArray>
@@ -23,8 +24,9 @@ class Olvek;
 // The relay link: one outgoing WebSocket to Dezuredadur, through which paired
 // phones reach this computer when no network route does. This computer logs in
 // with its Ed25519 key, tells the relay which phones may reach it (the policy),
-// and answers the phones' sealed requests through the phone interface. Keys in
-// "dezuredadur-keys.json", allowed phones in "broker-peers.json" (both 0600),
+// and answers the phones' sealed requests through the phone interface, each
+// one once only. Keys in "dezuredadur-keys.json", allowed phones in
+// "broker-peers.json", handled requests in "dezuredadur-seen.txt" (all 0600),
 // and the one-app-per-computer claim in "dezuredadur-holder.json", all in the
 // phone folder. Main thread only.
 class Broker : public QObject {
@@ -96,6 +98,7 @@ public:
     // The phone interface requests go to; Olvek::shared() unless a test sets one.
     void setOlvek(Olvek* olvek);
     int inProgress() const { return m_parts.inProgress(); }
+    qsizetype reassembling() const { return m_parts.bytes(); }
 
 Q_SIGNALS:
     void statusChanged(const QString& status);
@@ -134,7 +137,7 @@ private:
     Stage m_stage = Stage::challenge;
     QString m_host;
     RelayFrame::Reassembly m_parts;
-    RelayFrame::Seen m_seen;
+    RelaySeen m_seen;
     double m_retry = 1.0;
     bool m_running = false;
     std::unique_ptr<QObject> m_retryTimer;

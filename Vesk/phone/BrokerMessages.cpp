@@ -35,8 +35,9 @@ QCoro::Task<> Broker::message(QJsonObject header, QString from, QString id, QByt
     }
     const auto opened = open(box, from, senderKey, id);
     if (!opened) co_return;
-    // Recorded before any wait, so a second copy is never handled too.
-    m_seen.add(messageKey);
+    // Recorded (on disk too) before any wait, so a second copy is never handled,
+    // now or after a restart; one that cannot be recorded is not handled at all.
+    if (!m_seen.add(messageKey)) co_return;
 
     const auto request = RelayFrame::parsePayload(*opened.value);
     if (!request) co_return;

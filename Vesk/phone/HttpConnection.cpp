@@ -1,14 +1,40 @@
 #include "phone/HttpConnection.h"
 
+#include <QStringDecoder>
+#include <algorithm>
 #include <cerrno>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-HttpConnection::HttpConnection(int fd, HttpListener* listener)
+namespace {
+
+qint64 s_buffered = 0;
+
+// Past this, a request or reply counts as large: the heap is trimmed once it is gone.
+constexpr qsizetype largeBytes = 1024 * 1024;
+
+const QByteArray headEnd = QByteArrayLiteral("\r\n\r\n");
+
+HttpReply busyReply()
+{
+    return HttpReply{503, QStringLiteral("text/plain"), QByteArrayLiteral("busy")};
+}
+
+}  // namespace
+
+qint64 HttpListener::buffered()
+{
+    return s_buffered;
+}
+
+HttpConnection::HttpConnection(int fd, QHostAddress peer, HttpListener* listener)
     : QObject(listener),
       m_fd(fd),
+      m_peer(std::move(peer)),
       m_listener(listener),
       m_route(listener->m_route),
+      m_gate(listener->m_gate),
       m_schedule(listener->m_schedule),
       m_read(fd, QSocketNotifier::Read),
       m_write(fd, QSocketNotifier::Write)
@@ -24,46 +50,109 @@ HttpConnection::~HttpConnection()
     m_read.setEnabled(false);
     m_write.setEnabled(false);
     if (m_fd >= 0) ::close(m_fd);
+    s_buffered -= m_counted;
+    m_buffer = QByteArray();
+    m_out = QByteArray();
+    // glibc keeps large freed blocks for later; a large request's memory goes back now.
+    if (m_large) ::malloc_trim(0);
+}
+
+void HttpConnection::count()
+{
+    const qint64 now = m_buffer.capacity();
+    s_buffered += now - m_counted;
+    m_counted = now;
+}
+
+void HttpConnection::setBuffer(QByteArray bytes)
+{
+    m_buffer = std::move(bytes);
+    count();
 }
 
 void HttpConnection::readable()
 {
-    QByteArray chunk(HttpRequest::largestRead, Qt::Uninitialized);
-    const ssize_t n = ::recv(m_fd, chunk.data(), size_t(chunk.size()), 0);
+    char chunk[65536];
+    const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-    if (m_lingering) {
+    if (m_stage == Stage::lingering) {
         if (n <= 0) finish();
         return;
     }
-    if (n > 0) {
-        m_buffer.append(chunk.constData(), n);
-        if (m_listener) Q_EMIT m_listener->collected(m_buffer.size());
-        received(false, false);
-    } else {
-        received(n == 0, n < 0);
+    if (m_stage == Stage::answering) return;
+    if (n <= 0) {
+        // Without its blank line a head is nothing; a body cut short is answered with what came.
+        if (m_stage == Stage::head) finish();
+        else bodyRead(true);
+        return;
     }
+    const qsizetype before = m_buffer.size();
+    m_buffer.append(chunk, n);
+    count();
+    if (m_listener) Q_EMIT m_listener->collected(m_buffer.size());
+    if (m_stage == Stage::body) {
+        bodyRead(false);
+        return;
+    }
+    const qsizetype end = m_buffer.indexOf(headEnd, std::max<qsizetype>(0, before - 3));
+    if (end >= 0) headDone(end, false);
+    else if (m_buffer.size() > HttpRequest::headLimit) finish();
 }
 
-void HttpConnection::received(bool peerDone, bool failed)
+void HttpConnection::headDone(qsizetype end, bool peerDone)
 {
-    const HttpRequest::Scan scan = HttpRequest::scan(m_buffer, peerDone, failed);
-    if (scan.what == HttpRequest::Scan::close) {
-        finish();
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    m_head = decoder.decode(QByteArrayView(m_buffer).first(end));
+    if (decoder.hasError()) m_head.clear();
+    m_bodyStart = end + headEnd.size();
+    const HttpListener::Admission admitted = m_gate ? m_gate(HttpRequest::parse(m_head, {})) : HttpListener::Admission{};
+    m_known = admitted.known;
+    const qsizetype already = m_buffer.size() - m_bodyStart;
+    const qint64 room = HttpListener::maxBuffered - (HttpListener::buffered() - m_counted);
+    const HttpRequest::Plan plan =
+        HttpRequest::plan(HttpRequest::contentLength(m_head), admitted.body, m_bodyStart, already, peerDone, room);
+    switch (plan.what) {
+    case HttpRequest::Plan::answer:
+        m_buffer.truncate(m_bodyStart + qsizetype(plan.keep));
+        count();
+        m_bodyLength = 0;
+        bodyRead(true);
         return;
-    }
-    if (scan.what == HttpRequest::Scan::more) {
-        if (!m_headSeen && m_buffer.contains("\r\n\r\n")) {
-            m_headSeen = true;
-            m_timer = m_schedule(HttpListener::bodyMs, [this] { finish(); });
-        }
+    case HttpRequest::Plan::busy:
+        m_stage = Stage::answering;
+        m_read.setEnabled(false);
+        m_timer.reset();
+        setBuffer({});
+        send(busyReply().bytes());
         return;
+    case HttpRequest::Plan::read:
+        break;
     }
+    m_bodyLength = plan.length;
+    m_buffer.reserve(m_bodyStart + plan.length);
+    count();
+    m_stage = Stage::body;
+    m_timer = m_schedule(HttpListener::bodyMs(plan.length), [this] { finish(); });
+}
+
+void HttpConnection::bodyRead(bool peerDone)
+{
+    if (!peerDone && m_buffer.size() - m_bodyStart < m_bodyLength) return;
+    m_buffer.remove(0, m_bodyStart);
+    QByteArray body = std::move(m_buffer);
+    setBuffer({});
+    if (body.size() >= largeBytes) m_large = true;
+    HttpRequest request = HttpRequest::parse(m_head, {});
+    request.body = std::move(body);
+    respond(std::move(request));
+}
+
+void HttpConnection::respond(HttpRequest request)
+{
+    m_stage = Stage::answering;
     m_read.setEnabled(false);
     m_timer.reset();
-    m_answering = true;
-    m_buffer.clear();
-    m_buffer.squeeze();
-    answer(HttpRequest::parse(scan.head, scan.body));
+    answer(std::move(request));
 }
 
 QCoro::Task<> HttpConnection::answer(HttpRequest request)
@@ -78,8 +167,9 @@ void HttpConnection::send(const QByteArray& bytes)
 {
     m_out = bytes;
     m_sent = 0;
+    if (m_out.size() >= largeBytes) m_large = true;
     // A client that never reads its reply does not keep the connection for ever either.
-    m_timer = m_schedule(HttpListener::bodyMs, [this] { finish(); });
+    m_timer = m_schedule(HttpListener::bodyMs(m_out.size()), [this] { finish(); });
     writable();
 }
 
@@ -99,14 +189,14 @@ void HttpConnection::writable()
         m_sent += n;
     }
     m_write.setEnabled(false);
-    m_out.clear();
+    m_out = QByteArray();
     linger();
 }
 
 void HttpConnection::linger()
 {
     ::shutdown(m_fd, SHUT_WR);
-    m_lingering = true;
+    m_stage = Stage::lingering;
     m_read.setEnabled(true);
     m_timer = m_schedule(HttpListener::lingerMs, [this] { finish(); });
 }
@@ -119,6 +209,7 @@ void HttpConnection::finish()
     ::close(m_fd);
     m_fd = -1;
     m_timer.reset();
-    if (m_listener) m_listener->ended();
+    setBuffer({});
+    if (m_listener) m_listener->ended(this);
     deleteLater();
 }

@@ -2,7 +2,11 @@
 
 #include "phone/HttpConnection.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 HttpListener::HttpListener(Route route, Later::Schedule schedule, QObject* parent)
@@ -12,10 +16,24 @@ HttpListener::HttpListener(Route route, Later::Schedule schedule, QObject* paren
 
 HttpListener::~HttpListener() = default;
 
+int HttpListener::bodyMs(qint64 length)
+{
+    return bodyBaseMs + int(std::min<qint64>(length, HttpRequest::bodyLimit) / bodyRate) * 1000;
+}
+
 void HttpListener::incomingConnection(qintptr descriptor)
 {
     const int fd = int(descriptor);
-    if (m_open >= maxConnections) {
+    sockaddr_storage address{};
+    socklen_t size = sizeof address;
+    QHostAddress peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        peer.setAddress(reinterpret_cast<const sockaddr*>(&address));
+    int fromPeer = 0;
+    for (const HttpConnection* c : std::as_const(m_connections))
+        if (c->peer() == peer) ++fromPeer;
+    const bool room = fromPeer >= perAddress ? evict(peer) : m_connections.size() < maxConnections || evict(std::nullopt);
+    if (!room) {
         ::close(fd);
         return;
     }
@@ -25,12 +43,25 @@ void HttpListener::incomingConnection(qintptr descriptor)
         return;
     }
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    ++m_open;
-    new HttpConnection(fd, this);
+    m_connections.append(new HttpConnection(fd, peer, this));
 }
 
-void HttpListener::ended()
+bool HttpListener::evict(const std::optional<QHostAddress>& address)
 {
-    --m_open;
+    HttpConnection* oldest = nullptr;
+    for (HttpConnection* c : std::as_const(m_connections)) {
+        if (c->mayMakeWay() && (!address || c->peer() == *address)) {
+            oldest = c;
+            break;
+        }
+    }
+    if (!oldest) return false;
+    oldest->finish();
+    return true;
+}
+
+void HttpListener::ended(HttpConnection* connection)
+{
+    m_connections.removeOne(connection);
     Q_EMIT closed();
 }

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -146,6 +147,30 @@ HttpRequest::Scan HttpRequest::scan(const QByteArray& buffer, bool peerDone, boo
     out.what = Scan::answer;
     out.head = head;
     out.body = buffer.mid(end + endOfHead.size());
+    return out;
+}
+
+HttpRequest::Plan HttpRequest::plan(qint64 length, qint64 allowed, qsizetype headBytes, qsizetype already, bool peerDone,
+                                    qint64 room)
+{
+    Plan out;
+    // Refused from the head: the body is never read, the route answers without it.
+    if (length > allowed) return out;
+    // Nothing to wait for (no length, or one too large to wait for): what came is the body.
+    if (length < 1 || length >= bodyLimit) {
+        out.keep = std::min<qint64>(already, std::max<qint64>(0, allowed));
+        return out;
+    }
+    if (already >= length || peerDone) {
+        out.keep = std::min<qint64>(already, allowed);
+        return out;
+    }
+    if (headBytes + length > room) {
+        out.what = Plan::busy;
+        return out;
+    }
+    out.what = Plan::read;
+    out.length = length;
     return out;
 }
 

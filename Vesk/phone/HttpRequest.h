@@ -31,6 +31,20 @@ struct HttpRequest {
     // still send; else answer with what there is.
     static Scan scan(const QByteArray& buffer, bool peerDone, bool failed);
 
+    // What a connection does once it has a head: answer now, keeping `keep`
+    // bytes of what came after the head as the body; read a body of `length`;
+    // or answer busy, when the body would not fit the `room` left.
+    struct Plan {
+        enum What { answer, read, busy };
+        What what = answer;
+        qint64 keep = 0;
+        qint64 length = 0;
+    };
+    // `allowed`: the body the head may send (a longer one is not read at all);
+    // `headBytes`: the head with its blank line; `already`: bytes after it so far.
+    static Plan plan(qint64 contentLength, qint64 allowed, qsizetype headBytes, qsizetype already, bool peerDone,
+                     qint64 room);
+
     // The first Content-Length line's value; 0 when missing or not a whole number.
     static qint64 contentLength(const QString& head);
 

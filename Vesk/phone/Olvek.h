@@ -68,6 +68,9 @@ public:
     // "dunmarra-olvek", or "quindle-olvek" in edition ostrilla.
     static QString scheme();
 
+    // Whether the bearer token is a paired phone's.
+    bool knows(const std::optional<QString>& bearer) const { return deviceFor(bearer).has_value(); }
+
     // One request of the phone: the reply (status, content type, body).
     QCoro::Task<HttpReply> handle(QString method, QString path, QMap<QString, QString> query,
                                   std::optional<QString> bearer, QByteArray body);

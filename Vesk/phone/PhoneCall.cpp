@@ -62,8 +62,10 @@ PhoneCall::~PhoneCall()
 {
     m_relay.reset();
     if (session) session->close();
-    // Audio still waiting for its removal goes now; nothing else would remove it.
-    for (auto it = m_expiring.cbegin(); it != m_expiring.cend(); ++it) QFile::remove(files.value(it.key()));
+    // Audio still kept for the phone (replies waiting for their removal, the
+    // backchannel clip) goes now; nothing else would remove it.
+    m_expiring.clear();
+    for (const QString& file : std::as_const(files)) QFile::remove(file);
     if (awake) KeepAwake::shared().release(awake);
 }
 

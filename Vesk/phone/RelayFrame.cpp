@@ -77,11 +77,21 @@ QList<QByteArray> cut(const QByteArray& sealed, const QString& to, const QString
     return frames;
 }
 
+void Reassembly::drop(QHash<QString, Message>::iterator it)
+{
+    m_bytes -= it->bytes;
+    m_messages.erase(it);
+}
+
 void Reassembly::dropIdle(const QDateTime& now)
 {
     for (auto it = m_messages.begin(); it != m_messages.end();) {
-        if (it->touched.secsTo(now) >= idleSeconds) it = m_messages.erase(it);
-        else ++it;
+        if (it->touched.secsTo(now) >= idleSeconds) {
+            m_bytes -= it->bytes;
+            it = m_messages.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 
@@ -96,24 +106,34 @@ std::optional<QByteArray> Reassembly::add(const Frame& frame)
             auto oldest = m_messages.begin();
             for (auto o = m_messages.begin(); o != m_messages.end(); ++o)
                 if (o->order < oldest->order) oldest = o;
-            m_messages.erase(oldest);
+            drop(oldest);
         }
         it = m_messages.insert(key, Message{});
     }
     Message& m = *it;
-    m.bytes -= m.chunks.value(frame.seq).size();
+    const qsizetype change = frame.chunk.size() - m.chunks.value(frame.seq).size();
     m.chunks.insert(frame.seq, frame.chunk);
-    m.bytes += frame.chunk.size();
+    m.bytes += change;
+    m_bytes += change;
     m.touched = now;
     m.order = ++m_order;
     if (m.bytes > maxMessageBytes || m.chunks.size() > maxChunks) {
-        m_messages.erase(it);
+        drop(it);
         return std::nullopt;
     }
+    // Over the bound for all messages: the others touched longest ago make way.
+    while (m_bytes > maxTotalBytes) {
+        auto oldest = m_messages.end();
+        for (auto o = m_messages.begin(); o != m_messages.end(); ++o)
+            if (o.key() != key && (oldest == m_messages.end() || o->order < oldest->order)) oldest = o;
+        if (oldest == m_messages.end()) break;
+        drop(oldest);
+    }
+    it = m_messages.find(key);
     if (!frame.last) return std::nullopt;
 
-    const Message done = std::move(m);
-    m_messages.erase(it);
+    const Message done = std::move(*it);
+    drop(it);
     if (frame.seq < 0 || done.chunks.size() != frame.seq + 1 || done.chunks.firstKey() != 0 ||
         done.chunks.lastKey() != frame.seq)
         return std::nullopt;
@@ -121,16 +141,6 @@ std::optional<QByteArray> Reassembly::add(const Frame& frame)
     joined.reserve(done.bytes);
     for (const QByteArray& chunk : done.chunks) joined.append(chunk);
     return joined;
-}
-
-void Seen::add(const QString& key)
-{
-    if (m_keys.size() >= 4096) {
-        for (qsizetype i = 0; i < 1024; ++i) m_set.remove(m_keys.at(i));
-        m_keys.remove(0, 1024);
-    }
-    m_keys.append(key);
-    m_set.insert(key);
 }
 
 std::optional<Request> parsePayload(const QByteArray& payload)

@@ -38,21 +38,28 @@ QList<QByteArray> cut(const QByteArray& sealed, const QString& to, const QString
 
 // The chunks of messages in progress, by sender and message id. Bounded: a
 // message whose chunks pass `maxMessageBytes` is dropped, at most
-// `maxMessages` are in progress (the one touched longest ago makes way), and
-// one without a new chunk for `idleSeconds` (on the program's clock) goes.
+// `maxMessages` are in progress and all of them together hold at most
+// `maxTotalBytes` (the ones touched longest ago make way), and one without a
+// new chunk for `idleSeconds` (on the program's clock) goes.
 class Reassembly {
 public:
     static constexpr qsizetype maxMessageBytes = 32 * 1024 * 1024;
     static constexpr qsizetype maxChunks = 65536;
     static constexpr int maxMessages = 64;
+    static constexpr qsizetype maxTotalBytes = 2 * maxMessageBytes;
     static constexpr int idleSeconds = 60;
 
     // The joined sealed bytes when `frame` completes its message with chunks
     // 0 … seq; nothing while chunks are still awaited or when the final chunk
     // finds numbers missing, stray or negative (the message is then dropped).
     std::optional<QByteArray> add(const Frame& frame);
-    void clear() { m_messages.clear(); }
+    void clear()
+    {
+        m_messages.clear();
+        m_bytes = 0;
+    }
     int inProgress() const { return int(m_messages.size()); }
+    qsizetype bytes() const { return m_bytes; }
 
 private:
     struct Message {
@@ -62,20 +69,10 @@ private:
         quint64 order = 0;
     };
     void dropIdle(const QDateTime& now);
+    void drop(QHash<QString, Message>::iterator it);
     QHash<QString, Message> m_messages;
+    qsizetype m_bytes = 0;
     quint64 m_order = 0;
-};
-
-// Keys of messages handled, oldest first: at 4,096 the oldest 1,024 go.
-class Seen {
-public:
-    bool contains(const QString& key) const { return m_set.contains(key); }
-    void add(const QString& key);
-    qsizetype size() const { return m_keys.size(); }
-
-private:
-    QStringList m_keys;
-    QSet<QString> m_set;
 };
 
 // A request inside the envelope.

@@ -50,6 +50,7 @@ void StatusServer::start()
     if (const auto tailnet = tailscaleAddress()) hosts << *tailnet;
     for (const QString& host : std::as_const(hosts)) {
         auto* listener = new HttpListener(&StatusServer::route, m_schedule, this);
+        listener->setGate(&StatusServer::admit);
         if (!listener->listen(QHostAddress(host), port)) {
             Log::line(QStringLiteral("status page: can't listen on ") + host);
             delete listener;
@@ -102,6 +103,14 @@ std::optional<QString> StatusServer::tailscaleAddress()
     return tailscaleAddressIn(QNetworkInterface::allAddresses());
 }
 
+HttpListener::Admission StatusServer::admit(const HttpRequest& head)
+{
+    if (!head.path.startsWith(QLatin1String("/olvek/"))) return {0, false};
+    if (head.method == QLatin1String("POST") && head.path == QLatin1String("/olvek/pair")) return {pairBody, false};
+    if (Olvek::shared().knows(head.bearer)) return {HttpRequest::bodyLimit, true};
+    return {0, false};
+}
+
 QCoro::Task<HttpReply> StatusServer::route(HttpRequest request)
 {
     if (request.path.startsWith(QLatin1String("/olvek/")))
@@ -119,6 +128,7 @@ QCoro::Task<HttpReply> StatusServer::route(HttpRequest request)
 bool StatusServer::testServe(quint16 port)
 {
     auto* listener = new HttpListener(&StatusServer::route, Later::mainQueue(), QCoreApplication::instance());
+    listener->setGate(&StatusServer::admit);
     if (!listener->listen(QHostAddress(QHostAddress::LocalHost), port)) {
         delete listener;
         std::printf("can't listen on %u\n", unsigned(port));

@@ -40,6 +40,11 @@ public:
     // The port the developer mode's listener got (for port 0).
     static quint16 testPort();
 
+    // How much body a request may send, from its head: a paired phone the
+    // whole limit, a pairing a little, anyone else nothing.
+    static HttpListener::Admission admit(const HttpRequest& head);
+    static constexpr qint64 pairBody = 64 * 1024;
+
     // What every request is answered with.
     static QCoro::Task<HttpReply> route(HttpRequest request);
 

@@ -10,6 +10,9 @@
 #include <QFuture>
 #include <QNetworkAccessManager>
 #include <QPromise>
+#include <algorithm>
+#include <memory>
+#include <utility>
 #include <qcoro/qcorofuture.h>
 
 namespace Telegram {
@@ -19,6 +22,15 @@ namespace {
 constexpr int chunkCharacters = 4000;
 constexpr int chunkUnits = 4096;  // what sendMessage takes, counted in UTF-16
 constexpr int maxUpdates = 100;
+constexpr qint64 replyBytes = 8 * 1024 * 1024;
+// An empty answer sooner than this did not wait as a long poll does.
+constexpr qint64 quickMs = 1000;
+
+// The wait after the n-th quick empty answer in a row (from 0): 1, 2, then 4 s.
+int quietMs(int n)
+{
+    return 1000 << std::min(n, 2);
+}
 
 QJsonArray commands()
 {
@@ -81,7 +93,7 @@ QCoro::Task<std::optional<QJsonObject>> Bridge::call(QString method, QJsonObject
 }
 
 QCoro::Task<std::optional<QJsonObject>> Bridge::post(QString method, QByteArray contentType, QByteArray body, bool raw,
-                                                     QPointer<QObject> scope)
+                                                     QPointer<QObject> scope, std::shared_ptr<bool> over)
 {
     const bool scoped = !scope.isNull();
     if (!m_token || m_closing) co_return std::nullopt;
@@ -90,7 +102,7 @@ QCoro::Task<std::optional<QJsonObject>> Bridge::post(QString method, QByteArray 
     QNetworkRequest request(url);
     request.setRawHeader("Content-Type", contentType);
     const QPointer<Bridge> self(this);
-    auto posting = Http::post(network(), request, body, Http::Limits{60000, 8 * 1024 * 1024}, scope);
+    auto posting = Http::post(network(), request, body, Http::Limits{60000, replyBytes, over}, scope);
     const std::optional<QByteArray> answer = co_await posting;
     if (!self || self->m_closing || (scoped && !scope) || !answer) co_return std::nullopt;
     const std::optional<QJsonObject> reply = Json::parseObject(*answer);
@@ -145,12 +157,30 @@ QCoro::Task<> Bridge::pause(int ms, QPointer<QObject> scope)
 QCoro::Task<> Bridge::poll(QPointer<QObject> scope)
 {
     static const QJsonArray kinds{"message", "callback_query", "business_connection", "business_message"};
+    int quiet = 0;  // quick answers without updates in a row
     while (scope) {
         m_lastCycle = Time::now();
-        auto asking = call(QStringLiteral("getUpdates"), QJsonObject{{"offset", m_offset}, {"timeout", 50}, {"allowed_updates", kinds}},
-                           true, scope);
+        const QDateTime asked = m_lastCycle;
+        QJsonObject params{{"offset", m_offset}, {"timeout", 50}, {"allowed_updates", kinds}};
+        if (m_pollLimit) params.insert("limit", *m_pollLimit);
+        const auto over = std::make_shared<bool>(false);
+        auto asking = post(QStringLiteral("getUpdates"), "application/json", Json::compact(params), true, scope, over);
         const std::optional<QJsonObject> reply = co_await asking;
         if (!scope) co_return;
+        if (*over) {
+            // Too large to take: at once again for fewer updates; when one alone is too large, wait a little.
+            if (!std::exchange(m_refusing, true))
+                Log::line(QStringLiteral("telegram: getUpdates reply over 8 MB refused; asking for fewer updates"));
+            const int limit = m_pollLimit.value_or(maxUpdates);
+            if (limit > 1) {
+                m_pollLimit = std::max(1, limit / 10);
+                continue;
+            }
+            auto pausing = pause(quietMs(quiet++), scope);
+            co_await pausing;
+            continue;
+        }
+        m_refusing = false;
         if (!reply) {
             auto pausing = pause(5000, scope);
             co_await pausing;
@@ -165,8 +195,21 @@ QCoro::Task<> Bridge::poll(QPointer<QObject> scope)
             co_await pausing;
             continue;
         }
+        const bool empty = reply->value("result").toArray().isEmpty();
+        if (!empty) {
+            m_pollLimit.reset();
+            quiet = 0;
+        }
         auto handling = dispatch(*reply, scope);
         co_await handling;
+        if (!empty) continue;
+        // An empty answer that came at once would otherwise make the loop spin.
+        if (asked.msecsTo(Time::now()) >= quickMs) {
+            quiet = 0;
+            continue;
+        }
+        auto pausing = pause(quietMs(quiet++), scope);
+        co_await pausing;
     }
 }
 

@@ -223,8 +223,9 @@ private:
     void armTurnLimit();
     // Closes the live session; it is kept until its process ends, so a turn under it still ends.
     void closeSession();
+    // `over`, when given, is set when the reply was refused for its size.
     QCoro::Task<std::optional<QJsonObject>> post(QString method, QByteArray contentType, QByteArray body, bool raw,
-                                                 QPointer<QObject> scope = nullptr);
+                                                 QPointer<QObject> scope = nullptr, std::shared_ptr<bool> over = nullptr);
     QCoro::Task<> rated(QJsonObject query);
     QCoro::Task<> businessConnection(QJsonObject connection);
     QCoro::Task<> businessMessage(QJsonObject message);
@@ -257,6 +258,9 @@ private:
     std::optional<QString> m_sessionID;
     std::optional<QString> m_businessID;
     qint64 m_offset = 0;
+    // After a getUpdates reply too large to take, fewer updates are asked for.
+    std::optional<int> m_pollLimit;
+    bool m_refusing = false;  // the last reply was refused for its size (logged once)
     // One object per polling task: deleting it cancels the task and every call it made.
     QObject* m_poller = nullptr;
     QList<Incoming> m_queue;

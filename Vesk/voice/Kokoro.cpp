@@ -63,6 +63,8 @@ bool Kokoro::start()
     ProcOptions options;
     options.env.insert(QStringLiteral("PATH"), Vesk::path());
     options.keepInputOpen = true;
+    // The speech it renders may be the user's words: theirs alone.
+    options.privateFiles = true;
     QPointer<Kokoro> guard = this;
     options.onOutText = [guard](const QString& text) {
         if (guard) guard->received(text);

@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 TEST(Log, CreatesFolderThenAppends)
 {
@@ -21,6 +23,31 @@ TEST(Log, CreatesFolderThenAppends)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("14:03:07.005 first: one\n14:03:07.005 \n14:03:07.005 multi\\nline\n"));
+}
+
+TEST(Log, TheLogAndTheFoldersItMakesAreTheUsersAlone)
+{
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    const QString path = QDir::homePath() + "/state/deeper/vesk.log";
+    qputenv("VESK_LOG", QFile::encodeName(path));
+    Log::resetForTesting();
+    Log::line("names a mission");
+    EXPECT_EQ(mode(path), 0600);
+    EXPECT_EQ(mode(QDir::homePath() + "/state"), 0700);
+    EXPECT_EQ(mode(QDir::homePath() + "/state/deeper"), 0700);
+    // One an older version left readable by others is narrowed.
+    const QString old = QDir::homePath() + "/old.log";
+    QFile f(old);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    ASSERT_TRUE(QFile::setPermissions(old, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther | QFileDevice::ReadGroup));
+    qputenv("VESK_LOG", QFile::encodeName(old));
+    Log::resetForTesting();
+    Log::line("more");
+    EXPECT_EQ(mode(old), 0600);
 }
 
 TEST(Log, OneEventIsOneLineWhateverItQuotes)

@@ -1,10 +1,18 @@
 #include "base/Proc.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
+#include <QProcess>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 ProcResult runAndWait(const QString& program, const QStringList& args, ProcOptions options = {})
@@ -217,4 +225,89 @@ TEST(Proc, BytesWrittenWhileTheChildStartsReachIt)
     ASSERT_TRUE(done);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(result.out, "first line\n");
+}
+
+namespace {
+
+bool gone(qint64 pid)
+{
+    // Reparented and reaped, or a zombie nobody has reaped yet: either way it ran out.
+    if (::kill(pid_t(pid), 0) != 0) return true;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && line.mid(close + 2, 1) == "Z";
+}
+
+}  // namespace
+
+// Not a test of its own: the program that the next test ends with SIGTERM. It
+// starts one child of each life and writes their pids to the file it is given.
+TEST(ProcLife, Helper)
+{
+    const QString out = qEnvironmentVariable("VESK_PROC_LIFE_HELPER");
+    if (out.isEmpty()) GTEST_SKIP() << "run by ProcLife.ChildrenOfOurSessionEndWithUsRunsOnTheirOwnGoOn";
+    ProcOptions ours;
+    ProcOptions own;
+    own.life = ProcOptions::Life::onItsOwn;
+    Proc* a = Proc::start("/bin/sleep", {"300"}, ours, [](const ProcResult&) {});
+    Proc* b = Proc::start("/bin/sleep", {"300"}, own, [](const ProcResult&) {});
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a->pid() > 0 && b->pid() > 0; }, 20000));
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::number(a->pid()) + ' ' + QByteArray::number(b->pid()) + '\n');
+    file.close();
+    // Until the test ends this process.
+    (void)QTest::qWaitFor([] { return false; }, 120000);
+}
+
+TEST(ProcLife, ChildrenOfOurSessionEndWithUsRunsOnTheirOwnGoOn)
+{
+    const QString pids = QDir::homePath() + "/pids";
+    QProcess helper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VESK_PROC_LIFE_HELPER", pids);
+    // Under ctest this process is one shard; the helper's one case must not be filtered out.
+    env.remove("GTEST_TOTAL_SHARDS");
+    env.remove("GTEST_SHARD_INDEX");
+    helper.setProcessEnvironment(env);
+    helper.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ProcLife.Helper"});
+    ASSERT_TRUE(helper.waitForStarted());
+    QList<QByteArray> words;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QFile f(pids);
+        if (f.open(QIODevice::ReadOnly)) words = f.readAll().trimmed().split(' ');
+        return words.size() == 2;
+    }, 60000));
+    const qint64 ours = words[0].toLongLong();
+    const qint64 own = words[1].toLongLong();
+    ASSERT_GT(ours, 0);
+    ASSERT_GT(own, 0);
+    EXPECT_EQ(::getsid(pid_t(own)), pid_t(own));
+    EXPECT_EQ(::getsid(pid_t(ours)), ::getsid(pid_t(helper.processId())));
+
+    helper.terminate();
+    ASSERT_TRUE(helper.waitForFinished(20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gone(ours); }, 20000));
+    EXPECT_FALSE(gone(own));
+    ::kill(pid_t(own), SIGKILL);
+}
+
+TEST(Proc, PrivateFilesAreTheUsersAlone)
+{
+    const QString open = QDir::homePath() + "/open";
+    const QString mine = QDir::homePath() + "/mine";
+    ProcOptions narrow;
+    narrow.privateFiles = true;
+    EXPECT_TRUE(runAndWait("/usr/bin/touch", {mine}, narrow).ok());
+    const mode_t before = ::umask(022);
+    EXPECT_TRUE(runAndWait("/usr/bin/touch", {open}).ok());
+    ::umask(before);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(mine).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(open).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
 }

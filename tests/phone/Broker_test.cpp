@@ -9,6 +9,7 @@
 #include "base/Files.h"
 #include "base/Json.h"
 #include "phone/Olvek.h"
+#include "phone/RelaySeen.h"
 #include "phone/Sealed.h"
 #include "platform/Defaults.h"
 #include "support/ClockTimers.h"
@@ -25,6 +26,7 @@
 #include <QWebSocketServer>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -512,4 +514,80 @@ TEST(Broker, ADropDiscardsHalfReceivedMessages)
     link.relay.last()->close();
     ASSERT_TRUE(link.until([&] { return link.drops() == 1; }));
     EXPECT_EQ(link.broker->inProgress(), 0);
+}
+
+TEST(Broker, ARecordedRequestIsNotCarriedOutAgainAfterARestart)
+{
+    auto link = std::make_unique<Link>();
+    Phone phone;
+    link->broker->start();
+    ASSERT_TRUE(link->online());
+    link->olvek.newCode();
+    link->relay.last()->sendBinaryMessage(
+        phone.request(*link->broker, "POST", "/olvek/pair", "{\"code\":\"" + link->olvek.code()->value.toUtf8() + "\"}"));
+    ASSERT_TRUE(link->until([&] { return link->relay.binaries() == 1; }));
+    const QString token = Json::parseObject(phone.answers(*link->broker, link->relay)[0].body)->value("token").toString();
+    const QJsonObject bearer{{"authorization", "Bearer " + token}};
+
+    // What the relay records: a push token set, then a later one.
+    const QByteArray first = phone.request(*link->broker, "POST", "/olvek/push", R"({"voip":")" + QByteArray(64, 'a') + "\"}", bearer);
+    link->relay.last()->sendBinaryMessage(first);
+    link->relay.last()->sendBinaryMessage(
+        phone.request(*link->broker, "POST", "/olvek/push", R"({"voip":")" + QByteArray(64, 'b') + "\"}", bearer));
+    ASSERT_TRUE(link->until([&] { return link->relay.binaries() == 3; }));
+    ASSERT_EQ(link->olvek.devices().size(), 1);
+    EXPECT_EQ(link->olvek.devices()[0].voip, QString(64, u'b'));
+
+    // The program ends and starts again; the relay replays the first request.
+    link.reset();
+    Link again;
+    again.broker->start();
+    ASSERT_TRUE(again.online());
+    ASSERT_EQ(again.olvek.devices().size(), 1);
+    again.relay.last()->sendBinaryMessage(first);
+    // A fresh request after it is still answered, so the replay had its turn first.
+    again.relay.last()->sendBinaryMessage(phone.request(*again.broker, "GET", "/olvek/hello", {}, bearer));
+    ASSERT_TRUE(again.until([&] { return again.relay.binaries() == 1; }));
+    EXPECT_EQ(phone.answers(*again.broker, again.relay)[0].head.value("status").toInt(), 200);
+    EXPECT_EQ(again.olvek.devices()[0].voip, QString(64, u'b'));
+    EXPECT_EQ(TestHome::logLines("dezuredadur: POST /olvek/push").size(), 2);
+
+    // What identifies handled requests is the relay's own private file.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(again.folder + "/dezuredadur-seen.txt").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(Broker, HandledRequestsAreKeptByAgeNotByCount)
+{
+    FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(9, 0), QTimeZone::systemTimeZone())};
+    const QString file = TestHome::dataFolder() + "/olvek-seen/dezuredadur-seen.txt";
+    {
+        RelaySeen seen(file);
+        EXPECT_TRUE(seen.add("phone|old"));
+        clock.advance(24 * 3600);
+        for (int i = 0; i < 5000; ++i) ASSERT_TRUE(seen.add("phone|" + QString::number(i)));
+        EXPECT_FALSE(seen.add("phone|old"));
+        EXPECT_FALSE(seen.add("phone|17"));
+    }
+    {
+        // After a restart too, for as long as it is kept.
+        RelaySeen seen(file);
+        EXPECT_TRUE(seen.contains("phone|old"));
+        EXPECT_TRUE(seen.contains("phone|4999"));
+        EXPECT_EQ(seen.size(), 5001);
+    }
+    clock.advance(qint64(RelaySeen::keepDays - 1) * 24 * 3600 + 1);
+    {
+        RelaySeen seen(file);
+        EXPECT_FALSE(seen.contains("phone|old"));
+        EXPECT_TRUE(seen.contains("phone|0"));
+        EXPECT_EQ(seen.size(), 5000);
+    }
+    // A file that cannot be read records nothing, so nothing is carried out.
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::WriteOwner));
+    if (::access(QFile::encodeName(file).constData(), R_OK) != 0) {
+        RelaySeen seen(file);
+        EXPECT_FALSE(seen.add("phone|new"));
+    }
 }

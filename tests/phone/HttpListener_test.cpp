@@ -7,14 +7,34 @@
 
 #include "LoopClient.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTimeZone>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <memory>
+#include <qcoro/qcorosignal.h>
 
 namespace {
+
+// Wakes a held route.
+class RouteRelease : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void done();
+};
+
+qint64 residentKB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
 
 // Answers with the fields it was given, so a test sees what the parser made of the bytes.
 QCoro::Task<HttpReply> echo(HttpRequest request)
@@ -166,12 +186,12 @@ TEST(HttpListener, BytesOfASecondRequestBecomeTheFirstOnesBody)
     EXPECT_EQ(client.got().count("HTTP/1.1 200"), 1);
 }
 
-TEST(HttpListener, ASilentClientIsClosedAfterThirtySeconds)
+TEST(HttpListener, ASilentClientIsClosedAfterTheHeadDeadline)
 {
     Served served;
     LoopClient client(served.port());
     ASSERT_TRUE(served.waitOpen(1));
-    served.timers.advance(29999);
+    served.timers.advance(HttpListener::headMs - 1);
     QCoreApplication::processEvents();
     EXPECT_FALSE(client.drain());
     served.timers.advance(1);
@@ -180,37 +200,176 @@ TEST(HttpListener, ASilentClientIsClosedAfterThirtySeconds)
     EXPECT_EQ(served.listener->open(), 0);
 }
 
-TEST(HttpListener, ABodyNotSentWithinTwoMinutesIsDropped)
+TEST(HttpListener, ABodyGetsTimeByItsLength)
 {
+    EXPECT_EQ(HttpListener::bodyMs(5), 10000);
+    EXPECT_EQ(HttpListener::bodyMs(64 * 1024 * 10), 20000);
+    EXPECT_EQ(HttpListener::bodyMs(HttpRequest::bodyLimit), 10000 + 381000);
     Served served;
     QSignalSpy collected(served.listener.get(), &HttpListener::collected);
     LoopClient client(served.port());
     ASSERT_TRUE(client.send("POST / HTTP/1.1\r\nContent-Length: 5\r\n\r\nab"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !collected.isEmpty(); }, 30000));
     // The head came in time, so its limit no longer holds.
-    served.timers.advance(30000);
+    served.timers.advance(HttpListener::headMs);
     QCoreApplication::processEvents();
     EXPECT_FALSE(client.drain());
-    served.timers.advance(120000);
+    served.timers.advance(HttpListener::bodyMs(5) - HttpListener::headMs);
     ASSERT_TRUE(client.waitClosed());
     EXPECT_EQ(client.got(), QByteArray());
 }
 
-TEST(HttpListener, AtMostThirtyTwoConnectionsAreServed)
+TEST(HttpListener, SlowAndIdleClientsMakeWayForARealRequest)
 {
     Served served;
-    std::vector<std::unique_ptr<LoopClient>> clients;
-    for (int i = 0; i < HttpListener::maxConnections; ++i) clients.push_back(std::make_unique<LoopClient>(served.port()));
+    std::vector<std::unique_ptr<LoopClient>> idle, slow;
+    for (int i = 0; i < 32; ++i) idle.push_back(std::make_unique<LoopClient>(served.port()));
+    for (int i = 0; i < 40; ++i) {
+        slow.push_back(std::make_unique<LoopClient>(served.port()));
+        slow.back()->push("GET / HTTP/1.1\r\nX-Slow: ");
+    }
+    // One address holds at most its share, whoever came first.
+    ASSERT_TRUE(served.waitOpen(HttpListener::perAddress));
+    for (auto& c : slow) c->push("a");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(served.listener->open(), HttpListener::perAddress);
+
+    QElapsedTimer took;
+    took.start();
+    LoopClient real(served.port());
+    ASSERT_TRUE(real.send("GET /real HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(real.waitClosed(1000));
+    EXPECT_LT(took.elapsed(), 1000);
+    EXPECT_EQ(echoed(real).value("path").toString(), "/real");
+
+    // Another address finds its own room without closing anyone.
+    std::vector<std::unique_ptr<LoopClient>> other;
+    for (int i = 0; i < HttpListener::maxConnections - HttpListener::perAddress; ++i)
+        other.push_back(std::make_unique<LoopClient>(served.port(), 0x7f000002));
     ASSERT_TRUE(served.waitOpen(HttpListener::maxConnections));
-    LoopClient extra(served.port());
-    ASSERT_TRUE(extra.waitClosed());
-    EXPECT_EQ(extra.got(), QByteArray());
-    EXPECT_EQ(served.listener->open(), HttpListener::maxConnections);
-    // One that ends makes room for the next.
-    clients.front().reset();
-    ASSERT_TRUE(served.waitOpen(HttpListener::maxConnections - 1));
-    LoopClient next(served.port());
-    ASSERT_TRUE(next.send("GET /n HTTP/1.1\r\n\r\n"));
-    ASSERT_TRUE(next.waitClosed());
-    EXPECT_TRUE(next.got().startsWith("HTTP/1.1 200 OK"));
+    // Full: the next one takes the oldest idle place.
+    LoopClient late(served.port(), 0x7f000002);
+    ASSERT_TRUE(late.send("GET /late HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(late.waitClosed(1000));
+    EXPECT_EQ(echoed(late).value("path").toString(), "/late");
+
+    // The head deadline lets every idle one go.
+    served.timers.advance(HttpListener::headMs);
+    EXPECT_TRUE(served.waitOpen(0));
 }
+
+TEST(HttpListener, AConnectionBeingAnsweredNeverMakesWay)
+{
+    // A route that holds its answer until the test lets it go.
+    auto release = std::make_shared<RouteRelease>();
+    auto calls = std::make_shared<int>(0);
+    Served served([release, calls](HttpRequest) -> QCoro::Task<HttpReply> {
+        ++*calls;
+        co_await qCoro(release.get(), &RouteRelease::done);
+        co_return HttpReply{200, QStringLiteral("text/plain"), QByteArrayLiteral("late")};
+    });
+    std::vector<std::unique_ptr<LoopClient>> held;
+    for (int i = 0; i < HttpListener::perAddress; ++i) {
+        held.push_back(std::make_unique<LoopClient>(served.port()));
+        ASSERT_TRUE(held.back()->send("GET / HTTP/1.1\r\n\r\n"));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *calls == HttpListener::perAddress; }, 30000));
+    LoopClient refused(served.port());
+    ASSERT_TRUE(refused.waitClosed());
+    EXPECT_EQ(refused.got(), QByteArray());
+    Q_EMIT release->done();
+    for (auto& c : held) {
+        ASSERT_TRUE(c->waitClosed());
+        EXPECT_EQ(c->body(), "late");
+    }
+}
+
+TEST(HttpListener, AStrangersLargePostsAreRefusedBeforeTheirBodiesAreRead)
+{
+    Served served(&StatusServer::route);
+    served.listener->setGate(&StatusServer::admit);
+    qint64 largestRequest = 0;
+    qint64 mostBuffered = 0;
+    QObject::connect(served.listener.get(), &HttpListener::collected, [&](qsizetype bytes) {
+        largestRequest = std::max<qint64>(largestRequest, bytes);
+        mostBuffered = std::max(mostBuffered, HttpListener::buffered());
+    });
+    const qint64 rssBefore = residentKB();
+    const QByteArray head = "POST /olvek/call/turn HTTP/1.1\r\nContent-Length: 24000000\r\n\r\n";
+    const QByteArray piece(1024 * 1024, 'z');
+    std::vector<std::unique_ptr<LoopClient>> posts;
+    for (int i = 0; i < 30; ++i) {
+        posts.push_back(std::make_unique<LoopClient>(served.port()));
+        ASSERT_TRUE(posts.back()->send(head));
+        // As much of the body as the socket takes while the answer comes.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            posts.back()->push(piece);
+            return posts.back()->drain() || posts.back()->got().contains("\r\n\r\n");
+        }, 30000));
+        EXPECT_TRUE(posts.back()->got().startsWith("HTTP/1.1 401 Unauthorized\r\n")) << posts.back()->got().left(60).constData();
+    }
+    // Nothing past the head and one read was ever kept of any of them.
+    EXPECT_LE(largestRequest, head.size() + 65536);
+    EXPECT_LT(mostBuffered, 4 * 1024 * 1024);
+    posts.clear();
+    served.timers.advance(HttpListener::lingerMs);
+    ASSERT_TRUE(served.waitOpen(0));
+    EXPECT_EQ(HttpListener::buffered(), 0);
+    std::printf("resident memory: %lld KB before, %lld KB after 30 posts; at most %lld bytes buffered\n",
+                qlonglong(rssBefore), qlonglong(residentKB()), qlonglong(mostBuffered));
+}
+
+TEST(HttpListener, TheGateSaysHowMuchBodyIsRead)
+{
+    const auto gate = [](const HttpRequest& head) {
+        if (head.bearer == QStringLiteral("good")) return HttpListener::Admission{HttpRequest::bodyLimit, true};
+        if (head.path == QStringLiteral("/pair")) return HttpListener::Admission{16, false};
+        return HttpListener::Admission{0, false};
+    };
+    struct Case {
+        QByteArray request;
+        int size;  // the body the route got
+    };
+    const QByteArray body(100000, 'b');
+    const Case cases[] = {
+        {"POST /up HTTP/1.1\r\nAuthorization: Bearer good\r\nContent-Length: 100000\r\n\r\n" + body, 100000},
+        {"POST /up HTTP/1.1\r\nAuthorization: Bearer bad\r\nContent-Length: 100000\r\n\r\n" + body, 0},
+        {"POST /up HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc", 0},
+        {"POST /pair HTTP/1.1\r\nContent-Length: 16\r\n\r\n0123456789abcdef", 16},
+        {"POST /pair HTTP/1.1\r\nContent-Length: 17\r\n\r\n0123456789abcdefg", 0},
+        // Without a length, what came with the head counts, up to what the gate allows.
+        {"POST /pair HTTP/1.1\r\n\r\n0123456789abcdefghij", 16},
+    };
+    for (const Case& c : cases) {
+        Served served;
+        served.listener->setGate(gate);
+        LoopClient client(served.port());
+        ASSERT_TRUE(client.send(c.request));
+        ASSERT_TRUE(client.waitClosed()) << c.request.left(60).constData();
+        EXPECT_EQ(echoed(client).value("size").toInt(), c.size) << c.request.left(60).constData();
+    }
+}
+
+TEST(HttpListener, BodiesOverAllConnectionsStayUnderTheBound)
+{
+    Served served;
+    served.listener->setGate([](const HttpRequest&) { return HttpListener::Admission{HttpRequest::bodyLimit, true}; });
+    const qint64 first = HttpRequest::bodyLimit - 1;
+    LoopClient big(served.port());
+    ASSERT_TRUE(big.send("POST /a HTTP/1.1\r\nContent-Length: " + QByteArray::number(first) + "\r\n\r\nx"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HttpListener::buffered() >= first; }, 30000));
+    // The room the first one took is what the second one cannot have.
+    const qint64 second = HttpListener::maxBuffered - HttpListener::buffered() + 1'000'000;
+    LoopClient over(served.port());
+    ASSERT_TRUE(over.send("POST /b HTTP/1.1\r\nContent-Length: " + QByteArray::number(second) + "\r\n\r\n"));
+    ASSERT_TRUE(over.waitClosed());
+    EXPECT_TRUE(over.got().startsWith("HTTP/1.1 503 Service Unavailable\r\n")) << over.got().constData();
+    big.halfClose();
+    ASSERT_TRUE(big.waitClosed());
+    EXPECT_EQ(echoed(big).value("size").toInt(), 1);
+    served.timers.advance(HttpListener::lingerMs);
+    ASSERT_TRUE(served.waitOpen(0));
+    EXPECT_EQ(HttpListener::buffered(), 0);
+}
+
+#include "HttpListener_test.moc"

@@ -14,9 +14,16 @@
 
 class LoopClient {
 public:
-    explicit LoopClient(quint16 port)
+    // `from`: the client's own address, another one of 127/8 to play a second client machine.
+    explicit LoopClient(quint16 port, quint32 from = INADDR_LOOPBACK)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (from != INADDR_LOOPBACK) {
+            sockaddr_in source{};
+            source.sin_family = AF_INET;
+            source.sin_addr.s_addr = htonl(from);
+            ::bind(m_fd, reinterpret_cast<sockaddr*>(&source), sizeof source);
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
@@ -50,6 +57,12 @@ public:
             30000) && sent == bytes.size();
     }
     void halfClose() { ::shutdown(m_fd, SHUT_WR); }
+    // Writes what the socket takes now without waiting; the bytes written.
+    qsizetype push(const QByteArray& bytes)
+    {
+        const ssize_t n = ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+        return n > 0 ? n : 0;
+    }
 
     // Reads what has arrived; true once the server has closed its side.
     bool drain()

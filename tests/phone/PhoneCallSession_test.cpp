@@ -387,6 +387,22 @@ TEST(PhoneCallSession, AudioIsRemovedAfterTenMinutesButTheClipStays)
     EXPECT_TRUE(QFile::exists(b.call->files.value(*b.call->backchannel)));
 }
 
+TEST(PhoneCallSession, EveryKeptAudioFileGoesWhenTheProgramEnds)
+{
+    CallBench b;
+    b.call->warm();
+    running(b, "T", "hello");
+    b.call->spoke("One.");
+    b.call->spoke("Two.");
+    ASSERT_TRUE(b.call->backchannel);
+    QStringList kept;
+    for (const QString& file : std::as_const(b.call->files)) kept << file;
+    ASSERT_GE(kept.size(), 3);
+    for (const QString& file : kept) ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
+    b.call.reset();
+    for (const QString& file : kept) EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+}
+
 TEST(PhoneCallSession, TranscriptionsRunOneAtATimeInOrder)
 {
     CallBench b;

@@ -144,18 +144,25 @@ TEST(RelayFrame, ReassemblyIsBounded)
     EXPECT_EQ(parts.inProgress(), 0);
 }
 
-TEST(RelayFrame, SeenForgetsTheOldestQuarterAt4096)
+TEST(RelayFrame, AllMessagesTogetherHoldABoundedSize)
 {
-    RelayFrame::Seen seen;
-    for (int i = 0; i < 4096; ++i) seen.add(QString::number(i));
-    EXPECT_TRUE(seen.contains("0"));
-    EXPECT_EQ(seen.size(), 4096);
-    seen.add("next");
-    EXPECT_EQ(seen.size(), 3073);
-    EXPECT_FALSE(seen.contains("0"));
-    EXPECT_FALSE(seen.contains("1023"));
-    EXPECT_TRUE(seen.contains("1024"));
-    EXPECT_TRUE(seen.contains("next"));
+    RelayFrame::Reassembly parts;
+    const QByteArray chunk(RelayFrame::chunkSize * 8, 'x');  // 2 MB
+    // 64 unfinished messages of eight chunks each: 1 GB, far past the bound for all of them.
+    for (int m = 0; m < RelayFrame::Reassembly::maxMessages; ++m)
+        for (int seq = 0; seq < 8; ++seq) {
+            EXPECT_FALSE(parts.add(RelayFrame::Frame{{}, "p", QString::number(m), seq, false, chunk}));
+            EXPECT_LE(parts.bytes(), RelayFrame::Reassembly::maxTotalBytes);
+        }
+    EXPECT_GE(parts.bytes(), RelayFrame::Reassembly::maxTotalBytes - chunk.size());
+    EXPECT_EQ(parts.inProgress(), int(RelayFrame::Reassembly::maxTotalBytes / (8 * chunk.size())));
+    // The newest messages stayed, whole; the oldest made way.
+    const auto done = parts.add(RelayFrame::Frame{{}, "p", "63", 8, true, "end"});
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->size(), 8 * chunk.size() + 3);
+    EXPECT_FALSE(parts.add(RelayFrame::Frame{{}, "p", "0", 8, true, "end"}));
+    parts.clear();
+    EXPECT_EQ(parts.bytes(), 0);
 }
 
 TEST(RelayFrame, PayloadsRoundTripAndBadOnesFail)

@@ -63,7 +63,7 @@ TEST(TelegramPolling, StartCallsGetMeSetsTheCommandsAndPolls)
     EXPECT_TRUE(log[1].startsWith(QStringLiteral("telegram: polling (pid %1, ").arg(::getpid()))) << log[1].toStdString();
 }
 
-TEST(TelegramPolling, OffsetOnlyRisesAndAnEmptyBatchPollsAgainAtOnce)
+TEST(TelegramPolling, OffsetOnlyRises)
 {
     BotPeer bot;
     Defaults::shared().set(Telegram::onKey, false);
@@ -74,6 +74,11 @@ TEST(TelegramPolling, OffsetOnlyRisesAndAnEmptyBatchPollsAgainAtOnce)
                           {BotPeer::ok(QJsonArray{update(7), update(5), QJsonObject{{"update_id", "9"}}}),
                            BotPeer::ok(QJsonArray()), BotPeer::ok(QJsonArray{update(3), update(8)})});
     bot.bridge().start();
+    const int watchdog = bot.timers.pending();
+    ASSERT_TRUE(bot.peer.waitForRequests(4));
+    // The empty answer came at once, so the next poll waits a second.
+    ASSERT_TRUE(bot.until([&] { return bot.timers.pending() == watchdog + 1; }));
+    bot.timers.advance(1000);
     ASSERT_TRUE(bot.peer.waitForRequests(6));
     QList<qint64> offsets;
     for (const auto& r : bot.peer.requestsTo("/getUpdates")) offsets << BotPeer::body(r).value("offset").toInteger();
@@ -113,12 +118,75 @@ TEST(TelegramPolling, ARefusalSetsTheStatusAndTheLoopPausesFiveSeconds)
         bot.timers.advance(4900);
         EXPECT_FALSE(bot.peer.waitForRequests(4, 200));
         bot.timers.advance(100);
+        ASSERT_TRUE(bot.peer.waitForRequests(4));
+        // The empty answer came at once: the next poll a second later.
+        ASSERT_TRUE(bot.until([&] { return bot.timers.pending() == 2; }));
+        bot.timers.advance(1000);
         ASSERT_TRUE(bot.peer.waitForRequests(5));
         EXPECT_EQ(bot.peer.requestsTo("/getUpdates").size(), 3);
         // A later good poll does not reset the error text.
         EXPECT_EQ(bot.bridge().status(), c.status);
         EXPECT_TRUE(TestHome::logLines("telegram: getUpdates").isEmpty());
     }
+}
+
+TEST(TelegramPolling, AnEmptyAnswerThatCameAtOnceWaitsBeforeTheNextPoll)
+{
+    BotPeer bot;
+    QList<std::optional<LoopbackHttp::Reply>> empties;
+    for (int i = 0; i < 5; ++i) empties << BotPeer::ok(QJsonArray());
+    empties << BotPeer::ok(QJsonArray{update(1)}) << BotPeer::ok(QJsonArray());
+    bot.peer.answerInTurn("/bot1:a/getUpdates", empties);
+    startPolling(bot);
+    const int watchdog = bot.timers.pending();
+    const auto polls = [&] { return bot.peer.requestsTo("/getUpdates").size(); };
+    // Waits of 1, 2, 4 and 4 s on the fake clock; never a second poll within one second.
+    const int waits[] = {1000, 2000, 4000, 4000};
+    ASSERT_TRUE(bot.until([&] { return polls() == 1; }));
+    for (qsizetype i = 0; i < 4; ++i) {
+        ASSERT_TRUE(bot.until([&] { return bot.timers.pending() == watchdog + 1; })) << i;
+        bot.timers.advance(waits[i] - 1);
+        // Only polls count: the start-up calls may still come in now.
+        EXPECT_FALSE(QTest::qWaitFor([&] { return polls() > i + 1; }, 100)) << i;
+        bot.timers.advance(1);
+        ASSERT_TRUE(bot.until([&] { return polls() == i + 2; })) << i;
+    }
+    // Updates reset the wait: after them the next poll goes at once, the one after waits a second again.
+    bot.timers.advance(4000);
+    ASSERT_TRUE(bot.until([&] { return polls() == 7; }));
+    ASSERT_TRUE(bot.until([&] { return bot.timers.pending() == watchdog + 1; }));
+    bot.timers.advance(999);
+    EXPECT_FALSE(QTest::qWaitFor([&] { return polls() > 7; }, 100));
+    bot.timers.advance(1);
+    ASSERT_TRUE(bot.until([&] { return polls() == 8; }));
+}
+
+TEST(TelegramPolling, AReplyTooLargeIsRefusedAndThePollGoesOnAtOnceForFewerUpdates)
+{
+    BotPeer bot;
+    const QByteArray huge = R"({"ok":true,"result":[{"update_id":1,"message":{"text":")" + QByteArray(9 * 1024 * 1024, 'a') + R"("}}]})";
+    bot.peer.answerInTurn("/bot1:a/getUpdates", {LoopbackHttp::Reply{200, huge}, LoopbackHttp::Reply{200, huge},
+                                                 LoopbackHttp::Reply{200, huge}, BotPeer::ok(QJsonArray{update(4)})});
+    startPolling(bot);
+    const int watchdog = bot.timers.pending();
+    // The clock does not move: each next poll starts without a pause, asking for fewer.
+    ASSERT_TRUE(bot.until([&] { return bot.peer.requestsTo("/getUpdates").size() == 3; }));
+    QList<qint64> limits;
+    for (const auto& r : bot.peer.requestsTo("/getUpdates")) limits << BotPeer::body(r).value("limit").toInteger(-1);
+    EXPECT_EQ(limits, (QList<qint64>{-1, 10, 1}));
+    // One alone too large: then it waits, growing, as after quick empty answers.
+    ASSERT_TRUE(bot.until([&] { return bot.timers.pending() == watchdog + 1; }));
+    bot.timers.advance(999);
+    EXPECT_FALSE(bot.peer.waitForRequests(bot.peer.requests.size() + 1, 100));
+    bot.timers.advance(1);
+    // A batch that fits asks for the full number again.
+    ASSERT_TRUE(bot.until([&] { return bot.peer.requestsTo("/getUpdates").size() == 5; }));
+    const auto polls = bot.peer.requestsTo("/getUpdates");
+    EXPECT_EQ(BotPeer::body(polls[3]).value("limit").toInteger(-1), 1);
+    EXPECT_FALSE(BotPeer::body(polls[4]).contains("limit"));
+    EXPECT_EQ(BotPeer::body(polls[4]).value("offset").toInteger(), 5);
+    EXPECT_EQ(TestHome::logLines("telegram: getUpdates"),
+              QStringList{"telegram: getUpdates reply over 8 MB refused; asking for fewer updates"});
 }
 
 TEST(TelegramPolling, TheWatchdogRestartsAPollThatStalled)

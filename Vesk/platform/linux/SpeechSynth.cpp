@@ -79,6 +79,8 @@ public:
         ProcOptions options;
         options.input = text.toUtf8();
         options.timeoutMs = renderTimeoutMs;
+        // The rendered speech may be the user's words: theirs alone.
+        options.privateFiles = true;
         // The text goes on standard input, so one that begins with "-" stays text.
         QStringList args;
         args << QStringLiteral("-w") << target << QStringLiteral("-v") << espeakVoice(voice) << QStringLiteral("--stdin");
