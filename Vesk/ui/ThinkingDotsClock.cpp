@@ -17,7 +17,10 @@ ThinkingDotsClock::ThinkingDotsClock()
 
 bool ThinkingDotsClock::showing(const QWidget* widget)
 {
-    return widget && widget->isVisible() && !widget->window()->isMinimized();
+    if (!widget || !widget->isVisible()) return false;
+    const QWidget* window = widget->window();
+    if (window->isMinimized()) return false;
+    return !widget->visibleRegion().isEmpty();
 }
 
 bool ThinkingDotsClock::moving(const QWidget* widget) const
@@ -68,6 +71,10 @@ bool ThinkingDotsClock::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Hide:
     case QEvent::WindowStateChange:
         recheck();
+        break;
+    case QEvent::Paint:
+        // Uncovered again (scrolled back, exposed): it is drawn before it is stepped.
+        if (!m_timer.isActive()) recheck();
         break;
     default:
         break;

@@ -10,13 +10,16 @@ class QWidget;
 
 // The one timer behind every mark that moves with time: the working dots, the
 // typing dots, the once-a-second clocks of work under way. A follower counts
-// while its widget is visible in a window that is not minimised; the timer runs
-// only while one counts, so a hidden or minimised window costs nothing.
+// while its widget shows: visible, in a window that is not minimised, and not
+// wholly covered within its window (scrolled away, under another widget). The timer runs only while one counts, so a hidden, minimised
+// or covered mark costs nothing; a covered mark comes back with its next paint.
+// The marks' phases follow the wall clock, so the rate only sets how smooth they
+// look: four steps a second give a calm pulse at a third of the cost of twelve.
 class ThinkingDotsClock : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kStepMs = 83;          // about 12 steps a second
-    static constexpr int kStepsPerSecond = 12;  // a follower of every 12th step ticks about once a second
+    static constexpr int kStepMs = 250;        // 4 steps a second
+    static constexpr int kStepsPerSecond = 4;  // a follower of every 4th step ticks once a second
 
     static ThinkingDotsClock& shared();
 
