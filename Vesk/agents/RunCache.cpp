@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QIODevice>
 
+#include <algorithm>
+
 namespace {
 
 constexpr quint32 kMagic = 0x56524331;  // "VRC1"

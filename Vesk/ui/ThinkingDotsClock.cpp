@@ -17,10 +17,13 @@ ThinkingDotsClock::ThinkingDotsClock()
 
 bool ThinkingDotsClock::showing(const QWidget* widget)
 {
-    if (!widget || !widget->isVisible()) return false;
-    const QWidget* window = widget->window();
-    if (window->isMinimized()) return false;
-    return !widget->visibleRegion().isEmpty();
+    return widget && widget->isVisible() && !widget->window()->isMinimized();
+}
+
+bool ThinkingDotsClock::uncovered(const QWidget* widget)
+{
+    // Scrolled away or under another widget of its window: nothing of it is drawn.
+    return showing(widget) && !widget->visibleRegion().isEmpty();
 }
 
 bool ThinkingDotsClock::moving(const QWidget* widget) const
@@ -73,8 +76,9 @@ bool ThinkingDotsClock::eventFilter(QObject* watched, QEvent* event)
         recheck();
         break;
     case QEvent::Paint:
-        // Uncovered again (scrolled back, exposed): it is drawn before it is stepped.
-        if (!m_timer.isActive()) recheck();
+        // A mark drawn again after the clock stopped for want of an uncovered one
+        // (scrolled back, uncovered): the clock goes on.
+        if (!m_timer.isActive() && m_followers.contains(static_cast<QWidget*>(watched))) recheck();
         break;
     default:
         break;
@@ -101,7 +105,7 @@ void ThinkingDotsClock::step()
     const auto followers = m_followers;
     bool any = false;
     for (const Follower& f : followers) {
-        if (!showing(f.widget)) continue;
+        if (!uncovered(f.widget)) continue;
         any = true;
         if (m_steps % quint64(f.every) == 0 && f.step) f.step();
     }

@@ -10,9 +10,10 @@ class QWidget;
 
 // The one timer behind every mark that moves with time: the working dots, the
 // typing dots, the once-a-second clocks of work under way. A follower counts
-// while its widget shows: visible, in a window that is not minimised, and not
-// wholly covered within its window (scrolled away, under another widget). The timer runs only while one counts, so a hidden, minimised
-// or covered mark costs nothing; a covered mark comes back with its next paint.
+// while its widget shows: visible, in a window that is not minimised. The timer
+// runs only while one counts, so a hidden or minimised window costs nothing. A
+// step that finds every mark wholly covered within its window (scrolled away,
+// under another widget) stops the clock too; a mark's next paint starts it again.
 // The marks' phases follow the wall clock, so the rate only sets how smooth they
 // look: four steps a second give a calm pulse at a third of the cost of twelve.
 class ThinkingDotsClock : public QObject {
@@ -46,6 +47,7 @@ private:
         int every = 1;
     };
     static bool showing(const QWidget* widget);
+    static bool uncovered(const QWidget* widget);
     void watchWindow(QWidget* widget);
     void recheck();
 

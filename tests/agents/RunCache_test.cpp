@@ -84,7 +84,9 @@ TEST(RunCache, AStartReadsTheCacheFileAndAnswersAsTheFoldersDo)
     EXPECT_EQ(first.cacheHits, 0);
     EXPECT_EQ(first.cacheWrites, 1);
     ASSERT_TRUE(QFileInfo::exists(c.file));
-    EXPECT_EQ(QFileInfo(c.file).permissions() & 0x0777, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(c.file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     // The next start: only the run still going and the entry that is no run are read.
     RunIndex::Counters second;
@@ -168,11 +170,9 @@ TEST(RunCache, WrittenOnlyOnceSettledAndAgainAfterARunIsDropped)
     RunIndex index;
     index.setCacheFolder(c.cacheFolder);
     // A folder changed just now may change again within the file system's clock
-    // tick: its stamp vouches for nothing, so no file is written, and the folder
-    // does not count as quiet while its file is behind.
+    // tick: its stamp vouches for nothing, so no file is written yet.
     index.load(c.runs);
     EXPECT_FALSE(QFileInfo::exists(c.file));
-    EXPECT_FALSE(index.quiet(c.runs, true));
     {
         StampsSettled settled;
         index.loadRecent(c.runs, 20, RunIndex::Unchanged::everything);

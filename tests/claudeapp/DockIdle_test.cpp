@@ -128,6 +128,8 @@ TEST(DockIdle, OnceDrawnTheDockTheTrayAndTeamChatLeaveTheEventLoopQuiet)
     env.insert("DISPLAY", server.display());
     env.insert("VESK_FLAVOR", "tromble");
     env.insert(kChildVariable, "1");
+    // The child leaves the long-lived windows to the process's end; leaks are the parent's concern.
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
     // The child runs this one case, whatever share of the cases this process runs.
     for (const char* name : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_OUTPUT"}) env.remove(name);
 

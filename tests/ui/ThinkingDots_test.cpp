@@ -155,14 +155,14 @@ TEST(ThinkingDots, TheClockStepsFourTimesASecondAndStopsWhileEveryMarkIsCovered)
     cover->hide();
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    EXPECT_TRUE(clock.running());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clock.running(); }));
     EXPECT_TRUE(dots->animating());
 
     // Scrolled away: the next step finds no mark to move and the clock stops.
     scroll->verticalScrollBar()->setValue(500);
     clock.step();
-    EXPECT_FALSE(dots->animating());
     EXPECT_FALSE(clock.running());
+    EXPECT_FALSE(dots->animating());
     // Scrolled back, it is drawn again and the clock goes on.
     scroll->verticalScrollBar()->setValue(0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return clock.running(); }));
