@@ -59,11 +59,11 @@ Cached cachedOf(const DataFolder& data)
 }
 
 // What a new index answers for the folder, with or without cache files.
-QList<Run> loadFresh(const QString& runs, const QString& cacheFolder, RunIndex::Counters* counters = nullptr)
+QList<::Run> loadFresh(const QString& runs, const QString& cacheFolder, RunIndex::Counters* counters = nullptr)
 {
     RunIndex index;
     index.setCacheFolder(cacheFolder);
-    QList<Run> answer = index.load(runs);
+    QList<::Run> answer = index.load(runs);
     if (counters) *counters = index.counters();
     return answer;
 }
@@ -78,7 +78,7 @@ TEST(RunCache, AStartReadsTheCacheFileAndAnswersAsTheFoldersDo)
     const Cached c = cachedOf(data);
 
     RunIndex::Counters first;
-    const QList<Run> fromFolders = loadFresh(c.runs, c.cacheFolder, &first);
+    const QList<::Run> fromFolders = loadFresh(c.runs, c.cacheFolder, &first);
     ASSERT_EQ(fromFolders.size(), 5);
     EXPECT_EQ(first.reads, 6);
     EXPECT_EQ(first.cacheHits, 0);
@@ -90,13 +90,13 @@ TEST(RunCache, AStartReadsTheCacheFileAndAnswersAsTheFoldersDo)
 
     // The next start: only the run still going and the entry that is no run are read.
     RunIndex::Counters second;
-    const QList<Run> fromCache = loadFresh(c.runs, c.cacheFolder, &second);
+    const QList<::Run> fromCache = loadFresh(c.runs, c.cacheFolder, &second);
     EXPECT_EQ(second.cacheHits, 1);
     EXPECT_EQ(second.reads, 2);
     EXPECT_EQ(second.cacheWrites, 0);
     EXPECT_EQ(fromCache, fromFolders);
     // The same as an index that keeps no cache file at all, field by field and folder by folder.
-    const QList<Run> plain = loadFresh(c.runs, QString());
+    const QList<::Run> plain = loadFresh(c.runs, QString());
     EXPECT_EQ(fromCache, plain);
     for (qsizetype i = 0; i < plain.size(); ++i) EXPECT_EQ(fromCache.at(i).dir(), plain.at(i).dir());
     EXPECT_EQ(fromCache.at(3).seen, true);
@@ -150,7 +150,7 @@ TEST(RunCache, AMissingStaleOrDamagedFileIsRebuiltFromTheFolders)
         k.spoil(data, c);
 
         RunIndex::Counters counters;
-        const QList<Run> rebuilt = loadFresh(c.runs, c.cacheFolder, &counters);
+        const QList<::Run> rebuilt = loadFresh(c.runs, c.cacheFolder, &counters);
         EXPECT_EQ(counters.cacheHits, 0);
         EXPECT_EQ(counters.reads, k.reads);
         EXPECT_EQ(counters.cacheWrites, 1);
@@ -184,7 +184,7 @@ TEST(RunCache, WrittenOnlyOnceSettledAndAgainAfterARunIsDropped)
         index.drop(c.runs + "/20261003-080000");
         EXPECT_TRUE(index.load(c.runs).last().seen);
         EXPECT_EQ(index.counters().cacheWrites, 2);
-        const QList<Run> next = loadFresh(c.runs, c.cacheFolder);
+        const QList<::Run> next = loadFresh(c.runs, c.cacheFolder);
         EXPECT_TRUE(next.last().seen);
         EXPECT_EQ(next, loadFresh(c.runs, QString()));
     }

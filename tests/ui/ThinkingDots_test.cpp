@@ -3,6 +3,7 @@
 #include "support/FakeClock.h"
 #include "support/Render.h"
 
+#include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -154,7 +155,7 @@ TEST(ThinkingDots, TheClockStepsFourTimesASecondAndStopsWhileEveryMarkIsCovered)
     cover->setGeometry(0, 0, 200, 100);
     cover->hide();
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.windowHandle() && QTest::qWaitForWindowExposed(window.windowHandle()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return clock.running(); }));
     EXPECT_TRUE(dots->animating());
 
