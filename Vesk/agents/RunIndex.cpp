@@ -78,7 +78,7 @@ bool RunIndex::quiet(const QString& runsFolder, bool goingWatched) const
 {
     const auto folder = m_folders.constFind(runsFolder);
     if (folder == m_folders.cend()) return false;
-    return folder->loaded && !folder->dirty && !folder->savePending && (goingWatched || folder->going.isEmpty()) && folder->noRun.isEmpty() &&
+    return folder->loaded && !folder->dirty && (goingWatched || folder->going.isEmpty()) && folder->noRun.isEmpty() &&
            folder->arrived.isEmpty() && folder->dropped.isEmpty();
 }
 
@@ -131,6 +131,8 @@ QList<Run> RunIndex::loadFolder(const QString& path, int window, Unchanged uncha
     }
     Folder& folder = *known;
     // The cache file follows the answer once the folder has settled; answers do not wait for it.
+    // A quiet folder is not looked at again for it: a folder changed in this session is
+    // written at its next load, at the latest at the next start.
     struct SaveAfter {
         RunIndex& index;
         Folder& folder;

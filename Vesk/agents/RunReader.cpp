@@ -1,5 +1,6 @@
 #include "agents/RunReader.h"
 
+#include "base/Files.h"
 #include "platform/Processes.h"
 
 #include <QFile>
@@ -77,6 +78,7 @@ public:
     // The file as UTF-8, trimmed; nothing when missing, unreadable or not UTF-8.
     std::optional<QString> word(const char* name)
     {
+        RunFiles::countRead();
         const QByteArray& path = pathOf(name);
         // Without blocking and regular files only, as every data file is read.
         const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -95,10 +97,18 @@ public:
             while (n < 0 && errno == EINTR);
         }
         ::close(fd);
-        if (n >= buffer.size() || st.st_size >= buffer.size()) return RunFiles::word(QFile::decodeName(path));
+        if (n >= buffer.size() || st.st_size >= buffer.size()) {
+            const auto whole = Files::read(QFile::decodeName(path));
+            return whole ? trimmedUtf8(*whole) : std::nullopt;
+        }
         if (n < 0) return std::nullopt;
+        return trimmedUtf8(QByteArrayView(buffer.constData(), n));
+    }
+
+    static std::optional<QString> trimmedUtf8(QByteArrayView bytes)
+    {
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = decoder.decode(QByteArrayView(buffer.constData(), n));
+        QString text = decoder.decode(bytes);
         if (decoder.hasError()) return std::nullopt;
         return text.trimmed();
     }

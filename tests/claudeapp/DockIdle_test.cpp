@@ -24,6 +24,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -111,6 +112,9 @@ void runChild()
     out.insert("teamChat", countAtRest());
     std::printf("%s\n", QJsonDocument(out).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);
+    // The child's answer is printed: its windows go with the process, not through
+    // the test main's teardown, which is the parent's to check.
+    ::_exit(0);
 }
 
 }  // namespace
