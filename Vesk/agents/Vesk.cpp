@@ -22,8 +22,8 @@ std::optional<QString> root()
 
 QString path()
 {
-    static const QString value = QDir::homePath() + QStringLiteral("/.local/bin:/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin");
-    return value;
+    // Read each time: cheap, and it follows the home folder.
+    return QDir::homePath() + QStringLiteral("/.local/bin:/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin");
 }
 
 }  // namespace Vesk

@@ -105,11 +105,9 @@ const QStringList& deadReasons()
 
 QString dir()
 {
-    static const QString folder = [] {
-        const QString set = qEnvironmentVariable("VESK_APNS_DIR");
-        return set.isEmpty() ? Flavor::ownHome() + QStringLiteral("/apns") : set;
-    }();
-    return folder;
+    // Read each time: it follows the home folder and the environment.
+    const QString set = qEnvironmentVariable("VESK_APNS_DIR");
+    return set.isEmpty() ? Flavor::ownHome() + QStringLiteral("/apns") : set;
 }
 
 std::optional<QString> keyFile()

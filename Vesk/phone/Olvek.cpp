@@ -34,11 +34,9 @@ Olvek::Olvek(const QString& folder, QObject* parent) : QObject(parent), m_folder
 
 QString Olvek::dir()
 {
-    static const QString folder = [] {
-        const QString env = qEnvironmentVariable("VESK_OLVEK_DIR");
-        return env.isEmpty() ? Flavor::ownHome() + QStringLiteral("/olvek") : env;
-    }();
-    return folder;
+    // Read each time: it follows the home folder and the environment.
+    const QString env = qEnvironmentVariable("VESK_OLVEK_DIR");
+    return env.isEmpty() ? Flavor::ownHome() + QStringLiteral("/olvek") : env;
 }
 
 QString Olvek::file() const

@@ -18,17 +18,12 @@
 
 namespace {
 
-HistoryWindow*& theWindow()
-{
-    static HistoryWindow* window = nullptr;
-    return window;
-}
 
 }  // namespace
 
 HistoryModel& HistoryWindow::model() { return HistoryModel::shared(); }
 
-HistoryWindow* HistoryWindow::existing() { return theWindow(); }
+HistoryWindow* HistoryWindow::existing() { return SingleWindow::kept<HistoryWindow>(); }
 
 HistoryWindow::HistoryWindow(HistoryModel& model) : QWidget(nullptr, Qt::Window)
 {
@@ -61,13 +56,13 @@ void HistoryWindow::closeEvent(QCloseEvent* event)
 
 void HistoryWindow::toggle()
 {
-    HistoryWindow*& window = theWindow();
+    HistoryWindow* window = SingleWindow::kept<HistoryWindow>();
     if (SingleWindow::inFront(window)) {
         window->close();
         return;
     }
     HistoryModel& m = model();
-    if (!window) window = new HistoryWindow(m);
+    if (!window) window = SingleWindow::keep(new HistoryWindow(m));
     m.load();
     if (!window->isVisible()) {
         const bool open = Defaults::shared().get(HistorySettings::sessionsOpen);

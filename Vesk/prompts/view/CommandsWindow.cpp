@@ -11,11 +11,6 @@
 
 namespace {
 
-CommandsWindow*& theWindow()
-{
-    static CommandsWindow* window = nullptr;
-    return window;
-}
 
 // The window's model, held with the process's other long-lived objects.
 struct WindowModel {
@@ -29,7 +24,7 @@ CommandsModel& CommandsWindow::model()
     return Owner::current().get<WindowModel>([] { return new WindowModel; }).model;
 }
 
-CommandsWindow* CommandsWindow::existing() { return theWindow(); }
+CommandsWindow* CommandsWindow::existing() { return SingleWindow::kept<CommandsWindow>(); }
 
 CommandsWindow::CommandsWindow(CommandsModel& model)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -54,13 +49,13 @@ void CommandsWindow::closeEvent(QCloseEvent* event)
 
 void CommandsWindow::toggle()
 {
-    CommandsWindow*& window = theWindow();
+    CommandsWindow* window = SingleWindow::kept<CommandsWindow>();
     if (SingleWindow::inFront(window)) {
         window->close();
         return;
     }
     CommandsModel& m = model();
-    if (!window) window = new CommandsWindow(m);
+    if (!window) window = SingleWindow::keep(new CommandsWindow(m));
     m.loadDoc();
     m.readMenus();
     SingleWindow::bringForward(window);

@@ -7,15 +7,7 @@
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
-namespace {
-SettingsWindow*& theWindow()
-{
-    static SettingsWindow* window = nullptr;
-    return window;
-}
-}  // namespace
-
-SettingsWindow* SettingsWindow::existing() { return theWindow(); }
+SettingsWindow* SettingsWindow::existing() { return SingleWindow::kept<SettingsWindow>(); }
 
 SettingsWindow::SettingsWindow()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -40,14 +32,14 @@ void SettingsWindow::closeEvent(QCloseEvent* event)
 
 void SettingsWindow::open()
 {
-    SettingsWindow*& window = theWindow();
-    if (!window) window = new SettingsWindow();
+    SettingsWindow* window = SingleWindow::kept<SettingsWindow>();
+    if (!window) window = SingleWindow::keep(new SettingsWindow());
     SingleWindow::bringForward(window);
 }
 
 void SettingsWindow::toggle()
 {
-    SettingsWindow* window = theWindow();
+    SettingsWindow* window = SingleWindow::kept<SettingsWindow>();
     if (SingleWindow::inFront(window)) {
         window->close();
         return;

@@ -27,12 +27,6 @@
 
 namespace {
 
-TeamChatWindow*& theWindow()
-{
-    static TeamChatWindow* window = nullptr;
-    return window;
-}
-
 const SettingKey<QJsonArray> frameKey{"frame.TeamChat", {}};
 
 void setDockWindowOpen(bool open)
@@ -69,7 +63,10 @@ TeamChatWindow::TeamChatWindow(AgentStore& store, TeamChatState& state)
     connect(&store, &AgentStore::runsChanged, this, [] { TeamChat::markSeen(); });
 }
 
-TeamChatWindow* TeamChatWindow::existing() { return theWindow(); }
+// Messages queued from here on wait for a window again.
+TeamChatWindow::~TeamChatWindow() { TeamChat::windowMade() = false; }
+
+TeamChatWindow* TeamChatWindow::existing() { return SingleWindow::kept<TeamChatWindow>(); }
 
 bool TeamChatWindow::seenByUser() const
 {
@@ -164,9 +161,9 @@ void open(const std::optional<ChatID>& chat)
     } else if (!state.selected()) {
         if (const auto first = startingChat(store, state)) state.open(*first);
     }
-    TeamChatWindow*& window = theWindow();
+    TeamChatWindow* window = SingleWindow::kept<TeamChatWindow>();
     if (!window) {
-        window = new TeamChatWindow(store, state);
+        window = SingleWindow::keep(new TeamChatWindow(store, state));
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         windowMade() = true;
     }
@@ -200,7 +197,7 @@ void open(const Agent& agent)
 
 void toggle()
 {
-    TeamChatWindow* window = theWindow();
+    TeamChatWindow* window = SingleWindow::kept<TeamChatWindow>();
     if (window && window->isVisible() && !window->isMinimized() &&
         QGuiApplication::applicationState() == Qt::ApplicationActive) {
         window->hide();
@@ -212,7 +209,7 @@ void toggle()
 
 void markSeen()
 {
-    TeamChatWindow* window = theWindow();
+    TeamChatWindow* window = SingleWindow::kept<TeamChatWindow>();
     if (!window || !window->seenByUser()) return;
     window->m_markWhenSeen = false;
     TeamChatState& state = TeamChat::state();
@@ -225,7 +222,7 @@ void markSeen()
 
 void minimize()
 {
-    TeamChatWindow* window = theWindow();
+    TeamChatWindow* window = SingleWindow::kept<TeamChatWindow>();
     if (!window) return;
     const auto& shown = neighbours().dockShown;
     if (shown && shown()) {

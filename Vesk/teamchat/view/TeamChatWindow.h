@@ -26,6 +26,7 @@ class TeamChatWindow : public QWidget {
     Q_OBJECT
 public:
     TeamChatWindow(AgentStore& store, TeamChatState& state);
+    ~TeamChatWindow() override;
     static TeamChatWindow* existing();
     // The user can see it: shown, not minimized, exposed, and the application active.
     bool seenByUser() const;

@@ -13,17 +13,12 @@
 
 namespace {
 
-UsageWindow*& theWindow()
-{
-    static UsageWindow* window = nullptr;
-    return window;
-}
 
 }  // namespace
 
 UsageModel& UsageWindow::model() { return UsageModel::shared(); }
 
-UsageWindow* UsageWindow::existing() { return theWindow(); }
+UsageWindow* UsageWindow::existing() { return SingleWindow::kept<UsageWindow>(); }
 
 UsageWindow::UsageWindow(UsageModel& model)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -48,15 +43,15 @@ void UsageWindow::closeEvent(QCloseEvent* event)
 
 void UsageWindow::toggle()
 {
-    UsageWindow*& window = theWindow();
+    UsageWindow* window = SingleWindow::kept<UsageWindow>();
     if (SingleWindow::inFront(window)) {
         window->close();
         return;
     }
     UsageModel& m = model();
-    if (!window) window = new UsageWindow(m);
+    if (!window) window = SingleWindow::keep(new UsageWindow(m));
     m.setVisible([] {
-        const QPointer<UsageWindow> w = theWindow();
+        const QPointer<UsageWindow> w = SingleWindow::kept<UsageWindow>();
         return w && w->isVisible();
     });
     m.checkLimits();
