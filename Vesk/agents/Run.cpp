@@ -228,6 +228,11 @@ qint64 reads()
     return readCount;
 }
 
+void countRead()
+{
+    ++readCount;
+}
+
 std::optional<QString> text(const QString& path)
 {
     ++readCount;

@@ -96,6 +96,8 @@ size_t qHash(const Run::Asked& asked, size_t seed = 0);
 namespace RunFiles {
 // How many run-folder files the readers here have read so far (tests, benchmarks).
 qint64 reads();
+// Counts a read made through a buffer of the reader's own (RunReader).
+void countRead();
 // A small run-folder file as UTF-8; nothing when missing, unreadable or not UTF-8.
 std::optional<QString> text(const QString& path);
 // The same, trimmed of white space and line breaks.

@@ -1,5 +1,6 @@
 #include "agents/RunIndex.h"
 
+#include "agents/RunCache.h"
 #include "agents/RunReader.h"
 #include "platform/Heap.h"
 
@@ -96,6 +97,7 @@ void RunIndex::relist(Folder& folder, const QString& path, const FileStamp& stam
     // The stamp is taken before the listing, so a change during it moves the
     // stamp again; a stamp too fresh to vouch for the listing lists again next time.
     folder.stamp = stamp.settled(FileStamp::nowMs()) ? std::optional<FileStamp>(stamp) : std::nullopt;
+    folder.listed = stamp;
     if (names == folder.names) return;
     const QSet<QString> present(names.cbegin(), names.cend());
     keepListedNames(folder.going, present);
@@ -125,8 +127,21 @@ QList<Run> RunIndex::loadFolder(const QString& path, int window, Unchanged uncha
         known = m_folders.find(path);
         if (known == m_folders.end()) known = m_folders.insert(path, Folder());
         if (!known->stamp || *known->stamp != *stamp) relist(*known, path, *stamp);
+        if (!known->loaded && known->last.isEmpty()) seed(*known, path, *stamp);
     }
     Folder& folder = *known;
+    // The cache file follows the answer once the folder has settled; answers do not wait for it.
+    // A quiet folder is not looked at again for it: a folder changed in this session is
+    // written at its next load, at the latest at the next start.
+    struct SaveAfter {
+        RunIndex& index;
+        Folder& folder;
+        const QString& path;
+        ~SaveAfter()
+        {
+            if (folder.savePending) index.save(folder, path);
+        }
+    } saveAfter{*this, folder, path};
 
     const bool readWaiting = window < 0 && !folder.waiting.isEmpty();
     const bool goingStill = unchanged == Unchanged::everything || folder.going.isEmpty();
@@ -200,9 +215,47 @@ QList<Run> RunIndex::loadFolder(const QString& path, int window, Unchanged uncha
     folder.dropped.clear();
     folder.dirty = false;
     folder.loaded = true;
-    if (out == folder.last) return folder.last;
-    folder.last = std::move(out);
+    if (out != folder.last) folder.last = std::move(out);
+    noteSave(folder);
     return folder.last;
+}
+
+void RunIndex::seed(Folder& folder, const QString& path, const FileStamp& stamp)
+{
+    if (m_cacheFolder.isEmpty() || !stamp.settled(FileStamp::nowMs())) return;
+    auto runs = RunCache::read(RunCache::fileFor(m_cacheFolder, path), path, stamp);
+    if (!runs) return;
+    ++m_counters.cacheHits;
+    for (Run& run : *runs) run = intern(std::move(run));
+    folder.savedRuns = runs->size();
+    folder.saved = stamp;
+    folder.last = std::move(*runs);
+}
+
+void RunIndex::noteSave(Folder& folder)
+{
+    if (m_cacheFolder.isEmpty()) return;
+    qsizetype finished = 0;
+    for (const Run& run : std::as_const(folder.last))
+        if (RunReader::finished(run)) ++finished;
+    if (folder.saved != folder.listed || folder.savedRuns != finished) folder.savePending = true;
+}
+
+void RunIndex::save(Folder& folder, const QString& path)
+{
+    // Only the whole folder, and only at a stamp that will move with the next change.
+    if (!folder.waiting.isEmpty() || !folder.arrived.isEmpty() || !folder.dropped.isEmpty() || folder.dirty) return;
+    const auto now = FileStamp::of(path);
+    if (!now || now != folder.listed || !now->settled(FileStamp::nowMs())) return;
+    QList<Run> finished;
+    finished.reserve(folder.last.size());
+    for (const Run& run : std::as_const(folder.last))
+        if (RunReader::finished(run)) finished << run;
+    // A cache that cannot be written is not tried again until the folder changes.
+    if (RunCache::write(RunCache::fileFor(m_cacheFolder, path), path, *now, finished)) ++m_counters.cacheWrites;
+    folder.saved = now;
+    folder.savedRuns = finished.size();
+    folder.savePending = false;
 }
 
 bool RunIndex::hasWaiting() const
@@ -293,6 +346,7 @@ void RunIndex::drop(const QString& runDir)
     if (folder == m_folders.end()) return;
     const QString name = info.fileName();
     folder->dirty = true;
+    folder->savedRuns = -1;  // the cache file holds the run as it was
     // A waiting run may have been read before its marker was written.
     if (folder->waiting.remove(name)) return;
     folder->arrived.remove(name);

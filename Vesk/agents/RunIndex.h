@@ -62,6 +62,13 @@ public:
     // after the index is gone. Does nothing while a read is under way.
     void readLater(std::function<void()> arrived);
 
+    // Keeps each folder's finished runs in a file of its own in `folder`
+    // (RunCache), so a folder's first load reads one file instead of its runs'
+    // folders. The file is used while the runs folder's stamp has not moved,
+    // and written again once the folder is wholly read and settled. Empty: no
+    // cache files.
+    void setCacheFolder(const QString& folder) { m_cacheFolder = folder; }
+
     // Makes the next load read this run folder again (after writing a marker into it).
     void drop(const QString& runDir);
     // Forgets every folder not in `folders`: those the store no longer reads.
@@ -72,6 +79,8 @@ public:
         qint64 listings = 0;  // folder listings
         qint64 reads = 0;     // run folders read on the main thread
         qint64 readLater = 0; // run folders read in the background
+        qint64 cacheHits = 0;     // folders whose first load was served by their cache file
+        qint64 cacheWrites = 0;   // cache files written
     };
     const Counters& counters() const { return m_counters; }
 
@@ -91,6 +100,10 @@ private:
         QSet<QString> dropped;           // finished runs to read again
         bool dirty = true;               // the next answer may differ from `last`
         bool loaded = false;             // answered once: only a first load leaves runs waiting
+        std::optional<FileStamp> listed; // the stamp the listing in `names` was taken at, settled or not
+        std::optional<FileStamp> saved;  // the stamp of the folder the cache file holds
+        qsizetype savedRuns = -1;        // how many finished runs the cache file holds
+        bool savePending = false;        // the cache file is behind `last`
     };
     struct Batch;
 
@@ -100,7 +113,14 @@ private:
     void arrive(const std::shared_ptr<Batch>& batch, size_t from);
     static constexpr int kArriveSliceMs = 8;
     Run intern(Run run);
+    // Fills a new folder's cache of finished runs from its cache file, when it holds this listing.
+    void seed(Folder& folder, const QString& path, const FileStamp& stamp);
+    // After a full answer: whether the cache file is behind it.
+    void noteSave(Folder& folder);
+    // Writes the cache file when it is behind and the folder is wholly read and settled.
+    void save(Folder& folder, const QString& path);
 
+    QString m_cacheFolder;
     QHash<QString, Folder> m_folders;
     QSet<QString> m_words;      // status and kind words, shared by every run that has them
     QSet<QString> m_questions;  // questions, shared likewise (a bounded number)

@@ -1,16 +1,20 @@
 #include "agents/RunReader.h"
 
+#include "base/Files.h"
 #include "platform/Processes.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <limits>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -64,27 +68,94 @@ bool RunReader::finished(const Run& run)
 
 namespace {
 
+// The files of one run folder, read through one buffer per reading thread: a
+// run's files are a few bytes each, and a buffer made and freed for each of
+// them cost more than the read itself (tens of thousands at a start).
+class SmallFiles {
+public:
+    explicit SmallFiles(const QString& base) : m_base(QFile::encodeName(base)) {}
+
+    // The file as UTF-8, trimmed; nothing when missing, unreadable or not UTF-8.
+    std::optional<QString> word(const char* name)
+    {
+        RunFiles::countRead();
+        const QByteArray& path = pathOf(name);
+        // Without blocking and regular files only, as every data file is read.
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) return std::nullopt;
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        QByteArray& buffer = this->buffer();
+        ssize_t n = -1;
+        // One read answers a file smaller than the buffer; a larger one (a long
+        // question) goes to the general reader.
+        if (st.st_size < buffer.size()) {
+            do n = ::read(fd, buffer.data(), size_t(buffer.size()));
+            while (n < 0 && errno == EINTR);
+        }
+        ::close(fd);
+        if (n >= buffer.size() || st.st_size >= buffer.size()) {
+            const auto whole = Files::read(QFile::decodeName(path));
+            return whole ? trimmedUtf8(*whole) : std::nullopt;
+        }
+        if (n < 0) return std::nullopt;
+        return trimmedUtf8(QByteArrayView(buffer.constData(), n));
+    }
+
+    static std::optional<QString> trimmedUtf8(QByteArrayView bytes)
+    {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = decoder.decode(bytes);
+        if (decoder.hasError()) return std::nullopt;
+        return text.trimmed();
+    }
+
+    bool exists(const char* name) { return ::access(pathOf(name).constData(), F_OK) == 0; }
+
+private:
+    static constexpr qsizetype kBufferBytes = 16 * 1024;
+
+    static QByteArray& buffer()
+    {
+        thread_local QByteArray bytes(kBufferBytes, Qt::Uninitialized);
+        return bytes;
+    }
+
+    const QByteArray& pathOf(const char* name)
+    {
+        m_path.truncate(0);
+        m_path.append(m_base).append(name);
+        return m_path;
+    }
+
+    QByteArray m_base;
+    QByteArray m_path;
+};
+
 // The run's files, into a run whose id and folder are set.
 std::optional<Run> readInto(Run run)
 {
-    const QString base = run.file(QString());
-    auto question = RunFiles::word(base + QStringLiteral("input.md"));
+    SmallFiles files(run.file(QString()));
+    auto question = files.word("input.md");
     if (!question) return std::nullopt;
-    run.question = *question;
+    run.question = std::move(*question);
     // An empty status file is one the engine is still writing: the run goes on.
-    const auto status = RunFiles::word(base + QStringLiteral("status"));
-    run.status = status && !status->isEmpty() ? *status : working;
+    auto status = files.word("status");
+    run.status = status && !status->isEmpty() ? std::move(*status) : working;
     if (run.status == working) {
-        const auto pidText = RunFiles::word(base + QStringLiteral("pid"));
+        const auto pidText = files.word("pid");
         if (pidText && !pidText->isEmpty()) {
             const auto pid = parsePid(*pidText);
             if (pid && !RunReader::running(*pid)) run.status = QStringLiteral("died");
         }
     }
-    run.seen = ::access(QFile::encodeName(base + QStringLiteral("seen")).constData(), F_OK) == 0;
-    run.resume = RunFiles::word(base + QStringLiteral("resume"));
-    run.sessionID = RunFiles::word(base + QStringLiteral("session_id"));
-    run.kind = RunFiles::word(base + QStringLiteral("kind"));
+    run.seen = files.exists("seen");
+    run.resume = files.word("resume");
+    run.sessionID = files.word("session_id");
+    run.kind = files.word("kind");
     return run;
 }
 

@@ -4,6 +4,7 @@
 #include "base/Json.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -38,6 +39,8 @@ StoreRefresh::StoreRefresh(QString home, QString engineAgents, QString modeFile,
     : m_home(std::move(home)), m_engineAgents(std::move(engineAgents)), m_modeFile(std::move(modeFile)), m_runs(runs),
       m_watch(std::make_unique<Watch>())
 {
+    // Beside the agents folder: <data folder>/cache/runs, one file per agent.
+    m_runs.setCacheFolder(QFileInfo(m_home).path() + QStringLiteral("/cache/runs"));
 }
 
 template <typename V, typename Make>

@@ -44,7 +44,8 @@ public:
     // from the background read (RunIndex).
     static constexpr int recentRuns = 20;
 
-    // `home`: <data folder>/agents; `engineAgents`: <engine root>/agents.
+    // `home`: <data folder>/agents; `engineAgents`: <engine root>/agents. The
+    // runs' cache files go to <data folder>/cache/runs (RunIndex::setCacheFolder).
     StoreRefresh(QString home, QString engineAgents, QString modeFile, RunIndex& runs);
     ~StoreRefresh();
     StoreRefresh(const StoreRefresh&) = delete;

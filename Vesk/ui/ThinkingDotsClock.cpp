@@ -20,6 +20,12 @@ bool ThinkingDotsClock::showing(const QWidget* widget)
     return widget && widget->isVisible() && !widget->window()->isMinimized();
 }
 
+bool ThinkingDotsClock::uncovered(const QWidget* widget)
+{
+    // Scrolled away or under another widget of its window: nothing of it is drawn.
+    return showing(widget) && !widget->visibleRegion().isEmpty();
+}
+
 bool ThinkingDotsClock::moving(const QWidget* widget) const
 {
     return m_followers.contains(widget) && showing(widget) && m_timer.isActive();
@@ -69,6 +75,11 @@ bool ThinkingDotsClock::eventFilter(QObject* watched, QEvent* event)
     case QEvent::WindowStateChange:
         recheck();
         break;
+    case QEvent::Paint:
+        // A mark drawn again after the clock stopped for want of an uncovered one
+        // (scrolled back, uncovered): the clock goes on.
+        if (!m_timer.isActive() && m_followers.contains(static_cast<QWidget*>(watched))) recheck();
+        break;
     default:
         break;
     }
@@ -94,7 +105,7 @@ void ThinkingDotsClock::step()
     const auto followers = m_followers;
     bool any = false;
     for (const Follower& f : followers) {
-        if (!showing(f.widget)) continue;
+        if (!uncovered(f.widget)) continue;
         any = true;
         if (m_steps % quint64(f.every) == 0 && f.step) f.step();
     }

@@ -10,13 +10,17 @@ class QWidget;
 
 // The one timer behind every mark that moves with time: the working dots, the
 // typing dots, the once-a-second clocks of work under way. A follower counts
-// while its widget is visible in a window that is not minimised; the timer runs
-// only while one counts, so a hidden or minimised window costs nothing.
+// while its widget shows: visible, in a window that is not minimised. The timer
+// runs only while one counts, so a hidden or minimised window costs nothing. A
+// step that finds every mark wholly covered within its window (scrolled away,
+// under another widget) stops the clock too; a mark's next paint starts it again.
+// The marks' phases follow the wall clock, so the rate only sets how smooth they
+// look: four steps a second give a calm pulse at a third of the cost of twelve.
 class ThinkingDotsClock : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kStepMs = 83;          // about 12 steps a second
-    static constexpr int kStepsPerSecond = 12;  // a follower of every 12th step ticks about once a second
+    static constexpr int kStepMs = 250;        // 4 steps a second
+    static constexpr int kStepsPerSecond = 4;  // a follower of every 4th step ticks once a second
 
     static ThinkingDotsClock& shared();
 
@@ -43,6 +47,7 @@ private:
         int every = 1;
     };
     static bool showing(const QWidget* widget);
+    static bool uncovered(const QWidget* widget);
     void watchWindow(QWidget* widget);
     void recheck();
 

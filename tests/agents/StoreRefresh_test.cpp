@@ -73,7 +73,7 @@ struct Ended {
     }
 };
 
-qint64 deadPid()
+qint64 endedPid()
 {
     QProcess p;
     p.start(QStringLiteral("/bin/true"), {});
@@ -291,7 +291,7 @@ TEST(StoreRefresh, EndedRunsAreReportedOnce)
     EXPECT_EQ(ended.pairs(), (QStringList{"chat/20261003-080000", "mission-old/20261003-080000"}));
 
     store.refresh();
-    second.remove("status").pid(deadPid());  // its process is gone: "died"
+    second.remove("status").pid(endedPid());  // its process is gone: "died"
     store.refresh();
     EXPECT_EQ(ended.batches, 2);
     EXPECT_EQ(ended.pairs().mid(2), QStringList{"chat/20261003-090000"});

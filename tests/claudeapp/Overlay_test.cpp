@@ -12,6 +12,7 @@
 #include "support/LogLines.h"
 #include "support/TestHome.h"
 
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 namespace {

@@ -3,6 +3,9 @@
 #include "support/FakeClock.h"
 #include "support/Render.h"
 
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QtMath>
@@ -129,4 +132,48 @@ TEST(ThinkingDots, AFollowerOfEveryNthStepTicksThatOften)
     EXPECT_FALSE(clock.running());
     for (int i = 0; i < ThinkingDotsClock::kStepsPerSecond; ++i) clock.step();
     EXPECT_EQ(ticks, 2);
+}
+
+TEST(ThinkingDots, TheClockStepsFourTimesASecondAndStopsWhileEveryMarkIsCovered)
+{
+    ThinkingDotsClock& clock = ThinkingDotsClock::shared();
+    EXPECT_EQ(ThinkingDotsClock::kStepsPerSecond, 4);
+    EXPECT_EQ(clock.interval() * ThinkingDotsClock::kStepsPerSecond, 1000);
+
+    // A mark in a scrolling list, and a panel that can be laid over it.
+    QWidget window;
+    window.resize(200, 100);
+    auto* scroll = new QScrollArea(&window);
+    scroll->setGeometry(0, 0, 200, 100);
+    auto* column = new QWidget;
+    column->setFixedSize(180, 1000);
+    auto* dots = new ThinkingDots(column);
+    dots->move(10, 10);
+    scroll->setWidget(column);
+    auto* cover = new QWidget(&window);
+    cover->setAutoFillBackground(true);
+    cover->setGeometry(0, 0, 200, 100);
+    cover->hide();
+    window.show();
+    ASSERT_TRUE(window.windowHandle() && QTest::qWaitForWindowExposed(window.windowHandle()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clock.running(); }));
+    EXPECT_TRUE(dots->animating());
+
+    // Scrolled away: the next step finds no mark to move and the clock stops.
+    scroll->verticalScrollBar()->setValue(500);
+    clock.step();
+    EXPECT_FALSE(clock.running());
+    EXPECT_FALSE(dots->animating());
+    // Scrolled back, it is drawn again and the clock goes on.
+    scroll->verticalScrollBar()->setValue(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clock.running(); }));
+    EXPECT_TRUE(dots->animating());
+
+    // Under another widget of the window: the same.
+    cover->show();
+    cover->raise();
+    clock.step();
+    EXPECT_FALSE(clock.running());
+    cover->hide();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clock.running(); }));
 }

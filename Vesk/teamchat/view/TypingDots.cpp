@@ -10,8 +10,8 @@
 TypingDots::TypingDots(const QColor& color, qreal size, QWidget* parent) : QWidget(parent), m_color(color), m_size(size)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // Every other step: the wave is slow, about six frames a second draw it well.
-    ThinkingDotsClock::shared().follow(this, [this] { update(); }, 2);
+    // Every step: the wave is slow, the clock's four frames a second draw it well.
+    ThinkingDotsClock::shared().follow(this, [this] { update(); });
 }
 
 bool TypingDots::animating() const

@@ -1,0 +1,214 @@
+// The runs' cache files: a start reads one file per agent instead of the
+// folders of its finished runs, answers what reading the folders answers, and
+// reads the folders again when the file is missing, stale or damaged.
+#include "agents/FileStamp.h"
+#include "agents/RunCache.h"
+#include "agents/RunIndex.h"
+#include "agents/StoreRefresh.h"
+#include "support/DataFolder.h"
+#include "support/QtPrinting.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+// Stamps count as settled for the life of the object: the clock runs ten seconds ahead.
+struct StampsSettled {
+    StampsSettled() { FileStamp::setClockForTesting([] { return QDateTime::currentMSecsSinceEpoch() + 10000; }); }
+    ~StampsSettled() { FileStamp::setClockForTesting({}); }
+};
+
+void pushStampOn(const QString& path)
+{
+    const auto stamp = FileStamp::of(path);
+    ASSERT_TRUE(stamp);
+    const qint64 later = stamp->mtimeNs + 1000000000;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(later / 1000000000), long(later % 1000000000)}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+// Six runs of every kind the store keeps: finished with and without the optional
+// files, seen, died, still going, and an entry that is no run yet.
+void sixRuns(DataFolder& data)
+{
+    data.run("mission-x", "20261003-080000", "First question").status("done").kind("pull").satellite("alpha");
+    data.run("mission-x", "20261003-081000", "Second\nquestion").status("done").seen().resume("r-1").sessionID("s-1");
+    data.run("mission-x", "20261003-082000", "Ended badly").status("died");
+    data.run("mission-x", "20261003-083000", "Odd word").status("stopped").kind("report");
+    data.run("mission-x", "20261003-084000", "Still at it").status("working");
+    data.run("mission-x", "not-a-run-yet").remove("input.md");
+}
+
+struct Cached {
+    QString cacheFolder;
+    QString runs;
+    QString file;
+};
+
+Cached cachedOf(const DataFolder& data)
+{
+    const QString folder = data.path() + "/cache/runs";
+    return {folder, data.runsDir("mission-x"), RunCache::fileFor(folder, data.runsDir("mission-x"))};
+}
+
+// What a new index answers for the folder, with or without cache files.
+QList<::Run> loadFresh(const QString& runs, const QString& cacheFolder, RunIndex::Counters* counters = nullptr)
+{
+    RunIndex index;
+    index.setCacheFolder(cacheFolder);
+    QList<::Run> answer = index.load(runs);
+    if (counters) *counters = index.counters();
+    return answer;
+}
+
+}  // namespace
+
+TEST(RunCache, AStartReadsTheCacheFileAndAnswersAsTheFoldersDo)
+{
+    StampsSettled settled;
+    DataFolder data;
+    sixRuns(data);
+    const Cached c = cachedOf(data);
+
+    RunIndex::Counters first;
+    const QList<::Run> fromFolders = loadFresh(c.runs, c.cacheFolder, &first);
+    ASSERT_EQ(fromFolders.size(), 5);
+    EXPECT_EQ(first.reads, 6);
+    EXPECT_EQ(first.cacheHits, 0);
+    EXPECT_EQ(first.cacheWrites, 1);
+    ASSERT_TRUE(QFileInfo::exists(c.file));
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(c.file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // The next start: only the run still going and the entry that is no run are read.
+    RunIndex::Counters second;
+    const QList<::Run> fromCache = loadFresh(c.runs, c.cacheFolder, &second);
+    EXPECT_EQ(second.cacheHits, 1);
+    EXPECT_EQ(second.reads, 2);
+    EXPECT_EQ(second.cacheWrites, 0);
+    EXPECT_EQ(fromCache, fromFolders);
+    // The same as an index that keeps no cache file at all, field by field and folder by folder.
+    const QList<::Run> plain = loadFresh(c.runs, QString());
+    EXPECT_EQ(fromCache, plain);
+    for (qsizetype i = 0; i < plain.size(); ++i) EXPECT_EQ(fromCache.at(i).dir(), plain.at(i).dir());
+    EXPECT_EQ(fromCache.at(3).seen, true);
+    EXPECT_EQ(fromCache.at(3).resume, "r-1");
+    EXPECT_EQ(fromCache.at(2).status, "died");
+}
+
+TEST(RunCache, AMissingStaleOrDamagedFileIsRebuiltFromTheFolders)
+{
+    struct Case {
+        const char* name;
+        std::function<void(DataFolder&, const Cached&)> spoil;
+        int reads;  // folders read by the start after the spoiling
+    };
+    const QList<Case> cases{
+        {"missing", [](DataFolder&, const Cached& c) { QFile::remove(c.file); }, 6},
+        {"stale: a run came", [](DataFolder& data, const Cached& c) {
+             data.run("mission-x", "20261003-090000").status("done");
+             pushStampOn(c.runs);
+         }, 7},
+        {"cut short", [](DataFolder&, const Cached& c) {
+             QFile f(c.file);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.resize(f.size() - 7));
+         }, 6},
+        {"garbage", [](DataFolder&, const Cached& c) {
+             QFile f(c.file);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(QByteArray(300, '\x7f'));
+         }, 6},
+        {"one byte too many", [](DataFolder&, const Cached& c) {
+             QFile f(c.file);
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write("x");
+         }, 6},
+        {"another agent's file", [](DataFolder& data, const Cached& c) {
+             data.run("mission-y", "20261003-080000").status("done");
+             const QString other = RunCache::fileFor(c.cacheFolder, data.runsDir("mission-y"));
+             loadFresh(data.runsDir("mission-y"), c.cacheFolder);
+             QFile::remove(c.file);
+             ASSERT_TRUE(QFile::copy(other, c.file));
+         }, 6},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        StampsSettled settled;
+        DataFolder data;
+        sixRuns(data);
+        const Cached c = cachedOf(data);
+        loadFresh(c.runs, c.cacheFolder);
+        k.spoil(data, c);
+
+        RunIndex::Counters counters;
+        const QList<::Run> rebuilt = loadFresh(c.runs, c.cacheFolder, &counters);
+        EXPECT_EQ(counters.cacheHits, 0);
+        EXPECT_EQ(counters.reads, k.reads);
+        EXPECT_EQ(counters.cacheWrites, 1);
+        EXPECT_EQ(rebuilt, loadFresh(c.runs, QString()));
+        // Written again: the start after it is served by the file.
+        loadFresh(c.runs, c.cacheFolder, &counters);
+        EXPECT_EQ(counters.cacheHits, 1);
+        EXPECT_EQ(counters.reads, 2);
+    }
+}
+
+TEST(RunCache, WrittenOnlyOnceSettledAndAgainAfterARunIsDropped)
+{
+    DataFolder data;
+    sixRuns(data);
+    const Cached c = cachedOf(data);
+    RunIndex index;
+    index.setCacheFolder(c.cacheFolder);
+    // A folder changed just now may change again within the file system's clock
+    // tick: its stamp vouches for nothing, so no file is written yet.
+    index.load(c.runs);
+    EXPECT_FALSE(QFileInfo::exists(c.file));
+    {
+        StampsSettled settled;
+        index.loadRecent(c.runs, 20, RunIndex::Unchanged::everything);
+        EXPECT_TRUE(QFileInfo::exists(c.file));
+        EXPECT_EQ(index.counters().cacheWrites, 1);
+
+        // A marker written by an operation, which drops the run: the file follows.
+        data.run("mission-x", "20261003-080000").seen();
+        index.drop(c.runs + "/20261003-080000");
+        EXPECT_TRUE(index.load(c.runs).last().seen);
+        EXPECT_EQ(index.counters().cacheWrites, 2);
+        const QList<::Run> next = loadFresh(c.runs, c.cacheFolder);
+        EXPECT_TRUE(next.last().seen);
+        EXPECT_EQ(next, loadFresh(c.runs, QString()));
+    }
+}
+
+TEST(RunCache, TheStoreKeepsItsFilesBesideTheAgentsFolder)
+{
+    StampsSettled settled;
+    DataFolder data;
+    data.agent("mission-x");
+    sixRuns(data);
+    const QString engine = data.path() + "/engine-agents";
+    QDir().mkpath(engine);
+    {
+        RunIndex runs;
+        StoreRefresh refresh(data.agents(), engine, data.path() + "/mode", runs);
+        refresh.read();
+        EXPECT_EQ(runs.counters().cacheWrites, 1);
+    }
+    EXPECT_TRUE(QFileInfo::exists(data.path() + "/cache/runs/mission-x.runs"));
+    RunIndex runs;
+    StoreRefresh refresh(data.agents(), engine, data.path() + "/mode", runs);
+    const StoreRefresh::Found found = refresh.read();
+    EXPECT_EQ(runs.counters().cacheHits, 1);
+    EXPECT_EQ(Listed::ids(found.runs.value("mission-x")),
+              (QStringList{"20261003-084000", "20261003-083000", "20261003-082000", "20261003-081000", "20261003-080000"}));
+}
