@@ -5,7 +5,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QAudioDevice>
 #include <QLocale>
+#include <QMediaDevices>
 #include <QPointer>
 #include <QTextToSpeech>
 #include <QTimer>
@@ -109,7 +111,7 @@ private:
             changed(state);
         });
         if (m_engine->state() == QTextToSpeech::Error)
-            Log::line(QStringLiteral("voice: the system synthesizer cannot speak: ") + m_engine->errorString());
+            Log::line(QStringLiteral("voice: the system synthesizer cannot speak: ") + failure());
         return m_engine;
     }
 
@@ -161,12 +163,33 @@ private:
             return;
         }
         if (state == QTextToSpeech::Error) {
-            Log::line(QStringLiteral("voice: the system synthesizer failed: ") + m_engine->errorString());
+            Log::line(QStringLiteral("voice: the system synthesizer failed: ") + failure());
             finishOne();
             return;
         }
         // A Ready left over from a stop before this utterance began is not its end.
         if (state == QTextToSpeech::Ready && m_heard && m_engine->state() == QTextToSpeech::Ready) finishOne();
+    }
+
+    // What failed, also when the engine gives no words for it.
+    QString failure() const
+    {
+        const QString said = m_engine->errorString().trimmed();
+        if (!said.isEmpty()) return said;
+        switch (m_engine->errorReason()) {
+        case QTextToSpeech::ErrorReason::Initialization:
+            return QStringLiteral("the ") + m_engine->engine() + QStringLiteral(" engine did not start");
+        case QTextToSpeech::ErrorReason::Configuration:
+            return QStringLiteral("the ") + m_engine->engine() + QStringLiteral(" engine refused its voice or settings");
+        case QTextToSpeech::ErrorReason::Input: return QStringLiteral("the text could not be spoken");
+        case QTextToSpeech::ErrorReason::Playback:
+            return QMediaDevices::defaultAudioOutput().isNull()
+                       ? QStringLiteral("no audio output (no sound device or sound server)")
+                       : QStringLiteral("the audio output ") + QMediaDevices::defaultAudioOutput().description()
+                             + QStringLiteral(" did not play");
+        case QTextToSpeech::ErrorReason::NoError: break;
+        }
+        return QStringLiteral("the ") + m_engine->engine() + QStringLiteral(" engine gave no reason");
     }
 
     void finishOne()
