@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -102,7 +103,7 @@ PulseServer::PulseServer()
         return;
     }
     // The server holds the pipe open for reading, so this does not wait.
-    m_fifo = ::open(QFile::encodeName(dir + QStringLiteral("/mic.fifo")).constData(), O_WRONLY | O_CLOEXEC);
+    m_fifo = ::open(QFile::encodeName(dir + QStringLiteral("/mic.fifo")).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (m_fifo < 0) {
         m_error = QStringLiteral("the audio server's pipe source did not open: ") + QString::fromLocal8Bit(strerror(errno));
         return;
@@ -133,7 +134,7 @@ PulseServer::~PulseServer()
 void PulseServer::feed()
 {
     using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
+    auto start = Clock::now();
     qint64 written = 0;
     QVector<qint16> slice(feedFrames);
     while (!m_stop) {
@@ -148,15 +149,28 @@ void PulseServer::feed()
         }
         const char* p = reinterpret_cast<const char*>(slice.constData());
         qsizetype left = slice.size() * qsizetype(sizeof(qint16));
-        while (left > 0) {
+        // The server reads the pipe only while someone records: until then the
+        // writes wait (a little at a time, so stopping never hangs).
+        while (left > 0 && !m_stop) {
             const ssize_t n = ::write(m_fifo, p, size_t(left));
             if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno == EAGAIN) {
+                pollfd out{m_fifo, POLLOUT, 0};
+                ::poll(&out, 1, 50);
+                continue;
+            }
             if (n <= 0) return;  // the server is gone
             p += n;
             left -= n;
         }
         written += feedFrames;
-        std::this_thread::sleep_until(start + std::chrono::microseconds(written * 1000000 / rate));
+        // Time spent waiting for a reader is not made up for with a burst.
+        const auto due = start + std::chrono::microseconds(written * 1000000 / rate);
+        if (Clock::now() - due > std::chrono::milliseconds(100)) {
+            start = Clock::now() - std::chrono::microseconds(written * 1000000 / rate);
+            continue;
+        }
+        std::this_thread::sleep_until(due);
     }
 }
 
