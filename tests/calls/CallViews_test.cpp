@@ -197,6 +197,9 @@ TEST(CallButton, ACallThatCannotHearSaysWhyUnderTheButtonAndStartsNoEngine)
         row->addWidget(button);
         window.show();
         QSignalSpy failed(&call, &AgentCall::failed);
+        // The engine root and the log stay from case to case: count what this one adds.
+        const qsizetype enginesBefore = bench.root.calls().size();
+        const qsizetype sessionsBefore = TestHome::logLines("voice session").size();
         button->choices()->actions()[0]->trigger();
         bench.recognizer.answerPermissions(true);
 
@@ -212,8 +215,8 @@ TEST(CallButton, ACallThatCannotHearSaysWhyUnderTheButtonAndStartsNoEngine)
         EXPECT_GE(button->note()->y(), button->mapToGlobal(QPoint(0, button->height())).y());
         // No engine was started for a call that could not hear.
         EXPECT_FALSE(call.session());
-        EXPECT_TRUE(bench.root.calls().isEmpty()) << bench.root.calls().size();
-        EXPECT_TRUE(TestHome::logLines("voice session").isEmpty()) << TestHome::readLog().toStdString();
+        EXPECT_EQ(bench.root.calls().size(), enginesBefore);
+        EXPECT_EQ(TestHome::logLines("voice session").size(), sessionsBefore) << TestHome::readLog().toStdString();
         EXPECT_TRUE(bench.synth.spoken.isEmpty()) << "no greeting";
 
         // A click on the note puts it away; so does the next call.

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <iostream>
 
 namespace {
 
@@ -85,6 +86,7 @@ TEST(VoiceAudio, WithoutAnyAudioOutputTheSpeechFailureSaysWhatFailed)
         const QString reason = line.section(QStringLiteral(": "), 2);
         EXPECT_FALSE(reason.trimmed().isEmpty()) << line.toStdString();
     }
+    std::cout << "[voice] " << lines.last().toStdString() << "\n";
     EXPECT_TRUE(lines.last().startsWith("voice: the system synthesizer failed: ")
                 || lines.last().startsWith("voice: the system synthesizer cannot speak: "))
         << lines.last().toStdString();
