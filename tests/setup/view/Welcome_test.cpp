@@ -56,7 +56,7 @@ void relaunch()
 }
 
 struct ResetWelcome {
-    ~Reset()
+    ~ResetWelcome()
     {
         Welcome::resetForTesting();
         MirelSetup::resetForTesting();
