@@ -133,10 +133,20 @@ struct AudioBench {
         return out;
     }
     QStringList callLog() const { return TestHome::logLines("call:"); }
+    // Qt 6.4's flite engine gives up in the middle of a sentence with "Audio streaming
+    // error." once the call's microphone is open; what is heard then says nothing of the call.
+    QString voiceFailure() const
+    {
+        const QStringList lines = TestHome::logLines("voice: the system synthesizer failed: ");
+        return lines.isEmpty() ? QString() : lines.first();
+    }
 };
 
 #define SKIP_WITHOUT_AUDIO(bench) \
     if (!(bench).skip.isEmpty()) GTEST_SKIP() << (bench).skip.toStdString()
+#define SKIP_IF_THE_VOICE_BROKE(bench) \
+    if (!(bench).voiceFailure().isEmpty() && !::testing::Test::HasFailure()) \
+    GTEST_SKIP() << "the system voice failed while speaking: " << (bench).voiceFailure().toStdString()
 
 }  // namespace
 
@@ -192,10 +202,11 @@ TEST(CallAudio, ACallWithTheAssistantHearsARecordingAndSpeaksTheAnswer)
 
     // The stand-in's answer is shown and spoken.
     ASSERT_TRUE(bench.phase(AgentCall::Phase::speaking, 30000));
+    // The answer is shown sentence by sentence as it is spoken.
+    ASSERT_TRUE(bench.waitFor([&] { return call.said() == answer || call.phase() != AgentCall::Phase::speaking; }));
     EXPECT_EQ(call.said(), answer);
     ASSERT_TRUE(bench.phase(AgentCall::Phase::listening, 60000));
     const double answered = bench.soundSince(mark);
-    EXPECT_NEAR(answered, answerLength, 0.3 * answerLength + 0.2) << "the whole answer was heard";
 
     call.end();
     const QString last = bench.callLog().last();
@@ -204,6 +215,9 @@ TEST(CallAudio, ACallWithTheAssistantHearsARecordingAndSpeaksTheAnswer)
               << turn.toStdString() << "\n[call] dictation on the file: " << heardInFile.toStdString()
               << "\n[call] answered: " << answer.toStdString() << " (spoken " << answered << " s, greeting " << greeted
               << " s)\n";
+    SKIP_IF_THE_VOICE_BROKE(bench);
+    EXPECT_NEAR(answered, answerLength, 0.3 * answerLength + 0.2)
+        << "the whole answer was heard\n" << TestHome::readLog().toStdString();
 }
 
 TEST(CallAudio, RealWordsWhileTheAnswerIsSpokenCutItAndOneWordDoesNot)
@@ -241,6 +255,7 @@ TEST(CallAudio, RealWordsWhileTheAnswerIsSpokenCutItAndOneWordDoesNot)
         if (bench.pulse.pending() == 0 && call.phase() == AgentCall::Phase::speaking) playedWhileSpeaking = true;
         return call.phase() != AgentCall::Phase::speaking;
     }));
+    SKIP_IF_THE_VOICE_BROKE(bench);
     EXPECT_TRUE(playedWhileSpeaking);
     EXPECT_EQ(call.phase(), AgentCall::Phase::listening);
     EXPECT_TRUE(TestHome::logLines("call: you cut in").isEmpty()) << TestHome::readLog().toStdString();
@@ -251,8 +266,9 @@ TEST(CallAudio, RealWordsWhileTheAnswerIsSpokenCutItAndOneWordDoesNot)
     ASSERT_TRUE(bench.phase(AgentCall::Phase::speaking, 60000));
     mark = bench.pulse.recorded();
     ASSERT_TRUE(bench.pulse.play(phrase));
-    ASSERT_TRUE(bench.waitFor([&] { return !TestHome::logLines("call: you cut in").isEmpty(); }))
-        << TestHome::readLog().toStdString();
+    bench.waitFor([&] { return !TestHome::logLines("call: you cut in").isEmpty(); });
+    SKIP_IF_THE_VOICE_BROKE(bench);
+    ASSERT_FALSE(TestHome::logLines("call: you cut in").isEmpty()) << TestHome::readLog().toStdString();
     EXPECT_TRUE(TestHome::logLines("call: you cut in").first().endsWith(") while speaking"));
     EXPECT_EQ(call.phase(), AgentCall::Phase::listening);
     const double cutAt = bench.pulse.recorded();
@@ -334,6 +350,7 @@ TEST(CallAudio, AGroupOfTwoAnswersInTurnWithTheVoicesOfTheRotation)
     EXPECT_EQ(voices.value("Anna"), QSet<QString>{"af_aoede"});
     EXPECT_EQ(voices.value("Bob"), QSet<QString>{"af_bella"});
     // Both answers were heard on the speakers, one after the other.
+    SKIP_IF_THE_VOICE_BROKE(bench);
     double total = 0;
     for (const auto& s : bench.pulse.sounds(mark)) total += s.length();
     EXPECT_GT(total, 2.5) << "two spoken answers";

@@ -110,8 +110,14 @@ private:
         QObject::connect(m_engine, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) {
             changed(state);
         });
+        // The reason comes with this signal, after the state has already turned to Error.
+        QObject::connect(m_engine, &QTextToSpeech::errorOccurred, this,
+                         [](QTextToSpeech::ErrorReason reason, const QString& text) {
+                             Log::line(QStringLiteral("voice: the system synthesizer failed: ") + failure(reason, text));
+                         });
         if (m_engine->state() == QTextToSpeech::Error)
-            Log::line(QStringLiteral("voice: the system synthesizer cannot speak: ") + failure());
+            Log::line(QStringLiteral("voice: the system synthesizer cannot speak: ")
+                      + failure(m_engine->errorReason(), m_engine->errorString()));
         return m_engine;
     }
 
@@ -163,7 +169,6 @@ private:
             return;
         }
         if (state == QTextToSpeech::Error) {
-            Log::line(QStringLiteral("voice: the system synthesizer failed: ") + failure());
             finishOne();
             return;
         }
@@ -172,24 +177,27 @@ private:
     }
 
     // What failed, also when the engine gives no words for it.
-    QString failure() const
+    static QString failure(QTextToSpeech::ErrorReason reason, const QString& text)
     {
-        const QString said = m_engine->errorString().trimmed();
-        if (!said.isEmpty()) return said;
-        switch (m_engine->errorReason()) {
+        const QString said = text.trimmed();
+        switch (reason) {
         case QTextToSpeech::ErrorReason::Initialization:
-            return QStringLiteral("the ") + m_engine->engine() + QStringLiteral(" engine did not start");
+            return said.isEmpty() ? QStringLiteral("the engine did not start") : said;
         case QTextToSpeech::ErrorReason::Configuration:
-            return QStringLiteral("the ") + m_engine->engine() + QStringLiteral(" engine refused its voice or settings");
-        case QTextToSpeech::ErrorReason::Input: return QStringLiteral("the text could not be spoken");
-        case QTextToSpeech::ErrorReason::Playback:
-            return QMediaDevices::defaultAudioOutput().isNull()
-                       ? QStringLiteral("no audio output (no sound device or sound server)")
-                       : QStringLiteral("the audio output ") + QMediaDevices::defaultAudioOutput().description()
-                             + QStringLiteral(" did not play");
+            return said.isEmpty() ? QStringLiteral("the engine refused its voice or settings") : said;
+        case QTextToSpeech::ErrorReason::Input:
+            return said.isEmpty() ? QStringLiteral("the text could not be spoken") : said;
+        case QTextToSpeech::ErrorReason::Playback: {
+            // The engine's own words do not say which output.
+            const QAudioDevice out = QMediaDevices::defaultAudioOutput();
+            const QString where = out.isNull() ? QStringLiteral("no audio output (no sound device or sound server)")
+                                               : QStringLiteral("the audio output ") + out.description()
+                                                     + QStringLiteral(" did not play");
+            return said.isEmpty() ? where : where + QStringLiteral(" (") + said + QLatin1Char(')');
+        }
         case QTextToSpeech::ErrorReason::NoError: break;
         }
-        return QStringLiteral("the ") + m_engine->engine() + QStringLiteral(" engine gave no reason");
+        return said.isEmpty() ? QStringLiteral("the engine gave no reason") : said;
     }
 
     void finishOne()
