@@ -234,7 +234,7 @@ TEST(CallAudio, RealWordsWhileTheAnswerIsSpokenCutItAndOneWordDoesNot)
     const QString phrase = TestHome::path() + "/phrase.wav";
     QString why;
     ASSERT_TRUE(PulseServer::cut(dashwood, 0, 3.2, opening, &why)) << why.toStdString();
-    ASSERT_TRUE(PulseServer::cut(illDisposed, 0.0, 0.45, word, &why)) << why.toStdString();
+    ASSERT_TRUE(PulseServer::cut(illDisposed, 0.0, 0.4, word, &why)) << why.toStdString();
     ASSERT_TRUE(PulseServer::cut(illDisposed, 0.0, 2.6, phrase, &why)) << why.toStdString();
     ASSERT_EQ(words(dictated(word)).size(), 1) << "one word: " << dictated(word).toStdString();
     ASSERT_GE(words(dictated(phrase)).size(), 3) << dictated(phrase).toStdString();
