@@ -7,6 +7,10 @@
 # behind (or find left behind) is reset through the owner, they keep a process each.
 set(VESK_ALONE_agents "VeskPath.*")
 set(VESK_ALONE_app "CaptureDiagnostic.AVersionThatIsNoTextShowsAQuestionMark:Mirel.AvatarIgnoresTheScreensScale")
+# Qt Multimedia connects to the sound server once per process, so each case through a
+# private audio server brings its own server and process.
+set(VESK_ALONE_calls "CallAudio.*")
+set(VESK_ALONE_voice "VoiceAudio.*")
 set(VESK_ALONE_claudeapp "DockOnDesktop.TheNewButtonEmptiesClaudesBoxAndBeepsWithClaudeClosed:OnDesktop.*:PasterOnTheStandin.*")
 set(VESK_ALONE_hub "DraftRoster.TilesOpenTheEditorAndTheMenuAddsPeople:MissionInfo.RowsAndButtons:MissionPane.*:MissionRosterView.TheTeamsCirclesMenuAndAgentInspector")
 set(VESK_ALONE_shell "*")

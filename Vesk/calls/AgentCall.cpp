@@ -167,19 +167,10 @@ void AgentCall::start(const ChatID& chat, AgentStore& store, bool video, bool sc
         if (self) self->sounded();
     };
     m_speaker.reset();
-    if (!m_group) {
-        LiveSession::Setup setup;
-        setup.kind = m_kind;
-        setup.prompt = prompt;
-        setup.model = m_model;
-        setup.effort = AgentStore::effort(QStringLiteral("voice")).value_or(QStringLiteral("low"));
-        setup.resume = resume;
-        setup.fillers = true;
-        setup.person = person;
-        setup.home = m_callHome;
-        m_session = LiveSession::start(setup, this);
-        m_session->setFirstPhrase(true);
-    }
+    // The session waits for the microphone: a call that cannot hear starts no engine.
+    m_prompt = prompt;
+    m_resume = resume;
+    m_person = person;
     Log::line(QStringLiteral("call: started with ") + m_name + QStringLiteral(" (") + m_kind + QStringLiteral(", ")
               + (resume ? QStringLiteral("continuing the chat") : QStringLiteral("a new chat")) + QStringLiteral(", ")
               + m_model + QLatin1Char(')'));
@@ -189,14 +180,34 @@ void AgentCall::start(const ChatID& chat, AgentStore& store, bool video, bool sc
     });
 }
 
+void AgentCall::openSession()
+{
+    if (m_group || m_session) return;
+    LiveSession::Setup setup;
+    setup.kind = m_kind;
+    setup.prompt = m_prompt;
+    setup.model = m_model;
+    setup.effort = AgentStore::effort(QStringLiteral("voice")).value_or(QStringLiteral("low"));
+    setup.resume = m_resume;
+    setup.fillers = true;
+    setup.person = m_person;
+    setup.home = m_callHome;
+    m_session = LiveSession::start(setup, this);
+    m_session->setFirstPhrase(true);
+}
+
+void AgentCall::fail(const QString& problem)
+{
+    const std::optional<ChatID> chat = m_chat;
+    m_problem = problem;
+    Log::line(QStringLiteral("call: ") + problem);
+    end();
+    if (chat) Q_EMIT failed(*chat, problem);
+}
+
 void AgentCall::permissionsAnswered(const ChatID& chat, bool granted)
 {
     if (m_chat != chat) return;
-    auto fail = [this](const QString& problem) {
-        m_problem = problem;
-        Log::line(QStringLiteral("call: ") + problem);
-        end();
-    };
     if (!granted) return fail(CallTexts::notAllowed());
     if (!Microphone::shared().hasInput()) return fail(CallTexts::noMicrophone());
     if (m_screen) ScreenShare::shared().start(ScreenShare::Target::display());

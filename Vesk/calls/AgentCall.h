@@ -133,12 +133,18 @@ public:
 Q_SIGNALS:
     // Some published field changed (phase, who, heard, said, turns, timing, problem, speaker, switches, level).
     void changed();
+    // A call could not start or had to stop, and has ended: why, for the window it was started from.
+    void failed(const ChatID& chat, const QString& problem);
 
 private:
     // start and end
     bool decide(const ChatID& chat, AgentStore& store, QString& context, std::optional<QString>& person,
                 std::optional<QString>& resume);
     void permissionsAnswered(const ChatID& chat, bool granted);
+    // The one-to-one call's engine session, once the call can hear the user.
+    void openSession();
+    // Publishes the problem, logs it and ends the call.
+    void fail(const QString& problem);
     // greeting and replies
     void greet();
     std::optional<QString> voice(const TeamContact& member, const GroupCall& group) const;
@@ -196,6 +202,10 @@ private:
     CallRules::Levels m_levels;
     std::unique_ptr<QObject> m_ticker;
     std::shared_ptr<LiveSession> m_session;
+    // What the session is started with, kept from the start until the microphone is known.
+    QString m_prompt;
+    std::optional<QString> m_resume;
+    std::optional<QString> m_person;
     QString m_kind = QStringLiteral("voice");
     std::optional<QString> m_greeted;
     bool m_hangUp = false;

@@ -42,10 +42,7 @@ bool AgentCall::openMic()
             QMetaObject::invokeMethod(call, [call, x] { call->level(x); }, Qt::QueuedConnection);
         }, &error);
         if (!m_mic) {
-            const QString message = CallTexts::micDidNotStart(error);
-            Log::line(QStringLiteral("call: ") + message);
-            m_problem = message;
-            end();
+            fail(CallTexts::micDidNotStart(error));
             return false;
         }
     }
@@ -77,10 +74,7 @@ void AgentCall::listen(bool keep)
 {
     if (!m_chat) return;
     if (!m_recognizer.isAvailable()) {
-        const QString message = CallTexts::noRecognizer();
-        Log::line(QStringLiteral("call: ") + message);
-        m_problem = message;
-        end();
+        fail(CallTexts::noRecognizer());
         return;
     }
     m_turnLimit.reset();

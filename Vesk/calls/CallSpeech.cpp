@@ -57,6 +57,7 @@ void AgentCall::greet()
     }
     const QString greeting = CallRules::greeting(salutation, introduction, question);
     if (!openMic()) return;
+    openSession();
     m_greeted = greeting;
     m_said = greeting;
     setPhase(Phase::speaking);

@@ -3,6 +3,7 @@
 
 #include "FakeCapture.h"
 #include "calls/CallBarModel.h"
+#include "calls/CallTexts.h"
 #include "calls/view/CallBar.h"
 #include "calls/view/CallButton.h"
 #include "calls/view/SpeakerRing.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QMenu>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -170,4 +172,65 @@ TEST(CallBar, ComesOverTheThreadWhileThisChatIsOnACallAndTheButtonSitsBeforeMore
     EXPECT_EQ(thread.callShown(), 0.0);
     EXPECT_TRUE(thread.callBar()->isHidden());
     EXPECT_FALSE(thread.callButton()->isHidden());
+}
+
+TEST(CallButton, ACallThatCannotHearSaysWhyUnderTheButtonAndStartsNoEngine)
+{
+    const struct {
+        const char* name;
+        bool input;
+        const char* openError;
+        QString problem;
+    } cases[] = {
+        {"no audio input", false, "", CallTexts::noMicrophone()},
+        {"an input that does not start", true, "the device is busy", CallTexts::micDidNotStart("the device is busy")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CallBench bench;
+        bench.microphone.input = c.input;
+        bench.microphone.openError = c.openError;
+        AgentCall& call = bench.make();
+        QWidget window;
+        auto* row = new QHBoxLayout(&window);
+        auto* button = new CallButton(ChatID::mirel(), "Mirel", bench.store(), call, &window);
+        row->addWidget(button);
+        window.show();
+        QSignalSpy failed(&call, &AgentCall::failed);
+        // The engine root and the log stay from case to case: count what this one adds.
+        const qsizetype enginesBefore = bench.root.calls().size();
+        const qsizetype sessionsBefore = TestHome::logLines("voice session").size();
+        button->choices()->actions()[0]->trigger();
+        bench.recognizer.answerPermissions(true);
+
+        EXPECT_FALSE(call.chat()) << "the call has ended";
+        EXPECT_EQ(call.problem(), c.problem);
+        ASSERT_EQ(failed.size(), 1);
+        EXPECT_EQ(failed[0][0].value<ChatID>(), ChatID::mirel());
+        EXPECT_TRUE(bench.callLog().contains("call: " + c.problem));
+        // The window it was started from says why, under the button that is back.
+        EXPECT_FALSE(button->isHidden());
+        EXPECT_TRUE(button->note()->isVisible());
+        EXPECT_EQ(button->note()->text(), c.problem);
+        EXPECT_GE(button->note()->y(), button->mapToGlobal(QPoint(0, button->height())).y());
+        // No engine was started for a call that could not hear.
+        EXPECT_FALSE(call.session());
+        EXPECT_EQ(bench.root.calls().size(), enginesBefore);
+        EXPECT_EQ(TestHome::logLines("voice session").size(), sessionsBefore) << TestHome::readLog().toStdString();
+        EXPECT_TRUE(bench.synth.spoken.isEmpty()) << "no greeting";
+
+        // A click on the note puts it away; so does the next call.
+        QTest::mouseClick(button->note(), Qt::LeftButton);
+        EXPECT_FALSE(button->note()->isVisible());
+        bench.microphone.input = true;
+        bench.microphone.openError.clear();
+        button->choices()->actions()[0]->trigger();
+        bench.recognizer.answerPermissions(true);
+        EXPECT_EQ(call.chat(), ChatID::mirel());
+        EXPECT_FALSE(call.problem());
+        EXPECT_TRUE(call.session()) << "a call that hears has its engine";
+        EXPECT_FALSE(button->note()->isVisible());
+        call.end();
+        EXPECT_FALSE(button->note()->isVisible()) << "an ordinary hang-up says nothing";
+    }
 }

@@ -5,7 +5,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QAudioDevice>
 #include <QLocale>
+#include <QMediaDevices>
 #include <QPointer>
 #include <QTextToSpeech>
 #include <QTimer>
@@ -110,8 +112,14 @@ private:
         QObject::connect(m_engine, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) {
             changed(state);
         });
+        // The reason comes with this signal, after the state has already turned to Error.
+        QObject::connect(m_engine, &QTextToSpeech::errorOccurred, this,
+                         [](QTextToSpeech::ErrorReason reason, const QString& text) {
+                             Log::line(QStringLiteral("voice: the system synthesizer failed: ") + failure(reason, text));
+                         });
         if (m_engine->state() == QTextToSpeech::Error)
-            Log::line(QStringLiteral("voice: the system synthesizer cannot speak: ") + m_engine->errorString());
+            Log::line(QStringLiteral("voice: the system synthesizer cannot speak: ")
+                      + failure(m_engine->errorReason(), m_engine->errorString()));
         return m_engine;
     }
 
@@ -163,12 +171,35 @@ private:
             return;
         }
         if (state == QTextToSpeech::Error) {
-            Log::line(QStringLiteral("voice: the system synthesizer failed: ") + m_engine->errorString());
             finishOne();
             return;
         }
         // A Ready left over from a stop before this utterance began is not its end.
         if (state == QTextToSpeech::Ready && m_heard && m_engine->state() == QTextToSpeech::Ready) finishOne();
+    }
+
+    // What failed, also when the engine gives no words for it.
+    static QString failure(QTextToSpeech::ErrorReason reason, const QString& text)
+    {
+        const QString said = text.trimmed();
+        switch (reason) {
+        case QTextToSpeech::ErrorReason::Initialization:
+            return said.isEmpty() ? QStringLiteral("the engine did not start") : said;
+        case QTextToSpeech::ErrorReason::Configuration:
+            return said.isEmpty() ? QStringLiteral("the engine refused its voice or settings") : said;
+        case QTextToSpeech::ErrorReason::Input:
+            return said.isEmpty() ? QStringLiteral("the text could not be spoken") : said;
+        case QTextToSpeech::ErrorReason::Playback: {
+            // The engine's own words do not say which output.
+            const QAudioDevice out = QMediaDevices::defaultAudioOutput();
+            const QString where = out.isNull() ? QStringLiteral("no audio output (no sound device or sound server)")
+                                               : QStringLiteral("the audio output ") + out.description()
+                                                     + QStringLiteral(" did not play");
+            return said.isEmpty() ? where : where + QStringLiteral(" (") + said + QLatin1Char(')');
+        }
+        case QTextToSpeech::ErrorReason::NoError: break;
+        }
+        return said.isEmpty() ? QStringLiteral("the engine gave no reason") : said;
     }
 
     void finishOne()
