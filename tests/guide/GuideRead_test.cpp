@@ -11,15 +11,15 @@
 namespace {
 
 using A = Accessibility;
-using Node = FakeAccessibility::Node;
-constexpr int kWait = 30000;  // a bound on events; nothing here waits for time to pass
-constexpr qint64 kPid = 4242;
+using NodeGuideRead = FakeAccessibility::Node;
+constexpr int kWaitGuideRead = 30000;  // a bound on events; nothing here waits for time to pass
+constexpr qint64 kPidGuideRead = 4242;
 
 GuideRead::Result read(const QList<QRectF>& own = {})
 {
     std::optional<GuideRead::Result> got;
-    GuideRead::read(kPid, own, [&](const GuideRead::Result& r) { got = r; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, kWait));
+    GuideRead::read(kPidGuideRead, own, [&](const GuideRead::Result& r) { got = r; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, kWaitGuideRead));
     return got.value_or(GuideRead::Result{});
 }
 
@@ -27,13 +27,13 @@ GuideControls around(int after, const QRectF& shown)
 {
     std::optional<GuideControls> got;
     GuideRead::aroundScreen(after, shown, [&](const GuideControls& c) { got = c; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, kWait));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, kWaitGuideRead));
     return got.value_or(GuideControls{});
 }
 
-Node node(int role, const QString& name, QRect frame, quint64 states = 0)
+NodeGuideRead node(int role, const QString& name, QRect frame, quint64 states = 0)
 {
-    Node n;
+    NodeGuideRead n;
     n.role = role;
     n.name = name;
     n.frame = frame;
@@ -55,7 +55,7 @@ struct App {
     QString bar;
     explicit App(int menuItems = 0)
     {
-        const QString app = tree.addApp(kPid);
+        const QString app = tree.addApp(kPidGuideRead);
         window = tree.add(app, node(A::roleFrame, "Editor", QRect(0, 0, 1200, 800), A::bit(A::stateActive)));
         if (menuItems > 0) {
             bar = tree.add(window, node(A::roleMenuBar, "", QRect(0, 0, 1200, 24)));
@@ -134,10 +134,10 @@ TEST(GuideRead, SizesAndLabels)
     app.tree.add(w, node(A::rolePushButton, "Flat", QRect(10, 0, 30, 2)));
     app.tree.add(w, node(A::rolePushButton, "", QRect(50, 0, 30, 30)));  // nothing to call it
     app.tree.add(w, node(A::rolePushButton, "   ", QRect(90, 0, 30, 30)));
-    Node described = node(A::rolePushButton, "", QRect(130, 0, 30, 30));
+    NodeGuideRead described = node(A::rolePushButton, "", QRect(130, 0, 30, 30));
     described.description = "Close tab";
     app.tree.add(w, described);
-    Node valued = node(A::roleEntry, "", QRect(170, 0, 100, 30), A::bit(A::stateEditable));
+    NodeGuideRead valued = node(A::roleEntry, "", QRect(170, 0, 100, 30), A::bit(A::stateEditable));
     valued.text = "typed text";
     app.tree.add(w, valued);
     app.tree.add(w, node(A::rolePushButton, "  padded  ", QRect(280, 0, 60, 30)));
@@ -202,7 +202,7 @@ TEST(GuideRead, OurOwnWindowsMoveOrSkipTheProbe)
 TEST(GuideRead, NoWindowNoRectangle)
 {
     FakeAccessibility tree;
-    tree.addApp(kPid);
+    tree.addApp(kPidGuideRead);
     const GuideRead::Result r = read();
     EXPECT_FALSE(r.window);
     EXPECT_TRUE(r.controls.isEmpty());
