@@ -56,7 +56,7 @@ void relaunch()
 }
 
 struct ResetWelcome {
-    ~Reset()
+    ~ResetWelcome()
     {
         Welcome::resetForTesting();
         MirelSetup::resetForTesting();
@@ -242,12 +242,12 @@ TEST(Welcome, AfterOpenTheResetHintAndReopenShowWhileAccessibilityStaysOff)
 TEST(Welcome, ABuildFromTheSourceTreeOffersItAsAReleaseDoes)
 {
     asEdition("tromble");
-    Reset reset;
+    ResetWelcome reset;
     FakePermissionProbe probe;
     AppInfo::setForTesting(std::nullopt);  // only what is compiled in
     ASSERT_TRUE(Welcome::buildVersion().has_value());
     Welcome::offer();
-    EXPECT_TRUE(windowShown());
-    view()->closeButton()->click();
+    EXPECT_TRUE(windowShownWelcome());
+    viewWelcome()->closeButton()->click();
     EXPECT_EQ(Defaults::shared().stored(Welcome::laterKey), Welcome::buildVersion());
 }
