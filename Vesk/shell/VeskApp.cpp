@@ -19,6 +19,7 @@
 #include "settings/Location.h"
 #include "setup/Setup.h"
 #include "setup/view/SetupChecklist.h"
+#include "shell/AppIcon.h"
 #include "shell/DeveloperModes.h"
 #include "shell/ScreenshotKeys.h"
 #include "shell/SettingsEntriesLive.h"
@@ -216,7 +217,7 @@ void VeskApp::registerLinks()
     // it is written (the channel holds them until then), so a link handed over is
     // never handled before the desktop knows the scheme.
     (void)QtConcurrent::run([entry = SchemeHandler::Entry{edition.rawValue(), AppName::shown(), QuindleLink::scheme(),
-                                                    QCoreApplication::applicationFilePath()}] {
+                                                          QCoreApplication::applicationFilePath(), AppIcon::path()}] {
         SchemeHandler::install(entry);
     }).then(this, [this] {
         if (m_channel) m_channel->setHandler([this](const QStringList& arguments) { received(arguments); });

@@ -304,7 +304,7 @@ class LoopingAlerts final : public Alerts {
 public:
     std::function<void()> whileShown;
     QList<Alert> shown;
-    int showChecklistVerbs(const Alert& alert) override
+    int show(const Alert& alert) override
     {
         shown << alert;
         if (auto fn = std::exchange(whileShown, nullptr)) fn();

@@ -69,7 +69,7 @@ struct BenchDockViews {
                                              *store, keys, timers.schedule());
         QCoreApplication::processEvents();
     }
-    ~Bench()
+    ~BenchDockViews()
     {
         agent.reset();
         root.waitUntilDone();

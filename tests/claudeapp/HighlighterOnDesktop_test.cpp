@@ -1,7 +1,7 @@
 // The program on a private X server with the accessibility bus: the trigger
 // keys held and a region dragged through xdotool, as a user would, and the
 // picture grabbed by the real grabbing program.
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 #include "support/AccessibilityBus.h"
 #include "support/DataFolder.h"
 #include "support/LogLines.h"

@@ -29,7 +29,7 @@ TEST(FleetModel, LeadNamePrefersRoleThenTeamThenKind)
 {
     struct Case {
         const char* what;
-        std::optional<Mission> missionFleetModel;
+        std::optional<Mission> mission;
         QString word;
     } cases[] = {
         {"no mission", std::nullopt, "agent"},

@@ -11,7 +11,7 @@
 #include "support/QtPrinting.h"
 #include "support/Render.h"
 #include "support/TestHome.h"
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -7,7 +7,7 @@
 #include "platform/InstanceChannel.h"
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -54,7 +54,7 @@ struct DesktopColorScheme {
                                           QDBusConnection::ExportAllSlots)
             && connection->registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
     }
-    ~Desktop()
+    ~DesktopColorScheme()
     {
         if (connection) QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
     }

@@ -28,7 +28,7 @@ constexpr int kWaitInputMonitor = 20000;  // a bound on events; nothing here wai
 using Held = InputMonitor::Held;
 constexpr unsigned S = InputMonitor::super;
 constexpr unsigned C = InputMonitor::control;
-constexpr unsigned A = InputMonitor::alt;
+constexpr unsigned Alt = InputMonitor::alt;
 constexpr unsigned Sh = InputMonitor::shift;
 
 
@@ -116,11 +116,11 @@ TEST(InputMonitor, TheX11WatchSeesEveryModifierChangeOnTheDesktop)
     typist.release(LetterA);
     typist.press(CapsLock);
     typist.release(CapsLock);
-    step(press, AltL, Held{C | S | A, true});
-    step(release, SuperR, Held{C | A, false});
-    step(press, SuperL, Held{C | A | S, false});
-    step(press, ShiftL, Held{C | A | S | Sh, false});
-    step(release, ShiftL, Held{C | A | S, false});
+    step(press, AltL, Held{C | S | Alt, true});
+    step(release, SuperR, Held{C | Alt, false});
+    step(press, SuperL, Held{C | Alt | S, false});
+    step(press, ShiftL, Held{C | Alt | S | Sh, false});
+    step(release, ShiftL, Held{C | Alt | S, false});
     step(release, AltL, Held{C | S, false});
     step(release, SuperL, Held{C, false});
     step(release, ControlL, Held{});

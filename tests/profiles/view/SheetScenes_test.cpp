@@ -44,7 +44,7 @@ QStringList groupFiles()
 
 TEST(SheetScenes, EachSheetAtItsSizeInBothAppearancesAndNothingSaved)
 {
-    QuickSettleSheetScenes settle;
+    QuickSettle settle;
     FakeColorScheme desktop;
     ChatData data;
     data.agent("chat").agent("person-ann");
@@ -81,7 +81,7 @@ TEST(SheetScenes, EachSheetAtItsSizeInBothAppearancesAndNothingSaved)
 
 TEST(SheetScenes, WithoutAGroupChatOrAMissionATextStandsIn)
 {
-    QuickSettleSheetScenes settle;
+    QuickSettle settle;
     FakeColorScheme desktop;
     ChatData data;
     data.agent("chat").agent("person-ann");

@@ -27,7 +27,7 @@ namespace {
 
 using StatusFixture::local;
 
-QDialog* shownSheet()
+QDialog* shownStatusSheet()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == "statusDialog" && w->isVisible()) return qobject_cast<QDialog*>(w);
@@ -141,7 +141,7 @@ TEST(StatusSheet, AnAgentsSheetOpensOnItsStatusAndWritesItsMarker)
 
     // "paused": picked, until cleared, with Clear Status; Save unchanged writes a vacation.
     StatusSheet::open(*store.agentNamed("mission-paused"), store);
-    QPointer<QDialog> dialog = shownSheet();
+    QPointer<QDialog> dialog = shownStatusSheet();
     ASSERT_TRUE(dialog);
     StatusSheet* sheet = sheetInStatusSheet(dialog);
     EXPECT_TRUE(sheet->model().picked());
@@ -154,7 +154,7 @@ TEST(StatusSheet, AnAgentsSheetOpensOnItsStatusAndWritesItsMarker)
 
     // Clear Status removes the marker: the mission is active again.
     StatusSheet::open(*store.agentNamed("mission-paused"), store);
-    dialog = shownSheet();
+    dialog = shownStatusSheet();
     ASSERT_TRUE(dialog);
     sheetInStatusSheet(dialog)->clearButton()->click();
     EXPECT_TRUE(goneStatusSheet(dialog));
@@ -163,7 +163,7 @@ TEST(StatusSheet, AnAgentsSheetOpensOnItsStatusAndWritesItsMarker)
 
     // A dated vacation opens on its day and is written again unchanged.
     StatusSheet::open(*store.agentNamed("mission-away"), store);
-    dialog = shownSheet();
+    dialog = shownStatusSheet();
     ASSERT_TRUE(dialog);
     sheet = sheetInStatusSheet(dialog);
     EXPECT_EQ(sheet->durationBox()->currentText(), "Choose a date");
@@ -175,7 +175,7 @@ TEST(StatusSheet, AnAgentsSheetOpensOnItsStatusAndWritesItsMarker)
 
     // Not away: no Clear Status; Cancel and Escape leave it so.
     StatusSheet::open(*store.agentNamed("mission-idle"), store);
-    dialog = shownSheet();
+    dialog = shownStatusSheet();
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(sheetInStatusSheet(dialog)->clearButton());
     QTest::keyClick(sheetInStatusSheet(dialog)->durationBox(), Qt::Key_Return);  // Save is off until picked
@@ -199,7 +199,7 @@ TEST(StatusSheet, APersonsSheetWritesTheVacationField)
 
     // Its vacation ended: not away, so nothing is picked and there is no Clear Status.
     StatusSheet::open(*People::shared().person("ann"), store);
-    QPointer<QDialog> dialog = shownSheet();
+    QPointer<QDialog> dialog = shownStatusSheet();
     ASSERT_TRUE(dialog);
     StatusSheet* sheet = sheetInStatusSheet(dialog);
     EXPECT_FALSE(sheet->model().picked());
@@ -212,7 +212,7 @@ TEST(StatusSheet, APersonsSheetWritesTheVacationField)
     EXPECT_EQ(vacation(), "2026-03-16T00:00:00");
 
     StatusSheet::open(*People::shared().person("ann"), store);
-    dialog = shownSheet();
+    dialog = shownStatusSheet();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(sheetInStatusSheet(dialog)->durationBox()->currentText(), "Choose a date");
     sheetInStatusSheet(dialog)->clearButton()->click();
@@ -230,7 +230,7 @@ TEST(StatusSheet, HangsOnTheActiveWindow)
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     StatusSheet::open(*store.agentNamed("mission-idle"), store);
-    QPointer<QDialog> dialog = shownSheet();
+    QPointer<QDialog> dialog = shownStatusSheet();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->parentWidget(), &window);
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
