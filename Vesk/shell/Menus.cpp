@@ -88,6 +88,8 @@ void makeWindow(const Keep& keep)
     auto* quit = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), window);
     quit->setObjectName(QStringLiteral("menuWindowQuit"));
     QObject::connect(quit, &QShortcut::activated, window, [] { MenuContent::live().quit(); });
+    // Once the menu has been open its own Quit holds the same key; the two would cancel out.
+    QObject::connect(quit, &QShortcut::activatedAmbiguously, window, [] { MenuContent::live().quit(); });
     g_window = window;
     hand(window, keep);
     window->show();
