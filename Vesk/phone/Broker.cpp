@@ -204,12 +204,12 @@ void Broker::start()
     if (!editionAllows() || url().isEmpty() || m_running) return;
     watch();
     if (const auto other = otherHolder()) {
-        setStatus(*other + QStringLiteral(" is connected to Dezuredadur on this Mac. Quit it to connect here."));
+        setStatus(*other + QStringLiteral(" is connected to Dezuredadur on this computer. Quit it to connect here."));
         Log::line(QStringLiteral("dezuredadur: ") + *other + QStringLiteral(" has it on this Mac; waiting"));
         return;
     }
     if (!keys()) {
-        setStatus(QStringLiteral("Can't read this Mac's keys"));
+        setStatus(QStringLiteral("Can't read this computer's keys"));
         return;
     }
     claim();
@@ -262,7 +262,7 @@ void Broker::tick()
             Log::line(QStringLiteral("dezuredadur: ") + *other + QStringLiteral(" has it on this Mac; stepping aside"));
             stop();
         }
-        setStatus(*other + QStringLiteral(" is connected to Dezuredadur on this Mac. Quit it to connect here."));
+        setStatus(*other + QStringLiteral(" is connected to Dezuredadur on this computer. Quit it to connect here."));
     } else if (!m_running) {
         start();
     } else if (!holdsClaim()) {

@@ -115,6 +115,6 @@ QString Olvek::macName()
 
 QString Olvek::callsOff()
 {
-    return QStringLiteral("Calls are off on your Mac: ") + AppName::shown() + QStringLiteral(" › Settings › Features › Calls with ") +
+    return QStringLiteral("Calls are off on your computer: ") + AppName::shown() + QStringLiteral(" › Settings › Features › Calls with ") +
            Mirel::name() + u'.';
 }

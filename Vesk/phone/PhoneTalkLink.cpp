@@ -45,7 +45,7 @@ QCoro::Task<TailnetCheck> tailnetCheck()
     };
     if (!tailscaleProgram())
         co_return problem(QStringLiteral("talk link: no tailscale program on the PATH"),
-                          QStringLiteral("Calls need Tailscale on this Mac and your phone, so only your devices can "
+                          QStringLiteral("Calls need Tailscale on this computer and your phone, so only your devices can "
                                          "reach it. Install it from tailscale.com, sign in on both, then send /talk again."));
 
     // Argument lists made before the awaits: g++ 12 cannot keep a braced list in a coroutine's frame.
@@ -57,22 +57,22 @@ QCoro::Task<TailnetCheck> tailnetCheck()
         const QStringList lines = statusText.split(u'\n', Qt::SkipEmptyParts);
         const QString first = lines.isEmpty() ? QStringLiteral("no answer") : lines.first();
         co_return problem(QStringLiteral("talk link: Tailscale status didn't answer: ") + Text::graphemeCut(first, 160),
-                          QStringLiteral("Couldn't ask Tailscale on your Mac (it said: ") + Text::graphemeCut(first, 120) +
-                              QStringLiteral("). Is the Tailscale app open?"));
+                          QStringLiteral("Couldn't ask Tailscale on your computer (it said: ") + Text::graphemeCut(first, 120) +
+                              QStringLiteral("). Is tailscaled running?"));
     }
 
     const QJsonValue backend = status->value(QStringLiteral("BackendState"));
     const QString state = backend.isString() ? backend.toString() : QStringLiteral("?");
     if (state != QLatin1String("Running"))
         co_return problem(QStringLiteral("talk link: Tailscale is ") + state,
-                          QStringLiteral("Tailscale is off on your Mac (") + state +
+                          QStringLiteral("Tailscale is off on your computer (") + state +
                               QStringLiteral("), so your phone can't reach it. Turn it on (tailscale up), then send /talk again."));
 
     const QString serve = co_await tailscale(serveArgs);
     if (!serve.contains(u':' + serverPort))
         co_return problem(QStringLiteral("talk link: Tailscale is running, but serve doesn't send HTTPS to :") + serverPort,
                           QStringLiteral("The talk page needs HTTPS on your tailnet (Safari only lets a page use the mic "
-                                         "over HTTPS). One-time setup, in a terminal on the Mac:\n\ntailscale serve --bg ") +
+                                         "over HTTPS). One-time setup, in a terminal on this computer:\n\ntailscale serve --bg ") +
                               serverPort + QStringLiteral("\n\nThen send /talk again."));
 
     const QJsonValue self = status->value(QStringLiteral("Self"));
@@ -84,7 +84,7 @@ QCoro::Task<TailnetCheck> tailnetCheck()
         co_return TailnetCheck{host, std::nullopt};
     }
     co_return problem(QStringLiteral("talk link: Tailscale has no name for this Mac"),
-                      QStringLiteral("Tailscale is on, but it has no name for this Mac yet (MagicDNS off?). Turn on "
+                      QStringLiteral("Tailscale is on, but it has no name for this computer yet (MagicDNS off?). Turn on "
                                      "MagicDNS and HTTPS in the Tailscale admin, then send /talk again."));
 }
 

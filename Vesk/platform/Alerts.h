@@ -3,9 +3,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
-// Modal alerts go through here so tests can see and answer them.
+// Alerts go through here so tests can see and answer them.
 class Alerts : public Service<Alerts> {
 public:
     struct Alert {
@@ -51,6 +52,10 @@ public:
 
     // Shows the alert and returns the index of the button chosen.
     virtual int show(const Alert& alert) = 0;
+    // Shows the alert in a window of its own that blocks no other window, and
+    // returns at once; `answered` gets the index of the button chosen (-1: closed
+    // without one). A stand-in answers at once, as show() does.
+    virtual void post(const Alert& alert, std::function<void(int button)> answered) { answered(show(alert)); }
     // Shows the question modally and returns the button chosen with the field's text.
     virtual TextAnswer ask(const TextQuestion& question) = 0;
     // The same with two fields; a service without them answers as dismissed.

@@ -46,6 +46,7 @@ QJsonObject properties()
     p.insert(QStringLiteral("CFBundleIdentifier"),
              editionId().isEmpty() ? QStringLiteral(VESK_BUNDLE_ID) : editionId());
     p.insert(QStringLiteral("CFBundleShortVersionString"), QStringLiteral(VESK_VERSION));
+    p.insert(QStringLiteral("CFBundleVersion"), QStringLiteral(VESK_BUILD_NUMBER));
     static const QJsonObject file = installed();
     const QJsonObject& extra = overrideValue() ? *overrideValue() : file;
     for (auto it = extra.begin(); it != extra.end(); ++it) p.insert(it.key(), it.value());

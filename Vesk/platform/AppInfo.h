@@ -13,6 +13,7 @@ QJsonObject properties();
 std::optional<QString> text(const QString& key);  // nothing when absent or not text
 QString bundleId();                                // "CFBundleIdentifier", or empty
 QString version();                                 // "CFBundleShortVersionString"
+// "CFBundleVersion", the build number, is compiled in too (the source tree's commit count).
 // The application's resources folder, when it exists: share/vesk beside the
 // program (a build tree), else <program>/../share/vesk (an installed tree);
 // the VeskResourcesPath property overrides both.

@@ -139,38 +139,77 @@ std::optional<Defaults::Value> Defaults::value(const QString& key) const
     return *it;
 }
 
+std::optional<QJsonValue> Defaults::plain(const QString& key, Kind kind) const
+{
+    bool wrongKind = false;
+    {
+        QMutexLocker lock(&m_lock);
+        const auto it = m_untyped.constFind(key);
+        if (it == m_untyped.constEnd()) return std::nullopt;
+        const QJsonValue v = it.value();
+        // An object naming one kind is a typed entry gone wrong, not a dictionary.
+        const bool brokenEntry = v.isObject() && v.toObject().size() == 1 && kindFrom(v.toObject().begin().key());
+        if (!brokenEntry && fits(kind, v)) return v;
+        wrongKind = !m_loggedWrongKind.contains(key);
+        m_loggedWrongKind.insert(key);
+    }
+    if (wrongKind)
+        Log::line(QStringLiteral("settings: %1 in %2 is not of kind %3; using the default").arg(key, m_path, kindName(kind)));
+    return std::nullopt;
+}
+
 std::optional<bool> Defaults::boolean(const QString& key) const
 {
     const auto v = value(key);
-    if (!v || v->kind != Kind::boolean) return std::nullopt;
+    if (!v) {
+        const auto p = plain(key, Kind::boolean);
+        return p ? std::optional<bool>(p->toBool()) : std::nullopt;
+    }
+    if (v->kind != Kind::boolean) return std::nullopt;
     return v->value.toBool();
 }
 
 std::optional<qint64> Defaults::integer(const QString& key) const
 {
     const auto v = value(key);
-    if (!v || v->kind != Kind::integer) return std::nullopt;
+    if (!v) {
+        const auto p = plain(key, Kind::integer);
+        return p ? Json::wholeNumberOf(*p) : std::nullopt;
+    }
+    if (v->kind != Kind::integer) return std::nullopt;
     return v->value.toInteger();
 }
 
 std::optional<double> Defaults::real(const QString& key) const
 {
     const auto v = value(key);
-    if (!v || (v->kind != Kind::real && v->kind != Kind::integer)) return std::nullopt;
+    if (!v) {
+        const auto p = plain(key, Kind::real);
+        return p ? std::optional<double>(p->toDouble()) : std::nullopt;
+    }
+    if (v->kind != Kind::real && v->kind != Kind::integer) return std::nullopt;
     return v->value.toDouble();
 }
 
 std::optional<QString> Defaults::text(const QString& key) const
 {
     const auto v = value(key);
-    if (!v || v->kind != Kind::text) return std::nullopt;
+    if (!v) {
+        const auto p = plain(key, Kind::text);
+        return p ? std::optional<QString>(p->toString()) : std::nullopt;
+    }
+    if (v->kind != Kind::text) return std::nullopt;
     return v->value.toString();
 }
 
 std::optional<QJsonArray> Defaults::list(const QString& key) const
 {
     const auto v = value(key);
-    if (!v || v->kind != Kind::list) return std::nullopt;
+    if (!v) {
+        const auto p = plain(key, Kind::list);
+        return p ? std::optional<QJsonArray>(p->toArray()) : std::nullopt;
+    }
+    if (v->kind != Kind::list) return std::nullopt;
     return v->value.toArray();
 }
 
@@ -184,7 +223,11 @@ std::optional<QStringList> Defaults::textList(const QString& key) const
 std::optional<QJsonObject> Defaults::dictionary(const QString& key) const
 {
     const auto v = value(key);
-    if (!v || v->kind != Kind::dictionary) return std::nullopt;
+    if (!v) {
+        const auto p = plain(key, Kind::dictionary);
+        return p ? std::optional<QJsonObject>(p->toObject()) : std::nullopt;
+    }
+    if (v->kind != Kind::dictionary) return std::nullopt;
     return v->value.toObject();
 }
 

@@ -6,6 +6,7 @@
 #include <QJsonValue>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -17,7 +18,9 @@
 // text, list, dictionary), so a reader asking for one kind finds a value of
 // another kind absent, as the settings' readers expect. An entry this build
 // cannot type (hand-edited, or of a kind a newer build writes) is kept as it is
-// and written back unchanged.
+// and written back unchanged; a plain JSON value there (`"feature.phone": true`,
+// as a person writes it by hand) reads as the kind asked for when it is one,
+// and is logged once when it is not.
 class Defaults : public QObject {
     Q_OBJECT
 public:
@@ -93,11 +96,14 @@ private:
     void save();
     static QString kindName(Kind kind);
     static std::optional<Kind> kindFrom(const QString& name);
+    // A hand-written entry read as `kind`; logs once per key a value of another kind.
+    std::optional<QJsonValue> plain(const QString& key, Kind kind) const;
 
     QString m_path;
     mutable QMutex m_lock;
     QHash<QString, Value> m_values;
     QJsonObject m_untyped;  // entries kept exactly as read
+    mutable QSet<QString> m_loggedWrongKind;
     bool m_loadedOk = true;
 };
 

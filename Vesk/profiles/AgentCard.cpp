@@ -118,7 +118,7 @@ QList<AgentCard::Row> AgentCard::rows(const std::optional<Agent>& agent) const
         }
         rows.append({ModelChoices::label(m.model), QStringLiteral("model")});
         const AgentStore::Worth worth = m_store.worth(*agent);
-        rows.append({QString::number(worth.reports) + QStringLiteral(" reports · ") + QString::number(worth.useful) +
+        rows.append({TeamProfile::reportCount(worth.reports) + QStringLiteral(" · ") + QString::number(worth.useful) +
                          QStringLiteral(" useful"),
                      QStringLiteral("so far")});
         rows.append({TeamProfile::homeAbbreviated(agent->dir), kPlainFiles});

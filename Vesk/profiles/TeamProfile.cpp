@@ -39,8 +39,8 @@ void agentRows(QList<InfoRow>& rows, const Agent& agent, const AgentStore& store
         const MissionState::Worth worth = store.worth(agent);
         const QString fuel = Fuel::inTokens() ? Fuel::count(worth.tokens) + QStringLiteral(" tokens")
                                               : QString::asprintf("$%.2f at API prices", worth.cost);
-        rows.append({QStringLiteral("%1 reports · %2 read · %3 useful · fuel %4")
-                         .arg(worth.reports)
+        rows.append({QStringLiteral("%1 · %2 read · %3 useful · fuel %4")
+                         .arg(reportCount(worth.reports))
                          .arg(worth.read)
                          .arg(worth.useful)
                          .arg(fuel),
@@ -92,3 +92,8 @@ QString homeAbbreviated(const QString& path)
 }
 
 }  // namespace TeamProfile
+
+QString TeamProfile::reportCount(qint64 count)
+{
+    return QString::number(count) + (count == 1 ? QStringLiteral(" report") : QStringLiteral(" reports"));
+}

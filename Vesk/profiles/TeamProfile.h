@@ -26,6 +26,8 @@ struct InfoRow {
 QList<InfoRow> infoRows(const ChatID& chat, const TeamWho& who, const AgentStore& store);
 // Members, Reports (missions), Links, and People for a mission with satellites.
 QStringList tabNames(const ChatID& chat, const TeamWho& who);
+// "1 report", "2 reports": a count of reports in words.
+QString reportCount(qint64 count);
 // The path with a leading home folder written as "~".
 QString homeAbbreviated(const QString& path);
 

@@ -147,18 +147,21 @@ QString commandsText(const QList<Need>& needs)
 
 void show(const QList<Need>& needs)
 {
+    // A window of its own: the first-start windows beside it stay usable.
     const Alerts::Alert alert = needsAlert(needs);
-    const int chosen = Alerts::shared().show(alert);
-    const QString button = alert.buttons.value(chosen);
-    if (button == QLatin1String("Install Python 3")) runInTerminal(pythonInstall());
-    else if (button == QLatin1String("Copy Commands")) putOnClipboard(commandsText(needs));
+    Alerts::shared().post(alert, [buttons = alert.buttons, needs](int chosen) {
+        const QString button = buttons.value(chosen);
+        if (button == QLatin1String("Install Python 3")) runInTerminal(pythonInstall());
+        else if (button == QLatin1String("Copy Commands")) putOnClipboard(commandsText(needs));
+    });
 }
 
 void allSet()
 {
-    Alerts::shared().show({shown() + QStringLiteral(" has everything it needs"),
+    Alerts::shared().post({shown() + QStringLiteral(" has everything it needs"),
                            QStringLiteral("Claude Code, Python 3 and uv are all on this computer."),
-                           {QStringLiteral("OK")}});
+                           {QStringLiteral("OK")}},
+                          [](int) {});
 }
 
 void check(bool force)

@@ -11,6 +11,7 @@
 #include "shell/DeveloperModes.h"
 #include "fleet/view/FleetShots.h"
 #include "shell/LaunchSteps.h"
+#include "shell/QuitSignals.h"
 #include "shell/StartupSchedule.h"
 #include "shell/VeskApp.h"
 
@@ -102,6 +103,8 @@ int main(int argc, char** argv)
     }
 
     Instances::registerSelf(AppInfo::bundleId(), AppInfo::version());
+    // Asked to end (a session ending, `kill`), it ends as on Quit, clearing what it registered.
+    QuitSignals::install(&app);
     VeskApp vesk(arguments, &channel);
     if (const auto status = vesk.start()) return *status;
 

@@ -19,8 +19,10 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
+#include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace Menus {
 namespace {
@@ -77,7 +79,17 @@ void makeWindow(const Keep& keep)
     row->addWidget(mark);
     row->addWidget(name, 1);
     layout->addLayout(row);
-    window->resize(240, window->sizeHint().height());
+    // Never shorter than what it holds, whatever the style and fonts make of it.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    window->ensurePolished();
+    layout->activate();
+    window->resize(std::max(240, window->minimumSizeHint().width()), window->sizeHint().height());
+    // The menu's actions exist only while it is open; the window takes the quit key itself.
+    auto* quit = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), window);
+    quit->setObjectName(QStringLiteral("menuWindowQuit"));
+    QObject::connect(quit, &QShortcut::activated, window, [] { MenuContent::live().quit(); });
+    // Once the menu has been open its own Quit holds the same key; the two would cancel out.
+    QObject::connect(quit, &QShortcut::activatedAmbiguously, window, [] { MenuContent::live().quit(); });
     g_window = window;
     hand(window, keep);
     window->show();

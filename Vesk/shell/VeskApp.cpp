@@ -46,6 +46,20 @@ VeskApp::VeskApp(const QStringList& arguments, InstanceChannel* channel, LaunchH
     : QObject(parent), m_arguments(arguments), m_channel(channel), m_hooks(std::move(hooks))
 {
     if (!m_hooks.registerLinks) m_hooks.registerLinks = [] {};
+    // What the user asked for by a flag, a link or a reopen stays in front of
+    // what the program opens by itself at start.
+    LaunchHooks& h = m_hooks;
+    h.openTeamChat = m_asked.wrap(std::move(h.openTeamChat));
+    h.toggleDock = m_asked.wrap(std::move(h.toggleDock));
+    h.openDock = m_asked.wrap(std::move(h.openDock));
+    h.toggleUsage = m_asked.wrap(std::move(h.toggleUsage));
+    h.openMirelSetup = m_asked.wrap(std::move(h.openMirelSetup));
+    h.toggleHistory = m_asked.wrap(std::move(h.toggleHistory));
+    h.openChecklist = m_asked.wrap(std::move(h.openChecklist));
+    h.openSettings = m_asked.wrap(std::move(h.openSettings));
+    h.openLenses = m_asked.wrap(std::move(h.openLenses));
+    h.showMission = m_asked.wrap(std::move(h.showMission));
+    h.showFleet = m_asked.wrap(std::move(h.showFleet));
 }
 
 VeskApp::~VeskApp()
@@ -138,7 +152,8 @@ void VeskApp::buildScenes()
     // Missions are checked for the bridge's reports even with the missions feature off.
     AgentStore::shared().setTelegramReports([] { return Telegram::shared().sendsReports(); });
     StatusServer::shared();
-    Menus::install([this](QObject* object) { keep(object); });
+    // Without a tray host the menu's own window is the way in: first-start windows go behind it.
+    m_asked.asked([this] { Menus::install([this](QObject* object) { keep(object); }); });
     AgentWindows::install();
     keepWindows();
     speakReplies();
@@ -171,7 +186,7 @@ void VeskApp::reopen()
     }
     m_hooks.toggleDock();
     // Without a tray host the menu's own window is what a user comes back to.
-    Menus::showMenuWindow();
+    m_asked.asked([] { Menus::showMenuWindow(); });
 }
 
 void VeskApp::received(const QStringList& arguments)
@@ -182,7 +197,7 @@ void VeskApp::received(const QStringList& arguments)
     }
     for (const QString& argument : arguments) {
         if (argument.startsWith(QLatin1Char('-'))) continue;
-        QuindleLink::shared().handle(argument);
+        m_asked.asked([&] { QuindleLink::shared().handle(argument); });
     }
     auto* flags = new StartupSchedule(this);
     flags->setArm(m_schedule.arm());
@@ -198,10 +213,13 @@ void VeskApp::registerLinks()
 {
     const Flavor edition = Flavor::current();
     // Off the main thread: the first install writes and syncs two files, which can
-    // take a good part of a second on a busy disk.
+    // take a good part of a second on a busy disk. Later launches are answered once
+    // it is written (the channel holds them until then), so a link handed over is
+    // never handled before the desktop knows the scheme.
     (void)QtConcurrent::run([entry = SchemeHandler::Entry{edition.rawValue(), AppName::shown(), QuindleLink::scheme(),
                                                           QCoreApplication::applicationFilePath(), AppIcon::path()}] {
         SchemeHandler::install(entry);
+    }).then(this, [this] {
+        if (m_channel) m_channel->setHandler([this](const QStringList& arguments) { received(arguments); });
     });
-    if (m_channel) m_channel->setHandler([this](const QStringList& arguments) { received(arguments); });
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "shell/AskedWindow.h"
 #include "shell/LaunchHooks.h"
 #include "shell/StartupSchedule.h"
 
@@ -53,6 +54,9 @@ public:
     // The link handler: from now on hand-overs are taken (those before wait).
     void registerLinks();
 
+    // The window a flag or a link opened, kept in front of the first-start windows.
+    QWidget* askedWindow() const { return m_asked.window(); }
+
     const StartupSchedule& schedule() const { return m_schedule; }
     StartupSchedule& schedule() { return m_schedule; }
 
@@ -65,6 +69,7 @@ private:
 
     QStringList m_arguments;
     InstanceChannel* m_channel;
+    AskedWindow m_asked;  // before the hooks that go through it
     LaunchHooks m_hooks;
     StartupSchedule m_schedule;
     bool m_launched = false;

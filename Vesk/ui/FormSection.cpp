@@ -7,8 +7,10 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -103,9 +105,19 @@ QWidget* FormSection::labelled(const QString& label, QWidget* control, QWidget* 
     auto* name = new QLabel(label, row);
     name->setMinimumWidth(150);
     name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    name->setContentsMargins(0, 4, 0, 0);
-    line->addWidget(name);
     control->setParent(row);
-    line->addWidget(control, 1);
+    // The name reads on the line of the control's first line: a text's own top, or the
+    // middle of a one-line field (a taller control, a list or an editor, by its first row).
+    int top = 0;
+    if (auto* text = qobject_cast<QLabel*>(control)) {
+        top = text->contentsMargins().top() + text->margin();
+    } else {
+        const int oneLine = QLineEdit().sizeHint().height();
+        const int height = control->sizeHint().height();
+        top = std::max(0, (std::min(height, oneLine) - name->sizeHint().height()) / 2);
+    }
+    name->setContentsMargins(0, top, 0, 0);
+    line->addWidget(name, 0, Qt::AlignTop);
+    line->addWidget(control, 1, Qt::AlignTop);
     return row;
 }

@@ -1,4 +1,5 @@
 #include "agents/PersonFormModel.h"
+#include "agents/AbilityGroup.h"
 #include "agents/People.h"
 #include "base/Files.h"
 #include "base/Json.h"
@@ -8,6 +9,7 @@
 #include "support/TestHome.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -282,4 +284,22 @@ TEST(PersonFormModel, ANewPersonJoinsTheChosenMissionsAndAFailedSaveJoinsNone)
     const auto b = Mission::read(data.agentDir("b") + "/mission.json");
     ASSERT_TRUE(b && b->satellites);
     EXPECT_EQ(b->satellites->last().person, saved->id);
+}
+
+// The tools' rows the form shows.
+TEST(AbilityGroup, TheRowsNameThisComputerAndItsOwnServices)
+{
+    // What the rows say on Linux: no other platform's machine or frameworks.
+    const QRegularExpression foreign("\\bMac\\b|Apple|EventKit|MapKit|Core Location");
+    for (const AbilityGroup& g : AbilityGroup::all()) {
+        EXPECT_FALSE(foreign.match(g.title).hasMatch()) << g.title.toStdString();
+        EXPECT_FALSE(foreign.match(g.detail).hasMatch()) << g.detail.toStdString();
+    }
+    const auto detail = [](const char* id) {
+        for (const AbilityGroup& g : AbilityGroup::all())
+            if (g.id == id) return g.detail;
+        return QString();
+    };
+    EXPECT_EQ(detail("location"), "Your location (GeoClue) and map search: places nearby, travel times.");
+    EXPECT_EQ(detail("calendar"), "Reads the calendars on this computer: events, free time.");
 }

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using PhaseDockViews = VoiceAgent::Phase;
@@ -150,8 +151,8 @@ TEST(DockViews, TheVoiceTileTalksWhileHeld)
     BenchDockViews bench;
     VoiceTile tile(*bench.agent, bench.voice);
     EXPECT_EQ(tile.title(), "Talk to Mirel");
-    EXPECT_EQ(tile.detail(), "Hold here, or Fn + Control");
-    EXPECT_EQ(tile.toolTip(), "Hold to talk, let go to send. Or hold Fn + Control anywhere");
+    EXPECT_EQ(tile.detail(), "Hold here, or Super + Ctrl");
+    EXPECT_EQ(tile.toolTip(), "Hold to talk, let go to send. Or hold Super + Ctrl anywhere");
     EXPECT_EQ(tile.size(), QSize(176, 56));
 
     QTest::mousePress(&tile, Qt::LeftButton);
@@ -201,8 +202,20 @@ TEST(DockViews, TheDockShowsItsRowsByFeature)
     EXPECT_EQ(pin->toolTip(), "Pin to Claude's window: it follows Claude and makes room beside it");
     overlay.setPinned(true);
     EXPECT_EQ(pin->toolTip(), "Pinned to Claude's window. Click, or drag the dock away, to unpin");
-    EXPECT_EQ(pin->accessibleName(), "pin.fill");
+    EXPECT_EQ(pin->accessibleName(), "Unpin from Claude");
     overlay.setPinned(false);
+    EXPECT_EQ(pin->accessibleName(), "Pin to Claude");
+
+    // A screen reader says words for every button that shows only a picture, never a symbol's name.
+    const QRegularExpression symbolName("^[a-z]+(\\.[a-z]+)+$");
+    int named = 0;
+    for (const QAbstractButton* b : view.findChildren<QAbstractButton*>()) {
+        EXPECT_FALSE(b->accessibleName().isEmpty() && b->text().isEmpty()) << b->metaObject()->className();
+        EXPECT_FALSE(symbolName.match(b->accessibleName()).hasMatch()) << b->accessibleName().toStdString();
+        named += !b->accessibleName().isEmpty();
+    }
+    EXPECT_GE(named, 6);
+    EXPECT_EQ(view.headerButton("usage")->accessibleName(), "Usage");
 
     Features::set(Feature::voice, false);
     Features::set(Feature::chat, false);

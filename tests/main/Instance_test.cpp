@@ -1,12 +1,16 @@
 // The program as a user starts it: one running instance, later launches hand over.
+#include "app/Flavor.h"
 #include "base/Files.h"
 #include "base/Proc.h"
+#include "platform/AppInfo.h"
 #include "platform/Defaults.h"
+#include "platform/InstanceChannel.h"
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"
 #include "support/TestPaths.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QImage>
 #include <QFileSystemWatcher>
@@ -15,6 +19,7 @@
 #include <QTimer>
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
+#include <csignal>
 
 namespace {
 
@@ -118,4 +123,25 @@ TEST(Instance, FleetShotsWritesSixPicturesAndEndsWell)
     EXPECT_TRUE(plain.ok()) << plain.err.toStdString();
     EXPECT_TRUE(plain.out.startsWith("startup-done ")) << plain.out.toStdString();
     EXPECT_TRUE(TestHome::readLog().contains("app: started"));
+}
+
+TEST(Instance, EndsOnSigtermAsOnQuitAndLeavesNothingBehind)
+{
+    Flavor::current();  // the edition's own identifier, as the program takes it
+    const QString entry = TestHome::path() + "/.config/vesk/running/" + AppInfo::bundleId() + ".json";
+    const QString socket = InstanceChannel::pathFor(AppInfo::bundleId());
+    for (const int number : {SIGTERM, SIGINT}) {
+        Running first;
+        ASSERT_TRUE(first.up()) << first.process.readAllStandardError().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(entry));
+        EXPECT_TRUE(QFileInfo::exists(socket)) << socket.toStdString();
+
+        ASSERT_EQ(::kill(pid_t(first.process.processId()), number), 0);
+        ASSERT_TRUE(first.process.waitForFinished(60000));
+        EXPECT_EQ(first.process.exitStatus(), QProcess::NormalExit) << number;
+        EXPECT_EQ(first.process.exitCode(), 0) << number;
+        EXPECT_FALSE(QFileInfo::exists(entry)) << number;
+        EXPECT_FALSE(QFileInfo::exists(socket)) << number;
+        EXPECT_TRUE(TestHome::readLog().contains(number == SIGTERM ? "app: quitting on SIGTERM\n" : "app: quitting on SIGINT\n"));
+    }
 }

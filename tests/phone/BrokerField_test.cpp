@@ -62,7 +62,7 @@ TEST(BrokerField, TypingSetsTheAddressAndReturnRestarts)
     ASSERT_TRUE(field);
     EXPECT_EQ(field->field()->placeholderText(), "https://…  (off when empty)");
     EXPECT_EQ(field->field()->width(), 220);
-    EXPECT_TRUE(row->toolTip().startsWith("Lets Olvek reach this Mac without Tailscale"));
+    EXPECT_TRUE(row->toolTip().startsWith("Lets Olvek reach this computer without Tailscale"));
     EXPECT_EQ(field->statusLabel()->text(), "Off");
 
     // With no address, Return stops and says "Off".

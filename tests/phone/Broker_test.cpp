@@ -274,13 +274,13 @@ TEST(Broker, DamagedKeysKeepTheRelayOffForTheProcess)
                                Base64Url::encode(QByteArray(32, 'b')).toUtf8() + "\"}";
     Files::writeAtomic(file, damaged, Files::Private);
     link.broker->start();
-    EXPECT_EQ(link.broker->status(), "Can't read this Mac's keys");
+    EXPECT_EQ(link.broker->status(), "Can't read this computer's keys");
     EXPECT_FALSE(link.broker->route());
     EXPECT_EQ(TestHome::logLines("dezuredadur: can't read dezuredadur-keys.json; Dezuredadur stays off").size(), 1);
     // Repairing the file changes nothing until the next process.
     QFile::remove(file);
     link.broker->start();
-    EXPECT_EQ(link.broker->status(), "Can't read this Mac's keys");
+    EXPECT_EQ(link.broker->status(), "Can't read this computer's keys");
     EXPECT_EQ(TestHome::logLines("dezuredadur: can't read").size(), 1);
     EXPECT_EQ(Files::read(file), std::nullopt);
     EXPECT_TRUE(link.relay.sockets.isEmpty());

@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString calls = QStringLiteral("Calls are off on your Mac: ");
+const QString calls = QStringLiteral("Calls are off on your computer: ");
 
 struct PhoneOlvek {
     FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(9, 0), QTimeZone::systemTimeZone())};

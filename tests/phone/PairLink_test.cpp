@@ -56,7 +56,7 @@ TEST(PairLink, RoutesComeFromTheTailnetAndTheRelay)
     olvek.setHooks(PhoneHooks::notBuilt());
     found = QCoro::waitFor(olvek.routes());
     EXPECT_TRUE(found.list.isEmpty());
-    EXPECT_TRUE(found.problem.value_or("").startsWith("Tailscale is off on your Mac (Stopped)"));
+    EXPECT_TRUE(found.problem.value_or("").startsWith("Tailscale is off on your computer (Stopped)"));
 }
 
 TEST(PairLink, TheLinkCarriesCodeExpiryNameAndRoutes)

@@ -155,7 +155,7 @@ TEST(RelayClaim, TheWatchStepsAsideAndTakesOverWhenFree)
     ClockTimers timers(c.clock);
     ScopedEnv address("VESK_DEZUREDADUR", "http://127.0.0.1:1/");
     Broker broker(c.folder, timers.schedule());
-    const QString waiting = "Other Vesk is connected to Dezuredadur on this Mac. Quit it to connect here.";
+    const QString waiting = "Other Vesk is connected to Dezuredadur on this computer. Quit it to connect here.";
 
     // Another live holder: start waits.
     c.claimBy(liveOther());

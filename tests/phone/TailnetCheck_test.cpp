@@ -14,9 +14,9 @@ namespace {
 const QString offTail = QStringLiteral("), so your phone can't reach it. Turn it on (tailscale up), then send /talk again.");
 const QString serveProblem = QStringLiteral(
     "The talk page needs HTTPS on your tailnet (Safari only lets a page use the mic over HTTPS). One-time setup, in a "
-    "terminal on the Mac:\n\ntailscale serve --bg 8787\n\nThen send /talk again.");
+    "terminal on this computer:\n\ntailscale serve --bg 8787\n\nThen send /talk again.");
 const QString noName = QStringLiteral(
-    "Tailscale is on, but it has no name for this Mac yet (MagicDNS off?). Turn on MagicDNS and HTTPS in the Tailscale "
+    "Tailscale is on, but it has no name for this computer yet (MagicDNS off?). Turn on MagicDNS and HTTPS in the Tailscale "
     "admin, then send /talk again.");
 
 }  // namespace
@@ -33,15 +33,15 @@ TEST(TailnetCheck, EachProblemInItsOrder)
         QString log;
     } cases[] = {
         {"stopped", R"({"BackendState":"Stopped"})", forwarding, {},
-         "Tailscale is off on your Mac (Stopped" + offTail, "talk link: Tailscale is Stopped"},
-        {"no state", R"({"Self":{"DNSName":"a.b."}})", forwarding, {}, "Tailscale is off on your Mac (?" + offTail,
+         "Tailscale is off on your computer (Stopped" + offTail, "talk link: Tailscale is Stopped"},
+        {"no state", R"({"Self":{"DNSName":"a.b."}})", forwarding, {}, "Tailscale is off on your computer (?" + offTail,
          "talk link: Tailscale is ?"},
-        {"state not text", R"({"BackendState":1})", forwarding, {}, "Tailscale is off on your Mac (?" + offTail,
+        {"state not text", R"({"BackendState":1})", forwarding, {}, "Tailscale is off on your computer (?" + offTail,
          "talk link: Tailscale is ?"},
-        {"silent", "", forwarding, {}, "Couldn't ask Tailscale on your Mac (it said: no answer). Is the Tailscale app open?",
+        {"silent", "", forwarding, {}, "Couldn't ask Tailscale on your computer (it said: no answer). Is tailscaled running?",
          "talk link: Tailscale status didn't answer: no answer"},
         {"not JSON", "\n\nfailed to connect to local tailscaled\nmore\n", forwarding, {},
-         "Couldn't ask Tailscale on your Mac (it said: failed to connect to local tailscaled). Is the Tailscale app open?",
+         "Couldn't ask Tailscale on your computer (it said: failed to connect to local tailscaled). Is tailscaled running?",
          "talk link: Tailscale status didn't answer: failed to connect to local tailscaled"},
         {"serve without the colon", R"({"BackendState":"Running","Self":{"DNSName":"a.b."}})", "proxy http://127.0.0.1 8787\n",
          {}, serveProblem, "talk link: Tailscale is running, but serve doesn't send HTTPS to :8787"},
@@ -72,7 +72,7 @@ TEST(TailnetCheck, WithoutTheProgramThePathIsNamed)
     ASSERT_FALSE(PhoneTalk::tailscaleProgram().has_value());
     const PhoneTalk::TailnetCheck check = QCoro::waitFor(PhoneTalk::tailnetCheck());
     EXPECT_FALSE(check.host.has_value());
-    EXPECT_EQ(check.problem, "Calls need Tailscale on this Mac and your phone, so only your devices can reach it. Install it "
+    EXPECT_EQ(check.problem, "Calls need Tailscale on this computer and your phone, so only your devices can reach it. Install it "
                              "from tailscale.com, sign in on both, then send /talk again.");
     EXPECT_EQ(TestHome::logLines("talk link: "), QStringList{"talk link: no tailscale program on the PATH"});
 }
@@ -85,7 +85,7 @@ TEST(TailnetCheck, TheDeveloperModePrintsOneLine)
         QString out;
     } cases[] = {
         {R"({"BackendState":"Running","Self":{"DNSName":"studio.ts.net."}})", "x:8787", "host ok\n"},
-        {R"({"BackendState":"Stopped"})", "", "problem: Tailscale is off on your Mac (Stopped" + offTail + "\n"},
+        {R"({"BackendState":"Stopped"})", "", "problem: Tailscale is off on your computer (Stopped" + offTail + "\n"},
     };
     for (const auto& c : cases) {
         tailscale.answer(c.status, c.serve);

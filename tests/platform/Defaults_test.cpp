@@ -231,3 +231,45 @@ TEST(Defaults, ReadsAnotherBundleDomain)
     EXPECT_EQ(Defaults::domain("com.example.other")->boolean("feature.capture"), false);
     EXPECT_TRUE(Defaults::domain("com.example.none")->keys().isEmpty());
 }
+
+TEST(Defaults, APlainValueWrittenByHandReadsAsTheDeclaredKind)
+{
+    const QString path = Defaults::pathFor("test.byhand");
+    ASSERT_TRUE(Files::writeAtomic(path, R"({
+        "overlay.pin": false,
+        "mirel.look": 4,
+        "scale": 2,
+        "fuel.unit": "money",
+        "names": ["p", "q"],
+        "feature.phone": "yes",
+        "mission.count": 2.5,
+        "broken": {"bool": "no"}
+    })"));
+    Defaults d(path);
+    EXPECT_EQ(d.get(pinKey), false);
+    EXPECT_EQ(d.get(lookKey), 4);
+    EXPECT_EQ(d.get(scaleKey), 2.0);  // a whole number is a real too
+    EXPECT_EQ(d.get(unitKey), "money");
+    EXPECT_EQ(d.get(listKey), (QStringList{"p", "q"}));
+    EXPECT_EQ(d.stored(pinKey), false);
+
+    // Of another kind: the fallback, and one log line for each such key however often it is read.
+    struct Case { SettingKey<bool> key; const char* kind; } wrong[] = {
+        {{"feature.phone", true}, "bool"}, {{"broken", true}, "bool"}};
+    for (const auto& c : wrong)
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(d.get(c.key), true) << c.key.name.toStdString();
+    EXPECT_EQ(d.integer("mission.count"), std::nullopt);
+    EXPECT_EQ(d.dictionary("broken"), std::nullopt);  // a typed entry gone wrong is no dictionary
+    const QString log = TestHome::readLog();
+    for (const auto& c : wrong)
+        EXPECT_EQ(log.count(QStringLiteral("settings: %1 in %2 is not of kind %3; using the default\n")
+                                .arg(c.key.name, path, c.kind)), 1) << c.key.name.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("settings: mission.count in %1 is not of kind integer").arg(path)), 1);
+
+    // Written through the program, the entry takes the stored form; the others stay as written.
+    d.set(pinKey, true);
+    const auto file = Json::readObject(path);
+    EXPECT_EQ(file->value("overlay.pin"), (QJsonObject{{"bool", true}}));
+    EXPECT_EQ(file->value("mirel.look"), 4);
+    EXPECT_EQ(Defaults(path).get(pinKey), true);
+}

@@ -178,7 +178,7 @@ TEST_F(AgentCardTest, ALeadsFactsTheAssistantsAndAPersons)
                        RelativeDate::text(QDateTime(QDate(2026, 3, 11), QTime(8, 0)), Time::now());
     EXPECT_EQ(shown(lead.rows(lead.missionAgent())),
               (QStringList{"about: Watch the news", "reads: r/ClaudeAI", "schedule: " + schedule,
-                           "model: " + ModelChoices::label(QString("m1")), "so far: 1 reports · 1 useful",
+                           "model: " + ModelChoices::label(QString("m1")), "so far: 1 report · 1 useful",
                            "files: plain text you can read and edit: " + tilde(data.agentDir("news"))}));
     // No sources: no reads row.
     const AgentCard watcher = card("watcher", ChatID::mirel());

@@ -16,7 +16,7 @@ TEST(SupportLinks, VersionIsShortThenBuildWithAMarkForWhatIsMissing)
     };
     const QList<Case> cases{
         {"both", {{"CFBundleShortVersionString", "1.4"}, {"CFBundleVersion", "12"}}, "1.4 (12)"},
-        {"no build", {{"CFBundleShortVersionString", "1.4"}}, "1.4 (?)"},
+        {"no build", {{"CFBundleShortVersionString", "1.4"}, {"CFBundleVersion", QJsonValue::Null}}, "1.4 (?)"},
         {"a build that is not text", {{"CFBundleShortVersionString", "1.4"}, {"CFBundleVersion", 12}}, "1.4 (?)"},
         {"an empty build is still text", {{"CFBundleShortVersionString", "2.1"}, {"CFBundleVersion", ""}}, "2.1 ()"},
         {"a short version that is not text", {{"CFBundleShortVersionString", QJsonValue::Null}, {"CFBundleVersion", "57"}},
@@ -27,6 +27,13 @@ TEST(SupportLinks, VersionIsShortThenBuildWithAMarkForWhatIsMissing)
         EXPECT_EQ(SupportLinks::version(), c.version) << c.name;
     }
     AppInfo::setForTesting(std::nullopt);
+
+    // A build from the source tree has its number compiled in, as a release has.
+    const QString build = AppInfo::text("CFBundleVersion").value_or(QString());
+    bool number = false;
+    EXPECT_GT(build.toInt(&number), 0);
+    EXPECT_TRUE(number) << build.toStdString();
+    EXPECT_EQ(SupportLinks::version(), AppInfo::version() + " (" + build + ")");
 }
 
 TEST(SupportLinks, FiveRowsAndWhereEachLeads)

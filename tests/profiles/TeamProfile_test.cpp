@@ -172,3 +172,9 @@ TEST(TeamProfile, OnlyTheHomeFolderBecomesATilde)
     EXPECT_EQ(TeamProfile::homeAbbreviated("/mnt" + home + "/agents"), "/mnt" + home + "/agents");
     EXPECT_EQ(TeamProfile::homeAbbreviated(home + "/a" + home), "~/a" + home);
 }
+
+TEST(TeamProfileWords, ACountOfReportsFollowsThePluralRule)
+{
+    const std::pair<qint64, const char*> cases[] = {{0, "0 reports"}, {1, "1 report"}, {2, "2 reports"}, {21, "21 reports"}};
+    for (const auto& [count, text] : cases) EXPECT_EQ(TeamProfile::reportCount(count), text) << count;
+}

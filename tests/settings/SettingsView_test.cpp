@@ -26,10 +26,16 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QFontMetricsF>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -231,4 +237,48 @@ TEST(SettingsView, ModelPickersShowTheStoredChoice)
     models->picker("chat")->setCurrentIndex(2);
     emit models->picker("chat")->activated(2);
     EXPECT_EQ(Defaults::shared().text("model.chat"), models->picker("chat")->itemData(2).toString());
+}
+
+// A labelled row reads across: the name on the line of the value's first line, whatever the control.
+TEST(SettingsForm, ALabelledRowsNameSitsOnTheLineOfItsValue)
+{
+    const int oneLine = QLineEdit().sizeHint().height();
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> make;
+    };
+    const Case cases[] = {
+        {"a text", [] { return new QLabel("On"); }},
+        {"a text with a margin", [] {
+             auto* l = new QLabel("Every day at 8:00");
+             l->setMargin(3);
+             return l;
+         }},
+        {"a field", [] { return new QLineEdit("abc"); }},
+        {"a menu", [] {
+             auto* c = new QComboBox;
+             c->addItems({"Low", "High"});
+             return c;
+         }},
+        {"an editor", [] { return new QPlainTextEdit("one\ntwo\nthree"); }},
+    };
+    for (const Case& c : cases) {
+        QWidget* control = c.make();
+        std::unique_ptr<QWidget> row(FormSection::labelled("Status page", control));
+        row->resize(420, row->sizeHint().height());
+        row->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(row.get()));
+        QLabel* name = nullptr;
+        for (QLabel* l : row->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (l->text() == "Status page") name = l;
+        ASSERT_NE(name, nullptr);
+        const double nameMiddle = name->y() + name->contentsMargins().top() + QFontMetricsF(name->font()).height() / 2;
+        double valueMiddle = 0;
+        if (auto* text = qobject_cast<QLabel*>(control))
+            valueMiddle = control->y() + text->contentsMargins().top() + text->margin() +
+                          QFontMetricsF(text->font()).height() / 2;
+        else
+            valueMiddle = control->y() + std::min(control->height(), oneLine) / 2.0;
+        EXPECT_NEAR(nameMiddle, valueMiddle, 1.0) << c.what;
+    }
 }

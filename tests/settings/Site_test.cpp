@@ -46,10 +46,10 @@ TEST(Site, TheFeedbackPageCarriesTheAppAndSystemVersions)
     } cases[] = {
         {"a whole bundle on 14.0", {{"CFBundleShortVersionString", "1.4"}, {"CFBundleVersion", "212"}}, {14, 0},
          "app=1.4%20(212)&macos=14.0.0"},
-        {"no build number", {{"CFBundleShortVersionString", "1.4"}}, {15, 3}, "app=1.4%20(?)&macos=15.3.0"},
+        {"no build number", {{"CFBundleShortVersionString", "1.4"}, {"CFBundleVersion", QJsonValue::Null}}, {15, 3}, "app=1.4%20(?)&macos=15.3.0"},
         {"a system of one number", {{"CFBundleShortVersionString", "2.0"}, {"CFBundleVersion", "9"}}, {12},
          "app=2.0%20(9)&macos=12.0.0"},
-        {"an unreadable system", {{"CFBundleShortVersionString", "3.1"}}, {}, "app=3.1%20(?)&macos=0.0.0"},
+        {"an unreadable system", {{"CFBundleShortVersionString", "3.1"}, {"CFBundleVersion", QJsonValue::Null}}, {}, "app=3.1%20(?)&macos=0.0.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,7 +75,7 @@ TEST(Feedback, TheMessageGoesToTheEditionsAddressWithTheVersionsUnderASeparator)
         SCOPED_TRACE(edition);
         TestHome::resetProcessState();
         qputenv("VESK_FLAVOR", edition);
-        AppInfo::setForTesting(QJsonObject{{"CFBundleShortVersionString", "1.4"}});
+        AppInfo::setForTesting(QJsonObject{{"CFBundleShortVersionString", "1.4"}, {"CFBundleVersion", QJsonValue::Null}});
         ASSERT_EQ(Flavor::current().rawValue(), edition);
 
         FakeWorkspace workspace;

@@ -13,6 +13,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QTest>
+#include <QLayout>
 #include <QSystemTrayIcon>
 #include <gtest/gtest.h>
 
@@ -97,6 +101,23 @@ TEST(Menus, WithoutATrayHostTheMenuHasAWindowOfItsOwn)
     menu->hide();
     EXPECT_EQ(TestHome::readLog().count("menus: no tray host; the menu is in a window of its own"), 1);
     Render::save(window->grab().toImage(), "menu-window");
+
+    // All it holds fits: nothing is cut at its bottom edge.
+    EXPECT_GE(window->height(), window->minimumSizeHint().height());
+    for (const QLabel* label : window->findChildren<QLabel*>())
+        EXPECT_LE(label->geometry().bottom(), window->height() - window->layout()->contentsMargins().bottom())
+            << label->objectName().toStdString();
+
+    // Ctrl+Q, which its Quit shows, works in the window without the menu open.
+    auto* quit = window->findChild<QShortcut*>("menuWindowQuit");
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->key(), QKeySequence("Ctrl+Q"));
+    QSignalSpy quitting(quit, &QShortcut::activated);
+    QSignalSpy quittingBeside(quit, &QShortcut::activatedAmbiguously);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quitting.count() + quittingBeside.count(), 1);
 
     // A second launch brings a closed window back.
     window->close();

@@ -15,9 +15,11 @@
 #include "support/TestHome.h"
 
 #include <QDir>
+#include <QApplication>
 #include <QPointer>
 #include <QWidget>
 #include <QTest>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -102,8 +104,14 @@ TEST(VeskApp, HandOversWaitForTheLinkHandlerThenRouteLinksAndFlags)
     ASSERT_EQ(channel.claim({}), InstanceChannel::Claim::ours);
     App app({}, &channel);
     QStringList routed;
+    const QString entryPath = SchemeHandler::applicationsFolder() + "/vesk-tromble.desktop";
+    bool entryWhenRouted = false;
     QuindleLink::setRoutesForTesting(QuindleLink::Routes{
-        [&](std::optional<ChatID> chat) { routed << (chat ? chat->value : "none"); }, [](const QStringList&) {},
+        [&](std::optional<ChatID> chat) {
+            routed << (chat ? chat->value : "none");
+            entryWhenRouted = QFileInfo::exists(entryPath);
+        },
+        [](const QStringList&) {},
         [](const AgentStore&) { return QList<TeamChat::DirectChatIDs>{}; }});
 
     // Before the link handler is registered a hand-over is taken but waits.
@@ -115,7 +123,10 @@ TEST(VeskApp, HandOversWaitForTheLinkHandlerThenRouteLinksAndFlags)
 
     app.vesk.launchFlags();
     app.timers.advanceTo(500);
+    // The scheme's entry is written off the main thread; what waits is handled once it is there.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !routed.isEmpty(); }, 10000));
     EXPECT_EQ(routed, QStringList{"news"});
+    EXPECT_TRUE(entryWhenRouted) << "a handed-over link was handled before the desktop knew the scheme";
     EXPECT_TRUE(TestHome::readLog().contains(" link: tromble://chat/mission/news\n"));
     // The reopen came second; the window flag opens its window a second later.
     EXPECT_EQ(app.calls, (QStringList{"500 registerLinks", "500 toggleDock"}));
@@ -123,10 +134,9 @@ TEST(VeskApp, HandOversWaitForTheLinkHandlerThenRouteLinksAndFlags)
     EXPECT_EQ(app.calls.filter("toggleUsage"), QStringList{"1500 toggleUsage"});
     QuindleLink::setRoutesForTesting(std::nullopt);
 
-    // The desktop now knows the scheme, written off the main thread.
     const QByteArray defaults("[Default Applications]\nx-scheme-handler/tromble=vesk-tromble.desktop;\n");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Files::read(SchemeHandler::mimeAppsPath()) == defaults; }, 10000));
-    const auto desktop = Files::read(SchemeHandler::applicationsFolder() + "/vesk-tromble.desktop");
+    EXPECT_EQ(Files::read(SchemeHandler::mimeAppsPath()), defaults);
+    const auto desktop = Files::read(entryPath);
     ASSERT_TRUE(desktop);
     EXPECT_TRUE(desktop->contains("MimeType=x-scheme-handler/tromble;\n"));
     // The icon shipped beside the program, by its path: found with or without an install.
@@ -181,4 +191,43 @@ TEST(VeskApp, TheObjectsHoldingWidgetsGoNewestFirstWithTheApplicationObject)
     EXPECT_TRUE(shownWindow.isNull());
     EXPECT_TRUE(closedWindow.isNull());
     EXPECT_TRUE(childWindow.isNull());
+}
+
+TEST(VeskApp, TheWindowAFlagOrALinkAskedForStaysInFrontOfTheFirstStartWindows)
+{
+    edition("tromble");
+    FakeTimers timers;
+    QStringList calls;
+    LaunchHooks hooks = recordingHooks(calls, timers);
+    QWidget fleet, welcome, persona, chat;
+    hooks.showFleet = [&] { fleet.show(); };
+    hooks.welcomeOffer = [&] { welcome.show(); };
+    hooks.openTeamChat = [&](std::optional<ChatID>) { chat.show(); };
+    VeskApp vesk({"--fleet"}, nullptr, hooks);
+    vesk.schedule().setArm(timers.arm());
+    vesk.launchFlags();
+
+    // The flag's window at one second, the welcome after it: the fleet comes back to the front.
+    timers.advanceTo(1500);
+    ASSERT_TRUE(fleet.isVisible() && welcome.isVisible());
+    EXPECT_EQ(vesk.askedWindow(), &fleet);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &fleet; }, 10000))
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
+    // The same for a first-start window that shows later (the needs alert).
+    persona.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &fleet; }, 10000));
+
+    // A link handed over later is asked for too.
+    vesk.received({"--team-chat"});
+    timers.advanceTo(2500);
+    ASSERT_TRUE(chat.isVisible());
+    EXPECT_EQ(vesk.askedWindow(), &chat);
+
+    // Once the user clicks somewhere, what opens comes forward as usual.
+    QTest::mouseClick(&chat, Qt::LeftButton);
+    EXPECT_EQ(vesk.askedWindow(), nullptr);
+    persona.hide();
+    persona.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vesk.askedWindow(), nullptr);
 }

@@ -36,6 +36,8 @@ void DockTileButton::setCaption(const QString& caption)
     // One line: a long name ends in an ellipsis.
     m_caption->setText(m_caption->fontMetrics().elidedText(caption, Qt::ElideRight, width - 8));
     m_caption->setProperty("fullText", caption);
+    // The caption is a label inside it: say the whole of it for the button itself.
+    setAccessibleName(caption);
 }
 
 QString DockTileButton::caption() const { return m_caption->property("fullText").toString(); }

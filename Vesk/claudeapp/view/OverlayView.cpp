@@ -54,18 +54,19 @@ namespace {
 // A header button: one symbol at a point size, its whole frame the target.
 class SymbolButton : public QAbstractButton {
 public:
-    SymbolButton(const QString& symbol, double points, QSize frame, QWidget* parent = nullptr)
+    // `words`: what a screen reader says for it; the symbol's name is no word.
+    SymbolButton(const QString& symbol, const QString& words, double points, QSize frame, QWidget* parent = nullptr)
         : QAbstractButton(parent), m_points(points)
     {
         setFixedSize(frame);
         setSymbol(symbol, 0);
+        setAccessibleName(words);
         setCursor(Qt::PointingHandCursor);
     }
     void setSymbol(const QString& name, double turn)
     {
         m_symbol = Symbol(name);
         m_turn = turn;
-        setAccessibleName(name);
         update();
     }
     QString symbolName() const { return m_symbol.name(); }
@@ -114,6 +115,7 @@ OverlayView::OverlayView(Overlay& overlay, AgentStore& store, VoiceAgent& voiceA
 
     m_icon = new DockIcon(overlay.iconSize(), voiceAgent.phase(), 0, false);
     m_tab = new DragHandle(overlay, m_icon, [this] { m_overlay.toggle(); });
+    m_tab->setAccessibleName(QStringLiteral("Open the dock"));
     column->addWidget(m_tab);
 
     m_grid = new QWidget;
@@ -207,25 +209,27 @@ QWidget* OverlayView::makeHeader()
     title->setMinimumWidth(0);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(new DragHandle(m_overlay, title), 1);
-    auto add = [&](const QString& name, const QString& symbol, double points, int width, const QString& help,
-                   std::function<void()> action) {
-        auto* b = new SymbolButton(symbol, points, QSize(width, 44));
+    auto add = [&](const QString& name, const QString& symbol, const QString& words, double points, int width,
+                   const QString& help, std::function<void()> action) {
+        auto* b = new SymbolButton(symbol, words, points, QSize(width, 44));
         b->setToolTip(help);
         connect(b, &QAbstractButton::clicked, this, std::move(action));
         m_buttons.insert(name, b);
         row->addWidget(b);
     };
-    add(QStringLiteral("commands"), QStringLiteral("command"), 14, 26,
+    add(QStringLiteral("commands"), QStringLiteral("command"), QStringLiteral("Commands"), 14, 26,
         QStringLiteral("Vuzeze zedireri and shortcuts. Click again to close"), [] { CommandsWindow::toggle(); });
-    add(QStringLiteral("usage"), QStringLiteral("chart.bar"), 14, 26,
+    add(QStringLiteral("usage"), QStringLiteral("chart.bar"), QStringLiteral("Usage"), 14, 26,
         QStringLiteral("Usage: plan limits and tokens. Click again to close"), [] { UsageWindow::toggle(); });
-    add(QStringLiteral("history"), QStringLiteral("clock.arrow.circlepath"), 14, 26,
+    add(QStringLiteral("history"), QStringLiteral("clock.arrow.circlepath"), QStringLiteral("Claude History"), 14, 26,
         QStringLiteral("Claude History: every Claude Code session, its prompts, answers, tokens and images. Click again to close"),
         [] { HistoryWindow::toggle(); });
-    add(QStringLiteral("pin"), QStringLiteral("pin"), 13, 26, QString(), [this] { m_overlay.setPinned(!m_overlay.pinned()); });
-    add(QStringLiteral("settings"), QStringLiteral("gearshape"), 14, 30, QStringLiteral("Settings. Click again to close"),
+    add(QStringLiteral("pin"), QStringLiteral("pin"), QStringLiteral("Pin to Claude"), 13, 26, QString(),
+        [this] { m_overlay.setPinned(!m_overlay.pinned()); });
+    add(QStringLiteral("settings"), QStringLiteral("gearshape"), QStringLiteral("Settings"), 14, 30,
+        QStringLiteral("Settings. Click again to close"),
         [] { SettingsWindow::toggle(); });
-    auto* chevron = new SymbolButton(QStringLiteral("chevron.right"), 14, QSize(36, 44));
+    auto* chevron = new SymbolButton(QStringLiteral("chevron.right"), QStringLiteral("Collapse"), 14, QSize(36, 44));
     auto* collapse = new DragHandle(m_overlay, chevron, [this] { m_overlay.toggle(); });
     collapse->setToolTip(QStringLiteral("Collapse. Drag to move"));
     row->addWidget(collapse);
@@ -362,6 +366,7 @@ void OverlayView::refresh()
     pin->setVisible(Features::on(Feature::pin));
     const bool pinned = m_overlay.pinned();
     pin->setSymbol(pinned ? QStringLiteral("pin.fill") : QStringLiteral("pin"), pinned ? 0 : 45);
+    pin->setAccessibleName(pinned ? QStringLiteral("Unpin from Claude") : QStringLiteral("Pin to Claude"));
     pin->setToolTip(pinned ? QStringLiteral("Pinned to Claude's window. Click, or drag the dock away, to unpin")
                            : QStringLiteral("Pin to Claude's window: it follows Claude and makes room beside it"));
 

@@ -104,7 +104,7 @@ VoiceTile::VoiceTile(VoiceAgent& agent, Voice& voice, QWidget* parent)
 
 DockFaces::VoiceInputs VoiceTile::inputs() const
 {
-    return {m_agent.phase(), Mirel::name(), m_agent.said(), m_agent.heard(), m_voice.heard(), m_agent.hotkey().label};
+    return {m_agent.phase(), Mirel::name(), m_agent.said(), m_agent.heard(), m_voice.heard(), m_agent.hotkey().keys()};
 }
 
 QString VoiceTile::title() const { return DockFaces::voiceTitle(inputs()); }
@@ -115,7 +115,7 @@ void VoiceTile::refresh()
     const QString title = this->title();
     m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, width - 70));
     m_detail->setText(detail());
-    setToolTip(DockFaces::voiceTip(m_agent.hotkey().label));
+    setToolTip(DockFaces::voiceTip(m_agent.hotkey().keys()));
     update();
 }
 

@@ -5,6 +5,9 @@
 #include <QPixmap>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <QFontMetrics>
+#include <QStyle>
 
 namespace {
 enum Column { mission, kind, sources, schedule, last, next, status };
@@ -117,4 +120,14 @@ FleetTable::FleetTable(Open open, QWidget* parent) : FleetChart(std::move(open),
     v->addWidget(m_table);
 }
 
-void FleetTable::apply(bool) { m_model->set(nodes(), focus()); }
+void FleetTable::apply(bool)
+{
+    m_model->set(nodes(), focus());
+    // A schedule is read whole: its column grows past its usual width for a long one,
+    // taking from the stretching columns, never cutting it with room to spare.
+    const QFontMetrics metrics(m_table->font());
+    const int padding = 2 * m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 12;
+    int wanted = FleetTableModel::width(schedule);
+    for (const FleetNode& n : nodes()) wanted = std::max(wanted, metrics.horizontalAdvance(n.schedule) + padding);
+    m_table->horizontalHeader()->resizeSection(schedule, wanted);
+}

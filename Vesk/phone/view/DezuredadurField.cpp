@@ -11,7 +11,7 @@
 namespace {
 const QString urlKey = QStringLiteral("dezuredadur.url");
 const QString help = QStringLiteral(
-    "Lets Olvek reach this Mac without Tailscale: both connect out to Dezuredadur, which passes sealed messages it "
+    "Lets Olvek reach this computer without Tailscale: both connect out to Dezuredadur, which passes sealed messages it "
     "can't open. Press Return to connect");
 }  // namespace
 

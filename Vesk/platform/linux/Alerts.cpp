@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -65,6 +67,34 @@ public:
         box.exec();
         const int index = buttons.indexOf(box.clickedButton());
         return index < 0 ? 0 : index;
+    }
+
+    void post(const Alert& alert, std::function<void(int)> answered) override
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            answered(-1);
+            return;
+        }
+        auto* box = new QMessageBox;
+        box->setWindowModality(Qt::NonModal);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setText(alert.message);
+        box->setInformativeText(alert.informative);
+        QList<QAbstractButton*> buttons;
+        for (const QString& title : alert.buttons) buttons << box->addButton(title, QMessageBox::AcceptRole);
+        if (buttons.isEmpty()) buttons << box->addButton(QMessageBox::Ok);
+        auto done = std::make_shared<bool>(false);
+        QObject::connect(box, &QMessageBox::buttonClicked, box, [buttons, answered, done](QAbstractButton* button) {
+            if (std::exchange(*done, true)) return;
+            answered(int(buttons.indexOf(button)));
+        });
+        QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
+        QObject::connect(box, &QObject::destroyed, [answered, done] {
+            if (!std::exchange(*done, true)) answered(-1);
+        });
+        box->show();
+        box->raise();
+        box->activateWindow();
     }
 
     TextAnswer ask(const TextQuestion& question) override

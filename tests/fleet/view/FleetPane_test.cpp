@@ -296,7 +296,13 @@ TEST(FleetPane, RadialTableCardsAndOutline)
     for (int c = 0; c < model->columnCount(); ++c) heads << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     EXPECT_EQ(heads, (QStringList{"Mission", "Kind", "Sources", "Schedule", "Last", "Next", "Status"}));
     EXPECT_EQ(table->table()->columnWidth(1), 60);
-    EXPECT_EQ(table->table()->columnWidth(3), 130);
+    // The schedule column is 130 wide unless a schedule needs more: none is cut.
+    EXPECT_GE(table->table()->columnWidth(3), 130);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString schedule = model->data(model->index(row, 3), Qt::DisplayRole).toString();
+        EXPECT_LE(table->table()->fontMetrics().horizontalAdvance(schedule) + 12, table->table()->columnWidth(3))
+            << schedule.toStdString();
+    }
     EXPECT_EQ(table->table()->columnWidth(6), 70);
     auto bold = [&](int row) { return model->data(model->index(row, 0), Qt::FontRole).value<QFont>().bold(); };
     EXPECT_FALSE(bold(0));

@@ -40,7 +40,7 @@ void asEdition(const char* flavor)
 
 void build(const char* version)
 {
-    AppInfo::setForTesting(version ? QJsonObject{{"CFBundleVersion", version}} : QJsonObject{});
+    AppInfo::setForTesting(QJsonObject{{"CFBundleVersion", version ? QJsonValue(version) : QJsonValue::Null}});
 }
 
 bool offeredWelcome() { return Defaults::shared().get(MirelSetup::offeredKey); }
@@ -237,4 +237,17 @@ TEST(Welcome, AfterOpenTheResetHintAndReopenShowWhileAccessibilityStaysOff)
     v.hide();
     EXPECT_FALSE(model.refreshing());
     EXPECT_EQ(timers.pending(), 0);
+}
+
+TEST(Welcome, ABuildFromTheSourceTreeOffersItAsAReleaseDoes)
+{
+    asEdition("tromble");
+    ResetWelcome reset;
+    FakePermissionProbe probe;
+    AppInfo::setForTesting(std::nullopt);  // only what is compiled in
+    ASSERT_TRUE(Welcome::buildVersion().has_value());
+    Welcome::offer();
+    EXPECT_TRUE(windowShownWelcome());
+    viewWelcome()->closeButton()->click();
+    EXPECT_EQ(Defaults::shared().stored(Welcome::laterKey), Welcome::buildVersion());
 }

@@ -1,0 +1,65 @@
+#include "shell/QuitSignals.h"
+
+#include "base/Log.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QString>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace QuitSignals {
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int number)
+{
+    const int saved = errno;
+    const unsigned char byte = static_cast<unsigned char>(number);
+    // Nothing else is safe here; a full pipe already holds a quit.
+    const ssize_t written = ::write(signalPipe[1], &byte, 1);
+    (void)written;
+    errno = saved;
+}
+
+QString signalName(int number)
+{
+    switch (number) {
+    case SIGTERM: return QStringLiteral("SIGTERM");
+    case SIGINT: return QStringLiteral("SIGINT");
+    case SIGHUP: return QStringLiteral("SIGHUP");
+    }
+    return QString::number(number);
+}
+
+}  // namespace
+
+void install(QObject* owner)
+{
+    if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        Log::line(QStringLiteral("app: cannot watch for SIGTERM: ") + QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
+        unsigned char byte = 0;
+        int last = 0;
+        while (::read(signalPipe[0], &byte, 1) == 1) last = byte;
+        if (!last) return;
+        Log::line(QStringLiteral("app: quitting on ") + signalName(last));
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(number, &action, nullptr);
+}
+
+}  // namespace QuitSignals
