@@ -242,6 +242,8 @@ bool TeamChatModel::busy(const ChatID& chat, const AgentStore& store, const Team
     const QList<Run> replies = runs(thread(chat, store));
     const std::optional<Run> last = replies.isEmpty() ? std::nullopt : std::optional<Run>(replies.last());
     if (last && last->status == QLatin1String("working")) return true;
+    // The engine could not be started: nothing is on its way.
+    if (state.notStarted().contains(chat)) return false;
     const auto sent = state.sentAt().constFind(chat);
     if (sent == state.sentAt().cend()) return false;
     const qint64 ms = sent->msecsTo(Time::now());

@@ -218,6 +218,14 @@ void TeamChatState::setQueued(const ChatID& chat, const QList<TeamQueued>& messa
     Q_EMIT changed();
 }
 
+void TeamChatState::setNotStarted(const ChatID& chat, bool failed)
+{
+    if (m_notStarted.contains(chat) == failed) return;
+    if (failed) m_notStarted.insert(chat);
+    else m_notStarted.remove(chat);
+    Q_EMIT changed();
+}
+
 void TeamChatState::setQuote(const ChatID& chat, const std::optional<TeamQuote>& quote)
 {
     const auto it = m_quote.constFind(chat);

@@ -105,6 +105,10 @@ public:
     void setQueued(const ChatID& chat, const QList<TeamQueued>& messages);
     const QHash<ChatID, QDateTime>& sentAt() const { return m_sentAt; }
     void setSentAt(const ChatID& chat, const QDateTime& when);
+    // Chats whose last message never reached the engine (it could not be started);
+    // the next send that starts clears it.
+    const QSet<ChatID>& notStarted() const { return m_notStarted; }
+    void setNotStarted(const ChatID& chat, bool failed);
     const QHash<ChatID, TeamQuote>& quote() const { return m_quote; }
     void setQuote(const ChatID& chat, const std::optional<TeamQuote>& quote);
     int reactTick() const { return m_reactTick; }
@@ -185,6 +189,7 @@ private:
     QString m_pickSearch;
     QString m_groupTopic;
     std::optional<QString> m_groupError;
+    QSet<ChatID> m_notStarted;
     bool m_creating = false;
     QString m_newMessage;
     std::optional<QString> m_chipPicked;
