@@ -62,7 +62,10 @@ void start(AgentStore& store, const EngineArgs& args, const Started& done, const
     const QPointer<TeamChatState> guard(&state);
     store.launcher().start(args, [done, marker, guard, chat, text](bool ran, const std::optional<QString>& runID) {
         if (runID && marker) marker(*runID);
-        if (guard) guard->setNotStarted(chat, !ran);
+        if (guard) {
+            guard->setNotStarted(chat, !ran);
+            if (runID) guard->setSentRun(chat, *runID);
+        }
         // After the send has cleared the box, should this come before it returns.
         if (!ran && guard && !done)
             QTimer::singleShot(0, guard.data(), [guard, chat, text] {

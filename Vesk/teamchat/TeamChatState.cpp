@@ -62,6 +62,7 @@ Defaults& TeamChatState::defaults() const
 void TeamChatState::setSentAt(const ChatID& chat, const QDateTime& when)
 {
     m_sentAt.insert(chat, when);
+    m_sentRun.remove(chat);
     m_sendWindows.remove(chat);
     if (when.msecsTo(Time::now()) < sendWindowMs) timeSendWindow(chat);
 }

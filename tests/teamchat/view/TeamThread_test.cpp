@@ -383,6 +383,35 @@ TEST(TeamThread, TheHeaderFollowsAVacationSetFromTheStatusSheet)
     EXPECT_EQ(thread.subtitleLabel()->text(), before);
 }
 
+// Once the engine has named the run of the message sent, the composer follows
+// that run: done, and the chat is free at once, whatever the run's id says of the
+// time (here nothing: an engine of one's own may name its runs as it likes).
+TEST(TeamThread, TheComposerFollowsTheStateOfTheSentMessagesRun)
+{
+    FakeClock clock(*Time::parseRunStamp("20260310-120000"));
+    ClockTimers timers(clock);
+    EngineRoot root;
+    root.script("run", QJsonObject{{"id", "reply-one"}, {"result", "Hello to you."}});
+    ChatData data;
+    data.agent("chat");
+    AgentStore& store = data.store();
+    TeamChatState& state = TeamChat::state();
+    state.setSchedule(timers.schedule());
+    TeamThread thread(ChatID::mirel(), store, state);
+    TeamComposer* composer = thread.composer();
+
+    state.setDraft(ChatID::mirel(), "Hello?");
+    composer->submit();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QList<::Run> runs = store.runs().value("chat");
+        return !runs.isEmpty() && runs.first().id == "reply-one";
+    }, 20000));
+    EXPECT_EQ(store.runs().value("chat").first().status, "done");
+    EXPECT_FALSE(composer->busy());
+    EXPECT_EQ(composer->placeholder(), "Message " + Mirel::name() + "…");
+    state.setSchedule(Later::mainQueue());
+}
+
 TEST(TeamThread, StaysPinnedToTheNewestLineWhenItsContentGrowsOrShrinks)
 {
     ChatData data;
