@@ -17,7 +17,7 @@ namespace Paster {
 namespace {
 
 constexpr double kPause = 0.05;
-constexpr int kLookMs = 30;
+constexpr int kSendLookMs = 30;
 constexpr int kBatchMs = 1500;
 constexpr int kOneMs = 1000;
 constexpr int kWordsMs = 1000;
@@ -39,7 +39,7 @@ struct Send {
     QList<QUrl> files;
     std::optional<int> baseline;
 };
-using Shared = std::shared_ptr<Send>;
+using SendShared = std::shared_ptr<Send>;
 using Answer = std::function<void(bool)>;
 using Condition = std::function<void(Answer)>;
 
@@ -49,7 +49,7 @@ void look(qint64 since, int limitMs, const Condition& condition, const Answer& t
     condition(PasterSteps::tracked([since, limitMs, condition, then](bool holds) {
         if (holds) then(true);
         else if (Time::nowMs() - since > limitMs) then(false);
-        else PasterSteps::after(kLookMs, [since, limitMs, condition, then] { look(since, limitMs, condition, then); });
+        else PasterSteps::after(kSendLookMs, [since, limitMs, condition, then] { look(since, limitMs, condition, then); });
     }));
 }
 
@@ -76,7 +76,7 @@ Condition wordsLanded(qint64 pid, std::optional<QString> before)
     };
 }
 
-void finish(const Shared& s, bool seen)
+void finish(const SendShared& s, bool seen)
 {
     restore(s->saved, Clipboard::shared().changeCount());
     const qint64 ms = Time::nowMs() - s->startMs;
@@ -89,7 +89,7 @@ void finish(const Shared& s, bool seen)
     s->done(QStringLiteral("%1ms%2").arg(ms).arg(suffix));
 }
 
-void words(const Shared& s)
+void words(const SendShared& s)
 {
     promptText(s->app.pid, PasterSteps::tracked([s](const std::optional<QString>& before) {
         if (s->text.isEmpty()) {
@@ -103,7 +103,7 @@ void words(const Shared& s)
     }));
 }
 
-void one(const Shared& s, int i)
+void one(const SendShared& s, int i)
 {
     if (i >= s->pictures.size()) {
         words(s);
@@ -118,7 +118,7 @@ void one(const Shared& s, int i)
 }
 
 // Files that did not show: one more measure first, as the batch may have landed just late.
-void fallBack(const Shared& s)
+void fallBack(const SendShared& s)
 {
     composerGrew(s->app.pid, s->baseline)(PasterSteps::tracked([s](bool grew) {
         if (grew) {
@@ -130,7 +130,7 @@ void fallBack(const Shared& s)
     }));
 }
 
-void writeFiles(const Shared& s)
+void writeFiles(const SendShared& s)
 {
     const QString folder = !folderForTesting().isEmpty()
         ? folderForTesting()
@@ -143,7 +143,7 @@ void writeFiles(const Shared& s)
     PasterSteps::after(kFolderLifeMs, [folder] { QDir(folder).removeRecursively(); });
 }
 
-void batch(const Shared& s)
+void batch(const SendShared& s)
 {
     writeFiles(s);
     composerSize(s->app.pid, PasterSteps::tracked([s](std::optional<int> baseline) {
@@ -164,7 +164,7 @@ void batch(const Shared& s)
     }));
 }
 
-void received(const Shared& s, const std::optional<App>& app)
+void received(const SendShared& s, const std::optional<App>& app)
 {
     if (!app) {
         s->done(QStringLiteral("Claude isn't running"));

@@ -25,7 +25,7 @@ const KindInfo& info(SourceRow::Kind kind)
 }
 
 // A comma list's items: split at ",", each trimmed of spaces and tabs, empty ones dropped.
-QStringList pieces(const QString& list)
+QStringList commaItems(const QString& list)
 {
     QStringList out;
     for (const QString& piece : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -64,10 +64,10 @@ QList<SourceRow> SourceRow::rows(const MissionDraft::Satellite& sat)
         row.value = value;
         out << row;
     };
-    for (const QString& item : pieces(sat.web)) add(Kind::web, item);
-    for (QString item : pieces(sat.reddit)) add(Kind::reddit, item.remove(QStringLiteral("r/")));
+    for (const QString& item : commaItems(sat.web)) add(Kind::web, item);
+    for (QString item : commaItems(sat.reddit)) add(Kind::reddit, item.remove(QStringLiteral("r/")));
     if (!Text::trimBlanks(sat.hn).isEmpty()) add(Kind::hn, sat.hn);
-    for (const QString& item : pieces(sat.track)) add(Kind::track, item);
+    for (const QString& item : commaItems(sat.track)) add(Kind::track, item);
     if (sat.mine) add(Kind::mine, QString());
     return out;
 }

@@ -36,7 +36,7 @@ std::optional<QString> fileIdOf(const QJsonValue& media)
 }
 
 // 1 January 2001 00:00:00 UTC, in seconds since the Unix epoch.
-constexpr qint64 referenceEpoch = 978307200;
+constexpr qint64 incomingEpoch = 978307200;
 
 }  // namespace
 
@@ -159,7 +159,7 @@ void Bridge::saveOwed()
     for (auto it = m_waiting.cbegin(); it != m_waiting.cend(); ++it) waiting.insert(it.key(), it.value());
     for (auto it = m_pullWatch.cbegin(); it != m_pullWatch.cend(); ++it) pullWatch.insert(it.key(), it.value());
     for (auto it = m_pullSince.cbegin(); it != m_pullSince.cend(); ++it)
-        pullSince.insert(it.key(), double(it.value().toMSecsSinceEpoch()) / 1000.0 - double(referenceEpoch));
+        pullSince.insert(it.key(), double(it.value().toMSecsSinceEpoch()) / 1000.0 - double(incomingEpoch));
     if (pending.isEmpty() && waiting.isEmpty() && pullWatch.isEmpty()) {
         QFile::remove(owedFile());
         return;

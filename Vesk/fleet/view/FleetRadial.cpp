@@ -46,7 +46,7 @@ protected:
 };
 
 // One mission on the ring: its status dot and title over its kind and next run.
-class Card : public QWidget {
+class RadialCard : public QWidget {
 public:
     FleetNode node;
     bool focus = false;
@@ -173,7 +173,7 @@ QWidget* FleetRadial::card(const QString& mission) const
 
 void FleetRadial::apply(bool reshaped)
 {
-    if (reshaped) remakeCards<Card>(m_cards, m_canvas);
+    if (reshaped) remakeCards<RadialCard>(m_cards, m_canvas);
     m_canvas->nodes = nodes();
     // Where the assistant can be reached changes with the bridges' switches.
     if (auto* channels = m_plate->findChild<QLabel*>(QStringLiteral("channels"))) channels->setText(FleetModel::channels());
@@ -181,7 +181,7 @@ void FleetRadial::apply(bool reshaped)
     const QPointF c = RadialGeometry::centre(room);
     m_plate->move((c - QPointF(m_plate->width(), m_plate->height()) / 2).toPoint());
     for (int i = 0; i < nodes().size() && i < m_cards.size(); ++i) {
-        auto* card = static_cast<Card*>(m_cards.at(i));
+        auto* card = static_cast<RadialCard*>(m_cards.at(i));
         card->node = nodes().at(i);
         card->focus = focused(card->node);
         card->resize(card->sizeHint());

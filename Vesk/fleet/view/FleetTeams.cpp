@@ -26,8 +26,8 @@
 #include <algorithm>
 
 namespace {
-constexpr double padding = 24;
-constexpr double topWidth = 300;
+constexpr double teamsPadding = 24;
+constexpr double teamsTopWidth = 300;
 constexpr double topHeight = 56;
 constexpr double labelSpacing = 6;
 constexpr double afterHeading = 8;
@@ -39,7 +39,7 @@ double headingHeight()
            QFontMetricsF(ChartLook::font(ChartLook::Text::caption2)).height();
 }
 
-QStringList memberNames(const FleetNode& mission)
+QStringList teamMemberNames(const FleetNode& mission)
 {
     QStringList names;
     if (mission.agent.mission && mission.agent.mission->satellites)
@@ -141,7 +141,7 @@ FleetTeams::FleetTeams(AgentStore& store, HubState& state, Open open, QWidget* p
     m_canvas = new TeamsCanvas;
     m_canvas->setObjectName(QStringLiteral("teamsChart"));
     m_canvas->setAttribute(Qt::WA_TranslucentBackground);
-    m_top = new OrgBox(QSizeF(topWidth, topHeight), true, m_canvas);
+    m_top = new OrgBox(QSizeF(teamsTopWidth, topHeight), true, m_canvas);
     m_top->setObjectName(QStringLiteral("relay"));
     m_topLines = new Lines(m_canvas);
     m_zoom = new Zoomable(m_geometry.canvas({}), Defaults::shared(), ZoomScale::teamsKey, m_canvas, this);
@@ -287,17 +287,17 @@ void FleetTeams::place()
     const QList<Group> all = groups();
     const double total = m_geometry.total(all);
     m_zoom->setChartSize(m_geometry.canvas(all));
-    const double mid = padding + total / 2;
-    double y = padding;
-    m_top->move(int(mid - topWidth / 2), int(y));
+    const double mid = teamsPadding + total / 2;
+    double y = teamsPadding;
+    m_top->move(int(mid - teamsTopWidth / 2), int(y));
     y += topHeight;
     // The groups' row is centred under the top box.
     double used = m_geometry.gap * std::max(int(all.size()) - 1, 0);
     for (const Group& g : all) used += m_geometry.groupWidth(g);
-    const double left = padding + (total - used) / 2;
-    m_topLines->setGeometry(QRectF(padding, y, total, m_geometry.level).toRect());
+    const double left = teamsPadding + (total - used) / 2;
+    m_topLines->setGeometry(QRectF(teamsPadding, y, total, m_geometry.level).toRect());
     QList<double> centres;
-    for (int i = 0; i < all.size(); ++i) centres << left - padding + m_geometry.centre(all, i);
+    for (int i = 0; i < all.size(); ++i) centres << left - teamsPadding + m_geometry.centre(all, i);
     m_topLines->set(total / 2, centres);
     m_topLines->setVisible(!all.isEmpty());
     y += m_geometry.level;
@@ -365,7 +365,7 @@ void FleetTeams::paint()
         b.lead->set({FleetModel::leadName(node->agent.mission), FleetTexts::lastText(*node),
                      team ? Palette::lead() : missionColor(*node), focused(*node), team ? Palette::lead() : missionColor(*node)});
         if (!node->children) continue;
-        const QStringList names = memberNames(*node);
+        const QStringList names = teamMemberNames(*node);
         for (int j = 0; j < node->children->size() && j < b.members.size(); ++j) {
             const FleetNode& child = node->children->at(j);
             b.members.at(j)->set({child.title, FleetTexts::lastText(child), FleetNode::color(child.status), false,

@@ -15,7 +15,7 @@ namespace {
 constexpr int leading = 8;
 constexpr int trailing = 3;
 constexpr int vertical = 3;
-constexpr int spacing = 6;
+constexpr int popSpacing = 6;
 constexpr int tile = 16;
 
 }  // namespace
@@ -72,7 +72,7 @@ int PopUp::textWidth() const
 QSize PopUp::sizeHint() const
 {
     const int height = std::max(QFontMetrics(font()).height(), tile);
-    return {leading + textWidth() + spacing + tile + trailing, vertical + height + vertical};
+    return {leading + textWidth() + popSpacing + tile + trailing, vertical + height + vertical};
 }
 
 void PopUp::open()
@@ -104,7 +104,7 @@ void PopUp::paintEvent(QPaintEvent*)
     // The symbol at about the size of 9-point type.
     m_chevron.paint(&p, chevron.adjusted(4, 3.5, -4, -3.5), secondary);
     // The label sits at the trailing edge of the room the widest text reserves.
-    const QRectF text(leading, 0, chevron.left() - spacing - leading, face.height());
+    const QRectF text(leading, 0, chevron.left() - popSpacing - leading, face.height());
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     p.drawText(text, Qt::AlignRight | Qt::AlignVCenter, shown());
 }

@@ -1,5 +1,7 @@
 #include "history/view/SessionsColumn.h"
 
+#include <QMimeData>
+
 #include "app/Palette.h"
 #include "history/HistoryMenus.h"
 #include "history/HistoryModel.h"

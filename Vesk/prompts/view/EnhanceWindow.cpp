@@ -15,7 +15,7 @@
 
 namespace {
 
-QPointer<EnhanceWindow>& theWindow()
+QPointer<EnhanceWindow>& enhanceWindow()
 {
     static QPointer<EnhanceWindow> window;
     return window;
@@ -54,11 +54,11 @@ bool EnhanceWindow::eventFilter(QObject* watched, QEvent* event)
 
 namespace Enhance {
 
-EnhanceWindow* window() { return theWindow(); }
+EnhanceWindow* window() { return enhanceWindow(); }
 
 void open()
 {
-    QPointer<EnhanceWindow>& w = theWindow();
+    QPointer<EnhanceWindow>& w = enhanceWindow();
     if (!w) w = new EnhanceWindow(model());
     SingleWindow::bringForward(w);
     WarmAgent::enhance().prepare(std::nullopt);
@@ -67,13 +67,13 @@ void open()
 
 bool visible()
 {
-    return theWindow() && theWindow()->isVisible();
+    return enhanceWindow() && enhanceWindow()->isVisible();
 }
 
 void attachCapture(const QByteArray& png)
 {
     model().attach(png);
-    if (EnhanceWindow* w = theWindow()) {
+    if (EnhanceWindow* w = enhanceWindow()) {
         w->setAttribute(Qt::WA_ShowWithoutActivating);
         w->raise();
     }
@@ -82,7 +82,7 @@ void attachCapture(const QByteArray& png)
 void send()
 {
     send(model(), [] {
-        if (EnhanceWindow* w = theWindow()) w->hide();
+        if (EnhanceWindow* w = enhanceWindow()) w->hide();
     });
 }
 

@@ -61,9 +61,9 @@ private:
 };
 
 // The kind label on a quaternary capsule.
-class Capsule final : public QLabel {
+class ReportCapsule final : public QLabel {
 public:
-    explicit Capsule(QWidget* parent) : QLabel(parent)
+    explicit ReportCapsule(QWidget* parent) : QLabel(parent)
     {
         setTextFormat(Qt::PlainText);
         setContentsMargins(6, 1, 6, 1);
@@ -245,7 +245,7 @@ void ReportView::buildHeader(QVBoxLayout* column)
     m_titleOpen->setWordWrap(true);
     m_titleOpen->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titleRow->addWidget(m_titleOpen, 1, Qt::AlignBaseline);
-    m_label = new Capsule(m_header);
+    m_label = new ReportCapsule(m_header);
     m_label->setFont(RunStyle::scaled(font(), 0.85, QFont::DemiBold));
     m_label->setObjectName(QStringLiteral("label"));
     titleRow->addWidget(m_label, 0, Qt::AlignBaseline);

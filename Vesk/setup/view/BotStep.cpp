@@ -1,4 +1,5 @@
 #include "setup/view/BotStep.h"
+#include "setup/view/MirelSetupParts.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -8,12 +9,11 @@
 
 namespace {
 
-constexpr int calloutPixels = 12;
 
 QFont chipFont()
 {
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPixelSize(calloutPixels);
+    f.setPixelSize(MirelSetupParts::calloutPixels);
     f.setWeight(QFont::Medium);
     return f;
 }
@@ -91,7 +91,7 @@ BotStep::BotStep(int n, const QList<QWidget*>& content, QWidget* parent) : QWidg
         w->setParent(this);
         if (auto* label = qobject_cast<QLabel*>(w)) {
             QFont f = label->font();
-            f.setPixelSize(calloutPixels);
+            f.setPixelSize(MirelSetupParts::calloutPixels);
             label->setFont(f);
         }
         row->addWidget(w, 0, Qt::AlignVCenter);

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int inset = 24;
+constexpr int checklistInset = 24;
 
 QLabel* sectionHeading(const QString& text, QWidget* parent)
 {
@@ -49,7 +49,7 @@ SetupChecklistView::SetupChecklistView(SetupModel& model, KokoroInstaller& kokor
 {
     setFixedWidth(width);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(inset, inset, inset, inset);
+    column->setContentsMargins(checklistInset, checklistInset, checklistInset, checklistInset);
     column->setSpacing(14);
     column->addWidget(header());
     column->addSpacing(4);

@@ -1,11 +1,11 @@
 #pragma once
 #include "teamchat/TeamMenuItem.h"
 
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <functional>
 
-class QMenu;
 class QWidget;
 
 // Opens a menu built on demand when a widget (or anything inside it) is

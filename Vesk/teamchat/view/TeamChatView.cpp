@@ -16,9 +16,9 @@
 namespace {
 
 // The hairline between the sidebar and the detail pane.
-class Divider final : public QWidget {
+class ColumnDivider final : public QWidget {
 public:
-    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedWidth(1); }
+    explicit ColumnDivider(QWidget* parent) : QWidget(parent) { setFixedWidth(1); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -48,7 +48,7 @@ TeamChatView::TeamChatView(AgentStore& store, TeamChatState& state, Voice& voice
     m_sidebar = new TeamSidebar(store, state, *m_list, m_column);
     m_sidebar->setFixedWidth(sidebarWidth);
     column->addWidget(m_sidebar);
-    column->addWidget(new Divider(m_column));
+    column->addWidget(new ColumnDivider(m_column));
     row->addWidget(m_column);
     m_detail = new TeamDetail(store, state, voice, people, this);
     row->addWidget(m_detail, 1);

@@ -8,8 +8,8 @@
 #include <QPainterPath>
 
 namespace {
-constexpr int kBar = 6;
-constexpr int kGap = 4;
+constexpr int kMeterBar = 6;
+constexpr int kMeterGap = 4;
 }  // namespace
 
 Meter::Meter(QWidget* parent) : QWidget(parent)
@@ -39,7 +39,7 @@ QColor Meter::tint() const
 
 QSize Meter::sizeHint() const
 {
-    return {400, fontMetrics().height() + kGap + kBar};
+    return {400, fontMetrics().height() + kMeterGap + kMeterBar};
 }
 
 QSize Meter::minimumSizeHint() const
@@ -72,16 +72,16 @@ void Meter::paintEvent(QPaintEvent*)
     p.drawText(resetsBox, Qt::AlignRight | Qt::AlignVCenter,
                fontMetrics().elidedText(m_resets, Qt::ElideLeft, resetsBox.width()));
 
-    const QRectF track(0, line + kGap, width(), kBar);
+    const QRectF track(0, line + kMeterGap, width(), kMeterBar);
     QColor back = palette().color(QPalette::WindowText);
     back.setAlphaF(0.1);
     p.setPen(Qt::NoPen);
     p.setBrush(back);
-    p.drawRoundedRect(track, kBar / 2.0, kBar / 2.0);
+    p.drawRoundedRect(track, kMeterBar / 2.0, kMeterBar / 2.0);
     const double f = PlanLimits::fraction(m_window.pct);
     if (f > 0) {
         p.setBrush(tint());
-        p.drawRoundedRect(QRectF(track.left(), track.top(), std::max(track.width() * f, double(kBar)), kBar), kBar / 2.0,
-                          kBar / 2.0);
+        p.drawRoundedRect(QRectF(track.left(), track.top(), std::max(track.width() * f, double(kMeterBar)), kMeterBar), kMeterBar / 2.0,
+                          kMeterBar / 2.0);
     }
 }
