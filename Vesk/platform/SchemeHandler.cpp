@@ -68,6 +68,7 @@ QByteArray desktopFile(const Entry& e)
     text += QStringLiteral("Type=Application\n");
     text += QStringLiteral("Name=") + value(e.name) + QLatin1Char('\n');
     text += QStringLiteral("Exec=") + value(exec) + QLatin1Char('\n');
+    if (!e.icon.isEmpty()) text += QStringLiteral("Icon=") + value(e.icon) + QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\n");
     text += QStringLiteral("Categories=Utility;\n");
     text += QStringLiteral("MimeType=x-scheme-handler/") + value(e.scheme) + QStringLiteral(";\n");

@@ -14,6 +14,7 @@ struct Entry {
     QString name;     // shown in the desktop's menus
     QString scheme;
     QString program;  // the program's absolute path
+    QString icon;     // the icon file's absolute path; none when empty
 };
 
 QString fileName(const QString& edition);  // "vesk-<edition>.desktop"

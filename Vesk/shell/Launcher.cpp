@@ -7,6 +7,7 @@
 #include "platform/Heap.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Instances.h"
+#include "shell/AppIcon.h"
 #include "shell/DeveloperModes.h"
 #include "fleet/view/FleetShots.h"
 #include "shell/LaunchSteps.h"
@@ -70,6 +71,8 @@ int main(int argc, char** argv)
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setApplicationName(Flavor::current().name());
     QApplication::setApplicationVersion(AppInfo::version());
+    // Every window, the collapsed dock and the scenes that show the program's icon.
+    AppIcon::install();
     // The program lives in the tray and its links: closing a window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     const QStringList arguments = QCoreApplication::arguments().mid(1);

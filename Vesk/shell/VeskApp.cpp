@@ -19,6 +19,7 @@
 #include "settings/Location.h"
 #include "setup/Setup.h"
 #include "setup/view/SetupChecklist.h"
+#include "shell/AppIcon.h"
 #include "shell/DeveloperModes.h"
 #include "shell/ScreenshotKeys.h"
 #include "shell/SettingsEntriesLive.h"
@@ -199,7 +200,7 @@ void VeskApp::registerLinks()
     // Off the main thread: the first install writes and syncs two files, which can
     // take a good part of a second on a busy disk.
     (void)QtConcurrent::run([entry = SchemeHandler::Entry{edition.rawValue(), AppName::shown(), QuindleLink::scheme(),
-                                                          QCoreApplication::applicationFilePath()}] {
+                                                          QCoreApplication::applicationFilePath(), AppIcon::path()}] {
         SchemeHandler::install(entry);
     });
     if (m_channel) m_channel->setHandler([this](const QStringList& arguments) { received(arguments); });

@@ -5,6 +5,7 @@
 #include "support/TestHome.h"
 #include "support/QtPrinting.h"
 
+#include <QJsonDocument>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>

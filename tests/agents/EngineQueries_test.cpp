@@ -6,6 +6,7 @@
 #include "support/TestHome.h"
 #include "EngineTest.h"
 
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-QJsonObject object(const char* json)
+QJsonObject objectPeople(const char* json)
 {
     return Json::parseObject(QByteArray(json)).value_or(QJsonObject());
 }
@@ -47,7 +47,7 @@ Person someone(const QString& id, const QString& name)
     return p;
 }
 
-Mission readMission(const DataFolder& data, const QString& agent)
+Mission readMissionPeople(const DataFolder& data, const QString& agent)
 {
     return Mission::read(data.agentDir(agent) + QStringLiteral("/mission.json")).value_or(Mission());
 }
@@ -233,12 +233,12 @@ TEST(People, NewIDDrawsAgainWhileTheFileOrTheAgentFolderExists)
 TEST(People, SaveWritesThePersonAndCarriesItIntoItsMissions)
 {
     DataFolder data;
-    data.mission("mission-led", object(R"({"title":"Led","lead":"ann-1a2b","model":"haiku","effort":"low",
+    data.mission("mission-led", objectPeople(R"({"title":"Led","lead":"ann-1a2b","model":"haiku","effort":"low",
                                            "sources":{"reddit":["old"]}})"))
-        .mission("mission-seat", object(R"({"title":"Seat","satellites":[
+        .mission("mission-seat", objectPeople(R"({"title":"Seat","satellites":[
                     {"name":"Old name","person":"ann-1a2b","sources":{},"keep":"me"},
                     {"name":"Other","sources":{"web":["x"]}}]})"))
-        .mission("mission-none", object(R"({"title":"None","lead":"bob-0000"})"))
+        .mission("mission-none", objectPeople(R"({"title":"None","lead":"bob-0000"})"))
         .agentFile("mission-led", "done", "paused\n");
     People people(data.path());
     const QByteArray untouched = Files::read(data.agentDir("mission-none") + "/mission.json").value_or("");
@@ -254,13 +254,13 @@ TEST(People, SaveWritesThePersonAndCarriesItIntoItsMissions)
     EXPECT_EQ(ids(people.all()), QStringList{"ann-1a2b"});
     EXPECT_TRUE(QFileInfo::exists(data.agents() + "/person-ann-1a2b/persona.md"));
 
-    const Mission led = readMission(data, "mission-led");
+    const Mission led = readMissionPeople(data, "mission-led");
     EXPECT_EQ(led.sources, ann.sources);
     EXPECT_EQ(led.model, "opus");
     EXPECT_FALSE(led.effort);  // the person has none, so the mission's goes
     EXPECT_EQ(TestFiles::readWord(data.agentDir("mission-led") + "/done"), "paused");  // state kept
 
-    const Mission seat = readMission(data, "mission-seat");
+    const Mission seat = readMissionPeople(data, "mission-seat");
     ASSERT_TRUE(seat.satellites);
     ASSERT_EQ(seat.satellites->size(), 2);
     EXPECT_EQ(seat.satellites->at(0).name, "Ann");
@@ -288,7 +288,7 @@ TEST(People, SaveWritesThePersonAndCarriesItIntoItsMissions)
 TEST(People, AFailedSaveTouchesNoMissionAndSaysSo)
 {
     DataFolder data;
-    data.mission("mission-led", object(R"({"title":"Led","lead":"ann-1a2b","model":"haiku"})"));
+    data.mission("mission-led", objectPeople(R"({"title":"Led","lead":"ann-1a2b","model":"haiku"})"));
     // A folder where the file should be: it can be neither read nor replaced.
     QDir().mkpath(data.peopleDir() + "/ann-1a2b.json");
     People people(data.path());
@@ -297,7 +297,7 @@ TEST(People, AFailedSaveTouchesNoMissionAndSaysSo)
     Person ann = someone("ann-1a2b", "Ann");
     ann.model = "opus";
     EXPECT_FALSE(people.save(ann));
-    EXPECT_EQ(readMission(data, "mission-led").model, "haiku");
+    EXPECT_EQ(readMissionPeople(data, "mission-led").model, "haiku");
     EXPECT_EQ(changed.count(), 0);
     const QString log = TestHome::readLog().mid(logStart);
     EXPECT_TRUE(log.contains("people: could not save ann-1a2b\n"));
@@ -324,9 +324,9 @@ TEST(People, PersonForAContactFindsThePersonBehindIt)
     DataFolder data;
     data.person("ann-1a2b", DataFolder::personObject("ann-1a2b", "Ann"))
         .person("bob-0000", DataFolder::personObject("bob-0000", "Bob"))
-        .mission("news", object(R"({"title":"News","lead":"bob-0000","satellites":[
+        .mission("news", objectPeople(R"({"title":"News","lead":"bob-0000","satellites":[
                     {"name":"Lead","person":"ann-1a2b"},{"name":"Plain"}]})"))
-        .mission("solo", object(R"({"title":"Solo"})"));
+        .mission("solo", objectPeople(R"({"title":"Solo"})"));
     People people(data.path());
     const struct { const char* contact; const char* id; } cases[] = {
         {"person:ann-1a2b", "ann-1a2b"},
@@ -351,10 +351,10 @@ TEST(People, PersonForAContactFindsThePersonBehindIt)
 TEST(People, MissionsOfAPersonAreThoseItLeadsOrSitsOn)
 {
     DataFolder data;
-    data.mission("a-led", object(R"({"title":"A","lead":"ann-1"})"))
-        .mission("b-seat", object(R"({"title":"B","satellites":[{"name":"x"},{"name":"Ann","person":"ann-1"}]})"))
-        .mission("c-other", object(R"({"title":"C","lead":"ann-10","satellites":[{"name":"ann-1"}]})"))
-        .mission("d-archived", object(R"({"title":"D","lead":"ann-1"})"))
+    data.mission("a-led", objectPeople(R"({"title":"A","lead":"ann-1"})"))
+        .mission("b-seat", objectPeople(R"({"title":"B","satellites":[{"name":"x"},{"name":"Ann","person":"ann-1"}]})"))
+        .mission("c-other", objectPeople(R"({"title":"C","lead":"ann-10","satellites":[{"name":"ann-1"}]})"))
+        .mission("d-archived", objectPeople(R"({"title":"D","lead":"ann-1"})"))
         .agentFile("d-archived", "archived", "1.5");
     People people(data.path());
     QStringList found;
@@ -365,13 +365,13 @@ TEST(People, MissionsOfAPersonAreThoseItLeadsOrSitsOn)
 TEST(People, AssignAddsOneSeatAndTurnsTheMissionsOwnIntoASeatFirst)
 {
     DataFolder data;
-    data.mission("solo", object(R"({"title":"Solo","lead":"ann-1","model":"haiku","sources":{"reddit":["news"]}})"));
+    data.mission("solo", objectPeople(R"({"title":"Solo","lead":"ann-1","model":"haiku","sources":{"reddit":["news"]}})"));
     People people(data.path());
     Person ann = someone("ann-1", "Ann");
     ann.sources.web = {"example.com"};
     ann.effort = "high";
     people.assign(ann, agentOf(data, "solo"));
-    Mission m = readMission(data, "solo");
+    Mission m = readMissionPeople(data, "solo");
     ASSERT_TRUE(m.satellites);
     ASSERT_EQ(m.satellites->size(), 2);
     EXPECT_EQ(m.satellites->at(0).name, "agent");
@@ -393,17 +393,17 @@ TEST(People, AssignAddsOneSeatAndTurnsTheMissionsOwnIntoASeatFirst)
 TEST(People, UnassignClearsTheLeadAndDropsTheSeats)
 {
     DataFolder data;
-    data.mission("only", object(R"({"title":"Only","lead":"ann-1","satellites":[{"name":"Ann","person":"ann-1"}]})"))
-        .mission("shared", object(R"({"title":"Shared","satellites":[{"name":"agent"},{"name":"Ann","person":"ann-1"}]})"));
+    data.mission("only", objectPeople(R"({"title":"Only","lead":"ann-1","satellites":[{"name":"Ann","person":"ann-1"}]})"))
+        .mission("shared", objectPeople(R"({"title":"Shared","satellites":[{"name":"agent"},{"name":"Ann","person":"ann-1"}]})"));
     People people(data.path());
     const Person ann = someone("ann-1", "Ann");
     people.unassign(ann, agentOf(data, "only"));
     people.unassign(ann, agentOf(data, "shared"));
-    const Mission only = readMission(data, "only");
+    const Mission only = readMissionPeople(data, "only");
     EXPECT_FALSE(only.lead);
     EXPECT_FALSE(only.satellites);
     EXPECT_FALSE(Files::read(data.agentDir("only") + "/mission.json").value_or("satellites").contains("satellites"));
-    const Mission shared = readMission(data, "shared");
+    const Mission shared = readMissionPeople(data, "shared");
     ASSERT_TRUE(shared.satellites);
     ASSERT_EQ(shared.satellites->size(), 1);
     EXPECT_EQ(shared.satellites->at(0).name, "agent");
@@ -417,8 +417,8 @@ TEST(People, DeleteTakesThePersonOffEveryMissionAndTrashesOnlyTheFile)
     FakeTrash trash;
     DataFolder data;
     data.person("ann-1", DataFolder::personObject("ann-1", "Ann"))
-        .mission("led", object(R"({"title":"Led","lead":"ann-1"})"))
-        .mission("seat", object(R"({"title":"Seat","satellites":[{"name":"Ann","person":"ann-1"},{"name":"x"}]})"));
+        .mission("led", objectPeople(R"({"title":"Led","lead":"ann-1"})"))
+        .mission("seat", objectPeople(R"({"title":"Seat","satellites":[{"name":"Ann","person":"ann-1"},{"name":"x"}]})"));
     People people(data.path());
     ASSERT_TRUE(people.person("ann-1"));
     const QByteArray file = Files::read(data.peopleDir() + "/ann-1.json").value_or("");
@@ -426,8 +426,8 @@ TEST(People, DeleteTakesThePersonOffEveryMissionAndTrashesOnlyTheFile)
     EXPECT_EQ(trash.trashed, QStringList{data.peopleDir() + "/ann-1.json"});
     EXPECT_EQ(Files::read(trash.binPath(0)).value_or(""), file);
     EXPECT_FALSE(people.person("ann-1"));
-    EXPECT_FALSE(readMission(data, "led").lead);
-    EXPECT_EQ(readMission(data, "seat").satellites->size(), 1);
+    EXPECT_FALSE(readMissionPeople(data, "led").lead);
+    EXPECT_EQ(readMissionPeople(data, "seat").satellites->size(), 1);
     EXPECT_TRUE(QFileInfo::exists(data.agents() + "/person-ann-1/persona.md"));
 }
 
@@ -437,10 +437,10 @@ TEST(People, DeleteGoesOnWhenTheTrashFails)
     trash.failing = true;
     DataFolder data;
     data.person("ann-1", DataFolder::personObject("ann-1", "Ann"))
-        .mission("led", object(R"({"title":"Led","lead":"ann-1"})"));
+        .mission("led", objectPeople(R"({"title":"Led","lead":"ann-1"})"));
     People people(data.path());
     people.deletePerson(*people.person("ann-1"));
-    EXPECT_FALSE(readMission(data, "led").lead);
+    EXPECT_FALSE(readMissionPeople(data, "led").lead);
     EXPECT_TRUE(people.person("ann-1"));  // still there: the file could not be moved
     EXPECT_TRUE(TestHome::readLog().contains("people: could not move ann-1 to the Trash"));
 }

@@ -10,6 +10,7 @@
 #include "support/TestHome.h"
 #include "EngineTest.h"
 
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-QDateTime at(int day, int h, int m)
+QDateTime atVacations(int day, int h, int m)
 {
     return QDateTime(QDate(2026, 3, day), QTime(h, m), Qt::LocalTime);
 }
@@ -18,16 +18,16 @@ QDateTime at(int day, int h, int m)
 
 TEST(Vacations, SendingWritesTheMarkerOverAnyOther)
 {
-    FakeClock clock(at(10, 9, 0));
+    FakeClock clock(atVacations(10, 9, 0));
     DataFolder data(TestHome::dataFolder());
     data.mission("mission-x", {{"title", "X"}});
     data.agentFile("mission-x", "done", "paused\n");
     const Agent agent = data.record("mission-x");
     const QString marker = data.agentDir("mission-x") + "/done";
 
-    EXPECT_TRUE(Vacations::send(agent, at(15, 12, 30)));
+    EXPECT_TRUE(Vacations::send(agent, atVacations(15, 12, 30)));
     EXPECT_EQ(Files::read(marker), QByteArray("vacation until 2026-03-15T12:30:00\n"));
-    EXPECT_EQ(AgentStore::away(agent), (AgentStore::Away{at(15, 12, 30)}));
+    EXPECT_EQ(AgentStore::away(agent), (AgentStore::Away{atVacations(15, 12, 30)}));
     EXPECT_EQ(AgentStore::vacationLabel(*AgentStore::away(agent)), QString::fromUtf8("\xF0\x9F\x8F\x96\xEF\xB8\x8F On vacation until Sun"));
 
     // Through the store, with no end.
@@ -39,7 +39,7 @@ TEST(Vacations, SendingWritesTheMarkerOverAnyOther)
 
 TEST(Vacations, EndOnlyThoseWhoseTimeHasCome)
 {
-    FakeClock clock(at(10, 9, 0));
+    FakeClock clock(atVacations(10, 9, 0));
     DataFolder data;
     struct Row {
         const char* name;

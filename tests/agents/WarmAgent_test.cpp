@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kWait = 30000;  // a generous bound on events; nothing here waits for time to pass
 
-struct Answer {
+struct AnswerWarmAgent {
     int calls = 0;
     std::optional<QString> runId;
     WarmAgent::Started callback()
@@ -94,7 +94,7 @@ TEST_F(WarmAgentTest, ReadyProcessTakesOneRequestLine)
     EXPECT_FALSE(root.calls().first()["env"].toObject().contains("VESK_CLAUDE"));
     EXPECT_EQ(root.calls().first()["env"].toObject()["PATH"].toString(), Vesk::path());
 
-    Answer answer;
+    AnswerWarmAgent answer;
     WarmAgent::start(warm, "--tidy this", QByteArray("\x89PNG picture"), QString::fromUtf8("Context: café"), std::nullopt, answer.callback());
     EXPECT_FALSE(answer.came());  // never inside start
     EXPECT_TRUE(warm.isUsed());
@@ -152,7 +152,7 @@ TEST_F(WarmAgentTest, RunIdFromAFolderPathOrABareId)
     for (const Case& c : cases) {
         root.script("warm", c.answer);
         ready();
-        Answer answer;
+        AnswerWarmAgent answer;
         EXPECT_TRUE(warm.run("hi", std::nullopt, std::nullopt, std::nullopt, answer.callback()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return answer.came(); }, kWait));
         EXPECT_EQ(answer.runId, c.id) << QJsonDocument(c.answer).toJson().toStdString();
@@ -168,7 +168,7 @@ TEST_F(WarmAgentTest, RequestBeforeReadyGoesCold)
     EXPECT_TRUE(warm.hasProcess());
     EXPECT_FALSE(warm.run("hi", std::nullopt, std::nullopt, std::nullopt, {}));
     EXPECT_FALSE(warm.isUsed());
-    Answer answer;
+    AnswerWarmAgent answer;
     WarmAgent::start(warm, "tidy", QByteArray("png"), QString("ctx"), std::nullopt, answer.callback());
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.came() && coldEnded.count() == 1; }, kWait));
     ASSERT_TRUE(answer.runId);
@@ -199,7 +199,7 @@ TEST_F(WarmAgentTest, ReadyWithACarriageReturnIsNotReady)
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended.count() == 1; }, kWait));
     EXPECT_FALSE(TestHome::readLog().contains("warm enhance: ready"));
     EXPECT_FALSE(warm.hasProcess());
-    Answer answer;
+    AnswerWarmAgent answer;
     WarmAgent::start(warm, "tidy", std::nullopt, std::nullopt, std::nullopt, answer.callback());
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.came(); }, kWait));
     EXPECT_EQ(root.callArgs().last(), (QStringList{"run", "enhance", "tidy"}));
@@ -231,7 +231,7 @@ TEST_F(WarmAgentTest, FollowContinuesTheEarlierRunsSession)
     // A process of that session takes it.
     warm.prepare(QString("s-1"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return warm.isReady(); }, kWait));
-    Answer first;
+    AnswerWarmAgent first;
     WarmAgent::start(warm, "next", std::nullopt, std::nullopt, QString("20261003-070000"), first.callback());
     ASSERT_TRUE(QTest::qWaitFor([&] { return first.came(); }, kWait));
     ASSERT_TRUE(first.runId);
@@ -240,7 +240,7 @@ TEST_F(WarmAgentTest, FollowContinuesTheEarlierRunsSession)
     // No session to continue: a process without one takes it as a fresh session.
     warm.prepare(std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return warm.isReady(); }, kWait));
-    Answer second;
+    AnswerWarmAgent second;
     WarmAgent::start(warm, "again", std::nullopt, std::nullopt, QString("20261003-070001"), second.callback());
     ASSERT_TRUE(QTest::qWaitFor([&] { return second.came(); }, kWait));
     EXPECT_EQ(word(runDir(*second.runId) + "/resume"), "<missing>");
@@ -248,7 +248,7 @@ TEST_F(WarmAgentTest, FollowContinuesTheEarlierRunsSession)
     // A session but a process without it: cold, naming the earlier run.
     warm.prepare(std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return warm.isReady(); }, kWait));
-    Answer third;
+    AnswerWarmAgent third;
     WarmAgent::start(warm, "cold one", std::nullopt, std::nullopt, QString("20261003-070000"), third.callback());
     ASSERT_TRUE(QTest::qWaitFor([&] { return third.came(); }, kWait));
     EXPECT_EQ(root.callArgs().last(), (QStringList{"follow", "20261003-070000", "cold one"}));
@@ -261,12 +261,12 @@ TEST_F(WarmAgentTest, AReplacedProcessStillAnswersItsOwnRequest)
     // The first process takes its time before it announces the run.
     root.script("warm", QJsonArray{QJsonObject{{"id", "20261003-080000"}}, QJsonObject{{"id", "20261003-080001"}}});
     ready();
-    Answer first;
+    AnswerWarmAgent first;
     ASSERT_TRUE(warm.run("first", std::nullopt, std::nullopt, std::nullopt, first.callback()));
     warm.prepare(std::nullopt);  // used: replaced before its "working" line was read
     ASSERT_TRUE(QTest::qWaitFor([&] { return first.came() && warm.isReady(); }, kWait));
     EXPECT_EQ(first.runId, "20261003-080000");
-    Answer second;
+    AnswerWarmAgent second;
     ASSERT_TRUE(warm.run("second", std::nullopt, std::nullopt, std::nullopt, second.callback()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return second.came(); }, kWait));
     EXPECT_EQ(second.runId, "20261003-080001");
@@ -278,7 +278,7 @@ TEST_F(WarmAgentTest, AProcessThatEndsFirstAnswersNothingAndItsFilesGo)
     // Takes the request, starts no run and ends.
     root.script("warm", QJsonArray{QJsonObject{{"folder", false}}, QJsonObject{}});
     ready();
-    Answer answer;
+    AnswerWarmAgent answer;
     ASSERT_TRUE(warm.run("lost", QByteArray("png"), QString("ctx"), std::nullopt, answer.callback()));
     // Replaced before its end is seen: the callback is still its own.
     warm.prepare(std::nullopt);
@@ -289,7 +289,7 @@ TEST_F(WarmAgentTest, AProcessThatEndsFirstAnswersNothingAndItsFilesGo)
     EXPECT_FALSE(QFile::exists(request["context"].toString()));
     EXPECT_EQ(tempFiles(), QStringList());
     // The new process's run goes to its own request only.
-    Answer next;
+    AnswerWarmAgent next;
     ASSERT_TRUE(warm.run("next", std::nullopt, std::nullopt, std::nullopt, next.callback()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return next.came(); }, kWait));
     EXPECT_TRUE(next.runId);
@@ -323,7 +323,7 @@ TEST_F(WarmAgentTest, OutputIsReadInWholeLinesAndWholeCharacters)
     QSignalSpy piecemealEnded(&piecemeal, &WarmAgent::processEnded);
     piecemeal.prepare(std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return piecemeal.isReady(); }, kWait));
-    Answer answer;
+    AnswerWarmAgent answer;
     ASSERT_TRUE(piecemeal.run("hi", std::nullopt, std::nullopt, std::nullopt, answer.callback()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.came(); }, kWait));
     EXPECT_EQ(answer.runId, QString::fromUtf8("20261003-08182\xC3\xA9"));
@@ -344,7 +344,7 @@ TEST_F(WarmAgentTest, NoEngineMeansNoProcessAndColdRequests)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !broken.hasProcess(); }, kWait));
     EXPECT_FALSE(TestHome::readLog().contains("warm"));
 
-    Answer answer;
+    AnswerWarmAgent answer;
     WarmAgent::start(missing, "tidy", std::nullopt, std::nullopt, std::nullopt, answer.callback());
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.came(); }, kWait));
     EXPECT_TRUE(answer.runId);

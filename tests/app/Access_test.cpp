@@ -2,6 +2,7 @@
 
 #include "support/FakePermissionProbe.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <QTimer>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "platform/Instances.h"
 #include "app/Flavor.h"
 #include "base/Log.h"
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 #include "support/FakeAlerts.h"
 #include "support/TestHome.h"
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-void startAs(const char* flavor)
+void startAsSettingsPane(const char* flavor)
 {
     TestHome::resetProcessState();
     qputenv("VESK_FLAVOR", flavor);
@@ -57,12 +57,12 @@ TEST(SettingsPane, VisiblePanesByEditionAndTheChiefSwitch)
         {"tavlin", true, {"General", "Features", "Dock", "Lenses", "Screenshots"}},
     };
     for (const Case& c : cases) {
-        startAs(c.flavor);
+        startAsSettingsPane(c.flavor);
         Defaults::shared().setBool("labs.chief", c.chief);
         EXPECT_EQ(titles(SettingsPane::visible()), c.shown) << c.flavor << " chief " << c.chief;
     }
     // Anything but a stored true leaves the row out.
-    startAs("tromble");
+    startAsSettingsPane("tromble");
     Defaults::shared().setText("labs.chief", "yes");
     EXPECT_EQ(SettingsPane::visible().size(), 12);
 }

@@ -10,9 +10,9 @@
 namespace {
 
 const QStringList head{"checklist", "--by", "vuxel"};
-const QStringList show{"checklist", "--by", "vuxel", "--json", "--repo", "/r", "--", "show"};
+const QStringList showChecklistVerbs{"checklist", "--by", "vuxel", "--json", "--repo", "/r", "--", "show"};
 
-QStringList verb(const QStringList& tail)
+QStringList verbChecklistVerbs(const QStringList& tail)
 {
     return head + QStringList{"--repo", "/r"} + tail;
 }
@@ -47,7 +47,7 @@ TEST(ChecklistVerbs, ActSendsTheVerbThenReadsTheBoard)
     board.act({"accept", "12"}, {"--to", "now", "--estimate", "4h"});
     ASSERT_TRUE(settle(board));
     EXPECT_EQ(callsAfter(engine, 1), (QList<QStringList>{
-        {"checklist", "--by", "vuxel", "--repo", "/r", "--to", "now", "--estimate", "4h", "--", "accept", "12"}, show}));
+        {"checklist", "--by", "vuxel", "--repo", "/r", "--to", "now", "--estimate", "4h", "--", "accept", "12"}, showChecklistVerbs}));
     EXPECT_TRUE(alerts.shown().isEmpty());
 
     // The mission scope wins over a repository, for verbs too.
@@ -74,7 +74,7 @@ TEST(ChecklistVerbs, ARefusalIsShownAsItCameThenTheBoardIsReadAgain)
     EXPECT_EQ(alerts.shown().at(0).message, "Not done");
     EXPECT_EQ(alerts.shown().at(0).informative, "  no such card\n");  // untrimmed
     EXPECT_EQ(alerts.shown().at(1).informative, "The checklist refused that.");
-    EXPECT_EQ(callsAfter(engine, 1), (QList<QStringList>{verb({"--", "start", "9"}), show, verb({"--", "start", "9"}), show}));
+    EXPECT_EQ(callsAfter(engine, 1), (QList<QStringList>{verbChecklistVerbs({"--", "start", "9"}), showChecklistVerbs, verbChecklistVerbs({"--", "start", "9"}), showChecklistVerbs}));
 }
 
 TEST(ChecklistVerbs, ARunPastItsLimitIsARefusalThatSaysSo)
@@ -96,7 +96,7 @@ TEST(ChecklistVerbs, ARunPastItsLimitIsARefusalThatSaysSo)
     // Read again: the verb may have gone through. The killed child may record its
     // call after the new read's, so the order of the two is not asserted.
     EXPECT_TRUE(engine.waitUntilDone());
-    EXPECT_EQ(engine.callArgs().count(show), 2);
+    EXPECT_EQ(engine.callArgs().count(showChecklistVerbs), 2);
 }
 
 TEST(ChecklistVerbs, ActManySendsInOrderAndSumsUpTheRefusals)
@@ -111,9 +111,9 @@ TEST(ChecklistVerbs, ActManySendsInOrderAndSumsUpTheRefusals)
     board.setSelection({7, 3, 5});
     board.actMany({7, 3, 5}, [](const QString& id) { return QStringList{"accept", id}; }, {"--to", "now"});
     ASSERT_TRUE(settle(board));
-    EXPECT_EQ(callsAfter(engine, 1), (QList<QStringList>{verb({"--to", "now", "--", "accept", "3"}),
-                                                         verb({"--to", "now", "--", "accept", "5"}),
-                                                         verb({"--to", "now", "--", "accept", "7"}), show}));
+    EXPECT_EQ(callsAfter(engine, 1), (QList<QStringList>{verbChecklistVerbs({"--to", "now", "--", "accept", "3"}),
+                                                         verbChecklistVerbs({"--to", "now", "--", "accept", "5"}),
+                                                         verbChecklistVerbs({"--to", "now", "--", "accept", "7"}), showChecklistVerbs}));
     ASSERT_EQ(alerts.shown().size(), 1);
     EXPECT_EQ(alerts.shown().first().message, "2 not done");
     EXPECT_EQ(alerts.shown().first().informative, "#3: no\n#7: no");
@@ -124,7 +124,7 @@ TEST(ChecklistVerbs, ActManySendsInOrderAndSumsUpTheRefusals)
     board.setSelection({2});
     board.actMany({}, [](const QString& id) { return QStringList{"done", id}; });
     ASSERT_TRUE(settle(board));
-    EXPECT_EQ(callsAfter(engine, 5), (QList<QStringList>{show}));
+    EXPECT_EQ(callsAfter(engine, 5), (QList<QStringList>{showChecklistVerbs}));
     EXPECT_EQ(alerts.shown().size(), 1);
     EXPECT_TRUE(board.selection().isEmpty());
 }
@@ -142,11 +142,11 @@ TEST(ChecklistVerbs, AddIdeaTrimsAndNamesTheFilteredRepository)
         std::optional<QString> filter;
         QStringList sent;  // empty: nothing
     } table[] = {
-        {"  Fix the login \t", std::nullopt, verb({"--", "add", "Fix the login"})},
-        {"Ship it", QStringLiteral(""), verb({"--", "add", "Ship it"})},
-        {"Ship it", QStringLiteral("api"), verb({"--for", "api", "--", "add", "Ship it"})},
+        {"  Fix the login \t", std::nullopt, verbChecklistVerbs({"--", "add", "Fix the login"})},
+        {"Ship it", QStringLiteral(""), verbChecklistVerbs({"--", "add", "Ship it"})},
+        {"Ship it", QStringLiteral("api"), verbChecklistVerbs({"--for", "api", "--", "add", "Ship it"})},
         {" \t ", QStringLiteral("api"), {}},
-        {"--not a flag", std::nullopt, verb({"--", "add", "--not a flag"})},
+        {"--not a flag", std::nullopt, verbChecklistVerbs({"--", "add", "--not a flag"})},
     };
     for (const auto& row : table) {
         const qsizetype before = engine.callArgs().size();
@@ -158,7 +158,7 @@ TEST(ChecklistVerbs, AddIdeaTrimsAndNamesTheFilteredRepository)
             EXPECT_EQ(engine.callArgs().size(), before) << row.idea;
             EXPECT_EQ(board.idea(), QString::fromUtf8(row.idea));  // the field keeps it
         } else {
-            EXPECT_EQ(callsAfter(engine, before), (QList<QStringList>{row.sent, show})) << row.idea;
+            EXPECT_EQ(callsAfter(engine, before), (QList<QStringList>{row.sent, showChecklistVerbs})) << row.idea;
             EXPECT_EQ(board.idea(), "");
         }
     }
@@ -179,14 +179,14 @@ TEST(ChecklistVerbs, DroppedCardsSendWhatTheListsAllow)
         const char* refused;  // the alert's message, or nothing
         const char* informative;
     } table[] = {
-        {{"1"}, "now", verb({"--to", "now", "--", "accept", "1"}), nullptr, nullptr},
-        {{"1"}, "detours", verb({"--to", "detours", "--", "accept", "1"}), nullptr, nullptr},
-        {{"2"}, "detours", verb({"--to", "detours", "--", "move", "2"}), nullptr, nullptr},
-        {{"3"}, "now", verb({"--to", "now", "--", "move", "3"}), nullptr, nullptr},
-        {{"2"}, "done", verb({"--", "done", "2"}), nullptr, nullptr},
-        {{"3"}, "done", verb({"--", "done", "3"}), nullptr, nullptr},
-        {{"4"}, "now", verb({"--", "reopen", "4"}), nullptr, nullptr},
-        {{"5"}, "now", verb({"--", "reopen", "5"}), nullptr, nullptr},
+        {{"1"}, "now", verbChecklistVerbs({"--to", "now", "--", "accept", "1"}), nullptr, nullptr},
+        {{"1"}, "detours", verbChecklistVerbs({"--to", "detours", "--", "accept", "1"}), nullptr, nullptr},
+        {{"2"}, "detours", verbChecklistVerbs({"--to", "detours", "--", "move", "2"}), nullptr, nullptr},
+        {{"3"}, "now", verbChecklistVerbs({"--to", "now", "--", "move", "3"}), nullptr, nullptr},
+        {{"2"}, "done", verbChecklistVerbs({"--", "done", "2"}), nullptr, nullptr},
+        {{"3"}, "done", verbChecklistVerbs({"--", "done", "3"}), nullptr, nullptr},
+        {{"4"}, "now", verbChecklistVerbs({"--", "reopen", "4"}), nullptr, nullptr},
+        {{"5"}, "now", verbChecklistVerbs({"--", "reopen", "5"}), nullptr, nullptr},
         {{"x", "2.0", " 2", "2"}, "now", {}, nullptr, nullptr},  // not decimal, then already there
         {{"99"}, "now", {}, nullptr, nullptr},                   // no such card
         {{"2"}, "backlog", {}, "Can't move #2 there", "Accepted items stay accepted. Drop it instead, with a reason."},
@@ -203,7 +203,7 @@ TEST(ChecklistVerbs, DroppedCardsSendWhatTheListsAllow)
         if (row.sent.isEmpty())
             EXPECT_EQ(engine.callArgs().size(), calls) << what.toStdString();
         else
-            EXPECT_EQ(callsAfter(engine, calls), (QList<QStringList>{row.sent, show})) << what.toStdString();
+            EXPECT_EQ(callsAfter(engine, calls), (QList<QStringList>{row.sent, showChecklistVerbs})) << what.toStdString();
         if (row.refused) {
             ASSERT_EQ(alerts.shown().size(), shown + 1) << what.toStdString();
             EXPECT_EQ(alerts.shown().last().message, row.refused);
@@ -222,8 +222,8 @@ TEST(ChecklistVerbs, DroppedCardsSendWhatTheListsAllow)
     EXPECT_EQ(alerts.questions().first().text, "");
     EXPECT_EQ(alerts.questions().first().buttons, (QStringList{"Drop", "Cancel"}));
     const QList<QStringList> sent = engine.callArgs();
-    EXPECT_TRUE(sent.contains(verb({"--why", "stale", "--", "drop", "2"})));
-    EXPECT_TRUE(sent.contains(verb({"--why", "stale", "--", "drop", "4"})));
+    EXPECT_TRUE(sent.contains(verbChecklistVerbs({"--why", "stale", "--", "drop", "2"})));
+    EXPECT_TRUE(sent.contains(verbChecklistVerbs({"--why", "stale", "--", "drop", "4"})));
     const qsizetype before = sent.size();
     alerts.type(QStringLiteral(" \t"));
     board.drop({"1"}, QStringLiteral("dropped"));

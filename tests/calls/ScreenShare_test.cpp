@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kWait = 20000;  // a bound on events; nothing here waits for time to pass
 
-QImage filled(int w, int h)
+QImage filledScreenShare(int w, int h)
 {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
@@ -61,7 +61,7 @@ TEST(ScreenShare, StartingShowsNoThumbnailUntilTheFirstCaptureArrives)
 {
     Bench b;
     const qsizetype logged = TestHome::logLines("screen share:").size();
-    b.capture.setPicture(filled(640, 400));
+    b.capture.setPicture(filledScreenShare(640, 400));
     b.capture.hold();
     b.share.start(ScreenShare::Target::display());
     EXPECT_TRUE(b.share.running());
@@ -78,7 +78,7 @@ TEST(ScreenShare, StartingShowsNoThumbnailUntilTheFirstCaptureArrives)
 TEST(ScreenShare, OneRefreshTimerRunsAcrossRetargeting)
 {
     Bench b;
-    b.capture.setPicture(filled(300, 200));
+    b.capture.setPicture(filledScreenShare(300, 200));
     b.share.start(ScreenShare::Target::display());
     b.share.start(ScreenShare::Target::of(42, "Notes"));
     EXPECT_EQ(b.timers.pending(), 1);
@@ -102,7 +102,7 @@ TEST(ScreenShare, AThumbnailThatArrivesAfterStopIsDropped)
 {
     Bench b;
     const qsizetype logged = TestHome::logLines("screen share:").size();
-    b.capture.setPicture(filled(300, 200));
+    b.capture.setPicture(filledScreenShare(300, 200));
     b.capture.hold();
     b.share.start(ScreenShare::Target::display());
     ASSERT_TRUE(QTest::qWaitFor([&] { return b.capture.waiting() == 1; }, kWait));
@@ -126,7 +126,7 @@ TEST(ScreenShare, SnapshotsAreNeverEnlargedAndOnlyTheUserReadsThem)
         int expected;
     } cases[] = {{2560, 1280}, {900, 900}};
     for (const auto& c : cases) {
-        b.capture.setPicture(filled(c.width, 600));
+        b.capture.setPicture(filledScreenShare(c.width, 600));
         std::optional<std::optional<QString>> answer;
         b.share.snapshot(1280, [&](std::optional<QString> file) { answer = file; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, kWait));
@@ -143,7 +143,7 @@ TEST(ScreenShare, SnapshotsAreNeverEnlargedAndOnlyTheUserReadsThem)
 TEST(ScreenShare, ACaptureThatHangsCountsAsAbsentAfterTenSeconds)
 {
     Bench b;
-    b.capture.setPicture(filled(800, 600));
+    b.capture.setPicture(filledScreenShare(800, 600));
     b.capture.hold();
     int answers = 0;
     std::optional<QString> got = QString("unset");
@@ -175,7 +175,7 @@ TEST(CallCamera, SnapshotsOfTheLatestFrameAreNeverEnlargedAndEachIsANewFile)
         int expected;
     } cases[] = {{1920, 768}, {640, 640}};
     for (const auto& c : cases) {
-        camera.deliver(filled(c.width, 480));
+        camera.deliver(filledScreenShare(c.width, 480));
         const auto first = CallCamera::snapshot(768);
         const auto second = CallCamera::snapshot(768);
         ASSERT_TRUE(first && second);
@@ -189,7 +189,7 @@ TEST(CallCamera, SnapshotsOfTheLatestFrameAreNeverEnlargedAndEachIsANewFile)
     call.stop();
     call.stop();
     EXPECT_FALSE(CallCamera::snapshot(768));
-    camera.deliver(filled(100, 100));  // a frame after the stop is not kept
+    camera.deliver(filledScreenShare(100, 100));  // a frame after the stop is not kept
     EXPECT_FALSE(CallCamera::snapshot(768));
     EXPECT_EQ(TestHome::logLines("camera:").mid(logged), (QStringList{"camera: on ()", "camera: off"}));
 }

@@ -6,7 +6,7 @@
 #include <QDateTime>
 #include <gtest/gtest.h>
 
-using Phase = VoiceAgent::Phase;
+using PhaseDockFaces = VoiceAgent::Phase;
 
 TEST(DockFaces, TheTabIconsBadgeAndMarks)
 {
@@ -27,8 +27,8 @@ TEST(DockFaces, TheTabIconsBadgeAndMarks)
     EXPECT_DOUBLE_EQ(m.badgeMinimum, 20.48);
     EXPECT_DOUBLE_EQ(m.dotInset, 6.4);
     EXPECT_DOUBLE_EQ(m.badgeInset, 4.48);
-    EXPECT_EQ(DockFaces::glow(Phase::idle, Qt::blue).alpha(), 0);
-    EXPECT_NEAR(DockFaces::glow(Phase::thinking, Qt::blue).alphaF(), 0.9, 0.01);
+    EXPECT_EQ(DockFaces::glow(PhaseDockFaces::idle, Qt::blue).alpha(), 0);
+    EXPECT_NEAR(DockFaces::glow(PhaseDockFaces::thinking, Qt::blue).alphaF(), 0.9, 0.01);
 }
 
 TEST(DockFaces, AgentNamesTintsAndTips)
@@ -61,8 +61,8 @@ TEST(DockFaces, BreathingStaysWithinItsRangeAndRepeats)
 {
     const double t0 = DockFaces::referenceSeconds(QDateTime(QDate(2026, 3, 2), QTime(10, 0), QTimeZone::utc()).toMSecsSinceEpoch());
     EXPECT_EQ(DockFaces::referenceSeconds(QDateTime(QDate(2001, 1, 1), QTime(0, 0, 1), QTimeZone::utc()).toMSecsSinceEpoch()), 1);
-    for (double t = 0; t < 5; t += 0.05) EXPECT_EQ(DockFaces::breathingScale(Phase::idle, t0 + t), 1.0);
-    const std::pair<Phase, double> periods[] = {{Phase::listening, 1.2}, {Phase::thinking, 2.4}, {Phase::speaking, 1.8}};
+    for (double t = 0; t < 5; t += 0.05) EXPECT_EQ(DockFaces::breathingScale(PhaseDockFaces::idle, t0 + t), 1.0);
+    const std::pair<PhaseDockFaces, double> periods[] = {{PhaseDockFaces::listening, 1.2}, {PhaseDockFaces::thinking, 2.4}, {PhaseDockFaces::speaking, 1.8}};
     for (const auto& [phase, period] : periods) {
         EXPECT_EQ(DockFaces::breathingPeriod(phase), period);
         double low = 2, high = 0;
@@ -88,20 +88,20 @@ TEST(DockFaces, TheVoiceTilesTextsByPhase)
     };
     const QString key = "Super + Ctrl";
     const Case cases[] = {
-        {{Phase::idle, "Mirel", "", "", "", key}, "Talk to Mirel", "Hold here, or Super + Ctrl"},
-        {{Phase::idle, "Ada", "It is sunny.", "", "", key}, "Talk to Ada", "It is sunny."},
-        {{Phase::listening, "Mirel", "old", "", "", key}, "Listening…", "say something"},
-        {{Phase::listening, "Mirel", "", "", "what is the", key}, "Listening…", "what is the"},
-        {{Phase::thinking, "Mirel", "", "what is the weather", "", key}, "Thinking…", "what is the weather"},
-        {{Phase::speaking, "Mirel", "It is sunny.", "q", "", key}, "Speaking", "It is sunny."},
+        {{PhaseDockFaces::idle, "Mirel", "", "", "", key}, "Talk to Mirel", "Hold here, or Super + Ctrl"},
+        {{PhaseDockFaces::idle, "Ada", "It is sunny.", "", "", key}, "Talk to Ada", "It is sunny."},
+        {{PhaseDockFaces::listening, "Mirel", "old", "", "", key}, "Listening…", "say something"},
+        {{PhaseDockFaces::listening, "Mirel", "", "", "what is the", key}, "Listening…", "what is the"},
+        {{PhaseDockFaces::thinking, "Mirel", "", "what is the weather", "", key}, "Thinking…", "what is the weather"},
+        {{PhaseDockFaces::speaking, "Mirel", "It is sunny.", "q", "", key}, "Speaking", "It is sunny."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DockFaces::voiceTitle(c.in), c.title);
         EXPECT_EQ(DockFaces::voiceDetail(c.in), c.detail);
     }
     EXPECT_EQ(DockFaces::voiceTip(key), "Hold to talk, let go to send. Or hold Super + Ctrl anywhere");
-    const std::pair<Phase, QString> symbols[] = {{Phase::idle, "mic"}, {Phase::listening, "waveform"},
-                                                 {Phase::thinking, "ellipsis"}, {Phase::speaking, "speaker.wave.2.fill"}};
+    const std::pair<PhaseDockFaces, QString> symbols[] = {{PhaseDockFaces::idle, "mic"}, {PhaseDockFaces::listening, "waveform"},
+                                                 {PhaseDockFaces::thinking, "ellipsis"}, {PhaseDockFaces::speaking, "speaker.wave.2.fill"}};
     for (const auto& [phase, symbol] : symbols) EXPECT_EQ(DockFaces::voiceSymbol(phase), symbol);
 }
 

@@ -36,6 +36,7 @@
 #include "voice/Voice.h"
 #include "voice/VoiceAgent.h"
 
+#include <QLabel>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>

@@ -32,18 +32,18 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using Phase = VoiceAgent::Phase;
+using PhaseDockViews = VoiceAgent::Phase;
 
 namespace {
 
-void settle()
+void settleDockViews()
 {
     for (int i = 0; i < 4; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 // The store over a data folder with three agents and one unread run, a voice agent
 // on a stand-in recogniser, and the desk without Claude.
-struct Bench {
+struct BenchDockViews {
     FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(10, 0), QTimeZone::utc())};
     ClockTimers timers{clock};
     FakeAppRegistry apps;
@@ -56,7 +56,7 @@ struct Bench {
     Voice voice{recognizer};
     std::unique_ptr<VoiceAgent> agent;
 
-    Bench()
+    BenchDockViews()
     {
         data.agent("chat", "The assistant.");
         data.agent("scout", "Looks around.");
@@ -68,7 +68,7 @@ struct Bench {
                                              *store, keys, timers.schedule());
         QCoreApplication::processEvents();
     }
-    ~Bench()
+    ~BenchDockViews()
     {
         agent.reset();
         root.waitUntilDone();
@@ -89,14 +89,14 @@ TEST(DockViews, TheTabIconShowsTheBadgeOrTheWorkingMark)
     const Case cases[] = {{0, false, false, false, "0"}, {0, true, false, true, "0"}, {5, true, true, false, "5"},
                           {99, false, true, false, "99"}, {100, false, true, false, "99+"}};
     for (const Case& c : cases) {
-        DockIcon icon(64, Phase::idle, c.unread, c.working);
+        DockIcon icon(64, PhaseDockViews::idle, c.unread, c.working);
         EXPECT_EQ(icon.badgeShown(), c.badge) << c.unread << c.working;
         EXPECT_EQ(icon.dotShown(), c.dot) << c.unread << c.working;
         if (c.badge) {
             EXPECT_EQ(icon.badgeText(), c.text);
         }
     }
-    DockIcon big(128, Phase::thinking, 3, false);
+    DockIcon big(128, PhaseDockViews::thinking, 3, false);
     EXPECT_GE(big.sizeHint().width(), 128);
     Render::save(Render::grab(&big, {}, 2), "dock-icon-thinking");
 
@@ -109,7 +109,7 @@ TEST(DockViews, TheTabIconShowsTheBadgeOrTheWorkingMark)
 
 TEST(DockViews, AgentAndTeamChatTiles)
 {
-    Bench bench;
+    BenchDockViews bench;
     const Agent chat = *bench.store->agentNamed("chat");
     AgentButton tile(chat, false, 0);
     EXPECT_EQ(tile.caption(), "Mirel");
@@ -134,20 +134,20 @@ TEST(DockViews, AgentAndTeamChatTiles)
 
 TEST(DockViews, BreathingRunsOnlyWhileNotIdle)
 {
-    Breathing breathing(Phase::idle);
+    Breathing breathing(PhaseDockViews::idle);
     EXPECT_FALSE(breathing.running());
     EXPECT_EQ(breathing.scale(), 1.0);
-    breathing.setPhase(Phase::listening);
+    breathing.setPhase(PhaseDockViews::listening);
     EXPECT_TRUE(breathing.running());
     EXPECT_GE(breathing.scale(), 1.0);
     EXPECT_LE(breathing.scale(), 1.06);
-    breathing.setPhase(Phase::idle);
+    breathing.setPhase(PhaseDockViews::idle);
     EXPECT_FALSE(breathing.running());
 }
 
 TEST(DockViews, TheVoiceTileTalksWhileHeld)
 {
-    Bench bench;
+    BenchDockViews bench;
     VoiceTile tile(*bench.agent, bench.voice);
     EXPECT_EQ(tile.title(), "Talk to Mirel");
     EXPECT_EQ(tile.detail(), "Hold here, or Fn + Control");
@@ -156,13 +156,13 @@ TEST(DockViews, TheVoiceTileTalksWhileHeld)
 
     QTest::mousePress(&tile, Qt::LeftButton);
     bench.recognizer.answerPermissions(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bench.agent->phase() == Phase::listening; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bench.agent->phase() == PhaseDockViews::listening; }, 30000));
     EXPECT_EQ(tile.title(), "Listening…");
     EXPECT_EQ(tile.detail(), "say something");
     EXPECT_TRUE(tile.breathing()->running());
     QTest::mouseRelease(&tile, Qt::LeftButton);
     // Nothing was heard: back to idle.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bench.agent->phase() == Phase::idle; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bench.agent->phase() == PhaseDockViews::idle; }, 30000));
     EXPECT_FALSE(tile.breathing()->running());
 
     std::unique_ptr<QMenu> menu(tile.makeMenu(nullptr));
@@ -178,11 +178,11 @@ TEST(DockViews, TheVoiceTileTalksWhileHeld)
 
 TEST(DockViews, TheDockShowsItsRowsByFeature)
 {
-    Bench bench;
+    BenchDockViews bench;
     Overlay overlay(false);
     OverlayView view(overlay, *bench.store, *bench.agent, bench.voice);
     view.refresh();
-    settle();
+    settleDockViews();
     EXPECT_TRUE(overlay.expanded());
     EXPECT_TRUE(view.tab()->isHidden());
     EXPECT_EQ(view.agentTiles().size(), 3);
@@ -223,7 +223,7 @@ TEST(DockViews, TheDockShowsItsRowsByFeature)
 
 TEST(DockViews, TheTileLimitCutsTheAgentGrid)
 {
-    Bench bench;
+    BenchDockViews bench;
     const std::pair<QByteArray, int> cases[] = {{"2", 2}, {"+1", 1}, {"x", 3}, {"", 3}, {"-2", 0}};
     for (const auto& [value, tiles] : cases) {
         ScopedEnv env("VESK_TILES", value);

@@ -1,7 +1,7 @@
 // The program on a private X server with the accessibility bus: the trigger
 // keys held and a region dragged through xdotool, as a user would, and the
 // picture grabbed by the real grabbing program.
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 #include "support/AccessibilityBus.h"
 #include "support/ClaudeStandin.h"
 #include "support/DataFolder.h"
@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kWait = 60000;  // a bound on events; nothing here waits for time to pass
+constexpr int kWaitHighlighterOnDesktop = 60000;  // a bound on events; nothing here waits for time to pass
 
 bool logged(const QString& line) { return TestHome::logLines().contains(line); }
 
@@ -163,7 +163,7 @@ TEST(HighlighterOnDesktop, HeldKeysAndADragTakeAPicture)
     ASSERT_TRUE(app.waitForStarted());
     const QString display = server.display();
     const auto until = [&](const std::function<bool()>& done) {
-        return QTest::qWaitFor([&] { return done() || app.state() == QProcess::NotRunning; }, kWait) && done();
+        return QTest::qWaitFor([&] { return done() || app.state() == QProcess::NotRunning; }, kWaitHighlighterOnDesktop) && done();
     };
 
     ASSERT_TRUE(until([] { return logged("screenshot keys: monitor in (Accessibility on)"); })) << TestHome::readLog().toStdString();
@@ -196,5 +196,5 @@ TEST(HighlighterOnDesktop, HeldKeysAndADragTakeAPicture)
     EXPECT_TRUE(until([] { return logged("screenshot waiting in chat"); })) << TestHome::readLog().toStdString();
 
     app.terminate();
-    EXPECT_TRUE(app.waitForFinished(kWait));
+    EXPECT_TRUE(app.waitForFinished(kWaitHighlighterOnDesktop));
 }

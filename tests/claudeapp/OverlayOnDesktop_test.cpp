@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kWait = 20000;  // a bound on events; nothing here waits for time to pass
+constexpr int kWaitOverlayOnDesktop = 20000;  // a bound on events; nothing here waits for time to pass
 namespace G = OverlayGeometry;
 
 // Keeps only what the controller asks of its window: 64 × 64 collapsed, 222 × 520 expanded.
@@ -100,7 +100,7 @@ protected:
         return QTest::qWaitFor([&] {
             const auto app = AppRegistry::shared().frontmost();
             return app && app->pid == pid;
-        }, kWait);
+        }, kWaitOverlayOnDesktop);
     }
     QString claudeWindow() const { return QString::number(ForeignWindows::shared().mainWindow(claude->pid())->id); }
     QRectF claudeFrame() const
@@ -114,7 +114,7 @@ protected:
         return QTest::qWaitFor([&] {
             const auto w = ForeignWindows::shared().mainWindow(claude->pid());
             return w && done(w->frame);
-        }, kWait);
+        }, kWaitOverlayOnDesktop);
     }
     std::unique_ptr<Overlay> make()
     {
@@ -152,7 +152,7 @@ TEST_F(OverlayOnDesktop, APinnedDockFollowsClaudeAndStepsAsideForOtherApps)
 
     // Another app in front: the dock steps aside, and comes back with Claude.
     OtherWindow other(server.display());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return AppRegistry::shared().find("Editor").has_value(); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return AppRegistry::shared().find("Editor").has_value(); }, kWaitOverlayOnDesktop));
     ASSERT_TRUE(xdotool(server.display(), {"windowactivate", "--sync", other.id()}));
     ASSERT_TRUE(frontIs(qint64(getppid())));
     timers.advance(400);

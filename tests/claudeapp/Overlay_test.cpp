@@ -21,9 +21,9 @@ constexpr qint64 otherPid = 5151;
 
 // A window that only keeps what the controller asks of it; the dock's content is
 // 64 × 64 collapsed and 222 × 520 expanded.
-class RecordingPanel final : public OverlayPanel {
+class RecordingPanelOverlay final : public OverlayPanel {
 public:
-    explicit RecordingPanel(const Overlay*& overlay) : m_overlay(overlay) {}
+    explicit RecordingPanelOverlay(const Overlay*& overlay) : m_overlay(overlay) {}
     QSizeF fittingSize() override { return m_overlay && m_overlay->expanded() ? QSizeF(222, 520) : QSizeF(64, 64); }
     QRectF frame() const override { return m_frame; }
     void setFrame(const QRectF& f) override { m_frame = f; }
@@ -53,8 +53,8 @@ struct Desk {
     FakeForeignWindows windows;
     QPointF mouse;
     const Overlay* seen = nullptr;
-    std::unique_ptr<RecordingPanel> owned;
-    RecordingPanel* panel = nullptr;
+    std::unique_ptr<RecordingPanelOverlay> owned;
+    RecordingPanelOverlay* panel = nullptr;
 
     Desk()
     {
@@ -76,7 +76,7 @@ struct Desk {
     {
         auto overlay = std::make_unique<Overlay>(true, seams());
         seen = overlay.get();
-        owned = std::make_unique<RecordingPanel>(seen);
+        owned = std::make_unique<RecordingPanelOverlay>(seen);
         panel = owned.get();
         overlay->attachPanel(panel);
         return overlay;

@@ -18,14 +18,14 @@
 namespace {
 
 using A = Accessibility;
-constexpr int kWait = 60000;  // a bound on events; nothing here waits for time to pass
+constexpr int kWaitPasterStandin = 60000;  // a bound on events; nothing here waits for time to pass
 
 template <class T>
 std::optional<T> answer(const std::function<void(std::function<void(const T&)>)>& ask)
 {
     std::optional<T> got;
     ask([&](const T& value) { got = value; });
-    if (!QTest::qWaitFor([&] { return got.has_value(); }, kWait)) return std::nullopt;
+    if (!QTest::qWaitFor([&] { return got.has_value(); }, kWaitPasterStandin)) return std::nullopt;
     return got;
 }
 
@@ -52,7 +52,7 @@ bool waitForTree(qint64 pid)
             });
         }
         return found;
-    }, kWait);
+    }, kWaitPasterStandin);
 }
 
 std::optional<A::Element> named(const A::Snapshot& s, const QString& name)
@@ -113,7 +113,7 @@ TEST(PasterOnTheStandin, FocusesReadsAndMeasuresTheMessageBox)
     EXPECT_EQ(at->start().handle, send->handle);
     const auto moved = answer<bool>([&](auto done) { A::shared().setFocus(send->handle, 1500, done); });
     ASSERT_TRUE(moved && *moved);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return snapshot(pid, A::Start::focused).elements.value(0).name == "Send"; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snapshot(pid, A::Start::focused).elements.value(0).name == "Send"; }, kWaitPasterStandin));
 
     EXPECT_EQ(focusPrompt(pid), "found and focused");
     ASSERT_TRUE(Paster::lastPrompt());
@@ -123,11 +123,11 @@ TEST(PasterOnTheStandin, FocusesReadsAndMeasuresTheMessageBox)
     EXPECT_EQ(focusPrompt(pid), "already focused");
 
     ASSERT_TRUE(answer<bool>([&](auto done) { A::shared().setFocus(send->handle, 1500, done); }).value_or(false));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return snapshot(pid, A::Start::focused).elements.value(0).name == "Send"; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snapshot(pid, A::Start::focused).elements.value(0).name == "Send"; }, kWaitPasterStandin));
     EXPECT_EQ(focusPrompt(pid), "focus restored");
 
     // What a user types lands in the box the paster reads.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return snapshot(pid, A::Start::focused).elements.value(0).name == "Prompt"; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snapshot(pid, A::Start::focused).elements.value(0).name == "Prompt"; }, kWaitPasterStandin));
     ASSERT_TRUE(xdotool(server.display(), {"type", "--delay", "0", "typed words"}));
     ASSERT_TRUE(claude.waitForDump(QStringLiteral("0 pictures\ntyped words"))) << claude.dump().toStdString();
     EXPECT_EQ(answer<std::optional<QString>>([&](auto done) { Paster::promptText(pid, done); }).value_or(std::nullopt),

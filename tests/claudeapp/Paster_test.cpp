@@ -8,7 +8,7 @@
 namespace {
 
 using A = Accessibility;
-constexpr qint64 kClaude = 5151;
+constexpr qint64 kClaudePaster = 5151;
 
 quint64 textArea() { return A::bit(A::stateEditable) | A::bit(A::stateMultiLine) | A::bit(A::stateEnabled); }
 
@@ -28,16 +28,16 @@ T waitFor(const std::function<void(std::function<void(const T&)>)>& ask)
 
 QString focusPrompt()
 {
-    return waitFor<QString>([](auto done) { Paster::focusPrompt(kClaude, done); });
+    return waitFor<QString>([](auto done) { Paster::focusPrompt(kClaudePaster, done); });
 }
 std::optional<QString> promptText()
 {
-    return waitFor<std::optional<QString>>([](auto done) { Paster::promptText(kClaude, done); });
+    return waitFor<std::optional<QString>>([](auto done) { Paster::promptText(kClaudePaster, done); });
 }
 std::optional<int> composerSize()
 {
     return waitFor<std::optional<int>>([](auto done) {
-        Paster::composerSize(kClaude, [done](std::optional<int> n) { done(n); });
+        Paster::composerSize(kClaudePaster, [done](std::optional<int> n) { done(n); });
     });
 }
 
@@ -48,7 +48,7 @@ struct Window {
     QString app, window, chat, composer, row, box, send;
     explicit Window(FakeAccessibility& a, bool withBox = true) : access(a)
     {
-        app = access.addApp(kClaude);
+        app = access.addApp(kClaudePaster);
         window = access.add(app, {.role = A::roleFrame, .states = A::bit(A::stateActive), .name = "Claude"});
         chat = access.add(window, {.role = A::roleList, .name = "Chat messages"});
         access.add(chat, area("Reply draft"));  // a text area inside the conversation is never the box
@@ -148,7 +148,7 @@ TEST_F(PasterTest, TheSearchStopsAfter5000Elements)
         SCOPED_TRACE(standBy);
         Paster::forgetPromptForTesting();
         FakeAccessibility access;
-        const QString app = access.addApp(kClaude);
+        const QString app = access.addApp(kClaudePaster);
         const QString window = access.add(app, {.role = A::roleFrame, .states = A::bit(A::stateActive)});
         const QString deep = access.add(window, {});
         // The window and 5000 - 2 filler elements: the stand-by is element 5000, the box beyond.
@@ -182,7 +182,7 @@ TEST_F(PasterTest, DescribingAnElement)
     FakeAccessibility access;
     Window w(access);
     access.focus(w.box);
-    const auto focused = waitFor<std::optional<A::Element>>([](auto done) { Paster::focusedElement(kClaude, done); });
+    const auto focused = waitFor<std::optional<A::Element>>([](auto done) { Paster::focusedElement(kClaudePaster, done); });
     EXPECT_EQ(Paster::describe(focused), "AXTextArea / Prompt");
 }
 
@@ -226,7 +226,7 @@ TEST_F(PasterTest, ComposerSizeLimits)
         SCOPED_TRACE(c.name);
         Paster::forgetPromptForTesting();
         FakeAccessibility access;
-        const QString app = access.addApp(kClaude);
+        const QString app = access.addApp(kClaudePaster);
         const QString window = access.add(app, {.role = A::roleFrame, .states = A::bit(A::stateActive)});
         const QString box = access.add(window, area("Prompt"), "box");
         access.focus(box);

@@ -5,7 +5,7 @@
 
 namespace {
 
-Mission mission(std::optional<QString> kind, std::optional<QString> role, std::optional<QStringList> members)
+Mission missionFleetModel(std::optional<QString> kind, std::optional<QString> role, std::optional<QStringList> members)
 {
     Mission m;
     m.title = QStringLiteral("News");
@@ -33,13 +33,13 @@ TEST(FleetModel, LeadNamePrefersRoleThenTeamThenKind)
         QString word;
     } cases[] = {
         {"no mission", std::nullopt, "agent"},
-        {"a role, even with members", mission("watch", "CMO", QStringList{"scout"}), "CMO"},
-        {"an empty role falls through", mission(std::nullopt, "", QStringList{"scout"}), "lead"},
-        {"members", mission("heartbeat", std::nullopt, QStringList{"scout", "scribe"}), "lead"},
-        {"an empty member list is no team", mission("watch", std::nullopt, QStringList{}), "watcher"},
-        {"heartbeat", mission("heartbeat", std::nullopt, std::nullopt), "heartbeat"},
-        {"task", mission("task", std::nullopt, std::nullopt), "agent"},
-        {"no kind counts as orbit", mission(std::nullopt, std::nullopt, std::nullopt), "agent"},
+        {"a role, even with members", missionFleetModel("watch", "CMO", QStringList{"scout"}), "CMO"},
+        {"an empty role falls through", missionFleetModel(std::nullopt, "", QStringList{"scout"}), "lead"},
+        {"members", missionFleetModel("heartbeat", std::nullopt, QStringList{"scout", "scribe"}), "lead"},
+        {"an empty member list is no team", missionFleetModel("watch", std::nullopt, QStringList{}), "watcher"},
+        {"heartbeat", missionFleetModel("heartbeat", std::nullopt, std::nullopt), "heartbeat"},
+        {"task", missionFleetModel("task", std::nullopt, std::nullopt), "agent"},
+        {"no kind counts as orbit", missionFleetModel(std::nullopt, std::nullopt, std::nullopt), "agent"},
     };
     for (const Case& c : cases) EXPECT_EQ(FleetModel::leadName(c.mission), c.word) << c.what;
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kWait = 60000;  // a bound on events; nothing here waits for time to pass
+constexpr int kWaitFollowStandin = 60000;  // a bound on events; nothing here waits for time to pass
 
 }  // namespace
 
@@ -37,11 +37,11 @@ TEST(GuideFollowOnTheStandin, AClickOnSendCrossesItsStepOff)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         std::optional<GuideRead::Result> got;
         GuideRead::read(claude.pid(), {}, [&](const GuideRead::Result& r) { got = r; });
-        if (!QTest::qWaitFor([&] { return got.has_value(); }, kWait)) return false;
+        if (!QTest::qWaitFor([&] { return got.has_value(); }, kWaitFollowStandin)) return false;
         for (const GuideControl& c : got->controls)
             if (c.role == "button" && c.label == "Send") send = c.frame;
         return send.has_value();
-    }, kWait));
+    }, kWaitFollowStandin));
 
     const std::unique_ptr<InputMonitor> native = InputMonitor::makeNative();
     InputMonitor::setForTesting(native.get());
@@ -61,7 +61,7 @@ TEST(GuideFollowOnTheStandin, AClickOnSendCrossesItsStepOff)
 
     const QPoint at = send->center().toPoint();
     ASSERT_TRUE(xdotool(server.display(), {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.phase() == GuideState::Phase::done; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.phase() == GuideState::Phase::done; }, kWaitFollowStandin));
     EXPECT_TRUE(s.steps()[0].done);
     EXPECT_EQ(s.say(), "All done.");
     EXPECT_EQ(TestHome::logLines("guide: step"), QStringList{"guide: step 1 done"});

@@ -13,7 +13,7 @@
 namespace {
 
 using A = Accessibility;
-constexpr int kWait = 60000;  // a bound on events; nothing here waits for time to pass
+constexpr int kWaitGuideReadStandin = 60000;  // a bound on events; nothing here waits for time to pass
 
 A::Snapshot windowOf(qint64 pid)
 {
@@ -21,7 +21,7 @@ A::Snapshot windowOf(qint64 pid)
     A::Limits limits;
     limits.fields = A::fieldFrame;
     A::shared().read(pid, A::Start::activeWindow, limits, [&](const A::Snapshot& s) { got = s; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, kWait));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, kWaitGuideReadStandin));
     return got.value_or(A::Snapshot{});
 }
 
@@ -56,11 +56,11 @@ TEST(GuideReadOnTheStandin, ListsItsMenuBoxAndButton)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         window = windowOf(pid);
         return frameOf(window, "Send").has_value();
-    }, kWait));
+    }, kWaitGuideReadStandin));
 
     std::optional<GuideRead::Result> got;
     GuideRead::read(pid, {}, [&](const GuideRead::Result& r) { got = r; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, kWaitGuideReadStandin));
     ASSERT_TRUE(got->window);
     EXPECT_EQ(*got->window, QRectF(*window.start().frame));
 

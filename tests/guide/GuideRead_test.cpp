@@ -11,15 +11,15 @@
 namespace {
 
 using A = Accessibility;
-using Node = FakeAccessibility::Node;
-constexpr int kWait = 30000;  // a bound on events; nothing here waits for time to pass
-constexpr qint64 kPid = 4242;
+using NodeGuideRead = FakeAccessibility::Node;
+constexpr int kWaitGuideRead = 30000;  // a bound on events; nothing here waits for time to pass
+constexpr qint64 kPidGuideRead = 4242;
 
 GuideRead::Result read(const QList<QRectF>& own = {})
 {
     std::optional<GuideRead::Result> got;
-    GuideRead::read(kPid, own, [&](const GuideRead::Result& r) { got = r; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, kWait));
+    GuideRead::read(kPidGuideRead, own, [&](const GuideRead::Result& r) { got = r; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, kWaitGuideRead));
     return got.value_or(GuideRead::Result{});
 }
 
@@ -27,13 +27,13 @@ GuideControls around(int after, const QRectF& shown)
 {
     std::optional<GuideControls> got;
     GuideRead::aroundScreen(after, shown, [&](const GuideControls& c) { got = c; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, kWait));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, kWaitGuideRead));
     return got.value_or(GuideControls{});
 }
 
-Node node(int role, const QString& name, QRect frame, quint64 states = 0)
+NodeGuideRead nodeGuideRead(int role, const QString& name, QRect frame, quint64 states = 0)
 {
-    Node n;
+    NodeGuideRead n;
     n.role = role;
     n.name = name;
     n.frame = frame;
@@ -55,11 +55,11 @@ struct App {
     QString bar;
     explicit App(int menuItems = 0)
     {
-        const QString app = tree.addApp(kPid);
-        window = tree.add(app, node(A::roleFrame, "Editor", QRect(0, 0, 1200, 800), A::bit(A::stateActive)));
+        const QString app = tree.addApp(kPidGuideRead);
+        window = tree.add(app, nodeGuideRead(A::roleFrame, "Editor", QRect(0, 0, 1200, 800), A::bit(A::stateActive)));
         if (menuItems > 0) {
-            bar = tree.add(window, node(A::roleMenuBar, "", QRect(0, 0, 1200, 24)));
-            for (int i = 0; i < menuItems; ++i) tree.add(bar, node(A::roleMenuItem, QString("Menu %1").arg(i), QRect(i * 50, 0, 48, 24)));
+            bar = tree.add(window, nodeGuideRead(A::roleMenuBar, "", QRect(0, 0, 1200, 24)));
+            for (int i = 0; i < menuItems; ++i) tree.add(bar, nodeGuideRead(A::roleMenuItem, QString("Menu %1").arg(i), QRect(i * 50, 0, 48, 24)));
         }
     }
 };
@@ -69,11 +69,11 @@ struct App {
 TEST(GuideRead, FieldsAndMenuItemsFirstThenButtonsUpTo200)
 {
     App app(15);
-    const QString pane = app.tree.add(app.window, node(A::rolePanel, "", QRect(0, 30, 1200, 770)));
+    const QString pane = app.tree.add(app.window, nodeGuideRead(A::rolePanel, "", QRect(0, 30, 1200, 770)));
     for (int i = 0; i < 300; ++i)
-        app.tree.add(pane, node(A::rolePushButton, QString("B%1").arg(i), QRect((i % 30) * 40, 40 + (i / 30) * 30, 38, 28)));
+        app.tree.add(pane, nodeGuideRead(A::rolePushButton, QString("B%1").arg(i), QRect((i % 30) * 40, 40 + (i / 30) * 30, 38, 28)));
     for (int i = 0; i < 5; ++i)
-        app.tree.add(pane, node(A::roleEntry, QString("Field %1").arg(i), QRect(i * 200, 400, 190, 24), A::bit(A::stateEditable)));
+        app.tree.add(pane, nodeGuideRead(A::roleEntry, QString("Field %1").arg(i), QRect(i * 200, 400, 190, 24), A::bit(A::stateEditable)));
 
     const GuideRead::Result r = read();
     ASSERT_TRUE(r.window);
@@ -97,8 +97,8 @@ TEST(GuideRead, ManyFieldsLeaveNoRoomForButtons)
 {
     App app;
     for (int i = 0; i < 250; ++i)
-        app.tree.add(app.window, node(A::roleEntry, QString("F%1").arg(i), QRect((i % 10) * 110, (i / 10) * 30, 100, 26), A::bit(A::stateEditable)));
-    for (int i = 0; i < 50; ++i) app.tree.add(app.window, node(A::rolePushButton, QString("B%1").arg(i), QRect(i * 20, 780, 18, 18)));
+        app.tree.add(app.window, nodeGuideRead(A::roleEntry, QString("F%1").arg(i), QRect((i % 10) * 110, (i / 10) * 30, 100, 26), A::bit(A::stateEditable)));
+    for (int i = 0; i < 50; ++i) app.tree.add(app.window, nodeGuideRead(A::rolePushButton, QString("B%1").arg(i), QRect(i * 20, 780, 18, 18)));
     const GuideRead::Result r = read();
     ASSERT_EQ(r.controls.size(), 250);
     for (const GuideControl& c : r.controls) EXPECT_EQ(c.role, "textfield");
@@ -108,12 +108,12 @@ TEST(GuideRead, ManyFieldsLeaveNoRoomForButtons)
 TEST(GuideRead, ATableGivesItsFirstTwelveRowsAndItsHeader)
 {
     App app;
-    const QString table = app.tree.add(app.window, node(A::roleTable, "", QRect(0, 0, 600, 800)));
-    const QString header = app.tree.add(table, node(A::rolePanel, "", QRect(0, 0, 600, 20)));
-    app.tree.add(header, node(A::rolePushButton, "Sort", QRect(0, 0, 60, 20)));
+    const QString table = app.tree.add(app.window, nodeGuideRead(A::roleTable, "", QRect(0, 0, 600, 800)));
+    const QString header = app.tree.add(table, nodeGuideRead(A::rolePanel, "", QRect(0, 0, 600, 20)));
+    app.tree.add(header, nodeGuideRead(A::rolePushButton, "Sort", QRect(0, 0, 60, 20)));
     for (int i = 0; i < 500; ++i) {
-        const QString row = app.tree.add(table, node(A::roleTableRow, QString("Row %1").arg(i), QRect(0, 20 + i * 20, 600, 20)));
-        app.tree.add(row, node(A::rolePushButton, QString("Open %1").arg(i), QRect(500, 20 + i * 20, 90, 20)));
+        const QString row = app.tree.add(table, nodeGuideRead(A::roleTableRow, QString("Row %1").arg(i), QRect(0, 20 + i * 20, 600, 20)));
+        app.tree.add(row, nodeGuideRead(A::rolePushButton, QString("Open %1").arg(i), QRect(500, 20 + i * 20, 90, 20)));
     }
     const GuideRead::Result r = read();
     // The header is walked; rows come before what is inside the header, a level down.
@@ -130,28 +130,28 @@ TEST(GuideRead, SizesAndLabels)
 {
     App app;
     const QString w = app.window;
-    app.tree.add(w, node(A::rolePushButton, "Thin", QRect(0, 0, 2, 30)));
-    app.tree.add(w, node(A::rolePushButton, "Flat", QRect(10, 0, 30, 2)));
-    app.tree.add(w, node(A::rolePushButton, "", QRect(50, 0, 30, 30)));  // nothing to call it
-    app.tree.add(w, node(A::rolePushButton, "   ", QRect(90, 0, 30, 30)));
-    Node described = node(A::rolePushButton, "", QRect(130, 0, 30, 30));
+    app.tree.add(w, nodeGuideRead(A::rolePushButton, "Thin", QRect(0, 0, 2, 30)));
+    app.tree.add(w, nodeGuideRead(A::rolePushButton, "Flat", QRect(10, 0, 30, 2)));
+    app.tree.add(w, nodeGuideRead(A::rolePushButton, "", QRect(50, 0, 30, 30)));  // nothing to call it
+    app.tree.add(w, nodeGuideRead(A::rolePushButton, "   ", QRect(90, 0, 30, 30)));
+    NodeGuideRead described = nodeGuideRead(A::rolePushButton, "", QRect(130, 0, 30, 30));
     described.description = "Close tab";
     app.tree.add(w, described);
-    Node valued = node(A::roleEntry, "", QRect(170, 0, 100, 30), A::bit(A::stateEditable));
+    NodeGuideRead valued = nodeGuideRead(A::roleEntry, "", QRect(170, 0, 100, 30), A::bit(A::stateEditable));
     valued.text = "typed text";
     app.tree.add(w, valued);
-    app.tree.add(w, node(A::rolePushButton, "  padded  ", QRect(280, 0, 60, 30)));
-    app.tree.add(w, node(A::rolePushButton, QString(100, QChar('x')), QRect(350, 0, 60, 30)));
+    app.tree.add(w, nodeGuideRead(A::rolePushButton, "  padded  ", QRect(280, 0, 60, 30)));
+    app.tree.add(w, nodeGuideRead(A::rolePushButton, QString(100, QChar('x')), QRect(350, 0, 60, 30)));
     // A label three levels down counts; four levels down does not.
-    const QString holder = app.tree.add(w, node(A::rolePushButton, "", QRect(420, 0, 60, 30)));
-    const QString g1 = app.tree.add(holder, node(A::rolePanel, "", QRect(420, 0, 60, 30)));
-    const QString g2 = app.tree.add(g1, node(A::rolePanel, "", QRect(420, 0, 60, 30)));
-    app.tree.add(g2, node(A::roleLabel, "Deep", QRect(420, 0, 60, 30)));
-    const QString tooDeep = app.tree.add(w, node(A::rolePushButton, "", QRect(500, 0, 60, 30)));
-    const QString h1 = app.tree.add(tooDeep, node(A::rolePanel, "", QRect(500, 0, 60, 30)));
-    const QString h2 = app.tree.add(h1, node(A::rolePanel, "", QRect(500, 0, 60, 30)));
-    const QString h3 = app.tree.add(h2, node(A::rolePanel, "", QRect(500, 0, 60, 30)));
-    app.tree.add(h3, node(A::roleLabel, "Too deep", QRect(500, 0, 60, 30)));
+    const QString holder = app.tree.add(w, nodeGuideRead(A::rolePushButton, "", QRect(420, 0, 60, 30)));
+    const QString g1 = app.tree.add(holder, nodeGuideRead(A::rolePanel, "", QRect(420, 0, 60, 30)));
+    const QString g2 = app.tree.add(g1, nodeGuideRead(A::rolePanel, "", QRect(420, 0, 60, 30)));
+    app.tree.add(g2, nodeGuideRead(A::roleLabel, "Deep", QRect(420, 0, 60, 30)));
+    const QString tooDeep = app.tree.add(w, nodeGuideRead(A::rolePushButton, "", QRect(500, 0, 60, 30)));
+    const QString h1 = app.tree.add(tooDeep, nodeGuideRead(A::rolePanel, "", QRect(500, 0, 60, 30)));
+    const QString h2 = app.tree.add(h1, nodeGuideRead(A::rolePanel, "", QRect(500, 0, 60, 30)));
+    const QString h3 = app.tree.add(h2, nodeGuideRead(A::rolePanel, "", QRect(500, 0, 60, 30)));
+    app.tree.add(h3, nodeGuideRead(A::roleLabel, "Too deep", QRect(500, 0, 60, 30)));
 
     EXPECT_EQ(words(read().controls),
               (QStringList{"1 button Close tab", "2 textfield typed text", "3 button   padded  ",
@@ -163,23 +163,23 @@ TEST(GuideRead, WhatIsOnTopDecidesVisibility)
     App app;  // A = 960000, a twelfth is 80000
     const QString w = app.window;
     // Hits an ancestor no larger than a twelfth of the window: visible.
-    const QString small = app.tree.add(w, node(A::rolePanel, "", QRect(0, 0, 200, 100)));
-    const QString smallGroup = app.tree.add(small, node(A::rolePanel, "", {}));
-    app.tree.add(smallGroup, node(A::rolePushButton, "In small", QRect(10, 10, 50, 20)));
+    const QString small = app.tree.add(w, nodeGuideRead(A::rolePanel, "", QRect(0, 0, 200, 100)));
+    const QString smallGroup = app.tree.add(small, nodeGuideRead(A::rolePanel, "", {}));
+    app.tree.add(smallGroup, nodeGuideRead(A::rolePushButton, "In small", QRect(10, 10, 50, 20)));
     // Hits an ancestor larger than that: hidden.
-    const QString big = app.tree.add(w, node(A::rolePanel, "", QRect(300, 0, 600, 400)));
-    const QString bigGroup = app.tree.add(big, node(A::rolePanel, "", {}));
-    app.tree.add(bigGroup, node(A::rolePushButton, "In big", QRect(310, 10, 50, 20)));
+    const QString big = app.tree.add(w, nodeGuideRead(A::rolePanel, "", QRect(300, 0, 600, 400)));
+    const QString bigGroup = app.tree.add(big, nodeGuideRead(A::rolePanel, "", {}));
+    app.tree.add(bigGroup, nodeGuideRead(A::rolePushButton, "In big", QRect(310, 10, 50, 20)));
     // Hits a label inside it: visible.
-    const QString labelled = app.tree.add(w, node(A::rolePushButton, "Labelled", QRect(10, 500, 80, 30)));
-    app.tree.add(labelled, node(A::roleLabel, "Labelled", QRect(12, 502, 76, 26)));
+    const QString labelled = app.tree.add(w, nodeGuideRead(A::rolePushButton, "Labelled", QRect(10, 500, 80, 30)));
+    app.tree.add(labelled, nodeGuideRead(A::roleLabel, "Labelled", QRect(12, 502, 76, 26)));
     // Covered by a sheet met first at that point: hidden.
-    app.tree.add(w, node(A::rolePanel, "Sheet", QRect(900, 500, 300, 300)), "sheet");
-    app.tree.add(w, node(A::rolePushButton, "Under the sheet", QRect(950, 550, 80, 30)));
+    app.tree.add(w, nodeGuideRead(A::rolePanel, "Sheet", QRect(900, 500, 300, 300)), "sheet");
+    app.tree.add(w, nodeGuideRead(A::rolePushButton, "Under the sheet", QRect(950, 550, 80, 30)));
     // A neighbour inside the same group, within the button's frame: visible.
-    const QString group = app.tree.add(w, node(A::rolePanel, "", QRect(10, 600, 200, 60)));
-    app.tree.add(group, node(A::roleLabel, "Badge", QRect(20, 610, 60, 20)));
-    app.tree.add(group, node(A::rolePushButton, "Beside", QRect(20, 610, 60, 20)));
+    const QString group = app.tree.add(w, nodeGuideRead(A::rolePanel, "", QRect(10, 600, 200, 60)));
+    app.tree.add(group, nodeGuideRead(A::roleLabel, "Badge", QRect(20, 610, 60, 20)));
+    app.tree.add(group, nodeGuideRead(A::rolePushButton, "Beside", QRect(20, 610, 60, 20)));
 
     EXPECT_EQ(words(read().controls), (QStringList{"1 button Labelled", "2 button Beside", "3 button In small"}));
 }
@@ -187,8 +187,8 @@ TEST(GuideRead, WhatIsOnTopDecidesVisibility)
 TEST(GuideRead, OurOwnWindowsMoveOrSkipTheProbe)
 {
     App app;
-    app.tree.add(app.window, node(A::rolePanel, "Sheet", QRect(0, 0, 400, 400)));
-    app.tree.add(app.window, node(A::rolePushButton, "Covered", QRect(100, 100, 100, 40)));
+    app.tree.add(app.window, nodeGuideRead(A::rolePanel, "Sheet", QRect(0, 0, 400, 400)));
+    app.tree.add(app.window, nodeGuideRead(A::rolePushButton, "Covered", QRect(100, 100, 100, 40)));
     // Under the sheet, but entirely under our bubble too: counted as visible without asking.
     EXPECT_EQ(words(read({QRectF(90, 90, 200, 100)}).controls), (QStringList{"1 button Covered"}));
     EXPECT_EQ(words(read().controls), QStringList());
@@ -202,7 +202,7 @@ TEST(GuideRead, OurOwnWindowsMoveOrSkipTheProbe)
 TEST(GuideRead, NoWindowNoRectangle)
 {
     FakeAccessibility tree;
-    tree.addApp(kPid);
+    tree.addApp(kPidGuideRead);
     const GuideRead::Result r = read();
     EXPECT_FALSE(r.window);
     EXPECT_TRUE(r.controls.isEmpty());
@@ -213,14 +213,14 @@ TEST(GuideRead, PanelButtonsOnScreenUpTo80)
     FakeAccessibility tree;
     FakeAppRegistry apps;
     apps.docks = {200, 201, 202};
-    const QString panel = tree.add(tree.addApp(200), node(A::roleFrame, "panel", QRect(0, 1040, 1920, 40)));
-    for (int i = 0; i < 60; ++i) tree.add(panel, node(A::rolePushButton, QString("Launcher %1").arg(i), QRect(i * 30, 1042, 28, 36)));
-    tree.add(panel, node(A::rolePushButton, "Off screen", QRect(3000, 1042, 28, 36)));
-    tree.add(panel, node(A::rolePushButton, " ", QRect(1850, 1042, 28, 36)));
-    tree.add(panel, node(A::roleLabel, "Clock", QRect(1880, 1042, 28, 36)));
-    const QString other = tree.add(tree.addApp(201), node(A::roleFrame, "tasks", QRect(0, 0, 1920, 30)));
+    const QString panel = tree.add(tree.addApp(200), nodeGuideRead(A::roleFrame, "panel", QRect(0, 1040, 1920, 40)));
+    for (int i = 0; i < 60; ++i) tree.add(panel, nodeGuideRead(A::rolePushButton, QString("Launcher %1").arg(i), QRect(i * 30, 1042, 28, 36)));
+    tree.add(panel, nodeGuideRead(A::rolePushButton, "Off screen", QRect(3000, 1042, 28, 36)));
+    tree.add(panel, nodeGuideRead(A::rolePushButton, " ", QRect(1850, 1042, 28, 36)));
+    tree.add(panel, nodeGuideRead(A::roleLabel, "Clock", QRect(1880, 1042, 28, 36)));
+    const QString other = tree.add(tree.addApp(201), nodeGuideRead(A::roleFrame, "tasks", QRect(0, 0, 1920, 30)));
     for (int i = 0; i < 30; ++i)
-        tree.add(other, node(A::roleToggleButton, QString("Window %1 with a long title that goes on and on and on").arg(i), QRect(i * 60, 0, 58, 30)));
+        tree.add(other, nodeGuideRead(A::roleToggleButton, QString("Window %1 with a long title that goes on and on and on").arg(i), QRect(i * 60, 0, 58, 30)));
 
     const GuideControls found = around(10, QRectF(0, 0, 1920, 1080));
     ASSERT_EQ(found.size(), 80);

@@ -14,7 +14,7 @@
 
 namespace {
 
-QJsonObject session(const QString& id = QStringLiteral("s1"))
+QJsonObject sessionHistoryRecords(const QString& id = QStringLiteral("s1"))
 {
     return QJsonObject{{"id", id}, {"path", "/t/" + id + ".jsonl"}, {"project", "/home/a/code/app"},
                        {"title", "Fix the build"}, {"first", "please fix"}, {"prompts", 3}, {"images", 0},
@@ -51,7 +51,7 @@ QByteArray plus(const QJsonObject& object, const QByteArray& member)
 
 TEST(HistorySession, DecodesEveryFieldAndIgnoresUnknownKeys)
 {
-    QJsonObject o = session();
+    QJsonObject o = sessionHistoryRecords();
     o.insert("start", "2025-05-01T09:00:00Z");
     o.insert("end", "2025-05-01T10:00:00.123Z");
     o.insert("headless", true);
@@ -116,7 +116,7 @@ TEST(HistorySession, RequiredKeysMustBeThereAndOptionalOnesOfTheirType)
         {"headless", QJsonArray{}, false},
     };
     for (const auto& row : table) {
-        QJsonObject o = session();
+        QJsonObject o = sessionHistoryRecords();
         if (row.value.isUndefined()) o.remove(row.key);
         else o.insert(row.key, row.value);
         EXPECT_EQ(HistorySession::decode(Json::compact(o)).has_value(), row.decodes) << row.key << " " << QJsonDocument(o).toJson().constData();
@@ -125,13 +125,13 @@ TEST(HistorySession, RequiredKeysMustBeThereAndOptionalOnesOfTheirType)
 
 TEST(HistorySession, OneBadElementFailsTheWholeList)
 {
-    QJsonObject noTitle = session("s2");
+    QJsonObject noTitle = sessionHistoryRecords("s2");
     noTitle.remove("title");
-    EXPECT_FALSE(HistorySession::decodeList(doc({session("s1"), noTitle})));
-    EXPECT_FALSE(HistorySession::decodeList(doc({session("s1"), 3})));
+    EXPECT_FALSE(HistorySession::decodeList(doc({sessionHistoryRecords("s1"), noTitle})));
+    EXPECT_FALSE(HistorySession::decodeList(doc({sessionHistoryRecords("s1"), 3})));
     EXPECT_FALSE(HistorySession::decodeList("{}"));
     EXPECT_FALSE(HistorySession::decodeList("not json"));
-    const auto both = HistorySession::decodeList(doc({session("s1"), session("s2")}));
+    const auto both = HistorySession::decodeList(doc({sessionHistoryRecords("s1"), sessionHistoryRecords("s2")}));
     ASSERT_TRUE(both);
     EXPECT_EQ(both->size(), 2);
     EXPECT_EQ(both->at(1).id, "s2");
@@ -140,7 +140,7 @@ TEST(HistorySession, OneBadElementFailsTheWholeList)
 
 TEST(HistorySession, OnlyWellFormedJsonDecodes)
 {
-    const QByteArray one = Json::compact(session());
+    const QByteArray one = Json::compact(sessionHistoryRecords());
     const struct {
         const char* name;
         QByteArray json;  // one session
@@ -150,31 +150,31 @@ TEST(HistorySession, OnlyWellFormedJsonDecodes)
         {"cut short", one.chopped(1), false},
         {"something after", one + " x", false},
         {"a second object after", one + one, false},
-        {"an unknown member of bad syntax", plus(session(), R"("new": [1, tru])"), false},
-        {"an unknown member out of range", plus(session(), R"("new": 1e400)"), false},
-        {"invalid UTF-8 in an unknown text", plus(session(), "\"new\": \"\xC3\x28\""), false},
-        {"an unknown member nested deep", plus(session(), "\"new\": " + QByteArray(300, '[') + QByteArray(300, ']')), true},
-        {"a known key written with escapes", Json::compact(session()).replace("\"title\"", "\"\\u0074itle\""), true},
-        {"a key twice, both of their kind", plus(session(), R"("prompts": 4)"), true},
-        {"a key twice, the second of the wrong kind", plus(session(), R"("prompts": "4")"), false},
-        {"a key twice, the first of the wrong kind", plus(without(session(), "prompts"), R"("prompts": "4", "prompts": 4)"), false},
-        {"a key twice, the second null", plus(session(), R"("prompts": null)"), false},
-        {"an optional key twice, the second null", plus(with(session(), "end", "x"), R"("end": null)"), true},
-        {"prompts -0", plus(without(session(), "prompts"), R"("prompts": -0)"), true},
-        {"prompts 1e3", plus(without(session(), "prompts"), R"("prompts": 1e3)"), true},
-        {"prompts 9000000000000000", plus(without(session(), "prompts"), R"("prompts": 9000000000000000)"), true},
-        {"prompts 9007199254740993", plus(without(session(), "prompts"), R"("prompts": 9007199254740993)"), false},
-        {"prompts 1e400", plus(without(session(), "prompts"), R"("prompts": 1e400)"), false},
-        {"a title with half a surrogate pair", plus(without(session(), "title"), R"("title": "cut \ud83d")"), true},
+        {"an unknown member of bad syntax", plus(sessionHistoryRecords(), R"("new": [1, tru])"), false},
+        {"an unknown member out of range", plus(sessionHistoryRecords(), R"("new": 1e400)"), false},
+        {"invalid UTF-8 in an unknown text", plus(sessionHistoryRecords(), "\"new\": \"\xC3\x28\""), false},
+        {"an unknown member nested deep", plus(sessionHistoryRecords(), "\"new\": " + QByteArray(300, '[') + QByteArray(300, ']')), true},
+        {"a known key written with escapes", Json::compact(sessionHistoryRecords()).replace("\"title\"", "\"\\u0074itle\""), true},
+        {"a key twice, both of their kind", plus(sessionHistoryRecords(), R"("prompts": 4)"), true},
+        {"a key twice, the second of the wrong kind", plus(sessionHistoryRecords(), R"("prompts": "4")"), false},
+        {"a key twice, the first of the wrong kind", plus(without(sessionHistoryRecords(), "prompts"), R"("prompts": "4", "prompts": 4)"), false},
+        {"a key twice, the second null", plus(sessionHistoryRecords(), R"("prompts": null)"), false},
+        {"an optional key twice, the second null", plus(with(sessionHistoryRecords(), "end", "x"), R"("end": null)"), true},
+        {"prompts -0", plus(without(sessionHistoryRecords(), "prompts"), R"("prompts": -0)"), true},
+        {"prompts 1e3", plus(without(sessionHistoryRecords(), "prompts"), R"("prompts": 1e3)"), true},
+        {"prompts 9000000000000000", plus(without(sessionHistoryRecords(), "prompts"), R"("prompts": 9000000000000000)"), true},
+        {"prompts 9007199254740993", plus(without(sessionHistoryRecords(), "prompts"), R"("prompts": 9007199254740993)"), false},
+        {"prompts 1e400", plus(without(sessionHistoryRecords(), "prompts"), R"("prompts": 1e400)"), false},
+        {"a title with half a surrogate pair", plus(without(sessionHistoryRecords(), "title"), R"("title": "cut \ud83d")"), true},
     };
     for (const auto& row : table) {
         EXPECT_EQ(HistorySession::decode(row.json).has_value(), row.decodes) << row.name;
         EXPECT_EQ(HistorySession::decodeList("[" + row.json + "]").has_value(), row.decodes) << row.name;
     }
-    EXPECT_EQ(HistorySession::decode(plus(session(), R"("prompts": 4)"))->prompts, 4);  // the last counts
-    EXPECT_EQ(HistorySession::decode(plus(with(session(), "end", "x"), R"("end": null)"))->end, std::nullopt);
-    EXPECT_EQ(HistorySession::decode(plus(without(session(), "prompts"), R"("prompts": 1e3)"))->prompts, 1000);
-    EXPECT_EQ(HistorySession::decode(plus(without(session(), "title"), R"("title": "cut \ud83d \ud83d\ude00")"))->title,
+    EXPECT_EQ(HistorySession::decode(plus(sessionHistoryRecords(), R"("prompts": 4)"))->prompts, 4);  // the last counts
+    EXPECT_EQ(HistorySession::decode(plus(with(sessionHistoryRecords(), "end", "x"), R"("end": null)"))->end, std::nullopt);
+    EXPECT_EQ(HistorySession::decode(plus(without(sessionHistoryRecords(), "prompts"), R"("prompts": 1e3)"))->prompts, 1000);
+    EXPECT_EQ(HistorySession::decode(plus(without(sessionHistoryRecords(), "title"), R"("title": "cut \ud83d \ud83d\ude00")"))->title,
               QString("cut \uFFFD \U0001F600"));
     EXPECT_FALSE(HistorySession::decodeList("[" + one + "] x"));
     EXPECT_FALSE(HistorySession::decodeList("[" + one + ","));
@@ -196,7 +196,7 @@ TEST(HistorySession, FolderCountsWorktreesAsTheirProject)
         {"/", "/"},
     };
     for (const auto& row : table) {
-        QJsonObject o = session();
+        QJsonObject o = sessionHistoryRecords();
         o.insert("project", row.project);
         EXPECT_EQ(HistorySession::decode(Json::compact(o))->folder(), row.folder) << row.project;
     }
@@ -220,7 +220,7 @@ TEST(HistorySession, DatesWithAndWithoutFractionalSeconds)
         {QJsonValue::Undefined, std::nullopt},
     };
     for (const auto& row : table) {
-        QJsonObject o = session();
+        QJsonObject o = sessionHistoryRecords();
         if (!row.end.isUndefined()) o.insert("end", row.end);
         EXPECT_EQ(HistorySession::decode(Json::compact(o))->date(), row.date) << row.end.toString().toStdString();
     }

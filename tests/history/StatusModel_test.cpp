@@ -29,7 +29,7 @@ QString transcript(const QString& name)
     return folder + QLatin1Char('/') + name + QStringLiteral(".jsonl");
 }
 
-StatusSession session(const QString& name) { return {name, name, transcript(name), {}}; }
+StatusSession sessionStatusModel(const QString& name) { return {name, name, transcript(name), {}}; }
 
 // The front session as the model answers it, once the answer is back.
 std::optional<StatusSession> frontOf(const StatusModel& model)
@@ -173,7 +173,7 @@ TEST(StatusModel, WithoutAnAnswerTheListStaysAndTheCallerGoesOn)
 TEST(StatusModel, PublishesTheLastTwelveStepsAndCountsTheEarlierOnes)
 {
     FakeClock clock(at(10));
-    const StatusSession s = session("fifteen");
+    const StatusSession s = sessionStatusModel("fifteen");
     append(s.path, steps(15, at(0)));
     StatusModel model;
     model.watch(s);
@@ -203,7 +203,7 @@ TEST(StatusModel, PublishesTheLastTwelveStepsAndCountsTheEarlierOnes)
 
 TEST(StatusModel, WorkSilentForMoreThanFiveMinutesIsShownStopped)
 {
-    const StatusSession s = session("quiet");
+    const StatusSession s = sessionStatusModel("quiet");
     append(s.path, user("Build it", at(0)) + assistant({toolUse("a", "Bash", {{"command", "make"}}),
                                                         toolUse("b", "Read", {{"file_path", "/x/y"}})}, at(0)));
     append(s.path, user(QJsonArray{result("b")}, at(1)));
@@ -238,7 +238,7 @@ TEST(StatusModel, WorkSilentForMoreThanFiveMinutesIsShownStopped)
 TEST(StatusModel, IdleTicksOnlyAdvanceTheTick)
 {
     FakeClock clock(at(5));
-    const StatusSession s = session("idle");
+    const StatusSession s = sessionStatusModel("idle");
     append(s.path, user("Go", at(0)) + assistant({toolUse("a", "Bash", {{"command", "make"}})}, at(1)));
     StatusModel model;
     model.watch(s);
@@ -280,8 +280,8 @@ TEST(StatusModel, IdleTicksOnlyAdvanceTheTick)
 TEST(StatusModel, SessionChosenDuringTheFirstReadDropsTheOldResult)
 {
     FakeClock clock(at(10));
-    const StatusSession old = session("old");
-    const StatusSession chosen = session("chosen");
+    const StatusSession old = sessionStatusModel("old");
+    const StatusSession chosen = sessionStatusModel("chosen");
     QByteArray big;
     for (int i = 0; i < 2000; ++i) big += assistant({toolUse(QStringLiteral("o%1").arg(i), "Read", {{"file_path", "/old"}})}, at(1));
     append(old.path, user("Old request", at(0)) + big);

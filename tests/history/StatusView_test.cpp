@@ -22,15 +22,15 @@ using Tint = StatusLines::Mark::Tint;
 
 namespace {
 
-const QDateTime t0(QDate(2026, 12, 12), QTime(14, 0, 0), Qt::UTC);
-QDateTime at(int seconds) { return t0.addSecs(seconds); }
+const QDateTime t0StatusView(QDate(2026, 12, 12), QTime(14, 0, 0), Qt::UTC);
+QDateTime atStatusView(int seconds) { return t0StatusView.addSecs(seconds); }
 
 StatusRow row(const QString& id, const QString& title, State state, std::optional<int> started = {},
               std::optional<int> ended = {})
 {
     StatusRow r{id, title, state, {}, {}};
-    if (started) r.started = at(*started);
-    if (ended) r.ended = at(*ended);
+    if (started) r.started = atStatusView(*started);
+    if (ended) r.ended = atStatusView(*ended);
     return r;
 }
 
@@ -55,13 +55,13 @@ QByteArray everyMark()
 {
     QByteArray b = user("Fix the failing build on the login page and make sure every test passes again before the "
                         "release goes out tonight",
-                        at(0));
-    b += assistant({toolUse("a", "Read", {{"file_path", "/src/app/login.ts"}})}, at(5));
-    b += user(QJsonArray{result("a")}, at(9));
-    b += assistant({toolUse("b", "Bash", {{"command", "npm test -- --runInBand src/app/login.test.ts --coverage"}})}, at(10));
-    b += user(QJsonArray{result("b", true)}, at(42));
-    b += assistant({toolUse("c", "Edit", {{"file_path", "/src/app/login.ts"}})}, at(50));
-    b += assistant({toolUse("d", "Grep", {{"pattern", "handleSubmit"}})}, at(60));
+                        atStatusView(0));
+    b += assistant({toolUse("a", "Read", {{"file_path", "/src/app/login.ts"}})}, atStatusView(5));
+    b += user(QJsonArray{result("a")}, atStatusView(9));
+    b += assistant({toolUse("b", "Bash", {{"command", "npm test -- --runInBand src/app/login.test.ts --coverage"}})}, atStatusView(10));
+    b += user(QJsonArray{result("b", true)}, atStatusView(42));
+    b += assistant({toolUse("c", "Edit", {{"file_path", "/src/app/login.ts"}})}, atStatusView(50));
+    b += assistant({toolUse("d", "Grep", {{"pattern", "handleSubmit"}})}, atStatusView(60));
     return b;
 }
 
@@ -69,7 +69,7 @@ QByteArray everyMark()
 
 TEST(StatusLines, MarksAndLabels)
 {
-    FakeClock clock(at(75));
+    FakeClock clock(atStatusView(75));
     struct Case {
         StatusRow row;
         QString symbol;
@@ -133,7 +133,7 @@ TEST(StatusView, WithoutASessionItSaysSo)
 
 TEST(StatusView, StepsWithEveryMark)
 {
-    FakeClock clock(at(75));
+    FakeClock clock(atStatusView(75));
     StatusModel model;
     show(model, transcript("marks", everyMark()));
     StatusView view(&model);
@@ -155,7 +155,7 @@ TEST(StatusView, StepsWithEveryMark)
     Render::save(image, "status-steps");
 
     // A stopped step: silent for more than five minutes.
-    clock.set(at(60 + 301));
+    clock.set(atStatusView(60 + 301));
     StatusReader again(model.session()->path);
     again.update();
     model.publish(again);
@@ -166,19 +166,19 @@ TEST(StatusView, StepsWithEveryMark)
 
 TEST(StatusView, ATaskListWithAPendingTaskThatStarted)
 {
-    FakeClock clock(at(30));
-    QByteArray b = user("Ship the release", at(0));
+    FakeClock clock(atStatusView(30));
+    QByteArray b = user("Ship the release", atStatusView(0));
     b += assistant({toolUse("w1", "TodoWrite", {{"todos", QJsonArray{
         QJsonObject{{"content", "Update the changelog"}, {"status", "completed"}},
         QJsonObject{{"content", "Bump the version in every package manifest of the repository and its examples"},
                     {"status", "in_progress"}},
-        QJsonObject{{"content", "Tag the release"}, {"status", "in_progress"}}}}})}, at(3));
+        QJsonObject{{"content", "Tag the release"}, {"status", "in_progress"}}}}})}, atStatusView(3));
     // Back to pending after it had started: still "to do" without a time.
     b += assistant({toolUse("w2", "TodoWrite", {{"todos", QJsonArray{
         QJsonObject{{"content", "Update the changelog"}, {"status", "completed"}},
         QJsonObject{{"content", "Bump the version in every package manifest of the repository and its examples"},
                     {"status", "in_progress"}},
-        QJsonObject{{"content", "Tag the release"}, {"status", "pending"}}}}})}, at(5));
+        QJsonObject{{"content", "Tag the release"}, {"status", "pending"}}}}})}, atStatusView(5));
     StatusModel model;
     show(model, transcript("tasks", b));
     StatusView view(&model);
@@ -196,11 +196,11 @@ TEST(StatusView, ATaskListWithAPendingTaskThatStarted)
 
 TEST(StatusView, TwentyStepsShowTwelveUnderTheEarlierLine)
 {
-    FakeClock clock(at(25));
-    QByteArray b = user("Run every check", at(0));
+    FakeClock clock(atStatusView(25));
+    QByteArray b = user("Run every check", atStatusView(0));
     for (int i = 1; i <= 20; ++i) {
-        b += assistant({toolUse(QString("s%1").arg(i), "Bash", {{"command", QString("step %1").arg(i)}})}, at(i));
-        b += user(QJsonArray{result(QString("s%1").arg(i))}, at(i + 1));
+        b += assistant({toolUse(QString("s%1").arg(i), "Bash", {{"command", QString("step %1").arg(i)}})}, atStatusView(i));
+        b += user(QJsonArray{result(QString("s%1").arg(i))}, atStatusView(i + 1));
     }
     StatusModel model;
     show(model, transcript("twenty", b));
@@ -212,9 +212,9 @@ TEST(StatusView, TwentyStepsShowTwelveUnderTheEarlierLine)
 
 TEST(StatusView, UpdatesInPlaceAndKeepsTheMenuOpen)
 {
-    FakeClock clock(at(75));
+    FakeClock clock(atStatusView(75));
     const QString path = transcript("live", everyMark());
-    const QString other = transcript("other", user("Something else", at(0)));
+    const QString other = transcript("other", user("Something else", atStatusView(0)));
     StatusModel model;
     StatusView view(&model);
     view.show();
@@ -234,7 +234,7 @@ TEST(StatusView, UpdatesInPlaceAndKeepsTheMenuOpen)
     clock.advance(10);
     model.onTick();  // nothing new: the time advances
     EXPECT_EQ(working->statusText(), "working \u00b7 25s");
-    append(path, user(QJsonArray{result("d")}, at(80)));
+    append(path, user(QJsonArray{result("d")}, atStatusView(80)));
     model.onTick();
     EXPECT_EQ(view.rowView(3), working);
     EXPECT_EQ(view.rowView(0), first);

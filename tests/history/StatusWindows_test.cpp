@@ -11,7 +11,7 @@
 #include "support/QtPrinting.h"
 #include "support/Render.h"
 #include "support/TestHome.h"
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -24,8 +24,8 @@ using namespace StatusTranscript;
 
 namespace {
 
-const QDateTime t0(QDate(2026, 12, 12), QTime(14, 0, 0), Qt::UTC);
-QDateTime at(int seconds) { return t0.addSecs(seconds); }
+const QDateTime t0StatusWindows(QDate(2026, 12, 12), QTime(14, 0, 0), Qt::UTC);
+QDateTime atStatusWindows(int seconds) { return t0StatusWindows.addSecs(seconds); }
 
 QString write(const QString& name, const QByteArray& bytes)
 {
@@ -80,7 +80,7 @@ TEST(StatusWindows, PanelsStepInAndCountWhatIsOpen)
 
     QPointer<QWidget> closing(first);
     QPointer<StatusModel> model(modelOf(first));
-    model->watch(StatusSession{"s", "S", write("s.jsonl", user("Hi", at(0))), {}});
+    model->watch(StatusSession{"s", "S", write("s.jsonl", user("Hi", atStatusWindows(0))), {}});
     ASSERT_TRUE(model->timer());
     EXPECT_TRUE(first->close());
     EXPECT_FALSE(model && model->timer() && model->timer()->isActive());
@@ -118,7 +118,7 @@ TEST(StatusWindows, APanelFollowsTheNewestSessionAndIsTitledByIt)
     EngineRoot engine;
     FakeWorkspaces workspaces;
     FakeAccessibility access;
-    const QString path = write("newest.jsonl", user("Fix the login form", at(0)));
+    const QString path = write("newest.jsonl", user("Fix the login form", atStatusWindows(0)));
     engine.script("history", QJsonObject{{"stdout", QString::fromUtf8(QJsonDocument(QJsonArray{
         QJsonObject{{"id", "old"}, {"path", "/nowhere.jsonl"}, {"inApp", true}, {"title", "Old"}, {"end", "2026-12-01T10:00:00Z"}},
         QJsonObject{{"id", "new"}, {"path", path}, {"inApp", true}, {"title", "Login"}, {"end", "2026-12-12T10:00:00Z"}},
@@ -146,9 +146,9 @@ TEST(StatusWindows, APanelFollowsTheNewestSessionAndIsTitledByIt)
 
 TEST(StatusWindows, SummaryLines)
 {
-    QByteArray b = user(QString("x").repeated(30) + QString("é").repeated(40), at(0));
-    b += assistant({toolUse("a", "Read", {{"file_path", "/a"}}), toolUse("b", "Read", {{"file_path", "/b"}})}, at(1));
-    b += user(QJsonArray{result("a")}, at(2));
+    QByteArray b = user(QString("x").repeated(30) + QString("é").repeated(40), atStatusWindows(0));
+    b += assistant({toolUse("a", "Read", {{"file_path", "/a"}}), toolUse("b", "Read", {{"file_path", "/b"}})}, atStatusWindows(1));
+    b += user(QJsonArray{result("a")}, atStatusWindows(2));
     const QString path = write("sum.jsonl", b);
     StatusReader reader(path);
     reader.update();
@@ -156,8 +156,8 @@ TEST(StatusWindows, SummaryLines)
     model.publish(reader);
     EXPECT_EQ(StatusWindows::summary(reader, model),
               "steps this turn: 2 rows, 1 done; ask: " + QString("x").repeated(30) + QString("é").repeated(30));
-    b += assistant({toolUse("t", "TaskCreate", {{"subject", "Plan"}})}, at(3));
-    b += user(QJsonArray{result("t")}, at(4), {{"toolUseResult", QJsonObject{{"task", QJsonObject{{"id", "1"}}}}}});
+    b += assistant({toolUse("t", "TaskCreate", {{"subject", "Plan"}})}, atStatusWindows(3));
+    b += user(QJsonArray{result("t")}, atStatusWindows(4), {{"toolUseResult", QJsonObject{{"task", QJsonObject{{"id", "1"}}}}}});
     replace(path, b);
     StatusReader tasks(path);
     tasks.update();
@@ -167,12 +167,12 @@ TEST(StatusWindows, SummaryLines)
 
 TEST(StatusWindows, TheProgramDrawsATranscriptAndPrintsItsLine)
 {
-    QByteArray b = user("fix the failing build", at(0));
-    b += assistant({toolUse("a", "Read", {{"file_path", "/src/a.ts"}})}, at(1));
-    b += user(QJsonArray{result("a")}, at(2));
-    b += assistant({toolUse("b", "Bash", {{"command", "make"}})}, at(3));
-    b += user(QJsonArray{result("b", true)}, at(4));
-    b += assistant({toolUse("c", "Grep", {{"pattern", "TODO"}})}, at(5));
+    QByteArray b = user("fix the failing build", atStatusWindows(0));
+    b += assistant({toolUse("a", "Read", {{"file_path", "/src/a.ts"}})}, atStatusWindows(1));
+    b += user(QJsonArray{result("a")}, atStatusWindows(2));
+    b += assistant({toolUse("b", "Bash", {{"command", "make"}})}, atStatusWindows(3));
+    b += user(QJsonArray{result("b", true)}, atStatusWindows(4));
+    b += assistant({toolUse("c", "Grep", {{"pattern", "TODO"}})}, atStatusWindows(5));
     const QString transcript = write("abcdefghijkl.jsonl", b);
     const QString png = TestHome::path() + "/steps.png";
     const ProcResult r = renderStatus(transcript, png);
@@ -185,19 +185,19 @@ TEST(StatusWindows, TheProgramDrawsATranscriptAndPrintsItsLine)
     EXPECT_EQ(image.pixelColor(1, 1).rgb(), StatusView::paper().rgb());
 
     // Twenty steps: twelve rows.
-    QByteArray twenty = user("Run every check", at(0));
+    QByteArray twenty = user("Run every check", atStatusWindows(0));
     for (int i = 1; i <= 20; ++i) {
-        twenty += assistant({toolUse(QString("s%1").arg(i), "Bash", {{"command", QString("step %1").arg(i)}})}, at(i));
-        if (i <= 17) twenty += user(QJsonArray{result(QString("s%1").arg(i))}, at(i + 1));
+        twenty += assistant({toolUse(QString("s%1").arg(i), "Bash", {{"command", QString("step %1").arg(i)}})}, atStatusWindows(i));
+        if (i <= 17) twenty += user(QJsonArray{result(QString("s%1").arg(i))}, atStatusWindows(i + 1));
     }
     const ProcResult many = renderStatus(write("twenty.jsonl", twenty), TestHome::path() + "/twenty.png");
     EXPECT_EQ(many.out, "steps this turn: 12 rows, 9 done; ask: Run every check\n");
     EXPECT_GT(QImage(TestHome::path() + "/twenty.png").height(), image.height());
 
     // A task list.
-    QByteArray todos = user("Ship it", at(0));
+    QByteArray todos = user("Ship it", atStatusWindows(0));
     todos += assistant({toolUse("w", "TodoWrite", {{"todos", QJsonArray{
-        QJsonObject{{"content", "One"}, {"status", "completed"}}, QJsonObject{{"content", "Two"}}}}})}, at(1));
+        QJsonObject{{"content", "One"}, {"status", "completed"}}, QJsonObject{{"content", "Two"}}}}})}, atStatusWindows(1));
     EXPECT_EQ(renderStatus(write("todos.jsonl", todos), TestHome::path() + "/todos.png").out,
               "task list: 2 rows, 1 done; ask: Ship it\n");
 }

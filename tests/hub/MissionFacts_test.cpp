@@ -14,7 +14,7 @@ Agent agentWith(const std::optional<Mission>& mission, const QString& name = "mi
     return Agent{name, "sparkles", {}, {}, mission};
 }
 
-Mission::Satellite seat(const QString& name)
+Mission::Satellite seatMissionFacts(const QString& name)
 {
     Mission::Satellite s;
     s.name = name;
@@ -59,7 +59,7 @@ TEST(MissionFacts, ATeamMissionWithEveryRow)
     m.brief = "What changed";
     m.kind = "watch";
     m.watch = Mission::Watch{"it drops", {}};
-    m.satellites = QList<Mission::Satellite>{seat("alpha"), seat("beta")};
+    m.satellites = QList<Mission::Satellite>{seatMissionFacts("alpha"), seatMissionFacts("beta")};
     m.circle = "Research";
     m.objective = "own objective";
     m.role = "editor";

@@ -15,7 +15,7 @@
 
 namespace {
 
-QStringList show(const PersonPage::Rows& rows)
+QStringList showPersonPage(const PersonPage::Rows& rows)
 {
     QStringList out;
     for (const auto& [label, value] : rows) out << label + ": " + value;
@@ -46,14 +46,14 @@ TEST(PersonPage, APersonWithNoMissions)
     PersonPage page("ann", data.store(), People::shared());
     ASSERT_TRUE(page.person());
     const QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
-    EXPECT_EQ(show(page.who()), (QStringList{"Role: Agent", "About: Not written yet", "Reads: the web, for each mission's goal"}));
-    EXPECT_EQ(show(page.usage(now)), (QStringList{"Runs: 0 · 0 done", "Fuel: 0 tokens", "Last run: not yet"}));
+    EXPECT_EQ(showPersonPage(page.who()), (QStringList{"Role: Agent", "About: Not written yet", "Reads: the web, for each mission's goal"}));
+    EXPECT_EQ(showPersonPage(page.usage(now)), (QStringList{"Runs: 0 · 0 done", "Fuel: 0 tokens", "Last run: not yet"}));
     EXPECT_EQ(page.howTheyWork(), "No instructions yet: they follow each mission's.");
     EXPECT_TRUE(page.missions().isEmpty());
     EXPECT_EQ(titles(page.candidates()), (QStringList{"Alpha", "Beta"}));
     EXPECT_TRUE(page.work().isEmpty());
     Defaults::shared().setText("fuel.unit", "api");
-    EXPECT_EQ(show(page.usage(now)).at(1), "Fuel: $0.00 at API prices");
+    EXPECT_EQ(showPersonPage(page.usage(now)).at(1), "Fuel: $0.00 at API prices");
     EXPECT_FALSE(PersonPage("nobody", data.store(), People::shared()).person());
 }
 
@@ -72,7 +72,7 @@ TEST(PersonPage, ReportsUnderTheirNameAndPutOnTakeOff)
     PersonPage page("ann", data.store(), People::shared());
     EXPECT_EQ(titles(page.missions()), QStringList{"Alpha"});
     EXPECT_EQ(page.reports().size(), 25);
-    EXPECT_EQ(show(page.usage(QDateTime(QDate(2026, 3, 26), QTime(8, 5)))).first(), "Runs: 25 · 25 done");
+    EXPECT_EQ(showPersonPage(page.usage(QDateTime(QDate(2026, 3, 26), QTime(8, 5)))).first(), "Runs: 25 · 25 done");
     EXPECT_EQ(page.work().size(), 20);
     EXPECT_EQ(page.work().first().text, "R24");
     EXPECT_EQ(page.roleText(), "researcher");

@@ -11,7 +11,7 @@
 
 namespace {
 
-const QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
+const QDateTime nowSidebarRows(QDate(2026, 3, 10), QTime(12, 0));
 
 QJsonArray team(int n)
 {
@@ -24,7 +24,7 @@ QJsonArray team(int n)
 
 TEST(MissionRow, SubtitleFirstRuleThatApplies)
 {
-    FakeClock clock{now};
+    FakeClock clock{nowSidebarRows};
     DataFolder data;
     const QJsonObject every4{{"everyHours", 4}};
     struct Case {
@@ -57,7 +57,7 @@ TEST(MissionRow, SubtitleFirstRuleThatApplies)
     store.refresh();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(MissionRow::subtitle(store, data.record(c.name), now), c.subtitle);
+        EXPECT_EQ(MissionRow::subtitle(store, data.record(c.name), nowSidebarRows), c.subtitle);
     }
     EXPECT_TRUE(MissionRow::archived(data.record("mission-both")));
     EXPECT_FALSE(MissionRow::archived(data.record("mission-paused")));
@@ -72,7 +72,7 @@ TEST(TeamRow, CaptionCountsMissions)
 
 TEST(PlaceRow, CaptionAndMarks)
 {
-    FakeClock clock{now};
+    FakeClock clock{nowSidebarRows};
     DataFolder data;
     data.agent("chat");
     data.run("chat", "20260310-114000-new").status("done");
@@ -81,14 +81,14 @@ TEST(PlaceRow, CaptionAndMarks)
     store.refresh();
     QList<Conversation> chats = store.conversations("chat");
     ASSERT_EQ(chats.size(), 2);
-    EXPECT_EQ(PlaceRow::caption(chats, now), "latest 20 minutes ago · 2");
+    EXPECT_EQ(PlaceRow::caption(chats, nowSidebarRows), "latest 20 minutes ago · 2");
     EXPECT_TRUE(PlaceRow::unread(chats));
     EXPECT_FALSE(PlaceRow::working(chats));
     EXPECT_FALSE(PlaceRow::unread(chats.mid(1)));  // all read and idle: no mark
 
     chats[1].turns.last().status = "working";  // an older one working still shows
     EXPECT_TRUE(PlaceRow::working(chats));
-    EXPECT_EQ(PlaceRow::caption({}, now), " · 0");
+    EXPECT_EQ(PlaceRow::caption({}, nowSidebarRows), " · 0");
     chats[0].turns.clear();
-    EXPECT_EQ(PlaceRow::caption(chats, now), " · 2");
+    EXPECT_EQ(PlaceRow::caption(chats, nowSidebarRows), " · 2");
 }

@@ -5,6 +5,7 @@
 #include "support/EngineRoot.h"
 #include "support/TestHome.h"
 
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 

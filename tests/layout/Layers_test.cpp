@@ -9,7 +9,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ QString resolved(const QString& file, const QString& name)
 {
     const QString folder = QFileInfo(file).path();
     const QString beside = QDir::cleanPath(folder == "." ? name : folder + '/' + name);
-    static const QString root = QStringLiteral(VESK_SOURCE_DIR "/Vesk/");
+    static const QString root = (VESK_SOURCE_DIR + QStringLiteral("/Vesk/"));
     if (name.startsWith("../") || name.startsWith("./") || QFileInfo::exists(root + beside)) return beside;
     return QDir::cleanPath(name);
 }
@@ -151,7 +151,7 @@ TEST(Layers, RulesCatchEachWrongDirection)
 
 TEST(Layers, EveryIncludeUnderVeskPointsDown)
 {
-    const QString root = QStringLiteral(VESK_SOURCE_DIR "/Vesk/");
+    const QString root = (VESK_SOURCE_DIR + QStringLiteral("/Vesk/"));
     QStringList all;
     int files = 0;
     for (QDirIterator it(root, {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {

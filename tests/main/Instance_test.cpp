@@ -4,7 +4,7 @@
 #include "platform/Defaults.h"
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -1,7 +1,9 @@
 // The program's own main, run as a separate process.
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 #include <csignal>
 #include <spawn.h>
@@ -64,7 +66,7 @@ TEST(Main, AReaderThatWentAwayDoesNotKillTheProgram)
     ASSERT_EQ(WTERMSIG(echo), SIGPIPE);
 
     // The program prints its start-up time and ends; the print fails, the program does not.
-    const int app = runIntoABrokenPipe(VESK_APP_PATH, {"VESK_TIME_STARTUP=1", "QT_QPA_PLATFORM=offscreen"});
+    const int app = runIntoABrokenPipe(QFile::encodeName(VESK_APP_PATH).constData(), {"VESK_TIME_STARTUP=1", "QT_QPA_PLATFORM=offscreen"});
     EXPECT_FALSE(WIFSIGNALED(app)) << "signal " << WTERMSIG(app);
     EXPECT_TRUE(WIFEXITED(app));
     EXPECT_EQ(WEXITSTATUS(app), 0);

@@ -4,7 +4,7 @@
 #include "support/TestHome.h"
 #include "support/Xvfb.h"
 #include "support/XShot.h"
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,6 +1,7 @@
 #include "ToolRun.h"
 #include "support/QtPrinting.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTimeZone>
 

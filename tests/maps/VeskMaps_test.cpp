@@ -1,7 +1,7 @@
 // The built vesk-maps program, run as a child: offline with the place library, and
 // online against a geocoder and a router played by a loopback peer.
 #include "support/LoopbackHttp.h"
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 #include "support/QtPrinting.h"
 
 #include <QEventLoop>

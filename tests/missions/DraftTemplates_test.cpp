@@ -8,7 +8,7 @@
 
 namespace {
 
-const QDateTime noon(QDate(2026, 3, 10), QTime(12, 0), Qt::LocalTime);
+const QDateTime noonDraftTemplates(QDate(2026, 3, 10), QTime(12, 0), Qt::LocalTime);
 
 // A new draft with the template applied, as the gallery makes it.
 MissionDraft applied(const QString& id)
@@ -65,14 +65,14 @@ TEST(DraftTemplates, TwelveTemplatesInSixTabs)
 
 TEST(DraftTemplates, BlankChangesNothing)
 {
-    FakeClock clock(noon);
+    FakeClock clock(noonDraftTemplates);
     const MissionDraft fresh;
     EXPECT_EQ(sameIds(applied("blank"), fresh), fresh);
 }
 
 TEST(DraftTemplates, TemplatesSetOnlyTheirFields)
 {
-    FakeClock clock(noon);
+    FakeClock clock(noonDraftTemplates);
     MissionDraft d;
     d.tags = "mine";
     d.templateId = "earlier";
@@ -152,7 +152,7 @@ TEST(DraftTemplates, OfficerHasARoleTeamAndSkills)
 
 TEST(DraftTemplates, TaskRunsOnceAndDayReadsYourOwnThings)
 {
-    FakeClock clock(noon);
+    FakeClock clock(noonDraftTemplates);
     MissionDraft task = applied("task");
     EXPECT_TRUE(task.startNow);
     EXPECT_EQ(task.schedule, 0);

@@ -13,11 +13,11 @@
 
 namespace {
 
-const QDateTime noon(QDate(2026, 3, 10), QTime(12, 0), Qt::LocalTime);
+const QDateTime noonGoalDrafting(QDate(2026, 3, 10), QTime(12, 0), Qt::LocalTime);
 
-QDateTime today(int hour, int minute)
+QDateTime todayGoalDrafting(int hour, int minute)
 {
-    return QDateTime(noon.date(), QTime(hour, minute), Qt::LocalTime);
+    return QDateTime(noonGoalDrafting.date(), QTime(hour, minute), Qt::LocalTime);
 }
 
 MissionDraft drafted(const char* json, const QString& goal = QStringLiteral("Watch the news"))
@@ -58,14 +58,14 @@ struct Engine {
 
 TEST(GoalDrafting, RepliesAreReadLeniently)
 {
-    FakeClock clock(noon);
+    FakeClock clock(noonGoalDrafting);
     MissionDraft d = drafted(R"({"kind": "heartbeat"})");
     EXPECT_EQ(d.templateId, "goal");
     EXPECT_EQ(d.kind, "orbit");
     EXPECT_EQ(d.title, "");
     EXPECT_EQ(d.brief, "Watch the news");  // no brief: the goal as sent
     EXPECT_EQ(d.schedule, 5);
-    EXPECT_EQ(d.time, today(8, 0));
+    EXPECT_EQ(d.time, todayGoalDrafting(8, 0));
     ASSERT_EQ(d.satellites.size(), 1);
     MissionDraft::Satellite empty;
     empty.id = d.satellites.first().id;
@@ -79,7 +79,7 @@ TEST(GoalDrafting, RepliesAreReadLeniently)
     EXPECT_EQ(d.brief, "");  // a brief that is there, even empty, is kept
     EXPECT_EQ(d.kind, "watch");
     EXPECT_EQ(d.until, "it ships");
-    EXPECT_EQ(d.time, today(18, 0));
+    EXPECT_EQ(d.time, todayGoalDrafting(18, 0));
     EXPECT_EQ(names(d), (QStringList{"reddit", "web"}));
     EXPECT_EQ(d.satellites[0].reddit, "ClaudeAI, LocalLLaMA");
     EXPECT_EQ(d.satellites[0].hn, "ai");
@@ -99,12 +99,12 @@ TEST(GoalDrafting, RepliesAreReadLeniently)
 
 TEST(GoalDrafting, ScheduleWords)
 {
-    FakeClock clock(noon);
+    FakeClock clock(noonGoalDrafting);
     const QList<std::tuple<const char*, int, QDateTime>> cases{
-        {"off", 0, today(8, 0)},     {"15m", 1, today(8, 0)},     {"30m", 2, today(8, 0)},
-        {"1h", 3, today(8, 0)},      {"4h", 4, today(8, 0)},      {"daily08", 5, today(8, 0)},
-        {"daily18", 5, today(18, 0)}, {"DAILY08", 5, today(8, 0)}, {"Daily18", 5, today(8, 0)},
-        {"weekly", 5, today(8, 0)},
+        {"off", 0, todayGoalDrafting(8, 0)},     {"15m", 1, todayGoalDrafting(8, 0)},     {"30m", 2, todayGoalDrafting(8, 0)},
+        {"1h", 3, todayGoalDrafting(8, 0)},      {"4h", 4, todayGoalDrafting(8, 0)},      {"daily08", 5, todayGoalDrafting(8, 0)},
+        {"daily18", 5, todayGoalDrafting(18, 0)}, {"DAILY08", 5, todayGoalDrafting(8, 0)}, {"Daily18", 5, todayGoalDrafting(8, 0)},
+        {"weekly", 5, todayGoalDrafting(8, 0)},
     };
     for (const auto& [word, row, time] : cases) {
         const MissionDraft d = GoalDrafting::draft(QJsonObject{{"schedule", word}}, "g");
@@ -204,7 +204,7 @@ TEST(GoalDrafting, AnEngineThatCannotStartAnswersAtOnce)
 
 TEST(GoalDrafting, ARunThatNeverEndsIsStoppedAfterFiveMinutes)
 {
-    FakeClock clock(noon);
+    FakeClock clock(noonGoalDrafting);
     Engine e;
     e.root.script("draft-mission", QJsonObject{{"delay", 3600}, {"stdout", R"({"title": "late"})"}});
     ASSERT_TRUE(e.start("news"));

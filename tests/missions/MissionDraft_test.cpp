@@ -10,7 +10,7 @@
 
 namespace {
 
-const QDateTime noon(QDate(2026, 3, 10), QTime(12, 0), Qt::LocalTime);
+const QDateTime noonMissionDraft(QDate(2026, 3, 10), QTime(12, 0), Qt::LocalTime);
 
 QString compact(const Mission& m)
 {
@@ -42,7 +42,7 @@ Agent savedMission(const QJsonObject& json)
 
 TEST(MissionDraft, NewDraftHasItsDefaultsAndSavesTheBareMission)
 {
-    FakeClock clock(noon);
+    FakeClock clock(noonMissionDraft);
     const MissionDraft d;
     EXPECT_FALSE(d.name);
     EXPECT_EQ(d.kind, "orbit");
@@ -54,12 +54,12 @@ TEST(MissionDraft, NewDraftHasItsDefaultsAndSavesTheBareMission)
     EXPECT_EQ(d.schedule, 0);
     EXPECT_EQ(d.customN, 2);
     EXPECT_EQ(d.customUnit, "hours");
-    EXPECT_EQ(d.time, QDateTime(noon.date(), QTime(8, 0), Qt::LocalTime));
+    EXPECT_EQ(d.time, QDateTime(noonMissionDraft.date(), QTime(8, 0), Qt::LocalTime));
     EXPECT_EQ(d.weekday, 2);
     EXPECT_TRUE(d.startNow);
-    EXPECT_EQ(d.startAt, noon.addSecs(3600));
+    EXPECT_EQ(d.startAt, noonMissionDraft.addSecs(3600));
     EXPECT_FALSE(d.ends);
-    EXPECT_EQ(d.endAt, noon.addDays(30));
+    EXPECT_EQ(d.endAt, noonMissionDraft.addDays(30));
     EXPECT_FALSE(d.missingBlanks());
     EXPECT_EQ(compact(d.mission()), R"({"brief":"","icon":"newspaper","sources":{"reddit":[],"web":[]},"title":""})");
 }
@@ -221,7 +221,7 @@ TEST(MissionDraft, MissingBlanks)
 
 TEST(MissionDraft, SavedMissionReadsBackWithItsPeopleAsTheyAreNow)
 {
-    FakeClock clock(noon);
+    FakeClock clock(noonMissionDraft);
     DataFolder data(TestHome::dataFolder());
     data.person("ada-0001", DataFolder::personObject(
                                 "ada-0001", "Ada",
@@ -313,7 +313,7 @@ TEST(MissionDraft, LeadThatIsNoPersonKeepsTheMissionsOwnSources)
 
 TEST(MissionDraft, AgentWithoutMissionGivesANewDraft)
 {
-    FakeClock clock(noon);
+    FakeClock clock(noonMissionDraft);
     People people(TestHome::dataFolder());
     Agent chat;
     chat.name = "chat";

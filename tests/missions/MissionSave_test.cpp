@@ -17,11 +17,11 @@
 
 namespace {
 
-const QDateTime noon(QDate(2026, 3, 10), QTime(12, 0), Qt::LocalTime);
+const QDateTime noonMissionSave(QDate(2026, 3, 10), QTime(12, 0), Qt::LocalTime);
 
 // The store and the people over the test home's data folder and the stand-in engine.
 struct Saving {
-    FakeClock clock{noon};
+    FakeClock clock{noonMissionSave};
     EngineRoot root;
     DataFolder data{TestHome::dataFolder()};
     AgentStore store{TestHome::dataFolder(), root.path()};
@@ -57,7 +57,7 @@ MissionDraft dailyNews()
     d.title = "Daily AI news";
     d.kind = "orbit";
     d.schedule = 5;
-    d.time = QDateTime(noon.date(), QTime(7, 5), Qt::LocalTime);
+    d.time = QDateTime(noonMissionSave.date(), QTime(7, 5), Qt::LocalTime);
     d.startNow = true;
     return d;
 }

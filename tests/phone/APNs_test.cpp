@@ -11,6 +11,7 @@
 #include "support/ScopedEnv.h"
 #include "support/TestHome.h"
 
+#include <QTimeZone>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>

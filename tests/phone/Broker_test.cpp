@@ -15,6 +15,7 @@
 #include "support/LogLines.h"
 #include "support/ScopedEnv.h"
 
+#include <QTimeZone>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>

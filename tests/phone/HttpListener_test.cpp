@@ -7,6 +7,7 @@
 
 #include "LoopClient.h"
 
+#include <QTimeZone>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>

@@ -14,6 +14,7 @@
 #include "support/LogLines.h"
 #include "support/ScopedEnv.h"
 
+#include <QTimeZone>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>

@@ -9,6 +9,7 @@
 #include "support/ScopedEnv.h"
 #include "support/TestHome.h"
 
+#include <QTimeZone>
 #include <QJsonArray>
 #include <QUrlQuery>
 #include <QtTest/QTest>

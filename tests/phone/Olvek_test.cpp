@@ -23,7 +23,7 @@ namespace {
 
 const QString calls = QStringLiteral("Calls are off on your Mac: ");
 
-struct Phone {
+struct PhoneOlvek {
     FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(9, 0), QTimeZone::systemTimeZone())};
     FakeComputerName name{QStringLiteral("Studio")};
     QString folder = TestHome::dataFolder() + QStringLiteral("/olvek-test");
@@ -56,18 +56,18 @@ void expectError(const HttpReply& reply, int status, const char* code, const std
     EXPECT_EQ(reply.contentType, "application/json");
     QJsonObject expected{{"error", code}};
     if (message) expected.insert("message", *message);
-    EXPECT_EQ(Phone::body(reply), expected) << reply.body.constData();
+    EXPECT_EQ(PhoneOlvek::body(reply), expected) << reply.body.constData();
 }
 
 }  // namespace
 
 TEST(Olvek, PairingGivesAnIdATokenAndStoresOnlyItsHash)
 {
-    Phone p;
+    PhoneOlvek p;
     p.olvek->newCode();
     const HttpReply reply = p.pairWith(p.olvek->code()->value, R"(,"device_name":"Anna's phone")");
     ASSERT_EQ(reply.status, 200) << reply.body.constData();
-    const QJsonObject body = Phone::body(reply);
+    const QJsonObject body = PhoneOlvek::body(reply);
     EXPECT_TRUE(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$")
                     .match(body.value("device_id").toString()).hasMatch());
     const QString token = body.value("token").toString();
@@ -100,7 +100,7 @@ TEST(Olvek, PairingGivesAnIdATokenAndStoresOnlyItsHash)
 
 TEST(Olvek, PairingCodesAreSpentOnceAndLastTenMinutes)
 {
-    Phone p;
+    PhoneOlvek p;
     EXPECT_EQ(p.pairWith("0123").status, 403);
     expectError(p.pairWith("0123"), 403, "code_unknown");
 
@@ -124,7 +124,7 @@ TEST(Olvek, PairingCodesAreSpentOnceAndLastTenMinutes)
 
 TEST(Olvek, PairingBodiesAndNames)
 {
-    Phone p;
+    PhoneOlvek p;
     for (const QByteArray& body : {QByteArray(R"({"code": 5})"), QByteArray("not json"), QByteArray("[\"code\"]"), QByteArray()})
         expectError(p.ask("POST", "/olvek/pair", std::nullopt, body), 400, "bad_request");
 
@@ -139,7 +139,7 @@ TEST(Olvek, PairingBodiesAndNames)
 
 TEST(Olvek, ARelayIdentityInThePairingIsHandedOnButNeverUndoesIt)
 {
-    Phone p;
+    PhoneOlvek p;
     QStringList registered;
     PhoneHooks hooks = PhoneHooks::notBuilt();
     hooks.registerRelay = [&](const QString& id, const QString& key, const QString& device) {
@@ -157,7 +157,7 @@ TEST(Olvek, ARelayIdentityInThePairingIsHandedOnButNeverUndoesIt)
 
 TEST(Olvek, EveryRouteButPairingNeedsAKnownToken)
 {
-    Phone p;
+    PhoneOlvek p;
     const QString token = p.pair();
     for (const char* path : {"/olvek/hello", "/olvek/nowhere", "/olvek/pair", "/olvek/"}) {
         expectError(p.ask("GET", path, std::nullopt), 401, "unpaired", QStringLiteral("This iPhone was removed on your Mac."));
@@ -171,11 +171,11 @@ TEST(Olvek, EveryRouteButPairingNeedsAKnownToken)
 
 TEST(Olvek, HelloSaysWhatThisComputerOffers)
 {
-    Phone p;
+    PhoneOlvek p;
     const QString token = p.pair();
     const HttpReply off = p.ask("GET", "/olvek/hello", token);
     ASSERT_EQ(off.status, 200);
-    const QJsonObject hello = Phone::body(off);
+    const QJsonObject hello = PhoneOlvek::body(off);
     EXPECT_EQ(hello.keys(), (QStringList{"mac", "mirel", "ok", "problem", "protocol", "ready", "ring", "text_turns", "tromble"}));
     EXPECT_EQ(hello.value("ok"), true);
     EXPECT_EQ(hello.value("protocol"), 1);
@@ -190,7 +190,7 @@ TEST(Olvek, HelloSaysWhatThisComputerOffers)
 
     Features::set(Feature::phone, true);
     ASSERT_TRUE(Features::on(Feature::phone));
-    const QJsonObject on = Phone::body(p.ask("GET", "/olvek/hello", token));
+    const QJsonObject on = PhoneOlvek::body(p.ask("GET", "/olvek/hello", token));
     EXPECT_EQ(on.value("ready"), true);
     EXPECT_FALSE(on.contains("problem"));
     EXPECT_FALSE(on.contains("routes"));
@@ -198,7 +198,7 @@ TEST(Olvek, HelloSaysWhatThisComputerOffers)
 
 TEST(Olvek, MirelsLookIsClampedIntoTheTable)
 {
-    Phone p;
+    PhoneOlvek p;
     const QString token = p.pair();
     const struct {
         qint64 stored;
@@ -208,7 +208,7 @@ TEST(Olvek, MirelsLookIsClampedIntoTheTable)
     Defaults::shared().set(Mirel::updatedKey, 1772441999.75);
     for (const auto& c : cases) {
         Defaults::shared().set(Mirel::lookKey, c.stored);
-        const QJsonObject mirel = Phone::body(p.ask("GET", "/olvek/mirel", token));
+        const QJsonObject mirel = PhoneOlvek::body(p.ask("GET", "/olvek/mirel", token));
         EXPECT_EQ(mirel.value("look").toObject(), (QJsonObject{{"symbol", c.symbol}, {"color", c.color}})) << c.stored;
         EXPECT_EQ(mirel.value("avatar"), "/olvek/mirel/avatar.png");
         EXPECT_EQ(mirel.value("updated").toInteger(), 1772441999);
@@ -220,7 +220,7 @@ TEST(Olvek, MirelsLookIsClampedIntoTheTable)
 
 TEST(Olvek, TheAvatarIsDrawnWhenMissingAndServedAsPng)
 {
-    Phone p;
+    PhoneOlvek p;
     const QString token = p.pair();
     QFile::remove(Mirel::avatarFile());
     const HttpReply reply = p.ask("GET", "/olvek/mirel/avatar.png", token);
@@ -233,11 +233,11 @@ TEST(Olvek, TheAvatarIsDrawnWhenMissingAndServedAsPng)
 
 TEST(Olvek, PushTokensAreCheckedStoredAndCleared)
 {
-    Phone p;
+    PhoneOlvek p;
     const QString token = p.pair();
     const QString upper = QString(64, 'A');
     const HttpReply stored = p.ask("POST", "/olvek/push", token, ("{\"voip\":\"" + upper + "\"}").toUtf8());
-    EXPECT_EQ(Phone::body(stored), (QJsonObject{{"ok", true}}));
+    EXPECT_EQ(PhoneOlvek::body(stored), (QJsonObject{{"ok", true}}));
     EXPECT_EQ(p.olvek->devices().first().voip, QString(64, 'a'));
     EXPECT_EQ(p.olvek->devices().first().voip_env, "production");
     EXPECT_EQ(p.file().first().toObject().value("voip").toString(), QString(64, 'a'));
@@ -264,7 +264,7 @@ TEST(Olvek, PushTokensAreCheckedStoredAndCleared)
 
 TEST(Olvek, DeclineAndCallRoutesFollowThePhoneSwitch)
 {
-    Phone p;
+    PhoneOlvek p;
     const QString token = p.pair();
     QStringList declined;
     PhoneHooks hooks = PhoneHooks::notBuilt();
@@ -277,14 +277,14 @@ TEST(Olvek, DeclineAndCallRoutesFollowThePhoneSwitch)
     // Calls off: every call route is not ready, even the end; a decline still counts.
     for (const char* path : {"/olvek/call/end", "/olvek/call/start", "/olvek/call/turn"})
         expectError(p.ask("POST", path, token), 503, "not_ready", Olvek::callsOff());
-    EXPECT_EQ(Phone::body(p.ask("POST", "/olvek/call/decline", token)), (QJsonObject{{"ok", true}}));
+    EXPECT_EQ(PhoneOlvek::body(p.ask("POST", "/olvek/call/decline", token)), (QJsonObject{{"ok", true}}));
     p.ask("POST", "/olvek/call/decline", token, {}, {{"call", "c7"}, {"reason", "missed"}});
     p.ask("POST", "/olvek/call/decline", token, {}, {{"call", "c8"}, {"reason", "Missed"}});
     EXPECT_EQ(declined, (QStringList{"|declined|" + id, "c7|missed|" + id, "c8|declined|" + id}));
 
     // Calls on: the end is answered here and traced; the rest goes to the call side.
     Features::set(Feature::phone, true);
-    EXPECT_EQ(Phone::body(p.ask("POST", "/olvek/call/end", token)), (QJsonObject{{"ok", true}}));
+    EXPECT_EQ(PhoneOlvek::body(p.ask("POST", "/olvek/call/end", token)), (QJsonObject{{"ok", true}}));
     EXPECT_TRUE(Files::read(PhoneTalk::traceFile()).value_or("").endsWith("  mac   call ended (Olvek)\n"));
     expectError(p.ask("POST", "/olvek/call/turn", token), 404, "not found");
 
@@ -305,10 +305,10 @@ TEST(Olvek, DeclineAndCallRoutesFollowThePhoneSwitch)
 
 TEST(Olvek, RemovingADeviceEndsItsToken)
 {
-    Phone p;
+    PhoneOlvek p;
     const QString token = p.pair(R"(,"device_name":"Old")");
     const QString other = p.pair();
-    EXPECT_EQ(Phone::body(p.ask("DELETE", "/olvek/device", token)), (QJsonObject{{"ok", true}}));
+    EXPECT_EQ(PhoneOlvek::body(p.ask("DELETE", "/olvek/device", token)), (QJsonObject{{"ok", true}}));
     expectError(p.ask("GET", "/olvek/hello", token), 401, "unpaired", QStringLiteral("This iPhone was removed on your Mac."));
     EXPECT_EQ(p.ask("GET", "/olvek/mirel", other).status, 200);
     EXPECT_EQ(p.file().size(), 1);
@@ -317,7 +317,7 @@ TEST(Olvek, RemovingADeviceEndsItsToken)
 
 TEST(Olvek, LastSeenReachesTheFileAtMostOnceAMinute)
 {
-    Phone p;
+    PhoneOlvek p;
     const QString token = p.pair();
     const double paired = p.file().first().toObject().value("last_seen").toDouble();
     p.clock.advance(5);
@@ -351,7 +351,7 @@ TEST(Olvek, ABadRecordCostsOnlyItself)
 
 TEST(Olvek, AFileThatDoesNotParseIsKeptAsideBeforeTheFirstSave)
 {
-    Phone p;
+    PhoneOlvek p;
     const QString folder = TestHome::dataFolder() + "/olvek-broken";
     QDir().mkpath(folder);
     ASSERT_TRUE(Files::writeAtomic(folder + "/devices.json", "[{\"device_id\":"));
@@ -366,7 +366,7 @@ TEST(Olvek, AFileThatDoesNotParseIsKeptAsideBeforeTheFirstSave)
 
 TEST(Olvek, SetPushForAnUnknownPhoneChangesNothing)
 {
-    Phone p;
+    PhoneOlvek p;
     p.pair();
     p.olvek->setPush(QString(32, 'a'), std::nullopt, "nobody");
     EXPECT_FALSE(p.olvek->devices().first().voip.has_value());

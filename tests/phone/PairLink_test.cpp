@@ -21,7 +21,7 @@
 
 namespace {
 
-const QJsonObject tailnet{{"kind", "tailnet"}, {"url", "https://studio.tail5ca7.ts.net"}};
+const QJsonObject tailnetPairLink{{"kind", "tailnet"}, {"url", "https://studio.tail5ca7.ts.net"}};
 
 QJsonObject payloadOf(const QString& link, QByteArray* raw = nullptr)
 {
@@ -39,7 +39,7 @@ TEST(PairLink, RoutesComeFromTheTailnetAndTheRelay)
     Olvek olvek(TestHome::dataFolder() + "/olvek");
     tailscale.running();
     Olvek::Routes found = QCoro::waitFor(olvek.routes());
-    EXPECT_EQ(found.list, QJsonArray{tailnet});
+    EXPECT_EQ(found.list, QJsonArray{tailnetPairLink});
     EXPECT_FALSE(found.problem.has_value());
 
     // A relay route alone hides the tailnet's problem.
@@ -47,7 +47,7 @@ TEST(PairLink, RoutesComeFromTheTailnetAndTheRelay)
     PhoneHooks hooks = PhoneHooks::notBuilt();
     hooks.relayRoute = [&] { return std::optional<QJsonObject>(relay); };
     olvek.setHooks(hooks);
-    EXPECT_EQ(QCoro::waitFor(olvek.routes()).list, (QJsonArray{tailnet, relay}));
+    EXPECT_EQ(QCoro::waitFor(olvek.routes()).list, (QJsonArray{tailnetPairLink, relay}));
     tailscale.answer(R"({"BackendState":"Stopped"})", "");
     found = QCoro::waitFor(olvek.routes());
     EXPECT_EQ(found.list, QJsonArray{relay});
@@ -64,12 +64,12 @@ TEST(PairLink, TheLinkCarriesCodeExpiryNameAndRoutes)
     FakeClock clock(QDateTime::fromMSecsSinceEpoch(1772442000900));
     FakeComputerName name("Studio");
     Olvek olvek(TestHome::dataFolder() + "/olvek");
-    EXPECT_FALSE(olvek.pairURL(QJsonArray{tailnet}).has_value());  // no code yet
+    EXPECT_FALSE(olvek.pairURL(QJsonArray{tailnetPairLink}).has_value());  // no code yet
     olvek.newCode();
     EXPECT_FALSE(olvek.pairURL(QJsonArray()).has_value());
 
     const QJsonObject second{{"kind", "broker"}, {"url", "https://r/x?y"}};
-    const QString link = olvek.pairURL(QJsonArray{tailnet, second}).value_or("");
+    const QString link = olvek.pairURL(QJsonArray{tailnetPairLink, second}).value_or("");
     EXPECT_TRUE(link.startsWith("dunmarra-olvek://pair?v=1&p=")) << link.toStdString();
     const QString p = link.mid(QStringLiteral("dunmarra-olvek://pair?v=1&p=").size());
     EXPECT_TRUE(QRegularExpression("^[A-Za-z0-9_-]+$").match(p).hasMatch()) << p.toStdString();
@@ -77,7 +77,7 @@ TEST(PairLink, TheLinkCarriesCodeExpiryNameAndRoutes)
     const QJsonObject payload = payloadOf(link, &raw);
     EXPECT_EQ(payload.keys(), (QStringList{"code", "exp", "mac", "route", "routes"}));
     EXPECT_EQ(payload.value("route"), payload.value("routes").toArray().first());
-    EXPECT_EQ(payload.value("routes").toArray(), (QJsonArray{tailnet, second}));
+    EXPECT_EQ(payload.value("routes").toArray(), (QJsonArray{tailnetPairLink, second}));
     EXPECT_EQ(payload.value("code").toString(), olvek.code()->value);
     EXPECT_EQ(payload.value("mac").toString(), "Studio");
     // Whole seconds, written as an integer: 1772442000.9 + 600 → 1772442600.
@@ -85,7 +85,7 @@ TEST(PairLink, TheLinkCarriesCodeExpiryNameAndRoutes)
 
     // An expired code still makes a link.
     clock.advance(601);
-    EXPECT_TRUE(olvek.pairURL(QJsonArray{tailnet}).has_value());
+    EXPECT_TRUE(olvek.pairURL(QJsonArray{tailnetPairLink}).has_value());
 }
 
 TEST(PairLink, TheSchemeFollowsTheEdition)
@@ -106,7 +106,7 @@ TEST(PairLink, TheQrPictureReadsBackAsTheLink)
     ASSERT_FALSE(reader.isEmpty()) << "zbarimg (zbar-tools) is needed; scripts/setup installs it";
     Olvek olvek(TestHome::dataFolder() + "/olvek");
     olvek.newCode();
-    const QString link = olvek.pairURL(QJsonArray{tailnet}).value_or("");
+    const QString link = olvek.pairURL(QJsonArray{tailnetPairLink}).value_or("");
     const auto picture = QR::image(link, 440);
     ASSERT_TRUE(picture.has_value());
     EXPECT_EQ(picture->width(), 440);
@@ -137,15 +137,15 @@ TEST(PairLink, PairingAndHelloReportTheRoutesLastFound)
     const HttpReply paired = QCoro::waitFor(olvek.handle("POST", "/olvek/pair", {}, std::nullopt,
                                                          "{\"code\":\"" + olvek.code()->value.toUtf8() + "\"}"));
     const QJsonObject body = Json::parseObject(paired.body).value_or(QJsonObject());
-    EXPECT_EQ(body.value("routes").toArray(), QJsonArray{tailnet});
-    EXPECT_EQ(body.value("route").toObject(), tailnet);
-    EXPECT_EQ(olvek.lastRoutes(), QJsonArray{tailnet});
+    EXPECT_EQ(body.value("routes").toArray(), QJsonArray{tailnetPairLink});
+    EXPECT_EQ(body.value("route").toObject(), tailnetPairLink);
+    EXPECT_EQ(olvek.lastRoutes(), QJsonArray{tailnetPairLink});
 
     // Tailscale goes off: hello still offers the routes found before.
     tailscale.answer(R"({"BackendState":"Stopped"})", "");
     const QString token = body.value("token").toString();
     const QJsonObject hello =
         Json::parseObject(QCoro::waitFor(olvek.handle("GET", "/olvek/hello", {}, token, {})).body).value_or(QJsonObject());
-    EXPECT_EQ(hello.value("routes").toArray(), QJsonArray{tailnet});
-    EXPECT_EQ(hello.value("route").toObject(), tailnet);
+    EXPECT_EQ(hello.value("routes").toArray(), QJsonArray{tailnetPairLink});
+    EXPECT_EQ(hello.value("route").toObject(), tailnetPairLink);
 }

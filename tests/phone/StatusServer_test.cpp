@@ -11,7 +11,7 @@
 
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <TestPaths.h>
+#include "support/TestPaths.h"
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>

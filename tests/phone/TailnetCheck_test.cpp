@@ -6,7 +6,7 @@
 #include "base/Proc.h"
 #include "support/LogLines.h"
 
-#include <TestPaths.h>
+#include "support/TestPaths.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kWait = 20000;  // a bound on events; nothing here waits for time to pass
+constexpr int kWaitClipboard = 20000;  // a bound on events; nothing here waits for time to pass
 
 using Content = Clipboard::Content;
 
@@ -74,13 +74,13 @@ TEST(Clipboard, TheCounterMovesOnOurWritesAndAnotherProgramsAndStaysOtherwise)
     EXPECT_EQ(afterOurs, start + 1);
     EXPECT_EQ(clipboard.text(), "ours");
     // Reading changes nothing, and neither does our own ownership coming back from the server.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return XSelection::read(server.display(), "UTF8_STRING") == "ours"; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return XSelection::read(server.display(), "UTF8_STRING") == "ours"; }, kWaitClipboard));
     EXPECT_EQ(clipboard.changeCount(), afterOurs);
     EXPECT_EQ(clipboard.save(), Clipboard::textContent(QStringLiteral("ours")));
     EXPECT_EQ(clipboard.changeCount(), afterOurs);
 
     XSelection::Owner other(server.display(), {{"UTF8_STRING", "theirs"}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clipboard.changeCount() > afterOurs; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clipboard.changeCount() > afterOurs; }, kWaitClipboard));
     EXPECT_EQ(clipboard.changeCount(), afterOurs + 1);
     EXPECT_FALSE(clipboard.owning());
     EXPECT_EQ(clipboard.text(), "theirs");
@@ -101,7 +101,7 @@ TEST(Clipboard, TheCounterMovesWhenTheStandInCopies)
     ASSERT_TRUE(claude.waitForDump(QStringLiteral("0 pictures\ncopied words"))) << claude.dump().toStdString();
     const qint64 before = clipboard.changeCount();
     ASSERT_TRUE(xdotool(server.display(), {"key", "ctrl+a", "ctrl+c"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clipboard.changeCount() > before; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clipboard.changeCount() > before; }, kWaitClipboard));
     EXPECT_EQ(clipboard.text(), "copied words");
 }
 
@@ -113,7 +113,7 @@ TEST(Clipboard, AnOwnerThatDoesNotAnswerReadsAsEmptyAfterABoundedWait)
     ASSERT_TRUE(x11);
     X11Clipboard clipboard(x11, 50);
     XSelection::Owner silent(server.display(), {{"UTF8_STRING", "never sent"}}, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clipboard.changeCount() > 0; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clipboard.changeCount() > 0; }, kWaitClipboard));
     EXPECT_EQ(clipboard.save(), Content{});
     EXPECT_EQ(clipboard.text(), QString());
     EXPECT_EQ(silent.answered(), 0);

@@ -39,7 +39,7 @@ public Q_SLOTS:
 };
 
 // A bus with the portal on it, served from a second connection as another program would.
-struct Desktop {
+struct DesktopColorScheme {
     SessionBus bus;
     Portal portal;
     std::optional<QDBusConnection> connection;
@@ -54,7 +54,7 @@ struct Desktop {
                                           QDBusConnection::ExportAllSlots)
             && connection->registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
     }
-    ~Desktop()
+    ~DesktopColorScheme()
     {
         if (connection) QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
     }
@@ -77,7 +77,7 @@ std::optional<Preference> askAndWait(QObject* context)
 
 TEST(ColorScheme, ThePortalsAnswer)
 {
-    Desktop desktop;
+    DesktopColorScheme desktop;
     ASSERT_TRUE(desktop.start(true)) << desktop.bus.error().toStdString();
     struct Case { QVariant scheme; Preference expected; } cases[] = {
         {QVariant(uint(1)), Preference::dark},
@@ -97,7 +97,7 @@ TEST(ColorScheme, ThePortalsAnswer)
 
 TEST(ColorScheme, NoPortalOnTheBusAnswersNone)
 {
-    Desktop desktop;
+    DesktopColorScheme desktop;
     ASSERT_TRUE(desktop.start(false)) << desktop.bus.error().toStdString();
     QObject context;
     EXPECT_EQ(askAndWait(&context), Preference::none);
@@ -113,7 +113,7 @@ TEST(ColorScheme, NoSessionBusAnswersNone)
 
 TEST(ColorScheme, AnAskerGoneBeforeTheAnswerHearsNothing)
 {
-    Desktop desktop;
+    DesktopColorScheme desktop;
     ASSERT_TRUE(desktop.start(true)) << desktop.bus.error().toStdString();
     desktop.portal.scheme = uint(1);
     bool answered = false;

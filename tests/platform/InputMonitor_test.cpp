@@ -23,12 +23,12 @@
 
 namespace {
 
-constexpr int kWait = 20000;  // a bound on events; nothing here waits for time to pass
+constexpr int kWaitInputMonitor = 20000;  // a bound on events; nothing here waits for time to pass
 
 using Held = InputMonitor::Held;
 constexpr unsigned S = InputMonitor::super;
 constexpr unsigned C = InputMonitor::control;
-constexpr unsigned A = InputMonitor::alt;
+constexpr unsigned Alt = InputMonitor::alt;
 constexpr unsigned Sh = InputMonitor::shift;
 
 
@@ -103,7 +103,7 @@ TEST(InputMonitor, TheX11WatchSeesEveryModifierChangeOnTheDesktop)
     const auto step = [&](auto type, xcb_keysym_t sym, Held expected) {
         const qsizetype before = seen.size();
         type(sym);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() > before; }, kWait));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() > before; }, kWaitInputMonitor));
         EXPECT_EQ(seen.last(), expected);
         EXPECT_EQ(keys.held(), expected);
     };
@@ -116,11 +116,11 @@ TEST(InputMonitor, TheX11WatchSeesEveryModifierChangeOnTheDesktop)
     typist.release(LetterA);
     typist.press(CapsLock);
     typist.release(CapsLock);
-    step(press, AltL, Held{C | S | A, true});
-    step(release, SuperR, Held{C | A, false});
-    step(press, SuperL, Held{C | A | S, false});
-    step(press, ShiftL, Held{C | A | S | Sh, false});
-    step(release, ShiftL, Held{C | A | S, false});
+    step(press, AltL, Held{C | S | Alt, true});
+    step(release, SuperR, Held{C | Alt, false});
+    step(press, SuperL, Held{C | Alt | S, false});
+    step(press, ShiftL, Held{C | Alt | S | Sh, false});
+    step(release, ShiftL, Held{C | Alt | S, false});
     step(release, AltL, Held{C | S, false});
     step(release, SuperL, Held{C, false});
     step(release, ControlL, Held{});
@@ -158,9 +158,9 @@ TEST(InputMonitor, TheNativeWatchIsDesktopWideOnX11)
     QObject::connect(native.get(), &InputMonitor::changed, [&](Held h) { last = h; });
     Typist typist(server.display());
     typist.press(SuperR);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return last == Held{S, true}; }, kWait));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return last == Held{S, true}; }, kWaitInputMonitor));
     typist.release(SuperR);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return last == Held{}; }, kWait));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return last == Held{}; }, kWaitInputMonitor));
 
     // Wayland's X server sees only its own clients' keys: the app's own watch is used.
     qputenv("XDG_SESSION_TYPE", "wayland");
@@ -210,7 +210,7 @@ TEST(InputMonitor, XdotoolsKeysComeWithTheirTextAndModifiersAndAClickWithItsPosi
 
     ASSERT_TRUE(xdotool(server.display(), {"key", "a", "shift+b", "ctrl+c", "Return", "KP_Enter", "BackSpace", "Escape",
                                            "super+alt+d", "F5"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return keys.size() >= 9; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keys.size() >= 9; }, kWaitInputMonitor));
     using namespace ModifierFlags;
     struct Expected {
         quint32 keysym;
@@ -243,7 +243,7 @@ TEST(InputMonitor, XdotoolsKeysComeWithTheirTextAndModifiersAndAClickWithItsPosi
     EXPECT_EQ(monitor.held(), Held{});
 
     ASSERT_TRUE(xdotool(server.display(), {"mousemove", "40", "30", "click", "1", "click", "3"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !clicks.isEmpty(); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !clicks.isEmpty(); }, kWaitInputMonitor));
     EXPECT_EQ(clicks, QList<QPoint>{QPoint(40, 30)});
 }
 
@@ -261,7 +261,7 @@ TEST(InputMonitor, ModifierChangesGoOutInTheDesignsBits)
     typist.press(SuperL);
     typist.release(SuperL);
     typist.release(ControlL);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return flags.size() == 4; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flags.size() == 4; }, kWaitInputMonitor));
     using namespace ModifierFlags;
     EXPECT_EQ(flags, (QList<quint64>{command, command | control, command, 0}));
 }

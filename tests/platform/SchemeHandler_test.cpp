@@ -13,19 +13,22 @@
 
 TEST(SchemeHandler, TheDesktopEntryStartsTheEditionWithTheLink)
 {
-    const QByteArray entry = SchemeHandler::desktopFile({"ostrilla", "Ostrilla", "quindle", "/opt/vesk/bin/Vesk"});
+    const QByteArray entry = SchemeHandler::desktopFile(
+        {"ostrilla", "Ostrilla", "quindle", "/opt/vesk/bin/Vesk", "/opt/vesk/share/vesk/vesk.svg"});
     EXPECT_EQ(entry, "[Desktop Entry]\n"
                      "Type=Application\n"
                      "Name=Ostrilla\n"
                      "Exec=env VESK_FLAVOR=ostrilla /opt/vesk/bin/Vesk %u\n"
+                     "Icon=/opt/vesk/share/vesk/vesk.svg\n"
                      "Terminal=false\n"
                      "Categories=Utility;\n"
                      "MimeType=x-scheme-handler/quindle;\n");
     EXPECT_EQ(SchemeHandler::fileName("tavlin"), "vesk-tavlin.desktop");
     // A plain path stays bare; one with reserved characters is quoted and escaped
     // twice: for Exec, then for the file.
-    const QByteArray odd = SchemeHandler::desktopFile({"tromble", "Tromble", "tromble", "/home/a b/100%/$x\"q\\"});
+    const QByteArray odd = SchemeHandler::desktopFile({"tromble", "Tromble", "tromble", "/home/a b/100%/$x\"q\\", ""});
     EXPECT_TRUE(odd.contains("Exec=env VESK_FLAVOR=tromble \"/home/a b/100%%/\\\\$x\\\\\"q\\\\\\\\\" %u\n")) << odd.toStdString();
+    EXPECT_FALSE(odd.contains("Icon=")) << "no icon file, no icon line";
 }
 
 TEST(SchemeHandler, TheDefaultHandlerIsAddedOnlyWhereNoneIsChosen)
@@ -50,7 +53,7 @@ TEST(SchemeHandler, TheDefaultHandlerIsAddedOnlyWhereNoneIsChosen)
 
 TEST(SchemeHandler, InstallWritesIntoTheUsersFoldersOnce)
 {
-    const SchemeHandler::Entry entry{"tromble", "Tromble", "tromble", "/usr/bin/Vesk"};
+    const SchemeHandler::Entry entry{"tromble", "Tromble", "tromble", "/usr/bin/Vesk", "/usr/share/vesk/vesk.svg"};
     EXPECT_EQ(SchemeHandler::applicationsFolder(), TestHome::path() + "/.local/share/applications");
     EXPECT_EQ(SchemeHandler::mimeAppsPath(), TestHome::path() + "/.config/mimeapps.list");
     ASSERT_TRUE(SchemeHandler::install(entry));
@@ -81,7 +84,7 @@ TEST(SchemeHandler, AnUnreadableMimeAppsListIsLeftAlone)
     const QString mimeapps = SchemeHandler::mimeAppsPath();
     ASSERT_TRUE(QDir().mkpath(QFileInfo(mimeapps).absolutePath()));
     ASSERT_EQ(::mkfifo(QFile::encodeName(mimeapps).constData(), 0600), 0);
-    EXPECT_FALSE(SchemeHandler::install({"tromble", "Tromble", "tromble", "/usr/bin/Vesk"}));
+    EXPECT_FALSE(SchemeHandler::install({"tromble", "Tromble", "tromble", "/usr/bin/Vesk", ""}));
     EXPECT_FALSE(QFileInfo(mimeapps).isFile());
     EXPECT_TRUE(QFileInfo::exists(SchemeHandler::applicationsFolder() + "/vesk-tromble.desktop"));
     EXPECT_TRUE(TestHome::readLog().contains("is unreadable"));

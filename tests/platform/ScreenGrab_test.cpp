@@ -2,7 +2,7 @@
 #include "platform/ScreenGrab.h"
 #include "platform/Sounds.h"
 
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 #include "support/FakeWavPlayer.h"
 #include "support/ScopedEnv.h"
 #include "support/Xvfb.h"
@@ -55,7 +55,7 @@ TEST(ScreenGrab, WithoutTheGrabbingProgramTheStartFailureIsReported)
 TEST(Resources, TheBuildTreeHoldsTheShippedFolderBesideTheProgram)
 {
     // The program's folder in the build tree, and this test's, find the same folder.
-    const QString beside = QFileInfo(QStringLiteral(VESK_APP_PATH)).absolutePath() + QStringLiteral("/share/vesk");
+    const QString beside = QFileInfo(VESK_APP_PATH).absolutePath() + QStringLiteral("/share/vesk");
     EXPECT_TRUE(QFileInfo(beside + QStringLiteral("/sounds/Pop.wav")).isFile());
     EXPECT_FALSE(QFileInfo::exists(beside + QStringLiteral("/info.json")));
     const auto found = AppInfo::resourcesFolder();

@@ -23,7 +23,7 @@ QStringList rows(const QList<NameGroup::Row>& list)
     return out;
 }
 
-void layOut(ChatData& data)
+void layOutNameGroup(ChatData& data)
 {
     data.agent("chat");
     data.agent("solo");
@@ -36,7 +36,7 @@ void layOut(ChatData& data)
 TEST(NameGroup, MembersAreTheFoundPicksButEveryPickCounts)
 {
     ChatData data;
-    layOut(data);
+    layOutNameGroup(data);
     AgentStore& store = data.store();
     const QStringList picks{"chat", "news", "gone", "ops", "solo"};
     EXPECT_EQ(rows(NameGroup::members(picks, store)),
@@ -56,7 +56,7 @@ TEST(NameGroup, CreateStartsOneMeetingAndIsRefusedWithinTheMinute)
     EngineRoot root;
     Defaults::shared().setText("model.agents", "m1");
     ChatData data;
-    layOut(data);
+    layOutNameGroup(data);
     AgentStore& store = data.store();
     root.script("board", QJsonObject{{"id", "20260310-090000"}});
     TeamChatState& state = TeamChat::state();

@@ -26,7 +26,7 @@ namespace {
 
 using Pane = TeamChatState::Pane;
 
-QStringList titles(const QList<ProfileTile>& tiles)
+QStringList titlesProfileTiles(const QList<ProfileTile>& tiles)
 {
     QStringList out;
     for (const ProfileTile& t : tiles) out << t.title + " (" + t.symbol + ")";
@@ -97,28 +97,28 @@ TEST_F(ProfileTilesTest, TilesForEveryKindOfChat)
     store = &data.store();
     const QStringList mission{"Run Now (play.fill)", "Set a Status (face.smiling)", "Edit (pencil)", "Memory (brain)",
                               "Files (folder.fill)"};
-    EXPECT_EQ(titles(tilesOf(ChatID::mission("news"))), mission);
+    EXPECT_EQ(titlesProfileTiles(tilesOf(ChatID::mission("news"))), mission);
     // Paused is a status to edit; any other marker is an end to resume from.
-    EXPECT_EQ(titles(tilesOf(ChatID::mission("paused"))).at(1), "Edit Status (face.smiling)");
-    EXPECT_EQ(titles(tilesOf(ChatID::mission("ended"))).at(1), "Resume (play.circle.fill)");
+    EXPECT_EQ(titlesProfileTiles(tilesOf(ChatID::mission("paused"))).at(1), "Edit Status (face.smiling)");
+    EXPECT_EQ(titlesProfileTiles(tilesOf(ChatID::mission("ended"))).at(1), "Resume (play.circle.fill)");
 
     const QList<Conversation> meetings = TeamChatModel::meetings(*store);
     ASSERT_EQ(meetings.size(), 1);
-    EXPECT_EQ(titles(tilesOf(ChatID::meeting(meetings.first().id))),
+    EXPECT_EQ(titlesProfileTiles(tilesOf(ChatID::meeting(meetings.first().id))),
               (QStringList{"Notes (doc.text.fill)", "New Chat (square.and.pencil)", "Delete (trash.fill)"}));
 
     ASSERT_TRUE(direct("group-0000000a"));
-    EXPECT_EQ(titles(tilesOf(*direct("group-0000000a"))),
+    EXPECT_EQ(titlesProfileTiles(tilesOf(*direct("group-0000000a"))),
               (QStringList{"Call (phone.fill)", "Name (pencil)", "Files (folder.fill)"}));
     // A group whose first member has not spoken yet has no tiles at all.
     ASSERT_TRUE(direct("group-000000bb"));
     EXPECT_TRUE(tilesOf(*direct("group-000000bb")).isEmpty());
     // A chat with a mission's seat leads to its mission.
     ASSERT_TRUE(direct("news/scout"));
-    EXPECT_EQ(titles(tilesOf(*direct("news/scout"))),
+    EXPECT_EQ(titlesProfileTiles(tilesOf(*direct("news/scout"))),
               (QStringList{"Call (phone.fill)", "Mission (scope)", "Files (folder.fill)"}));
 
-    EXPECT_EQ(titles(tilesOf(ChatID::mirel())),
+    EXPECT_EQ(titlesProfileTiles(tilesOf(ChatID::mirel())),
               (QStringList{"Call (phone.fill)", "New Chat (square.and.pencil)", "Memory (brain)",
                            "Settings (gearshape.fill)", "Files (folder.fill)"}));
     // A mission the store does not know has nothing to act on.

@@ -15,7 +15,7 @@
 namespace {
 
 using A = Accessibility;
-constexpr int kWait = 30000;  // a bound on events; nothing waits for time to pass
+constexpr int kWaitCommandsMenus = 30000;  // a bound on events; nothing waits for time to pass
 constexpr qint64 kClaude = 4242;
 
 // Claude on the doubles: an app with an active window holding a menu bar, whose
@@ -64,14 +64,14 @@ void read(CommandsModel& model)
 {
     bool done = false;
     model.readMenus([&] { done = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitCommandsMenus));
 }
 
 std::optional<bool> runTitle(const QString& title)
 {
     std::optional<bool> answer;
     CommandsModel::run(title, [&](bool pressed) { answer = pressed; });
-    (void)QTest::qWaitFor([&] { return answer.has_value(); }, kWait);
+    (void)QTest::qWaitFor([&] { return answer.has_value(); }, kWaitCommandsMenus);
     return answer;
 }
 
@@ -241,7 +241,7 @@ TEST(CommandsMenus, RunByTitlePressesTheFirstEnabledMatchAQuarterSecondAfterBrin
     QCoreApplication::processEvents();
     EXPECT_TRUE(claude.access.pressed.isEmpty());
     claude.timers.advance(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !TestHome::logLines("claude menu").isEmpty(); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !TestHome::logLines("claude menu").isEmpty(); }, kWaitCommandsMenus));
     EXPECT_EQ(claude.access.pressed, QStringList{"New Session"});  // the first in menu order
     EXPECT_EQ(TestHome::logLines("claude menu"), QStringList{"claude menu File \u203A New Session: ran"});
 
@@ -271,7 +271,7 @@ TEST(CommandsMenus, RunPressesEvenAGreyedOutItemAndAStaleOneFails)
     EXPECT_FALSE(undo.enabled);
     CommandsModel::run(undo);
     claude.timers.advance(CommandsModel::kPressDelayMs);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return TestHome::logLines("claude menu").size() == 1; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TestHome::logLines("claude menu").size() == 1; }, kWaitCommandsMenus));
     EXPECT_EQ(TestHome::logLines("claude menu").last(), "claude menu Edit \u203A Undo: ran");
 
     // Claude quit and its items went: the press still follows and fails.
@@ -280,6 +280,6 @@ TEST(CommandsMenus, RunPressesEvenAGreyedOutItemAndAStaleOneFails)
     CommandsModel::run(undo);
     EXPECT_EQ(claude.apps.activated.size(), 1);
     claude.timers.advance(CommandsModel::kPressDelayMs);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return TestHome::logLines("claude menu").size() == 2; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TestHome::logLines("claude menu").size() == 2; }, kWaitCommandsMenus));
     EXPECT_EQ(TestHome::logLines("claude menu").last(), "claude menu Edit \u203A Undo: failed");
 }

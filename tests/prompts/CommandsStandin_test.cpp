@@ -17,20 +17,20 @@
 namespace {
 
 using A = Accessibility;
-constexpr int kWait = 60000;  // a bound on events; nothing here waits for time to pass
+constexpr int kWaitCommandsStandin = 60000;  // a bound on events; nothing here waits for time to pass
 
-bool read(CommandsModel& model)
+bool readCommandsStandin(CommandsModel& model)
 {
     bool done = false;
     model.readMenus([&] { done = true; });
-    return QTest::qWaitFor([&] { return done; }, kWait);
+    return QTest::qWaitFor([&] { return done; }, kWaitCommandsStandin);
 }
 
-std::optional<bool> runTitle(const QString& title)
+std::optional<bool> runTitleCommandsStandin(const QString& title)
 {
     std::optional<bool> answer;
     CommandsModel::run(title, [&](bool pressed) { answer = pressed; });
-    (void)QTest::qWaitFor([&] { return answer.has_value(); }, kWait);
+    (void)QTest::qWaitFor([&] { return answer.has_value(); }, kWaitCommandsStandin);
     return answer;
 }
 
@@ -57,7 +57,7 @@ TEST(CommandsOnTheStandin, ReadsRunsAndRefusesClaudesMenuItems)
 
         // The app registers on the bus once it runs: read until its menus show.
         CommandsModel model;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return read(model) && !model.menus().isEmpty(); }, kWait));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return readCommandsStandin(model) && !model.menus().isEmpty(); }, kWaitCommandsStandin));
         EXPECT_TRUE(model.claudeRunning());
         QStringList listed;
         for (const MenuCommand& c : model.menus()) listed << c.menu + " | " + c.title + " | " + c.keys;
@@ -68,21 +68,21 @@ TEST(CommandsOnTheStandin, ReadsRunsAndRefusesClaudesMenuItems)
         // Typed words, then New Session: the box empties.
         ASSERT_TRUE(xdotool(server.display(), {"type", "--delay", "0", "draft"}));
         ASSERT_TRUE(claude->waitForDump(QStringLiteral("0 pictures\ndraft"))) << claude->dump().toStdString();
-        EXPECT_EQ(runTitle("New Session"), true);
+        EXPECT_EQ(runTitleCommandsStandin("New Session"), true);
         timers.advance(CommandsModel::kPressDelayMs);
         ASSERT_TRUE(claude->waitForDump(QStringLiteral("0 pictures\n"))) << claude->dump().toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !TestHome::logLines("claude menu File").isEmpty(); }, kWait));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !TestHome::logLines("claude menu File").isEmpty(); }, kWaitCommandsStandin));
         EXPECT_EQ(TestHome::logLines("claude menu File"), QStringList{"claude menu File \u203A New Session: ran"});
 
-        EXPECT_EQ(runTitle("Undo"), false);
+        EXPECT_EQ(runTitleCommandsStandin("Undo"), false);
         EXPECT_EQ(TestHome::logLines("claude menu:"), QStringList{"claude menu: \"Undo\" is greyed out in Claude"});
     }
 
     // Claude closed.
     CommandsModel model;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return read(model) && !model.claudeRunning(); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readCommandsStandin(model) && !model.claudeRunning(); }, kWaitCommandsStandin));
     EXPECT_TRUE(model.menus().isEmpty());
-    EXPECT_EQ(runTitle("New Session"), false);
+    EXPECT_EQ(runTitleCommandsStandin("New Session"), false);
     EXPECT_EQ(TestHome::logLines("claude menu:").last(), "claude menu: no \"New Session\" (is Claude open?)");
     EXPECT_EQ(timers.pending(), 0);
     CommandsModel::setPressScheduleForTesting({});

@@ -5,7 +5,7 @@
 #include "support/EngineRoot.h"
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFileInfo>

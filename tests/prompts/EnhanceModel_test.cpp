@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kWait = 30000;  // a bound on events; nothing here waits for time to pass
+constexpr int kWaitEnhanceModel = 30000;  // a bound on events; nothing here waits for time to pass
 
 EnhanceShot shot(const QString& note)
 {
@@ -141,12 +141,12 @@ protected:
     void TearDown() override
     {
         warm.stop();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !warm.anyRunning(); }, kWait));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !warm.anyRunning(); }, kWaitEnhanceModel));
         EXPECT_TRUE(root.waitUntilDone());
     }
     void waitIdle()
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.working(); }, kWait));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.working(); }, kWaitEnhanceModel));
     }
     QList<QStringList> runCalls() const
     {
@@ -196,7 +196,7 @@ TEST_F(EnhanceRunTest, ReadyWarmProcessTakesTheRequest)
 {
     root.script("warm", QJsonObject{});
     warm.prepare(std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return warm.isReady(); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return warm.isReady(); }, kWaitEnhanceModel));
     model.setDraft("tidy");
     model.attach(pngBytes());
     model.enhance();
@@ -256,7 +256,7 @@ TEST_F(EnhanceRunTest, NoAnswerAfterFiveMinutes)
     model.setDraft("ask");
     model.enhance();
     // The run has started and is being watched.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !TestHome::logLines("enhance: run started in").isEmpty(); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !TestHome::logLines("enhance: run started in").isEmpty(); }, kWaitEnhanceModel));
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     EXPECT_TRUE(model.working());
     clock.advance(RunState::limitSeconds + 1);

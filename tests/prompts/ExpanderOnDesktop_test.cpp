@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-constexpr int kWait = 60000;  // a bound on events; nothing here waits for time to pass
+constexpr int kWaitExpanderOnDesktop = 60000;  // a bound on events; nothing here waits for time to pass
 }
 
 TEST(ExpanderOnDesktop, TypingTheAbbreviationLeavesTheLensInTheBox)
@@ -41,8 +41,8 @@ TEST(ExpanderOnDesktop, TypingTheAbbreviationLeavesTheLensInTheBox)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const auto app = AppRegistry::shared().frontmost();
         return app && app->pid == claude.pid() && app->id == ClaudeMatch::appId;
-    }, kWait));
-    ASSERT_TRUE(QTest::qWaitFor([] { return PermissionProbe::shared().accessibility(); }, kWait));
+    }, kWaitExpanderOnDesktop));
+    ASSERT_TRUE(QTest::qWaitFor([] { return PermissionProbe::shared().accessibility(); }, kWaitExpanderOnDesktop));
 
     QTemporaryDir shipped;
     QFile file(shipped.filePath("standup.md"));
@@ -55,7 +55,7 @@ TEST(ExpanderOnDesktop, TypingTheAbbreviationLeavesTheLensInTheBox)
     ASSERT_EQ(InputMonitor::shared().reach(), InputMonitor::Reach::global);
 
     ASSERT_TRUE(xdotool(server.display(), {"type", "--delay", "20", "hi ;standup"}));
-    EXPECT_TRUE(claude.waitForDump(QStringLiteral("0 pictures\nhi Done: shipped the lenses"), kWait))
+    EXPECT_TRUE(claude.waitForDump(QStringLiteral("0 pictures\nhi Done: shipped the lenses"), kWaitExpanderOnDesktop))
         << claude.dump().toStdString();
     EXPECT_EQ(expander.bufferForTesting(), "");
 }

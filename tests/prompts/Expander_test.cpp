@@ -23,7 +23,7 @@ using namespace LensFixture;
 
 namespace {
 
-constexpr qint64 kClaude = 5151;
+constexpr qint64 kClaudeExpander = 5151;
 constexpr qint64 kEditor = 4242;
 
 constexpr quint32 kReturn = 0xff0d, kBackSpace = 0xff08, kTab = 0xff09, kEscape = 0xff1b, kLeft = 0xff51;
@@ -45,8 +45,8 @@ public:
         Test::SetUp();
         Paster::resetForTesting();
         Paster::setSchedule(timers.schedule());
-        apps.apps = {{kClaude, Expander::claudeApps().first(), "Claude"}, {kEditor, "org.example.editor", "Editor"}};
-        apps.front(kClaude);
+        apps.apps = {{kClaudeExpander, Expander::claudeApps().first(), "Claude"}, {kEditor, "org.example.editor", "Editor"}};
+        apps.front(kClaudeExpander);
         probe.setAccessibility(true);
         builtIn("standup", "Daily update", "Yesterday:\nToday:");
         builtIn("s", "short", "S!");
@@ -115,7 +115,7 @@ TEST_F(ExpanderTest, TypedAbbreviationsExpand)
         SCOPED_TRACE(row.what);
         keys.sent.clear();
         input.releaseAll();
-        apps.front(kClaude);
+        apps.front(kClaudeExpander);
         expander->setEnabled(true);
         Features::set(Feature::lenses, true);
         LensSets::setOff({});
@@ -175,12 +175,12 @@ TEST_F(ExpanderTest, APlainReturnInClaudeStartsThePictureNumberingOver)
         bool startsOver;
     };
     const Row rows[] = {
-        {"plain Return", 1000.0, 0, kClaude, true, true},
-        {"with the expander off too", 1000.0, 0, kClaude, false, true},
-        {"Shift held", 1000.0, InputMonitor::shift, kClaude, true, false},
-        {"Ctrl held", 1000.0, InputMonitor::control, kClaude, true, false},
+        {"plain Return", 1000.0, 0, kClaudeExpander, true, true},
+        {"with the expander off too", 1000.0, 0, kClaudeExpander, false, true},
+        {"Shift held", 1000.0, InputMonitor::shift, kClaudeExpander, true, false},
+        {"Ctrl held", 1000.0, InputMonitor::control, kClaudeExpander, true, false},
         {"another app", 1000.0, 0, kEditor, true, false},
-        {"nothing numbered yet", 0.0, 0, kClaude, true, false},
+        {"nothing numbered yet", 0.0, 0, kClaudeExpander, true, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

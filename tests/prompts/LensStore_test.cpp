@@ -1,6 +1,6 @@
 #include "LensFixture.h"
 
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 #include "platform/Defaults.h"
 
 #include <QJsonDocument>
@@ -307,7 +307,7 @@ TEST_F(LensStoreTest, NamesAndSwitches)
 
 TEST(LensStoreLocate, ThePropertyThenTheShippedFolder)
 {
-    const QString shippedFolder = QFileInfo(QStringLiteral(VESK_APP_PATH)).absolutePath() + "/share/vesk/lenses";
+    const QString shippedFolder = QFileInfo(VESK_APP_PATH).absolutePath() + "/share/vesk/lenses";
     QTemporaryDir other;
     AppInfo::setForTesting(QJsonObject{{"VeskLensesPath", other.path()}});
     EXPECT_EQ(LensStore::locate().folder(), other.path());

@@ -15,7 +15,7 @@
 namespace {
 using Calendar = MacAccess::Calendar;
 using Answer = MailAccess::Answer;
-constexpr int kWait = 30000;  // a bound on events; nothing waits for time to pass
+constexpr int kWaitMacAccess = 30000;  // a bound on events; nothing waits for time to pass
 
 QString deniedMail()
 {
@@ -141,13 +141,13 @@ TEST(MacAccess, OnThisComputerTheCalendarIsAllowedAndMailCannotBeReached)
 
     access.requestMail();
     EXPECT_EQ(access.mailNote(), "Asking…");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return access.mailNote() != "Asking…"; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return access.mailNote() != "Asking…"; }, kWaitMacAccess));
     EXPECT_EQ(access.mailNote(), "Couldn't reach Mail");
     EXPECT_EQ(TestHome::logLines("mail access: "), QStringList{"mail access: Couldn't reach Mail"});
     access.refresh();
     EXPECT_EQ(access.mailNote(), "Couldn't reach Mail") << "a refresh leaves the note";
 
     access.requestCalendar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !TestHome::logLines("calendar access: ").isEmpty(); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !TestHome::logLines("calendar access: ").isEmpty(); }, kWaitMacAccess));
     EXPECT_EQ(TestHome::logLines("calendar access: "), QStringList{"calendar access: Allowed"});
 }

@@ -15,11 +15,11 @@
 
 namespace {
 
-constexpr int kWait = 30000;  // a bound on events; nothing waits for time to pass
+constexpr int kWaitUSPSKeysModel = 30000;  // a bound on events; nothing waits for time to pass
 
 bool callsReach(const EngineRoot& engine, qsizetype n)
 {
-    return QTest::qWaitFor([&] { return engine.calls().size() >= n; }, kWait) && engine.waitUntilDone();
+    return QTest::qWaitFor([&] { return engine.calls().size() >= n; }, kWaitUSPSKeysModel) && engine.waitUntilDone();
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ TEST(USPSKeysModel, SaveHandsTheTrimmedPairOnStandardInputThenAsksForTheStatus)
         ASSERT_TRUE(model.canSave());
         model.save();
         ASSERT_TRUE(callsReach(engine, before + 2));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model.saved(); }, kWait));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.saved(); }, kWaitUSPSKeysModel));
         const QList<QJsonObject> calls = engine.calls().mid(before);
         EXPECT_EQ(engine.callArgs().mid(before), (QList<QStringList>{{"usps-keys", "set"}, {"usps-keys", "status"}}));
         EXPECT_EQ(calls[0]["stdin"].toString(), R"({"client_id":"k1","client_secret":"s1"})");
@@ -92,9 +92,9 @@ TEST(USPSKeysModel, TheStatusIsTheAnswersBooleanSavedElseFalse)
                                           QJsonObject{{"stdoutBase64", QString::fromLatin1(QByteArray("{\"saved\": true}\xff").toBase64())}}});
     USPSKeysModel model;
     model.refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.saved(); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.saved(); }, kWaitUSPSKeysModel));
     model.refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.saved(); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.saved(); }, kWaitUSPSKeysModel));
     model.refresh();  // text that is not UTF-8 reads as empty
     ASSERT_TRUE(callsReach(engine, 3));
     QCoreApplication::processEvents();
@@ -110,9 +110,9 @@ TEST(USPSKeysModel, RemoveNotesItWhateverTheEngineSaysAndAsksForTheStatus)
                                           QJsonObject{{"stdout", "{\"saved\": false}"}}});
     USPSKeysModel model;
     model.refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.saved(); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.saved(); }, kWaitUSPSKeysModel));
     model.remove();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.saved(); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.saved(); }, kWaitUSPSKeysModel));
     EXPECT_EQ(model.note(), "Removed from your keyring.");
     EXPECT_EQ(engine.callArgs(),
               (QList<QStringList>{{"usps-keys", "status"}, {"usps-keys", "remove"}, {"usps-keys", "status"}}));

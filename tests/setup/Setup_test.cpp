@@ -28,7 +28,7 @@
 
 namespace {
 
-void asEdition(const char* flavor)
+void asEditionSetup(const char* flavor)
 {
     TestHome::resetProcessState();
     qputenv("VESK_FLAVOR", flavor);
@@ -119,7 +119,7 @@ TEST(Setup, TheNeedsAlertPerEditionAndWhatItsButtonsDo)
         {"ostrilla", {}, {}, {}, {}, {}, {}, {}},
     };
     for (const Case& c : cases) {
-        asEdition(c.edition);
+        asEditionSetup(c.edition);
         FakeAlerts alerts;
         FakeClipboard clipboard;
         FakeTerminal terminal;
@@ -169,7 +169,7 @@ TEST(Setup, InstallPython3RunsItsCommandInATerminal)
 TEST(Setup, TheStartUpCheckShowsAnAlertOnlyWhenSomethingIsMissingOrWhenForced)
 {
     // tavlin with nothing that runs Claude: nothing is needed, whatever is installed.
-    asEdition("tavlin");
+    asEditionSetup("tavlin");
     for (const char* id : {"commands", "usage", "history", "guide"}) Features::set(*Feature::fromId(id), false);
     FakeAlerts alerts;
     Setup::check(false);
@@ -183,7 +183,7 @@ TEST(Setup, TheStartUpCheckShowsAnAlertOnlyWhenSomethingIsMissingOrWhenForced)
     EXPECT_EQ(alerts.shown()[0].buttons, QStringList{"OK"});
 
     // ostrilla never shows the alert; forced, it opens the checklist.
-    asEdition("ostrilla");
+    asEditionSetup("ostrilla");
     int opened = 0;
     Setup::installGate([&] { ++opened; });
     Setup::check(false);
@@ -301,14 +301,14 @@ TEST(Setup, TheRunGatePerEditionAndSignIn)
 {
     // tromble and tavlin never refuse, claude or not.
     for (const char* edition : {"tromble", "tavlin"}) {
-        asEdition(edition);
+        asEditionSetup(edition);
         int opened = 0;
         Setup::installGate([&] { ++opened; });
         EXPECT_TRUE(SetupGate::ready()) << edition;
         EXPECT_EQ(opened, 0);
     }
 
-    asEdition("ostrilla");
+    asEditionSetup("ostrilla");
     int opened = 0;
     Setup::installGate([&] { ++opened; });
     // Missing claude: refused, the checklist opens.

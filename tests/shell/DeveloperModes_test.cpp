@@ -8,7 +8,7 @@
 #include "support/LoopbackHttp.h"
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QJsonDocument>

@@ -10,7 +10,7 @@
 
 namespace {
 
-void edition(const char* flavor)
+void editionQuindleLink(const char* flavor)
 {
     TestHome::resetProcessState();
     qputenv("VESK_FLAVOR", flavor);
@@ -50,13 +50,13 @@ TEST(QuindleLink, EachEditionHasItsScheme)
     EXPECT_EQ(QuindleLink::scheme(Flavor::tromble), "tromble");
     EXPECT_EQ(QuindleLink::scheme(Flavor::ostrilla), "quindle");
     EXPECT_EQ(QuindleLink::scheme(Flavor::tavlin), "tavlin");
-    edition("ostrilla");
+    editionQuindleLink("ostrilla");
     EXPECT_EQ(QuindleLink::scheme(), "quindle");
 }
 
 TEST(QuindleLink, LinksAndIdentifiersOfEachKindOfChat)
 {
-    edition("tromble");
+    editionQuindleLink("tromble");
     DataFolder data(TestHome::dataFolder());
     data.person("ann-1a2b", DataFolder::personObject("ann-1a2b", "Ann"));
     Routed routed;
@@ -83,7 +83,7 @@ TEST(QuindleLink, LinksAndIdentifiersOfEachKindOfChat)
 
 TEST(QuindleLink, OpeningRoutesIntoTeamChat)
 {
-    edition("tromble");
+    editionQuindleLink("tromble");
     DataFolder data(TestHome::dataFolder());
     data.person("ann-1a2b", DataFolder::personObject("ann-1a2b", "Ann"));
     data.person("bo-3c4d", DataFolder::personObject("bo-3c4d", "Bo"));
@@ -117,7 +117,7 @@ TEST(QuindleLink, OpeningRoutesIntoTeamChat)
 
 TEST(QuindleLink, AnotherEditionsLinkIsIgnoredWithoutATrace)
 {
-    edition("ostrilla");
+    editionQuindleLink("ostrilla");
     Routed routed;
     for (const char* text : {"tromble://chat/mission/news", "QUINDLE://chat/mirel", "https://example.com/chat/mirel",
                              "not a link", "quindle://chat/mission/%zz"}) {
@@ -133,7 +133,7 @@ TEST(QuindleLink, AnotherEditionsLinkIsIgnoredWithoutATrace)
 
 TEST(QuindleLink, ALineBreakInALinkStaysEncodedInTheLog)
 {
-    edition("tromble");
+    editionQuindleLink("tromble");
     Routed routed;
     QuindleLink::shared().handle("tromble://chat/mission/a%0A00:00:00.000%20forged");
     EXPECT_EQ(routed.calls, QStringList{"open mission a\n00:00:00.000 forged"});

@@ -6,7 +6,7 @@
 #include "support/SessionBus.h"
 #include "support/TestHome.h"
 #include "support/Xvfb.h"
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QImage>

@@ -10,7 +10,7 @@
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"
 #include "RenderingTest.h"
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -15,6 +15,7 @@
 #include "teamchat/TeamChatModel.h"
 #include "teamchat/view/TeamChatActions.h"
 
+#include <QLabel>
 #include <QApplication>
 #include <QJsonObject>
 #include <QLineEdit>

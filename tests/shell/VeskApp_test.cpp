@@ -8,6 +8,7 @@
 #include "support/FakePositionSource.h"
 #include "platform/InstanceChannel.h"
 #include "platform/SchemeHandler.h"
+#include "shell/AppIcon.h"
 #include "shell/QuindleLink.h"
 #include "ShellTest.h"
 #include "support/QtPrinting.h"
@@ -128,6 +129,9 @@ TEST(VeskApp, HandOversWaitForTheLinkHandlerThenRouteLinksAndFlags)
     const auto desktop = Files::read(SchemeHandler::applicationsFolder() + "/vesk-tromble.desktop");
     ASSERT_TRUE(desktop);
     EXPECT_TRUE(desktop->contains("MimeType=x-scheme-handler/tromble;\n"));
+    // The icon shipped beside the program, by its path: found with or without an install.
+    ASSERT_FALSE(AppIcon::path().isEmpty());
+    EXPECT_TRUE(desktop->contains(("\nIcon=" + AppIcon::path() + "\n").toUtf8())) << desktop->toStdString();
 }
 
 TEST(VeskApp, TheObjectsHoldingWidgetsGoNewestFirstWithTheApplicationObject)

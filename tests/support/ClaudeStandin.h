@@ -1,5 +1,5 @@
 #pragma once
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include <QFile>
 #include <QProcess>
@@ -20,7 +20,7 @@ public:
         env.remove(QStringLiteral("ASAN_OPTIONS"));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(VESK_CLAUDE_STANDIN_PATH),
+        m_process.start(VESK_CLAUDE_STANDIN_PATH,
                         QStringList{QStringLiteral("--dump"), dumpPath()} + extra);
     }
     ~ClaudeStandin()

@@ -1,5 +1,5 @@
 #include "EngineRoot.h"
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include "base/Files.h"
 #include "base/Proc.h"
@@ -35,7 +35,7 @@ void EngineRoot::layOut()
         throw std::runtime_error("cannot create the engine root");
     QFile::remove(program());
     // A link, so the engine finds its root from the path it was started by.
-    if (!QFile::link(QStringLiteral(VESK_STANDIN_PATH), program()))
+    if (!QFile::link(VESK_STANDIN_PATH, program()))
         throw std::runtime_error("cannot link the stand-in engine");
 }
 

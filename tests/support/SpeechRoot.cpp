@@ -1,5 +1,5 @@
 #include "SpeechRoot.h"
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include "base/Files.h"
 #include "base/Json.h"
@@ -17,7 +17,7 @@ SpeechRoot::SpeechRoot() : m_root(qEnvironmentVariable("VESK_ROOT"))
         throw std::runtime_error("cannot write the speech scripts");
     QDir().mkpath(QDir::homePath() + QStringLiteral("/.local/bin"));
     QFile::remove(uv());
-    if (!QFile::link(QStringLiteral(VESK_SPEECH_STANDIN_PATH), uv()))
+    if (!QFile::link(VESK_SPEECH_STANDIN_PATH, uv()))
         throw std::runtime_error("cannot link the speech stand-in as uv");
 }
 

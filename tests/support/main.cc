@@ -51,8 +51,15 @@ void restoreEnvironment(const Environment& wanted)
 
 class FreshStatePerCase : public ::testing::EmptyTestEventListener {
 public:
+    void OnTestProgramStart(const ::testing::UnitTest& unit) override
+    {
+        // A process that runs one case keeps the home the main made, as the program would.
+        m_shared = unit.test_to_run_count() > 1;
+    }
+
     void OnTestStart(const ::testing::TestInfo&) override
     {
+        if (!m_shared) return;
         TestHome::enterFresh();
         m_environment = currentEnvironment();
         if (!m_lookTaken) {
@@ -64,10 +71,12 @@ public:
 
     void OnTestEnd(const ::testing::TestInfo&) override
     {
-        // The objects a case made go first, while its home and environment still stand.
-        TestHome::resetProcessState();
+        if (!m_shared) return;
+        // Windows a case left open are hidden while the models they watch still live;
+        // then the objects the case made go, while its home and environment still stand.
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible()) w->hide();
+        TestHome::resetProcessState();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         restoreEnvironment(m_environment);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -83,6 +92,7 @@ private:
     QPalette m_palette;
     QFont m_font;
     bool m_lookTaken = false;
+    bool m_shared = true;
 };
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 namespace {
 
-QColor tintOf(const QString& colour)
+QColor tintOfMembersLinks(const QString& colour)
 {
     Person person;
     person.color = colour;
@@ -45,7 +45,7 @@ TEST(Members, OfEachKindOfChat)
     EXPECT_EQ(rows(team), (QStringList{"Lead | reports to you over the team", "scout | reads HN “q”", "pen | reads the web"}));
     EXPECT_EQ(team[0].avatar, TeamAvatar::initial("L", Palette::lead()));
     EXPECT_EQ(team[1].avatar, TeamAvatar::initial("S", Palette::colorOfAgent("scout", {"scout", "pen"})));
-    EXPECT_EQ(team[2].avatar, TeamAvatar::initial("A", tintOf("red")));  // the person's look, the seat's name
+    EXPECT_EQ(team[2].avatar, TeamAvatar::initial("A", tintOfMembersLinks("red")));  // the person's look, the seat's name
     EXPECT_EQ(rows(TeamChatModel::members(ChatID::mission("mission-s"), store)), QStringList{"ann | runs Solo"});
     EXPECT_TRUE(TeamChatModel::members(ChatID::mission("mission-n"), store).isEmpty());
     EXPECT_TRUE(TeamChatModel::members(ChatID::mission("mission-gone"), store).isEmpty());

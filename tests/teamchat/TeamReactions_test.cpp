@@ -17,7 +17,7 @@ const QString down = QStringLiteral("\U0001F44E");
 const QString laugh = QStringLiteral("\U0001F602");
 const QString fire = QStringLiteral("\U0001F525");
 
-Run runOf(AgentStore& store, const QString& agent, const QString& id)
+Run runOfTeamReactions(AgentStore& store, const QString& agent, const QString& id)
 {
     for (const Run& run : store.runs().value(agent))
         if (run.id == id) return run;
@@ -49,7 +49,7 @@ TEST(TeamReactions, TogglesWriteOneEmojiALineAndRemoveTheEmptyFile)
     data.chatRun("chat", "20260310-090000", "Hi").result("Hello.");
     AgentStore& store = data.store();
     TeamChatState& state = TeamChat::state();
-    const ::Run run = runOf(store, "chat", "20260310-090000");
+    const ::Run run = runOfTeamReactions(store, "chat", "20260310-090000");
 
     const struct {
         QString emoji;
@@ -84,7 +84,7 @@ TEST(TeamReactions, ReadingTrimsSpacesAndTabsButKeepsACarriageReturn)
     data.chatRun("chat", "20260310-090000", "Hi")
         .file("reaction", (" " + up + "\t \n\n" + fire + "\r\n" + laugh).toUtf8())
         .file("reaction-question", QByteArray());
-    const ::Run run = runOf(data.store(), "chat", "20260310-090000");
+    const ::Run run = runOfTeamReactions(data.store(), "chat", "20260310-090000");
     EXPECT_EQ(TeamReactions::get(run, false), (QStringList{up, fire + "\r", laugh}));
     EXPECT_EQ(TeamReactions::get(run, true), QStringList{});
 
@@ -103,9 +103,9 @@ TEST(TeamReactions, AReportsRatingFollowsThumbsBothWays)
     data.run("mission-m", "20260310-110000", "Pull").report("pull").result("Loud.").rating("not").file("reaction", (fire + "\n").toUtf8());
     data.run("mission-m", "20260310-120000", "Pull").report("pull").result("Calm.");
     AgentStore& store = data.store();
-    const ::Run useful = runOf(store, "mission-m", "20260310-100000");
-    const ::Run notUseful = runOf(store, "mission-m", "20260310-110000");
-    const ::Run unrated = runOf(store, "mission-m", "20260310-120000");
+    const ::Run useful = runOfTeamReactions(store, "mission-m", "20260310-100000");
+    const ::Run notUseful = runOfTeamReactions(store, "mission-m", "20260310-110000");
+    const ::Run unrated = runOfTeamReactions(store, "mission-m", "20260310-120000");
 
     // The rating shows as a reaction only while the file is empty; a file wins.
     EXPECT_EQ(TeamReactions::get(useful, false), QStringList{up});
@@ -132,7 +132,7 @@ TEST(TeamReactions, AReportsRatingFollowsThumbsBothWays)
 
     // A useful report with no file: taking 👍 off leaves no file and no rating.
     data.run("mission-m", "20260310-130000", "Pull").report("pull").result("Fine.").rating("useful");
-    const ::Run fresh = runOf(data.store(), "mission-m", "20260310-130000");
+    const ::Run fresh = runOfTeamReactions(data.store(), "mission-m", "20260310-130000");
     TeamReactions::toggle(up, fresh, false, true, store);
     EXPECT_FALSE(QFile::exists(fresh.file("reaction")));
     EXPECT_EQ(bytes(fresh.file("rating")), QByteArray("\n"));

@@ -21,7 +21,7 @@ QJsonObject groupMessage(const QString& text, qint64 chat, const QJsonValue& for
     return QJsonObject{{"from", QJsonObject{{"id", 111}}}, {"chat", c}, {"text", text}};
 }
 
-QJsonObject updates(const QJsonArray& list) { return QJsonObject{{"ok", true}, {"result", list}}; }
+QJsonObject updatesReports(const QJsonArray& list) { return QJsonObject{{"ok", true}, {"result", list}}; }
 
 const QString forumText = "Done: each mission's reports now get their own topic here, and briefs go to General. Talk to "
                           "me in our private chat. /private moves reports back there.";
@@ -79,7 +79,7 @@ TEST(TelegramRating, TheOwnersTapRatesTheRunAndMovesTheMark)
     AgentStore::shared().refresh();
     const auto tap = [&](qint64 from, const QString& data, qint64 update) {
         const qsizetype before = c.bodies("answerCallbackQuery").size();
-        c.bot.bridge().dispatch(updates({QJsonObject{
+        c.bot.bridge().dispatch(updatesReports({QJsonObject{
             {"update_id", update},
             {"callback_query", QJsonObject{{"id", "cb" + QString::number(update)}, {"from", QJsonObject{{"id", from}}},
                                            {"data", data}, {"message", QJsonObject{{"message_id", 5}, {"chat", QJsonObject{{"id", 111}}}}}}}}}));

@@ -2,6 +2,7 @@
 
 #include "support/Render.h"
 
+#include <QTextDocumentFragment>
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
 #include <QGlyphRun>

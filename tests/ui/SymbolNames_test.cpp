@@ -5,7 +5,7 @@
 // fails here instead of showing a letter in a ring.
 #include "ui/Symbols.h"
 
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -424,7 +424,7 @@ QMap<QString, QString> symbolNames(const QList<SourceFile>& sources)
 QList<SourceFile> programSources()
 {
     QList<SourceFile> out;
-    const QString root = QStringLiteral(VESK_SOURCE_DIR "/Vesk/");
+    const QString root = (VESK_SOURCE_DIR + QStringLiteral("/Vesk/"));
     QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();

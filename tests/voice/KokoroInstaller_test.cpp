@@ -9,7 +9,7 @@
 #include "support/QtPrinting.h"
 #include "support/SpeechRoot.h"
 #include "support/TestHome.h"
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 #include "voice/Kokoro.h"
 #include "voice/KokoroInstaller.h"
 

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kWait = 30000;  // a bound on events; nothing here waits for time to pass
+constexpr int kWaitVoiceAgent = 30000;  // a bound on events; nothing here waits for time to pass
 
 constexpr unsigned S = ModifierKeys::super;
 constexpr unsigned C = ModifierKeys::control;
@@ -97,7 +97,7 @@ struct Bench {
         hold(0);
         recognizer.report(words, true);
     }
-    bool waitFor(std::function<bool()> done) { return QTest::qWaitFor(std::move(done), kWait); }
+    bool waitFor(std::function<bool()> done) { return QTest::qWaitFor(std::move(done), kWaitVoiceAgent); }
     // Turns whose end reached the agent: it marks each one's run read.
     int ended() const
     {
@@ -500,7 +500,7 @@ TEST(VoiceAgent, RealTimersFireOnceAndNotAfterTheirHandleIsDropped)
     });
     std::unique_ptr<QObject> last = schedule(0, [&] { fired << "last"; });
     dropped.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fired.contains("last"); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired.contains("last"); }, kWaitVoiceAgent));
     EXPECT_EQ(fired, (QStringList{"self", "last"}));
     EXPECT_FALSE(self);
 }

@@ -36,7 +36,7 @@ SystemVoice systemVoice(const QString& name, const QString& language = QStringLi
     return {QStringLiteral("id-") + name, name, language, quality, novelty};
 }
 
-bool isWav(const QByteArray& bytes)
+bool isWavVoiceSpeech(const QByteArray& bytes)
 {
     return bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WAVE" && bytes.size() > 1000;
 }
@@ -364,7 +364,7 @@ TEST_F(VoiceSpeechTest, RenderingGivesOneKokoroFilePerPiece)
     EXPECT_EQ(files, outs);
     for (const QString& file : files) {
         EXPECT_TRUE(QFileInfo(file).fileName().startsWith("vesk-tg-"));
-        EXPECT_TRUE(isWav(Files::read(file).value_or(QByteArray()))) << file.toStdString();
+        EXPECT_TRUE(isWavVoiceSpeech(Files::read(file).value_or(QByteArray()))) << file.toStdString();
         QFile::remove(file);
     }
     EXPECT_TRUE(synth.renders.isEmpty());

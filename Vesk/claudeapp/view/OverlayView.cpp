@@ -417,6 +417,11 @@ void OverlayView::sizeMayHaveChanged()
         l->invalidate();
         l->activate();
     }
+    announceSize();
+}
+
+void OverlayView::announceSize()
+{
     // Only a real change: the panel's placement asks for the size again.
     const QSize hint = sizeHint();
     if (hint == m_lastHint) return;
@@ -429,7 +434,10 @@ int OverlayView::scrollHeight() const { return m_scroll->height(); }
 bool OverlayView::event(QEvent* event)
 {
     const bool done = QWidget::event(event);
-    if (event->type() == QEvent::LayoutRequest) sizeMayHaveChanged();
+    // The layout has just been redone for this request, so its hint is current.
+    // Invalidating layouts here would post the next request: a loop for as long
+    // as the dock exists.
+    if (event->type() == QEvent::LayoutRequest) announceSize();
     return done;
 }
 

@@ -94,7 +94,8 @@ private:
     QWidget* makeTools();
     void rebuildAgents();
     void measure();
-    void sizeMayHaveChanged();
+    void sizeMayHaveChanged();  // lays the column out again, then announceSize()
+    void announceSize();        // emits resized() when the hint moved
 
     Overlay& m_overlay;
     AgentStore& m_store;

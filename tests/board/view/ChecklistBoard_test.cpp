@@ -11,6 +11,7 @@
 #include "support/QtPrinting.h"
 #include "support/Render.h"
 
+#include <QToolButton>
 #include <QAction>
 #include <QMenu>
 #include <QMimeData>

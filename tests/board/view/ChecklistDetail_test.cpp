@@ -28,7 +28,7 @@ QStringList menuTitles(QMenu* menu)
     return out;
 }
 
-QJsonArray cards()
+QJsonArray cardsChecklistDetail()
 {
     return {
         card(12, "done", {{"text", "Cache the board between reads"},
@@ -49,7 +49,7 @@ TEST(ChecklistDetail, FollowsThePickedCardInPlace)
     EngineRoot engine;
     FakeAlerts alerts;
     ChecklistModel board;
-    loadBoard(board, engine, boardReply(cards()));
+    loadBoard(board, engine, boardReply(cardsChecklistDetail()));
     ChecklistDetail pane(board);
     Render::grab(&pane, {260, 640});
     EXPECT_TRUE(visibleTexts(pane).contains("The vesk checklist"));
@@ -90,7 +90,7 @@ TEST(ChecklistDetail, TheButtonsMenuIsTheCardsActions)
     EngineRoot engine;
     FakeAlerts alerts;
     ChecklistModel board;
-    loadBoard(board, engine, boardReply(cards()));
+    loadBoard(board, engine, boardReply(cardsChecklistDetail()));
     ChecklistDetail pane(board);
     board.setPicked(13);
     QMenu* menu = pane.actionsMenu();
@@ -117,7 +117,7 @@ TEST(ChecklistDetail, RendersAWorkspaceBoardWithNothingPicked)
 {
     EngineRoot engine;
     ChecklistModel board;
-    loadBoard(board, engine, boardReply(cards(), {{"workspace", "main"}, {"name", "tools"}}));
+    loadBoard(board, engine, boardReply(cardsChecklistDetail(), {{"workspace", "main"}, {"name", "tools"}}));
     ChecklistDetail pane(board);
     const QImage image = Render::grab(&pane, {260, 420});
     Render::save(image, QStringLiteral("checklist-detail-workspace"));

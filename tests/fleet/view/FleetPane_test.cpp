@@ -41,7 +41,7 @@
 
 namespace {
 
-const QDateTime now(QDate(2026, 3, 11), QTime(10, 0), Qt::LocalTime);
+const QDateTime nowFleetPane(QDate(2026, 3, 11), QTime(10, 0), Qt::LocalTime);
 
 // Two missions of the Ops team, one of them with three members, and a lone watch.
 void layFleet(ChatData& data)
@@ -110,7 +110,7 @@ TEST(FleetPane, NoMissionShowsOnlyTheToolbarAndTheEmptyText)
 
 TEST(FleetPane, ToolbarMenusAndTheHubsFlags)
 {
-    FakeClock clock(now);
+    FakeClock clock(nowFleetPane);
     Features::set(Feature::missions, true);
     ChatData data;
     layFleet(data);
@@ -158,7 +158,7 @@ TEST(FleetPane, ToolbarMenusAndTheHubsFlags)
 
 TEST(FleetPane, PeopleChartPopOversFollowTheHub)
 {
-    FakeClock clock(now);
+    FakeClock clock(nowFleetPane);
     Features::set(Feature::missions, true);
     ChatData data;
     layFleet(data);
@@ -223,7 +223,7 @@ TEST(FleetPane, PeopleChartPopOversFollowTheHub)
 
 TEST(FleetPane, TeamsChartBoxesAndThePopOverThatMoves)
 {
-    FakeClock clock(now);
+    FakeClock clock(nowFleetPane);
     Features::set(Feature::missions, true);
     ChatData data;
     layFleet(data);
@@ -269,7 +269,7 @@ TEST(FleetPane, TeamsChartBoxesAndThePopOverThatMoves)
 
 TEST(FleetPane, RadialTableCardsAndOutline)
 {
-    FakeClock clock(now);
+    FakeClock clock(nowFleetPane);
     Features::set(Feature::missions, true);
     ChatData data;
     layFleet(data);
@@ -353,7 +353,7 @@ TEST(FleetPane, RadialTableCardsAndOutline)
 
 TEST(FleetPane, InTheHubBesideThePageOrAlone)
 {
-    FakeClock clock(now);
+    FakeClock clock(nowFleetPane);
     Features::set(Feature::missions, true);
     ChatData data;
     layFleet(data);

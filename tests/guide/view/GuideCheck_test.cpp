@@ -8,7 +8,7 @@
 #include "support/TestHome.h"
 #include "support/Xdotool.h"
 #include "support/Xvfb.h"
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QImage>

@@ -2,7 +2,7 @@
 #include "base/Proc.h"
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QImage>

@@ -38,7 +38,7 @@ using namespace HistoryFixtures;
 
 namespace {
 
-const QDateTime now(QDate(2025, 3, 19), QTime(10, 0));
+const QDateTime nowHistoryView(QDate(2025, 3, 19), QTime(10, 0));
 
 // Engine answers in, and the views caught up with them.
 void settleAll(HistoryModel& model)
@@ -60,13 +60,13 @@ QStringList tree(const SessionsItemModel& items)
 }
 
 struct Scene {
-    FakeClock clock{now};
+    FakeClock clock{nowHistoryView};
     EngineRoot engine;
     HistoryModel model;
     HistoryView view{model};
     Scene()
     {
-        HistoryScene::layOut(engine, now);
+        HistoryScene::layOut(engine, nowHistoryView);
         view.resize(1080, 680);
         model.load();
         settleAll(model);
@@ -136,7 +136,7 @@ TEST(HistoryView, AReloadChangesOnlyWhatChanged)
     QStandardItem* rowBefore = KeyedItems::find(sessions->items()->invisibleRootItem(), KeyedItems::KeyRole, "s5");
     const int callsBefore = int(s.engine.calls().size());
 
-    HistoryScene::layOut(s.engine, now);
+    HistoryScene::layOut(s.engine, nowHistoryView);
     s.model.load();
     settleAll(s.model);
     EXPECT_EQ(int(s.engine.calls().size()), callsBefore + 3);  // no turns read again

@@ -19,7 +19,7 @@ using namespace HistoryFixtures;
 
 namespace {
 
-const QDateTime now(QDate(2025, 3, 19), QTime(10, 0));
+const QDateTime nowHistoryWindow(QDate(2025, 3, 19), QTime(10, 0));
 
 int historyCalls(const EngineRoot& engine)
 {
@@ -35,9 +35,9 @@ bool sessionsShown(HistoryWindow* w) { return w->view()->splitter()->widget(0)->
 
 TEST(HistoryWindow, OpensReloadsAndHidesWithoutGoingAway)
 {
-    FakeClock clock(now);
+    FakeClock clock(nowHistoryWindow);
     EngineRoot engine;
-    HistoryScene::layOut(engine, now);
+    HistoryScene::layOut(engine, nowHistoryWindow);
     EXPECT_EQ(HistoryWindow::existing(), nullptr);
     HistoryWindow::toggle();
     HistoryWindow* window = HistoryWindow::existing();

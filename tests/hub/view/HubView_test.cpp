@@ -28,6 +28,7 @@
 #include "app/Navigation.h"
 #include "shell/ShellNavigation.h"
 
+#include <QJsonDocument>
 #include <QApplication>
 #include <QScreen>
 #include <QFileInfo>

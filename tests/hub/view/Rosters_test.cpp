@@ -35,7 +35,7 @@
 
 namespace {
 
-const QDateTime now(QDate(2026, 3, 9), QTime(9, 0), Qt::LocalTime);
+const QDateTime nowRosters(QDate(2026, 3, 9), QTime(9, 0), Qt::LocalTime);
 
 void layPeople(ChatData& data)
 {
@@ -64,7 +64,7 @@ void renderBoth(QWidget* w, const QSize& size, const QString& name)
 
 TEST(MissionRosterView, TheTeamsCirclesMenuAndAgentInspector)
 {
-    FakeClock clock(now);
+    FakeClock clock(nowRosters);
     EngineRoot engine;
     ChatData data;
     layPeople(data);
@@ -154,7 +154,7 @@ TEST(MissionRosterView, TheTeamsCirclesMenuAndAgentInspector)
 
 TEST(MissionRosterView, NobodyYetOffersNoEditOnATeam)
 {
-    FakeClock clock(now);
+    FakeClock clock(nowRosters);
     EngineRoot engine;
     ChatData data;
     data.mission("mission-n", QJsonObject{{"title", "No lead"}, {"satellites", QJsonArray{ChatData::satellite("scout")}}});
@@ -189,7 +189,7 @@ TEST(MissionRosterView, NobodyYetOffersNoEditOnATeam)
 
 TEST(DraftRoster, TilesOpenTheEditorAndTheMenuAddsPeople)
 {
-    FakeClock clock(now);
+    FakeClock clock(nowRosters);
     EngineRoot engine;
     ChatData data;
     layPeople(data);
@@ -258,7 +258,7 @@ TEST(DraftRoster, TilesOpenTheEditorAndTheMenuAddsPeople)
 
 TEST(MissionInfo, RowsAndButtons)
 {
-    FakeClock clock(now);
+    FakeClock clock(nowRosters);
     EngineRoot engine;
     ChatData data;
     data.mission("mission-i", QJsonObject{{"title", "Sales desk"}, {"brief", "Leads of the week"},

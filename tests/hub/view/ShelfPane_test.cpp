@@ -19,7 +19,7 @@
 
 namespace {
 
-const QDateTime now(QDate(2026, 3, 10), QTime(12, 0));
+const QDateTime nowShelfPane(QDate(2026, 3, 10), QTime(12, 0));
 
 QJsonObject mission(const QString& title, const QString& kind)
 {
@@ -27,7 +27,7 @@ QJsonObject mission(const QString& title, const QString& kind)
 }
 
 struct Shelf {
-    FakeClock clock{now};
+    FakeClock clock{nowShelfPane};
     DataFolder data{TestHome::dataFolder()};
     AgentStore store{TestHome::dataFolder(), QString()};
 
@@ -79,8 +79,8 @@ TEST(ShelfPane, EmptyShelfShowsTheHeadingTheNoteAndTheFooter)
 TEST(ShelfPane, RowsNewestFirstAndRestorePutsTheMissionBack)
 {
     Shelf s;
-    s.shelved("mission-old", "Old news", "watch", now.addDays(-1))
-        .shelved("mission-new", "Fresh news", "task", now.addSecs(-300))
+    s.shelved("mission-old", "Old news", "watch", nowShelfPane.addDays(-1))
+        .shelved("mission-new", "Fresh news", "task", nowShelfPane.addSecs(-300))
         .shelved("mission-undated", "Undated", "heartbeat", std::nullopt);
     ShelfPane pane(s.store);
     EXPECT_EQ(titles(pane), (QStringList{"Fresh news / 5 minutes ago", "Old news / yesterday", "Undated"}));
@@ -97,7 +97,7 @@ TEST(ShelfPane, RowsNewestFirstAndRestorePutsTheMissionBack)
 TEST(ShelfPane, RestoreOverALiveMissionMovesNothing)
 {
     Shelf s;
-    s.shelved("mission-news", "Old news", "orbit", now.addDays(-2));
+    s.shelved("mission-news", "Old news", "orbit", nowShelfPane.addDays(-2));
     s.data.mission("mission-news", mission("Live news", "orbit"));
     s.store.refresh();
     ShelfPane pane(s.store);
@@ -115,7 +115,7 @@ TEST(ShelfPane, RestoreOverALiveMissionMovesNothing)
 TEST(ShelfPane, DeleteNowHandsTheFolderToTheTrash)
 {
     Shelf s;
-    s.shelved("mission-news", "News", "orbit", now.addSecs(-60));
+    s.shelved("mission-news", "News", "orbit", nowShelfPane.addSecs(-60));
     ShelfPane pane(s.store);
     button(pane, "mission-news", "deleteNow")->click();
     settle();

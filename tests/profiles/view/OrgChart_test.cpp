@@ -25,9 +25,9 @@ OrgNode node(const QString& name, const QString& role, std::optional<ChatID> ope
 }
 
 // The render mode's settle time passes at once.
-struct QuickSettle {
-    QuickSettle() { Snapshot::setSettleForTesting([](double) { QCoreApplication::processEvents(); }); }
-    ~QuickSettle() { Snapshot::setSettleForTesting({}); }
+struct OrgChartSettle {
+    OrgChartSettle() { Snapshot::setSettleForTesting([](double) { QCoreApplication::processEvents(); }); }
+    ~OrgChartSettle() { Snapshot::setSettleForTesting({}); }
 };
 
 QImage rendered(const QString& name, const QString& saved)
@@ -140,7 +140,7 @@ TEST(OrgChart, TheSceneDrawsTheFirstTeamOrTheLeadAlone)
     EXPECT_EQ(lead.role, "orchestrator · reports to you");
     EXPECT_EQ(lead.avatar, TeamAvatar::initial("L", Palette::lead()));
 
-    QuickSettle settle;
+    OrgChartSettle settle;
     QList<QImage> withTeam;
     for (const char* name : {"orgchart-team-light", "orgchart-team-dark"}) {
         const QImage image = rendered(name, QString("render-") + name);
@@ -159,7 +159,7 @@ TEST(OrgChart, WithoutATeamTheSceneDrawsTheLeadAlone)
     data.mission("mission-solo", QJsonObject{{"title", "Solo"}});
     EXPECT_TRUE(OrgChartScene::members(data.store()).isEmpty());
 
-    QuickSettle settle;
+    OrgChartSettle settle;
     for (const char* name : {"orgchart-team-light", "orgchart-team-dark"}) {
         const QImage image = rendered(name, QString("render-") + name + "-lead-alone");
         ASSERT_EQ(image.size() / image.devicePixelRatio(), QSize(360, 480)) << name;

@@ -27,19 +27,19 @@ namespace {
 
 using StatusFixture::local;
 
-QDialog* shownSheet()
+QDialog* shownStatusSheet()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == "statusDialog" && w->isVisible()) return qobject_cast<QDialog*>(w);
     return nullptr;
 }
 
-StatusSheet* sheetIn(QDialog* dialog)
+StatusSheet* sheetInStatusSheet(QDialog* dialog)
 {
     return dialog ? dialog->findChild<StatusSheet*>() : nullptr;
 }
 
-bool gone(const QPointer<QDialog>& dialog)
+bool goneStatusSheet(const QPointer<QDialog>& dialog)
 {
     return QTest::qWaitFor([&] { return !dialog; }, 5000);
 }
@@ -141,47 +141,47 @@ TEST(StatusSheet, AnAgentsSheetOpensOnItsStatusAndWritesItsMarker)
 
     // "paused": picked, until cleared, with Clear Status; Save unchanged writes a vacation.
     StatusSheet::open(*store.agentNamed("mission-paused"), store);
-    QPointer<QDialog> dialog = shownSheet();
+    QPointer<QDialog> dialog = shownStatusSheet();
     ASSERT_TRUE(dialog);
-    StatusSheet* sheet = sheetIn(dialog);
+    StatusSheet* sheet = sheetInStatusSheet(dialog);
     EXPECT_TRUE(sheet->model().picked());
     EXPECT_EQ(sheet->durationBox()->currentText(), "Until I clear it");
     ASSERT_TRUE(sheet->clearButton());
     EXPECT_TRUE(sheet->clearButton()->isVisible());
     sheet->saveButton()->click();
-    EXPECT_TRUE(gone(dialog));
+    EXPECT_TRUE(goneStatusSheet(dialog));
     EXPECT_EQ(marker("mission-paused"), QByteArray("vacation\n"));
 
     // Clear Status removes the marker: the mission is active again.
     StatusSheet::open(*store.agentNamed("mission-paused"), store);
-    dialog = shownSheet();
+    dialog = shownStatusSheet();
     ASSERT_TRUE(dialog);
-    sheetIn(dialog)->clearButton()->click();
-    EXPECT_TRUE(gone(dialog));
+    sheetInStatusSheet(dialog)->clearButton()->click();
+    EXPECT_TRUE(goneStatusSheet(dialog));
     EXPECT_FALSE(QFileInfo::exists(data.agentDir("mission-paused") + "/done"));
     EXPECT_FALSE(AgentStore::away(*store.agentNamed("mission-paused")));
 
     // A dated vacation opens on its day and is written again unchanged.
     StatusSheet::open(*store.agentNamed("mission-away"), store);
-    dialog = shownSheet();
+    dialog = shownStatusSheet();
     ASSERT_TRUE(dialog);
-    sheet = sheetIn(dialog);
+    sheet = sheetInStatusSheet(dialog);
     EXPECT_EQ(sheet->durationBox()->currentText(), "Choose a date");
     EXPECT_TRUE(sheet->dateField()->isVisible());
     EXPECT_EQ(sheet->dateField()->date(), QDate(2026, 3, 20));
     QTest::keyClick(sheet->durationBox(), Qt::Key_Return);  // Return is Save
-    EXPECT_TRUE(gone(dialog));
+    EXPECT_TRUE(goneStatusSheet(dialog));
     EXPECT_EQ(marker("mission-away"), QByteArray("vacation until 2026-03-20T00:00:00\n"));
 
     // Not away: no Clear Status; Cancel and Escape leave it so.
     StatusSheet::open(*store.agentNamed("mission-idle"), store);
-    dialog = shownSheet();
+    dialog = shownStatusSheet();
     ASSERT_TRUE(dialog);
-    EXPECT_FALSE(sheetIn(dialog)->clearButton());
-    QTest::keyClick(sheetIn(dialog)->durationBox(), Qt::Key_Return);  // Save is off until picked
+    EXPECT_FALSE(sheetInStatusSheet(dialog)->clearButton());
+    QTest::keyClick(sheetInStatusSheet(dialog)->durationBox(), Qt::Key_Return);  // Save is off until picked
     EXPECT_TRUE(dialog);
     QTest::keyClick(dialog, Qt::Key_Escape);
-    EXPECT_TRUE(gone(dialog));
+    EXPECT_TRUE(goneStatusSheet(dialog));
     EXPECT_FALSE(marker("mission-idle"));
 }
 
@@ -199,24 +199,24 @@ TEST(StatusSheet, APersonsSheetWritesTheVacationField)
 
     // Its vacation ended: not away, so nothing is picked and there is no Clear Status.
     StatusSheet::open(*People::shared().person("ann"), store);
-    QPointer<QDialog> dialog = shownSheet();
+    QPointer<QDialog> dialog = shownStatusSheet();
     ASSERT_TRUE(dialog);
-    StatusSheet* sheet = sheetIn(dialog);
+    StatusSheet* sheet = sheetInStatusSheet(dialog);
     EXPECT_FALSE(sheet->model().picked());
     EXPECT_FALSE(sheet->clearButton());
     sheet->vacationButton()->click();
     EXPECT_EQ(sheet->noteLabel()->text(), "Their mission pulls skip them until then. You can still message them.");
     choose(sheet, StatusSheetModel::Length::week);
     sheet->saveButton()->click();
-    EXPECT_TRUE(gone(dialog));
+    EXPECT_TRUE(goneStatusSheet(dialog));
     EXPECT_EQ(vacation(), "2026-03-16T00:00:00");
 
     StatusSheet::open(*People::shared().person("ann"), store);
-    dialog = shownSheet();
+    dialog = shownStatusSheet();
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(sheetIn(dialog)->durationBox()->currentText(), "Choose a date");
-    sheetIn(dialog)->clearButton()->click();
-    EXPECT_TRUE(gone(dialog));
+    EXPECT_EQ(sheetInStatusSheet(dialog)->durationBox()->currentText(), "Choose a date");
+    sheetInStatusSheet(dialog)->clearButton()->click();
+    EXPECT_TRUE(goneStatusSheet(dialog));
     EXPECT_EQ(vacation(), std::nullopt);
 }
 
@@ -230,10 +230,10 @@ TEST(StatusSheet, HangsOnTheActiveWindow)
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     StatusSheet::open(*store.agentNamed("mission-idle"), store);
-    QPointer<QDialog> dialog = shownSheet();
+    QPointer<QDialog> dialog = shownStatusSheet();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->parentWidget(), &window);
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
-    sheetIn(dialog)->cancelButton()->click();
-    EXPECT_TRUE(gone(dialog));
+    sheetInStatusSheet(dialog)->cancelButton()->click();
+    EXPECT_TRUE(goneStatusSheet(dialog));
 }

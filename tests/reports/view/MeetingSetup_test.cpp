@@ -22,7 +22,7 @@
 
 namespace {
 
-struct Hub {
+struct HubMeetingSetup {
     FakeClock clock{QDateTime(QDate(2026, 3, 10), QTime(9, 0))};
     EngineRoot engine;
     ChatData data;
@@ -31,7 +31,7 @@ struct Hub {
     HubState state{&defaults};
     std::unique_ptr<HubView> view;
 
-    explicit Hub(bool withAgents = true)
+    explicit HubMeetingSetup(bool withAgents = true)
     {
         Defaults::shared().setText("model.agents", "opus");
         if (withAgents) {
@@ -70,7 +70,7 @@ QCheckBox* box(QWidget* sheet, const QString& key) { return sheet->findChild<QCh
 
 TEST(MeetingSetup, StartsTheMeetingThenNoSecondWithinAMinute)
 {
-    Hub hub;
+    HubMeetingSetup hub;
     MeetingSetup* sheet = hub.call("ops");
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
@@ -126,7 +126,7 @@ TEST(MeetingSetup, StartsTheMeetingThenNoSecondWithinAMinute)
 
 TEST(MeetingSetup, CancelStartsNothingAndAnEmptyRoomCannotStart)
 {
-    Hub hub(false);
+    HubMeetingSetup hub(false);
     MeetingSetup* sheet = hub.call("");
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->model().picked().isEmpty());
@@ -142,7 +142,7 @@ TEST(MeetingSetup, CancelStartsNothingAndAnEmptyRoomCannotStart)
 
 TEST(MeetingSetup, ButtonsAndReturnInTheAgenda)
 {
-    Hub hub;
+    HubMeetingSetup hub;
     MeetingSetup* sheet = hub.call("ops");
     ASSERT_TRUE(sheet);
     QTest::mouseClick(box(sheet, "alpha/scout"), Qt::LeftButton);
@@ -185,7 +185,7 @@ TEST(MeetingSetup, ButtonsAndReturnInTheAgenda)
 
 TEST(MeetingSetup, ANewCallReplacesTheSheetAndClearingClosesIt)
 {
-    Hub hub;
+    HubMeetingSetup hub;
     MeetingSetup* first = hub.call("ops");
     ASSERT_TRUE(first);
     first->model().noOne();

@@ -33,7 +33,7 @@
 
 namespace {
 
-const QDateTime now(QDate(2026, 3, 10), QTime(12, 0, 0));
+const QDateTime nowReportsPane(QDate(2026, 3, 10), QTime(12, 0, 0));
 
 // Three meetings (one of three messages, one eight days old, one still at work
 // after eight days) and a brief, all unseen.
@@ -54,7 +54,7 @@ void layMeetings(ChatData& data)
     data.chatRun("chat", "20260310-080000", "Brief", "done", QString("brief")).result("All missions quiet.");
 }
 
-QString text(const QWidget* parent, const QString& name)
+QString textReportsPane(const QWidget* parent, const QString& name)
 {
     const auto* label = parent->findChild<QLabel*>(name);
     return label && !label->isHidden() ? label->text() : QString("-");
@@ -77,13 +77,13 @@ QAction* menuAction(ListItem* item, const QString& title)
 
 TEST(ReportsPane, AnEmptyBriefsPane)
 {
-    FakeClock clock{now};
+    FakeClock clock{nowReportsPane};
     ChatData data;
     data.agent("chat");
     HubState state;
     ReportsPane pane(ReportsList::Place::briefs, data.store(), state);
-    EXPECT_EQ(text(pane.header(), "title"), "Briefs");
-    EXPECT_EQ(text(pane.header(), "note"), "Mirel's summary of every mission's latest report, newest first.");
+    EXPECT_EQ(textReportsPane(pane.header(), "title"), "Briefs");
+    EXPECT_EQ(textReportsPane(pane.header(), "note"), "Mirel's summary of every mission's latest report, newest first.");
     EXPECT_EQ(pane.header()->findChild<IconTile*>("tile")->symbol(), "newspaper.fill");
     EXPECT_EQ(pane.callButton(), nullptr);
     const QImage image = Render::grab(&pane, {620, 300});
@@ -96,7 +96,7 @@ TEST(ReportsPane, AnEmptyBriefsPane)
 
 TEST(ReportsPane, TheMeetingRoomWithItsCards)
 {
-    FakeClock clock{now};
+    FakeClock clock{nowReportsPane};
     Defaults::shared().setText("clock.style", "24");
     ChatData data;
     layMeetings(data);
@@ -105,7 +105,7 @@ TEST(ReportsPane, TheMeetingRoomWithItsCards)
     ReportsPane pane(ReportsList::Place::room, data.store(), state);
     Render::save(Render::grab(&pane, {640, 720}), "reports-meeting-room");
 
-    EXPECT_EQ(text(pane.header(), "title"), "Meeting room");
+    EXPECT_EQ(textReportsPane(pane.header(), "title"), "Meeting room");
     EXPECT_EQ(pane.header()->findChild<IconTile*>("tile")->symbol(), "person.3.fill");
     // The eight-day-old meeting is archived; the one still at work is not.
     EXPECT_EQ(cardIds(pane), (QStringList{"20260310-090500", "20260302-090000"}));
@@ -114,17 +114,17 @@ TEST(ReportsPane, TheMeetingRoomWithItsCards)
     EXPECT_FALSE(pane.emptyText()->isVisible());
 
     const ReportCard* pricing = pane.card("20260310-090500");
-    EXPECT_EQ(text(pricing, "when"), "Mar 10, 2026 · 09:05");
-    EXPECT_EQ(text(pricing, "messages"), "· 3 messages");
-    EXPECT_EQ(text(pricing, "about"), "About: Pricing for Q2");
-    EXPECT_EQ(text(pricing, "room"), "In the room: alpha, beta, gamma");
+    EXPECT_EQ(textReportsPane(pricing, "when"), "Mar 10, 2026 · 09:05");
+    EXPECT_EQ(textReportsPane(pricing, "messages"), "· 3 messages");
+    EXPECT_EQ(textReportsPane(pricing, "about"), "About: Pricing for Q2");
+    EXPECT_EQ(textReportsPane(pricing, "room"), "In the room: alpha, beta, gamma");
     ASSERT_TRUE(pricing->findChild<MarkdownView*>("result")->isVisible());
     EXPECT_TRUE(pricing->findChild<MarkdownView*>("result")->text().startsWith("## Decisions"));
     EXPECT_FALSE(pricing->findChild<QWidget*>("writing")->isVisible());
     EXPECT_EQ(pricing->graphicsEffect(), nullptr);
 
     const ReportCard* roadmap = pane.card("20260302-090000");
-    EXPECT_EQ(text(roadmap, "messages"), "-");
+    EXPECT_EQ(textReportsPane(roadmap, "messages"), "-");
     EXPECT_TRUE(roadmap->findChild<QWidget*>("writing")->isVisible());
     EXPECT_FALSE(roadmap->findChild<MarkdownView*>("result")->isVisible());
 
@@ -140,7 +140,7 @@ TEST(ReportsPane, TheMeetingRoomWithItsCards)
 
 TEST(ReportsPane, ShowingTheBriefsOrTheRoomMarksEveryRunSeen)
 {
-    FakeClock clock{now};
+    FakeClock clock{nowReportsPane};
     ChatData data;
     layMeetings(data);
     AgentStore& store = data.store();
@@ -167,7 +167,7 @@ TEST(ReportsPane, ShowingTheBriefsOrTheRoomMarksEveryRunSeen)
 
 TEST(ReportsPane, OneArchivedSwitchForEveryList)
 {
-    FakeClock clock{now};
+    FakeClock clock{nowReportsPane};
     ChatData data;
     layMeetings(data);
     data.chatRun("chat", "20260301-100000", "Old question", "done", QString("telegram")).seen();
@@ -200,7 +200,7 @@ TEST(ReportsPane, OneArchivedSwitchForEveryList)
 
 TEST(ReportsPane, TheCardMenuArchivesUnarchivesAndTrashes)
 {
-    FakeClock clock{now};
+    FakeClock clock{nowReportsPane};
     FakeTrash trash;
     ChatData data;
     layMeetings(data);
@@ -251,7 +251,7 @@ TEST(ReportsPane, TheCardMenuArchivesUnarchivesAndTrashes)
 
 TEST(ReportsPane, TheHubShowsEachListForItsPlace)
 {
-    FakeClock clock{now};
+    FakeClock clock{nowReportsPane};
     ChatData data;
     layMeetings(data);
     AgentStore& store = data.store();
@@ -261,19 +261,19 @@ TEST(ReportsPane, TheHubShowsEachListForItsPlace)
     state.setSelection(HubSelection::room("Sales"));
     auto* room = qobject_cast<ReportsPane*>(reading.page());
     ASSERT_NE(room, nullptr);
-    EXPECT_EQ(text(room->header(), "title"), "Meeting room");
+    EXPECT_EQ(textReportsPane(room->header(), "title"), "Meeting room");
     EXPECT_EQ(cardIds(*room).size(), 2);  // every meeting, whatever the team
     EXPECT_NE(room->callButton(), nullptr);
 
     state.setSelection(HubSelection::briefs());
     auto* briefs = qobject_cast<ReportsPane*>(reading.page());
     ASSERT_NE(briefs, nullptr);
-    EXPECT_EQ(text(briefs->header(), "title"), "Briefs");
+    EXPECT_EQ(textReportsPane(briefs->header(), "title"), "Briefs");
     EXPECT_EQ(cardIds(*briefs), QStringList{"20260310-080000"});
 
     state.setSelection(HubSelection::channel("Phone"));
     auto* phone = qobject_cast<ChannelPane*>(reading.page());
     ASSERT_NE(phone, nullptr);
-    EXPECT_EQ(text(phone->header(), "title"), "Phone calls");
+    EXPECT_EQ(textReportsPane(phone->header(), "title"), "Phone calls");
     EXPECT_EQ(phone->header()->findChild<IconTile*>("tile")->symbol(), "phone.fill");
 }

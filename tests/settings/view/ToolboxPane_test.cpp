@@ -13,6 +13,7 @@
 #include "support/TestHome.h"
 #include "ui/ToggleSwitch.h"
 
+#include <QJsonDocument>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr int kWait = 30000;
+constexpr int kWaitToolboxPane = 30000;
 
 QJsonObject tool(const QString& id, bool on, bool orgOff = false)
 {
@@ -63,7 +64,7 @@ TEST(ToolboxPane, SectionsInShownOrderWithCountsAndSwitchesThatRunTheEngine)
     int resets = 0;
     ToolboxPane pane(nullptr, [&resets] { ++resets; });
     Render::grab(&pane, QSize(640, 900));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.drawn().size() == 3; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.drawn().size() == 3; }, kWaitToolboxPane));
     EXPECT_EQ(headers(pane), (QStringList{Mirel::name() + ", Chat and calls | 1 of 1 on", "Zed | 3 of 5 on",
                                           "alpha | 1 of 1 on"}));
     EXPECT_FALSE(pane.spinner()->isVisible());
@@ -82,7 +83,7 @@ TEST(ToolboxPane, SectionsInShownOrderWithCountsAndSwitchesThatRunTheEngine)
     QSignalSpy switched(&pane.model(), &ToolboxModel::switched);
     QTest::mouseClick(zed.switches[2], Qt::LeftButton);
     EXPECT_EQ(headers(pane).value(1), "Zed | 4 of 5 on");  // at once
-    ASSERT_TRUE(switched.wait(kWait));
+    ASSERT_TRUE(switched.wait(kWaitToolboxPane));
     EXPECT_EQ(engine.callArgs().last(), (QStringList{"toolbox", "set", "zeta", "maps", "on"}));
     EXPECT_TRUE(TestHome::readLog().contains("toolbox: zeta maps on\n"));
     EXPECT_EQ(resets, 0);
@@ -90,7 +91,7 @@ TEST(ToolboxPane, SectionsInShownOrderWithCountsAndSwitchesThatRunTheEngine)
     // The assistant's switch resets its sessions once the engine has it.
     QTest::mouseClick(pane.drawn()[0].switches[0], Qt::LeftButton);
     EXPECT_EQ(resets, 0);
-    ASSERT_TRUE(switched.wait(kWait));
+    ASSERT_TRUE(switched.wait(kWaitToolboxPane));
     EXPECT_EQ(engine.callArgs().last(), (QStringList{"toolbox", "set", "chat", "weather", "off"}));
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(headers(pane).value(0), Mirel::name() + ", Chat and calls | 0 of 1 on");
@@ -99,7 +100,7 @@ TEST(ToolboxPane, SectionsInShownOrderWithCountsAndSwitchesThatRunTheEngine)
     engine.script("toolbox", reply({agent("b", "alpha", {tool("web", false)})}));
     pane.hide();
     pane.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.drawn().size() == 1; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.drawn().size() == 1; }, kWaitToolboxPane));
     EXPECT_EQ(headers(pane), QStringList{"alpha | 0 of 1 on"});
     EXPECT_EQ(engine.callArgs().last(), QStringList{"toolbox"});
     EXPECT_TRUE(engine.waitUntilDone());
@@ -115,7 +116,7 @@ TEST(ToolboxPane, TheSpinnerShowsOnlyWhileLoadingWithNothingAndABrokenReplyLeave
     EXPECT_TRUE(pane.model().loading());
     EXPECT_TRUE(pane.spinner()->isVisible());
     ASSERT_TRUE(Files::writeAtomic(gate, QByteArray()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.model().loading(); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.model().loading(); }, kWaitToolboxPane));
     EXPECT_FALSE(pane.spinner()->isVisible());
     EXPECT_FALSE(pane.failure()->isVisible());
     EXPECT_TRUE(pane.drawn().isEmpty());
@@ -149,7 +150,7 @@ TEST(ToolboxPane, TheSettingsWindowShowsTheToolboxPane)
         Render::grab(&view, QSize(760, 640));
         auto* pane = qobject_cast<ToolboxPane*>(view.paneWidget(SettingsPane::toolbox));
         ASSERT_TRUE(pane);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return pane->drawn().size() == 3; }, kWait));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pane->drawn().size() == 3; }, kWaitToolboxPane));
         Render::save(Render::grab(&view, QSize(760, 640)), QString("SettingsToolbox-") + (dark ? "dark" : "light"));
     }
     QApplication::setPalette(Appearance::palette(false));

@@ -6,7 +6,7 @@
 #include "support/TestHome.h"
 #include "support/XShot.h"
 #include "support/Xvfb.h"
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QProcess>
@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kWait = 60000;
 
-void program(const QString& name, const QByteArray& body)
+void programSetupLaunch(const QString& name, const QByteArray& body)
 {
     const QString folder = TestHome::path() + "/.local/bin";
     QDir().mkpath(folder);
@@ -58,8 +58,8 @@ TEST(SetupLaunch, AConsoleSignInOpensSetupAtStart)
 {
     Xvfb server;
     VESK_XVFB_OR_SKIP(server);
-    program("claude", "echo '{\"loggedIn\":true,\"authMethod\":\"console\",\"email\":\"a@b.c\"}'\n");
-    program("uv", "exit 0\n");
+    programSetupLaunch("claude", "echo '{\"loggedIn\":true,\"authMethod\":\"console\",\"email\":\"a@b.c\"}'\n");
+    programSetupLaunch("uv", "exit 0\n");
     Launch launch(server);
     const bool shown = launch.waitFor("Setup");
     EXPECT_TRUE(shown) << TestHome::readLog().toStdString();
@@ -70,9 +70,9 @@ TEST(SetupLaunch, WithEverythingThereThePersonaSetupIsOfferedInstead)
 {
     Xvfb server;
     VESK_XVFB_OR_SKIP(server);
-    program("claude",
+    programSetupLaunch("claude",
             "echo '{\"loggedIn\":true,\"authMethod\":\"claude.ai\",\"subscriptionType\":\"pro\",\"email\":\"a@b.c\"}'\n");
-    program("uv", "exit 0\n");
+    programSetupLaunch("uv", "exit 0\n");
     Launch launch(server);
     const bool shown = launch.waitFor("Mirel");
     EXPECT_TRUE(shown) << TestHome::readLog().toStdString();

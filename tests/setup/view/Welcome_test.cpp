@@ -43,9 +43,9 @@ void build(const char* version)
     AppInfo::setForTesting(version ? QJsonObject{{"CFBundleVersion", version}} : QJsonObject{});
 }
 
-bool offered() { return Defaults::shared().get(MirelSetup::offeredKey); }
-bool windowShown() { return Welcome::window() && Welcome::window()->isVisible(); }
-WelcomeView* view() { return Welcome::window() ? Welcome::window()->findChild<WelcomeView*>() : nullptr; }
+bool offeredWelcome() { return Defaults::shared().get(MirelSetup::offeredKey); }
+bool windowShownWelcome() { return Welcome::window() && Welcome::window()->isVisible(); }
+WelcomeView* viewWelcome() { return Welcome::window() ? Welcome::window()->findChild<WelcomeView*>() : nullptr; }
 
 // A new launch: no window yet, the persona not yet offered.
 void relaunch()
@@ -55,8 +55,8 @@ void relaunch()
     Defaults::shared().remove(MirelSetup::offeredKey);
 }
 
-struct Reset {
-    ~Reset()
+struct ResetWelcome {
+    ~ResetWelcome()
     {
         Welcome::resetForTesting();
         MirelSetup::resetForTesting();
@@ -70,52 +70,52 @@ struct Reset {
 TEST(Welcome, LaterIsRememberedForThisBuildOnly)
 {
     asEdition("tromble");
-    Reset reset;
+    ResetWelcome reset;
     FakePermissionProbe probe;
     build("41");
     Welcome::offer();
-    ASSERT_TRUE(windowShown());
+    ASSERT_TRUE(windowShownWelcome());
     EXPECT_EQ(Welcome::window()->windowTitle(), "Welcome");
     EXPECT_EQ(Welcome::window()->width(), WelcomeView::width);
-    EXPECT_FALSE(offered());  // not until the user leaves
+    EXPECT_FALSE(offeredWelcome());  // not until the user leaves
     EXPECT_TRUE(TestHome::readLog().contains("permissions: Accessibility off, screen recording off\n"));
-    EXPECT_EQ(view()->closeButton()->text(), "Later");
-    view()->closeButton()->click();
-    EXPECT_FALSE(windowShown());
+    EXPECT_EQ(viewWelcome()->closeButton()->text(), "Later");
+    viewWelcome()->closeButton()->click();
+    EXPECT_FALSE(windowShownWelcome());
     EXPECT_EQ(Defaults::shared().stored(Welcome::laterKey), QString("41"));
-    EXPECT_TRUE(offered());
+    EXPECT_TRUE(offeredWelcome());
 
     // The next launch of the same build goes straight to the persona offer.
     relaunch();
     Welcome::offer();
     EXPECT_FALSE(Welcome::window());
-    EXPECT_TRUE(offered());
+    EXPECT_TRUE(offeredWelcome());
 
     // A new build asks again.
     relaunch();
     build("42");
     Welcome::offer();
-    EXPECT_TRUE(windowShown());
-    EXPECT_FALSE(offered());
+    EXPECT_TRUE(windowShownWelcome());
+    EXPECT_FALSE(offeredWelcome());
 }
 
 TEST(Welcome, TheCloseButtonLeavesNothingBehind)
 {
     asEdition("tromble");
-    Reset reset;
+    ResetWelcome reset;
     FakePermissionProbe probe;
     build("41");
     Welcome::offer();
-    ASSERT_TRUE(windowShown());
+    ASSERT_TRUE(windowShownWelcome());
     Welcome::window()->close();
-    EXPECT_FALSE(windowShown());
+    EXPECT_FALSE(windowShownWelcome());
     EXPECT_FALSE(Defaults::shared().stored(Welcome::laterKey));
-    EXPECT_FALSE(offered());
+    EXPECT_FALSE(offeredWelcome());
     // Opened again, it is the same window.
     QWidget* before = Welcome::window();
     Welcome::open();
     EXPECT_EQ(Welcome::window(), before);
-    EXPECT_TRUE(windowShown());
+    EXPECT_TRUE(windowShownWelcome());
 }
 
 TEST(Welcome, NoWindowWhenBothAreOnOrTheBuildsMatch)
@@ -133,7 +133,7 @@ TEST(Welcome, NoWindowWhenBothAreOnOrTheBuildsMatch)
     };
     for (const Case& c : cases) {
         asEdition("tromble");
-        Reset reset;
+        ResetWelcome reset;
         Defaults::shared().remove(MirelSetup::offeredKey);
         Defaults::shared().remove(Welcome::laterKey);
         FakePermissionProbe probe;
@@ -142,15 +142,15 @@ TEST(Welcome, NoWindowWhenBothAreOnOrTheBuildsMatch)
         build(c.build);
         if (c.later) Defaults::shared().set(Welcome::laterKey, QString(c.later));
         Welcome::offer();
-        EXPECT_EQ(windowShown(), c.window) << c.on << " " << (c.build ? c.build : "-") << " " << (c.later ? c.later : "-");
-        EXPECT_EQ(offered(), !c.window);
+        EXPECT_EQ(windowShownWelcome(), c.window) << c.on << " " << (c.build ? c.build : "-") << " " << (c.later ? c.later : "-");
+        EXPECT_EQ(offeredWelcome(), !c.window);
     }
 }
 
 TEST(Welcome, OstrillaNeverShowsItAtStart)
 {
     asEdition("ostrilla");
-    Reset reset;
+    ResetWelcome reset;
     FakePermissionProbe probe;
     build("41");
     Welcome::offer();
@@ -160,9 +160,9 @@ TEST(Welcome, OstrillaNeverShowsItAtStart)
     EXPECT_TRUE(SetupChecklist::window() && SetupChecklist::window()->isVisible());
     // Opened from the settings, it shows the microphone row and the note.
     Welcome::open();
-    ASSERT_TRUE(view());
-    EXPECT_TRUE(view()->row("mic"));
-    EXPECT_TRUE(view()->note()->isVisibleTo(Welcome::window()));
+    ASSERT_TRUE(viewWelcome());
+    EXPECT_TRUE(viewWelcome()->row("mic"));
+    EXPECT_TRUE(viewWelcome()->note()->isVisibleTo(Welcome::window()));
 }
 
 TEST(Welcome, TheRowsByEdition)

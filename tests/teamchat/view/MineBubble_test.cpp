@@ -38,9 +38,9 @@ namespace {
     return {};
 }
 
-struct Folder {
+struct FolderMineBubble {
     ChatData data;
-    Folder()
+    FolderMineBubble()
     {
         Defaults::shared().setText("clock.style", "24");
         data.agent("chat");
@@ -57,7 +57,7 @@ struct Folder {
 
 TEST(MineBubble, KeepsTheGapAndPutsTheStampInTheTextsCorner)
 {
-    Folder folder;
+    FolderMineBubble folder;
     AgentStore& store = folder.data.store();
     TeamChatState& state = TeamChat::state();
     state.setThreadWidth(200);
@@ -87,7 +87,7 @@ TEST(MineBubble, KeepsTheGapAndPutsTheStampInTheTextsCorner)
 
 TEST(MineBubble, TheChipAndThePictureOpenTheSentPicture)
 {
-    Folder folder;
+    FolderMineBubble folder;
     AgentStore& store = folder.data.store();
     TeamChatState& state = TeamChat::state();
     FakeWorkspace workspace;
@@ -126,7 +126,7 @@ TEST(MineBubble, TheChipAndThePictureOpenTheSentPicture)
 
 TEST(MineBubble, ReactionsTakeTheirStylesPlaceAndTheMenuIsTheUsersOwn)
 {
-    Folder folder;
+    FolderMineBubble folder;
     AgentStore& store = folder.data.store();
     TeamChatState& state = TeamChat::state();
     FakeUserAccount ann("Ann Lee");

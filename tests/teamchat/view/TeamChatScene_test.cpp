@@ -15,7 +15,7 @@
 #include "teamchat/TeamChatState.h"
 #include "teamchat/TeamReactions.h"
 #include "teamchat/TeamListStyle.h"
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QImage>

@@ -14,13 +14,13 @@
 #include <QToolButton>
 
 namespace {
-const QDateTime kNow(QDate(2026, 12, 11), QTime(10, 0), Qt::LocalTime);
+const QDateTime kNowLimitsSection(QDate(2026, 12, 11), QTime(10, 0), Qt::LocalTime);
 }
 
 TEST(LimitsSection, DrawsTheReadingInPlace)
 {
-    FakeClock clock(kNow);
-    UsagePage::cache(UsageScene::usage(kNow));
+    FakeClock clock(kNowLimitsSection);
+    UsagePage::cache(UsageScene::usage(kNowLimitsSection));
     UsageModel model;
     UsageView view(model);
     Render::grab(&view, {620, 680});
@@ -54,7 +54,7 @@ TEST(LimitsSection, DrawsTheReadingInPlace)
 
     // A new reading with fewer windows and no notes: the same meters, set in place.
     Meter* first = s->meters()[0];
-    QJsonObject report = UsageScene::usage(kNow);
+    QJsonObject report = UsageScene::usage(kNowLimitsSection);
     QJsonObject limits = report["limits"].toObject();
     limits.remove("notes");
     limits["windows"] = QJsonArray{limits["windows"].toArray()[1]};
@@ -71,8 +71,8 @@ TEST(LimitsSection, DrawsTheReadingInPlace)
 
 TEST(LimitsSection, NoReading)
 {
-    FakeClock clock(kNow);
-    UsagePage::cache(UsageScene::usage(kNow, false));
+    FakeClock clock(kNowLimitsSection);
+    UsagePage::cache(UsageScene::usage(kNowLimitsSection, false));
     UsageModel model;
     UsageView view(model);
     UsagePage::load(model);

@@ -19,13 +19,13 @@
 #include <QLabel>
 
 namespace {
-const QDateTime kNow(QDate(2026, 12, 11), QTime(10, 0), Qt::LocalTime);
+const QDateTime kNowTokenSection(QDate(2026, 12, 11), QTime(10, 0), Qt::LocalTime);
 }
 
 TEST(TokenSectionView, DetailOrNoteByThePickedPeriod)
 {
-    FakeClock clock(kNow);
-    UsagePage::cache(UsageScene::usage(kNow));
+    FakeClock clock(kNowTokenSection);
+    UsagePage::cache(UsageScene::usage(kNowTokenSection));
     UsageModel model;
     UsageView view(model);
     UsagePage::load(model);

@@ -6,7 +6,7 @@
 #include "support/EngineRoot.h"
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -20,7 +20,7 @@
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 12, 11), QTime(10, 0), Qt::LocalTime);
+const QDateTime kNowUsageRender(QDate(2026, 12, 11), QTime(10, 0), Qt::LocalTime);
 
 // The page at the window's width, as tall as it is, and the view as the window shows it.
 QImage page(UsageView& view, const QString& name)
@@ -64,13 +64,13 @@ TEST(UsageRender, ThePageInEveryState)
     };
     const QPalette light = QApplication::palette();
     for (const Scene& s : scenes) {
-        FakeClock clock(kNow);
+        FakeClock clock(kNowUsageRender);
         QApplication::setPalette(s.dark ? Render::darkPalette() : light);
         EngineRoot engine;
-        const QJsonObject usage = UsageScene::usage(kNow, s.limits, s.tiesOut);
+        const QJsonObject usage = UsageScene::usage(kNowUsageRender, s.limits, s.tiesOut);
         UsagePage::cache(usage);
         engine.script("usage", QJsonObject{{"stdout", UsageFixtures::text(usage)}});
-        engine.script("stats", QJsonObject{{"stdout", UsageFixtures::text(UsageScene::activity(kNow.date(), s.tiesOut))}});
+        engine.script("stats", QJsonObject{{"stdout", UsageFixtures::text(UsageScene::activity(kNowUsageRender.date(), s.tiesOut))}});
         UsageModel model;
         UsageView view(model);
         UsagePage::load(model);
@@ -89,9 +89,9 @@ TEST(UsageRender, ThePageInEveryState)
 
 TEST(UsageRender, ColoursFollowASwitchToDarkWhileOpen)
 {
-    FakeClock clock(kNow);
+    FakeClock clock(kNowUsageRender);
     const QPalette light = QApplication::palette();
-    UsagePage::cache(UsageScene::usage(kNow, true, false));
+    UsagePage::cache(UsageScene::usage(kNowUsageRender, true, false));
     UsageModel model;
     UsageView view(model);
     UsagePage::load(model);

@@ -11,7 +11,7 @@
 #include <QLabel>
 
 namespace {
-const QDateTime kNow(QDate(2026, 12, 11), QTime(10, 0), Qt::LocalTime);
+const QDateTime kNowUsageView(QDate(2026, 12, 11), QTime(10, 0), Qt::LocalTime);
 }
 
 TEST(UsageView, ReadingThenTheErrorInRed)
@@ -36,9 +36,9 @@ TEST(UsageView, ReadingThenTheErrorInRed)
 
 TEST(UsageView, UpdatingStandsAboveTheSectionsWhileACheckRuns)
 {
-    FakeClock clock(kNow);
+    FakeClock clock(kNowUsageView);
     EngineRoot engine;
-    const QJsonObject report = UsageScene::usage(kNow);
+    const QJsonObject report = UsageScene::usage(kNowUsageView);
     UsagePage::cache(report);
     engine.script("usage", QJsonObject{{"stdout", UsageFixtures::text(report)}});
     UsageModel model;

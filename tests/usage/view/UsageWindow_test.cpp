@@ -17,7 +17,7 @@
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 12, 11), QTime(10, 0), Qt::LocalTime);
+const QDateTime kNowUsageWindow(QDate(2026, 12, 11), QTime(10, 0), Qt::LocalTime);
 
 int count(const EngineRoot& engine, const QStringList& args)
 {
@@ -37,10 +37,10 @@ void settle(const EngineRoot& engine, int calls)
 
 TEST(UsageWindow, OpensChecksAndHidesWithoutGoingAway)
 {
-    FakeClock clock(kNow);
+    FakeClock clock(kNowUsageWindow);
     EngineRoot engine;
-    engine.script("usage", QJsonObject{{"stdout", UsageFixtures::text(UsageScene::usage(kNow))}});
-    engine.script("stats", QJsonObject{{"stdout", UsageFixtures::text(UsageScene::activity(kNow.date()))}});
+    engine.script("usage", QJsonObject{{"stdout", UsageFixtures::text(UsageScene::usage(kNowUsageWindow))}});
+    engine.script("stats", QJsonObject{{"stdout", UsageFixtures::text(UsageScene::activity(kNowUsageWindow.date()))}});
     EXPECT_EQ(UsageWindow::existing(), nullptr);
 
     UsageWindow::toggle();
