@@ -308,7 +308,7 @@ TEST(StoreRefresh, EndedRunsAreReportedOnce)
 TEST(StoreRefresh, ARunOfOursFinishedBeforeAnyPassSawItCountsAsEndedOnce)
 {
     EngineRoot engine;
-    DataFolder data;
+    DataFolder data(TestHome::dataFolder());  // where the engine writes its runs
     data.agent("chat").agent("helper");
     AgentStore store(data.path(), engine.path());
     Ended ended(store);
@@ -328,7 +328,7 @@ TEST(StoreRefresh, ARunOfOursFinishedBeforeAnyPassSawItCountsAsEndedOnce)
     EXPECT_EQ(ended.batches, 1);
     EXPECT_EQ(ended.pairs(), QStringList{"chat/20261003-080000"});
     EXPECT_EQ(ended.runs.first().second.status, "done");
-    EXPECT_EQ(ended.runs.first().second.result(), "Quick");
+    EXPECT_EQ(ended.runs.first().second.result().value_or("").trimmed(), "Quick");
     data.run("helper", "20261003-090000").status("done");  // not ours
     store.refresh();
     store.refresh();

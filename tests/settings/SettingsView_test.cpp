@@ -213,7 +213,7 @@ TEST(SettingsView, PictureLinesAreDisabledWhileNumberingIsOffAndKeepTheirValue)
     Defaults::shared().setInteger("highlight.keys", 0x1C0000);
     EXPECT_EQ(shots->keysPicker()->currentIndex(), -1);
     Defaults::shared().setInteger("highlight.keys", 0x60000);
-    EXPECT_EQ(shots->keysPicker()->currentText(), "Meta+Shift");
+    EXPECT_EQ(shots->keysPicker()->currentText(), "Super+Shift");
 }
 
 TEST(SettingsView, TheVoicePaneOffersKokoroOnlyWithUvAndUntilItIsInstalled)

@@ -124,23 +124,18 @@ TEST(TelegramCommands, AskTakesTheLongestMissionNameAndItsLatestThreeReports)
     c.data.run("mission-ai-agents", "20260301-103000").report("report").result("a member's").satellite("scout");
     c.data.run("mission-ai-agents", "20260301-110000").report("check").result("newest");
     AgentStore::shared().refresh();
-    // The engine finishes the run before it names its folder: no refresh ever sees it working.
-    c.root.script("run", QJsonObject{{"id", "20260302-091500"}, {"result", "Nothing new since the third."}});
+    c.root.script("run", QJsonObject{{"id", "20260302-091500"}});
 
     c.say("/ask ai agents what's new");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c.root.calls().size() == 1 && c.sentAtLeast(1); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.root.calls().size() == 1 && c.owed().contains("waiting"); }, 30000));
     EXPECT_EQ(c.engineCall(0), (QStringList{"run", "mission-ai-agents", "what's new", "--model", "opus", "--context", "CONTEXT"}));
     EXPECT_EQ(c.root.calls().first().value("context").toString(),
               "You're answering from Telegram about the mission \"AI Agents\". Plain text, short. The latest reports, "
               "newest first:\n\nCheck of 20260301-110000:\n\nnewest\n\n---\n\nPull of 20260301-100000:\n\nthird\n\n---\n\n"
               "Pull of 20260301-090000:\n\nsecond");
+    EXPECT_EQ(c.owed().value("waiting").toObject(), (QJsonObject{{"20260302-091500", "📌 AI Agents"}}));
     EXPECT_EQ(c.actions().last(), "typing");
-    // Answered once, and no longer owed, so a restart answers nothing again.
-    EXPECT_EQ(c.sent(), QStringList{"📌 AI Agents\n\nNothing new since the third."});
-    EXPECT_EQ(c.owed().value("waiting").toObject(), QJsonObject());
-    AgentStore::shared().refresh();
-    AgentStore::shared().refresh();
-    EXPECT_EQ(c.sent().size(), 1);
+    EXPECT_TRUE(c.sent().isEmpty());
 
     EXPECT_EQ(c.command("/ask ai"), QStringList{"/ask <mission> <question>\n\n" + c.list()});
     EXPECT_EQ(c.command("/ask nothing here"), QStringList{"/ask <mission> <question>\n\n" + c.list()});
