@@ -2,6 +2,7 @@
 // work with, for tests and demos: its menus, its message box and the strip
 // where pasted pictures land. With --dump <file>, every change of the box or
 // the strip rewrites the file as "<n> pictures", a line feed, and the box's text.
+// With --pictures <folder>, each pasted picture is also saved there as <n>.png.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -27,6 +28,7 @@ namespace {
 
 struct Options {
     QString dump;
+    QString pictures;
     bool files = true;
 };
 
@@ -148,6 +150,8 @@ private:
         label->setAccessibleName(QStringLiteral("Picture"));
         m_strip->insertWidget(m_strip->count() - 1, label);
         ++m_pictures;
+        if (!m_options.pictures.isEmpty())
+            image.save(m_options.pictures + QLatin1Char('/') + QString::number(m_pictures) + QStringLiteral(".png"), "PNG");
         dump();
     }
 
@@ -191,12 +195,15 @@ int main(int argc, char** argv)
     const QCommandLineOption dump(QStringLiteral("dump"), QStringLiteral("Rewrite <file> on every change."),
                                   QStringLiteral("file"));
     const QCommandLineOption noFiles(QStringLiteral("no-files"), QStringLiteral("Ignore pasted file URLs."));
-    parser.addOptions({dump, noFiles});
+    const QCommandLineOption pictures(QStringLiteral("pictures"), QStringLiteral("Save each pasted picture in <folder>."),
+                                      QStringLiteral("folder"));
+    parser.addOptions({dump, noFiles, pictures});
     parser.addHelpOption();
     parser.process(app);
     Options options;
     options.dump = parser.value(dump);
     options.files = !parser.isSet(noFiles);
+    options.pictures = parser.value(pictures);
     ChatWindow window(options);
     window.show();
     return app.exec();

@@ -26,6 +26,7 @@ AgentStore::AgentStore(const QString& dataFolder, const QString& engineRoot, QOb
 {
     connect(&m_claude, &ClaudeLookup::answered, this, &AgentStore::claudeKnown);
     // state, refresh and derived views
+    connect(&m_launcher, &EngineLauncher::runStarted, this, [this](const QString& runId) { m_started.add(runId); });
     connect(&m_launcher, &EngineLauncher::ended, this, &AgentStore::refresh);
     connect(&m_launcher, &EngineLauncher::aboutToLaunch, this, [this] { refreshLocation(); });
     // The first reader already sees the agents; nothing counts as ended yet.
@@ -140,17 +141,20 @@ void AgentStore::refreshOnce()
         found.agents.removeIf([](const Agent& agent) { return agent.mission.has_value(); });
     publish(m_agents, std::move(found.agents), &AgentStore::agentsChanged);
 
+    QList<EndedRun> ended;
     if (found.runs != m_runs) {
-        const QList<EndedRun> ended = StoreRefresh::endedRuns(m_runs, found.runs, m_tileless);
+        ended = StoreRefresh::endedRuns(m_runs, found.runs, m_tileless);
         m_runs = std::move(found.runs);
         Q_EMIT runsChanged();
-        if (!ended.isEmpty() && m_autoSpeak && m_autoSpeak()) {
-            const auto run = StoreRefresh::toSpeak(ended, m_telegramWaiting ? m_telegramWaiting() : QSet<QString>());
-            const auto text = run ? run->result() : std::nullopt;
-            if (text) Q_EMIT speakResult(*text, run->id);
-        }
-        if (!ended.isEmpty()) Q_EMIT runsEnded(ended);
     }
+    // Runs of ours that no pass saw working count as ended too, once.
+    m_started.settle(m_runs, m_tileless, ended);
+    if (!ended.isEmpty() && m_autoSpeak && m_autoSpeak()) {
+        const auto run = StoreRefresh::toSpeak(ended, m_telegramWaiting ? m_telegramWaiting() : QSet<QString>());
+        const auto text = run ? run->result() : std::nullopt;
+        if (text) Q_EMIT speakResult(*text, run->id);
+    }
+    if (!ended.isEmpty()) Q_EMIT runsEnded(ended);
 
     // Older runs of folders read for the first time arrive from the background.
     if (m_runIndex.hasWaiting() && !m_runIndex.readingLater()) m_runIndex.readLater([this] { refresh(); });
@@ -186,12 +190,14 @@ void AgentStore::setVacation(const Agent& agent, const std::optional<QDateTime>&
 {
     Vacations::send(agent, until);  // a failed write leaves the marker as it was
     refresh();
+    Q_EMIT statusChanged(agent.name);
 }
 
 void AgentStore::endVacations()
 {
     const QList<Agent> back = Vacations::end(allMissions(), Time::now());
     for (qsizetype i = 0; i < back.size(); ++i) refresh();
+    for (const Agent& agent : back) Q_EMIT statusChanged(agent.name);
 }
 
 // --- operations on missions and agents ----------------------------------------------------

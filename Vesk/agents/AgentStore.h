@@ -17,6 +17,7 @@
 #include "agents/Schedules.h"
 #include "agents/RunIndex.h"
 #include "agents/Shelved.h"
+#include "agents/StartedRuns.h"
 #include "agents/StoreRefresh.h"
 #include "agents/StoreViews.h"
 #include "agents/Vacations.h"
@@ -274,7 +275,11 @@ public:
     void unarchive(const Agent& agent) { m_operations.unarchive(agent); }
     // Stops the mission of an archived chat, or lifts exactly that stop.
     void setArchived(const Agent& agent, bool archived) { m_operations.setArchived(agent, archived); }
-    void setActive(const Agent& agent, bool active) { m_operations.setActive(agent, active); }
+    void setActive(const Agent& agent, bool active)
+    {
+        m_operations.setActive(agent, active);
+        Q_EMIT statusChanged(agent.name);
+    }
     // Recently Deleted.
     void trash(const Agent& agent) { m_deleted.trash(agent); }
     void restore(const QString& name, const QString& from) { m_deleted.restore(name, from); }
@@ -312,6 +317,9 @@ Q_SIGNALS:
     // Runs that a refresh saw "working" and now sees finished, hidden agents
     // left out; for the Telegram bridge.
     void runsEnded(const QList<AgentStore::EndedRun>& ended);
+    // A mission's `done` marker was written (a vacation set or ended, a pause or a
+    // resume): the refresh does not read it, so whoever shows it asks again.
+    void statusChanged(const QString& agent);
     // At most one finished reply per refresh, while automatic speaking is on.
     void speakResult(const QString& text, const QString& runId);
     // The run in this folder has just been rated.
@@ -346,6 +354,7 @@ private:
     RunIndex m_runIndex;
     StoreRefresh m_refresher{home(), m_root + QStringLiteral("/agents"), modeFile(), m_runIndex};
     StoreViews m_views{m_agents, m_allMissions, m_archived, m_tileless, m_runs};
+    StartedRuns m_started;
     QTimer m_timer;
     bool m_refreshing = false;
     bool m_refreshAgain = false;

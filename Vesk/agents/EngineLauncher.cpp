@@ -69,7 +69,9 @@ void EngineLauncher::launch(const QStringList& args, const std::optional<QString
         const QString out = r.outUtf8 ? r.out : QString();
         const QString err = r.errUtf8 ? r.err : QString();
         const int status = r.signal ? r.signal : r.exitCode;
-        if (ended) ended(true, status == 0 ? EngineContract::runId(out) : std::nullopt);
+        const std::optional<QString> runId = status == 0 ? EngineContract::runId(out) : std::nullopt;
+        if (runId && self) Q_EMIT self->runStarted(*runId);
+        if (ended) ended(true, runId);
         for (const QString& file : handed) QFile::remove(file);
         Log::line(exitLine(args, status, err));
         if (!self) return;

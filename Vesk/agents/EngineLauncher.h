@@ -46,6 +46,8 @@ public:
 Q_SIGNALS:
     // Before each start: the location service keeps its shared file fresh.
     void aboutToLaunch();
+    // A child ended well and named its run, before its caller hears of it.
+    void runStarted(const QString& runId);
     // After each child that ran has ended: the store re-reads its folders.
     void ended();
     // The last start under way has ended (after its callback, which may start another).

@@ -56,7 +56,7 @@ Highlighter::Mode Highlighter::modeFrom(const QString& raw)
 
 const QList<ModifierFlags::Trigger>& Highlighter::triggers() { return ModifierFlags::triggers(); }
 
-QString Highlighter::describe(quint64 flags) { return ModifierFlags::label(flags & ModifierFlags::mask); }
+QString Highlighter::describe(quint64 flags) { return ModifierFlags::shown(flags & ModifierFlags::mask); }
 
 quint64 Highlighter::triggerFrom(qint64 stored)
 {

@@ -1,6 +1,7 @@
 #include "platform/ModifierFlags.h"
 
 #include <QKeySequence>
+#include <QStringList>
 
 namespace ModifierFlags {
 
@@ -33,12 +34,20 @@ QString label(quint64 flags)
     return written.left(written.size() - 2);
 }
 
+QString shown(quint64 flags)
+{
+    QStringList keys = label(flags).split(QLatin1Char('+'));
+    for (QString& key : keys)
+        if (key == QLatin1String("Meta")) key = QStringLiteral("Super");
+    return keys.join(QLatin1Char('+'));
+}
+
 const QList<Trigger>& triggers()
 {
     static const QList<Trigger> list = [] {
         QList<Trigger> t;
         for (quint64 flags : {control | option, control | shift, option | shift, control | command, option | command})
-            t.append({flags, label(flags)});
+            t.append({flags, shown(flags)});
         return t;
     }();
     return list;

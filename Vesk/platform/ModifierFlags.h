@@ -20,8 +20,11 @@ Qt::KeyboardModifiers toKeys(quint64 flags);
 quint64 fromKeys(Qt::KeyboardModifiers keys);
 // The keys as Qt writes them in a shortcut, such as "Meta+Alt"; "none" without any.
 QString label(quint64 flags);
+// The same keys as the desktop names them to the user: Qt's Meta is the Super
+// key ("Super+Alt").
+QString shown(quint64 flags);
 
-// The capture key sets the settings offer, in their order.
+// The capture key sets the settings offer, in their order, each with its `shown` label.
 struct Trigger {
     quint64 flags;
     QString label;

@@ -59,9 +59,17 @@ void windowFlags(StartupSchedule& s, const QStringList& arguments, const LaunchH
     if (flag("--history")) s.after(1000, QStringLiteral("--history"), [h] { h->toggleHistory(); });
     if (const auto repo = value("--checklist"); repo && Features::on(Feature::board))
         s.after(1000, QStringLiteral("--checklist"), [h, repo = *repo] { h->openChecklist(repo); });
-    // At once, so the settings window finds its pane when it is made.
-    if (const auto pane = value("--settings")) SettingsNav::first() = SettingsPane::fromRawValue(*pane);
-    if (flag("--settings")) s.after(1500, QStringLiteral("--settings"), [h] { h->openSettings(); });
+    // At once, so the settings window finds its pane when it is made; and again
+    // when it opens, for a navigator made before (a first-run window, or the
+    // running copy this launch hands the flag to). An unknown name gives General.
+    const auto named = value("--settings");
+    const std::optional<SettingsPane> pane = named ? SettingsPane::fromRawValue(*named) : std::nullopt;
+    if (named) SettingsNav::first() = pane;
+    if (flag("--settings"))
+        s.after(1500, QStringLiteral("--settings"), [h, named = named.has_value(), pane] {
+            if (named) SettingsNav::shared().setPane(pane.value_or(SettingsPane(SettingsPane::general)));
+            h->openSettings();
+        });
     if (flag("--lenses")) s.after(1000, QStringLiteral("--lenses"), [h] { h->openLenses(); });
     if (const auto name = value("--mission"))
         s.after(1500, QStringLiteral("--mission"), [h, name = *name] { h->showMission(name); });

@@ -242,10 +242,18 @@ bool TeamChatModel::busy(const ChatID& chat, const AgentStore& store, const Team
     const QList<Run> replies = runs(thread(chat, store));
     const std::optional<Run> last = replies.isEmpty() ? std::nullopt : std::optional<Run>(replies.last());
     if (last && last->status == QLatin1String("working")) return true;
+    // The engine could not be started: nothing is on its way.
+    if (state.notStarted().contains(chat)) return false;
     const auto sent = state.sentAt().constFind(chat);
     if (sent == state.sentAt().cend()) return false;
     const qint64 ms = sent->msecsTo(Time::now());
     if (ms >= TeamChatState::sendWindowMs) return false;
+    // The engine named the message's run: the chat follows that run's state, whatever
+    // its id says of the time.
+    if (const auto id = state.sentRun().constFind(chat); id != state.sentRun().cend()) {
+        for (const Run& run : replies)
+            if (run.id == *id) return run.status == QLatin1String("working");
+    }
     const std::optional<QDateTime> date = last ? last->date() : std::nullopt;
     // No run for the new message yet: the newest reply started before it was sent.
     return !date || *date < sent->addSecs(-1);

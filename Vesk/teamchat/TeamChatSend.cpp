@@ -15,6 +15,8 @@
 #include "teamchat/TeamChatState.h"
 
 #include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
 
 namespace TeamChatModel {
 namespace {
@@ -51,11 +53,25 @@ void handOver(EngineArgs& args, const std::optional<QByteArray>& png, const QStr
     if (!context.isEmpty()) args.context(HandedFiles::context(context.join(QStringLiteral("\n\n---\n\n"))));
 }
 
-void start(AgentStore& store, const EngineArgs& args, const Started& done,
-           std::function<void(const QString& runID)> marker = {})
+// Starts the message's run. When the engine cannot be started at all the chat
+// says so in its thread, and a typed message (not a queued one, which stays in
+// its queue) goes back into an empty box, so it is not lost.
+void start(AgentStore& store, const EngineArgs& args, const Started& done, const ChatID& chat, TeamChatState& state,
+           const QString& text, std::function<void(const QString& runID)> marker = {})
 {
-    store.vesk(args, [done, marker](const std::optional<QString>& runID) {
+    const QPointer<TeamChatState> guard(&state);
+    store.launcher().start(args, [done, marker, guard, chat, text](bool ran, const std::optional<QString>& runID) {
         if (runID && marker) marker(*runID);
+        if (guard) {
+            guard->setNotStarted(chat, !ran);
+            if (runID) guard->setSentRun(chat, *runID);
+        }
+        // After the send has cleared the box, should this come before it returns.
+        if (!ran && guard && !done)
+            QTimer::singleShot(0, guard.data(), [guard, chat, text] {
+                if (guard && guard->draft(chat).isEmpty()) guard->setDraft(chat, text);
+            });
+        if (!ran) Log::line(QStringLiteral("team chat: ") + chat.key() + QStringLiteral(" not sent: the engine could not start"));
         if (done) done(runID.has_value());
     });
 }
@@ -79,7 +95,7 @@ SendResult dispatch(const QString& text, const ChatID& chat, const std::optional
         args.model(AgentStore::model(QStringLiteral("chat")));
         handOver(args, png, context);
         state.setSentAt(chat, Time::now());
-        start(store, args, done);
+        start(store, args, done, chat, state, text);
         state.setFreshMirel(false);
         return {Outcome::sent, {}};
     }
@@ -106,7 +122,7 @@ SendResult dispatch(const QString& text, const ChatID& chat, const std::optional
         args.person(person ? std::optional(person->id) : std::nullopt).model(AgentStore::model(QStringLiteral("agents")));
         handOver(args, png, context);
         state.setSentAt(chat, Time::now());
-        start(store, args, done);
+        start(store, args, done, chat, state, text);
         return {Outcome::sent, {}};
     }
     case ChatID::Kind::meeting: {
@@ -121,7 +137,7 @@ SendResult dispatch(const QString& text, const ChatID& chat, const std::optional
         args.model(AgentStore::model(QStringLiteral("agents")));
         handOver(args, png, context);
         state.setSentAt(chat, Time::now());
-        start(store, args, done);
+        start(store, args, done, chat, state, text);
         return {Outcome::sent, {}};
     }
     case ChatID::Kind::mission: {
@@ -142,7 +158,7 @@ SendResult dispatch(const QString& text, const ChatID& chat, const std::optional
         handOver(args, png, pieces);
         state.setSentAt(chat, Time::now());
         const QString folder = store.home() + QLatin1Char('/') + chat.value + QStringLiteral("/runs/");
-        start(store, args, done, [seat, folder](const QString& runID) {
+        start(store, args, done, chat, state, text, [seat, folder](const QString& runID) {
             // Which member the message was for, so the thread can show it.
             if (seat) Files::writeInside(folder, folder + runID + QStringLiteral("/to"), (*seat + QLatin1Char('\n')).toUtf8());
         });

@@ -62,6 +62,7 @@ Defaults& TeamChatState::defaults() const
 void TeamChatState::setSentAt(const ChatID& chat, const QDateTime& when)
 {
     m_sentAt.insert(chat, when);
+    m_sentRun.remove(chat);
     m_sendWindows.remove(chat);
     if (when.msecsTo(Time::now()) < sendWindowMs) timeSendWindow(chat);
 }
@@ -215,6 +216,14 @@ void TeamChatState::setQueued(const ChatID& chat, const QList<TeamQueued>& messa
     if (m_queued.value(chat) == messages && (m_queued.contains(chat) || messages.isEmpty())) return;
     if (messages.isEmpty()) m_queued.remove(chat);
     else m_queued.insert(chat, messages);
+    Q_EMIT changed();
+}
+
+void TeamChatState::setNotStarted(const ChatID& chat, bool failed)
+{
+    if (m_notStarted.contains(chat) == failed) return;
+    if (failed) m_notStarted.insert(chat);
+    else m_notStarted.remove(chat);
     Q_EMIT changed();
 }
 

@@ -105,6 +105,13 @@ public:
     void setQueued(const ChatID& chat, const QList<TeamQueued>& messages);
     const QHash<ChatID, QDateTime>& sentAt() const { return m_sentAt; }
     void setSentAt(const ChatID& chat, const QDateTime& when);
+    // The run the chat's last send started, once the engine has named it (not published).
+    const QHash<ChatID, QString>& sentRun() const { return m_sentRun; }
+    void setSentRun(const ChatID& chat, const QString& runId) { m_sentRun.insert(chat, runId); }
+    // Chats whose last message never reached the engine (it could not be started);
+    // the next send that starts clears it.
+    const QSet<ChatID>& notStarted() const { return m_notStarted; }
+    void setNotStarted(const ChatID& chat, bool failed);
     const QHash<ChatID, TeamQuote>& quote() const { return m_quote; }
     void setQuote(const ChatID& chat, const std::optional<TeamQuote>& quote);
     int reactTick() const { return m_reactTick; }
@@ -176,6 +183,7 @@ private:
     QHash<ChatID, int> m_shown;
     QHash<ChatID, QList<TeamQueued>> m_queued;
     QHash<ChatID, QDateTime> m_sentAt;
+    QHash<ChatID, QString> m_sentRun;
     QHash<ChatID, std::shared_ptr<QObject>> m_sendWindows;  // pending ends, cancelled by dropping
     Later::Schedule m_schedule = Later::mainQueue();
     QHash<ChatID, TeamQuote> m_quote;
@@ -185,6 +193,7 @@ private:
     QString m_pickSearch;
     QString m_groupTopic;
     std::optional<QString> m_groupError;
+    QSet<ChatID> m_notStarted;
     bool m_creating = false;
     QString m_newMessage;
     std::optional<QString> m_chipPicked;

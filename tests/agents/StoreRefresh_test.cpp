@@ -301,6 +301,63 @@ TEST(StoreRefresh, EndedRunsAreReportedOnce)
     EXPECT_TRUE(ended.spoken.isEmpty());  // automatic speaking is off until the voice subsystem says otherwise
 }
 
+// A run this program started that is already finished when a refresh first reads
+// it (the engine wrote its status before naming the folder) counts as ended all
+// the same, once; a run that a pass saw working ends through the refresh, once;
+// a finished run the program did not start never counts.
+TEST(StoreRefresh, ARunOfOursFinishedBeforeAnyPassSawItCountsAsEndedOnce)
+{
+    EngineRoot engine;
+    DataFolder data(TestHome::dataFolder());  // where the engine writes its runs
+    data.agent("chat").agent("helper");
+    AgentStore store(data.path(), engine.path());
+    Ended ended(store);
+    const auto launch = [&](const QJsonObject& answer) {
+        engine.script("run", answer);
+        std::optional<QString> id;
+        bool answered = false;
+        store.vesk({"run", "chat", "hi"}, [&](const std::optional<QString>& runId) {
+            id = runId;
+            answered = true;
+        });
+        EXPECT_TRUE(waitUntil([&] { return answered; }));
+        return id;
+    };
+
+    EXPECT_EQ(launch(QJsonObject{{"id", "20261003-080000"}, {"result", "Quick"}}), "20261003-080000");
+    EXPECT_EQ(ended.batches, 1);
+    EXPECT_EQ(ended.pairs(), QStringList{"chat/20261003-080000"});
+    EXPECT_EQ(ended.runs.first().second.status, "done");
+    EXPECT_EQ(ended.runs.first().second.result().value_or("").trimmed(), "Quick");
+    data.run("helper", "20261003-090000").status("done");  // not ours
+    store.refresh();
+    store.refresh();
+    EXPECT_EQ(ended.batches, 1);
+
+    // Seen working, then finished before its start was answered: ended by the refresh alone.
+    const QString folder = data.runsDir("chat") + "/20261003-100000";
+    auto seen = data.run("chat", "20261003-100000").status("working");
+    store.refresh();
+    seen.status("done");
+    store.refresh();
+    EXPECT_EQ(ended.batches, 2);
+    EXPECT_EQ(launch(QJsonObject{{"folder", false}, {"stdout", folder + "\n"}}), "20261003-100000");
+    store.refresh();
+    EXPECT_EQ(ended.pairs(), (QStringList{"chat/20261003-080000", "chat/20261003-100000"}));
+
+    // Named while still working: the refresh sees it end.
+    auto slow = data.run("chat", "20261003-110000").status("working");
+    EXPECT_EQ(launch(QJsonObject{{"folder", false}, {"stdout", data.runsDir("chat") + "/20261003-110000\n"}}),
+              "20261003-110000");
+    store.refresh();
+    EXPECT_EQ(ended.batches, 2);
+    slow.status("done");
+    store.refresh();
+    store.refresh();
+    EXPECT_EQ(ended.pairs().mid(2), QStringList{"chat/20261003-110000"});
+    EXPECT_EQ(ended.batches, 3);
+}
+
 TEST(StoreRefresh, SpeaksOneFinishedReplyWhenAutomaticSpeakingIsOn)
 {
     EngineRoot engine;

@@ -3,6 +3,7 @@
 // picture grabbed by the real grabbing program.
 #include "support/TestPaths.h"
 #include "support/AccessibilityBus.h"
+#include "support/ClaudeStandin.h"
 #include "support/DataFolder.h"
 #include "support/LogLines.h"
 #include "support/ScopedEnv.h"
@@ -10,11 +11,17 @@
 #include "support/Xvfb.h"
 
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -29,7 +36,108 @@ QString windowUnderPointer(const QString& display)
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
+// Whether a window the window manager lists is modal (_NET_WM_STATE_MODAL): a
+// dialog that blocks the rest of its program.
+bool modalWindowShows(const QString& display)
+{
+    xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c) xcb_disconnect(c);
+        return false;
+    }
+    const auto atom = [&](const char* name) {
+        auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return a;
+    };
+    const auto cardinals = [&](xcb_window_t w, xcb_atom_t property, xcb_atom_t type) {
+        QList<quint32> out;
+        auto* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, type, 0, 1024), nullptr);
+        if (reply) {
+            const auto* values = static_cast<const quint32*>(xcb_get_property_value(reply));
+            for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i) out << values[i];
+        }
+        std::free(reply);
+        return out;
+    };
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_atom_t state = atom("_NET_WM_STATE"), modal = atom("_NET_WM_STATE_MODAL");
+    bool found = false;
+    for (quint32 w : cardinals(root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW))
+        found = found || cardinals(w, state, XCB_ATOM_ATOM).contains(modal);
+    xcb_disconnect(c);
+    return found;
+}
+
 }  // namespace
+
+// A first start under openbox, as a new user meets it: the needs alert waits for
+// an answer and blocks the program's other windows. The default keys held and a
+// drag still take the picture: it lands in Claude at the size dragged, and the
+// steps are logged in order.
+TEST(HighlighterOnDesktop, OnAFirstStartUnderOpenboxTheDefaultKeysAndADragTakeAPicture)
+{
+    for (const char* tool : {"xdotool", "maim"})
+        ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty()) << tool << " is not installed (scripts/setup installs it)";
+    Xvfb server;
+    VESK_MANAGED_XVFB_OR_SKIP(server);
+    ScopedEnv session{"XDG_SESSION_TYPE", "x11"};
+    AccessibilityBus bus(server.display());
+    ASSERT_TRUE(bus.ok()) << bus.error().toStdString();
+    const QString display = server.display();
+    QTemporaryDir pictures;
+    ClaudeStandin claude(display, {"--pictures", pictures.path()});
+    ASSERT_TRUE(claude.waitForDump("0 pictures\n"));
+
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DISPLAY", display);
+    env.insert("VESK_FLAVOR", "tromble");
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.start(VESK_APP_PATH, {});
+    ASSERT_TRUE(app.waitForStarted());
+    const auto until = [&](const std::function<bool()>& done) {
+        return QTest::qWaitFor([&] { return done() || app.state() == QProcess::NotRunning; }, kWait) && done();
+    };
+    ASSERT_TRUE(until([] { return logged("screenshot keys: monitor in (Accessibility on)"); })) << TestHome::readLog().toStdString();
+    // Neither Claude Code nor uv is installed here: the needs alert is up.
+    ASSERT_TRUE(until([&] { return modalWindowShows(display); }));
+
+    ASSERT_TRUE(xdotool(display, {"mousemove", "100", "100"}));
+    const QString under = windowUnderPointer(display);
+    ASSERT_TRUE(xdotool(display, {"keydown", "super+alt"}));
+    ASSERT_TRUE(until([] { return logged("dim on 1 screen(s), area, from keys"); })) << TestHome::readLog().toStdString();
+    ASSERT_TRUE(until([&] {
+        const QString now = windowUnderPointer(display);
+        return !now.isEmpty() && now != under;
+    }));
+    ASSERT_TRUE(xdotool(display, {"mousedown", "1"}));
+    ASSERT_TRUE(until([] { return logged("drag start (area)"); })) << TestHome::readLog().toStdString();
+    ASSERT_TRUE(xdotool(display, {"mousemove", "200", "150"}));
+    ASSERT_TRUE(xdotool(display, {"mousemove", "300", "200"}));
+    ASSERT_TRUE(xdotool(display, {"mouseup", "1"}));
+    ASSERT_TRUE(until([] { return !TestHome::logLines("screencapture").isEmpty(); })) << TestHome::readLog().toStdString();
+    ASSERT_TRUE(xdotool(display, {"keyup", "super+alt"}));
+
+    const QStringList lines = TestHome::logLines();
+    const qsizetype dim = lines.indexOf("dim on 1 screen(s), area, from keys");
+    EXPECT_EQ(lines.mid(dim + 1).filter(QRegularExpression("^(drag|dim off|screencapture)")).mid(0, 3),
+              (QStringList{"drag start (area)", "drag done 200x100", "dim off (dragging=true)"}));
+    const QRegularExpressionMatch m =
+        QRegularExpression("^screencapture exit=0 bytes=(\\d+) in \\d+ms$").match(TestHome::logLines("screencapture").first());
+    ASSERT_TRUE(m.hasMatch()) << TestHome::logLines("screencapture").first().toStdString();
+    EXPECT_TRUE(QDir(QDir::tempPath()).entryList({"vesk-*.png"}, QDir::Files).isEmpty());
+
+    // The picture reaches Claude, as large as the region dragged.
+    ASSERT_TRUE(until([&] { return QFile::exists(pictures.filePath("1.png")); })) << TestHome::readLog().toStdString();
+    EXPECT_EQ(QImage(pictures.filePath("1.png")).size(), QSize(200, 100));
+
+    app.terminate();
+    EXPECT_TRUE(app.waitForFinished(kWait));
+}
 
 TEST(HighlighterOnDesktop, HeldKeysAndADragTakeAPicture)
 {

@@ -99,26 +99,26 @@ TEST(HighlighterTexts, DescribeAndKeysLabel)
         QString described;
     } cases[] = {
         {0, "none"},
-        {F::control | F::option | F::shift | F::command, "Meta+Ctrl+Alt+Shift"},
-        {F::control | F::option, "Meta+Alt"},
-        {F::control | F::option | F::command, "Meta+Ctrl+Alt"},
+        {F::control | F::option | F::shift | F::command, "Super+Ctrl+Alt+Shift"},
+        {F::control | F::option, "Super+Alt"},
+        {F::control | F::option | F::command, "Super+Ctrl+Alt"},
     };
     for (const Case& c : cases) EXPECT_EQ(Highlighter::describe(c.flags), c.described) << c.flags;
 
     Highlighter& h = Highlighter::shared();
-    EXPECT_EQ(h.keysLabel(), "Meta+Alt");
+    EXPECT_EQ(h.keysLabel(), "Super+Alt");
     // A set outside the offered ones is written out; a stored value naming no key, or a negative one, is the default.
     for (const auto& [stored, label] : QList<std::pair<qint64, QString>>{
-             {qint64(F::control | F::option | F::command), "Meta+Ctrl+Alt"},
+             {qint64(F::control | F::option | F::command), "Super+Ctrl+Alt"},
              {qint64(F::option | F::shift), "Alt+Shift"},
-             {-5, "Meta+Alt"},
-             {0, "Meta+Alt"}}) {
+             {-5, "Super+Alt"},
+             {0, "Super+Alt"}}) {
         Defaults::shared().set(ClaudeAppSettings::highlightKeys, stored);
         EXPECT_EQ(h.keysLabel(), label) << stored;
     }
     QStringList offered;
     for (const auto& t : Highlighter::triggers()) offered << t.label;
-    EXPECT_EQ(offered, (QStringList{"Meta+Alt", "Meta+Shift", "Alt+Shift", "Meta+Ctrl", "Ctrl+Alt"}));
+    EXPECT_EQ(offered, (QStringList{"Super+Alt", "Super+Shift", "Alt+Shift", "Super+Ctrl", "Ctrl+Alt"}));
 }
 
 TEST(HighlighterTexts, StoredModeIsDrawOnlyWhenExactlySo)
@@ -180,7 +180,7 @@ TEST_F(HighlighterTest, ModifierChangesFollowTheExactTrigger)
     monitor.hold(Shift);  // shares nothing with the trigger
     monitor.hold(Super);  // one key of it
     EXPECT_EQ(lines().filter("flags"),
-              (QStringList{"flags Meta+Alt+Shift held=false panels=0 dragging=false", "flags Meta held=false panels=0 dragging=false"}));
+              (QStringList{"flags Super+Alt+Shift held=false panels=0 dragging=false", "flags Super held=false panels=0 dragging=false"}));
     EXPECT_FALSE(h.keysSeenAt());
     monitor.hold(Super | Alt);
     EXPECT_EQ(h.keysSeenAt(), clock.now());
@@ -216,8 +216,8 @@ TEST_F(HighlighterTest, HintsForButtonKeysAndFinishOnKeys)
     h.setMode(Mode::draw);
     monitor.hold(Super | Alt);
     monitor.hold(0);
-    EXPECT_EQ(hints, (QStringList{"Drag to select an area. Click to cancel.", "Drag to select an area. Let go of Meta+Alt to cancel.",
-                                  "Draw around what you mean, then let go of Meta+Alt. Esc cancels."}));
+    EXPECT_EQ(hints, (QStringList{"Drag to select an area. Click to cancel.", "Drag to select an area. Let go of Super+Alt to cancel.",
+                                  "Draw around what you mean, then let go of Super+Alt. Esc cancels."}));
     // Letting go with nothing drawn ends the dim without calling it too small.
     EXPECT_TRUE(lines().filter("too small").isEmpty());
     EXPECT_EQ(h.panelCount(), 0);
@@ -338,7 +338,7 @@ TEST_F(HighlighterTest, RoutingByEnhanceAskSwitchesAndTarget)
 
 TEST(SelectionRender, HintRectangleAndOutline)
 {
-    SelectionView area(Mode::area, "Drag to select an area. Let go of Meta+Alt to cancel.", false, QRectF(0, 0, 800, 500));
+    SelectionView area(Mode::area, "Drag to select an area. Let go of Super+Alt to cancel.", false, QRectF(0, 0, 800, 500));
     area.resize(800, 500);
     const QImage hint = Render::grab(&area, {800, 500}, 1);
     Render::save(hint, "selection-hint");

@@ -9,19 +9,21 @@ TEST(ModifierFlags, EachTriggerToItsKeysAndLabelAndBack)
         quint64 flags;
         Qt::KeyboardModifiers keys;
         const char* label;
+        const char* shown;  // as the desktop names the keys
     } rows[] = {
-        {0xC0000, Qt::MetaModifier | Qt::AltModifier, "Meta+Alt"},
-        {0x60000, Qt::MetaModifier | Qt::ShiftModifier, "Meta+Shift"},
-        {0xA0000, Qt::AltModifier | Qt::ShiftModifier, "Alt+Shift"},
-        {0x140000, Qt::MetaModifier | Qt::ControlModifier, "Meta+Ctrl"},
-        {0x180000, Qt::AltModifier | Qt::ControlModifier, "Ctrl+Alt"},
+        {0xC0000, Qt::MetaModifier | Qt::AltModifier, "Meta+Alt", "Super+Alt"},
+        {0x60000, Qt::MetaModifier | Qt::ShiftModifier, "Meta+Shift", "Super+Shift"},
+        {0xA0000, Qt::AltModifier | Qt::ShiftModifier, "Alt+Shift", "Alt+Shift"},
+        {0x140000, Qt::MetaModifier | Qt::ControlModifier, "Meta+Ctrl", "Super+Ctrl"},
+        {0x180000, Qt::AltModifier | Qt::ControlModifier, "Ctrl+Alt", "Ctrl+Alt"},
     };
     const QList<ModifierFlags::Trigger>& triggers = ModifierFlags::triggers();
     ASSERT_EQ(triggers.size(), 5);
     for (int i = 0; i < 5; ++i) {
         const Row& r = rows[i];
         EXPECT_EQ(triggers[i].flags, r.flags);
-        EXPECT_EQ(triggers[i].label, r.label);
+        EXPECT_EQ(triggers[i].label, r.shown);
+        EXPECT_EQ(ModifierFlags::shown(r.flags), r.shown);
         EXPECT_EQ(ModifierFlags::toKeys(r.flags), r.keys) << r.label;
         EXPECT_EQ(ModifierFlags::fromKeys(r.keys), r.flags) << r.label;
         EXPECT_EQ(ModifierFlags::label(r.flags), r.label);
@@ -39,5 +41,7 @@ TEST(ModifierFlags, SingleBitsBitsOutsideTheMaskAndNone)
     EXPECT_EQ(ModifierFlags::toKeys(0x1 | 0x800000), Qt::NoModifier);
     EXPECT_EQ(ModifierFlags::label(0), "none");
     EXPECT_EQ(ModifierFlags::label(ModifierFlags::mask), "Meta+Ctrl+Alt+Shift");
+    EXPECT_EQ(ModifierFlags::shown(ModifierFlags::mask), "Super+Ctrl+Alt+Shift");
+    EXPECT_EQ(ModifierFlags::shown(0), "none");
     EXPECT_EQ(ModifierFlags::fromKeys(Qt::KeypadModifier), 0u);
 }

@@ -109,6 +109,30 @@ TEST(SettingsView, APaneTheSidebarDoesNotListStillShowsWithNoRowPicked)
     EXPECT_EQ(view.title(), "Voice");
 }
 
+// The window coming to the front gives the sidebar the keyboard, and the list then
+// makes its first row current: that alone must not move the navigator off a pane,
+// listed or not.
+TEST(SettingsView, TheSidebarTakingTheKeyboardKeepsThePane)
+{
+    for (const SettingsPane wanted : {SettingsPane(SettingsPane::chief), SettingsPane(SettingsPane::voice)}) {
+        SettingsNav::shared().setPane(wanted);
+        SettingsView view(quiet());
+        view.show();
+        view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        view.sidebar()->clearFocus();
+        view.sidebar()->setFocus(Qt::ActiveWindowFocusReason);
+        ASSERT_TRUE(view.sidebar()->hasFocus());
+        EXPECT_EQ(SettingsNav::shared().pane(), wanted);
+        EXPECT_EQ(view.title(), wanted.title());
+        EXPECT_EQ(picked(view), wanted == SettingsPane(SettingsPane::chief) ? QString() : QStringLiteral("Voice"));
+    }
+    // A row the user picks still moves it.
+    SettingsView view(quiet());
+    view.sidebar()->setCurrentRow(int(rows(view).indexOf("Dock")));
+    EXPECT_EQ(SettingsNav::shared().pane(), SettingsPane(SettingsPane::dock));
+}
+
 TEST(SettingsView, AnUnknownNameOpensAtGeneralAndTheWindowIsMadeOnce)
 {
     SettingsNav::first() = SettingsPane::fromRawValue("nowhere");
@@ -195,7 +219,7 @@ TEST(SettingsView, PictureLinesAreDisabledWhileNumberingIsOffAndKeepTheirValue)
     Defaults::shared().setInteger("highlight.keys", 0x1C0000);
     EXPECT_EQ(shots->keysPicker()->currentIndex(), -1);
     Defaults::shared().setInteger("highlight.keys", 0x60000);
-    EXPECT_EQ(shots->keysPicker()->currentText(), "Meta+Shift");
+    EXPECT_EQ(shots->keysPicker()->currentText(), "Super+Shift");
 }
 
 TEST(SettingsView, TheVoicePaneOffersKokoroOnlyWithUvAndUntilItIsInstalled)

@@ -103,19 +103,25 @@ TEST(LaunchSteps, FleetWritesTheLayoutThatFollowsItWhateverItIs)
     EXPECT_EQ(Defaults::shared().get(FleetShots::layoutKey), "radial");
 }
 
+// The navigator may exist before the flag is read (a first-run window made it, or a
+// running copy hands the flag on with its window open at another pane): the window
+// opens at the named pane all the same, and at General for a name it does not know.
 TEST(LaunchSteps, SettingsPaneIsSetAtOnceFromTheFirstSettingsFlag)
 {
     edition("tromble");
-    struct Case { QStringList arguments; std::optional<SettingsPane> first; } cases[] = {
-        {{"--settings", "chats"}, SettingsPane::chats},
-        {{"--settings", "support", "--settings", "dock"}, SettingsPane::support},
-        {{"--settings", "Chats"}, std::nullopt},
-        {{"--settings", "nope"}, std::nullopt},
-        {{"--settings"}, SettingsPane::voice},  // no value: left as it was
-        {{"--settings", "--settings", "chats"}, std::nullopt},
+    const SettingsPane general = SettingsPane::general;
+    struct Case { QStringList arguments; std::optional<SettingsPane> first; std::optional<SettingsPane> shown; } cases[] = {
+        {{"--settings", "chats"}, SettingsPane::chats, SettingsPane::chats},
+        {{"--settings", "chief"}, SettingsPane::chief, SettingsPane::chief},
+        {{"--settings", "support", "--settings", "dock"}, SettingsPane::support, SettingsPane::support},
+        {{"--settings", "Chats"}, std::nullopt, general},
+        {{"--settings", "nope"}, std::nullopt, general},
+        {{"--settings"}, SettingsPane::voice, SettingsPane::lenses},  // no value: left as it was
+        {{"--settings", "--settings", "chats"}, std::nullopt, general},
     };
     for (const Case& c : cases) {
         SettingsNav::first() = SettingsPane::voice;
+        SettingsNav::shared().setPane(SettingsPane::lenses);
         StartupSchedule schedule;
         FakeTimers timers;
         schedule.setArm(timers.arm());
@@ -127,7 +133,9 @@ TEST(LaunchSteps, SettingsPaneIsSetAtOnceFromTheFirstSettingsFlag)
         schedule.start();  // the delay counts from here
         timers.advanceTo(10000);
         EXPECT_EQ(calls, QStringList{"6500 openSettings"});
+        EXPECT_EQ(SettingsNav::shared().pane(), c.shown) << c.arguments.join(' ').toStdString();
     }
+    SettingsNav::first() = std::nullopt;
 }
 
 TEST(LaunchSteps, ValuesFollowTheFirstOccurrence)

@@ -27,11 +27,11 @@ TEST(SettingsEntriesLive, TheKeysLabelNamesTheStoredKeys)
     probe.setScreen(true);
     SettingsEntriesLive::install();
     const SettingsEntries& e = SettingsEntries::shared();
-    EXPECT_EQ(e.keysLabel(), "Meta+Alt");
+    EXPECT_EQ(e.keysLabel(), "Super+Alt");
     Defaults::shared().setInteger("highlight.keys", 0x180000);
     EXPECT_EQ(e.keysLabel(), "Ctrl+Alt");
     Defaults::shared().setInteger("highlight.keys", 0);  // no key at all: the default
-    EXPECT_EQ(e.keysLabel(), "Meta+Alt");
+    EXPECT_EQ(e.keysLabel(), "Super+Alt");
     EXPECT_TRUE(e.canCapture());
     EXPECT_TRUE(e.screenshotKeysOn());
     e.setScreenshotKeysOn(false);

@@ -79,6 +79,8 @@ TEST(TelegramCommands, PullRunsTheNamedOrOnlyMissionAndOwesItsReport)
     Commands c;
     c.data.mission("mission-news", {{"title", "News"}});
     AgentStore::shared().refresh();
+    // The pulls run on, so their reports stay owed here.
+    c.root.script("pull", QJsonObject{{"status", "working"}});
     EXPECT_EQ(c.command("/pull"), QStringList{"Pulling News\u2026 a couple of minutes."});
     ASSERT_TRUE(QTest::qWaitFor([&] { return c.root.calls().size() == 1; }, 30000));
     EXPECT_EQ(c.engineCall(0), (QStringList{"pull", "mission-news", "--model", "opus"}));
@@ -150,7 +152,7 @@ TEST(TelegramCommands, AMeetingNeedsAMissionWithATeamAndIsOwedUnderItsLabel)
 
     c.data.mission("mission-lead", {{"title", "Lead"}, {"circle", "core"}});
     AgentStore::shared().refresh();
-    c.root.script("board", QJsonObject{{"id", "20260302-093000"}});
+    c.root.script("board", QJsonObject{{"id", "20260302-093000"}, {"status", "working"}});
     EXPECT_EQ(c.command("/meeting Core"), QStringList{"Calling everyone into the meeting room (Core)\u2026 a minute or two."});
     ASSERT_TRUE(QTest::qWaitFor([&] { return c.owed().contains("waiting"); }, 30000));
     EXPECT_EQ(c.engineCall(0).mid(0, 1), QStringList{"board"});

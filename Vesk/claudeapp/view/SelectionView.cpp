@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -166,6 +167,18 @@ Highlighter::LayerMaker SelectionView::maker()
             }
         }
         view->setGeometry(plan.screen);
+        // A dialog that blocks the rest of the program (an alert waiting for an
+        // answer) must not keep the press from the dim: the first layer is modal
+        // itself, above whatever modal is up, and the other screens' layers are
+        // its transients, which it does not block.
+        static QPointer<SelectionView> modalLayer;
+        view->winId();
+        if (modalLayer && modalLayer->isVisible() && modalLayer->windowHandle()) {
+            view->windowHandle()->setTransientParent(modalLayer->windowHandle());
+        } else {
+            view->setWindowModality(Qt::ApplicationModal);
+            modalLayer = view;
+        }
         FloatingWindow::show(view);
         return std::make_unique<DimLayer>(view);
     };

@@ -95,7 +95,12 @@ SettingsView::SettingsView(SettingsBindings::Effects effects, std::function<bool
     row->addWidget(detail, 1);
 
     SettingsNav& nav = SettingsNav::shared();
-    connect(m_sidebar, &QListWidget::currentRowChanged, this, [this](int at) {
+    // A picked row moves the navigator. The current row alone does not: the list
+    // makes its first row current when the window gives it the keyboard, which
+    // would throw away a pane the sidebar does not list.
+    connect(m_sidebar, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> picked = m_sidebar->selectedItems();
+        const int at = picked.isEmpty() ? -1 : m_sidebar->row(picked.first());
         if (at >= 0 && at < m_listed.size()) SettingsNav::shared().setPane(m_listed[at]);
     });
     connect(&nav, &SettingsNav::paneChanged, this, &SettingsView::followNav);

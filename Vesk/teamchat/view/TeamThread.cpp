@@ -1,9 +1,12 @@
 #include "teamchat/view/TeamThread.h"
 
 #include "agents/AgentStore.h"
+#include "agents/EngineContract.h"
+#include "agents/People.h"
 #include "calls/AgentCall.h"
 #include "calls/view/CallBar.h"
 #include "calls/view/CallButton.h"
+#include "app/AppName.h"
 #include "app/Mirel.h"
 #include "app/Palette.h"
 #include "teamchat/TeamChatModel.h"
@@ -16,6 +19,7 @@
 #include "teamchat/view/TeamLineView.h"
 #include "teamchat/view/TeamMenuView.h"
 #include "teamchat/view/TypingLabel.h"
+#include "setup/Setup.h"
 #include "ui/Divider.h"
 #include "ui/LinkButton.h"
 #include "ui/PanelCard.h"
@@ -85,6 +89,14 @@ QString TeamThread::placeholder(const TeamWho& who, bool busy, const ChatID& cha
     if (chat.kind == ChatID::Kind::meeting) return QStringLiteral("Reply to the meeting…");
     if (chat.kind == ChatID::Kind::mirel && freshMirel) return QStringLiteral("New chat with ") + Mirel::name() + QStringLiteral("…");
     return QStringLiteral("Message ") + who.title + QStringLiteral("…");
+}
+
+QString TeamThread::notStartedText(const QString& app, const QStringList& needs, const QString& engine)
+{
+    QString text = app + QStringLiteral(" couldn't start its engine, so this message was not sent; it is back in the box below.");
+    if (!needs.isEmpty()) return text + QStringLiteral("\n\n") + needs.join(QStringLiteral("\n\n"));
+    return text + QStringLiteral("\n\nThe engine should be at ") + engine + QStringLiteral(". Put it there (reinstall ") + app
+           + QStringLiteral(" if it is gone), then send the message again.");
 }
 
 bool TeamThread::isGroup(const TeamWho& who)
@@ -209,6 +221,12 @@ TeamThread::TeamThread(const ChatID& chat, AgentStore& store, TeamChatState& sta
     auto* background = sized(new QLabel(QStringLiteral("Works in the background, so you can close this window."), m_intro), 11);
     ToneColor::follow(background, ToneColor::secondary(0.6f));
     intro->addWidget(background, 0, Qt::AlignHCenter);
+    m_notStarted = sized(new WrapLabel(QString(), m_content), 12);
+    m_notStarted->setObjectName(QStringLiteral("notStarted"));
+    m_notStarted->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_notStarted->setMaximumWidth(520);
+    ToneColor::follow(m_notStarted, ToneColor::secondary());
+    m_notStarted->hide();
     m_end = new QWidget(m_content);
     m_end->setFixedHeight(1);
     m_scroll->setWidget(m_content);
@@ -233,6 +251,9 @@ TeamThread::TeamThread(const ChatID& chat, AgentStore& store, TeamChatState& sta
     connect(&m_store, &AgentStore::runsChanged, this, &TeamThread::refresh);
     connect(&m_store, &AgentStore::agentsChanged, this, &TeamThread::refresh);
     connect(&m_store, &AgentStore::allMissionsChanged, this, &TeamThread::refresh);
+    // A status set from the status sheet: a marker or a person's field the store's refresh does not publish.
+    connect(&m_store, &AgentStore::statusChanged, this, &TeamThread::refresh);
+    connect(&People::shared(), &People::allChanged, this, &TeamThread::refresh);
     connect(&m_state, &TeamChatState::changed, this, &TeamThread::refresh);
     connect(&m_state, &TeamChatState::sendWindowEnded, this, [this](const ChatID& chat) {
         if (chat == m_chat) refresh();
@@ -318,6 +339,7 @@ void TeamThread::refresh()
     if (m_window.isEmpty()) fillIntro();
     syncQueued();
     syncRows();
+    fillNotStarted();
     const bool busy = TeamChatModel::busy(m_chat, m_store, m_state);
     m_composer->setBusy(busy);
     m_composer->setPlaceholder(placeholder(m_who, busy, m_chat, m_state.freshMirel()));
@@ -343,6 +365,19 @@ void TeamThread::fillHeader()
     m_subtitle->setVisible(!m_who.working);
     m_typing->setVisible(m_who.working);
     m_typing->setText(typingText(m_who));
+}
+
+void TeamThread::fillNotStarted()
+{
+    const bool failed = m_state.notStarted().contains(m_chat);
+    if (failed) {
+        // The needs check's own words for what is missing, with the commands that install it.
+        const QList<Setup::Need> missing = Setup::missing(Setup::wants(), [](const QString& name) { return Setup::found(name); });
+        QStringList needs;
+        if (!missing.isEmpty()) needs << Setup::needsAlert(missing).informative;
+        m_notStarted->setText(notStartedText(AppName::shown(), needs, EngineContract::executable(m_store.root())));
+    }
+    m_notStarted->setVisible(failed);
 }
 
 void TeamThread::fillIntro()
@@ -379,6 +414,7 @@ void TeamThread::syncRows()
         m_column->addWidget(row);
     }
     for (QueuedBubble* bubble : m_queued) m_column->addWidget(bubble);
+    m_column->addWidget(m_notStarted, 0, Qt::AlignHCenter);
     if (m_window.isEmpty()) m_column->addStretch(1);
     m_column->addWidget(m_end);
 }

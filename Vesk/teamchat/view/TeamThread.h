@@ -51,6 +51,10 @@ public:
     static QString typingText(const TeamWho& who);
     // The intro card's description.
     static QString introText(const TeamWho& who);
+    // What the thread says when the engine could not be started for a message:
+    // `needs` are the programs the needs check finds missing, `engine` the path of
+    // the engine program.
+    static QString notStartedText(const QString& app, const QStringList& needs, const QString& engine);
 
     // What made the view scroll to the newest line.
     enum class Scroll { none, animated, atOnce, atOnceTwice };
@@ -76,6 +80,8 @@ public:
     QList<QueuedBubble*> queuedBubbles() const { return m_queued; }
     LinkButton* earlier() const { return m_earlier; }
     QWidget* intro() const { return m_intro; }
+    // The note under the lines when the last message never reached the engine.
+    QLabel* notStartedNote() const { return m_notStarted; }
     QWidget* header() const { return m_header; }
     QAbstractButton* profileButton() const { return m_profile; }
     QLabel* titleLabel() const { return m_title; }
@@ -102,6 +108,7 @@ private:
     void refresh();
     void fillHeader();
     void fillIntro();
+    void fillNotStarted();
     void syncRows();
     void syncQueued();
     void publishWidth();
@@ -145,6 +152,7 @@ private:
     QLabel* m_introText;
     QHash<QString, TeamLineView*> m_rows;
     QList<QueuedBubble*> m_queued;
+    QLabel* m_notStarted;
     QWidget* m_end;
     TeamComposer* m_composer;
 };

@@ -3,6 +3,7 @@
 // across refreshes and reactions, scrolling to the newest line, the published
 // width, the intro, queued messages and a drop that attaches; the composer's busy
 // state after a send; drawn light and dark.
+#include "app/AppName.h"
 #include "app/Appearance.h"
 #include "app/Mirel.h"
 #include "platform/Defaults.h"
@@ -11,6 +12,7 @@
 #include "support/FakeUserAccount.h"
 #include "support/QtPrinting.h"
 #include "support/Render.h"
+#include "support/TestHome.h"
 #include "teamchat/ChatData.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatState.h"
@@ -25,6 +27,7 @@
 #include "teamchat/view/TypingLabel.h"
 #include "ui/LinkButton.h"
 
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QLabel>
@@ -312,6 +315,100 @@ TEST(TeamThread, TheComposerIsNoLongerBusyWhenTheWaitForTheSentMessagesRunIsOver
     EXPECT_FALSE(composer->busy());
     EXPECT_EQ(composer->placeholder(), idle);
     EXPECT_EQ(timers.pending(), 0);
+    state.setSchedule(Later::mainQueue());
+}
+
+TEST(TeamThread, TheNoteForAMessageTheEngineNeverGotNamesWhatToDo)
+{
+    EXPECT_EQ(TeamThread::notStartedText("Tromble", {}, "/opt/engine/bin/vesk"),
+              "Tromble couldn't start its engine, so this message was not sent; it is back in the box below.\n\n"
+              "The engine should be at /opt/engine/bin/vesk. Put it there (reinstall Tromble if it is gone), then send "
+              "the message again.");
+    EXPECT_EQ(TeamThread::notStartedText("Tromble", {"\u2022 Python 3: why.\n   how"}, "/e/bin/vesk"),
+              "Tromble couldn't start its engine, so this message was not sent; it is back in the box below.\n\n"
+              "\u2022 Python 3: why.\n   how");
+}
+
+// Without the engine program a message does not vanish: the thread says the engine
+// could not start and how to set it up, the words go back into the box, and the
+// chat is not left working. Once the engine is there, the next message goes out.
+TEST(TeamThread, AMessageTheEngineCouldNotStartForIsKeptAndExplained)
+{
+    EngineRoot root;
+    ASSERT_TRUE(QFile::remove(root.program()));
+    ChatData data;
+    data.agent("chat");
+    AgentStore& store = data.store();
+    TeamChatState& state = TeamChat::state();
+    TeamThread thread(ChatID::mirel(), store, state);
+    thread.resize(700, 600);
+    thread.show();
+    TeamComposer* composer = thread.composer();
+
+    state.setDraft(ChatID::mirel(), "Anything new?");
+    composer->submit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.draft(ChatID::mirel()) == "Anything new?"; }, 20000));
+    EXPECT_TRUE(thread.notStartedNote()->isVisible());
+    const QString note = thread.notStartedNote()->text();
+    EXPECT_TRUE(note.startsWith(AppName::shown() + " couldn't start its engine, so this message was not sent")) << note.toStdString();
+    EXPECT_TRUE(note.contains(root.program()) || note.contains("Run the commands in a terminal")) << note.toStdString();
+    EXPECT_FALSE(composer->busy());
+    EXPECT_EQ(composer->placeholder(), "Message " + Mirel::name() + "…");
+    EXPECT_TRUE(TestHome::readLog().contains("not sent: the engine could not start"));
+
+    EngineRoot again(root.path());
+    composer->submit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root.calls().size() == 1 && !thread.notStartedNote()->isVisible(); }, 20000));
+    EXPECT_TRUE(state.draft(ChatID::mirel()).isEmpty());
+}
+
+// A vacation set (and ended) as the status sheet does shows in the header at once,
+// though the store's refresh publishes nothing for the marker it writes.
+TEST(TeamThread, TheHeaderFollowsAVacationSetFromTheStatusSheet)
+{
+    ChatData data;
+    data.mission("mission-news", {{"title", "News"}});
+    AgentStore& store = data.store();
+    TeamThread thread(ChatID::mission("mission-news"), store, TeamChat::state());
+    const QString before = thread.subtitleLabel()->text();
+    const auto agent = store.agentNamed("mission-news");
+    ASSERT_TRUE(agent);
+    const QDateTime until = Time::now().addDays(3);
+    store.setVacation(*agent, until);
+    const auto away = AgentStore::away(*agent);
+    ASSERT_TRUE(away);
+    EXPECT_EQ(thread.subtitleLabel()->text(), AgentStore::vacationLabel(*away));
+    EXPECT_NE(thread.subtitleLabel()->text(), before);
+    store.setActive(*agent, true);
+    EXPECT_EQ(thread.subtitleLabel()->text(), before);
+}
+
+// Once the engine has named the run of the message sent, the composer follows
+// that run: done, and the chat is free at once, whatever the run's id says of the
+// time (here nothing: an engine of one's own may name its runs as it likes).
+TEST(TeamThread, TheComposerFollowsTheStateOfTheSentMessagesRun)
+{
+    FakeClock clock(*Time::parseRunStamp("20260310-120000"));
+    ClockTimers timers(clock);
+    EngineRoot root;
+    root.script("run", QJsonObject{{"id", "reply-one"}, {"result", "Hello to you."}});
+    ChatData data;
+    data.agent("chat");
+    AgentStore& store = data.store();
+    TeamChatState& state = TeamChat::state();
+    state.setSchedule(timers.schedule());
+    TeamThread thread(ChatID::mirel(), store, state);
+    TeamComposer* composer = thread.composer();
+
+    state.setDraft(ChatID::mirel(), "Hello?");
+    composer->submit();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QList<::Run> runs = store.runs().value("chat");
+        return !runs.isEmpty() && runs.first().id == "reply-one";
+    }, 20000));
+    EXPECT_EQ(store.runs().value("chat").first().status, "done");
+    EXPECT_FALSE(composer->busy());
+    EXPECT_EQ(composer->placeholder(), "Message " + Mirel::name() + "…");
     state.setSchedule(Later::mainQueue());
 }
 
