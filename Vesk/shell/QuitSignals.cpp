@@ -53,7 +53,9 @@ void install(QObject* owner)
         while (::read(signalPipe[0], &byte, 1) == 1) last = byte;
         if (!last) return;
         Log::line(QStringLiteral("app: quitting on ") + signalName(last));
-        QCoreApplication::quit();
+        // exit, not quit: a window that refuses to close (a wizard half done) must not
+        // keep the program from ending when it is told to.
+        QCoreApplication::exit(0);
     });
     struct sigaction action {};
     action.sa_handler = onSignal;

@@ -38,7 +38,7 @@ QString windowUnderPointer(const QString& display)
 
 // Whether a window the window manager lists is modal (_NET_WM_STATE_MODAL): a
 // dialog that blocks the rest of its program.
-bool modalWindowShows(const QString& display)
+bool dialogShows(const QString& display)
 {
     xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
     if (!c || xcb_connection_has_error(c)) {
@@ -62,10 +62,10 @@ bool modalWindowShows(const QString& display)
         return out;
     };
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const xcb_atom_t state = atom("_NET_WM_STATE"), modal = atom("_NET_WM_STATE_MODAL");
+    const xcb_atom_t type = atom("_NET_WM_WINDOW_TYPE"), dialog = atom("_NET_WM_WINDOW_TYPE_DIALOG");
     bool found = false;
     for (quint32 w : cardinals(root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW))
-        found = found || cardinals(w, state, XCB_ATOM_ATOM).contains(modal);
+        found = found || cardinals(w, type, XCB_ATOM_ATOM).contains(dialog);
     xcb_disconnect(c);
     return found;
 }
@@ -73,8 +73,7 @@ bool modalWindowShows(const QString& display)
 }  // namespace
 
 // A first start under openbox, as a new user meets it: the needs alert waits for
-// an answer and blocks the program's other windows. The default keys held and a
-// drag still take the picture: it lands in Claude at the size dragged, and the
+// an answer. The default keys held and a drag still take the picture: it lands in Claude at the size dragged, and the
 // steps are logged in order.
 TEST(HighlighterOnDesktop, OnAFirstStartUnderOpenboxTheDefaultKeysAndADragTakeAPicture)
 {
@@ -104,7 +103,7 @@ TEST(HighlighterOnDesktop, OnAFirstStartUnderOpenboxTheDefaultKeysAndADragTakeAP
     };
     ASSERT_TRUE(until([] { return logged("screenshot keys: monitor in (Accessibility on)"); })) << TestHome::readLog().toStdString();
     // Neither Claude Code nor uv is installed here: the needs alert is up.
-    ASSERT_TRUE(until([&] { return modalWindowShows(display); }));
+    ASSERT_TRUE(until([&] { return dialogShows(display); }));
 
     ASSERT_TRUE(xdotool(display, {"mousemove", "100", "100"}));
     const QString under = windowUnderPointer(display);

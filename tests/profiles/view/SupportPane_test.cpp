@@ -63,7 +63,8 @@ TEST(SupportPane, TheVersionComesFromTheBundle)
         }
         QApplication::setPalette(Appearance::palette(false));
     }
-    AppInfo::setForTesting(QJsonObject{{"CFBundleShortVersionString", "1.4"}});
+    // A bundle whose build number is not text.
+    AppInfo::setForTesting(QJsonObject{{"CFBundleShortVersionString", "1.4"}, {"CFBundleVersion", QJsonValue()}});
     EXPECT_EQ(SupportPane(SupportLinks::links()).versionLabel()->text(), "1.4 (?)");
     AppInfo::setForTesting(std::nullopt);
 }
