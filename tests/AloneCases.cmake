@@ -11,6 +11,9 @@ set(VESK_ALONE_app "CaptureDiagnostic.AVersionThatIsNoTextShowsAQuestionMark:Mir
 # private audio server brings its own server and process.
 set(VESK_ALONE_calls "CallAudio.*")
 set(VESK_ALONE_voice "VoiceAudio.*")
+# Their sound is fed in real time: they run with nothing else beside them.
+set(VESK_SERIAL_calls ON)
+set(VESK_SERIAL_voice ON)
 set(VESK_ALONE_claudeapp "DockOnDesktop.TheNewButtonEmptiesClaudesBoxAndBeepsWithClaudeClosed:OnDesktop.*:PasterOnTheStandin.*")
 set(VESK_ALONE_hub "DraftRoster.TilesOpenTheEditorAndTheMenuAddsPeople:MissionInfo.RowsAndButtons:MissionPane.*:MissionRosterView.TheTeamsCirclesMenuAndAgentInspector")
 set(VESK_ALONE_shell "*")

@@ -131,7 +131,8 @@ TEST(HighlighterOnDesktop, OnAFirstStartUnderOpenboxTheDefaultKeysAndADragTakeAP
     EXPECT_TRUE(QDir(QDir::tempPath()).entryList({"vesk-*.png"}, QDir::Files).isEmpty());
 
     // The picture reaches Claude, as large as the region dragged.
-    ASSERT_TRUE(until([&] { return QFile::exists(pictures.filePath("1.png")); })) << TestHome::readLog().toStdString();
+    // Waits for the whole file: the stand-in may still be writing it when it first shows.
+    ASSERT_TRUE(until([&] { return !QImage(pictures.filePath("1.png")).isNull(); })) << TestHome::readLog().toStdString();
     EXPECT_EQ(QImage(pictures.filePath("1.png")).size(), QSize(200, 100));
 
     app.terminate();
