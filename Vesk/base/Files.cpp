@@ -66,24 +66,13 @@ Read<QByteArray> readAndClose(int fd, qint64 offset, qint64 limit, qint64 expect
     bytes.resize(qsizetype(std::clamp<qint64>(expected, 0, limit)));
     qint64 got = 0;
     while (got < limit) {
-        if (got == bytes.size()) {
-            // Usually the end: ask on the stack before growing, so a small file
-            // costs no 64 kB block (which the heap serves by mmap) for its last read.
-            char probe[512];
-            const ssize_t n = ::pread(fd, probe, std::min<size_t>(sizeof probe, size_t(limit - got)), off_t(offset + got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                const int error = errno;
-                ::close(fd);
-                return Read<QByteArray>::unreadable(reasonOf(error));
-            }
-            if (n == 0) break;
-            bytes.append(probe, n);
-            got += n;
-            if (got == bytes.size() && got < limit) bytes.resize(qsizetype(std::min<qint64>(got + 65536, limit)));
-            continue;
-        }
-        const ssize_t n = ::pread(fd, bytes.data() + got, size_t(bytes.size() - got), off_t(offset + got));
+        // Full so far usually means the end: ask on the stack before growing, so a small
+        // file costs no 64 kB block (which the heap serves by mmap) for its last read.
+        const bool full = got == bytes.size();
+        char probe[512];
+        char* into = full ? probe : bytes.data() + got;
+        const size_t room = full ? std::min<size_t>(sizeof probe, size_t(limit - got)) : size_t(bytes.size() - got);
+        const ssize_t n = ::pread(fd, into, room, off_t(offset + got));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             const int error = errno;
@@ -91,7 +80,9 @@ Read<QByteArray> readAndClose(int fd, qint64 offset, qint64 limit, qint64 expect
             return Read<QByteArray>::unreadable(reasonOf(error));
         }
         if (n == 0) break;
+        if (full) bytes.append(probe, n);
         got += n;
+        if (full && got < limit) bytes.resize(qsizetype(std::min<qint64>(got + 65536, limit)));
     }
     ::close(fd);
     bytes.resize(qsizetype(got));
