@@ -26,7 +26,7 @@ QString verbOf(const QStringList& args, qsizetype* at = nullptr)
 }
 
 // Earlier recorded calls of this verb (this call is recorded already).
-int earlierCalls(const QString& root, const QString& verb)
+int earlierVerbCalls(const QString& root, const QString& verb)
 {
     const auto text = readText(root + QStringLiteral("/calls.jsonl"));
     if (!text) return 0;
@@ -57,7 +57,7 @@ int checklist(Call& call)
     QJsonValue own = call.answer.value(QStringLiteral("verbs")).toObject().value(verb);
     if (own.isArray()) {
         const QJsonArray list = own.toArray();
-        own = list.isEmpty() ? QJsonValue() : list.at(std::min<qsizetype>(earlierCalls(call.root, verb), list.size() - 1));
+        own = list.isEmpty() ? QJsonValue() : list.at(std::min<qsizetype>(earlierVerbCalls(call.root, verb), list.size() - 1));
     }
     const QJsonObject overrides = own.toObject();
     for (auto it = overrides.begin(); it != overrides.end(); ++it) call.answer.insert(it.key(), it.value());

@@ -282,6 +282,7 @@ private:
     };
     Live m_live;
     std::vector<Live> m_closed;
+    static void retire(std::unique_ptr<QObject>& timer);
     std::unique_ptr<QObject> m_idle;
     std::unique_ptr<QObject> m_turnLimit;
     std::unique_ptr<QObject> m_briefTimer;

@@ -15,12 +15,6 @@ namespace Telegram {
 
 namespace {
 
-// The timer whose callback runs is let go after it, never inside it.
-void retire(std::unique_ptr<QObject>& timer)
-{
-    if (timer) timer.release()->deleteLater();
-}
-
 constexpr int briefDelayMs = 90 * 1000;
 constexpr qint64 briefAgeSeconds = 6 * 60 * 60;
 constexpr int topicNameCharacters = 128;

@@ -17,15 +17,11 @@
 
 namespace Telegram {
 
-namespace {
-
 // The timer whose callback runs is let go after it, never inside it.
-void retire(std::unique_ptr<QObject>& timer)
+void Bridge::retire(std::unique_ptr<QObject>& timer)
 {
     if (timer) timer.release()->deleteLater();
 }
-
-}  // namespace
 
 void SessionEar::spoke(const QString& sentence, const QString& turn)
 {

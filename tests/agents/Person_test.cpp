@@ -15,7 +15,7 @@ QByteArray full(const char* extra = "")
 }
 
 // The top-level keys of written bytes in the order they appear.
-QStringList keyOrder(const QByteArray& bytes)
+QStringList personKeyOrder(const QByteArray& bytes)
 {
     QStringList keys;
     for (const QByteArray& line : bytes.split('\n'))
@@ -23,24 +23,24 @@ QStringList keyOrder(const QByteArray& bytes)
     return keys;
 }
 
-struct DecodeCase {
+struct PersonDecodeCase {
     const char* name;
     QByteArray json;
     std::function<void(const Person&)> check;  // empty: the file must fail
 };
 
-void PrintTo(const DecodeCase& c, std::ostream* os)
+void PrintTo(const PersonDecodeCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class PersonDecode : public testing::TestWithParam<DecodeCase> {};
+class PersonDecode : public testing::TestWithParam<PersonDecodeCase> {};
 
 }  // namespace
 
 TEST_P(PersonDecode, Reads)
 {
-    const DecodeCase& c = GetParam();
+    const PersonDecodeCase& c = GetParam();
     QString why;
     const auto p = Person::decode(c.json, &why);
     if (!c.check) {
@@ -55,7 +55,7 @@ TEST_P(PersonDecode, Reads)
 INSTANTIATE_TEST_SUITE_P(
     Table, PersonDecode,
     testing::Values(
-        DecodeCase{"requiredOnly", full(),
+        PersonDecodeCase{"requiredOnly", full(),
                    [](const Person& p) {
                        EXPECT_EQ(p.id, "ann-1a2b");
                        EXPECT_EQ(p.name, "Ann");
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(p.sources, Mission::Sources());  // an empty object reads as the empty sources
                        EXPECT_FALSE(p.model || p.effort || p.voice || p.toolsOff || p.color || p.sayAs || p.vacation);
                    }},
-        DecodeCase{"everyOptional",
+        PersonDecodeCase{"everyOptional",
                    full(R"(,"model":"opus","effort":"high","voice":"bm_lewis","toolsOff":["WebFetch"],)"
                         R"("color":"teal","sayAs":"ann-ah","vacation":"")"),
                    [](const Person& p) {
@@ -75,22 +75,22 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(p.sayAs, "ann-ah");
                        EXPECT_EQ(p.vacation, "");
                    }},
-        DecodeCase{"nullOptionalIsAbsent", full(R"(,"model":null,"toolsOff":null)"),
+        PersonDecodeCase{"nullOptionalIsAbsent", full(R"(,"model":null,"toolsOff":null)"),
                    [](const Person& p) { EXPECT_FALSE(p.model || p.toolsOff); }},
-        DecodeCase{"wholeCreated", R"({"id":"a","name":"A","role":"","about":"","instructions":"","sources":{"mine":false},"created":3})",
+        PersonDecodeCase{"wholeCreated", R"({"id":"a","name":"A","role":"","about":"","instructions":"","sources":{"mine":false},"created":3})",
                    [](const Person& p) {
                        EXPECT_EQ(p.created, 3.0);
                        EXPECT_EQ(p.sources.mine, false);
                    }},
-        DecodeCase{"withoutCreated", R"({"id":"a","name":"A","role":"","about":"","instructions":"","sources":{}})", {}},
-        DecodeCase{"withoutSources", R"({"id":"a","name":"A","role":"","about":"","instructions":"","created":1})", {}},
-        DecodeCase{"withoutRole", R"({"id":"a","name":"A","about":"","instructions":"","sources":{},"created":1})", {}},
-        DecodeCase{"nullName", R"({"id":"a","name":null,"role":"","about":"","instructions":"","sources":{},"created":1})", {}},
-        DecodeCase{"createdAsText", R"({"id":"a","name":"A","role":"","about":"","instructions":"","sources":{},"created":"1"})", {}},
-        DecodeCase{"sourcesOfWrongType", full(R"(,"x":1)").replace(R"("sources":{})", R"("sources":{"reddit":"news"})"), {}},
-        DecodeCase{"toolsOffNotTexts", full(R"(,"toolsOff":[1])"), {}},
-        DecodeCase{"colorNotText", full(R"(,"color":3)"), {}},
-        DecodeCase{"notAnObject", "[1]", {}}));
+        PersonDecodeCase{"withoutCreated", R"({"id":"a","name":"A","role":"","about":"","instructions":"","sources":{}})", {}},
+        PersonDecodeCase{"withoutSources", R"({"id":"a","name":"A","role":"","about":"","instructions":"","created":1})", {}},
+        PersonDecodeCase{"withoutRole", R"({"id":"a","name":"A","about":"","instructions":"","sources":{},"created":1})", {}},
+        PersonDecodeCase{"nullName", R"({"id":"a","name":null,"role":"","about":"","instructions":"","sources":{},"created":1})", {}},
+        PersonDecodeCase{"createdAsText", R"({"id":"a","name":"A","role":"","about":"","instructions":"","sources":{},"created":"1"})", {}},
+        PersonDecodeCase{"sourcesOfWrongType", full(R"(,"x":1)").replace(R"("sources":{})", R"("sources":{"reddit":"news"})"), {}},
+        PersonDecodeCase{"toolsOffNotTexts", full(R"(,"toolsOff":[1])"), {}},
+        PersonDecodeCase{"colorNotText", full(R"(,"color":3)"), {}},
+        PersonDecodeCase{"notAnObject", "[1]", {}}));
 
 TEST(Person, WritesSortedKeysWithoutAbsentOnesAndReadsBackEqual)
 {
@@ -106,7 +106,7 @@ TEST(Person, WritesSortedKeysWithoutAbsentOnesAndReadsBackEqual)
     p.sayAs = QStringLiteral("an");
     p.vacation = QStringLiteral("2030-01-02T03:04:05");
     const QByteArray bytes = p.encode();
-    EXPECT_EQ(keyOrder(bytes), (QStringList{"about", "color", "created", "id", "instructions", "model", "name", "role",
+    EXPECT_EQ(personKeyOrder(bytes), (QStringList{"about", "color", "created", "id", "instructions", "model", "name", "role",
                                             "sayAs", "sources", "toolsOff", "vacation", "voice"}));
     EXPECT_FALSE(bytes.contains("null"));
     EXPECT_FALSE(bytes.contains("effort"));

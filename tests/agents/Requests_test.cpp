@@ -25,8 +25,8 @@ namespace {
 
 // The store's collaborators for requests over the edition's data folder, where
 // the stand-in engine makes its run folders.
-struct Fixture {
-    Fixture()
+struct RequestsFixture {
+    RequestsFixture()
     {
         ownTempFolder();
         Defaults::shared().setText("model.agents", "opus");
@@ -49,7 +49,7 @@ struct Fixture {
 
 TEST(Requests, AskPullStopArgumentsAndRunIds)
 {
-    Fixture f;
+    RequestsFixture f;
     f.root.script("default", QJsonObject{{"id", "20260310-090000"}});
     const Agent chat = f.agent("chat"), mission = f.agent("mission-x");
     QSignalSpy refreshes(&f.requests, &Requests::refreshWanted);
@@ -90,7 +90,7 @@ TEST(Requests, AskPullStopArgumentsAndRunIds)
 
 TEST(Requests, FollowContinuesFromTheNewestTurnWithASession)
 {
-    Fixture f;
+    RequestsFixture f;
     f.data.run("chat", "20260310-080000", "first").sessionID("s1").status("done");
     f.data.run("chat", "20260310-081000", "second").resume("s1").sessionID("s1").status("done");
     f.data.run("chat", "20260310-082000", "third").resume("s1").status("done");  // no session_id
@@ -124,7 +124,7 @@ TEST(Requests, FollowContinuesFromTheNewestTurnWithASession)
 
 TEST(Requests, ChatAboutAMissionHandsTheLeadsNewestReports)
 {
-    Fixture f;
+    RequestsFixture f;
     // Six finished reports, two of them from members; one result unreadable.
     f.data.run("mission-x", "20260301-080000").report("pull");
     f.data.run("mission-x", "20260302-080000").report("pull").result("Old {Sat|Saturday} news.\n\n\n\n\nEnd.[[END_CALL]]\n");
@@ -162,7 +162,7 @@ TEST(Requests, ChatAboutAMissionHandsTheLeadsNewestReports)
 
 TEST(Requests, MissionContextCleansEachResult)
 {
-    Fixture f;
+    RequestsFixture f;
     f.data.run("mission-x", "20260302-080000").report("pull").result("Old {Sat|Saturday} news.\n\n\n\n\nEnd.[[END_CALL]]\n");
     f.data.run("mission-x", "20260303-080000").report("pull").result("A | B, no {marks} here\n");
     f.load("mission-x");
@@ -174,7 +174,7 @@ TEST(Requests, MissionContextCleansEachResult)
 
 TEST(Requests, AContextThatCannotBeWrittenStartsNothing)
 {
-    Fixture f;
+    RequestsFixture f;
     // A temporary folder that is not there.
     qputenv("TMPDIR", QFile::encodeName(TestHome::path() + "/gone"));
     const qsizetype before = f.root.calls().size();
@@ -187,7 +187,7 @@ TEST(Requests, AContextThatCannotBeWrittenStartsNothing)
 
 TEST(Requests, AttachedScreenshotGoesOutWithTheNextMessageToItsAgent)
 {
-    Fixture f;
+    RequestsFixture f;
     f.root.script("default", QJsonObject{{"id", "20260310-100000"}});
     QSignalSpy pending(&f.requests, &Requests::pendingImageChanged);
     QSignalSpy requests(&f.requests, &Requests::newChatRequestChanged);
@@ -240,7 +240,7 @@ TEST(Requests, AttachedScreenshotGoesOutWithTheNextMessageToItsAgent)
 
 TEST(Requests, APictureThatCannotBeWrittenKeepsWaiting)
 {
-    Fixture f;
+    RequestsFixture f;
     f.requests.attach({f.agent("chat")}, "PNG");
     qputenv("TMPDIR", QFile::encodeName(TestHome::path() + "/gone"));
     EXPECT_EQ(f.requests.imageArgs(f.agent("chat")), QStringList());
@@ -257,7 +257,7 @@ TEST(Requests, APictureThatCannotBeWrittenKeepsWaiting)
 
 TEST(Requests, AskAboutACaptureLeavesNoPictureBehind)
 {
-    Fixture f;
+    RequestsFixture f;
     f.root.script("run", QJsonObject{{"id", "20260310-110000"}});
     Answer a = await([&](auto s) { f.requests.askAbout({f.agent("helper"), f.agent("chat")}, "PNG", "What is this?", s); });
     EXPECT_EQ(a.runId, "20260310-110000");
@@ -282,7 +282,7 @@ TEST(Requests, AskAboutACaptureLeavesNoPictureBehind)
 
 TEST(Requests, AFailedStartAnswersNothingAndLeavesNoFiles)
 {
-    Fixture f;
+    RequestsFixture f;
     EngineLauncher nowhere(TestHome::path() + "/no-engine", {});
     Requests requests(nowhere, f.runs);
     requests.attach({f.agent("chat")}, "PNG");

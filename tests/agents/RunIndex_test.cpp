@@ -18,7 +18,7 @@ using RunRecord = ::Run;
 
 namespace {
 
-QStringList ids(const QList<RunRecord>& runs)
+QStringList runIds(const QList<RunRecord>& runs)
 {
     QStringList out;
     for (const RunRecord& r : runs) out << r.id;
@@ -91,7 +91,7 @@ TEST(RunIndex, FinishedRunsComeFromTheCache)
     RunIndex index;
 
     const QList<RunRecord> first = index.load(data.runsDir("chat"));
-    EXPECT_EQ(ids(first), (QStringList{"20261003-090000", "20261003-080000"}));
+    EXPECT_EQ(runIds(first), (QStringList{"20261003-090000", "20261003-080000"}));
     EXPECT_EQ(index.counters().reads, 3);
 
     // The working run and the entry that is no run yet are read again; an
@@ -102,7 +102,7 @@ TEST(RunIndex, FinishedRunsComeFromTheCache)
 
     going.status("done");
     data.run("chat", "not-a-run-yet").status("done");
-    EXPECT_EQ(ids(index.load(data.runsDir("chat"))), (QStringList{"not-a-run-yet", "20261003-090000", "20261003-080000"}));
+    EXPECT_EQ(runIds(index.load(data.runsDir("chat"))), (QStringList{"not-a-run-yet", "20261003-090000", "20261003-080000"}));
     EXPECT_EQ(index.load(data.runsDir("chat")).first().id, "not-a-run-yet");
     const qint64 reads = index.counters().reads;
     // Everything finished: nothing is read again, and a marker written into a run
@@ -136,11 +136,11 @@ TEST(RunIndex, AFolderIsListedAgainOnlyWhenItsStampMoves)
     // stamps two seconds old are trusted, and here they were trusted early.)
     data.run("chat", "20261003-090000").status("done");
     moveStamp(data.runsDir("chat"));
-    EXPECT_EQ(ids(index.load(data.runsDir("chat"))), (QStringList{"20261003-090000", "20261003-080000"}));
+    EXPECT_EQ(runIds(index.load(data.runsDir("chat"))), (QStringList{"20261003-090000", "20261003-080000"}));
     EXPECT_EQ(index.counters().listings, 4);
     // A removed one too; a folder that is gone answers nothing.
     QDir(data.runsDir("chat") + "/20261003-090000").removeRecursively();
-    EXPECT_EQ(ids(index.load(data.runsDir("chat"))), QStringList{"20261003-080000"});
+    EXPECT_EQ(runIds(index.load(data.runsDir("chat"))), QStringList{"20261003-080000"});
     QDir(data.runsDir("chat")).removeRecursively();
     EXPECT_TRUE(index.load(data.runsDir("chat")).isEmpty());
     EXPECT_TRUE(index.load(data.runsDir("nobody")).isEmpty());
@@ -159,11 +159,11 @@ TEST(RunIndex, AFirstLoadLeavesOlderRunsForTheBackground)
     data.run("mission-x", "20261003-080000").status("done");
     RunIndex index;
 
-    EXPECT_EQ(ids(index.loadRecent(data.runsDir("chat"), 3)), all.mid(0, 3));
-    EXPECT_EQ(ids(index.loadRecent(data.runsDir("mission-x"), 3)), QStringList{"20261003-080000"});
+    EXPECT_EQ(runIds(index.loadRecent(data.runsDir("chat"), 3)), all.mid(0, 3));
+    EXPECT_EQ(runIds(index.loadRecent(data.runsDir("mission-x"), 3)), QStringList{"20261003-080000"});
     EXPECT_TRUE(index.hasWaiting());
     // Later loads of the same folder leave them waiting too, and read no more.
-    EXPECT_EQ(ids(index.loadRecent(data.runsDir("chat"), 3)), all.mid(0, 3));
+    EXPECT_EQ(runIds(index.loadRecent(data.runsDir("chat"), 3)), all.mid(0, 3));
     EXPECT_EQ(index.counters().reads, 4);
 
     // A marker written meanwhile: that run is read on the main thread instead.
@@ -180,7 +180,7 @@ TEST(RunIndex, AFirstLoadLeavesOlderRunsForTheBackground)
 
     const qint64 reads = index.counters().reads;
     const QList<RunRecord> runs = index.loadRecent(data.runsDir("chat"), 3);
-    EXPECT_EQ(ids(runs), all);
+    EXPECT_EQ(runIds(runs), all);
     EXPECT_EQ(runs.at(6).status, "working");
     EXPECT_TRUE(runs.at(5).seen);
     // Only the dropped run and the one still going were read here.

@@ -83,7 +83,7 @@ qint64 endedPid()
 
 // Processes events until `done` holds; fails the test after a generous limit.
 template <typename F>
-bool waitUntil(F done)
+bool refreshWaitUntil(F done)
 {
     QElapsedTimer limit;
     limit.start();
@@ -320,7 +320,7 @@ TEST(StoreRefresh, ARunOfOursFinishedBeforeAnyPassSawItCountsAsEndedOnce)
             id = runId;
             answered = true;
         });
-        EXPECT_TRUE(waitUntil([&] { return answered; }));
+        EXPECT_TRUE(refreshWaitUntil([&] { return answered; }));
         return id;
     };
 
@@ -515,7 +515,7 @@ TEST(StoreRefresh, OlderRunsOfAFirstLoadArriveLater)
     EXPECT_EQ(ids(store.runs().value("chat")), all.mid(0, StoreRefresh::recentRuns));
 
     QSignalSpy runsChanged(&store, &AgentStore::runsChanged);
-    ASSERT_TRUE(waitUntil([&] { return store.runs().value("chat").size() == count; }));
+    ASSERT_TRUE(refreshWaitUntil([&] { return store.runs().value("chat").size() == count; }));
     EXPECT_EQ(ids(store.runs().value("chat")), all);
     EXPECT_EQ(runsChanged.count(), 1);
     EXPECT_EQ(store.unread(*store.agentNamed("chat")), 1);

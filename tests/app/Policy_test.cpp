@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 namespace {
-void startAs(const char* flavor)
+void policyStartAs(const char* flavor)
 {
     TestHome::resetProcessState();
     qputenv("VESK_FLAVOR", flavor);
 }
 
-QSet<QString> ids(std::initializer_list<const char*> list)
+QSet<QString> policyIds(std::initializer_list<const char*> list)
 {
     QSet<QString> s;
     for (const char* i : list) s << i;
@@ -23,7 +23,7 @@ QSet<QString> ids(std::initializer_list<const char*> list)
 
 TEST(Policy, SystemFileWinsAndIsLogged)
 {
-    startAs("tromble");
+    policyStartAs("tromble");
     Files::writeAtomic(Policy::systemPath(), R"({"disable": ["voice", "nosuch", "chat"], "deny_tools": ["Bash"], "message": "IT says no"})");
     Files::writeAtomic(Policy::userPath(), R"({"disable": ["lenses"]})");
     const Policy& p = Policy::shared();
@@ -49,14 +49,14 @@ TEST(Policy, FileCases)
         QSet<QString> disabled;
         const char* logTail;  // nullptr: no policy line
     } cases[] = {
-        {"[\"voice\"]", R"({"disable": ["voice"]})", false, ids({"voice"}), R"( (trial): off ["voice"])"},
+        {"[\"voice\"]", R"({"disable": ["voice"]})", false, policyIds({"voice"}), R"( (trial): off ["voice"])"},
         {"{not json", R"({"disable": []})", false, {}, " (trial): off []"},
         {R"({"disable": "voice"})", nullptr, true, {}, " (enforced): off []"},
         {R"({"disable": ["voice", 3]})", nullptr, true, {}, " (enforced): off []"},
         {nullptr, nullptr, false, {}, nullptr},
     };
     for (const auto& c : cases) {
-        startAs("tromble");
+        policyStartAs("tromble");
         QFile::remove(Policy::systemPath());
         QFile::remove(Policy::userPath());
         if (c.system) Files::writeAtomic(Policy::systemPath(), c.system);
@@ -77,7 +77,7 @@ TEST(Policy, FileCases)
 
 TEST(Policy, MalformedFileIsLoggedNotSilentlyDropped)
 {
-    startAs("tromble");
+    policyStartAs("tromble");
     Files::writeAtomic(Policy::systemPath(), "{\"disable\": [");
     Policy::load();
     EXPECT_TRUE(TestHome::readLog().contains("policy: ignored " + Policy::systemPath() + ": "));

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kWait = 60000;  // a bound on events; nothing here waits for time to pass
+constexpr int kPasteWait = 60000;  // a bound on events; nothing here waits for time to pass
 
 QByteArray png(Qt::GlobalColor colour)
 {
@@ -57,9 +57,9 @@ protected:
         const bool front = QTest::qWaitFor([&] {
             const auto app = AppRegistry::shared().frontmost();
             return app && app->pid == claude->pid() && app->id == ClaudeMatch::appId;
-        }, kWait);
+        }, kPasteWait);
         EXPECT_TRUE(front);
-        EXPECT_TRUE(QTest::qWaitFor([] { return PermissionProbe::shared().accessibility(); }, kWait));
+        EXPECT_TRUE(QTest::qWaitFor([] { return PermissionProbe::shared().accessibility(); }, kPasteWait));
         bool focused = false;
         bool asking = false;
         EXPECT_TRUE(QTest::qWaitFor([&] {
@@ -71,7 +71,7 @@ protected:
                 });
             }
             return focused;
-        }, kWait));
+        }, kPasteWait));
         Paster::resetForTesting();
         return front && focused;
     }
@@ -81,7 +81,7 @@ protected:
         std::optional<QString> result;
         Paster::pastePicturesAndText({png(Qt::red), png(Qt::blue)}, QStringLiteral("see both"),
                                      [&](const QString& r) { result = r; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kWait));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kPasteWait));
         EXPECT_EQ(claude->dump(), "2 pictures\nsee both");
         EXPECT_TRUE(result->endsWith("ms")) << result->toStdString();
         QStringList expected;
@@ -101,14 +101,14 @@ TEST_F(OnDesktop, ATextLandsThroughEditPasteAndTheClipboardComesBack)
     }
     Clipboard::shared().setText(QStringLiteral("earlier words"));
     Paster::pasteIntoClaude(QStringLiteral("hello there"));
-    ASSERT_TRUE(claude->waitForDump(QStringLiteral("0 pictures\nhello there"), kWait)) << claude->dump().toStdString();
+    ASSERT_TRUE(claude->waitForDump(QStringLiteral("0 pictures\nhello there"), kPasteWait)) << claude->dump().toStdString();
     // The press is answered once the app has taken it.
-    EXPECT_TRUE(QTest::qWaitFor([] { return TestHome::logLines().contains("pressed Edit > Paste"); }, kWait))
+    EXPECT_TRUE(QTest::qWaitFor([] { return TestHome::logLines().contains("pressed Edit > Paste"); }, kPasteWait))
         << TestHome::logLines().join('\n').toStdString();
     const QStringList lines = TestHome::logLines();
     EXPECT_FALSE(lines.contains("no Paste menu item, sent ⌘V"));
     // A second later the user's text is back.
-    EXPECT_TRUE(QTest::qWaitFor([] { return Clipboard::shared().text() == "earlier words"; }, kWait))
+    EXPECT_TRUE(QTest::qWaitFor([] { return Clipboard::shared().text() == "earlier words"; }, kPasteWait))
         << Clipboard::shared().text().toStdString();
 }
 

@@ -13,8 +13,8 @@ using State = StatusRow::State;
 
 namespace {
 
-const QDateTime t0(QDate(2025, 3, 1), QTime(10, 0, 0), Qt::UTC);
-QDateTime at(int seconds) { return t0.addSecs(seconds); }
+const QDateTime readerT0(QDate(2025, 3, 1), QTime(10, 0, 0), Qt::UTC);
+QDateTime readerAt(int seconds) { return readerT0.addSecs(seconds); }
 
 QString transcriptPath(const QString& name = QStringLiteral("session.jsonl"))
 {
@@ -37,7 +37,7 @@ QStringList titles(const QList<StatusRow>& rows)
     return out;
 }
 
-QByteArray readStep(const QString& id, const QString& file, const QDateTime& when = at(5))
+QByteArray readStep(const QString& id, const QString& file, const QDateTime& when = readerAt(5))
 {
     return assistant({toolUse(id, "Read", {{"file_path", file}})}, when);
 }
@@ -60,8 +60,8 @@ TEST(StatusReader, LineSplitAcrossWritesIsTakenOnceWhenComplete)
     append(path, line.mid(20));
     EXPECT_TRUE(reader.update());
     ASSERT_EQ(reader.steps().size(), 1);
-    EXPECT_EQ(reader.steps()[0], (StatusRow{"t1", "Read login.ts", State::working, at(5), std::nullopt}));
-    EXPECT_EQ(reader.lastAt(), at(5));
+    EXPECT_EQ(reader.steps()[0], (StatusRow{"t1", "Read login.ts", State::working, readerAt(5), std::nullopt}));
+    EXPECT_EQ(reader.lastAt(), readerAt(5));
     EXPECT_EQ(reader.offset(), quint64(line.size()));
 
     // Nothing new: nothing taken twice.
@@ -69,7 +69,7 @@ TEST(StatusReader, LineSplitAcrossWritesIsTakenOnceWhenComplete)
     EXPECT_EQ(reader.steps().size(), 1);
 
     // A line written in three pieces, the newline alone last.
-    const QByteArray second = readStep("t2", "/src/b.ts", at(6));
+    const QByteArray second = readStep("t2", "/src/b.ts", readerAt(6));
     append(path, second.left(10));
     EXPECT_FALSE(reader.update());
     append(path, second.mid(10, second.size() - 11));
@@ -90,10 +90,10 @@ TEST(StatusReader, LoneNewlineIsReadButTakesNoLine)
     EXPECT_TRUE(reader.update());
     EXPECT_EQ(reader.steps().size(), 1);
     // Lines that are not JSON objects change nothing and stop nothing.
-    append(path, QByteArray("not json\n[1,2]\n\"text\"\n") + readStep("t2", "/b.txt", at(9)));
+    append(path, QByteArray("not json\n[1,2]\n\"text\"\n") + readStep("t2", "/b.txt", readerAt(9)));
     EXPECT_TRUE(reader.update());
     EXPECT_EQ(ids(reader.steps()), (QStringList{"t1", "t2"}));
-    EXPECT_EQ(reader.lastAt(), at(9));
+    EXPECT_EQ(reader.lastAt(), readerAt(9));
 }
 
 TEST(StatusReader, LongTranscriptIsTakenWholeAndOnce)
@@ -101,10 +101,10 @@ TEST(StatusReader, LongTranscriptIsTakenWholeAndOnce)
     // Several megabytes, so lines cross the pieces the file is read in.
     const QString path = transcriptPath();
     const QString big = QString(70000, QLatin1Char('r'));
-    QByteArray bytes = user("Long turn", at(0));
+    QByteArray bytes = user("Long turn", readerAt(0));
     for (int i = 0; i < 150; ++i) {
-        bytes += readStep(QStringLiteral("t%1").arg(i), QStringLiteral("/f%1").arg(i), at(1));
-        bytes += user(QJsonArray{QJsonObject{{"type", "tool_result"}, {"tool_use_id", QStringLiteral("t%1").arg(i)}, {"content", big}}}, at(2));
+        bytes += readStep(QStringLiteral("t%1").arg(i), QStringLiteral("/f%1").arg(i), readerAt(1));
+        bytes += user(QJsonArray{QJsonObject{{"type", "tool_result"}, {"tool_use_id", QStringLiteral("t%1").arg(i)}, {"content", big}}}, readerAt(2));
     }
     ASSERT_GT(bytes.size(), 10 * 1024 * 1024);
     append(path, bytes.left(bytes.size() - 7));
@@ -122,12 +122,12 @@ TEST(StatusReader, LongTranscriptIsTakenWholeAndOnce)
 TEST(StatusReader, ShorterFileStartsOverKeepingTheRequestAndTheLastTime)
 {
     const QString path = transcriptPath();
-    append(path, user("Fix the login form", at(0)));
+    append(path, user("Fix the login form", readerAt(0)));
     append(path, assistant({toolUse("c1", "TaskCreate", {{"subject", "Check"}}),
                             toolUse("w1", "TodoWrite", {{"todos", QJsonArray{QJsonObject{{"content", "A"}}}}}),
                             toolUse("t1", "Bash", {{"command", "make"}})},
-                           at(5)));
-    append(path, user(QJsonArray{result("c1")}, at(6)));
+                           readerAt(5)));
+    append(path, user(QJsonArray{result("c1")}, readerAt(6)));
     StatusReader reader(path);
     ASSERT_TRUE(reader.update());
     ASSERT_EQ(reader.taskOrder(), QStringList{"1"});
@@ -144,7 +144,7 @@ TEST(StatusReader, ShorterFileStartsOverKeepingTheRequestAndTheLastTime)
     ASSERT_EQ(reader.steps().size(), 1);
     EXPECT_EQ(reader.steps()[0].title, QStringLiteral("Find *.ts"));
     EXPECT_EQ(reader.ask(), QStringLiteral("Fix the login form"));
-    EXPECT_EQ(reader.lastAt(), at(6));
+    EXPECT_EQ(reader.lastAt(), readerAt(6));
     EXPECT_EQ(reader.offset(), quint64(shorter.size()));
 }
 
@@ -163,27 +163,27 @@ TEST(StatusReader, PartLineCarriedOverIsDroppedWhenTheFileIsCut)
 TEST(StatusReader, StepsFinishByTheirResults)
 {
     const QString path = transcriptPath();
-    append(path, user("Fix the login form", at(0)));
+    append(path, user("Fix the login form", readerAt(0)));
     append(path, assistant({toolUse("t1", "Read", {{"file_path", "/src/app/login.ts"}}),
                             toolUse("t2", "Bash", {{"command", "make test"}}),
                             toolUse("t3", "Grep", {{"pattern", "login"}})},
-                           at(5)));
+                           readerAt(5)));
     // Results marked meta or sidechain still count; a line without a time ends with none.
-    append(path, user(QJsonArray{result("t1")}, at(7), {{"isMeta", true}}));
-    append(path, user(QJsonArray{result("t2", true)}, at(8), {{"isSidechain", true}}));
+    append(path, user(QJsonArray{result("t1")}, readerAt(7), {{"isMeta", true}}));
+    append(path, user(QJsonArray{result("t2", true)}, readerAt(8), {{"isSidechain", true}}));
     append(path, user(QJsonArray{result("t3")}));
     // A sidechain's own calls are not this turn's steps.
-    append(path, assistant({toolUse("s1", "Read", {{"file_path", "/x"}})}, at(9), {{"isSidechain", true}}));
+    append(path, assistant({toolUse("s1", "Read", {{"file_path", "/x"}})}, readerAt(9), {{"isSidechain", true}}));
     StatusReader reader(path);
     ASSERT_TRUE(reader.update());
     const QList<StatusRow> expected{
-        {"t1", "Read login.ts", State::done, at(5), at(7)},
-        {"t2", "Run make test", State::failed, at(5), at(8)},
-        {"t3", "Search for login", State::done, at(5), std::nullopt},
+        {"t1", "Read login.ts", State::done, readerAt(5), readerAt(7)},
+        {"t2", "Run make test", State::failed, readerAt(5), readerAt(8)},
+        {"t3", "Search for login", State::done, readerAt(5), std::nullopt},
     };
     EXPECT_EQ(reader.steps(), expected);
     EXPECT_EQ(reader.ask(), QStringLiteral("Fix the login form"));
-    EXPECT_EQ(reader.lastAt(), at(9));
+    EXPECT_EQ(reader.lastAt(), readerAt(9));
     EXPECT_EQ(reader.steps()[0].took(), QStringLiteral("2s"));
 
     // A step from a line without a time has no start and so no running time.
@@ -195,9 +195,9 @@ TEST(StatusReader, StepsFinishByTheirResults)
 
 TEST(StatusReader, PromptsStartTurnsAndTaggedTextIsNoPrompt)
 {
-    const QByteArray turn = user("First request", at(0))
-        + assistant({toolUse("c1", "TaskCreate", {{"subject", "Plan"}}), toolUse("t1", "Read", {{"file_path", "/a"}})}, at(1))
-        + user(QJsonArray{result("c1")}, at(2));
+    const QByteArray turn = user("First request", readerAt(0))
+        + assistant({toolUse("c1", "TaskCreate", {{"subject", "Plan"}}), toolUse("t1", "Read", {{"file_path", "/a"}})}, readerAt(1))
+        + user(QJsonArray{result("c1")}, readerAt(2));
     struct Case {
         const char* name;
         QByteArray line;
@@ -205,18 +205,18 @@ TEST(StatusReader, PromptsStartTurnsAndTaggedTextIsNoPrompt)
     };
     const QString long150 = QString(150, QLatin1Char('x'));
     const std::vector<Case> cases{
-        {"tagged text", user("<command-name>/clear</command-name>", at(3)), "First request"},
-        {"tagged text block", user(QJsonArray{QJsonObject{{"type", "text"}, {"text", "<system-reminder>x"}}}, at(3)), "First request"},
-        {"empty text", user("", at(3)), "First request"},
-        {"meta prompt", user("Caveat: the messages below", at(3), {{"isMeta", true}}), "First request"},
-        {"sidechain prompt", user("Sub-agent task", at(3), {{"isSidechain", true}}), "First request"},
-        {"no text block", user(QJsonArray{QJsonObject{{"type", "image"}}}, at(3)), "First request"},
+        {"tagged text", user("<command-name>/clear</command-name>", readerAt(3)), "First request"},
+        {"tagged text block", user(QJsonArray{QJsonObject{{"type", "text"}, {"text", "<system-reminder>x"}}}, readerAt(3)), "First request"},
+        {"empty text", user("", readerAt(3)), "First request"},
+        {"meta prompt", user("Caveat: the messages below", readerAt(3), {{"isMeta", true}}), "First request"},
+        {"sidechain prompt", user("Sub-agent task", readerAt(3), {{"isSidechain", true}}), "First request"},
+        {"no text block", user(QJsonArray{QJsonObject{{"type", "image"}}}, readerAt(3)), "First request"},
         {"text block", user(QJsonArray{QJsonObject{{"type", "image"}}, QJsonObject{{"type", "text"}, {"text", "Second request"}},
                                        QJsonObject{{"type", "text"}, {"text", "ignored"}}},
-                            at(3)),
+                            readerAt(3)),
          "Second request"},
-        {"space first", user(" <not a tag", at(3)), " <not a tag"},
-        {"long text", user(long150 + QStringLiteral("é"), at(3)), QString(140, QLatin1Char('x'))},
+        {"space first", user(" <not a tag", readerAt(3)), " <not a tag"},
+        {"long text", user(long150 + QStringLiteral("é"), readerAt(3)), QString(140, QLatin1Char('x'))},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -243,10 +243,10 @@ TEST(StatusReader, TasksAreMadeByTheirResultsAndFollowTheirUpdates)
                             toolUse("c2", "TaskCreate", {}),
                             toolUse("c3", "TaskCreate", {{"subject", "Ship it"}}),
                             toolUse("c4", "TaskCreate", {{"subject", "Never answered"}})},
-                           at(1)));
-    append(path, user(QJsonArray{result("c1")}, at(2), {{"toolUseResult", QJsonObject{{"task", QJsonObject{{"id", "7"}}}}}}));
-    append(path, user(QJsonArray{result("c2")}, at(3)));
-    append(path, user(QJsonArray{result("c3")}, at(4)));
+                           readerAt(1)));
+    append(path, user(QJsonArray{result("c1")}, readerAt(2), {{"toolUseResult", QJsonObject{{"task", QJsonObject{{"id", "7"}}}}}}));
+    append(path, user(QJsonArray{result("c2")}, readerAt(3)));
+    append(path, user(QJsonArray{result("c3")}, readerAt(4)));
     StatusReader reader(path);
     ASSERT_TRUE(reader.update());
     EXPECT_TRUE(reader.steps().isEmpty());  // a creation is no step
@@ -257,16 +257,16 @@ TEST(StatusReader, TasksAreMadeByTheirResultsAndFollowTheirUpdates)
     append(path, assistant({toolUse("u1", "TaskUpdate", {{"taskId", 3}, {"status", "in_progress"}}),
                             toolUse("u2", "TaskUpdate", {{"taskId", "7"}, {"status", "in_progress"}, {"subject", "Read all code"}}),
                             toolUse("u3", "TaskUpdate", {{"taskId", "99"}, {"status", "completed"}})},
-                           at(10)));
+                           readerAt(10)));
     append(path, assistant({toolUse("u4", "TaskUpdate", {{"taskId", "7"}, {"status", "completed"}}),
                             toolUse("u5", "TaskUpdate", {{"taskId", 3}, {"status", "in_progress"}, {"subject", 5}}),
                             toolUse("u6", "TaskUpdate", {{"taskId", "2"}, {"status", "deleted"}})},
-                           at(20)));
+                           readerAt(20)));
     ASSERT_TRUE(reader.update());
     EXPECT_TRUE(reader.steps().isEmpty());
     const QList<StatusRow> expected{
-        {"7", "Read all code", State::done, at(10), at(20)},
-        {"3", "Ship it", State::working, at(10), std::nullopt},  // started once, kept
+        {"7", "Read all code", State::done, readerAt(10), readerAt(20)},
+        {"3", "Ship it", State::working, readerAt(10), std::nullopt},  // started once, kept
     };
     EXPECT_EQ(reader.taskRows(), expected);
     EXPECT_EQ(reader.taskOrder(), (QStringList{"7", "3"}));
@@ -274,10 +274,10 @@ TEST(StatusReader, TasksAreMadeByTheirResultsAndFollowTheirUpdates)
 
     append(path, assistant({toolUse("u7", "TaskUpdate", {{"taskId", 3}, {"status", "pending"}}),
                             toolUse("u8", "TaskUpdate", {{"taskId", "7"}, {"status", "odd"}, {"subject", "Renamed"}})},
-                           at(30)));
+                           readerAt(30)));
     ASSERT_TRUE(reader.update());
-    EXPECT_EQ(reader.taskRows(), (QList<StatusRow>{{"7", "Renamed", State::done, at(10), at(20)},
-                                                   {"3", "Ship it", State::pending, at(10), std::nullopt}}));
+    EXPECT_EQ(reader.taskRows(), (QList<StatusRow>{{"7", "Renamed", State::done, readerAt(10), readerAt(20)},
+                                                   {"3", "Ship it", State::pending, readerAt(10), std::nullopt}}));
 }
 
 TEST(StatusReader, TodoListsContinueTheirRowsByTitle)
@@ -291,36 +291,36 @@ TEST(StatusReader, TodoListsContinueTheirRowsByTitle)
     auto write = [&](const QJsonArray& todos, const QDateTime& when) {
         append(path, assistant({toolUse("w", "TodoWrite", {{"todos", todos}})}, when));
     };
-    write({todo("Check the form", "in_progress"), todo("Fix the handler", "pending"), todo("", "pending")}, at(5));
+    write({todo("Check the form", "in_progress"), todo("Fix the handler", "pending"), todo("", "pending")}, readerAt(5));
     StatusReader reader(path);
     ASSERT_TRUE(reader.update());
-    EXPECT_EQ(reader.taskRows(), (QList<StatusRow>{{"0", "Check the form", State::working, at(5), std::nullopt},
+    EXPECT_EQ(reader.taskRows(), (QList<StatusRow>{{"0", "Check the form", State::working, readerAt(5), std::nullopt},
                                                    {"1", "Fix the handler", State::pending, std::nullopt, std::nullopt},
                                                    {"2", "Step 3", State::pending, std::nullopt, std::nullopt}}));
     EXPECT_TRUE(reader.steps().isEmpty());
 
     // Reordered, one finished, one renamed, one completed without ever running.
-    write({todo("Fix the handler", "in_progress"), todo("Check the form", "completed"), todo("Write a test", "completed")}, at(9));
+    write({todo("Fix the handler", "in_progress"), todo("Check the form", "completed"), todo("Write a test", "completed")}, readerAt(9));
     ASSERT_TRUE(reader.update());
-    EXPECT_EQ(reader.taskRows(), (QList<StatusRow>{{"1", "Fix the handler", State::working, at(9), std::nullopt},
-                                                   {"0", "Check the form", State::done, at(5), at(9)},
-                                                   {"2", "Write a test", State::done, at(9), at(9)}}));
+    EXPECT_EQ(reader.taskRows(), (QList<StatusRow>{{"1", "Fix the handler", State::working, readerAt(9), std::nullopt},
+                                                   {"0", "Check the form", State::done, readerAt(5), readerAt(9)},
+                                                   {"2", "Write a test", State::done, readerAt(9), readerAt(9)}}));
     EXPECT_EQ(reader.taskRows()[2].took(), QStringLiteral("0s"));
 
     // A new todo at position 1 takes id "1" while the continued "Fix the handler" keeps it too.
-    write({todo("Fix the handler", "pending"), todo("Deploy", "pending"), todo("Fix the handler", "completed")}, at(12));
+    write({todo("Fix the handler", "pending"), todo("Deploy", "pending"), todo("Fix the handler", "completed")}, readerAt(12));
     ASSERT_TRUE(reader.update());
     EXPECT_EQ(ids(reader.taskRows()), (QStringList{"1", "1", "1"}));
-    EXPECT_EQ(reader.taskRows(), (QList<StatusRow>{{"1", "Fix the handler", State::pending, at(9), std::nullopt},
+    EXPECT_EQ(reader.taskRows(), (QList<StatusRow>{{"1", "Fix the handler", State::pending, readerAt(9), std::nullopt},
                                                    {"1", "Deploy", State::pending, std::nullopt, std::nullopt},
-                                                   {"1", "Fix the handler", State::done, at(9), at(12)}}));
+                                                   {"1", "Fix the handler", State::done, readerAt(9), readerAt(12)}}));
 
     // The todo list wins over tasks; an empty list gives the tasks back.
-    append(path, assistant({toolUse("c1", "TaskCreate", {{"subject", "A task"}})}, at(13)));
-    append(path, user(QJsonArray{result("c1")}, at(14)));
+    append(path, assistant({toolUse("c1", "TaskCreate", {{"subject", "A task"}})}, readerAt(13)));
+    append(path, user(QJsonArray{result("c1")}, readerAt(14)));
     ASSERT_TRUE(reader.update());
     EXPECT_EQ(titles(reader.taskRows()), (QStringList{"Fix the handler", "Deploy", "Fix the handler"}));
-    write({}, at(15));
+    write({}, readerAt(15));
     ASSERT_TRUE(reader.update());
     EXPECT_EQ(titles(reader.taskRows()), QStringList{"A task"});
 }
@@ -352,14 +352,14 @@ TEST(StatusReader, StampsNeedFractionalSecondsAndAZone)
     }
     // A line whose stamp does not parse keeps the last time and starts its steps untimed.
     const QString path = transcriptPath();
-    append(path, readStep("t1", "/a", at(5)));
+    append(path, readStep("t1", "/a", readerAt(5)));
     QJsonObject untimed{{"type", "assistant"}, {"timestamp", "2025-03-01T10:09:00Z"},
                         {"message", QJsonObject{{"content", QJsonArray{toolUse("t2", "Read", {{"file_path", "/b"}})}}}}};
     append(path, line(untimed));
-    append(path, line({{"type", "summary"}}, at(7)));  // other kinds give only their time
+    append(path, line({{"type", "summary"}}, readerAt(7)));  // other kinds give only their time
     StatusReader reader(path);
     ASSERT_TRUE(reader.update());
-    EXPECT_EQ(reader.lastAt(), at(7));
+    EXPECT_EQ(reader.lastAt(), readerAt(7));
     ASSERT_EQ(reader.steps().size(), 2);
     EXPECT_FALSE(reader.steps()[1].started.has_value());
 }
@@ -411,7 +411,7 @@ TEST(StatusReader, DescribeTitlesEachTool)
 
 TEST(StatusRow, TookTextFromTheStartToTheEndOrNow)
 {
-    FakeClock clock(at(200));
+    FakeClock clock(readerAt(200));
     struct Case {
         const char* name;
         std::optional<QDateTime> started;
@@ -419,21 +419,21 @@ TEST(StatusRow, TookTextFromTheStartToTheEndOrNow)
         std::optional<QString> took;
     };
     const std::vector<Case> cases{
-        {"no start", std::nullopt, at(10), std::nullopt},
-        {"zero", at(0), at(0), "0s"},
-        {"under a second", at(0), t0.addMSecs(999), "0s"},
-        {"59", at(0), at(59), "59s"},
-        {"60", at(0), at(60), "1m 0s"},
-        {"125", at(0), at(125), "2m 5s"},
-        {"3660", at(0), at(3660), "61m 0s"},
-        {"negative", at(3), at(0), "-3s"},
-        {"negative part second", t0.addMSecs(3500), at(0), "-3s"},
-        {"running", at(75), std::nullopt, "2m 5s"},
+        {"no start", std::nullopt, readerAt(10), std::nullopt},
+        {"zero", readerAt(0), readerAt(0), "0s"},
+        {"under a second", readerAt(0), readerT0.addMSecs(999), "0s"},
+        {"59", readerAt(0), readerAt(59), "59s"},
+        {"60", readerAt(0), readerAt(60), "1m 0s"},
+        {"125", readerAt(0), readerAt(125), "2m 5s"},
+        {"3660", readerAt(0), readerAt(3660), "61m 0s"},
+        {"negative", readerAt(3), readerAt(0), "-3s"},
+        {"negative part second", readerT0.addMSecs(3500), readerAt(0), "-3s"},
+        {"running", readerAt(75), std::nullopt, "2m 5s"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ((StatusRow{"x", "x", State::working, c.started, c.ended}.took()), c.took);
     }
     clock.advance(60);
-    EXPECT_EQ((StatusRow{"x", "x", State::working, at(75), std::nullopt}.took()), QStringLiteral("3m 5s"));
+    EXPECT_EQ((StatusRow{"x", "x", State::working, readerAt(75), std::nullopt}.took()), QStringLiteral("3m 5s"));
 }

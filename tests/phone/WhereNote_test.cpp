@@ -12,7 +12,7 @@ using namespace PhoneTalk;
 namespace {
 
 const QDateTime now(QDate(2026, 3, 2), QTime(14, 0), QTimeZone::utc());
-const QString head = "Where the user is, from their phone (more exact than any location given earlier, which is their Mac's; ";
+const QString noteHead = "Where the user is, from their phone (more exact than any location given earlier, which is their Mac's; ";
 const QString tail = ". If they're moving fast, they may be driving: keep it short and never ask them to look at anything."
                      " For nearby and travel_time, pass near / from_ as \"48.85661,2.35222\" (not \"here\", which is the Mac's location).";
 
@@ -48,7 +48,7 @@ TEST(WhereNote, AgeTextAndCutOff)
             continue;
         }
         ASSERT_TRUE(note) << c.ago;
-        EXPECT_EQ(*note, head + *c.age + "): 48.85661, 2.35222 (within about 12 m)" + tail) << c.ago;
+        EXPECT_EQ(*note, noteHead + *c.age + "): 48.85661, 2.35222 (within about 12 m)" + tail) << c.ago;
     }
     EXPECT_FALSE(whereNote(std::nullopt, now, false));
 }
@@ -74,7 +74,7 @@ TEST(WhereNote, SpeedHeadingPlaceAndUnits)
         w.heading = c.heading;
         w.place = "Rue de Rivoli, Paris";
         EXPECT_EQ(whereNote(w, now, c.us).value_or(""),
-                  head + "measured just now): Rue de Rivoli, Paris, 48.85661, 2.35222 (within about 12 m)" + c.motion + tail);
+                  noteHead + "measured just now): Rue de Rivoli, Paris, 48.85661, 2.35222 (within about 12 m)" + c.motion + tail);
     }
 }
 

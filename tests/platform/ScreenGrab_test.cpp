@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kWait = 20000;  // a bound on events; nothing here waits for time to pass
+constexpr int kGrabWait = 20000;  // a bound on events; nothing here waits for time to pass
 
 }  // namespace
 
@@ -31,7 +31,7 @@ TEST(ScreenGrab, ARegionBecomesAPngOfItsSize)
     const QString file = dir.filePath(QStringLiteral("grab.png"));
     std::optional<ScreenGrab::Result> result;
     ScreenGrab::makeNative()->grab(QRect(10, 20, 200, 100), file, [&](const ScreenGrab::Result& r) { result = r; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kGrabWait));
     EXPECT_TRUE(result->ok()) << result->error.toStdString();
     const QImage image(file, "PNG");
     EXPECT_EQ(image.size(), QSize(200, 100));
@@ -45,7 +45,7 @@ TEST(ScreenGrab, WithoutTheGrabbingProgramTheStartFailureIsReported)
     ScreenGrab::makeNative()->grab(QRect(0, 0, 10, 10), empty.filePath(QStringLiteral("x.png")),
                                    [&](const ScreenGrab::Result& r) { result = r; });
     EXPECT_FALSE(result.has_value());  // never before the call returns
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kGrabWait));
     EXPECT_FALSE(result->started);
     EXPECT_FALSE(result->ok());
     EXPECT_EQ(result->error, "maim not found");

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kWait = 20000;  // a bound on events; nothing here waits for time to pass
+constexpr int kCaptureWait = 20000;  // a bound on events; nothing here waits for time to pass
 
 // Plain X windows of other applications, as their own client would make them.
 class Client {
@@ -115,7 +115,7 @@ TEST(WindowCapture, EveryWindowIsListedFrontToBackAndOneIsCapturedBySize)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         list = windows->onScreen();
         return find(list, sketch) && find(list, dock) && find(list, later) && frontToBack();
-    }, kWait));
+    }, kCaptureWait));
     const auto s = *find(list, sketch);
     EXPECT_EQ(s.owner, "Sketch");
     EXPECT_EQ(s.title, "Drawing");
@@ -152,7 +152,7 @@ TEST(WindowCapture, OnWaylandThereAreNoWindowsAndNoCaptures)
     {
         ScopedEnv session("XDG_SESSION_TYPE", "x11");
         ASSERT_TRUE(QTest::qWaitFor([&] { return find(ForeignWindows::makeNative()->onScreen(), sketch).has_value(); },
-                                    kWait));
+                                    kCaptureWait));
     }
     ScopedEnv session("XDG_SESSION_TYPE", "wayland");
     EXPECT_FALSE(ScreenGrab::possible());

@@ -39,7 +39,7 @@ QStringList started(const ChatData& data, const QString& agent)
 }
 
 // The data folder under the home folder, as the files row writes it.
-QString tilde(const QString& path)
+QString teamTilde(const QString& path)
 {
     EXPECT_TRUE(path.startsWith(QDir::homePath() + "/"));
     return "~" + path.mid(QDir::homePath().size());
@@ -89,7 +89,7 @@ TEST_F(TeamProfileTest, MissionRowsFromBriefScheduleModelWorthAndFolder)
 {
     AgentStore& store = data.store();
     const QString schedule = store.agentNamed("mission-news")->mission->schedule->label();
-    const QString newsFiles = kFiles + tilde(data.agentDir("mission-news")) + " [copy]";
+    const QString newsFiles = kFiles + teamTilde(data.agentDir("mission-news")) + " [copy]";
     const QStringList news = QStringList{"about: Watch the news", "kind: Watch",
                                          // The next run is tomorrow at 08:00, 20 hours on.
                                          "schedule: " + schedule + " · next in 20 hours", "model: m1"} +
@@ -102,14 +102,14 @@ TEST_F(TeamProfileTest, MissionRowsFromBriefScheduleModelWorthAndFolder)
         QStringList{"about: Watch the news", "kind: Watch", "schedule: " + schedule, "model: m1"} +
         started(data, "mission-paused") +
         QStringList{"so far: 0 reports · 0 read · 0 useful · fuel 0 tokens",
-                    kFiles + tilde(data.agentDir("mission-paused")) + " [copy]"};
+                    kFiles + teamTilde(data.agentDir("mission-paused")) + " [copy]"};
     EXPECT_EQ(shown(ChatID::mission("mission-paused"), store), paused);
 
     // An empty brief gives the folder's summary; with both empty there is no about row.
     const QStringList plain = QStringList{"about: Plain folder summary", "kind: Routine", "model: Claude Code's default"} +
                               started(data, "mission-plain") +
                               QStringList{"so far: 0 reports · 0 read · 0 useful · fuel 0 tokens",
-                                          kFiles + tilde(data.agentDir("mission-plain")) + " [copy]"};
+                                          kFiles + teamTilde(data.agentDir("mission-plain")) + " [copy]"};
     EXPECT_EQ(shown(ChatID::mission("mission-plain"), store), plain);
     EXPECT_EQ(shown(ChatID::mission("mission-bare"), store).first(), "kind: Routine");
 
@@ -128,7 +128,7 @@ TEST_F(TeamProfileTest, MissionRowsFromBriefScheduleModelWorthAndFolder)
 TEST_F(TeamProfileTest, AssistantMeetingAndPersonRows)
 {
     AgentStore& store = data.store();
-    const QString chatFiles = kFiles + tilde(data.agentDir("chat")) + " [copy]";
+    const QString chatFiles = kFiles + teamTilde(data.agentDir("chat")) + " [copy]";
     const QStringList assistant{"about: Chief of staff.", "memory: 2 notes · 6 words", "model: Default", chatFiles};
     EXPECT_EQ(shown(ChatID::mirel(), store), assistant);
     Defaults::shared().set(RoleSettings::modelKey("chat"), "m2");

@@ -24,7 +24,7 @@
 
 namespace {
 
-void edition(const char* flavor)
+void appEdition(const char* flavor)
 {
     TestHome::resetProcessState();
     qputenv("VESK_FLAVOR", flavor);
@@ -46,7 +46,7 @@ struct App {
 TEST(VeskApp, ReopeningOpensTeamChatInOstrillaAndTogglesTheDockElsewhere)
 {
     for (const char* flavor : {"tromble", "ostrilla", "tavlin"}) {
-        edition(flavor);
+        appEdition(flavor);
         App app({});
         app.vesk.reopen();
         app.vesk.received({});  // a second launch without arguments
@@ -57,7 +57,7 @@ TEST(VeskApp, ReopeningOpensTeamChatInOstrillaAndTogglesTheDockElsewhere)
 
 TEST(VeskApp, TheLocationIsMadeAtStartAndRefreshedBeforeEachEngineStart)
 {
-    edition("tromble");
+    appEdition("tromble");
     FakePositionSource source;
     FakeGeocoder geocoder;
     Defaults::shared().set(Location::shareKey, true);
@@ -72,7 +72,7 @@ TEST(VeskApp, TheLocationIsMadeAtStartAndRefreshedBeforeEachEngineStart)
 
 TEST(VeskApp, TheScheduleIsSetUpOnce)
 {
-    edition("tromble");
+    appEdition("tromble");
     App app({"--usage"});
     app.vesk.launchFlags();
     const qsizetype steps = app.vesk.schedule().steps().size();
@@ -85,7 +85,7 @@ TEST(VeskApp, TheScheduleIsSetUpOnce)
 
 TEST(VeskApp, StartRunsTheConstructorStepsThenTheSchedule)
 {
-    edition("tromble");
+    appEdition("tromble");
     App app({"--history"});
     EXPECT_EQ(app.vesk.start(), std::nullopt);
     // The settings copy ran (edition tromble copies nothing and says so nowhere), and the schedule is set.
@@ -99,7 +99,7 @@ TEST(VeskApp, StartRunsTheConstructorStepsThenTheSchedule)
 
 TEST(VeskApp, HandOversWaitForTheLinkHandlerThenRouteLinksAndFlags)
 {
-    edition("tromble");
+    appEdition("tromble");
     InstanceChannel channel(InstanceChannel::pathFor("dev.test.Vesk"));
     ASSERT_EQ(channel.claim({}), InstanceChannel::Claim::ours);
     App app({}, &channel);
@@ -146,7 +146,7 @@ TEST(VeskApp, HandOversWaitForTheLinkHandlerThenRouteLinksAndFlags)
 
 TEST(VeskApp, TheObjectsHoldingWidgetsGoNewestFirstWithTheApplicationObject)
 {
-    edition("tromble");
+    appEdition("tromble");
     QStringList gone;
     const auto noteGone = [&gone](QObject* object) {
         QObject::connect(object, &QObject::destroyed, [&gone, name = object->objectName()] { gone << name; });
@@ -195,7 +195,7 @@ TEST(VeskApp, TheObjectsHoldingWidgetsGoNewestFirstWithTheApplicationObject)
 
 TEST(VeskApp, TheWindowAFlagOrALinkAskedForStaysInFrontOfTheFirstStartWindows)
 {
-    edition("tromble");
+    appEdition("tromble");
     FakeTimers timers;
     QStringList calls;
     LaunchHooks hooks = recordingHooks(calls, timers);

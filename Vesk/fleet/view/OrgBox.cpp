@@ -10,7 +10,7 @@
 
 namespace {
 constexpr double side = 8;     // text inset left and right
-constexpr double spacing = 2;  // between the two lines
+constexpr double lineSpacing = 2;  // between the two lines
 }  // namespace
 
 OrgBox::OrgBox(QSizeF size, bool renamable, QWidget* parent) : QWidget(parent)
@@ -60,7 +60,7 @@ void OrgBox::paintEvent(QPaintEvent*)
     const QStringList title = shownTitle();
     const double titleHeight = QFontMetricsF(titleFont).height() * double(m_name ? 1 : title.size());
     const double subHeight = QFontMetricsF(subFont).height();
-    const double height = titleHeight + spacing + subHeight;
+    const double height = titleHeight + lineSpacing + subHeight;
     const double top = (this->height() - height) / 2;
     const QRectF inside(side, top, width() - 2 * side, height);
     if (m_name) {
@@ -71,7 +71,7 @@ void OrgBox::paintEvent(QPaintEvent*)
     }
     p.setPen(ChartLook::secondary(palette()));
     const QString sub = QFontMetricsF(subFont).elidedText(m_look.subtitle, Qt::ElideRight, inside.width());
-    ChartLook::drawCentred(p, {sub}, subFont, QRectF(inside.left(), top + titleHeight + spacing, inside.width(), subHeight));
+    ChartLook::drawCentred(p, {sub}, subFont, QRectF(inside.left(), top + titleHeight + lineSpacing, inside.width(), subHeight));
 }
 
 void OrgBox::mousePressEvent(QMouseEvent* event)

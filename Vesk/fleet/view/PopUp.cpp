@@ -14,7 +14,7 @@ namespace {
 // bottom; 6 between the label and the 16-point chevron tile.
 constexpr int leading = 8;
 constexpr int trailing = 3;
-constexpr int vertical = 3;
+constexpr int verticalPad = 3;
 constexpr int popSpacing = 6;
 constexpr int tile = 16;
 
@@ -72,7 +72,7 @@ int PopUp::textWidth() const
 QSize PopUp::sizeHint() const
 {
     const int height = std::max(QFontMetrics(font()).height(), tile);
-    return {leading + textWidth() + popSpacing + tile + trailing, vertical + height + vertical};
+    return {leading + textWidth() + popSpacing + tile + trailing, verticalPad + height + verticalPad};
 }
 
 void PopUp::open()

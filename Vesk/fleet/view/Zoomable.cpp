@@ -25,7 +25,7 @@
 namespace {
 
 // The row of controls over the top-trailing corner, on a rounded plate.
-class Plate : public QWidget {
+class ControlsPlate : public QWidget {
 public:
     using QWidget::QWidget;
 
@@ -74,7 +74,7 @@ Zoomable::Zoomable(QSizeF size, Defaults& defaults, SettingKey<double> key, QWid
     m_view->viewport()->grabGesture(Qt::PinchGesture);
     m_view->viewport()->installEventFilter(this);
 
-    m_controls = new Plate(this);
+    m_controls = new ControlsPlate(this);
     m_controls->setObjectName(QStringLiteral("zoomControls"));
     auto* row = new QHBoxLayout(m_controls);
     row->setContentsMargins(6, 6, 6, 6);

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kPad = 12;
 
-QFont caption(const QFont& base)
+QFont turnCaption(const QFont& base)
 {
     QFont f = base;
     f.setPointSizeF(base.pointSizeF() * 0.85);
@@ -58,7 +58,7 @@ QSize TurnsDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIn
 {
     const Kind kind = Kind(index.data(KindRole).toInt());
     if (kind == Kind::header) return {200, index.data(TopRole).toString().isEmpty() ? 2 : option.fontMetrics.height() + 10};
-    const int small = QFontMetrics(caption(option.font)).height();
+    const int small = QFontMetrics(turnCaption(option.font)).height();
     return {200, 8 + topHeight(option, index.data(TopRole).toString(), available(option)) + 3 + small + 8};
 }
 
@@ -70,7 +70,7 @@ void TurnsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const QRect r = option.rect;
     painter->save();
     if (kind == Kind::header) {
-        QFont f = caption(option.font);
+        QFont f = turnCaption(option.font);
         f.setWeight(QFont::DemiBold);
         painter->setFont(f);
         painter->setPen(secondary);
@@ -98,7 +98,7 @@ void TurnsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     PinMark::paint(painter, QRectF(r.right() - kPad - PinMark::width, r.top() + 8 + 2, PinMark::width, option.fontMetrics.height() - 2),
                    index.data(PinRole).toBool());
     y += 3;
-    const QFont small = caption(option.font);
+    const QFont small = turnCaption(option.font);
     const QFontMetrics sm(small);
     painter->setFont(small);
     painter->setPen(secondary);

@@ -18,11 +18,16 @@
 
 namespace AgentWindows {
 namespace {
-QWidget*& made()
-{
-    static QWidget* window = nullptr;
-    return window;
-}
+// The one hub window, held with the models it shows so it goes before them.
+class HubFrame : public QWidget {
+public:
+    using QWidget::QWidget;
+};
+
+HubFrame* made() { return SingleWindow::kept<HubFrame>(); }
+
+// Once per owner: the store the connection is made on is the owner's.
+struct Installed {};
 }  // namespace
 
 QString title()
@@ -37,7 +42,7 @@ void show()
     bool fresh = false;
     if (!made()) {
         fresh = true;
-        auto* w = new QWidget;
+        auto* w = SingleWindow::keep(new HubFrame);
         w->setObjectName(QStringLiteral("hubWindow"));
         w->setWindowTitle(title());
         w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -46,7 +51,6 @@ void show()
         layout->addWidget(new HubView(AgentStore::shared(), state(), People::shared()));
         w->resize(980, 620);
         SingleWindow::centre(w);
-        made() = w;
     }
     QWidget* w = made();
     SingleWindow::bringForward(w);
@@ -76,9 +80,8 @@ void install()
         state().select(agent);
         show();
     };
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
+    if (Owner::current().find<Installed>()) return;
+    Owner::current().get<Installed>([] { return new Installed; });
     QObject::connect(&AgentStore::shared(), &AgentStore::showInHub, &AgentStore::shared(), showAgent);
     TeamChat::neighbours().showInHub = showAgent;
 }

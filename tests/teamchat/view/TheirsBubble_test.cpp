@@ -45,10 +45,10 @@ QJsonObject errorResult(const QString& text)
 
 const QString table = "Here is the week:\n\n| Day | Runs |\n|---|---|\n| Mon | 3 |\n| Tue | 5 |\n";
 
-struct Folder {
+struct BubbleFolder {
     ChatData data;
     QList<DataFolder::RunFolder> runs;
-    Folder()
+    BubbleFolder()
     {
         Defaults::shared().setText("clock.style", "24");
         data.agent("chat");
@@ -74,7 +74,7 @@ TheirsBubble* bubbleOf(const ::Run& run, QWidget* parent = nullptr, bool group =
 
 TEST(TheirsBubble, TextStampPlacesAndContent)
 {
-    Folder folder;
+    BubbleFolder folder;
     folder.data.store();
     std::unique_ptr<TheirsBubble> plain(bubbleOf(folder.run(0)));
     Render::grab(plain.get(), QSize(600, 120));
@@ -123,7 +123,7 @@ TEST(TheirsBubble, TextStampPlacesAndContent)
 TEST(TheirsBubble, FailureViewsShowTheirTextAndRevealTheRunFolder)
 {
     FakeWorkspace workspace;
-    Folder folder;
+    BubbleFolder folder;
     folder.data.store();
     std::unique_ptr<TheirsBubble> died(bubbleOf(folder.run(6)));
     Render::grab(died.get(), QSize(600, 140));
@@ -143,7 +143,7 @@ TEST(TheirsBubble, FailureViewsShowTheirTextAndRevealTheRunFolder)
 TEST(TheirsBubble, ReactionsByStyleAndTheAvatarIndent)
 {
     FakeUserAccount ann("Ann Lee");
-    Folder folder;
+    BubbleFolder folder;
     AgentStore& store = folder.data.store();
     TeamChatState& state = TeamChat::state();
     TeamReactions::toggle("❤️", folder.run(0), false, false, store, state);
@@ -171,7 +171,7 @@ TEST(TheirsBubble, ReactionsByStyleAndTheAvatarIndent)
 TEST(TheirsBubble, EveryContentDrawnLightAndDark)
 {
     FakeUserAccount ann("Ann Lee");
-    Folder folder;
+    BubbleFolder folder;
     AgentStore& store = folder.data.store();
     for (bool dark : {false, true}) {
         QWidget sheet;
