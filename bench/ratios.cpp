@@ -319,6 +319,7 @@ struct Usage {
     double cpuTicks = 0;
     double switches = 0;
     double rssKb = 0;
+    double anonKb = 0;  // what is the process's own: not the shared libraries' pages
 };
 
 QByteArray slurp(const QString& path)
@@ -345,7 +346,9 @@ Usage usageOf(qint64 pid)
     const QByteArray stat = slurp(QString("/proc/%1/stat").arg(pid));
     const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
     if (fields.size() > 13) u.cpuTicks = fields.at(11).toDouble() + fields.at(12).toDouble();
-    u.rssKb = statusValue(slurp(QString("/proc/%1/status").arg(pid)), "VmRSS:");
+    const QByteArray status = slurp(QString("/proc/%1/status").arg(pid));
+    u.rssKb = statusValue(status, "VmRSS:");
+    u.anonKb = statusValue(status, "RssAnon:");
     for (const QString& task : QDir(QString("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QByteArray s = slurp(QString("/proc/%1/task/%2/status").arg(pid).arg(task));
         u.switches += statusValue(s, "voluntary_ctxt_switches:") + statusValue(s, "nonvoluntary_ctxt_switches:");
@@ -371,6 +374,7 @@ struct Idle {
     double cpuPercent = 0;
     double wakeups = 0;
     double rssMb = 0;
+    double anonMb = 0;
 };
 
 // Starts `program`, lets it settle, then measures `idleSeconds`.
@@ -391,7 +395,8 @@ Idle idleOf(const QString& program, const QStringList& args, const QProcessEnvir
     p.terminate();
     if (!p.waitForFinished(10000)) p.kill();
     const double hz = double(sysconf(_SC_CLK_TCK));
-    return {100 * (b.cpuTicks - a.cpuTicks) / hz / seconds, (b.switches - a.switches) / seconds, b.rssKb / 1024};
+    return {100 * (b.cpuTicks - a.cpuTicks) / hz / seconds, (b.switches - a.switches) / seconds, b.rssKb / 1024,
+            b.anonKb / 1024};
 }
 
 double median(std::vector<double> values)
@@ -517,6 +522,7 @@ void idleSection(const Desktop& desktop, const QString& self, const QString& app
         row("idle CPU, nothing working (% of a core)", program.cpuPercent, "%", "bare Qt window, no timer", bare.cpuPercent);
         row("wake-ups a second, idle", program.wakeups, "/s", "bare Qt window, no timer", bare.wakeups);
         row("resident memory, empty data", program.rssMb, "MB", "bare Qt window", bare.rssMb);
+        row("  of it the process's own (anonymous)", program.anonMb, "MB", "bare Qt window", bare.anonMb);
     }
     {
         Home working;
@@ -538,6 +544,19 @@ void startSection(const Desktop& desktop, const QString& self, const QString& ap
     row("start to the event loop, empty data (ms)", program, "ms", "bare Qt Widgets, one window", bare);
 }
 
+// A home holding 100 x 300 runs, built once for the sections that read them; removed
+// at the end of the run.
+std::unique_ptr<Home> fullHomeMade;
+
+Home& fullHome()
+{
+    if (!fullHomeMade) {
+        fullHomeMade = std::make_unique<Home>();
+        buildData(fullHomeMade->data(), 100, 300, false);
+    }
+    return *fullHomeMade;
+}
+
 // The first refresh and the heap setting's gain and cost, at 100 x 300 (and 300 x 1000).
 void refreshSection()
 {
@@ -547,10 +566,16 @@ void refreshSection()
     std::vector<Size> sizes{{100, 300}};
     if (qEnvironmentVariableIntValue("VESK_BENCH_BIG")) sizes.push_back({300, 1000});
     for (const Size& s : sizes) {
-        QTemporaryDir dir;
-        const QString data = dir.path();
+        std::unique_ptr<QTemporaryDir> dir;
+        QString data;
+        if (s.missions == 100) {
+            data = fullHome().data();
+        } else {
+            dir = std::make_unique<QTemporaryDir>();
+            data = dir->path();
+            buildData(data, s.missions, s.runs, false);
+        }
         QDir().mkpath(data + "/engine");
-        buildData(data, s.missions, s.runs, false);
         const qint64 expected = qint64(s.missions) * s.runs;
         bareReadMs(data + "/agents");  // both read from the page cache
         const double bare = bareReadMs(data + "/agents");
@@ -564,6 +589,7 @@ void refreshSection()
             if (i == 0 || b.ms < plain.ms) plain = b;
         }
         cached = storeRead(data, expected, true);
+        QDir(data + "/cache").removeRecursively();
         const QByteArray size = QString::asprintf("%d x %d", s.missions, s.runs).toUtf8();
         auto label = [&](const char* what) { return QByteArray(what).replace("%s", size); };
         row(label("first refresh %s, all read (ms)").constData(), set.ms, "ms", "bare read of the same files", bare);
@@ -582,19 +608,29 @@ void memorySection(const Desktop& desktop, const QString& app)
     };
     std::vector<Size> sizes{{"resident memory at 10 x 30 runs", 10, 30}, {"resident memory at 100 x 300 runs", 100, 300}};
     if (qEnvironmentVariableIntValue("VESK_BENCH_BIG")) sizes.push_back({"resident memory at 300 x 1000 runs", 300, 1000});
+    std::vector<Idle> seen;
     for (const Size& s : sizes) {
-        Home home;
-        buildData(home.data(), s.missions, s.runs, false);
-        const Idle program = idleOf(app, {}, home.environment(desktop), 4000, 900000);
-        row(s.name, program.rssMb, "MB", nullptr, 0);
+        std::unique_ptr<Home> own;
+        Home* home = &fullHome();
+        if (s.missions != 100) {
+            own = std::make_unique<Home>();
+            home = own.get();
+            buildData(home->data(), s.missions, s.runs, false);
+        }
+        QDir(home->data() + "/cache").removeRecursively();  // every run read from its folder
+        seen.push_back(idleOf(app, {}, home->environment(desktop), 4000, 900000));
+        row(s.name, seen.back().rssMb, "MB", nullptr, 0);
+        row("  of it the process's own (anonymous)", seen.back().anonMb, "MB", nullptr, 0);
     }
+    // What each run beyond the smallest set adds.
+    const double runs = double(sizes.back().missions * sizes.back().runs - sizes.front().missions * sizes.front().runs);
+    row("resident memory a run, beyond 10 x 30 (kB)", (seen.back().rssMb - seen.front().rssMb) * 1024 / runs, "kB",
+        nullptr, 0);
 }
 
 void chatSection(const Desktop& desktop, const QString& self)
 {
-    Home home;
-    buildData(home.data(), 100, 300, false);
-    const QProcessEnvironment env = home.environment(desktop);
+    const QProcessEnvironment env = fullHome().environment(desktop);
     const double bare = openMs(self, {"--bare-chat-open"}, env);
     const double program = openMs(self, {"--chat-open"}, env);
     row("team chat first open, 100 x 300 (ms)", program, "ms", "bare list of 100, thread of 300", bare);
@@ -627,6 +663,7 @@ int measure()
     if (wanted("memory")) memorySection(desktop, app);
     if (wanted("chat")) chatSection(desktop, self);
     if (wanted("maps")) mapsSection();
+    fullHomeMade.reset();
     return 0;
 }
 
