@@ -10,8 +10,9 @@
 // - start to the event loop, empty data: vs a bare Qt Widgets program showing one window;
 // - the store's first refresh with 100 x 300 runs, all read: vs a bare read of
 //   the same files (one open and read per file), and a second start with the
-//   runs' cache files in place; each in a process of its own, with and without
-//   the heap setting (Heap::keepLargeBlocksApart), with its resident memory;
+//   runs' cache files in place; each in a process of its own, without (as the
+//   program) and with the heap setting (Heap::keepLargeBlocksApart), with its
+//   resident memory;
 // - resident memory of the program once quiet, empty and at 10 x 30 and 100 x 300
 //   runs (300 x 1000 with VESK_BENCH_BIG=1: it writes 2.4 million files);
 // - team chat's first open over 100 x 300 runs: vs a bare window showing a list of
@@ -317,6 +318,7 @@ struct Home {
 
 struct Usage {
     double cpuTicks = 0;
+    double cpuNs = 0;  // of all its threads, to the nanosecond: ticks are too coarse for idle
     double switches = 0;
     double rssKb = 0;
     double anonKb = 0;  // what is the process's own: not the shared libraries' pages
@@ -352,6 +354,7 @@ Usage usageOf(qint64 pid)
     for (const QString& task : QDir(QString("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QByteArray s = slurp(QString("/proc/%1/task/%2/status").arg(pid).arg(task));
         u.switches += statusValue(s, "voluntary_ctxt_switches:") + statusValue(s, "nonvoluntary_ctxt_switches:");
+        u.cpuNs += slurp(QString("/proc/%1/task/%2/schedstat").arg(pid).arg(task)).split(' ').first().toDouble();
     }
     return u;
 }
@@ -367,7 +370,7 @@ void settleQuiet(qint64 pid, int minMs, int maxMs)
         QThread::msleep(2000);
         if ((usageOf(pid).cpuTicks - a.cpuTicks) / hz < 0.04) return;
     }
-    std::fprintf(stderr, "ratios: the process was still busy after %d s\n", maxMs / 1000);
+    if (maxMs > minMs) std::fprintf(stderr, "ratios: the process was still busy after %d s\n", maxMs / 1000);
 }
 
 struct Idle {
@@ -394,8 +397,7 @@ Idle idleOf(const QString& program, const QStringList& args, const QProcessEnvir
     const double seconds = double(monotonicNs() - t0) / 1e9;
     p.terminate();
     if (!p.waitForFinished(10000)) p.kill();
-    const double hz = double(sysconf(_SC_CLK_TCK));
-    return {100 * (b.cpuTicks - a.cpuTicks) / hz / seconds, (b.switches - a.switches) / seconds, b.rssKb / 1024,
+    return {100 * (b.cpuNs - a.cpuNs) / 1e9 / seconds, (b.switches - a.switches) / seconds, b.rssKb / 1024,
             b.anonKb / 1024};
 }
 
@@ -491,18 +493,20 @@ struct StoreRead {
 StoreRead storeRead(const QString& data, qint64 expected, bool heapSetting)
 {
     const QString self = QCoreApplication::applicationFilePath();
-    const QByteArray out = runToEnd(self, {heapSetting ? "--store" : "--store-plain-heap", data, QString::number(expected)},
+    const QByteArray out = runToEnd(self, {heapSetting ? "--store-heap-setting" : "--store", data, QString::number(expected)},
                                     QProcessEnvironment::systemEnvironment());
     return {valueAfter(out, "store-ms"), valueAfter(out, "store-rss-kb") / 1024, valueAfter(out, "store-peak-kb") / 1024};
 }
 
 void row(const char* what, double value, const char* unit, const char* floorName, double floor)
 {
-    if (floorName)
-        std::printf("%-46s %9.2f %-2s | %-40s %9.2f | ratio %6.2f\n", what, value, unit, floorName, floor,
+    if (floorName && floor < 1e-3)
+        std::printf("%-50s %9.3f %-2s | %-40s %9.3f | ratio     -\n", what, value, unit, floorName, floor);
+    else if (floorName)
+        std::printf("%-50s %9.3f %-2s | %-40s %9.3f | ratio %6.2f\n", what, value, unit, floorName, floor,
                     value / std::max(floor, 1e-3));
     else
-        std::printf("%-46s %9.2f %-2s |\n", what, value, unit);
+        std::printf("%-50s %9.3f %-2s |\n", what, value, unit);
     std::fflush(stdout);
 }
 
@@ -577,10 +581,13 @@ void refreshSection()
         }
         QDir().mkpath(data + "/engine");
         const qint64 expected = qint64(s.missions) * s.runs;
+        ::sync();  // the new files written out, so that no write-back weighs on one side only
         bareReadMs(data + "/agents");  // both read from the page cache
-        const double bare = bareReadMs(data + "/agents");
+        double bare = 0;
         StoreRead set, plain, cached;
-        for (int i = 0; i < 2; ++i) {  // the better of two, each without the runs' cache
+        for (int i = 0; i < 2; ++i) {  // the best of two of each, side by side, without the runs' cache
+            const double b1 = bareReadMs(data + "/agents");
+            bare = i == 0 ? b1 : std::min(bare, b1);
             QDir(data + "/cache").removeRecursively();
             const StoreRead a = storeRead(data, expected, true);
             QDir(data + "/cache").removeRecursively();
@@ -588,12 +595,12 @@ void refreshSection()
             if (i == 0 || a.ms < set.ms) set = a;
             if (i == 0 || b.ms < plain.ms) plain = b;
         }
-        cached = storeRead(data, expected, true);
+        cached = storeRead(data, expected, false);
         QDir(data + "/cache").removeRecursively();
         const QByteArray size = QString::asprintf("%d x %d", s.missions, s.runs).toUtf8();
         auto label = [&](const char* what) { return QByteArray(what).replace("%s", size); };
-        row(label("first refresh %s, all read (ms)").constData(), set.ms, "ms", "bare read of the same files", bare);
-        row(label("  without the heap setting (ms)").constData(), plain.ms, "ms", "bare read of the same files", bare);
+        row(label("first refresh %s, all read (ms)").constData(), plain.ms, "ms", "bare read of the same files", bare);
+        row(label("  with the heap setting (ms)").constData(), set.ms, "ms", "bare read of the same files", bare);
         row(label("second start %s, runs' cache in place (ms)").constData(), cached.ms, "ms", "bare read of the same files", bare);
         row(label("store's resident memory %s, heap setting").constData(), set.rssMb, "MB", "without the heap setting", plain.rssMb);
         row(label("store's peak memory %s, heap setting").constData(), set.peakMb, "MB", "without the heap setting", plain.peakMb);
@@ -672,8 +679,8 @@ int measure()
 int main(int argc, char** argv)
 {
     if (argc == 4 && qstrncmp(argv[1], "--store", 7) == 0) {
-        // As the program does, first thing in main.
-        if (qstrcmp(argv[1], "--store") == 0) Heap::keepLargeBlocksApart();
+        // Where it is asked for, first thing in main, as it would be in the program.
+        if (qstrcmp(argv[1], "--store-heap-setting") == 0) Heap::keepLargeBlocksApart();
         QCoreApplication app(argc, argv);
         return storeChild(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toLongLong());
     }
@@ -686,7 +693,6 @@ int main(int argc, char** argv)
         return 2;
     }
     if (argc >= 2 && qstrcmp(argv[1], "--chat-open") == 0) {
-        Heap::keepLargeBlocksApart();
         QApplication app(argc, argv);
         QApplication::setStyle(QStringLiteral("Fusion"));
         return chatOpen();
