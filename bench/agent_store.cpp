@@ -10,7 +10,6 @@
 #include "agents/AgentStore.h"
 #include "base/Json.h"
 #include "base/Time.h"
-#include "platform/Heap.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -182,7 +181,6 @@ qint64 statusKb(const char* key)
 
 int hold(bool withStore, const QString& data, const QString& root)
 {
-    Heap::keepLargeBlocksApart();  // as the program does
     std::unique_ptr<AgentStore> store;
     if (withStore) {
         store = std::make_unique<AgentStore>(data, root);

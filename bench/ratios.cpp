@@ -10,41 +10,60 @@
 // - start to the event loop, empty data: vs a bare Qt Widgets program showing one window;
 // - the store's first refresh with 100 x 300 runs, all read: vs a bare read of
 //   the same files (one open and read per file), and a second start with the
-//   runs' cache files in place;
-// - resident memory after the first refresh, empty and at 10 x 30 and 100 x 300
-//   runs (300 x 1000 with VESK_BENCH_BIG=1: it writes 2.4 million files).
+//   runs' cache files in place; each in a process of its own, without (as the
+//   program) and with the heap setting (Heap::keepLargeBlocksApart), with its
+//   resident memory;
+// - resident memory of the program once quiet, empty and at 10 x 30 and 100 x 300
+//   runs (300 x 1000 with VESK_BENCH_BIG=1: it writes 2.4 million files);
+// - team chat's first open over 100 x 300 runs: vs a bare window showing a list of
+//   100 names and a thread of 300 messages;
+// - `vesk-maps nearby` and `eta`, offline: vs the place library's own query in a
+//   program of one call per name (bench_floor_geonames).
 //
 // The programs run on a private X server with openbox and a tray host. Idle
 // windows are VESK_IDLE_SECONDS long (default 10 s, not 60: the whole bench
-// stays within a few minutes).
+// stays within a few minutes). VESK_BENCH_ONLY=idle,start,refresh,memory,chat,maps
+// runs some of the sections.
 #include "agents/AgentStore.h"
+#include "platform/Heap.h"
+#include "teamchat/ChatID.h"
+#include "teamchat/view/TeamChatWindow.h"
 #include "ui/ThinkingDotsClock.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QListWidget>
 #include <QPainter>
 #include <QProcess>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
+#include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 int idleSeconds = 10;
+const QString chatMission = QStringLiteral("mission-bench-000");
 
 qint64 monotonicNs()
 {
@@ -53,38 +72,63 @@ qint64 monotonicNs()
     return qint64(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
+// Plain system calls: 300 x 1000 runs are 2.4 million files.
+void writeFile(const std::string& path, const char* bytes)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) qFatal("cannot write %s", qPrintable(path));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const size_t n = std::strlen(bytes);
+    if (fd < 0 || ::write(fd, bytes, n) != ssize_t(n)) qFatal("cannot write %s", path.c_str());
+    ::close(fd);
+}
+
+void makeDir(const std::string& path)
+{
+    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) qFatal("cannot make %s", path.c_str());
 }
 
 // `missions` missions of `runs` runs each, as the engine leaves them, in <data>/agents.
 void buildData(const QString& data, int missions, int runs, bool oneWorking)
 {
-    QDir().mkpath(data + "/agents");
+    const std::string agents = QFile::encodeName(data).toStdString() + "/agents";
+    makeDir(QFile::encodeName(data).toStdString());
+    makeDir(agents);
+    char name[96];
     for (int m = 0; m < missions; ++m) {
-        const QString agent = data + QString::asprintf("/agents/mission-bench-%03d", m);
-        QDir().mkpath(agent + "/runs");
+        std::snprintf(name, sizeof name, "/mission-bench-%03d", m);
+        const std::string agent = agents + name;
+        makeDir(agent);
+        makeDir(agent + "/runs");
         writeFile(agent + "/persona.md", "# Bench\n\n> A mission for the benchmark.\n");
         writeFile(agent + "/mission.json", "{\"title\":\"Bench\",\"brief\":\"Reads the news.\"}\n");
         for (int r = 0; r < runs; ++r) {
-            const QString run = agent + QString::asprintf("/runs/202601%02d-%02d%02d00-%04x/", 1 + r / 1440 % 28,
-                                                          r / 60 % 24, r % 60, r);
-            QDir().mkpath(run);
+            std::snprintf(name, sizeof name, "/runs/202601%02d-%02d%02d00-%04x/", 1 + r / 1440 % 28, r / 60 % 24,
+                          r % 60, r);
+            const std::string run = agent + name;
+            makeDir(run);
             const bool going = oneWorking && m == 0 && r == runs - 1;
             writeFile(run + "input.md", r % 3 ? "What happened today?\n" : "Pull the news.\n");
             writeFile(run + "kind", r % 3 ? "chat\n" : "pull\n");
             writeFile(run + "status", going ? "working\n" : "done\n");
-            writeFile(run + "session_id", QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '\n');
+            writeFile(run + "session_id", (QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '\n').constData());
             if (r % 2) writeFile(run + "resume", "previous-session\n");
             if (r < runs - 5) writeFile(run + "seen", "");
             writeFile(run + "result.md", "## Today\n\nNothing much happened.\n");
         }
     }
+    // Stamps younger than two seconds vouch for nothing: let the folders settle, as
+    // they have long done when a user starts the program.
+    QThread::msleep(2500);
 }
 
-// --- the floors, run as children of this program ------------------------------------
+void printStamp(const char* what)
+{
+    std::printf("%s %lld\n", what, (long long)monotonicNs());
+    std::fflush(stdout);
+}
+
+long residentKb(const char* key = "VmRSS:");
+
+// --- the floors and the program's own parts, run as children of this program -------
 
 int bareWindow()
 {
@@ -130,11 +174,88 @@ int bareStart()
     w.resize(260, 120);
     w.show();
     QTimer::singleShot(0, [] {
-        std::printf("startup-done %lld\n", (long long)monotonicNs());
-        std::fflush(stdout);
+        printStamp("startup-done");
         QCoreApplication::exit(0);
     });
     return QApplication::exec();
+}
+
+// Until `window` is on screen and its first frame drawn; then the time since `t0`.
+void printFirstFrame(QWidget* window, qint64 t0)
+{
+    while (!window->windowHandle() || !window->windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    QCoreApplication::processEvents();
+    window->repaint();
+    std::printf("open-ms %.3f\n", double(monotonicNs() - t0) / 1e6);
+    std::fflush(stdout);
+}
+
+// Team chat's floor: a window with a list of the 100 chats and a thread of 300 messages.
+int bareChatOpen()
+{
+    const qint64 t0 = monotonicNs();
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* chats = new QListWidget;
+    for (int m = 0; m < 100; ++m) chats->addItem(QString::asprintf("mission-bench-%03d", m));
+    layout->addWidget(chats);
+    auto* thread = new QWidget;
+    auto* column = new QVBoxLayout(thread);
+    for (int r = 0; r < 300; ++r) {
+        auto* message = new QLabel(r % 3 ? QStringLiteral("What happened today?\n\nNothing much happened.")
+                                         : QStringLiteral("Pull the news.\n\nNothing much happened."));
+        message->setWordWrap(true);
+        column->addWidget(message);
+    }
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(thread);
+    layout->addWidget(scroll, 1);
+    window.resize(900, 640);
+    window.show();
+    printFirstFrame(&window, t0);
+    return 0;
+}
+
+// The program's team chat opened on a mission chat, the store already read.
+int chatOpen()
+{
+    AgentStore& store = AgentStore::shared();
+    auto published = [&store] {
+        qint64 n = 0;
+        for (const auto& runs : store.runs()) n += runs.size();
+        return n;
+    };
+    while (published() < 100 * 300) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QEventLoop settle;
+    QTimer::singleShot(500, &settle, &QEventLoop::quit);
+    settle.exec();
+    const qint64 t0 = monotonicNs();
+    TeamChat::open(ChatID::mission(chatMission));
+    printFirstFrame(TeamChatWindow::existing(), t0);
+    return 0;
+}
+
+// A new store on <data> until `expected` runs are published, then the time and the
+// resident memory once the read has handed back what it no longer needs.
+int storeChild(const QString& data, qint64 expected)
+{
+    const qint64 t0 = monotonicNs();
+    auto store = std::make_unique<AgentStore>(data, data + "/engine");
+    auto published = [&store] {
+        qint64 n = 0;
+        for (const auto& runs : store->runs()) n += runs.size();
+        return n;
+    };
+    while (published() < expected) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const double ms = double(monotonicNs() - t0) / 1e6;
+    QEventLoop settle;
+    QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+    settle.exec();
+    std::printf("store-ms %.3f\nstore-rss-kb %ld\nstore-peak-kb %ld\n", ms, residentKb(), residentKb("VmHWM:"));
+    std::fflush(stdout);
+    return 0;
 }
 
 // --- a private desktop --------------------------------------------------------------
@@ -197,8 +318,10 @@ struct Home {
 
 struct Usage {
     double cpuTicks = 0;
+    double cpuNs = 0;  // of all its threads, to the nanosecond: ticks are too coarse for idle
     double switches = 0;
     double rssKb = 0;
+    double anonKb = 0;  // what is the process's own: not the shared libraries' pages
 };
 
 QByteArray slurp(const QString& path)
@@ -214,35 +337,59 @@ double statusValue(const QByteArray& status, const char* key)
     return 0;
 }
 
+long residentKb(const char* key)
+{
+    return long(statusValue(slurp("/proc/self/status"), key));
+}
+
 Usage usageOf(qint64 pid)
 {
     Usage u;
     const QByteArray stat = slurp(QString("/proc/%1/stat").arg(pid));
     const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
     if (fields.size() > 13) u.cpuTicks = fields.at(11).toDouble() + fields.at(12).toDouble();
-    u.rssKb = statusValue(slurp(QString("/proc/%1/status").arg(pid)), "VmRSS:");
+    const QByteArray status = slurp(QString("/proc/%1/status").arg(pid));
+    u.rssKb = statusValue(status, "VmRSS:");
+    u.anonKb = statusValue(status, "RssAnon:");
     for (const QString& task : QDir(QString("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QByteArray s = slurp(QString("/proc/%1/task/%2/status").arg(pid).arg(task));
         u.switches += statusValue(s, "voluntary_ctxt_switches:") + statusValue(s, "nonvoluntary_ctxt_switches:");
+        u.cpuNs += slurp(QString("/proc/%1/task/%2/schedstat").arg(pid).arg(task)).split(' ').first().toDouble();
     }
     return u;
+}
+
+// Waits at least `minMs`, then until the process has used under 2 % of a core for
+// two seconds (its start-up and background reads done), at most `maxMs`.
+void settleQuiet(qint64 pid, int minMs, int maxMs)
+{
+    QThread::msleep(minMs);
+    const double hz = double(sysconf(_SC_CLK_TCK));
+    for (int waited = minMs; waited < maxMs; waited += 2000) {
+        const Usage a = usageOf(pid);
+        QThread::msleep(2000);
+        if ((usageOf(pid).cpuTicks - a.cpuTicks) / hz < 0.04) return;
+    }
+    if (maxMs > minMs) std::fprintf(stderr, "ratios: the process was still busy after %d s\n", maxMs / 1000);
 }
 
 struct Idle {
     double cpuPercent = 0;
     double wakeups = 0;
     double rssMb = 0;
+    double anonMb = 0;
 };
 
-// Starts `program`, lets it settle for `settleMs`, then measures `idleSeconds`.
-Idle idleOf(const QString& program, const QStringList& args, const QProcessEnvironment& env, int settleMs)
+// Starts `program`, lets it settle, then measures `idleSeconds`.
+Idle idleOf(const QString& program, const QStringList& args, const QProcessEnvironment& env, int settleMs,
+            int maxSettleMs = 0)
 {
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(program, args);
     if (!p.waitForStarted()) qFatal("cannot start %s", qPrintable(program));
-    QThread::msleep(settleMs);
+    settleQuiet(p.processId(), settleMs, std::max(settleMs, maxSettleMs));
     const Usage a = usageOf(p.processId());
     const qint64 t0 = monotonicNs();
     QThread::msleep(idleSeconds * 1000);
@@ -250,8 +397,33 @@ Idle idleOf(const QString& program, const QStringList& args, const QProcessEnvir
     const double seconds = double(monotonicNs() - t0) / 1e9;
     p.terminate();
     if (!p.waitForFinished(10000)) p.kill();
-    const double hz = double(sysconf(_SC_CLK_TCK));
-    return {100 * (b.cpuTicks - a.cpuTicks) / hz / seconds, (b.switches - a.switches) / seconds, b.rssKb / 1024};
+    return {100 * (b.cpuNs - a.cpuNs) / 1e9 / seconds, (b.switches - a.switches) / seconds, b.rssKb / 1024,
+            b.anonKb / 1024};
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Runs `program` to its end and returns its standard output.
+QByteArray runToEnd(const QString& program, const QStringList& args, const QProcessEnvironment& env)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(program, args);
+    if (!p.waitForFinished(900000) || p.exitStatus() != QProcess::NormalExit)
+        qFatal("%s %s did not end", qPrintable(program), qPrintable(args.join(' ')));
+    return p.readAllStandardOutput();
+}
+
+double valueAfter(const QByteArray& out, const char* key)
+{
+    const qsizetype at = out.indexOf(QByteArray(key) + ' ');
+    if (at < 0) qFatal("no %s in: %s", key, out.constData());
+    return out.mid(at + qstrlen(key) + 1).split('\n').first().toDouble();
 }
 
 double startMs(const QString& program, const QStringList& args, QProcessEnvironment env)
@@ -259,18 +431,30 @@ double startMs(const QString& program, const QStringList& args, QProcessEnvironm
     std::vector<double> times;
     env.insert("VESK_TIME_STARTUP", "1");
     for (int i = 0; i < 5; ++i) {
-        QProcess p;
-        p.setProcessEnvironment(env);
         const qint64 t0 = monotonicNs();
-        p.start(program, args);
-        if (!p.waitForFinished(60000)) qFatal("start did not end");
-        const QByteArray out = p.readAllStandardOutput();
-        const qsizetype at = out.indexOf("startup-done ");
-        if (at < 0) qFatal("no start time from %s", qPrintable(program));
-        times.push_back(double(out.mid(at + 13).split('\n').first().toLongLong() - t0) / 1e6);
+        const QByteArray out = runToEnd(program, args, env);
+        times.push_back((valueAfter(out, "startup-done") - double(t0)) / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(times);
+}
+
+// The median wall time of five runs of a program to its end.
+double wallMs(const QString& program, const QStringList& args, const QProcessEnvironment& env)
+{
+    std::vector<double> times;
+    for (int i = 0; i < 5; ++i) {
+        const qint64 t0 = monotonicNs();
+        runToEnd(program, args, env);
+        times.push_back(double(monotonicNs() - t0) / 1e6);
+    }
+    return median(times);
+}
+
+double openMs(const QString& program, const QStringList& args, const QProcessEnvironment& env)
+{
+    std::vector<double> times;
+    for (int i = 0; i < 3; ++i) times.push_back(valueAfter(runToEnd(program, args, env), "open-ms"));
+    return median(times);
 }
 
 // The floor of the first refresh: every file a run's record takes, opened and read once.
@@ -301,28 +485,177 @@ double bareReadMs(const QString& agents)
     return double(monotonicNs() - t0) / 1e6;
 }
 
-// A new store on the data until every run is published.
-double storeMs(const QString& data, qint64 expected)
+struct StoreRead {
+    double ms = 0, rssMb = 0, peakMb = 0;
+};
+
+// A store in a process of its own, with the heap setting or without.
+StoreRead storeRead(const QString& data, qint64 expected, bool heapSetting)
 {
-    const qint64 t0 = monotonicNs();
-    AgentStore store(data, data + "/engine");
-    auto published = [&store] {
-        qint64 n = 0;
-        for (const auto& runs : store.runs()) n += runs.size();
-        return n;
-    };
-    while (published() < expected) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    return double(monotonicNs() - t0) / 1e6;
+    const QString self = QCoreApplication::applicationFilePath();
+    const QByteArray out = runToEnd(self, {heapSetting ? "--store-heap-setting" : "--store", data, QString::number(expected)},
+                                    QProcessEnvironment::systemEnvironment());
+    return {valueAfter(out, "store-ms"), valueAfter(out, "store-rss-kb") / 1024, valueAfter(out, "store-peak-kb") / 1024};
 }
 
 void row(const char* what, double value, const char* unit, const char* floorName, double floor)
 {
-    if (floorName)
-        std::printf("%-44s %10.2f %-4s | %-34s %10.2f | ratio %6.2f\n", what, value, unit, floorName, floor,
+    if (floorName && floor < 1e-3)
+        std::printf("%-50s %9.3f %-2s | %-40s %9.3f | ratio     -\n", what, value, unit, floorName, floor);
+    else if (floorName)
+        std::printf("%-50s %9.3f %-2s | %-40s %9.3f | ratio %6.2f\n", what, value, unit, floorName, floor,
                     value / std::max(floor, 1e-3));
     else
-        std::printf("%-44s %10.2f %-4s |\n", what, value, unit);
+        std::printf("%-50s %9.3f %-2s |\n", what, value, unit);
     std::fflush(stdout);
+}
+
+bool wanted(const char* section)
+{
+    const QString only = qEnvironmentVariable("VESK_BENCH_ONLY");
+    return only.isEmpty() || only.split(',').contains(QLatin1String(section));
+}
+
+void idleSection(const Desktop& desktop, const QString& self, const QString& app)
+{
+    {
+        Home empty;
+        const QProcessEnvironment env = empty.environment(desktop);
+        const Idle bare = idleOf(self, {"--bare-window"}, env, 2000);
+        const Idle program = idleOf(app, {}, env, 4000, 30000);
+        row("idle CPU, nothing working (% of a core)", program.cpuPercent, "%", "bare Qt window, no timer", bare.cpuPercent);
+        row("wake-ups a second, idle", program.wakeups, "/s", "bare Qt window, no timer", bare.wakeups);
+        row("resident memory, empty data", program.rssMb, "MB", "bare Qt window", bare.rssMb);
+        row("  of it the process's own (anonymous)", program.anonMb, "MB", "bare Qt window", bare.anonMb);
+    }
+    {
+        Home working;
+        buildData(working.data(), 1, 3, true);
+        const QProcessEnvironment env = working.environment(desktop);
+        const Idle bare = idleOf(self, {"--bare-mark"}, env, 2000);
+        const Idle program = idleOf(app, {}, env, 4000);
+        row("idle CPU, a run working (% of a core)", program.cpuPercent, "%", "bare mark repainted at the rate",
+            bare.cpuPercent);
+    }
+}
+
+void startSection(const Desktop& desktop, const QString& self, const QString& app)
+{
+    Home empty;
+    const QProcessEnvironment env = empty.environment(desktop);
+    const double bare = startMs(self, {"--bare-start"}, env);
+    const double program = startMs(app, {}, env);
+    row("start to the event loop, empty data (ms)", program, "ms", "bare Qt Widgets, one window", bare);
+}
+
+// A home holding 100 x 300 runs, built once for the sections that read them; removed
+// at the end of the run.
+std::unique_ptr<Home> fullHomeMade;
+
+Home& fullHome()
+{
+    if (!fullHomeMade) {
+        fullHomeMade = std::make_unique<Home>();
+        buildData(fullHomeMade->data(), 100, 300, false);
+    }
+    return *fullHomeMade;
+}
+
+// The first refresh and the heap setting's gain and cost, at 100 x 300 (and 300 x 1000).
+void refreshSection()
+{
+    struct Size {
+        int missions, runs;
+    };
+    std::vector<Size> sizes{{100, 300}};
+    if (qEnvironmentVariableIntValue("VESK_BENCH_BIG")) sizes.push_back({300, 1000});
+    for (const Size& s : sizes) {
+        std::unique_ptr<QTemporaryDir> dir;
+        QString data;
+        if (s.missions == 100) {
+            data = fullHome().data();
+        } else {
+            dir = std::make_unique<QTemporaryDir>();
+            data = dir->path();
+            buildData(data, s.missions, s.runs, false);
+        }
+        QDir().mkpath(data + "/engine");
+        const qint64 expected = qint64(s.missions) * s.runs;
+        ::sync();  // the new files written out, so that no write-back weighs on one side only
+        bareReadMs(data + "/agents");  // both read from the page cache
+        double bare = 0;
+        StoreRead set, plain, cached;
+        for (int i = 0; i < 2; ++i) {  // the best of two of each, side by side, without the runs' cache
+            const double b1 = bareReadMs(data + "/agents");
+            bare = i == 0 ? b1 : std::min(bare, b1);
+            QDir(data + "/cache").removeRecursively();
+            const StoreRead a = storeRead(data, expected, true);
+            QDir(data + "/cache").removeRecursively();
+            const StoreRead b = storeRead(data, expected, false);
+            if (i == 0 || a.ms < set.ms) set = a;
+            if (i == 0 || b.ms < plain.ms) plain = b;
+        }
+        cached = storeRead(data, expected, false);
+        QDir(data + "/cache").removeRecursively();
+        const QByteArray size = QString::asprintf("%d x %d", s.missions, s.runs).toUtf8();
+        auto label = [&](const char* what) { return QByteArray(what).replace("%s", size); };
+        row(label("first refresh %s, all read (ms)").constData(), plain.ms, "ms", "bare read of the same files", bare);
+        row(label("  with the heap setting (ms)").constData(), set.ms, "ms", "bare read of the same files", bare);
+        row(label("second start %s, runs' cache in place (ms)").constData(), cached.ms, "ms", "bare read of the same files", bare);
+        row(label("store's resident memory %s, heap setting").constData(), set.rssMb, "MB", "without the heap setting", plain.rssMb);
+        row(label("store's peak memory %s, heap setting").constData(), set.peakMb, "MB", "without the heap setting", plain.peakMb);
+    }
+}
+
+void memorySection(const Desktop& desktop, const QString& app)
+{
+    struct Size {
+        const char* name;
+        int missions, runs;
+    };
+    std::vector<Size> sizes{{"resident memory at 10 x 30 runs", 10, 30}, {"resident memory at 100 x 300 runs", 100, 300}};
+    if (qEnvironmentVariableIntValue("VESK_BENCH_BIG")) sizes.push_back({"resident memory at 300 x 1000 runs", 300, 1000});
+    std::vector<Idle> seen;
+    for (const Size& s : sizes) {
+        std::unique_ptr<Home> own;
+        Home* home = &fullHome();
+        if (s.missions != 100) {
+            own = std::make_unique<Home>();
+            home = own.get();
+            buildData(home->data(), s.missions, s.runs, false);
+        }
+        QDir(home->data() + "/cache").removeRecursively();  // every run read from its folder
+        seen.push_back(idleOf(app, {}, home->environment(desktop), 4000, 900000));
+        row(s.name, seen.back().rssMb, "MB", nullptr, 0);
+        row("  of it the process's own (anonymous)", seen.back().anonMb, "MB", nullptr, 0);
+    }
+    // What each run beyond the smallest set adds.
+    const double runs = double(sizes.back().missions * sizes.back().runs - sizes.front().missions * sizes.front().runs);
+    row("resident memory a run, beyond 10 x 30 (kB)", (seen.back().rssMb - seen.front().rssMb) * 1024 / runs, "kB",
+        nullptr, 0);
+}
+
+void chatSection(const Desktop& desktop, const QString& self)
+{
+    const QProcessEnvironment env = fullHome().environment(desktop);
+    const double bare = openMs(self, {"--bare-chat-open"}, env);
+    const double program = openMs(self, {"--chat-open"}, env);
+    row("team chat first open, 100 x 300 (ms)", program, "ms", "bare list of 100, thread of 300", bare);
+}
+
+void mapsSection()
+{
+    const QString maps = QStringLiteral(VESK_MAPS_PATH);
+    const QString floor = QStringLiteral(VESK_GEONAMES_FLOOR_PATH);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("VESK_MAPS_SEARCH_URL");
+    runToEnd(floor, {"Paris"}, env);  // the library's data in the page cache
+    const double bareOne = wallMs(floor, {"Paris"}, env);
+    const double nearby = wallMs(maps, {"nearby", "Paris", "48.8566", "2.3522"}, env);
+    const double bareTwo = wallMs(floor, {"Paris", "Lyon"}, env);
+    const double eta = wallMs(maps, {"eta", "Paris", "Lyon"}, env);
+    row("vesk-maps nearby, offline (ms)", nearby, "ms", "the library's query, one call", bareOne);
+    row("vesk-maps eta, offline (ms)", eta, "ms", "the library's query, two calls", bareTwo);
 }
 
 int measure()
@@ -331,62 +664,13 @@ int measure()
     const QString app = QStringLiteral(VESK_APP_PATH);
     Desktop desktop;
     std::printf("ratios: idle windows of %d s, on %s\n", idleSeconds, qPrintable(desktop.display));
-
-    {
-        Home empty;
-        const QProcessEnvironment env = empty.environment(desktop);
-        const Idle bare = idleOf(self, {"--bare-window"}, env, 2000);
-        const Idle program = idleOf(app, {}, env, 4000);
-        row("idle CPU, nothing working (%)", program.cpuPercent, "%", "bare Qt window, no timer", bare.cpuPercent);
-        row("wake-ups a second, idle", program.wakeups, "/s", "bare Qt window, no timer", bare.wakeups);
-        row("resident memory, empty data", program.rssMb, "MB", "bare Qt window", bare.rssMb);
-    }
-    {
-        Home working;
-        buildData(working.data(), 1, 3, true);
-        QThread::msleep(2500);  // stamps settle, as they have when a user starts the program
-        const QProcessEnvironment env = working.environment(desktop);
-        const Idle bare = idleOf(self, {"--bare-mark"}, env, 2000);
-        const Idle program = idleOf(app, {}, env, 4000);
-        row("idle CPU, a run working (%)", program.cpuPercent, "%", "bare mark repainted at the rate", bare.cpuPercent);
-    }
-    {
-        Home empty;
-        const QProcessEnvironment env = empty.environment(desktop);
-        const double bare = startMs(self, {"--bare-start"}, env);
-        const double program = startMs(app, {}, env);
-        row("start to the event loop, empty data (ms)", program, "ms", "bare Qt Widgets, one window", bare);
-    }
-    {
-        QTemporaryDir dir;
-        const QString data = dir.path();
-        QDir().mkpath(data + "/engine");
-        buildData(data, 100, 300, false);
-        QThread::msleep(2500);
-        bareReadMs(data + "/agents");  // both read from the page cache
-        const double bare = bareReadMs(data + "/agents");
-        const double cold = storeMs(data, 100 * 300);
-        const double cached = storeMs(data, 100 * 300);
-        QDir(data + "/cache").removeRecursively();
-        const double cold2 = storeMs(data, 100 * 300);
-        row("first refresh 100 x 300, all read (ms)", std::min(cold, cold2), "ms", "bare read of the same files", bare);
-        row("second start, runs' cache in place (ms)", cached, "ms", "bare read of the same files", bare);
-    }
-    {
-        struct Size {
-            const char* name;
-            int missions, runs;
-        };
-        std::vector<Size> sizes{{"resident memory at 10 x 30 runs", 10, 30}, {"resident memory at 100 x 300 runs", 100, 300}};
-        if (qEnvironmentVariableIntValue("VESK_BENCH_BIG")) sizes.push_back({"resident memory at 300 x 1000 runs", 300, 1000});
-        for (const Size& s : sizes) {
-            Home home;
-            buildData(home.data(), s.missions, s.runs, false);
-            QThread::msleep(2500);
-            const Idle program = idleOf(app, {}, home.environment(desktop), 4000 + s.missions * s.runs / 5);
-            row(s.name, program.rssMb, "MB", nullptr, 0);
-        }
-    }
+    if (wanted("idle")) idleSection(desktop, self, app);
+    if (wanted("start")) startSection(desktop, self, app);
+    if (wanted("refresh")) refreshSection();
+    if (wanted("memory")) memorySection(desktop, app);
+    if (wanted("chat")) chatSection(desktop, self);
+    if (wanted("maps")) mapsSection();
+    fullHomeMade.reset();
     return 0;
 }
 
@@ -394,12 +678,24 @@ int measure()
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && qstrncmp(argv[1], "--store", 7) == 0) {
+        // Where it is asked for, first thing in main, as it would be in the program.
+        if (qstrcmp(argv[1], "--store-heap-setting") == 0) Heap::keepLargeBlocksApart();
+        QCoreApplication app(argc, argv);
+        return storeChild(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toLongLong());
+    }
     if (argc >= 2 && qstrncmp(argv[1], "--bare-", 7) == 0) {
         QApplication app(argc, argv);
         if (qstrcmp(argv[1], "--bare-window") == 0) return bareWindow();
         if (qstrcmp(argv[1], "--bare-mark") == 0) return bareMark();
         if (qstrcmp(argv[1], "--bare-start") == 0) return bareStart();
+        if (qstrcmp(argv[1], "--bare-chat-open") == 0) return bareChatOpen();
         return 2;
+    }
+    if (argc >= 2 && qstrcmp(argv[1], "--chat-open") == 0) {
+        QApplication app(argc, argv);
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        return chatOpen();
     }
     if (const int seconds = qEnvironmentVariableIntValue("VESK_IDLE_SECONDS"); seconds > 0) idleSeconds = seconds;
     // Google Benchmark's options, which scripts/bench passes to every program, mean nothing here.

@@ -5,7 +5,9 @@
 namespace Heap {
 // Blocks of 64 kB and more get pages of their own and give them back when freed,
 // so the large lists a refresh rebuilds do not leave holes in the heap that
-// small long-lived strings then pin. Call first thing in main.
+// small long-lived strings then pin. Call first thing in main. The program does not:
+// measured at 100 x 300 runs it kept neither the resident nor the peak memory lower,
+// and every large block then costs an mmap and a munmap (the benchmark compares both).
 void keepLargeBlocksApart();
 // Gives back the free pages of every heap, after a large read left them free.
 void giveBackFree();

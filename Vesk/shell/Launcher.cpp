@@ -4,7 +4,6 @@
 #include "base/Log.h"
 #include "base/Owner.h"
 #include "platform/AppInfo.h"
-#include "platform/Heap.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Instances.h"
 #include "shell/AppIcon.h"
@@ -63,7 +62,6 @@ void watchStalls(QObject* owner, qint64 forMs)
 
 int main(int argc, char** argv)
 {
-    Heap::keepLargeBlocksApart();
     Log::setDefaultUrl(Flavor::logUrl());
     QApplication app(argc, argv);
     // The settings, the store and the models live here: destroyed newest first, after
