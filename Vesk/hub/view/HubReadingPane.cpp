@@ -43,6 +43,7 @@ HubReadingPane::HubReadingPane(AgentStore& store, HubState& state, People& peopl
     m_split = new QSplitter(Qt::Horizontal);
     m_split->setChildrenCollapsible(false);
     v->addWidget(m_split);
+    connect(m_split, &QSplitter::splitterMoved, this, [this] { m_placeChart = false; });
     m_chart = new FleetPane(store, state, Defaults::shared());
     m_chart->setMinimumWidth(chartLeast);
     // The chart keeps its width as the window grows; the page takes the rest.
@@ -132,10 +133,9 @@ void HubReadingPane::showColumns()
 
 void HubReadingPane::placeChart()
 {
-    // Coming up beside the page: its own width where there is room, else what is left.
-    // Done once the column has its width, the user's dragging is kept after that.
+    // Beside the page: its own width where there is room, else what is left; again as
+    // the window first finds its size, until the user drags the divider.
     if (!m_placeChart || !isVisible()) return;
-    m_placeChart = false;
     const int room = m_split->width() - m_split->handleWidth();
     const int chart = std::clamp(room - pageLeast, chartLeast, chartIdeal);
     m_split->setSizes({std::max(pageLeast, room - chart), chart});

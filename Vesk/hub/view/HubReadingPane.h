@@ -45,5 +45,5 @@ private:
     QWidget* m_page = nullptr;
     QWidget* m_chart;
     bool m_splitShown = false;  // page and chart side by side, as last shown
-    bool m_placeChart = false;  // the chart just came up beside the page and wants its width
+    bool m_placeChart = false;  // the chart stands beside the page at the width it is given, not dragged
 };
