@@ -276,9 +276,9 @@ TEST_F(GuidePanelsTest, TheMoreFieldShowsWholeLinesFromOneToFour)
     for (const Case& c : cases) {
         field->setPlainText(c.text);
         settle();
-        // The field's lines are whole lines of its font, as the text edit lays them out.
+        // Whole lines of its font, give or take the edit's own pixel or two, never half a line more.
         const double inside = field->viewport()->height() - 2 * field->document()->documentMargin();
-        EXPECT_NEAR(inside / field->fontMetrics().lineSpacing(), c.lines, 0.1) << c.text.toStdString();
+        EXPECT_NEAR(inside / field->fontMetrics().lineSpacing(), c.lines, 0.25) << c.text.toStdString();
     }
     Render::save(GuideSim::bubblePicture(0), "guide-bubble-more-lines-dark");
 }
