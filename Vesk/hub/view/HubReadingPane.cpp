@@ -101,7 +101,8 @@ void HubReadingPane::refresh()
         pagePolicy.setHorizontalPolicy(QSizePolicy::Expanding);
         pagePolicy.setHorizontalStretch(1);
         next->setSizePolicy(pagePolicy);
-        const QList<int> sizes = m_split->sizes();
+        const int pageWas = m_page ? m_page->width() : 0;
+        const int chartWas = m_chart->isVisible() ? m_chart->width() : 0;
         m_split->insertWidget(0, next);
         if (m_page) {
             m_page->hide();
@@ -109,7 +110,7 @@ void HubReadingPane::refresh()
         }
         m_page = next;
         // A new page takes the old one's place; the chart keeps the width it had.
-        if (sizes.size() == 2 && sizes[1] > 0) m_split->setSizes({sizes[0], 0, sizes[1]});
+        if (chartWas > 0) setSplit(pageWas, chartWas);
     }
     m_route = route;
     showColumns();
@@ -138,7 +139,18 @@ void HubReadingPane::placeChart()
     if (!m_placeChart || !isVisible()) return;
     const int room = m_split->width() - m_split->handleWidth();
     const int chart = std::clamp(room - pageLeast, chartLeast, chartIdeal);
-    m_split->setSizes({std::max(pageLeast, room - chart), chart});
+    setSplit(std::max(pageLeast, room - chart), chart);
+}
+
+void HubReadingPane::setSplit(int page, int chart)
+{
+    // The page just replaced may still be in the splitter until it is deleted.
+    QList<int> sizes;
+    for (int i = 0; i < m_split->count(); ++i) {
+        QWidget* w = m_split->widget(i);
+        sizes << (w == m_chart ? chart : w == m_page ? page : 0);
+    }
+    m_split->setSizes(sizes);
 }
 
 void HubReadingPane::resizeEvent(QResizeEvent* event)

@@ -35,6 +35,7 @@ private:
     void refresh();
     void showColumns();
     void placeChart();
+    void setSplit(int page, int chart);
     QWidget* makePage(const HubRoute& route);
 
     AgentStore& m_store;
