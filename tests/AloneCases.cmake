@@ -17,6 +17,9 @@ set(VESK_SERIAL_voice ON)
 # OverlayOnDesktop: after one case's X server, the next case's stand-in Claude is never
 # seen in front (the case skips), so each starts in a process of its own.
 set(VESK_ALONE_claudeapp "DockOnDesktop.TheNewButtonEmptiesClaudesBoxAndBeepsWithClaudeClosed:OnDesktop.*:OverlayOnDesktop.*:PasterOnTheStandin.*")
+# GuideCheckRun: after a case that read the stand-in Claude over the accessibility bus,
+# the next case's reading of it never finds its Send button.
+set(VESK_ALONE_guide "GuideCheckRun.TheStandinReadPicturedAskedAndDrawn")
 set(VESK_ALONE_hub "DraftRoster.TilesOpenTheEditorAndTheMenuAddsPeople:MissionInfo.RowsAndButtons:MissionPane.*:MissionRosterView.TheTeamsCirclesMenuAndAgentInspector")
 set(VESK_ALONE_shell "*")
 # The bridge's start-up calls are still in flight when a case ends, and their frames

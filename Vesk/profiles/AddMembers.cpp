@@ -95,12 +95,20 @@ Listing list(const AgentStore& store, const TeamChatState& state)
     return list(TeamChatModel::contacts(store), store.allMissions(), state.pickSearch(), state.picks());
 }
 
-QList<Chip> chips(const QStringList& picks, const QList<TeamContact>& contacts)
+QList<Chip> chips(const QStringList& picks, const QList<TeamContact>& contacts, const QList<Agent>& allMissions)
 {
     QList<Chip> out;
     for (const QString& id : picks) {
         const auto found = std::find_if(contacts.begin(), contacts.end(), [&](const TeamContact& c) { return c.id == id; });
-        out << Chip{id, found != contacts.end() ? found->name : id};
+        if (found != contacts.end()) {
+            out << Chip{id, found->name};
+            continue;
+        }
+        // A mission that names no lead is no contact of its own, yet it can be
+        // picked as a whole; the user knows it by its title, not its folder.
+        const auto mission =
+            std::find_if(allMissions.begin(), allMissions.end(), [&](const Agent& a) { return a.name == id; });
+        out << Chip{id, mission != allMissions.end() ? mission->title() : id};
     }
     return out;
 }

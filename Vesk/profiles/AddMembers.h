@@ -43,8 +43,9 @@ Listing list(const QList<TeamContact>& contacts, const QList<Agent>& allMissions
              const QStringList& picks);
 Listing list(const AgentStore& store, const TeamChatState& state);
 std::optional<TeamContact> bestMatch(const QList<TeamContact>& candidates, const QString& query);
-// `picks` in order, each named after the first contact with its id, else the id itself.
-QList<Chip> chips(const QStringList& picks, const QList<TeamContact>& contacts);
+// `picks` in order, each named after the first contact with its id, else after the
+// mission agent of that name by its title, else the id itself.
+QList<Chip> chips(const QStringList& picks, const QList<TeamContact>& contacts, const QList<Agent>& allMissions = {});
 // "No one matches “<query>”."
 QString noMatch(const QString& query);
 

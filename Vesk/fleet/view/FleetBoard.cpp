@@ -111,8 +111,10 @@ FleetBoard::FleetBoard(Open open, QWidget* parent) : FleetChart(std::move(open),
     m_scroll->setWidgetResizable(false);
     m_grid = new QWidget;
     m_grid->setObjectName(QStringLiteral("boardGrid"));
-    m_grid->setAttribute(Qt::WA_TranslucentBackground);
     m_scroll->setWidget(m_grid);
+    // The pane's background shows through: the scroll area fills what it is given,
+    // and a "no background" child is left unpainted (black) on an X server.
+    m_grid->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);

@@ -142,12 +142,14 @@ FleetOutline::FleetOutline(Open open, QWidget* parent) : FleetChart(std::move(op
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list = new QWidget;
     m_list->setObjectName(QStringLiteral("outlineList"));
-    m_list->setAttribute(Qt::WA_TranslucentBackground);
     m_layout = new QVBoxLayout(m_list);
     m_layout->setContentsMargins(0, 6, 0, 6);
     m_layout->setSpacing(0);
     m_layout->addStretch(1);
     m_scroll->setWidget(m_list);
+    // The pane's background shows through: the scroll area fills what it is given,
+    // and a "no background" child is left unpainted (black) on an X server.
+    m_list->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);

@@ -95,19 +95,26 @@ void drawRings(const QString& shot, const QRectF& screen, const QList<GuideStep>
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.drawImage(image.rect(), picture);
-    QList<QRectF> seen;
+    QList<QRectF> seen, rings;
+    QList<const GuideStep*> ringed;
+    QList<bool> asked;
     for (const GuideStep& step : steps) {
         if (!step.target) continue;
         const QRectF t = *step.target;
-        const QRectF r = QRectF((t.x() - screen.x()) * s, (t.y() - screen.y()) * s, t.width() * s, t.height() * s)
-                             .adjusted(-4 * s, -3 * s, 4 * s, 3 * s);
-        const bool right = seen.contains(t);
+        rings << QRectF((t.x() - screen.x()) * s, (t.y() - screen.y()) * s, t.width() * s, t.height() * s)
+                     .adjusted(-4 * s, -3 * s, 4 * s, 3 * s);
+        asked << seen.contains(t);
         seen << t;
+        ringed << &step;
+    }
+    const QList<bool> sides = RingView::badgeSides(rings, asked, s);
+    for (qsizetype i = 0; i < rings.size(); ++i) {
+        const GuideStep& step = *ringed[i];
+        const QRectF r = rings[i];
         p.setPen(QPen(RingView::ink(), 4 * s));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r, 10 * s, 10 * s);
-        const QPointF centre(right ? r.right() - 2 * s : r.left() + 2 * s, r.top() + 2 * s);
-        const QRectF badge(centre.x() - 13 * s, centre.y() - 13 * s, 26 * s, 26 * s);
+        const QRectF badge = RingView::badgeFor(r, sides[i], s);
         p.setPen(Qt::NoPen);
         p.setBrush(RingView::ink());
         p.drawEllipse(badge);

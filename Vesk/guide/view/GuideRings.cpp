@@ -32,9 +32,21 @@ void show()
 {
     clear();
     const double top = GuideGeometry::top();
-    for (const GuideGeometry::Ring& ring : GuideGeometry::rings(Guide::state().steps(), top)) {
-        // Placed once, in the toolkit's top-left space.
-        const QRect frame = GuideGeometry::fromCocoa(ring.frame, top).toAlignedRect();
+    const QList<GuideGeometry::Ring> rings = GuideGeometry::rings(Guide::state().steps(), top);
+    // Placed once, in the toolkit's top-left space.
+    QList<QRect> frames;
+    QList<QRectF> drawn;
+    QList<bool> asked;
+    const double inset = GuideGeometry::ringInset;
+    for (const GuideGeometry::Ring& ring : rings) {
+        frames << GuideGeometry::fromCocoa(ring.frame, top).toAlignedRect();
+        drawn << QRectF(frames.last()).adjusted(inset, inset, -inset, -inset);
+        asked << ring.right;
+    }
+    const QList<bool> sides = RingView::badgeSides(drawn, asked);
+    for (qsizetype i = 0; i < rings.size(); ++i) {
+        const GuideGeometry::Ring& ring = rings[i];
+        const QRect frame = frames[i];
         auto* panel = new QWidget;
         FloatingWindow::Style style;
         style.clickThrough = true;
@@ -43,7 +55,7 @@ void show()
         style.translucent = true;
         FloatingWindow::prepare(panel, style);
         panel->setGeometry(frame);
-        new RingView(QRect(QPoint(), frame.size()), GuideGeometry::ringInset, ring.number, ring.right, panel);
+        new RingView(QRect(QPoint(), frame.size()), inset, ring.number, sides[i], panel);
         FloatingWindow::show(panel);
         shown() << panel;
     }

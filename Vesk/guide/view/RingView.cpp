@@ -8,6 +8,7 @@
 namespace {
 
 constexpr double kBadge = 26;
+constexpr double kBadgeGap = 3;  // the least room between two badges
 constexpr double kRadius = 10;
 constexpr double kLine = 4;
 constexpr int kPulseMs = 700;
@@ -46,12 +47,33 @@ QRectF RingView::ringRect() const
     return QRectF(rect()).adjusted(m_inset, m_inset, -m_inset, -m_inset);
 }
 
-QRectF RingView::badgeRect() const
+QRectF RingView::badgeFor(const QRectF& ring, bool right, double scale)
 {
-    const QRectF ring = ringRect();
-    const QPointF centre(m_right ? ring.right() - 2 : ring.left() + 2, ring.top() + 2);
-    return QRectF(centre.x() - kBadge / 2, centre.y() - kBadge / 2, kBadge, kBadge);
+    const QPointF centre(right ? ring.right() - 2 * scale : ring.left() + 2 * scale, ring.top() + 2 * scale);
+    const double size = kBadge * scale;
+    return QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size);
 }
+
+QList<bool> RingView::badgeSides(const QList<QRectF>& rings, const QList<bool>& asked, double scale)
+{
+    QList<bool> sides;
+    QList<QRectF> placed;
+    const double clear = kBadgeGap * scale;
+    const auto meets = [&](const QRectF& badge) {
+        for (const QRectF& other : placed)
+            if (badge.adjusted(-clear, -clear, clear, clear).intersects(other)) return true;
+        return false;
+    };
+    for (qsizetype i = 0; i < rings.size(); ++i) {
+        bool right = asked.value(i, false);
+        if (meets(badgeFor(rings[i], right, scale)) && !meets(badgeFor(rings[i], !right, scale))) right = !right;
+        sides << right;
+        placed << badgeFor(rings[i], right, scale);
+    }
+    return sides;
+}
+
+QRectF RingView::badgeRect() const { return badgeFor(ringRect(), m_right); }
 
 void RingView::paintEvent(QPaintEvent*)
 {

@@ -1,5 +1,7 @@
 #pragma once
 #include <QColor>
+#include <QList>
+#include <QRectF>
 #include <QWidget>
 
 class QVariantAnimation;
@@ -14,6 +16,14 @@ public:
     ~RingView() override;
 
     static const QColor& ink();
+
+    // A badge's circle on a ring's top-left (or top-right) corner, `scale` times
+    // the on-screen size.
+    static QRectF badgeFor(const QRectF& ring, bool right, double scale = 1);
+    // The corner each ring's badge takes, rings in one space and in step order: the
+    // one asked for, or the other corner where it would meet an earlier badge (small
+    // targets side by side), so the numbers never run into each other.
+    static QList<bool> badgeSides(const QList<QRectF>& rings, const QList<bool>& asked, double scale = 1);
 
     double inset() const { return m_inset; }
     int number() const { return m_number; }

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -42,8 +43,13 @@ HubReadingPane::HubReadingPane(AgentStore& store, HubState& state, People& peopl
     m_split = new QSplitter(Qt::Horizontal);
     m_split->setChildrenCollapsible(false);
     v->addWidget(m_split);
+    connect(m_split, &QSplitter::splitterMoved, this, [this] { m_placeChart = false; });
     m_chart = new FleetPane(store, state, Defaults::shared());
-    m_chart->setMinimumWidth(300);
+    m_chart->setMinimumWidth(chartLeast);
+    // The chart keeps its width as the window grows; the page takes the rest.
+    QSizePolicy chartPolicy = m_chart->sizePolicy();
+    chartPolicy.setHorizontalStretch(0);
+    m_chart->setSizePolicy(chartPolicy);
     m_split->addWidget(m_chart);
     m_route.identity = QStringLiteral("-");
 
@@ -90,13 +96,21 @@ void HubReadingPane::refresh()
     if (route.identity != m_route.identity || route.page != m_route.page) {
         QWidget* next = makePage(route);
         next->setObjectName(next->objectName().isEmpty() ? QStringLiteral("page") : next->objectName());
-        next->setMinimumWidth(340);
+        next->setMinimumWidth(pageLeast);
+        QSizePolicy pagePolicy = next->sizePolicy();
+        pagePolicy.setHorizontalPolicy(QSizePolicy::Expanding);
+        pagePolicy.setHorizontalStretch(1);
+        next->setSizePolicy(pagePolicy);
+        const int pageWas = m_page ? m_page->width() : 0;
+        const int chartWas = m_chart->isVisible() ? m_chart->width() : 0;
         m_split->insertWidget(0, next);
         if (m_page) {
             m_page->hide();
             m_page->deleteLater();
         }
         m_page = next;
+        // A new page takes the old one's place; the chart keeps the width it had.
+        if (chartWas > 0) setSplit(pageWas, chartWas);
     }
     m_route = route;
     showColumns();
@@ -105,6 +119,48 @@ void HubReadingPane::refresh()
 void HubReadingPane::showColumns()
 {
     const HubRoute::Column column = HubRoute::column(m_state.showChart(), m_state.chartFull());
+    const bool cameUp = column == HubRoute::Column::split && !m_splitShown;
+    m_splitShown = column == HubRoute::Column::split;
     m_page->setVisible(column != HubRoute::Column::chart);
     m_chart->setVisible(column != HubRoute::Column::page);
+    // Beside each other, neither is squeezed past its least: the column asks for
+    // both (the window or the sidebar gives way), never cutting the chart off.
+    const int both = pageLeast + m_split->handleWidth() + chartLeast;
+    setMinimumWidth(column == HubRoute::Column::split ? std::max(columnLeast, both) : columnLeast);
+    if (cameUp) m_placeChart = true;
+    if (!m_splitShown) m_placeChart = false;
+    placeChart();
+}
+
+void HubReadingPane::placeChart()
+{
+    // Beside the page: its own width where there is room, else what is left; again as
+    // the window first finds its size, until the user drags the divider.
+    if (!m_placeChart || !isVisible()) return;
+    const int room = m_split->width() - m_split->handleWidth();
+    const int chart = std::clamp(room - pageLeast, chartLeast, chartIdeal);
+    setSplit(std::max(pageLeast, room - chart), chart);
+}
+
+void HubReadingPane::setSplit(int page, int chart)
+{
+    // The page just replaced may still be in the splitter until it is deleted.
+    QList<int> sizes;
+    for (int i = 0; i < m_split->count(); ++i) {
+        QWidget* w = m_split->widget(i);
+        sizes << (w == m_chart ? chart : w == m_page ? page : 0);
+    }
+    m_split->setSizes(sizes);
+}
+
+void HubReadingPane::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeChart();
+}
+
+void HubReadingPane::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    placeChart();
 }

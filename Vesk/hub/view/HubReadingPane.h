@@ -16,13 +16,26 @@ class HubReadingPane : public QWidget {
 public:
     HubReadingPane(AgentStore& store, HubState& state, People& people, QWidget* parent = nullptr);
 
+    // Widths in the column: the least of the column, of the page beside the chart,
+    // and the chart's least and the width it takes when there is room.
+    static constexpr int columnLeast = 520;
+    static constexpr int pageLeast = 340;
+    static constexpr int chartLeast = 300;
+    static constexpr int chartIdeal = 460;
+
     const HubRoute& route() const { return m_route; }
     QWidget* page() const { return m_page; }
     QWidget* chart() const { return m_chart; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void refresh();
     void showColumns();
+    void placeChart();
+    void setSplit(int page, int chart);
     QWidget* makePage(const HubRoute& route);
 
     AgentStore& m_store;
@@ -32,4 +45,6 @@ private:
     QSplitter* m_split;
     QWidget* m_page = nullptr;
     QWidget* m_chart;
+    bool m_splitShown = false;  // page and chart side by side, as last shown
+    bool m_placeChart = false;  // the chart stands beside the page at the width it is given, not dragged
 };

@@ -18,9 +18,14 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QSplitter>
+#include <algorithm>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
+
+namespace {
+constexpr int hubWindowLeast = 760;
+}  // namespace
 
 QString HubView::chartHelp()
 {
@@ -30,7 +35,7 @@ QString HubView::chartHelp()
 HubView::HubView(AgentStore& store, HubState& state, People& people, QWidget* parent)
     : QWidget(parent), m_store(store), m_state(state), m_people(people)
 {
-    setMinimumSize(760, 460);
+    setMinimumSize(hubWindowLeast, 460);
 
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -64,7 +69,6 @@ HubView::HubView(AgentStore& store, HubState& state, People& people, QWidget* pa
     m_sidebar->setMinimumWidth(250);
     m_sidebar->setMaximumWidth(380);
     m_reading = new HubReadingPane(store, state, people);
-    m_reading->setMinimumWidth(520);
     split->addWidget(m_sidebar);
     split->addWidget(m_reading);
     split->setStretchFactor(0, 0);
@@ -85,6 +89,10 @@ HubView::HubView(AgentStore& store, HubState& state, People& people, QWidget* pa
 
 void HubView::followState()
 {
+    // The window never gets narrower than the sidebar and the reading column need,
+    // which is wider while the chart stands beside the page.
+    if (auto* split = qobject_cast<QSplitter*>(m_reading->parentWidget()))
+        setMinimumWidth(std::max(hubWindowLeast, m_sidebar->minimumWidth() + split->handleWidth() + m_reading->minimumWidth()));
     if (m_chartAction && m_chartAction->isChecked() != m_state.showChart()) m_chartAction->setChecked(m_state.showChart());
     if (m_state.agentEdit() && (!m_editor || m_editor->property("target").toUuid() != m_state.agentEdit()->id))
         showAgentEditor(*m_state.agentEdit());

@@ -6,11 +6,14 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QTextLayout>
 
 namespace {
 constexpr int symbolSize = 17;
 constexpr int captionSize = 10;
 constexpr int stackGap = 5;
+constexpr int maxTitleLines = 2;
+constexpr int titleInset = 2;  // one pixel either side
 }  // namespace
 
 ActionTile::ActionTile(const ProfileTile& tile, QWidget* parent) : QAbstractButton(parent), m_symbol(tile.symbol)
@@ -43,6 +46,31 @@ QSize ActionTile::minimumSizeHint() const
     return {40, tileHeight};
 }
 
+QStringList ActionTile::titleLines() const
+{
+    const QFontMetrics metrics(font());
+    const int room = std::max(1, width() - titleInset);
+    if (metrics.horizontalAdvance(text()) <= room) return {text()};
+    QTextLayout layout(text(), font());
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room);
+        if (lines.size() == maxTitleLines - 1) {
+            // The last line takes the rest, cut if it must be.
+            lines << metrics.elidedText(text().mid(line.textStart()).trimmed(), Qt::ElideRight, room);
+            break;
+        }
+        lines << text().mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    for (QString& line : lines) line = metrics.elidedText(line, Qt::ElideRight, room);
+    return lines;
+}
+
 void ActionTile::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -53,12 +81,15 @@ void ActionTile::paintEvent(QPaintEvent*)
     Panel::paint(p, QRectF(rect()), 12, fill);
     const QColor accent = palette().color(QPalette::Highlight);
     const QFontMetrics metrics(font());
-    const int block = symbolSize + stackGap + metrics.height();
+    const QStringList lines = titleLines();
+    const int block = symbolSize + stackGap + int(lines.size()) * metrics.height();
     const int top = (height() - block) / 2;
     m_symbol.paint(&p, QRectF((width() - symbolSize) / 2.0, top, symbolSize, symbolSize), accent);
     p.setPen(accent);
     p.setFont(font());
-    const QString title = metrics.elidedText(text(), Qt::ElideRight, width() - 2);
-    p.drawText(QRect(1, top + symbolSize + stackGap, width() - 2, metrics.height()), Qt::AlignHCenter | Qt::AlignTop,
-               title);
+    int y = top + symbolSize + stackGap;
+    for (const QString& line : lines) {
+        p.drawText(QRect(titleInset / 2, y, width() - titleInset, metrics.height()), Qt::AlignHCenter | Qt::AlignTop, line);
+        y += metrics.height();
+    }
 }

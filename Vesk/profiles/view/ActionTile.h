@@ -18,6 +18,9 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The title's lines as drawn at the tile's width: one when it fits, else broken
+    // between words onto a second, which is cut with an ellipsis only if still too long.
+    QStringList titleLines() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -19,6 +19,7 @@
 #include "teamchat/TeamWho.h"
 #include "teamchat/view/TeamAvatarView.h"
 #include "teamchat/view/TypingLabel.h"
+#include "ui/ThinScrollers.h"
 #include "ui/PaletteFollow.h"
 #include "ui/Symbol.h"
 #include "ui/ToneColor.h"
@@ -104,6 +105,9 @@ ProfilePane::ProfilePane(AgentStore& store, TeamChatState& state, People& people
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // Bars over the content, shown while scrolling: a profile that fits shows none,
+    // and the tiles and cards keep the pane's whole width.
+    ThinScrollers::apply(m_scroll);
     column->addWidget(m_scroll, 1);
 
     // Esc reaches the pane only while it shows.

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -29,8 +30,11 @@ using Tints::sized;
 constexpr int padding = 24;
 constexpr int spacing = 16;
 constexpr int titlePixels = 17;
-constexpr qreal titlePoints = 14;  // the emoji at the title's size
 constexpr int bodyPixels = 13;
+// The colour emoji font draws its pictures a little smaller than its size: these
+// draw the beach as tall as the title's letters, and as the body text's line.
+constexpr qreal beachBesideTitle = 22;
+constexpr qreal beachBesideBody = 18;
 constexpr int captionPixels = 11;
 const QString beach = QStringLiteral("🏖️");
 
@@ -101,7 +105,9 @@ StatusSheet::StatusSheet(StatusTarget target, StatusSheetModel& model, std::func
     auto* offer = new QHBoxLayout(m_vacation);
     offer->setContentsMargins(0, 0, 0, 0);
     offer->setSpacing(10);
-    offer->addWidget(label(beach, EmojiFont::of(font(), titlePoints), m_vacation));
+    QLabel* offered = label(beach, EmojiFont::of(font(), beachBesideTitle), m_vacation);
+    offered->setObjectName(QStringLiteral("beach"));
+    offer->addWidget(offered);
     offer->addWidget(label(QStringLiteral("Vacation"), sized(font(), bodyPixels, QFont::DemiBold), m_vacation));
     auto* hint = new SecondaryLabel(QStringLiteral("— pick how long"), m_vacation);
     hint->setFont(body);
@@ -117,7 +123,14 @@ StatusSheet::StatusSheet(StatusTarget target, StatusSheetModel& model, std::func
     m_picked->setObjectName(QStringLiteral("picked"));
     auto* chosen = new QHBoxLayout(m_picked);
     chosen->setContentsMargins(10, 10, 10, 10);
-    chosen->addWidget(label(beach + QStringLiteral("  Vacation"), body, m_picked));
+    chosen->setSpacing(0);
+    // The emoji in its own font: in the body's it falls back to a picture of the
+    // body's small size. Two spaces of the body's apart, as one text would be.
+    QLabel* shown = label(beach, EmojiFont::of(font(), beachBesideBody), m_picked);
+    shown->setObjectName(QStringLiteral("beach"));
+    chosen->addWidget(shown);
+    chosen->addSpacing(QFontMetrics(body).horizontalAdvance(QStringLiteral("  ")));
+    chosen->addWidget(label(QStringLiteral("Vacation"), body, m_picked));
     chosen->addStretch();
     auto* unpick = new QToolButton(m_picked);
     unpick->setObjectName(QStringLiteral("unpick"));

@@ -335,7 +335,7 @@ void TeamAddMembers::refresh()
     m_updating = true;
     const QList<TeamContact> contacts = TeamChatModel::contacts(m_store);
     m_listing = AddMembers::list(contacts, m_store.allMissions(), m_state.pickSearch(), m_state.picks());
-    m_chips->setContent(AddMembers::chips(m_state.picks(), contacts), m_state.pickSearch(), m_state.chipPicked(),
+    m_chips->setContent(AddMembers::chips(m_state.picks(), contacts, m_store.allMissions()), m_state.pickSearch(), m_state.chipPicked(),
                   QStringLiteral("Mirel or an agent"));
 
     // The rows in order; rows no longer listed are hidden, not rebuilt.

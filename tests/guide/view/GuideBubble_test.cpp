@@ -22,6 +22,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QTextDocument>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -256,4 +257,28 @@ TEST_F(GuidePanelsTest, PhasesAsDrawn)
                          QString("guide-bubble-%1-%2").arg(c.name, dark ? "dark" : "light"));
         }
     }
+}
+
+// The correction field shows whole lines: one when empty, growing with the text up to four.
+TEST_F(GuidePanelsTest, TheMoreFieldShowsWholeLinesFromOneToFour)
+{
+    ASSERT_TRUE(showing({said(1, "Click Save", QRectF(10, 10, 50, 20))}));
+    Guide::state().setMoreOpen(true);
+    Guide::showBubble();
+    settle();
+    auto* field = qobject_cast<GuideField*>(GuidePanels::bubble()->moreField());
+    ASSERT_TRUE(field);
+    struct Case {
+        QString text;
+        int lines;
+    };
+    const Case cases[] = {{"", 1}, {"the blue one", 1}, {"the blue one\nleft", 2}, {"1\n2\n3\n4\n5\n6", 4}};
+    for (const Case& c : cases) {
+        field->setPlainText(c.text);
+        settle();
+        // Whole lines of its font, give or take the edit's own pixel or two, never half a line more.
+        const double inside = field->viewport()->height() - 2 * field->document()->documentMargin();
+        EXPECT_NEAR(inside / field->fontMetrics().lineSpacing(), c.lines, 0.25) << c.text.toStdString();
+    }
+    Render::save(GuideSim::bubblePicture(0), "guide-bubble-more-lines-dark");
 }

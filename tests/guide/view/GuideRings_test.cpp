@@ -51,3 +51,39 @@ TEST(GuideRings, PanelsFollowTheStepsAndNeverTakeClicks)
     Guide::clearRings();
     EXPECT_TRUE(GuideRings::panels().isEmpty());
 }
+
+// Small targets side by side: each number keeps clear of the others on screen.
+TEST(GuideRings, BadgesOfNeighbouringTargetsNeverMeet)
+{
+    GuideWindows::install();
+    struct Case {
+        const char* what;
+        QList<QRectF> targets;
+        QList<bool> right;  // the corner each badge ends on
+    };
+    const QList<Case> cases{
+        {"two small buttons side by side", {QRectF(100, 200, 24, 20), QRectF(128, 200, 24, 20)}, {false, true}},
+        {"one target twice", {QRectF(100, 200, 50, 20), QRectF(100, 200, 50, 20)}, {false, true}},
+        {"far apart", {QRectF(100, 200, 24, 20), QRectF(400, 200, 24, 20)}, {false, false}},
+        {"one above the other", {QRectF(100, 200, 80, 20), QRectF(100, 226, 80, 20)}, {false, true}},
+    };
+    for (const Case& c : cases) {
+        QList<GuideStep> steps;
+        for (qsizetype i = 0; i < c.targets.size(); ++i) steps << step(int(i) + 1, c.targets[i]);
+        Guide::state().setSteps(steps);
+        Guide::showRings();
+        const QList<QWidget*> panels = GuideRings::panels();
+        ASSERT_EQ(panels.size(), c.targets.size()) << c.what;
+        QList<QRectF> badges;
+        for (qsizetype i = 0; i < panels.size(); ++i) {
+            const auto* ring = panels[i]->findChild<RingView*>();
+            ASSERT_TRUE(ring) << c.what;
+            EXPECT_EQ(ring->right(), c.right[i]) << c.what << " " << i;
+            badges << ring->badgeRect().translated(panels[i]->geometry().topLeft() + ring->geometry().topLeft());
+        }
+        for (qsizetype i = 0; i < badges.size(); ++i)
+            for (qsizetype j = i + 1; j < badges.size(); ++j)
+                EXPECT_FALSE(badges[i].adjusted(-2, -2, 2, 2).intersects(badges[j])) << c.what;
+        Guide::clearRings();
+    }
+}

@@ -132,6 +132,57 @@ TEST(HubView, TheChartSwitchWritesItsSettingAndNamesItsKey)
     EXPECT_TRUE(view.reading()->page()->isVisibleTo(&view));
 }
 
+// Beside the page the chart takes its own width where there is room and never less
+// than its least; the window does not get narrow enough to cut either off.
+TEST(HubView, TheChartBesideThePageHasItsWidthAndIsNeverCutOff)
+{
+    ChatData data;
+    lay(data);
+    struct Case {
+        int windowWidth;
+        int chartWidth;  // 0: anything from its least up to its own width
+    };
+    const Case cases[] = {{1440, HubReadingPane::chartIdeal}, {980, 0}, {760, HubReadingPane::chartLeast}};
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        Defaults defaults(dir.filePath("s.json"));
+        HubState state(&defaults);
+        state.setSelection(HubSelection::mission("mission-news"));
+        HubView view(data.store(), state, People::shared());
+        view.resize(c.windowWidth, 620);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        state.setShowChart(true);
+        QCoreApplication::processEvents();
+        QWidget* chart = view.reading()->chart();
+        QWidget* page = view.reading()->page();
+        const QRect chartBox(chart->mapTo(&view, QPoint()), chart->size());
+        const QRect pageBox(page->mapTo(&view, QPoint()), page->size());
+        const std::string at = std::to_string(c.windowWidth);
+        EXPECT_TRUE(view.rect().contains(chartBox)) << at;
+        EXPECT_TRUE(view.rect().contains(pageBox)) << at;
+        EXPECT_FALSE(chartBox.intersects(pageBox)) << at;
+        EXPECT_GE(page->width(), HubReadingPane::pageLeast) << at;
+        EXPECT_GE(chart->width(), HubReadingPane::chartLeast) << at;
+        EXPECT_LE(chart->width(), HubReadingPane::chartIdeal) << at;
+        if (c.chartWidth) {
+            EXPECT_EQ(chart->width(), c.chartWidth) << at;
+        }
+        EXPECT_GE(view.width(), c.windowWidth) << at;
+
+        // Another page keeps the chart's width; hiding the chart lets the window narrow again.
+        const int width = chart->width();
+        state.setSelection(HubSelection::shelf());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(chart->width(), width) << at;
+        const int least = view.minimumWidth();
+        state.setShowChart(false);
+        EXPECT_LT(view.minimumWidth(), least) << at;
+        EXPECT_GE(view.minimumWidth(), 760) << at;
+        view.hide();
+    }
+}
+
 TEST(HubView, ReadMarksOnlyWhileTheHubIsTheActiveWindow)
 {
     ChatData data;

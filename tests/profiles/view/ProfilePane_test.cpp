@@ -21,6 +21,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileInfo>
+#include <QScrollArea>
+#include <QTest>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <memory>
@@ -172,6 +174,39 @@ TEST_F(ProfilePaneTest, InfoCardTabsAndClearStatus)
     store = &data.store();
     settle();
     for (QAbstractButton* b : pane->content()->findChildren<QAbstractButton*>()) EXPECT_NE(b->toolTip(), "Clear status");
+}
+
+// At the pane's usual width every tile's title is read whole, on two lines where
+// one is too narrow; and a profile that fits shows no scroll bar.
+TEST_F(ProfilePaneTest, TileTitlesReadWholeAndAProfileThatFitsShowsNoScrollBar)
+{
+    open(ChatID::mission("news"));
+    pane->resize(340, 2000);
+    pane->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+    settle();
+    const QList<ActionTile*> tiles = pane->content()->findChildren<ActionTile*>();
+    ASSERT_EQ(tiles.size(), 5);
+    for (const ActionTile* tile : tiles) {
+        EXPECT_EQ(tile->titleLines().join(' '), tile->text()) << tile->text().toStdString() << " at " << tile->width();
+        EXPECT_LE(tile->titleLines().size(), 2);
+    }
+    EXPECT_EQ(tiles[0]->titleLines(), QStringList{"Run Now"});
+
+    // The assistant's profile just fits the usual height: its bar takes no room and
+    // draws nothing until the user scrolls.
+    open(ChatID::mirel());
+    pane->resize(340, 760);
+    settle();
+    QCoreApplication::processEvents();
+    auto* scroll = pane->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->viewport()->width(), scroll->width());
+    const QImage drawn = pane->grab().toImage();
+    const int x = pane->width() - 6;
+    const QColor background = drawn.pixelColor(x, 60);
+    for (int y = 60; y < drawn.height() - 60; y += 10) EXPECT_EQ(drawn.pixelColor(x, y), background) << "a bar at y " << y;
+    pane->hide();
 }
 
 TEST_F(ProfilePaneTest, DrawnLightAndDark)

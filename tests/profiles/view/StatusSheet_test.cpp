@@ -237,3 +237,51 @@ TEST(StatusSheet, HangsOnTheActiveWindow)
     sheetInStatusSheet(dialog)->cancelButton()->click();
     EXPECT_TRUE(goneStatusSheet(dialog));
 }
+
+// The beach reads at the size of the words beside it: as tall as the title's
+// letters before a length is picked, as the body's line once picked; never cut.
+TEST(StatusSheet, TheBeachIsDrawnAtTheSizeOfTheTextBesideIt)
+{
+    StatusTarget target;
+    target.note = StatusTarget::agentNote();
+    StatusSheetModel model;
+    StatusSheet sheet(target, model, [] {});
+    sheet.show();
+    // The emoji is the only thing in colour in its label: its drawn height.
+    const auto drawnHeight = [&](const char* step) {
+        QLabel* beach = nullptr;
+        for (QLabel* l : sheet.findChildren<QLabel*>("beach"))
+            if (l->isVisibleTo(&sheet)) beach = l;
+        EXPECT_NE(beach, nullptr) << step;
+        if (!beach) return std::pair{0, 0};
+        const QImage image = Render::grab(&sheet, QSize(StatusSheet::sheetWidth, sheet.sizeHint().height()));
+        Render::save(image, QString("StatusSheet-beach-") + step);
+        const QRect box(beach->mapTo(&sheet, QPoint()), beach->size());
+        int top = box.bottom() + 1, bottom = box.top() - 1;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.hsvSaturation() > 90 && c.value() > 60) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        const int cut = top == box.top() || bottom == box.bottom();  // touching the label's edge
+        return std::pair{bottom - top + 1, cut};
+    };
+    const QFontMetrics title(sheet.title()->font());
+    const auto [offered, offeredCut] = drawnHeight("offered");
+    EXPECT_GE(offered, sheet.title()->font().pixelSize()) << "the title is " << title.ascent() << " px above its line";
+    EXPECT_LE(offered, title.height());
+    EXPECT_FALSE(offeredCut);
+
+    QTest::mouseClick(sheet.vacationButton(), Qt::LeftButton);
+    ASSERT_TRUE(model.picked());
+    const QFontMetrics body(sheet.noteLabel()->font());
+    const auto [picked, pickedCut] = drawnHeight("picked");
+    QFont bodyFont = sheet.font();
+    bodyFont.setPixelSize(13);
+    EXPECT_GE(picked, QFontMetrics(bodyFont).height() - 2);
+    EXPECT_LE(picked, QFontMetrics(bodyFont).height() + 2);
+    EXPECT_FALSE(pickedCut);
+}

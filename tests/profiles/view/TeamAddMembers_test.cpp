@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using Pane = TeamChatState::Pane;
@@ -114,4 +115,33 @@ TEST(TeamAddMembers, ListsPicksAndTakesTwoBackspacesToDropTheLastChip)
     EXPECT_EQ(state.pane(), Pane::thread);
     EXPECT_EQ(state.picks(), (QStringList{"mission-b/scout", "person:bo"}));
     EXPECT_EQ(state.newMessage(), "Hi");
+}
+
+TEST(TeamAddMembers, ChipsShowWhatTheUserKnowsAPickBy)
+{
+    ChatData data;
+    layOut(data);
+    data.mission("mission-ai-agents", QJsonObject{{"title", "AI agents digest"},
+                                                  {"satellites", QJsonArray{ChatData::satellite("hn")}}});
+    AgentStore& store = data.store();
+    TeamChatState& state = TeamChat::state();
+    state.newChat();
+    TeamAddMembers pane(store, state);
+    struct Case {
+        QString pick;
+        QString label;
+    };
+    const QList<Case> cases{
+        {"mission-ai-agents", "AI agents digest"},  // a mission that names no lead: its title
+        {"mission-ai-agents/hn", "hn"},             // a seat: its contact's name
+        {"mission-b", "Lead of Beta"},              // a lead the people do not know
+        {"person:bo", "Bo"},
+        {"mission-gone", "mission-gone"},           // nothing of that name: the raw id
+    };
+    QStringList picks;
+    for (const Case& c : cases) picks << c.pick;
+    state.setPicks(picks);
+    const QList<QToolButton*> chips = pane.chips()->chipButtons();
+    ASSERT_EQ(chips.size(), cases.size());
+    for (qsizetype i = 0; i < cases.size(); ++i) EXPECT_EQ(chips[i]->text(), cases[i].label) << cases[i].pick.toStdString();
 }
