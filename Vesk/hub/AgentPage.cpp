@@ -6,7 +6,7 @@
 #include "app/RelativeDate.h"
 #include "base/Files.h"
 #include "base/Text.h"
-#include "hub/HubLabels.h"
+#include "reports/HubLabels.h"
 #include "hub/HubState.h"
 #include "hub/ToolboxModel.h"
 #include "teamchat/TeamChatModel.h"

@@ -2,7 +2,7 @@
 
 #include "agents/AgentStore.h"
 #include "agents/People.h"
-#include "hub/HubLists.h"
+#include "reports/HubLists.h"
 #include "teamchat/TeamChatModel.h"
 
 namespace {

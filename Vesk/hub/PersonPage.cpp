@@ -6,7 +6,7 @@
 #include "app/Fuel.h"
 #include "app/RelativeDate.h"
 #include "base/Files.h"
-#include "hub/HubLabels.h"
+#include "reports/HubLabels.h"
 #include "hub/HubState.h"
 #include "platform/Alerts.h"
 #include "teamchat/TeamChatModel.h"

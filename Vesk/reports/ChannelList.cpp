@@ -1,8 +1,8 @@
 #include "reports/ChannelList.h"
 
-#include "hub/ChatShelf.h"
-#include "hub/HubLabels.h"
-#include "hub/HubLists.h"
+#include "reports/ChatShelf.h"
+#include "reports/HubLabels.h"
+#include "reports/HubLists.h"
 #include "reports/ReportsList.h"
 
 namespace ChannelList {

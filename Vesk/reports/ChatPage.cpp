@@ -3,7 +3,7 @@
 #include "agents/AgentStore.h"
 #include "app/Mirel.h"
 #include "reports/ChatTexts.h"
-#include "hub/HubLists.h"
+#include "reports/HubLists.h"
 #include "hub/HubState.h"
 
 ChatPage ChatPage::of(const Agent& agent, const std::optional<Conversation>& chat,

@@ -1,7 +1,7 @@
 #include "reports/ListShelf.h"
 
 #include "agents/AgentStore.h"
-#include "hub/ChatShelf.h"
+#include "reports/ChatShelf.h"
 #include "hub/HubState.h"
 
 namespace ListShelf {

@@ -4,7 +4,7 @@
 #include "agents/AgentStore.h"
 #include "base/Text.h"
 #include "claudeapp/Paster.h"
-#include "hub/HubLabels.h"
+#include "reports/HubLabels.h"
 #include "platform/Clipboard.h"
 #include "telegram/Telegram.h"
 

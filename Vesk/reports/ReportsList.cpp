@@ -2,9 +2,9 @@
 
 #include "app/Clock.h"
 #include "app/Mirel.h"
-#include "hub/ChatShelf.h"
-#include "hub/HubLabels.h"
-#include "hub/HubLists.h"
+#include "reports/ChatShelf.h"
+#include "reports/HubLabels.h"
+#include "reports/HubLists.h"
 
 namespace ReportsList {
 

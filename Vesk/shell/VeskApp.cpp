@@ -29,6 +29,7 @@
 #include "shell/Menus.h"
 #include "shell/QuindleLink.h"
 #include "shell/ShellNavigation.h"
+#include "shell/TeamChatPartsLive.h"
 #include "phone/StatusServer.h"
 #include "telegram/Bridge.h"
 #include "telegram/Telegram.h"
@@ -107,6 +108,7 @@ std::optional<int> VeskApp::start()
     Flavor::migrateSettings();
     Flavor::moveDataHome();
     Navigation::install(std::make_unique<ShellNavigation>());
+    TeamChatPartsLive::install();
     Paster::setNotice(&Notice::show);
     SettingsEntriesLive::install();
     if (const auto status = DeveloperModes::run(m_arguments)) return status;

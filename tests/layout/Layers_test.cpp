@@ -1,13 +1,19 @@
 // The layers hold by test, not by habit: base ← platform ← app ← area models ←
-// views ← shell. The build keeps widgets out of the models; this reads what the
-// link cannot see: which folder a file includes from.
+// views ← shell, and the areas in the order docs/ARCHITECTURE.md writes. The build
+// keeps widgets out of the models; this reads what the link cannot see: which
+// folder a file includes from.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLibraryInfo>
+#include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "support/TestPaths.h"
 
@@ -162,4 +168,267 @@ TEST(Layers, EveryIncludeUnderVeskPointsDown)
     }
     EXPECT_GT(files, 50);
     EXPECT_TRUE(all.isEmpty()) << all.join('\n').toStdString();
+}
+
+// --- the order between areas ------------------------------------------------------------
+
+namespace {
+
+const QString sourceRoot()
+{
+    return VESK_SOURCE_DIR + QStringLiteral("/Vesk/");
+}
+
+// The areas' ranks as the may-include table (the first table under "## Layers" in
+// docs/ARCHITECTURE.md) writes them, lowest first: each row naming area folders (`agents/`, `board/`, …) is one rank, so
+// the order is written once and this reads it.
+QHash<QString, int> ranksFromTable(const QString& doc)
+{
+    static const QRegularExpression row(R"(^\|([^|]*)\|)");
+    static const QRegularExpression folder(R"(`([a-z]+)/`)");
+    QHash<QString, int> out;
+    bool inLayers = false, inTable = false;
+    int rank = 0;
+    for (const QString& line : doc.split('\n')) {
+        if (line.startsWith("## ")) inLayers = line == "## Layers";
+        if (!inLayers) continue;
+        const auto cell = row.match(line);
+        if (!cell.hasMatch()) {
+            if (inTable) break;  // the first table of the section is the order
+            continue;
+        }
+        inTable = true;
+        bool any = false;
+        for (auto it = folder.globalMatch(cell.captured(1)); it.hasNext();) {
+            const QString name = it.next().captured(1);
+            if (name == "base" || name == "platform" || name == "app" || name == "ui" || name == "shell") continue;
+            out.insert(name, rank);
+            any = true;
+        }
+        if (any) ++rank;
+    }
+    return out;
+}
+
+QHash<QString, int> areaRanks()
+{
+    QFile f(VESK_SOURCE_DIR + QStringLiteral("/docs/ARCHITECTURE.md"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return ranksFromTable(QString::fromUtf8(f.readAll()));
+}
+
+// One include from one area into another: "teamchat/view/TeamDetail.cpp -> profiles/view/ProfilePane.h".
+struct AreaInclude {
+    QString from, to;  // the files, as paths under Vesk/
+    QString text() const { return from + " -> " + to; }
+};
+
+// Every include of an area's file into another area's, given the files and their include lines.
+QList<AreaInclude> areaIncludes(const QList<std::pair<QString, QStringList>>& files)
+{
+    QList<AreaInclude> out;
+    for (const auto& [file, includes] : files) {
+        const QString own = areaOf(file);
+        if (own.isEmpty()) continue;
+        for (const QString& inc : includes) {
+            if (!inc.startsWith('"')) continue;
+            const QString path = resolved(file, inc.mid(1, inc.size() - 2));
+            const QString area = areaOf(path);
+            if (!area.isEmpty() && area != own) out << AreaInclude{file, path};
+        }
+    }
+    return out;
+}
+
+// The includes that go against the order: into an area of the same rank or higher,
+// or into an area the table does not place (named as such).
+QStringList againstOrder(const QList<AreaInclude>& includes, const QHash<QString, int>& ranks)
+{
+    QStringList out;
+    for (const AreaInclude& inc : includes) {
+        const QString from = areaOf(inc.from), to = areaOf(inc.to);
+        if (!ranks.contains(from) || !ranks.contains(to))
+            out << inc.text() + " (an area the order does not place)";
+        else if (ranks.value(to) >= ranks.value(from))
+            out << inc.text();
+    }
+    return out;
+}
+
+// Every set of areas that include each other round a loop (Tarjan's strongly
+// connected components over the areas), each named by the file pairs between its
+// areas, so the message says which includes close it.
+QStringList cycles(const QList<AreaInclude>& includes)
+{
+    QMap<QString, QSet<QString>> next;
+    for (const AreaInclude& inc : includes) next[areaOf(inc.from)].insert(areaOf(inc.to)), next[areaOf(inc.to)];
+    QHash<QString, int> index, low;
+    QStringList stack;
+    QSet<QString> onStack;
+    QList<QSet<QString>> loops;
+    int counter = 0;
+    std::function<void(const QString&)> visit = [&](const QString& v) {
+        index[v] = low[v] = counter++;
+        stack << v;
+        onStack << v;
+        for (const QString& w : next.value(v)) {
+            if (!index.contains(w)) {
+                visit(w);
+                low[v] = std::min(low[v], low[w]);
+            } else if (onStack.contains(w)) {
+                low[v] = std::min(low[v], index[w]);
+            }
+        }
+        if (low[v] != index[v]) return;
+        QSet<QString> part;
+        QString w;
+        do {
+            w = stack.takeLast();
+            onStack.remove(w);
+            part << w;
+        } while (w != v);
+        if (part.size() > 1) loops << part;
+    };
+    for (auto it = next.cbegin(); it != next.cend(); ++it)
+        if (!index.contains(it.key())) visit(it.key());
+    QStringList out;
+    for (const QSet<QString>& part : loops) {
+        QStringList names(part.cbegin(), part.cend());
+        names.sort();
+        QStringList pairs;
+        for (const AreaInclude& inc : includes)
+            if (part.contains(areaOf(inc.from)) && part.contains(areaOf(inc.to))) pairs << "  " + inc.text();
+        pairs.sort();
+        out << "areas " + names.join(", ") + " include each other:\n" + pairs.join('\n');
+    }
+    return out;
+}
+
+// Includes against the order that are still to be cut, each by handing the thing
+// down (a registration, a callback, a move to a lower area). The list only
+// shrinks: a new include against the order fails, and so does an entry here
+// that no longer occurs.
+const char* const stillToCut[] = {
+    "claudeapp/view/OverlayView.cpp -> settings/view/SettingsWindow.h",
+    "fleet/FleetFocus.cpp -> hub/HubState.h",
+    "fleet/view/ChartPopovers.cpp -> hub/HubState.h",
+    "fleet/view/FleetOrg.cpp -> hub/HubState.h",
+    "fleet/view/FleetPane.cpp -> hub/HubState.h",
+    "fleet/view/FleetShots.cpp -> hub/HubState.h",
+    "fleet/view/FleetTeams.cpp -> hub/HubState.h",
+    "fleet/view/FleetTeams.cpp -> hub/view/MissionInfo.h",
+    "guide/Guide.cpp -> claudeapp/ClaudeAppSettings.h",
+    "history/view/TurnDetail.cpp -> claudeapp/Paster.h",
+    "missions/AgentEditTarget.cpp -> hub/HubState.h",
+    "missions/QuickEditModel.cpp -> hub/HubState.h",
+    "missions/QuickEditModel.cpp -> hub/MissionPage.h",
+    "missions/view/DraftRoster.cpp -> hub/HubState.h",
+    "missions/view/MissionForm.cpp -> hub/HubState.h",
+    "missions/view/MissionQuickEdit.cpp -> hub/HubState.h",
+    "missions/view/MissionQuickEdit.cpp -> hub/MissionPage.h",
+    "phone/PhoneCallGreet.cpp -> calls/CallRules.h",
+    "prompts/Enhance.cpp -> claudeapp/Paster.h",
+    "prompts/Expander.cpp -> claudeapp/ClaudeAppSettings.h",
+    "prompts/Expander.cpp -> claudeapp/Paster.h",
+    "prompts/LensEditor.cpp -> claudeapp/Paster.h",
+    "prompts/LensStore.cpp -> claudeapp/Paster.h",
+    "prompts/view/CommandRows.cpp -> claudeapp/Paster.h",
+    "prompts/view/EnhanceView.cpp -> claudeapp/Highlighter.h",
+    "reports/ChatPage.cpp -> hub/HubState.h",
+    "reports/ListShelf.cpp -> hub/HubState.h",
+    "reports/MissionChatPage.cpp -> hub/HubState.h",
+    "reports/ReportUI.cpp -> claudeapp/Paster.h",
+    "reports/view/ChatPane.cpp -> hub/HubState.h",
+    "reports/view/ListItem.cpp -> hub/HubState.h",
+    "reports/view/ListPane.cpp -> hub/HubState.h",
+    "reports/view/MissionChat.cpp -> hub/HubState.h",
+    "reports/view/ReportsPane.cpp -> hub/HubState.h",
+    "setup/view/MirelSetupView.cpp -> settings/view/SettingsView.h",
+    "teamchat/view/TeamChatActions.cpp -> calls/AgentCall.h",
+    "teamchat/view/TeamThread.cpp -> calls/AgentCall.h",
+    "teamchat/view/TeamThread.cpp -> calls/view/CallBar.h",
+    "teamchat/view/TeamThread.cpp -> calls/view/CallButton.h",
+    "teamchat/view/TeamThread.cpp -> setup/Setup.h",
+};
+
+QList<std::pair<QString, QStringList>> allFiles()
+{
+    QList<std::pair<QString, QStringList>> out;
+    const QString root = sourceRoot();
+    for (QDirIterator it(root, {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        out.append({path.mid(root.size()), includesOf(path)});
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(Layers, AreaOrderCatchesAnIncludeUpAndEveryLoop)
+{
+    const QString doc = "## Layers\n| folder | holds | may include |\n|---|---|---|\n"
+                        "| `app/` | shared | below |\n| `agents/` | a | b |\n| `voice/`, `usage/` | c | d |\n"
+                        "| `hub/` | e | f |\n| `<area>/view/` | g | h |\n\n| moved | to |\n|---|---|\n| `agents/` | `hub/` |\n"
+                        "## Next\n| `late/` | i | j |\n";
+    const QHash<QString, int> ranks = ranksFromTable(doc);
+    EXPECT_EQ(ranks, (QHash<QString, int>{{"agents", 0}, {"voice", 1}, {"usage", 1}, {"hub", 2}}));
+
+    auto files = [](std::initializer_list<std::pair<const char*, const char*>> list) {
+        QList<std::pair<QString, QStringList>> out;
+        for (const auto& [file, include] : list) out.append({file, {QString("\"%1\"").arg(include)}});
+        return out;
+    };
+    struct Case { const char* file; const char* include; bool wrong; } cases[] = {
+        {"hub/HubState.cpp", "agents/Agent.h", false},
+        {"hub/view/HubView.cpp", "voice/view/NamesSection.h", false},
+        {"voice/VoiceAgent.cpp", "agents/AgentStore.h", false},
+        {"voice/VoiceAgent.cpp", "voice/VoiceAgentTexts.h", false},
+        {"agents/ModelChoices.cpp", "voice/VoiceAgent.h", true},
+        {"agents/view/PersonForm.cpp", "hub/view/HubView.h", true},
+        {"voice/VoiceAgent.cpp", "usage/UsageModel.h", true},
+        {"voice/VoiceAgent.cpp", "guide/Guide.h", true},
+        {"guide/Guide.cpp", "agents/AgentStore.h", true},
+        {"hub/HubState.cpp", "app/Flavor.h", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(!againstOrder(areaIncludes(files({{c.file, c.include}})), ranks).isEmpty(), c.wrong)
+            << c.file << " " << c.include;
+
+    EXPECT_TRUE(cycles(areaIncludes(files({{"hub/A.cpp", "voice/B.h"}, {"voice/B.cpp", "agents/C.h"}}))).isEmpty());
+    const QStringList loop = cycles(areaIncludes(files({{"hub/A.cpp", "voice/B.h"},
+                                                        {"voice/B.cpp", "agents/C.h"},
+                                                        {"agents/view/C.cpp", "hub/view/D.h"},
+                                                        {"usage/E.cpp", "agents/C.h"}})));
+    ASSERT_EQ(loop.size(), 1);
+    EXPECT_EQ(loop.first().toStdString(),
+              "areas agents, hub, voice include each other:\n"
+              "  agents/view/C.cpp -> hub/view/D.h\n  hub/A.cpp -> voice/B.h\n  voice/B.cpp -> agents/C.h");
+}
+
+TEST(Layers, AreasIncludeOnlyAreasBelowThem)
+{
+    const QHash<QString, int> ranks = areaRanks();
+    ASSERT_GT(ranks.size(), 10) << "docs/ARCHITECTURE.md's may-include table names the areas in order";
+    for (const QString& folder : QDir(sourceRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (!areaOf(folder + "/x.h").isEmpty()) {
+            EXPECT_TRUE(ranks.contains(folder)) << folder.toStdString() << " has no place in the order";
+        }
+
+    const QList<AreaInclude> includes = areaIncludes(allFiles());
+    QSet<QString> listed;
+    for (const char* entry : stillToCut) listed << QString::fromUtf8(entry);
+    QList<AreaInclude> kept;
+    QSet<QString> seen;
+    for (const AreaInclude& inc : includes) {
+        seen << inc.text();
+        if (!listed.contains(inc.text())) kept << inc;
+    }
+    const QStringList wrong = againstOrder(kept, ranks);
+    EXPECT_TRUE(wrong.isEmpty()) << "includes against the areas' order:\n" << wrong.join('\n').toStdString();
+    QStringList gone;
+    for (const QString& entry : std::as_const(listed))
+        if (!seen.contains(entry)) gone << entry;
+    EXPECT_TRUE(gone.isEmpty()) << "cut already, take them off the list:\n" << gone.join('\n').toStdString();
+    const QStringList loops = cycles(kept);
+    EXPECT_TRUE(loops.isEmpty()) << loops.join('\n').toStdString();
 }

@@ -4,6 +4,7 @@
 #include "support/TestHome.h"
 
 #include "base/Owner.h"
+#include "shell/TeamChatPartsLive.h"
 
 #include <QApplication>
 #include <QFont>
@@ -116,6 +117,8 @@ int main(int argc, char** argv)
     // A home exists before QApplication reads anything; each case then gets its own.
     TestHome::enterFresh();
     QApplication app(argc, argv);
+    // As the program's start does: team chat's window gets the panes other areas draw.
+    TeamChatPartsLive::install();
     int rc = 0;
     {
         // The long-lived objects the tests make go before the application, as in the program.

@@ -4,7 +4,7 @@
 #include "agents/People.h"
 #include "app/Features.h"
 #include "app/Palette.h"
-#include "hub/HubLists.h"
+#include "hub/HubMarks.h"
 #include "hub/HubState.h"
 #include "missions/view/AgentEditor.h"
 #include "hub/view/HubReadingPane.h"
@@ -163,6 +163,6 @@ void HubView::markSeenIfShown()
     // Qt has an active window only while the application is active; the window
     // itself is compared, never its title, which team chat or a dialog might share.
     if (!window() || QApplication::activeWindow() != window()) return;
-    const QList<Run> runs = HubLists::runsToMark(m_store, m_state.selection());
+    const QList<Run> runs = HubMarks::runsToMark(m_store, m_state.selection());
     if (!runs.isEmpty()) m_store.markSeen(runs);
 }

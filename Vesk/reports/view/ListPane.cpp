@@ -2,7 +2,7 @@
 
 #include "agents/AgentStore.h"
 #include "base/Time.h"
-#include "hub/ChatShelf.h"
+#include "reports/ChatShelf.h"
 #include "hub/HubState.h"
 #include "reports/ListShelf.h"
 #include "reports/view/ListHeader.h"

@@ -2,12 +2,12 @@
 
 #include "agents/AgentStore.h"
 #include "agents/People.h"
-#include "calls/AgentCall.h"
 #include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/TeamListStyle.h"
 #include "teamchat/TeamReactionStyle.h"
 #include "teamchat/TeamReactions.h"
+#include "teamchat/view/TeamChatParts.h"
 
 #include <QSet>
 #include <QStringList>
@@ -121,7 +121,8 @@ void paneOrAction(const QString& part, AgentStore& store, TeamChatState& state)
         // A sample call: no session, camera or capture, nothing logged.
         const bool video = part != QLatin1String("call");
         const bool screen = part == QLatin1String("screencall") || part == QLatin1String("bothcall");
-        if (selected) AgentCall::shared().preview(*selected, store, video, screen);
+        TeamChatParts* parts = TeamChatParts::installed();
+        if (selected && parts) parts->previewCall(*selected, store, video, screen);
     }
 }
 

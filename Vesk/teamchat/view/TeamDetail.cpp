@@ -4,9 +4,7 @@
 #include "agents/People.h"
 #include "agents/view/PersonForm.h"
 #include "app/Palette.h"
-#include "profiles/view/ProfilePane.h"
-#include "profiles/view/TeamAddMembers.h"
-#include "profiles/view/TeamNameGroup.h"
+#include "teamchat/view/TeamChatParts.h"
 #include "teamchat/view/TeamThread.h"
 #include "ui/ToneColor.h"
 
@@ -129,7 +127,8 @@ TeamDetail::TeamDetail(AgentStore& store, TeamChatState& state, Voice& voice, Pe
     m_profile = new Backdrop(m_chatPage);
     auto* profileLayout = new QVBoxLayout(m_profile);
     profileLayout->setContentsMargins(1, 0, 0, 0);  // the hairline stays clear
-    m_profilePane = new ProfilePane(store, state, people, m_profile);
+    TeamChatParts* parts = TeamChatParts::installed();
+    m_profilePane = parts ? parts->profile(store, state, people, m_profile) : new QWidget(m_profile);
     profileLayout->addWidget(m_profilePane);
     m_stack->addWidget(m_chatPage);
 
@@ -172,7 +171,8 @@ void TeamDetail::follow()
     // exactly while it shows.
     if (pane == Pane::addMembers) {
         if (!m_addMembers) {
-            m_addMembers = new TeamAddMembers(m_store, m_state, this);
+            TeamChatParts* parts = TeamChatParts::installed();
+            m_addMembers = parts ? parts->addMembers(m_store, m_state, this) : new QWidget(this);
             m_stack->addWidget(m_addMembers);
         }
         m_stack->setCurrentWidget(m_addMembers);
@@ -180,7 +180,8 @@ void TeamDetail::follow()
     }
     if (pane == Pane::nameGroup) {
         if (!m_nameGroup) {
-            m_nameGroup = new TeamNameGroup(m_store, m_state, this);
+            TeamChatParts* parts = TeamChatParts::installed();
+            m_nameGroup = parts ? parts->nameGroup(m_store, m_state, this) : new QWidget(this);
             m_stack->addWidget(m_nameGroup);
         }
         m_stack->setCurrentWidget(m_nameGroup);
@@ -202,7 +203,8 @@ void TeamDetail::follow()
     }
     // Opening the profile shows it made for this chat at once; later changes
     // follow a turn of the event loop later.
-    if (pane == Pane::profile && !wasOpen) m_profilePane->refresh();
+    if (pane == Pane::profile && !wasOpen)
+        if (TeamChatParts* parts = TeamChatParts::installed()) parts->refreshProfile(m_profilePane);
     m_profileOpen = pane == Pane::profile;
     m_profile->setVisible(pane == Pane::profile);
     m_profile->raise();

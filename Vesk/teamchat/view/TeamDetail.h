@@ -8,18 +8,16 @@
 class AgentStore;
 class People;
 class PersonForm;
-class ProfilePane;
 class QLabel;
 class QStackedLayout;
-class TeamAddMembers;
-class TeamNameGroup;
 class TeamThread;
 class Voice;
 
 // The window's right-hand side: the selected chat's thread (with the profile
 // pane over its trailing edge), the new-chat and group panes, the person form,
 // or a hint to select a chat. What it shows follows the state's pane and
-// selection at once; it keeps nothing of its own.
+// selection at once; it keeps nothing of its own. The profile and the two
+// panes come from the installed `TeamChatParts`.
 class TeamDetail : public QWidget {
     Q_OBJECT
 public:
@@ -41,10 +39,10 @@ public:
     TeamThread* thread() const { return m_thread; }
     QLabel* emptyLabel() const { return m_empty; }
     QWidget* profilePane() const { return m_profile; }
-    ProfilePane* profile() const { return m_profilePane; }
+    QWidget* profile() const { return m_profilePane; }
     PersonForm* personForm() const { return m_form; }
-    TeamAddMembers* addMembers() const { return m_addMembers; }
-    TeamNameGroup* nameGroup() const { return m_nameGroup; }
+    QWidget* addMembers() const { return m_addMembers; }
+    QWidget* nameGroup() const { return m_nameGroup; }
     QWidget* current() const;
 
 private:
@@ -62,11 +60,11 @@ private:
     QWidget* m_chatPage;
     TeamThread* m_thread = nullptr;
     QWidget* m_profile;
-    ProfilePane* m_profilePane;
+    QWidget* m_profilePane;
     bool m_profileOpen = false;
     PersonForm* m_form = nullptr;
-    TeamAddMembers* m_addMembers = nullptr;
-    TeamNameGroup* m_nameGroup = nullptr;
+    QWidget* m_addMembers = nullptr;
+    QWidget* m_nameGroup = nullptr;
     std::optional<QString> m_formFor;  // the identity the form was built for
     bool m_formBuilt = false;
 };

@@ -12,6 +12,7 @@
 class AgentStore;
 class CallBar;
 class CallButton;
+class QAbstractButton;
 class QGraphicsOpacityEffect;
 class QVariantAnimation;
 class LinkButton;

@@ -37,5 +37,7 @@ TEST(NewChatEntries, OpenTheWindowOnTheNewChatPaneWithNothingOrThePersonPicked)
     EXPECT_EQ(state.pane(), TeamChatState::Pane::addMembers);
     EXPECT_EQ(state.picks(), QStringList{"person:ann"});
     EXPECT_EQ(detail->current(), detail->addMembers());
-    EXPECT_TRUE(detail->addMembers()->shownRows().contains("person:ann"));
+    auto* pane = qobject_cast<TeamAddMembers*>(detail->addMembers());
+    ASSERT_TRUE(pane);
+    EXPECT_TRUE(pane->shownRows().contains("person:ann"));
 }

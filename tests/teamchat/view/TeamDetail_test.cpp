@@ -13,6 +13,8 @@
 #include <QAbstractButton>
 #include "profiles/view/TeamAddMembers.h"
 #include "profiles/view/TeamNameGroup.h"
+#include "shell/TeamChatPartsLive.h"
+#include "teamchat/view/TeamChatParts.h"
 #include "teamchat/view/TeamDetail.h"
 #include "teamchat/view/TeamThread.h"
 #include "voice/Voice.h"
@@ -119,10 +121,11 @@ TEST(TeamDetail, ShowsWhatThePaneAndSelectionSay)
     EXPECT_EQ(thread->width(), 900 - 341);
     EXPECT_TRUE(detail.profilePane()->isVisibleTo(&detail));
     EXPECT_EQ(detail.profilePane()->geometry().right(), 899);
-    // The real pane, made for the chat as it opens.
-    ASSERT_NE(detail.profile(), nullptr);
-    EXPECT_NE(detail.profile()->tabBlock(), nullptr);
-    EXPECT_EQ(detail.profile()->headerButton()->toolTip(), "Close");
+    // The real pane, as installed, made for the chat as it opens.
+    auto* profile = qobject_cast<ProfilePane*>(detail.profile());
+    ASSERT_NE(profile, nullptr);
+    EXPECT_NE(profile->tabBlock(), nullptr);
+    EXPECT_EQ(profile->headerButton()->toolTip(), "Close");
     const QImage drawn = Render::grab(&detail, QSize(900, 600));
     Render::save(drawn, "TeamDetail-profile");
     state.setPane(Pane::thread);
@@ -131,12 +134,12 @@ TEST(TeamDetail, ShowsWhatThePaneAndSelectionSay)
 
     // The new-chat and group panes are made once and kept.
     state.setPane(Pane::addMembers);
-    ASSERT_TRUE(detail.addMembers());
+    ASSERT_TRUE(qobject_cast<TeamAddMembers*>(detail.addMembers()));
     EXPECT_EQ(detail.current(), detail.addMembers());
     state.setPane(Pane::nameGroup);
-    ASSERT_TRUE(detail.nameGroup());
+    ASSERT_TRUE(qobject_cast<TeamNameGroup*>(detail.nameGroup()));
     EXPECT_EQ(detail.current(), detail.nameGroup());
-    TeamAddMembers* const made = detail.addMembers();
+    QWidget* const made = detail.addMembers();
     state.setPane(Pane::addMembers);
     EXPECT_EQ(detail.current(), made);
 
@@ -155,4 +158,78 @@ TEST(TeamDetail, ShowsWhatThePaneAndSelectionSay)
     EXPECT_EQ(state.pane(), Pane::profile);
     EXPECT_FALSE(detail.personForm());
     EXPECT_EQ(detail.thread(), thread);
+}
+
+namespace {
+
+// Parts that say which pane was asked for, by the name of the widget they make.
+class NamedParts final : public TeamChatParts {
+public:
+    QStringList calls;
+    QWidget* made(const QString& name, QWidget* parent)
+    {
+        calls << name;
+        auto* w = new QWidget(parent);
+        w->setObjectName(name);
+        return w;
+    }
+    QWidget* profile(AgentStore&, TeamChatState&, People&, QWidget* parent) override { return made("profile", parent); }
+    void refreshProfile(QWidget* profile) override { calls << "refresh " + profile->objectName(); }
+    QWidget* addMembers(AgentStore&, TeamChatState&, QWidget* parent) override { return made("addMembers", parent); }
+    QWidget* nameGroup(AgentStore&, TeamChatState&, QWidget* parent) override { return made("nameGroup", parent); }
+    void previewCall(const ChatID&, AgentStore&, bool, bool) override { calls << "call"; }
+};
+
+// Puts the program's parts back when the case ends.
+struct LivePartsBack {
+    ~LivePartsBack() { TeamChatPartsLive::install(); }
+};
+
+}  // namespace
+
+TEST(TeamDetail, PanesComeFromTheInstalledPartsOrStayEmpty)
+{
+    LivePartsBack back;
+    ChatData data;
+    data.agent("chat");
+    data.chatRun("chat", "20260310-090000", "Morning").result("Morning to you.");
+    AgentStore& store = data.store();
+    People people(data.path());
+    FakeSpeechRecognizer recognizer;
+    Voice voice{recognizer};
+
+    auto named = std::make_unique<NamedParts>();
+    NamedParts* parts = named.get();
+    TeamChatParts::install(std::move(named));
+    {
+        TeamChatState state;
+        TeamDetail detail(store, state, voice, people);
+        state.open(ChatID::mirel());
+        state.setPane(Pane::profile);
+        state.setPane(Pane::thread);
+        state.setPane(Pane::profile);
+        state.setPane(Pane::addMembers);
+        state.setPane(Pane::nameGroup);
+        state.setPane(Pane::addMembers);
+        EXPECT_EQ(detail.profile()->objectName(), "profile");
+        EXPECT_EQ(detail.current(), detail.addMembers());
+        EXPECT_EQ(detail.addMembers()->objectName(), "addMembers");
+        EXPECT_EQ(detail.nameGroup()->objectName(), "nameGroup");
+        // Each pane made once; the profile refreshed each time it opens.
+        EXPECT_EQ(parts->calls, (QStringList{"profile", "refresh profile", "refresh profile", "addMembers", "nameGroup"}));
+    }
+
+    // Nothing installed: the panes are there to switch to, and empty.
+    TeamChatParts::install(nullptr);
+    TeamChatState state;
+    TeamDetail detail(store, state, voice, people);
+    state.open(ChatID::mirel());
+    state.setPane(Pane::profile);
+    EXPECT_TRUE(detail.profilePane()->isVisibleTo(&detail));
+    ASSERT_TRUE(detail.profile());
+    EXPECT_TRUE(detail.profile()->children().isEmpty());
+    state.setPane(Pane::addMembers);
+    ASSERT_TRUE(detail.addMembers());
+    EXPECT_EQ(detail.current(), detail.addMembers());
+    EXPECT_TRUE(detail.addMembers()->children().isEmpty());
 }

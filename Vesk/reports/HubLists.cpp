@@ -1,4 +1,4 @@
-#include "hub/HubLists.h"
+#include "reports/HubLists.h"
 
 #include "agents/AgentStore.h"
 #include "app/Mirel.h"
@@ -75,20 +75,6 @@ QString channelTitle(const QString& channel)
     if (channel == QLatin1String("Telegram")) return QStringLiteral("Telegram");
     if (channel == QLatin1String("Phone")) return QStringLiteral("Phone calls");
     if (channel == QLatin1String("Talk")) return QStringLiteral("Talk to ") + Mirel::name();
-    return {};
-}
-
-QList<Run> runsToMark(const AgentStore& store, const std::optional<HubSelection>& selection)
-{
-    if (!selection || selection->kind == HubSelection::Kind::chat) {
-        const QList<Conversation> convs = assistant(store);
-        for (const Conversation& c : convs)
-            if (!selection || c.id == selection->text()) return c.turns;
-        return {};
-    }
-    if (selection->kind == HubSelection::Kind::mission)
-        for (const Agent& a : store.missions())
-            if (a.name == selection->text()) return store.runs().value(a.name);
     return {};
 }
 

@@ -1,4 +1,4 @@
-#include "hub/HubLabels.h"
+#include "reports/HubLabels.h"
 
 #include "agents/AgentStore.h"
 #include "app/Clock.h"

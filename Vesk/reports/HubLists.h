@@ -1,11 +1,9 @@
 #pragma once
 #include "agents/Conversation.h"
-#include "hub/HubSelection.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 class AgentStore;
 
@@ -23,7 +21,4 @@ const QStringList& channels();
 QString channelIcon(const QString& channel);   // empty for an unknown channel
 QString channelTitle(const QString& channel);  // empty for an unknown channel
 
-// What the hub marks read while it shows the selection: the assistant's first
-// (or chosen) conversation, or every run of a listed mission; nothing otherwise.
-QList<Run> runsToMark(const AgentStore& store, const std::optional<HubSelection>& selection);
 }  // namespace HubLists

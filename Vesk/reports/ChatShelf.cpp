@@ -1,4 +1,4 @@
-#include "hub/ChatShelf.h"
+#include "reports/ChatShelf.h"
 
 #include "platform/Defaults.h"
 
