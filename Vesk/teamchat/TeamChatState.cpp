@@ -77,6 +77,7 @@ void TeamChatState::setSentAt(const ChatID& chat, const QDateTime& when)
     m_sentRun.remove(chat);
     m_sendWindows.remove(chat);
     if (when.msecsTo(Time::now()) < sendWindowMs) timeSendWindow(chat);
+    emitChange(&TeamChatState::queueChanged);  // the chat is busy for a while
 }
 
 void TeamChatState::timeSendWindow(const ChatID& chat)

@@ -24,8 +24,8 @@ class Defaults;
 // Seven values persist under "teamchat.*"; everything else is lost at quit.
 // Main thread only. A real change of a shown value emits the one signal of its
 // concern, so a view follows only what it shows: a keystroke in the composer
-// reads no file and rebuilds no row. `swipeTotal`, `sentAt`, `sentRun`,
-// `toFocused` and `chipKeys` are not shown and emit nothing.
+// reads no file and rebuilds no row. `swipeTotal`, `sentRun`, `toFocused` and
+// `chipKeys` are not shown and emit nothing.
 // A chat counts as busy for a while after a send even before its run shows:
 // `sendWindowEnded` says when that while is over, so busy is asked again.
 class TeamChatState : public QObject {
@@ -155,8 +155,8 @@ Q_SIGNALS:
     // being edited, the profile's tab and card, the list's search, the new-chat
     // pane's fields, and whether the persona's chat is fresh.
     void selectionChanged();
-    // The messages waiting for a busy chat, the chats whose last message never
-    // started, and how many lines each thread shows.
+    // The messages waiting for a busy chat, the last send of each chat, the chats
+    // whose last message never started, and how many lines each thread shows.
     void queueChanged();
     // How things look: pins, muted and archived chats, collapsed sections, the
     // list and reaction styles, the reaction tick, widths, inset and swipe.

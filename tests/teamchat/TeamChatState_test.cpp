@@ -241,7 +241,7 @@ TEST(TeamChatState, DraftsAndChangeSignals)
     state.setDraft(ChatID::dm("x"), "hello");
     state.setThreadWidth(700);
     state.setSwipeTotal(30);  // not shown: no signal
-    state.setSentAt(ChatID::mirel(), QDateTime::currentDateTime());
+    state.setSentRun(ChatID::mirel(), "20260310-120000");
     EXPECT_EQ(spy.count(), before);
     state.bumpReactTick();
     EXPECT_EQ(state.reactTick(), 1);
@@ -272,6 +272,7 @@ TEST(TeamChatState, EachChangeEmitsTheSignalOfItsConcern)
         {"queued", [&] { state.setQueued(chat, {TeamQueued{"one", std::nullopt}}); }, queue},
         {"enqueue", [&] { state.enqueue(chat, TeamQueued{"two", std::nullopt}); }, queue},
         {"not started", [&] { state.setNotStarted(chat, true); }, queue},
+        {"sent", [&] { state.setSentAt(chat, QDateTime::currentDateTime().addSecs(-60)); }, queue},
         {"shown", [&] { state.setShown(chat, 40); }, queue},
         {"pins", [&] { state.togglePin(chat); }, look},
         {"muted", [&] { state.toggle(TeamChatState::KeySet::muted, chat); }, look},
