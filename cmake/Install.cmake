@@ -63,11 +63,13 @@ set(CPACK_SET_DESTDIR ON)
 set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The programs without their debugging sections, as a Debian package ships them.
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Vesk developers <feedback@quindle.example>")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quindle.example/")
 # The libraries the programs link, as Debian's package names (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the program loads or starts without linking it: plugins, programs, data.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6positioning6-plugins, qt6-speech-flite-plugin, pocketsphinx-en-us, espeak-ng, ffmpeg, maim, xdg-utils, at-spi2-core, fonts-noto-color-emoji, breeze-icon-theme | adwaita-icon-theme")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6positioning6-plugins, flite, pocketsphinx-en-us, espeak-ng, ffmpeg, maim, xdg-utils, at-spi2-core, fonts-noto-color-emoji, breeze-icon-theme | adwaita-icon-theme")
 include(CPack)

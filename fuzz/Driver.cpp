@@ -123,6 +123,10 @@ int usage()
 
 }  // namespace
 
+namespace Target {
+__attribute__((weak)) void tearDown() {}
+}  // namespace Target
+
 int main(int argc, char** argv)
 {
     // A home of its own, so nothing the target writes lands in the user's.
@@ -151,6 +155,7 @@ int main(int argc, char** argv)
             const QByteArray input = in.readAll();
             Target::one(input);
         }
+        Target::tearDown();
         std::printf("fuzz %s: %lld inputs replayed, no fault\n", Target::name, qlonglong(args.size() - 1));
         return 0;
     }
@@ -186,6 +191,7 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
     }
     current = nullptr;
+    Target::tearDown();
     std::printf("fuzz %s: %lld inputs in %.0f s from %lld seeds and %lld corpus files (random seed %llu), no fault\n",
                 Target::name, qlonglong(count), double(clock.elapsed()) / 1000.0, qlonglong(corpus.size() - files.size()),
                 qlonglong(files.size()), (unsigned long long)seed);

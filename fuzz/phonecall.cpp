@@ -110,6 +110,13 @@ void setUp()
     makeCall();
 }
 
+void tearDown()
+{
+    call.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    voiceDir.reset();
+}
+
 void one(const QByteArray& input)
 {
     const qsizetype lineEnd = input.indexOf('\n');

@@ -24,6 +24,12 @@ void setUp()
     qunsetenv("VESK_ROOT");
 }
 
+void tearDown()
+{
+    bridge.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void one(const QByteArray& input)
 {
     // A fresh bridge now and then, so the queue and its file stay small.

@@ -14,7 +14,9 @@ set(VESK_ALONE_voice "VoiceAudio.*")
 # Their sound is fed in real time: they run with nothing else beside them.
 set(VESK_SERIAL_calls ON)
 set(VESK_SERIAL_voice ON)
-set(VESK_ALONE_claudeapp "DockOnDesktop.TheNewButtonEmptiesClaudesBoxAndBeepsWithClaudeClosed:OnDesktop.*:PasterOnTheStandin.*")
+# OverlayOnDesktop: after one case's X server, the next case's stand-in Claude is never
+# seen in front (the case skips), so each starts in a process of its own.
+set(VESK_ALONE_claudeapp "DockOnDesktop.TheNewButtonEmptiesClaudesBoxAndBeepsWithClaudeClosed:OnDesktop.*:OverlayOnDesktop.*:PasterOnTheStandin.*")
 set(VESK_ALONE_hub "DraftRoster.TilesOpenTheEditorAndTheMenuAddsPeople:MissionInfo.RowsAndButtons:MissionPane.*:MissionRosterView.TheTeamsCirclesMenuAndAgentInspector")
 set(VESK_ALONE_shell "*")
 # The bridge's start-up calls are still in flight when a case ends, and their frames

@@ -2,6 +2,7 @@
 
 #include "app/Flavor.h"
 #include "app/Mirel.h"
+#include "platform/ModifierFlags.h"
 
 namespace {
 struct FeatureRow {
@@ -36,7 +37,11 @@ SettingKey<bool> Feature::setting() const
 QString Feature::label() const
 {
     switch (m_value) {
-    case capture: return QStringLiteral("Screenshot and draw into Claude (hold your keys, Meta+Alt unless you changed them)");
+    case capture:
+        // The default capture keys, named as the desktop names them.
+        return QStringLiteral("Screenshot and draw into Claude (hold your keys, ") +
+               ModifierFlags::shown(ModifierFlags::control | ModifierFlags::option) +
+               QStringLiteral(" unless you changed them)");
     case lenses: return QStringLiteral("Lenses: the dock row and ;name expansion");
     case commands: return QStringLiteral("Vuzeze Zedireri window");
     case usage: return QStringLiteral("Usage meter");

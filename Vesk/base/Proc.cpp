@@ -1,7 +1,6 @@
 #include "base/Proc.h"
 
 #include <QCoreApplication>
-#include <QThread>
 #include <qcoro/qcorosignal.h>
 #include <memory>
 
@@ -63,21 +62,20 @@ Proc* Proc::start(const QString& program, const QStringList& args, const ProcOpt
 {
     auto* proc = new Proc(options, std::move(done));
     proc->m_result.started = true;
-    // The death signal follows the thread that started the child, and only the
-    // main thread lasts as long as the program.
-    const QCoreApplication* app = QCoreApplication::instance();
-    const bool fromMain = app && QThread::currentThread() == app->thread();
     const bool own = options.life == ProcOptions::Life::onItsOwn;
     const bool narrow = options.privateFiles;
     const pid_t parent = ::getpid();
     // Runs in the child between fork and exec: system calls only.
-    proc->m_process.setChildProcessModifier([own, narrow, fromMain, parent] {
+    proc->m_process.setChildProcessModifier([own, narrow, parent] {
         if (narrow) ::umask(077);
         if (own) {
             ::setsid();
             return;
         }
-        if (!fromMain) return;
+        // The death signal follows the thread that forked, not the process. Every
+        // thread ends when the program does, so the child ends with us whichever
+        // thread started it; one started off the main thread also ends with that
+        // thread, where its Proc lives and without which nothing reads it.
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         // We ended before the line above: the child ends now rather than never.
         if (::getppid() != parent) ::_exit(127);

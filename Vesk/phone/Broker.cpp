@@ -5,6 +5,7 @@
 #include "base/Base64Url.h"
 #include "base/Crypto.h"
 #include "base/Files.h"
+#include "base/FilesGuard.h"
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Owner.h"
@@ -137,7 +138,7 @@ std::optional<Broker::Keys> Broker::loadKeys(const QString& folder)
     const QJsonObject file{{QStringLiteral("sign"), Base64Url::encode(keys.sign)},
                            {QStringLiteral("box"), Base64Url::encode(keys.box)}};
     // Private from the first byte: the file is made 0600, in a folder only its owner enters.
-    QDir().mkpath(folder);
+    Files::makeFolder(folder);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!Files::writeAtomic(path, QJsonDocument(file).toJson(QJsonDocument::Compact), Files::Private)) return std::nullopt;
     Log::line(QStringLiteral("dezuredadur: made this Mac's keys"));

@@ -2,6 +2,7 @@
 
 #include "app/Flavor.h"
 #include "base/Files.h"
+#include "base/FilesGuard.h"
 #include "base/Time.h"
 
 #include <QDir>
@@ -28,7 +29,7 @@ void trace(const QString& text)
 
     const QString path = traceFile();
     const QString folder = QFileInfo(path).path();
-    QDir().mkpath(QFileInfo(folder).path());
+    Files::makeFolder(QFileInfo(folder).path());
     // The calls' words are private: the folder is the owner's alone from the start.
     if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) return;
 

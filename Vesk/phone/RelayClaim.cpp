@@ -81,7 +81,7 @@ void write(const QString& folder)
                             {QStringLiteral("app"), ownApp()},
                             {QStringLiteral("name"), AppName::shown()},
                             {QStringLiteral("at"), Time::now().toSecsSinceEpoch()}};
-    (void)Files::writeAtomic(file(folder), QJsonDocument(claim).toJson(QJsonDocument::Compact));
+    (void)Files::writeAtomic(file(folder), QJsonDocument(claim).toJson(QJsonDocument::Compact), Files::Private);
 }
 
 bool holds(const QString& folder)

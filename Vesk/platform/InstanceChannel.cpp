@@ -1,5 +1,7 @@
 #include "platform/InstanceChannel.h"
 
+#include "base/FilesGuard.h"
+
 #include "platform/Instances.h"
 
 #include <QDir>
@@ -82,7 +84,7 @@ InstanceChannel::Sent InstanceChannel::handOver(const QString& path, const QStri
 
 InstanceChannel::Claim InstanceChannel::claim(const QStringList& args, int timeoutMs)
 {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    Files::makeFolder(QFileInfo(m_path).absolutePath());
     QLockFile lock(m_path + QStringLiteral(".lock"));
     lock.tryLock(timeoutMs);  // a launch that cannot get it goes on: at worst two listen
     switch (handOver(m_path, args, timeoutMs)) {

@@ -55,7 +55,7 @@ void writeEntry(const QString& bundleId, qint64 pid, const QString& version)
     const QJsonObject o{{QStringLiteral("pid"), pid},
                         {QStringLiteral("started"), Processes::shared().startTime(pid)},
                         {QStringLiteral("version"), version}};
-    Files::writeAtomic(pathFor(bundleId), Json::write(o));
+    Files::writeAtomic(pathFor(bundleId), Json::write(o), Files::Private);
     clearCache();
 }
 

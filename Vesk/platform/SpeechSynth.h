@@ -19,9 +19,10 @@ struct SystemVoice {
     bool operator==(const SystemVoice&) const = default;
 };
 
-// The system speech synthesizer: QTextToSpeech on Linux with a queue of our own
-// (one utterance at a time, the next when the engine is ready again), and
-// espeak-ng for writing speech into a WAV file. Main thread only.
+// The system speech synthesizer. On Linux each utterance is rendered by flite
+// (espeak-ng where flite is missing) and played through WavPlayer, one at a
+// time in the order given; espeak-ng writes speech into a WAV file for others.
+// Main thread only.
 class SpeechSynth : public QObject, public Service<SpeechSynth> {
     Q_OBJECT
 public:

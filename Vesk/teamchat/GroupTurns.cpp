@@ -41,7 +41,7 @@ bool GroupTurns::saveRoster(const QString& groupID, const QStringList& members)
 {
     const auto path = rosterPath(groupID);
     if (!path) return false;
-    return Files::writeAtomic(*path, Json::write(QJsonObject{{QStringLiteral("members"), QJsonArray::fromStringList(members)}}));
+    return Files::writeAtomic(*path, Json::write(QJsonObject{{QStringLiteral("members"), QJsonArray::fromStringList(members)}}), Files::Private);
 }
 
 QHash<QString, GroupTurns::Turns>& GroupTurns::active()

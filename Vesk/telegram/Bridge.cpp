@@ -202,7 +202,6 @@ void Bridge::save()
     }
     if (m_sessionID) o.insert("session", *m_sessionID);
     if (m_businessID) o.insert("business", *m_businessID);
-    QDir().mkpath(QFileInfo(file()).absolutePath());
     // Created private from the start; an older file readable by others is narrowed too.
     if (Files::writeAtomic(file(), Json::write(o), Files::Private)) QFile::setPermissions(file(), QFile::ReadOwner | QFile::WriteOwner);
 }

@@ -40,8 +40,7 @@ void Bridge::claimPoller()
 {
     const std::optional<QString> path = pollerFile();
     if (!path) return;
-    QDir().mkpath(QFileInfo(*path).absolutePath());
-    Files::writeAtomic(*path, Json::compact(QJsonObject{{"pid", qint64(::getpid())}, {"app", AppName::shown()}}));
+    Files::writeAtomic(*path, Json::compact(QJsonObject{{"pid", qint64(::getpid())}, {"app", AppName::shown()}}), Files::Private);
 }
 
 std::optional<QString> Bridge::otherPoller() const

@@ -166,7 +166,6 @@ void Bridge::saveOwed()
     }
     const QJsonObject owed{{"pending", pending}, {"waiting", waiting}, {"pullWatch", pullWatch},
                            {"pullSince", pullSince}, {"sentFirst", m_current.has_value()}};
-    QDir().mkpath(QFileInfo(owedFile()).absolutePath());
     Files::writeAtomic(owedFile(), Json::compact(owed), Files::Private);
 }
 

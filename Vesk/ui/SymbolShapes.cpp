@@ -372,6 +372,20 @@ QPainterPath squareDashed()
     return p;
 }
 
+QPainterPath viewfinder()
+{
+    QPainterPath p;
+    // Four corner brackets, 2.5 units thick and 7 long, round a small square.
+    const qreal arm = 7, bar = 2.5;
+    for (qreal x : {2.0, 22.0 - arm})
+        for (qreal y : {3.0, 21.0 - bar}) p.addRect(QRectF(x, y, arm, bar));
+    for (qreal x : {2.0, 22.0 - bar})
+        for (qreal y : {3.0, 21.0 - arm}) p.addRect(QRectF(x, y, bar, arm));
+    p.addRoundedRect(QRectF(9, 9, 6, 6), 1.5, 1.5);
+    p.setFillRule(Qt::WindingFill);
+    return p;
+}
+
 QPainterPath flame()
 {
     QPainterPath p;

@@ -36,6 +36,7 @@ QPainterPath checkmarkCircle();   // "checkmark.circle": a ring round a tick
 QPainterPath minusCircleFill();   // "minus.circle.fill": a disk with a bar cut out
 QPainterPath playCircle();        // "play.circle": a ring round a triangle
 QPainterPath squareDashed();      // "square.dashed": a dashed rounded square
+QPainterPath viewfinder();       // "camera.viewfinder": four corner brackets round a small square
 QPainterPath flame();             // "flame"
 QPainterPath personCropSquare();  // "person.crop.square": a person in a rounded square
 QPainterPath personQuestion();    // "person.fill.questionmark": a person with a question mark beside

@@ -173,7 +173,8 @@ const QList<Entry>& table()
         {"location.fill", {QStringLiteral("mark-location-symbolic")}, nullptr},
         {"briefcase.fill", {QStringLiteral("folder-documents-symbolic")}, nullptr},
         {"heart.fill", {QStringLiteral("emblem-favorite-symbolic")}, nullptr},
-        {"camera.viewfinder", {QStringLiteral("edit-select-symbolic")}, nullptr},
+        // The themes' "edit-select" is two small arrows: drawn small it reads as stray marks.
+        {"camera.viewfinder", {}, SymbolShapes::viewfinder},
         {"pencil.tip.crop.circle", {QStringLiteral("document-edit-symbolic"), QStringLiteral("edit-symbolic")}, nullptr},
         // The chat profile's tiles and header.
         {"play.circle.fill", {QStringLiteral("media-playback-start-symbolic")}, SymbolShapes::playCircle},

@@ -53,6 +53,8 @@ TEST(Features, TableOfKeysDefaultsAndLiteSet)
     Defaults::shared().setText("mirel.name", "  Ada\t");
     EXPECT_EQ(Feature(Feature::voice).label(), "Talk to Ada");
     EXPECT_EQ(Feature(Feature::phone).label(), "Calls with Ada from Olvek, the iPhone app");
+    // The default capture keys by the names this desktop gives them.
+    EXPECT_EQ(Feature(Feature::capture).label(), "Screenshot and draw into Claude (hold your keys, Super+Alt unless you changed them)");
 }
 
 TEST(Features, DefaultGateByEdition)

@@ -9,6 +9,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 struct Outcome {
@@ -66,15 +71,22 @@ TEST(Http, AFailedOrCutTransferAnswersNothing)
     ASSERT_TRUE(settle(peer, cut));
     EXPECT_EQ(cut.body, std::nullopt);
 
-    // Nothing listens on a port the peer gave up.
-    quint16 closed = 0;
-    {
-        LoopbackHttp gone;
-        closed = gone.port();
-    }
+    // A port held bound but never listened on refuses, and no other test can take it
+    // meanwhile, as it could a port given back.
+    const int held = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(held, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(held, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const quint16 closed = ntohs(address.sin_port);
     Outcome refused;
     post(&network, QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(closed)), Http::Limits{20000, 1000}, nullptr, &refused);
-    ASSERT_TRUE(settle(peer, refused));
+    const bool settled = settle(peer, refused);
+    ::close(held);
+    ASSERT_TRUE(settled);
     EXPECT_EQ(refused.body, std::nullopt);
 }
 

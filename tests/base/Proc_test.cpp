@@ -7,9 +7,12 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
+#include <atomic>
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -243,7 +246,8 @@ bool gone(qint64 pid)
 }  // namespace
 
 // Not a test of its own: the program that the next test ends with SIGTERM. It
-// starts one child of each life and writes their pids to the file it is given.
+// starts one child of each life on the main thread, and one of our session from a
+// thread of its own that runs on, and writes their pids to the file it is given.
 TEST(ProcLife, Helper)
 {
     const QString out = qEnvironmentVariable("VESK_PROC_LIFE_HELPER");
@@ -254,13 +258,33 @@ TEST(ProcLife, Helper)
     Proc* a = Proc::start("/bin/sleep", {"300"}, ours, [](const ProcResult&) {});
     Proc* b = Proc::start("/bin/sleep", {"300"}, own, [](const ProcResult&) {});
     ASSERT_TRUE(a && b);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return a->pid() > 0 && b->pid() > 0; }, 20000));
+    QThread worker;
+    QObject anchor;
+    anchor.moveToThread(&worker);
+    worker.start();
+    std::atomic<qint64> fromWorker{0};
+    QMetaObject::invokeMethod(&anchor, [&fromWorker] {
+        Proc* c = Proc::start("/bin/sleep", {"300"}, ProcOptions{}, [](const ProcResult&) {});
+        if (!c) return fromWorker.store(-1);
+        // The pid is known once the worker's loop has seen the child start.
+        auto* poll = new QTimer(c);
+        QObject::connect(poll, &QTimer::timeout, poll, [c, poll, &fromWorker] {
+            if (c->pid() <= 0) return;
+            fromWorker.store(c->pid());
+            poll->stop();
+        });
+        poll->start(0);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a->pid() > 0 && b->pid() > 0 && fromWorker.load() != 0; }, 20000));
+    ASSERT_GT(fromWorker.load(), 0);
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray::number(a->pid()) + ' ' + QByteArray::number(b->pid()) + '\n');
+    file.write(QByteArray::number(a->pid()) + ' ' + QByteArray::number(b->pid()) + ' ' + QByteArray::number(fromWorker.load()) + '\n');
     file.close();
     // Until the test ends this process.
     (void)QTest::qWaitFor([] { return false; }, 120000);
+    worker.quit();
+    worker.wait();
 }
 
 TEST(ProcLife, ChildrenOfOurSessionEndWithUsRunsOnTheirOwnGoOn)
@@ -279,20 +303,29 @@ TEST(ProcLife, ChildrenOfOurSessionEndWithUsRunsOnTheirOwnGoOn)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         QFile f(pids);
         if (f.open(QIODevice::ReadOnly)) words = f.readAll().trimmed().split(' ');
-        return words.size() == 2;
+        return words.size() == 3;
     }, 60000));
     const qint64 ours = words[0].toLongLong();
     const qint64 own = words[1].toLongLong();
+    const qint64 oursFromAThread = words[2].toLongLong();
     ASSERT_GT(ours, 0);
     ASSERT_GT(own, 0);
+    ASSERT_GT(oursFromAThread, 0);
     EXPECT_EQ(::getsid(pid_t(own)), pid_t(own));
     EXPECT_EQ(::getsid(pid_t(ours)), ::getsid(pid_t(helper.processId())));
+    EXPECT_EQ(::getsid(pid_t(oursFromAThread)), ::getsid(pid_t(helper.processId())));
+    // While the thread that started it runs, the child runs too.
+    EXPECT_FALSE(gone(oursFromAThread));
 
     helper.terminate();
     ASSERT_TRUE(helper.waitForFinished(20000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return gone(ours); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gone(oursFromAThread); }, 20000));
     EXPECT_FALSE(gone(own));
     ::kill(pid_t(own), SIGKILL);
+    // Whatever the checks said, nothing of ours outlives the case.
+    for (const qint64 pid : {ours, oursFromAThread})
+        if (!gone(pid)) ::kill(pid_t(pid), SIGKILL);
 }
 
 TEST(Proc, PrivateFilesAreTheUsersAlone)

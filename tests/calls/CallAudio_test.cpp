@@ -133,20 +133,12 @@ struct AudioBench {
         return out;
     }
     QStringList callLog() const { return TestHome::logLines("call:"); }
-    // Qt 6.4's flite engine gives up in the middle of a sentence with "Audio streaming
-    // error." once the call's microphone is open; what is heard then says nothing of the call.
-    QString voiceFailure() const
-    {
-        const QStringList lines = TestHome::logLines("voice: the system synthesizer failed: ");
-        return lines.isEmpty() ? QString() : lines.first();
-    }
+    // Every failure of the system voice on the way; none is expected.
+    QString voiceFailures() const { return TestHome::logLines("voice: the system synthesizer").join('\n'); }
 };
 
 #define SKIP_WITHOUT_AUDIO(bench) \
     if (!(bench).skip.isEmpty()) GTEST_SKIP() << (bench).skip.toStdString()
-#define SKIP_IF_THE_VOICE_BROKE(bench) \
-    if (!(bench).voiceFailure().isEmpty() && !::testing::Test::HasFailure()) \
-    GTEST_SKIP() << "the system voice failed while speaking: " << (bench).voiceFailure().toStdString()
 
 }  // namespace
 
@@ -215,7 +207,7 @@ TEST(CallAudio, ACallWithTheAssistantHearsARecordingAndSpeaksTheAnswer)
               << turn.toStdString() << "\n[call] dictation on the file: " << heardInFile.toStdString()
               << "\n[call] answered: " << answer.toStdString() << " (spoken " << answered << " s, greeting " << greeted
               << " s)\n";
-    SKIP_IF_THE_VOICE_BROKE(bench);
+    EXPECT_EQ(bench.voiceFailures(), "") << "the system voice spoke through while the microphone was open";
     EXPECT_NEAR(answered, answerLength, 0.3 * answerLength + 0.2)
         << "the whole answer was heard\n" << TestHome::readLog().toStdString();
 }
@@ -255,7 +247,7 @@ TEST(CallAudio, RealWordsWhileTheAnswerIsSpokenCutItAndOneWordDoesNot)
         if (bench.pulse.pending() == 0 && call.phase() == AgentCall::Phase::speaking) playedWhileSpeaking = true;
         return call.phase() != AgentCall::Phase::speaking;
     }));
-    SKIP_IF_THE_VOICE_BROKE(bench);
+    EXPECT_EQ(bench.voiceFailures(), "") << "the system voice spoke through while the microphone was open";
     EXPECT_TRUE(playedWhileSpeaking);
     EXPECT_EQ(call.phase(), AgentCall::Phase::listening);
     EXPECT_TRUE(TestHome::logLines("call: you cut in").isEmpty()) << TestHome::readLog().toStdString();
@@ -267,7 +259,7 @@ TEST(CallAudio, RealWordsWhileTheAnswerIsSpokenCutItAndOneWordDoesNot)
     mark = bench.pulse.recorded();
     ASSERT_TRUE(bench.pulse.play(phrase));
     bench.waitFor([&] { return !TestHome::logLines("call: you cut in").isEmpty(); });
-    SKIP_IF_THE_VOICE_BROKE(bench);
+    EXPECT_EQ(bench.voiceFailures(), "") << "the system voice spoke through while the microphone was open";
     ASSERT_FALSE(TestHome::logLines("call: you cut in").isEmpty()) << TestHome::readLog().toStdString();
     EXPECT_TRUE(TestHome::logLines("call: you cut in").first().endsWith(") while speaking"));
     EXPECT_EQ(call.phase(), AgentCall::Phase::listening);
@@ -350,7 +342,7 @@ TEST(CallAudio, AGroupOfTwoAnswersInTurnWithTheVoicesOfTheRotation)
     EXPECT_EQ(voices.value("Anna"), QSet<QString>{"af_aoede"});
     EXPECT_EQ(voices.value("Bob"), QSet<QString>{"af_bella"});
     // Both answers were heard on the speakers, one after the other.
-    SKIP_IF_THE_VOICE_BROKE(bench);
+    EXPECT_EQ(bench.voiceFailures(), "") << "the system voice spoke through while the microphone was open";
     double total = 0;
     for (const auto& s : bench.pulse.sounds(mark)) total += s.length();
     EXPECT_GT(total, 2.5) << "two spoken answers";

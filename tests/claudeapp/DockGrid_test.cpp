@@ -33,6 +33,7 @@
 #include "base/Files.h"
 #include "shell/Rendering.h"
 #include "ui/Snapshot.h"
+#include "ui/Symbol.h"
 #include "support/TestHome.h"
 #include "teamchat/TeamChatModel.h"
 #include "voice/Voice.h"
@@ -44,6 +45,8 @@
 #include <QEvent>
 #include <QFile>
 #include <QMenu>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -244,6 +247,86 @@ TEST(DockGrid, TheScreenshotTileShowsTheMissingPermission)
     EXPECT_GT(view->scrollHeight(), before);
     shot->tile()->click();
     EXPECT_EQ(bench.probe.opened(), QList<PermissionProbe::Pane>{PermissionProbe::Pane::screenCapture});
+}
+
+// With every header button shown the dock widens so the name is whole; the tiles
+// stay one column down its middle, the section title in line with them.
+TEST(DockGrid, TheHeaderShowsTheWholeNameBesideItsButtons)
+{
+    Bench bench;
+    Overlay overlay(false);
+    auto view = bench.view(overlay);
+    view->show();
+    settle();
+    for (const char* name : {"commands", "usage", "history", "pin", "settings"})
+        ASSERT_FALSE(view->headerButton(name)->isHidden()) << name;
+    const QLabel* title = view->title();
+    EXPECT_EQ(title->text(), AppName::shown());
+    const int needed = title->contentsMargins().left() + QFontMetrics(title->font()).horizontalAdvance(title->text());
+    EXPECT_GE(title->width(), needed);
+    const QWidget* top = view.get();
+    EXPECT_LE(title->mapTo(top, QPoint()).x() + needed, view->headerButton("commands")->mapTo(top, QPoint()).x());
+    EXPECT_GT(view->width(), OverlayView::columnWidth + 24);
+
+    const QWidget* shot = view->screenshotButton()->tile();
+    EXPECT_NEAR(shot->mapTo(top, QPoint(shot->width() / 2, 0)).x(), view->width() / 2, 1);
+    EXPECT_EQ(view->sectionTitle()->mapTo(top, QPoint()).x(), shot->mapTo(top, QPoint()).x());
+    EXPECT_EQ(view->toolTiles().at(0)->mapTo(top, QPoint()).x(), shot->mapTo(top, QPoint()).x());
+    Render::save(Render::grab(view.get(), {}, 2), "dock-header");
+
+    // Fewer buttons: the usual 200-point dock.
+    for (Feature f : {Feature::commands, Feature::usage, Feature::history}) Features::set(f, false);
+    settle();
+    EXPECT_EQ(view->sizeHint().width(), OverlayView::columnWidth + 24);
+}
+
+// Every row shown gets its whole height, one under the other: the section title
+// sits above the tool tiles, not over them, and the last agent tiles show.
+TEST(DockGrid, TheRowsStackWithoutOverlapping)
+{
+    Bench bench(5);
+    bench.probe.setAccessibility(false);
+    bench.permissions->check();
+    Overlay overlay(false);
+    auto view = bench.view(overlay);
+    view->show();
+    settle();
+    const QList<Row> shown = view->shownRows();
+    ASSERT_TRUE(shown.contains(Row::section) && shown.contains(Row::tools) && shown.contains(Row::agents));
+    const QWidget* top = view.get();
+    int bottom = 0;
+    for (Row r : shown) {
+        const QWidget* row = view->row(r);
+        const int y = row->mapTo(top, QPoint()).y();
+        EXPECT_GE(y, bottom) << int(r);
+        EXPECT_GE(row->height(), row->sizeHint().height()) << int(r);
+        bottom = y + row->height();
+    }
+    const QLabel* section = view->sectionTitle();
+    EXPECT_LE(section->mapTo(top, QPoint(0, section->height())).y(), view->toolTiles().at(0)->mapTo(top, QPoint()).y());
+    // The team chat tile, last in the grid, lies within the agents' row.
+    const QWidget* chat = view->teamChatTile();
+    const QWidget* agents = view->row(Row::agents);
+    EXPECT_LE(chat->mapTo(agents, QPoint(0, chat->height())).y(), agents->height());
+}
+
+// The capture mode's symbol is a viewfinder: ink at its four corners, none in
+// the middle of its sides (the themes' "edit-select", two small arrows, drawn
+// small, read as stray marks before "Select area").
+TEST(DockGrid, TheSelectAreaSymbolIsAViewfinder)
+{
+    QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        Symbol(DockTiles::screenshotMode(Highlighter::Mode::area).symbol).paint(&p, QRectF(0, 0, 48, 48), Qt::black);
+    }
+    const auto inked = [&](int x, int y) { return qAlpha(image.pixel(x, y)) > 128; };
+    for (const QPoint& corner : {QPoint(6, 5), QPoint(41, 5), QPoint(6, 43), QPoint(41, 43)})
+        EXPECT_TRUE(inked(corner.x(), corner.y())) << corner.x() << "," << corner.y();
+    for (const QPoint& side : {QPoint(24, 5), QPoint(24, 43), QPoint(2, 24), QPoint(46, 24)})
+        EXPECT_FALSE(inked(side.x(), side.y())) << side.x() << "," << side.y();
 }
 
 TEST(DockGrid, TavlinRunsYourClaudeWithoutUnreadOrBadge)

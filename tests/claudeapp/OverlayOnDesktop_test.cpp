@@ -76,6 +76,38 @@ private:
     xcb_window_t m_window;
 };
 
+// A window's frame as the window manager draws it: the geometry of the window it
+// reparented the client into, read on a connection of the test's own.
+QRect managersFrame(const QString& display, quint32 client)
+{
+    xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    QRect out;
+    if (auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, client), nullptr)) {
+        if (auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, tree->parent), nullptr)) {
+            out = QRect(g->x, g->y, g->width, g->height);
+            std::free(g);
+        }
+        std::free(tree);
+    }
+    xcb_disconnect(c);
+    return out;
+}
+
+// The client's own width and its left edge on the screen.
+std::pair<int, int> clientSpan(const QString& display, quint32 client)
+{
+    xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    std::pair<int, int> out{0, 0};
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, client), nullptr);
+    auto* at = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, client, root, 0, 0), nullptr);
+    if (g && at) out = {g->width, at->dst_x};
+    std::free(g);
+    std::free(at);
+    xcb_disconnect(c);
+    return out;
+}
+
 // A 1600 × 1000 desktop under openbox with the stand-in Claude in front.
 class OverlayOnDesktop : public ::testing::Test {
 protected:
@@ -185,4 +217,35 @@ TEST_F(OverlayOnDesktop, MakingRoomNarrowsClaudeAndCollapsingGivesItBack)
     overlay->toggle();  // collapse
     EXPECT_EQ(ForeignWindows::shared().mainWindow(claude->pid())->frame.width(), int(wide.width()));
     EXPECT_EQ(TestHome::logLines("make room").last(), QStringLiteral("make room: Claude back to %1 pt").arg(qint64(wide.width())));
+}
+
+// Claude's frame, borders included, 1000 wide with its right edge at 1460: the
+// expanded dock (222) 8 to its right passes the screen's edge (1600) by 90, so the
+// frame becomes 910 wide, as the window manager's own frame shows.
+TEST_F(OverlayOnDesktop, MakingRoomTakesTheOverlapFromClaudesFrameExactly)
+{
+    if (!start()) GTEST_SKIP() << server.missing().toStdString();
+    const quint32 id = ForeignWindows::shared().mainWindow(claude->pid())->id;
+    const QRect before = managersFrame(server.display(), id);
+    const auto [clientWidth, clientX] = clientSpan(server.display(), id);
+    ASSERT_GT(before.width(), 0);
+    const int borders = before.width() - clientWidth;
+    const int left = clientX - before.x();
+    ASSERT_TRUE(xdotool(server.display(), {"windowsize", claudeWindow(), QString::number(1000 - borders), "700"}));
+    ASSERT_TRUE(xdotool(server.display(), {"windowmove", claudeWindow(), QString::number(460 + left), "60"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QRect f = managersFrame(server.display(), id);
+        return f.x() == 460 && f.width() == 1000;
+    }, kWaitOverlayOnDesktop));
+    ASSERT_TRUE(claudeTo({"windowactivate", claudeWindow()}, [](const QRect& f) { return f.x() == 460 && f.width() == 1000; }));
+
+    auto overlay = make();
+    ASSERT_TRUE(overlay->expanded());
+    overlay->setPinned(true);
+    EXPECT_EQ(TestHome::logLines("make room"), QStringList{"make room: Claude 1000 → 910 pt"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return managersFrame(server.display(), id).width() == 910; }, kWaitOverlayOnDesktop))
+        << managersFrame(server.display(), id).width();
+    EXPECT_EQ(managersFrame(server.display(), id).x(), 460);
+    timers.advance(400);
+    EXPECT_EQ(panel.frame().x(), 460 + 910 + 8);
 }

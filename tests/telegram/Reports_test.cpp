@@ -240,6 +240,36 @@ TEST(TelegramReports, APullIsAnsweredOnceByItsReportAndNotByAnAnswerOfTheSameMis
     EXPECT_GT(replies, 0);
 }
 
+// The stand-in engine writes the run's status, done, before it prints the run's
+// folder, so no refresh ever sees the run working: the answer is posted all the
+// same, once, and not again after a restart.
+TEST(TelegramReports, AnAskWhoseRunEndsBeforeAnyRefreshSeesItIsAnsweredOnce)
+{
+    Reported c;
+    c.root.script("run", QJsonObject{{"id", "20260302-091500"}, {"result", "Nothing new since Monday."}});
+    c.say("/ask news what changed");
+    ASSERT_TRUE(c.postedAtLeast(1));
+    const QList<QJsonObject> answered{privatePost("📌 News\n\nNothing new since Monday.\n")};
+    EXPECT_EQ(c.settle(), answered);
+    ASSERT_EQ(c.root.calls().size(), 1);
+    EXPECT_EQ(EngineRoot::shape(c.root.callArgs().value(0)).mid(0, 3), (QStringList{"run", "mission-news", "what changed"}));
+    EXPECT_EQ(c.data.run("mission-news", "20260302-091500").read()->status, "done");
+    EXPECT_FALSE(c.owed().value("waiting").toObject().contains("20260302-091500"));
+    AgentStore::shared().refresh();
+    AgentStore::shared().refresh();
+    EXPECT_EQ(c.settle(), answered);
+
+    // A restart: a new store and a new bridge over the same files.
+    c.bot.finish();
+    c.bot.owner.clear();
+    c.bot.bridge().load();
+    c.on();
+    AgentStore::shared().refresh();
+    AgentStore::shared().refresh();
+    EXPECT_EQ(c.settle(), answered);
+    EXPECT_EQ(c.sentLines(), QStringList{"telegram: sent answer for mission-news"});
+}
+
 TEST(TelegramReports, TheStoreHandsOverRunsThatEnd)
 {
     Reported c;

@@ -36,6 +36,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -95,7 +96,8 @@ QWidget* inset(QWidget* w, int left, int top, int right, int bottom)
     auto* box = new QWidget;
     auto* l = new QVBoxLayout(box);
     l->setContentsMargins(left, top, right, bottom);
-    l->addWidget(w, 0, Qt::AlignLeft);
+    // Centred: a dock widened by its header keeps its tiles in one column.
+    l->addWidget(w, 0, Qt::AlignHCenter);
     return box;
 }
 
@@ -198,14 +200,14 @@ QWidget* OverlayView::makeHeader()
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto* title = new QLabel(AppName::shown());
+    auto* title = m_title = new QLabel(AppName::shown());
     QFont headline = font();
     headline.setWeight(QFont::DemiBold);
     title->setFont(headline);
     title->setContentsMargins(12, 0, 0, 0);
     title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     title->setMinimumHeight(44);
-    // With every button shown the name gives way to them.
+    // The dock widens to show the whole name (headerWidth()); the label itself takes what is left.
     title->setMinimumWidth(0);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(new DragHandle(m_overlay, title), 1);
@@ -230,6 +232,7 @@ QWidget* OverlayView::makeHeader()
         QStringLiteral("Settings. Click again to close"),
         [] { Navigation::shared().toggleSettings(); });
     auto* chevron = new SymbolButton(QStringLiteral("chevron.right"), QStringLiteral("Collapse"), 14, QSize(36, 44));
+    m_collapse = chevron;
     auto* collapse = new DragHandle(m_overlay, chevron, [this] { m_overlay.toggle(); });
     collapse->setToolTip(QStringLiteral("Collapse. Drag to move"));
     row->addWidget(collapse);
@@ -295,6 +298,16 @@ QWidget* OverlayView::makeTools()
     }
     row->addStretch();
     return m_toolRow;
+}
+
+int OverlayView::headerWidth() const
+{
+    // The name in full, a little air after it, and the buttons shown.
+    const QFontMetrics metrics(m_title->font());
+    int width = m_title->contentsMargins().left() + metrics.horizontalAdvance(m_title->text()) + 8;
+    for (const QAbstractButton* b : m_buttons)
+        if (!b->isHidden()) width += b->width();
+    return width + m_collapse->width();
 }
 
 QList<DockTiles::Row> OverlayView::shownRows() const
@@ -369,6 +382,10 @@ void OverlayView::refresh()
     pin->setAccessibleName(pinned ? QStringLiteral("Unpin from Claude") : QStringLiteral("Pin to Claude"));
     pin->setToolTip(pinned ? QStringLiteral("Pinned to Claude's window. Click, or drag the dock away, to unpin")
                            : QStringLiteral("Pin to Claude's window: it follows Claude and makes room beside it"));
+
+    // The column is 176 wide with 12 each side, wider when the header needs it.
+    const int width = std::max(columnWidth + 24, headerWidth());
+    if (m_scroll->width() != width) m_scroll->setFixedWidth(width);
 
     m_section->setText(DockFaces::sectionTitle(flavor));
     const int unread = int(m_store.unreadRuns().size());

@@ -61,6 +61,7 @@ public:
     QWidget* grid() const { return m_grid; }
     QAbstractButton* headerButton(const QString& name) const;  // "commands", "usage", "history", "pin", "settings"
     QLabel* sectionTitle() const { return m_section; }
+    QLabel* title() const { return m_title; }
     VoiceTile* voiceTile() const { return m_voice; }
     QList<AgentButton*> agentTiles() const { return m_agentTiles; }
     TeamChatTile* teamChatTile() const { return m_teamChat; }
@@ -93,6 +94,7 @@ private:
     QWidget* makeSessions();
     QWidget* makeTools();
     void rebuildAgents();
+    int headerWidth() const;  // the whole name and every header button shown
     void measure();
     void sizeMayHaveChanged();  // lays the column out again, then announceSize()
     void announceSize();        // emits resized() when the hint moved
@@ -117,6 +119,8 @@ private:
     QWidget* m_content = nullptr;
     QHash<QString, QAbstractButton*> m_buttons;
     QLabel* m_section = nullptr;
+    QLabel* m_title = nullptr;
+    QWidget* m_collapse = nullptr;
     VoiceTile* m_voice = nullptr;
     QWidget* m_agentsBox = nullptr;
     QGridLayout* m_agentGrid = nullptr;

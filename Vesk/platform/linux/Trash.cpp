@@ -1,6 +1,7 @@
 #include "platform/Trash.h"
 
 #include "base/Files.h"
+#include "base/FilesGuard.h"
 #include "base/Time.h"
 
 #include <QDir>
@@ -57,7 +58,7 @@ std::optional<QString> makeHomeTrash(QString* why)
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const QString trash = data + QStringLiteral("/Trash");
-    if (!QDir().mkpath(data)) {
+    if (!Files::makeFolder(data)) {
         *why = data + QStringLiteral(": cannot be made");
         return std::nullopt;
     }
