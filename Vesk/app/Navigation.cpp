@@ -18,6 +18,11 @@ public:
     void openFeedbackPage() override { missing("feedback page"); }
     bool overlayVisible() override { return false; }
     void setOverlayVisible(bool) override { missing("overlay"); }
+    void toggleSettings() override { missing("settings window"); }
+    void confirmBotDisconnect() override { missing("bot disconnect"); }
+    void openLenses() override { missing("lenses window"); }
+    void openWelcome() override { missing("welcome window"); }
+    void openPairing() override { missing("pairing window"); }
 };
 
 std::unique_ptr<Navigation>& current()

@@ -20,6 +20,11 @@ public:
     // The live dock's floating icon; off, and nothing to switch, without a dock.
     virtual bool overlayVisible() = 0;
     virtual void setOverlayVisible(bool on) = 0;
+    virtual void toggleSettings() = 0;        // closes the settings window when it is in front
+    virtual void confirmBotDisconnect() = 0;  // asks, then disconnects the Telegram bot
+    virtual void openLenses() = 0;
+    virtual void openWelcome() = 0;           // the permissions window
+    virtual void openPairing() = 0;           // the phone pairing window
 
     static Navigation& shared();
     // Replaces the shared navigation; the previous one is deleted. nullptr puts

@@ -4,8 +4,13 @@
 #include "claudeapp/view/DockEntry.h"
 #include "hub/view/AgentWindows.h"
 #include "app/SettingsNav.h"
+#include "phone/view/OlvekPair.h"
+#include "prompts/Expander.h"
+#include "prompts/view/LensWindow.h"
 #include "settings/Site.h"
+#include "settings/view/SettingsView.h"
 #include "settings/view/SettingsWindow.h"
+#include "setup/view/Welcome.h"
 #include "setup/view/MirelSetup.h"
 #include "profiles/view/GroupNameSheet.h"
 #include "profiles/view/StatusSheet.h"
@@ -38,3 +43,10 @@ void ShellNavigation::openGroupNameSheet(const QString& chatId)
 void ShellNavigation::openFeedbackPage() { Site::feedback(); }
 bool ShellNavigation::overlayVisible() { return DockEntry::visible(); }
 void ShellNavigation::setOverlayVisible(bool on) { DockEntry::setVisible(on); }
+void ShellNavigation::toggleSettings() { SettingsWindow::toggle(); }
+void ShellNavigation::confirmBotDisconnect() { SettingsView::confirmDisconnect(); }
+
+// The live expander's lenses; before it starts, those on disk.
+void ShellNavigation::openLenses() { LensWindow::open(Expander::current() ? Expander::current()->lenses() : LensStore::locate()); }
+void ShellNavigation::openWelcome() { Welcome::open(); }
+void ShellNavigation::openPairing() { OlvekPair::show(); }

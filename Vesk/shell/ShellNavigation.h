@@ -15,4 +15,9 @@ public:
     void openFeedbackPage() override;
     bool overlayVisible() override;
     void setOverlayVisible(bool on) override;
+    void toggleSettings() override;
+    void confirmBotDisconnect() override;
+    void openLenses() override;
+    void openWelcome() override;
+    void openPairing() override;
 };

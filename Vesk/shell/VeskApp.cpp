@@ -22,7 +22,7 @@
 #include "shell/AppIcon.h"
 #include "shell/DeveloperModes.h"
 #include "shell/ScreenshotKeys.h"
-#include "shell/SettingsEntriesLive.h"
+#include "shell/SettingsPanesLive.h"
 #include "ui/ThinScrollers.h"
 #include "voice/VoiceAgent.h"
 #include "shell/LaunchSteps.h"
@@ -110,7 +110,7 @@ std::optional<int> VeskApp::start()
     Navigation::install(std::make_unique<ShellNavigation>());
     TeamChatPartsLive::install();
     Paster::setNotice(&Notice::show);
-    SettingsEntriesLive::install();
+    SettingsPanesLive::install();
     if (const auto status = DeveloperModes::run(m_arguments)) return status;
     Setup::installGate(SetupChecklist::show);
     if (Flavor::current() == Flavor::ostrilla) ThinScrollers::install();

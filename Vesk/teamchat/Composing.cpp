@@ -60,11 +60,7 @@ SubmitResult submit(const ChatID& chat, bool busy, AgentStore& store, TeamChatSt
     const bool quoting = quote != state.quote().cend();
     if (quoting) text = TeamChatModel::quoted(*quote, text);
     if (busy) {
-        QList<TeamQueued> waiting = state.queued().value(chat);
-        waiting.append({text, attachment});
-        state.setQueued(chat, waiting);
-        state.setDraft(chat, QString());
-        state.setAttachment(std::nullopt);
+        TeamChatModel::enqueue(text, chat, attachment, state, true);
         if (quoting) state.setQuote(chat, std::nullopt);
         return {Submitted::queued, {}};
     }

@@ -190,17 +190,19 @@ std::optional<Run> continuing(const std::optional<Conversation>& conversation, c
     return std::nullopt;
 }
 
+SendResult enqueue(const QString& text, const ChatID& chat, const std::optional<TeamChatAttachment>& attachment,
+                   TeamChatState& state, bool clearBox)
+{
+    state.enqueue(chat, {text, attachment});
+    if (clearBox) clearComposer(chat, state);
+    return {SendResult::Outcome::queued, {}};
+}
+
 SendResult send(const QString& text, const ChatID& chat, const std::optional<TeamChatAttachment>& attachment,
                 AgentStore& store, TeamChatState& state, bool clearBox)
 {
     if (!SetupGate::ready()) return refused(chat, QStringLiteral("Finish setting up first; your message is kept."));
-    if (busy(chat, store, state)) {
-        QList<TeamQueued> waiting = state.queued().value(chat);
-        waiting.append({text, attachment});
-        state.setQueued(chat, waiting);
-        if (clearBox) clearComposer(chat, state);
-        return {Outcome::queued, {}};
-    }
+    if (busy(chat, store, state)) return enqueue(text, chat, attachment, state, clearBox);
     const SendResult result = dispatch(text, chat, attachment, store, state, {});
     if (result.sent() && clearBox) clearComposer(chat, state);
     return result;

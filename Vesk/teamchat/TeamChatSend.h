@@ -28,6 +28,10 @@ struct SendResult {
 // the composer; with `clearBox`, a sent or queued one is.
 SendResult send(const QString& text, const ChatID& chat, const std::optional<TeamChatAttachment>& attachment,
                 AgentStore& store, TeamChatState& state, bool clearBox);
+// Queues the message behind the chat's busy turn and, with `clearBox`, empties the
+// composer's text and attachment. The one place a message waits.
+SendResult enqueue(const QString& text, const ChatID& chat, const std::optional<TeamChatAttachment>& attachment,
+                   TeamChatState& state, bool clearBox);
 // The run a new message continues: the newest finished run with a session, when
 // the conversation is on `channel` (when given) and was active in the last 12 hours.
 std::optional<Run> continuing(const std::optional<Conversation>& conversation, const std::optional<QString>& channel);

@@ -54,6 +54,18 @@ TeamChatState::TeamChatState(Defaults* defaults, QObject* parent) : QObject(pare
     m_reactionStyle = TeamReactionStyles::from(d.get(TeamChatSettings::reactionStyle)).value_or(TeamReactionStyle::slack);
 }
 
+void TeamChatState::emitChange(void (TeamChatState::*signal)())
+{
+    Q_EMIT(this->*signal)();
+    if (signal != &TeamChatState::typedChanged) Q_EMIT changed();
+}
+
+void TeamChatState::enqueue(const ChatID& chat, const TeamQueued& message)
+{
+    m_queued[chat].append(message);
+    emitChange(&TeamChatState::queueChanged);
+}
+
 Defaults& TeamChatState::defaults() const
 {
     return m_defaults ? *m_defaults : Defaults::shared();
@@ -65,6 +77,7 @@ void TeamChatState::setSentAt(const ChatID& chat, const QDateTime& when)
     m_sentRun.remove(chat);
     m_sendWindows.remove(chat);
     if (when.msecsTo(Time::now()) < sendWindowMs) timeSendWindow(chat);
+    emitChange(&TeamChatState::queueChanged);  // the chat is busy for a while
 }
 
 void TeamChatState::timeSendWindow(const ChatID& chat)
@@ -85,44 +98,44 @@ void TeamChatState::timeSendWindow(const ChatID& chat)
 
 void TeamChatState::setPins(const QStringList& pins)
 {
-    assign(m_pins, pins);
+    assign(m_pins, pins, &TeamChatState::lookChanged);
     defaults().set(TeamChatSettings::pins, m_pins);
 }
 
 void TeamChatState::setMuted(const QSet<QString>& keys)
 {
-    assign(m_muted, keys);
+    assign(m_muted, keys, &TeamChatState::lookChanged);
     defaults().set(TeamChatSettings::muted, sorted(m_muted));
 }
 
 void TeamChatState::setArchivedChats(const QSet<QString>& keys)
 {
-    assign(m_archived, keys);
+    assign(m_archived, keys, &TeamChatState::lookChanged);
     defaults().set(TeamChatSettings::archived, sorted(m_archived));
 }
 
 void TeamChatState::setListStyle(TeamListStyle style)
 {
-    assign(m_listStyle, style);
+    assign(m_listStyle, style, &TeamChatState::lookChanged);
     defaults().set(TeamChatSettings::listStyle, TeamListStyles::text(style));
 }
 
 void TeamChatState::setCollapsed(const QSet<QString>& titles)
 {
-    assign(m_collapsed, titles);
+    assign(m_collapsed, titles, &TeamChatState::lookChanged);
     defaults().set(TeamChatSettings::collapsed, sorted(m_collapsed));
 }
 
 void TeamChatState::setSelected(const std::optional<ChatID>& chat)
 {
-    assign(m_selected, chat);
+    assign(m_selected, chat, &TeamChatState::selectionChanged);
     // Clearing the selection keeps the last chat for the next start.
     if (chat) defaults().set(TeamChatSettings::selected, chat->key());
 }
 
 void TeamChatState::setReactionStyle(TeamReactionStyle style)
 {
-    assign(m_reactionStyle, style);
+    assign(m_reactionStyle, style, &TeamChatState::lookChanged);
     defaults().set(TeamChatSettings::reactionStyle, TeamReactionStyles::text(style));
 }
 
@@ -133,7 +146,7 @@ void TeamChatState::setPane(Pane pane)
     const Pane before = m_pane;
     if ((before == Pane::profile) != (pane == Pane::profile)) setChatInset(pane == Pane::profile ? profileInset : 0);
     if (pane != Pane::profile) setCard(std::nullopt);
-    assign(m_pane, pane);
+    assign(m_pane, pane, &TeamChatState::selectionChanged);
 }
 
 void TeamChatState::open(const ChatID& chat)
@@ -195,7 +208,7 @@ void TeamChatState::setDraft(const ChatID& chat, const QString& text)
     const auto it = m_drafts.constFind(chat);
     if (it != m_drafts.cend() && *it == text) return;
     m_drafts.insert(chat, text);
-    Q_EMIT changed();
+    Q_EMIT typedChanged();
 }
 
 bool TeamChatState::sidebarHidden() const
@@ -208,7 +221,7 @@ void TeamChatState::setShown(const ChatID& chat, int lines)
     const auto it = m_shown.constFind(chat);
     if (it != m_shown.cend() && *it == lines) return;
     m_shown.insert(chat, lines);
-    Q_EMIT changed();
+    emitChange(&TeamChatState::queueChanged);
 }
 
 void TeamChatState::setQueued(const ChatID& chat, const QList<TeamQueued>& messages)
@@ -216,7 +229,7 @@ void TeamChatState::setQueued(const ChatID& chat, const QList<TeamQueued>& messa
     if (m_queued.value(chat) == messages && (m_queued.contains(chat) || messages.isEmpty())) return;
     if (messages.isEmpty()) m_queued.remove(chat);
     else m_queued.insert(chat, messages);
-    Q_EMIT changed();
+    emitChange(&TeamChatState::queueChanged);
 }
 
 void TeamChatState::setNotStarted(const ChatID& chat, bool failed)
@@ -224,7 +237,7 @@ void TeamChatState::setNotStarted(const ChatID& chat, bool failed)
     if (m_notStarted.contains(chat) == failed) return;
     if (failed) m_notStarted.insert(chat);
     else m_notStarted.remove(chat);
-    Q_EMIT changed();
+    emitChange(&TeamChatState::queueChanged);
 }
 
 void TeamChatState::setQuote(const ChatID& chat, const std::optional<TeamQuote>& quote)
@@ -234,5 +247,5 @@ void TeamChatState::setQuote(const ChatID& chat, const std::optional<TeamQuote>&
     if (before == quote) return;
     if (quote) m_quote.insert(chat, *quote);
     else m_quote.remove(chat);
-    Q_EMIT changed();
+    Q_EMIT typedChanged();
 }

@@ -22,8 +22,10 @@ class Defaults;
 
 // What the team chat window shows and what the user has typed but not sent.
 // Seven values persist under "teamchat.*"; everything else is lost at quit.
-// Main thread only. `changed` follows every real change of a shown value;
-// `swipeTotal`, `sentAt`, `toFocused` and `chipKeys` are not shown and emit nothing.
+// Main thread only. A real change of a shown value emits the one signal of its
+// concern, so a view follows only what it shows: a keystroke in the composer
+// reads no file and rebuilds no row. `swipeTotal`, `sentRun`, `toFocused` and
+// `chipKeys` are not shown and emit nothing.
 // A chat counts as busy for a while after a send even before its run shows:
 // `sendWindowEnded` says when that while is over, so busy is asked again.
 class TeamChatState : public QObject {
@@ -59,9 +61,9 @@ public:
 
     // --- values -----------------------------------------------------------------------
     std::optional<QString> editingPerson() const { return m_editingPerson; }
-    void setEditingPerson(const std::optional<QString>& id) { assign(m_editingPerson, id); }
+    void setEditingPerson(const std::optional<QString>& id) { assign(m_editingPerson, id, &TeamChatState::selectionChanged); }
     Tab tab() const { return m_tab; }
-    void setTab(Tab tab) { assign(m_tab, tab); }
+    void setTab(Tab tab) { assign(m_tab, tab, &TeamChatState::selectionChanged); }
     const QStringList& pins() const { return m_pins; }
     void setPins(const QStringList& pins);
     const QSet<QString>& muted() const { return m_muted; }
@@ -69,15 +71,15 @@ public:
     const QSet<QString>& archivedChats() const { return m_archived; }
     void setArchivedChats(const QSet<QString>& keys);
     double chatInset() const { return m_chatInset; }
-    void setChatInset(double inset) { assign(m_chatInset, inset); }
+    void setChatInset(double inset) { assign(m_chatInset, inset, &TeamChatState::lookChanged); }
     double swipe() const { return m_swipe; }
-    void setSwipe(double swipe) { assign(m_swipe, swipe); }
+    void setSwipe(double swipe) { assign(m_swipe, swipe, &TeamChatState::lookChanged); }
     double swipeTotal() const { return m_swipeTotal; }
     void setSwipeTotal(double total) { m_swipeTotal = total; }
     double threadWidth() const { return m_threadWidth; }
-    void setThreadWidth(double width) { assign(m_threadWidth, width); }
+    void setThreadWidth(double width) { assign(m_threadWidth, width, &TeamChatState::lookChanged); }
     double windowWidth() const { return m_windowWidth; }
-    void setWindowWidth(double width) { assign(m_windowWidth, width); }
+    void setWindowWidth(double width) { assign(m_windowWidth, width, &TeamChatState::lookChanged); }
     TeamListStyle listStyle() const { return m_listStyle; }
     void setListStyle(TeamListStyle style);
     const QSet<QString>& collapsed() const { return m_collapsed; }
@@ -87,18 +89,18 @@ public:
     Pane pane() const { return m_pane; }
     void setPane(Pane pane);
     QString search() const { return m_search; }
-    void setSearch(const QString& text) { assign(m_search, text); }
+    void setSearch(const QString& text) { assign(m_search, text, &TeamChatState::selectionChanged); }
     const QHash<ChatID, QString>& drafts() const { return m_drafts; }
     std::optional<TeamChatAttachment> attachment() const { return m_attachment; }
-    void setAttachment(const std::optional<TeamChatAttachment>& a) { assign(m_attachment, a); }
+    void setAttachment(const std::optional<TeamChatAttachment>& a) { assign(m_attachment, a, &TeamChatState::typedChanged); }
     bool emojiOpen() const { return m_emojiOpen; }
-    void setEmojiOpen(bool open) { assign(m_emojiOpen, open); }
+    void setEmojiOpen(bool open) { assign(m_emojiOpen, open, &TeamChatState::typedChanged); }
     QString profileTab() const { return m_profileTab; }
-    void setProfileTab(const QString& title) { assign(m_profileTab, title); }
+    void setProfileTab(const QString& title) { assign(m_profileTab, title, &TeamChatState::selectionChanged); }
     std::optional<QString> card() const { return m_card; }
-    void setCard(const std::optional<QString>& id) { assign(m_card, id); }
+    void setCard(const std::optional<QString>& id) { assign(m_card, id, &TeamChatState::selectionChanged); }
     bool freshMirel() const { return m_freshMirel; }
-    void setFreshMirel(bool fresh) { assign(m_freshMirel, fresh); }
+    void setFreshMirel(bool fresh) { assign(m_freshMirel, fresh, &TeamChatState::selectionChanged); }
     const QHash<ChatID, int>& shown() const { return m_shown; }
     void setShown(const ChatID& chat, int lines);
     const QHash<ChatID, QList<TeamQueued>>& queued() const { return m_queued; }
@@ -115,25 +117,25 @@ public:
     const QHash<ChatID, TeamQuote>& quote() const { return m_quote; }
     void setQuote(const ChatID& chat, const std::optional<TeamQuote>& quote);
     int reactTick() const { return m_reactTick; }
-    void bumpReactTick() { assign(m_reactTick, m_reactTick + 1); }
+    void bumpReactTick() { assign(m_reactTick, m_reactTick + 1, &TeamChatState::lookChanged); }
     TeamReactionStyle reactionStyle() const { return m_reactionStyle; }
     void setReactionStyle(TeamReactionStyle style);
 
     // The new-chat pane.
     const QStringList& picks() const { return m_picks; }
-    void setPicks(const QStringList& ids) { assign(m_picks, ids); }
+    void setPicks(const QStringList& ids) { assign(m_picks, ids, &TeamChatState::selectionChanged); }
     QString pickSearch() const { return m_pickSearch; }
-    void setPickSearch(const QString& text) { assign(m_pickSearch, text); }
+    void setPickSearch(const QString& text) { assign(m_pickSearch, text, &TeamChatState::selectionChanged); }
     QString groupTopic() const { return m_groupTopic; }
-    void setGroupTopic(const QString& text) { assign(m_groupTopic, text); }
+    void setGroupTopic(const QString& text) { assign(m_groupTopic, text, &TeamChatState::selectionChanged); }
     std::optional<QString> groupError() const { return m_groupError; }
-    void setGroupError(const std::optional<QString>& text) { assign(m_groupError, text); }
+    void setGroupError(const std::optional<QString>& text) { assign(m_groupError, text, &TeamChatState::selectionChanged); }
     bool creating() const { return m_creating; }
-    void setCreating(bool creating) { assign(m_creating, creating); }
+    void setCreating(bool creating) { assign(m_creating, creating, &TeamChatState::selectionChanged); }
     QString newMessage() const { return m_newMessage; }
-    void setNewMessage(const QString& text) { assign(m_newMessage, text); }
+    void setNewMessage(const QString& text) { assign(m_newMessage, text, &TeamChatState::selectionChanged); }
     std::optional<QString> chipPicked() const { return m_chipPicked; }
-    void setChipPicked(const std::optional<QString>& id) { assign(m_chipPicked, id); }
+    void setChipPicked(const std::optional<QString>& id) { assign(m_chipPicked, id, &TeamChatState::selectionChanged); }
     bool toFocused() const { return m_toFocused; }
     void setToFocused(bool focused) { m_toFocused = focused; }
     // The key monitor the pane installed, kept so it is installed once.
@@ -142,19 +144,37 @@ public:
     // Where the end of a send's window is timed; real timers unless a test sets its clock's.
     void setSchedule(Later::Schedule schedule) { m_schedule = std::move(schedule); }
 
+    // Puts a message at the end of the chat's queue, to go once the chat is free.
+    void enqueue(const ChatID& chat, const TeamQueued& message);
+
 Q_SIGNALS:
+    // The composer's content: drafts, the attachment, the quote, the emoji picker.
+    // Every keystroke.
+    void typedChanged();
+    // What the window shows: the tab, the selected chat, the pane, the person
+    // being edited, the profile's tab and card, the list's search, the new-chat
+    // pane's fields, and whether the persona's chat is fresh.
+    void selectionChanged();
+    // The messages waiting for a busy chat, the last send of each chat, the chats
+    // whose last message never started, and how many lines each thread shows.
+    void queueChanged();
+    // How things look: pins, muted and archived chats, collapsed sections, the
+    // list and reaction styles, the reaction tick, widths, inset and swipe.
+    void lookChanged();
+    // Any of the last three (never typed text): for a view that follows them all.
     void changed();
     // `sendWindowMs` have passed since the chat's last send (by the program's clock).
     void sendWindowEnded(const ChatID& chat);
 
 private:
     template <typename T>
-    void assign(T& member, const T& value)
+    void assign(T& member, const T& value, void (TeamChatState::*signal)())
     {
         if (member == value) return;
         member = value;
-        Q_EMIT changed();
+        emitChange(signal);
     }
+    void emitChange(void (TeamChatState::*signal)());
     Defaults& defaults() const;
     void timeSendWindow(const ChatID& chat);
 

@@ -3,6 +3,7 @@
 #include "app/Feature.h"
 #include "app/Features.h"
 #include "app/Flavor.h"
+#include "app/Navigation.h"
 #include "app/Permissions.h"
 #include "claudeapp/DockTiles.h"
 #include "claudeapp/Highlighter.h"
@@ -20,6 +21,7 @@
 #include "claudeapp/view/WideTile.h"
 #include "platform/Defaults.h"
 #include "settings/view/SettingsWindow.h"
+#include "shell/ShellNavigation.h"
 #include "support/ClockTimers.h"
 #include "support/DataFolder.h"
 #include "support/EngineRoot.h"
@@ -49,6 +51,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 using Row = DockTiles::Row;
 
@@ -399,6 +402,7 @@ TEST(DockGrid, APictureOfTheDockLeavesTheUsersDockAlone)
 TEST(DockGrid, TheSettingsButtonOpensAndClosesTheSettingsWindow)
 {
     Bench bench;
+    Navigation::install(std::make_unique<ShellNavigation>());  // the button goes through it
     Overlay overlay(false);
     auto view = bench.view(overlay);
     QAbstractButton* settings = view->headerButton("settings");
@@ -414,4 +418,5 @@ TEST(DockGrid, TheSettingsButtonOpensAndClosesTheSettingsWindow)
     settings->click();
     EXPECT_TRUE(window->isVisible());
     window->close();
+    Navigation::install(nullptr);
 }

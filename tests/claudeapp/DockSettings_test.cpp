@@ -1,9 +1,11 @@
+#include "app/Navigation.h"
 #include "claudeapp/ClaudeAppSettings.h"
 #include "claudeapp/Overlay.h"
 #include "claudeapp/view/DockEntry.h"
 #include "platform/Defaults.h"
 #include "settings/view/DockPane.h"
-#include "shell/SettingsEntriesLive.h"
+#include "shell/SettingsPanesLive.h"
+#include "shell/ShellNavigation.h"
 #include "support/FakeAppRegistry.h"
 #include "support/FakeForeignWindows.h"
 #include "teamchat/view/TeamChatWindow.h"
@@ -12,6 +14,7 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 // The settings window's Dock pane moves the live dock: "Show the dock" shows and
 // hides it, "Pin the dock…" pins it to Claude's window.
@@ -19,7 +22,8 @@ TEST(DockSettings, TheDockPaneMovesTheLiveDock)
 {
     FakeAppRegistry apps;
     FakeForeignWindows windows;
-    SettingsEntriesLive::install();
+    SettingsPanesLive::install();
+    Navigation::install(std::make_unique<ShellNavigation>());
     std::unique_ptr<QObject> live(DockEntry::create());
     Overlay* overlay = Overlay::current();
     ASSERT_TRUE(overlay);
@@ -58,4 +62,5 @@ TEST(DockSettings, TheDockPaneMovesTheLiveDock)
     // The window goes first, as at quit.
     delete dynamic_cast<QWidget*>(overlay->panel());
     EXPECT_FALSE(overlay->panel());
+    Navigation::install(nullptr);
 }

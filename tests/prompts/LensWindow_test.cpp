@@ -7,7 +7,6 @@
 #include "prompts/LensEditor.h"
 #include "prompts/view/LensWindow.h"
 #include "prompts/view/LensWindowView.h"
-#include "settings/SettingsEntries.h"
 #include "app/Appearance.h"
 #include "app/SettingsNav.h"
 #include "settings/view/SettingsView.h"
@@ -237,11 +236,6 @@ TEST_F(LensWindowTest, Pictures)
         }
     }
     // The settings window's Lenses pane lists the sets with their counts.
-    SettingsEntries::shared().lensSets = [&] {
-        QList<SettingsEntries::LensSet> sets;
-        for (const QString& name : shippedStore.sets()) sets << SettingsEntries::LensSet{name, int(shippedStore.lenses(name).size())};
-        return sets;
-    };
     SettingsNav::shared().setPane(SettingsPane::lenses);
     SettingsView settings;
     settle();

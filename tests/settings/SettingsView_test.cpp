@@ -8,7 +8,7 @@
 #include "base/Files.h"
 #include "platform/Defaults.h"
 #include "settings/LabsState.h"
-#include "settings/SettingsEntries.h"
+#include "prompts/LensStore.h"
 #include "settings/view/FeaturesPane.h"
 #include "settings/view/LensesPane.h"
 #include "settings/view/ModelsPane.h"
@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -36,6 +37,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -181,14 +183,24 @@ TEST(SettingsView, AnAreaFillsItsPaneThroughTheRegistry)
 
 TEST(SettingsView, LensSetSwitchesWriteTheSortedListAndKeepMissingNames)
 {
-    SettingsEntries& entries = SettingsEntries::shared();
-    const auto before = entries.lensSets;
-    entries.lensSets = [] { return QList<SettingsEntries::LensSet>{{"work", 4}, {"art", 2}}; };
+    // Two sets of the user's beside the built-in one and "My lenses".
+    for (const auto& [set, count] : {std::pair{"work", 4}, std::pair{"art", 2}}) {
+        const QString folder = LensStore::userRoot() + "/" + set;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (int i = 0; i < count; ++i) {
+            QFile lens(folder + QString("/lens-%1.md").arg(i));
+            ASSERT_TRUE(lens.open(QIODevice::WriteOnly));
+            lens.write("A lens.\n");
+        }
+    }
     Defaults::shared().setTextList("lens.sets.off", {"zed-gone", "art"});
     SettingsView view(quiet());
     auto* lenses = pane<LensesPane>(view, SettingsPane::lenses);
     ASSERT_TRUE(lenses);
-    const auto sets = lenses->setToggles();
+    QList<LensesPane::Toggle> sets;
+    for (const char* name : {"work", "art"})
+        for (const auto& t : lenses->setToggles())
+            if (t.toggle->accessibleName() == name) sets << t;
     ASSERT_EQ(sets.size(), 2);
     EXPECT_TRUE(sets[0].toggle->isChecked());   // work
     EXPECT_FALSE(sets[1].toggle->isChecked());  // art
@@ -201,7 +213,6 @@ TEST(SettingsView, LensSetSwitchesWriteTheSortedListAndKeepMissingNames)
     sets[0].toggle->click();  // work on again
     EXPECT_EQ(Defaults::shared().textList("lens.sets.off"), QStringList{"zed-gone"});
     EXPECT_EQ(view.labs().version(), 3);
-    entries.lensSets = before;
 }
 
 TEST(SettingsView, PictureLinesAreDisabledWhileNumberingIsOffAndKeepTheirValue)

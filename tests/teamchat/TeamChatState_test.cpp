@@ -8,6 +8,7 @@
 #include "teamchat/TeamChatState.h"
 
 #include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -240,9 +241,57 @@ TEST(TeamChatState, DraftsAndChangeSignals)
     state.setDraft(ChatID::dm("x"), "hello");
     state.setThreadWidth(700);
     state.setSwipeTotal(30);  // not shown: no signal
-    state.setSentAt(ChatID::mirel(), QDateTime::currentDateTime());
+    state.setSentRun(ChatID::mirel(), "20260310-120000");
     EXPECT_EQ(spy.count(), before);
     state.bumpReactTick();
     EXPECT_EQ(state.reactTick(), 1);
     EXPECT_EQ(spy.count(), before + 1);
+}
+
+// Each real change emits the one signal of its concern (and `changed` for all but
+// typed text), so a keystroke reaches only the composer.
+TEST(TeamChatState, EachChangeEmitsTheSignalOfItsConcern)
+{
+    Defaults d(Defaults::pathFor("test.teamchat"));
+    TeamChatState state(&d);
+    const ChatID chat = ChatID::dm("x");
+    enum Concern { typed, selection, queue, look };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        Concern concern;
+    } cases[] = {
+        {"draft", [&] { state.setDraft(chat, "h"); }, typed},
+        {"attachment", [&] { state.setAttachment(TeamChatAttachment{"a.txt", {}, QString("text")}); }, typed},
+        {"quote", [&] { state.setQuote(chat, TeamQuote{}); }, typed},
+        {"emoji", [&] { state.setEmojiOpen(true); }, typed},
+        {"selected", [&] { state.setSelected(chat); }, selection},
+        {"pane", [&] { state.setPane(Pane::addMembers); }, selection},
+        {"search", [&] { state.setSearch("a"); }, selection},
+        {"group topic", [&] { state.setGroupTopic("t"); }, selection},
+        {"queued", [&] { state.setQueued(chat, {TeamQueued{"one", std::nullopt}}); }, queue},
+        {"enqueue", [&] { state.enqueue(chat, TeamQueued{"two", std::nullopt}); }, queue},
+        {"not started", [&] { state.setNotStarted(chat, true); }, queue},
+        {"sent", [&] { state.setSentAt(chat, QDateTime::currentDateTime().addSecs(-60)); }, queue},
+        {"shown", [&] { state.setShown(chat, 40); }, queue},
+        {"pins", [&] { state.togglePin(chat); }, look},
+        {"muted", [&] { state.toggle(TeamChatState::KeySet::muted, chat); }, look},
+        {"list style", [&] { state.setListStyle(TeamListStyle::slack); }, look},
+        {"thread width", [&] { state.setThreadWidth(500); }, look},
+        {"react tick", [&] { state.bumpReactTick(); }, look},
+    };
+    for (const auto& c : cases) {
+        QSignalSpy typedSpy(&state, &TeamChatState::typedChanged);
+        QSignalSpy selectionSpy(&state, &TeamChatState::selectionChanged);
+        QSignalSpy queueSpy(&state, &TeamChatState::queueChanged);
+        QSignalSpy lookSpy(&state, &TeamChatState::lookChanged);
+        QSignalSpy anySpy(&state, &TeamChatState::changed);
+        c.change();
+        EXPECT_EQ(typedSpy.count(), c.concern == typed ? 1 : 0) << c.what;
+        EXPECT_EQ(selectionSpy.count(), c.concern == selection ? 1 : 0) << c.what;
+        EXPECT_EQ(queueSpy.count(), c.concern == queue ? 1 : 0) << c.what;
+        EXPECT_EQ(lookSpy.count(), c.concern == look ? 1 : 0) << c.what;
+        EXPECT_EQ(anySpy.count(), c.concern == typed ? 0 : 1) << c.what;
+    }
+    EXPECT_EQ(state.queued().value(chat), (QList<TeamQueued>{{"one", std::nullopt}, {"two", std::nullopt}}));
 }

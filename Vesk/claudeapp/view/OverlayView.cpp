@@ -4,6 +4,7 @@
 #include "app/AppName.h"
 #include "app/Features.h"
 #include "app/Flavor.h"
+#include "app/Navigation.h"
 #include "app/Palette.h"
 #include "claudeapp/DockFaces.h"
 #include "claudeapp/Overlay.h"
@@ -27,7 +28,6 @@
 #include "history/view/StatusWindows.h"
 #include "prompts/LensStore.h"
 #include "prompts/view/CommandsWindow.h"
-#include "settings/view/SettingsWindow.h"
 #include "teamchat/TeamChatModel.h"
 #include "ui/Panel.h"
 #include "ui/Symbol.h"
@@ -230,7 +230,7 @@ QWidget* OverlayView::makeHeader()
         [this] { m_overlay.setPinned(!m_overlay.pinned()); });
     add(QStringLiteral("settings"), QStringLiteral("gearshape"), QStringLiteral("Settings"), 14, 30,
         QStringLiteral("Settings. Click again to close"),
-        [] { SettingsWindow::toggle(); });
+        [] { Navigation::shared().toggleSettings(); });
     auto* chevron = new SymbolButton(QStringLiteral("chevron.right"), QStringLiteral("Collapse"), 14, QSize(36, 44));
     m_collapse = chevron;
     auto* collapse = new DragHandle(m_overlay, chevron, [this] { m_overlay.toggle(); });

@@ -1,9 +1,9 @@
 #include "hub/view/MissionActionsMenu.h"
 
 #include "agents/AgentStore.h"
+#include "app/Navigation.h"
 #include "hub/HubState.h"
 #include "hub/MissionActions.h"
-#include "profiles/view/StatusSheet.h"
 
 #include <QMenu>
 
@@ -21,7 +21,7 @@ void fill(QMenu* menu, const Agent& agent, AgentStore& store, HubState& state, b
         a->setEnabled(item.enabled);
         a->setObjectName(item.title);
         QObject::connect(a, &QAction::triggered, menu, [&store, &state, agent, command = item.command] {
-            MissionActions::perform(command, agent, store, state, [&store, agent] { StatusSheet::open(agent, store); });
+            MissionActions::perform(command, agent, store, state, [agent] { Navigation::shared().openStatusSheet(agent.name); });
         });
     }
 }

@@ -86,7 +86,7 @@ ChatsSettingsPane::ChatsSettingsPane(TeamChatState& state, QWidget* parent)
             [this](int i) { m_state.setListStyle(ChatsSettings::listChoices().value(i).value); });
     connect(m_reactions, &QComboBox::activated, this,
             [this](int i) { m_state.setReactionStyle(ChatsSettings::reactionChoices().value(i).value); });
-    connect(&m_state, &TeamChatState::changed, this, &ChatsSettingsPane::syncStyles);
+    connect(&m_state, &TeamChatState::lookChanged, this, &ChatsSettingsPane::syncStyles);
 
     auto* dock = new FormSection({}, this);
     m_floating = new ToggleSwitch;

@@ -295,7 +295,7 @@ TeamAddMembers::TeamAddMembers(AgentStore& store, TeamChatState& state, QWidget*
     row->addWidget(m_send, 0, Qt::AlignVCenter);
     column->addWidget(composer);
 
-    connect(&state, &TeamChatState::changed, this, &TeamAddMembers::refresh);
+    connect(&state, &TeamChatState::selectionChanged, this, &TeamAddMembers::refresh);
     connect(&store, &AgentStore::agentsChanged, this, &TeamAddMembers::refresh);
     connect(&store, &AgentStore::allMissionsChanged, this, &TeamAddMembers::refresh);
     refresh();

@@ -174,7 +174,7 @@ TeamNameGroup::TeamNameGroup(AgentStore& store, TeamChatState& state, QWidget* p
     body->addWidget(note);
     body->addStretch(1);
 
-    connect(&state, &TeamChatState::changed, this, &TeamNameGroup::refresh);
+    connect(&state, &TeamChatState::selectionChanged, this, &TeamNameGroup::refresh);
     connect(&store, &AgentStore::agentsChanged, this, &TeamNameGroup::refresh);
     connect(&store, &AgentStore::allMissionsChanged, this, &TeamNameGroup::refresh);
     refresh();

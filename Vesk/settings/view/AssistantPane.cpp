@@ -2,7 +2,6 @@
 
 #include "app/Navigation.h"
 #include "platform/Defaults.h"
-#include "settings/SettingsEntries.h"
 #include "settings/view/SettingsPanes.h"
 #include "settings/view/SettingsView.h"
 #include "telegram/Telegram.h"
@@ -88,7 +87,7 @@ AssistantPane::AssistantPane(QWidget* parent) : PaneForm(parent)
         refresh();
     });
 
-    addButton(m_section, QStringLiteral("Pair your iPhone (Olvek)…"), [] { SettingsEntries::shared().openPairing(); });
+    addButton(m_section, QStringLiteral("Pair your iPhone (Olvek)…"), [] { Navigation::shared().openPairing(); });
     // The relay address field comes with the relay; its place is kept here.
     if (const SettingsPanes::Factory relay = SettingsPanes::row(SettingsPanes::relayRow)) m_section->addRow(relay(nullptr));
 

@@ -1,9 +1,9 @@
 #include "settings/view/DockPane.h"
 
 #include "app/Features.h"
+#include "app/Navigation.h"
 #include "claudeapp/ClaudeAppSettings.h"
 #include "platform/Defaults.h"
-#include "settings/SettingsEntries.h"
 #include "ui/FormSection.h"
 #include "ui/ToggleSwitch.h"
 
@@ -12,7 +12,7 @@
 DockPane::DockPane(QWidget* parent) : PaneForm(parent)
 {
     FormSection* dock = addSection(QStringLiteral("Dock"));
-    m_show = addToggle(dock, QStringLiteral("Show the dock"), [](bool on) { SettingsEntries::shared().setOverlayVisible(on); });
+    m_show = addToggle(dock, QStringLiteral("Show the dock"), [](bool on) { Navigation::shared().setOverlayVisible(on); });
     // The dock's own pin, not the feature switch of the same name.
     m_pin = addToggle(dock, QStringLiteral("Pin the dock to Claude's window (shown only while Claude is in front)"),
                       [](bool on) { Defaults::shared().set(ClaudeAppSettings::overlayPin, on); });
@@ -22,7 +22,7 @@ DockPane::DockPane(QWidget* parent) : PaneForm(parent)
 
 void DockPane::refresh()
 {
-    set(m_show.toggle, SettingsEntries::shared().overlayVisible());
+    set(m_show.toggle, Navigation::shared().overlayVisible());
     set(m_pin.toggle, Defaults::shared().get(ClaudeAppSettings::overlayPin));
     set(m_makeRoom.toggle, Features::on(Feature::makeRoom));
     const bool allowed = Features::allowed(Feature::makeRoom);

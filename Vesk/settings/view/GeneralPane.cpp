@@ -2,11 +2,11 @@
 
 #include "app/Appearance.h"
 #include "app/Flavor.h"
+#include "app/Navigation.h"
 #include "base/Log.h"
 #include "platform/Workspace.h"
 #include "settings/PaneTexts.h"
 #include "settings/SettingsBindings.h"
-#include "settings/SettingsEntries.h"
 #include "ui/FormSection.h"
 #include "ui/Segments.h"
 #include "ui/ToggleSwitch.h"
@@ -21,7 +21,7 @@ GeneralPane::GeneralPane(SettingsBindings& bindings, QWidget* parent) : PaneForm
     if (ostrilla) {
         FormSection* floating = addSection({});
         m_floating = addToggle(floating, QStringLiteral("Floating icon"),
-                               [](bool on) { SettingsEntries::shared().setOverlayVisible(on); });
+                               [](bool on) { Navigation::shared().setOverlayVisible(on); });
         floating->setFooter(QStringLiteral("The Quindle icon floats above your other apps. Click it to show or hide "
                                            "Team chat; drag it anywhere."));
     }
@@ -56,14 +56,14 @@ GeneralPane::GeneralPane(SettingsBindings& bindings, QWidget* parent) : PaneForm
     }
 
     FormSection* trouble = addSection(QStringLiteral("Troubleshooting"));
-    addButton(trouble, QStringLiteral("Permissions…"), [] { SettingsEntries::shared().openWelcome(); });
+    addButton(trouble, QStringLiteral("Permissions…"), [] { Navigation::shared().openWelcome(); });
     addButton(trouble, QStringLiteral("Show log in File Manager"), [] { Workspace::shared().reveal(Log::url()); });
     refresh();
 }
 
 void GeneralPane::refresh()
 {
-    if (m_floating.toggle) set(m_floating.toggle, SettingsEntries::shared().overlayVisible());
+    if (m_floating.toggle) set(m_floating.toggle, Navigation::shared().overlayVisible());
     m_theme->setCurrent(Appearance::rawValue(Appearance::shared().mode()));
     m_fuel->setCurrent(SettingsBindings::fuelUnit());
     QList<std::pair<QVariant, QString>> clocks;

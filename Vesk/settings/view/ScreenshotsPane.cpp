@@ -1,11 +1,11 @@
 #include "settings/view/ScreenshotsPane.h"
 
 #include "app/Permissions.h"
+#include "claudeapp/Highlighter.h"
 #include "claudeapp/ClaudeAppSettings.h"
 #include "platform/Defaults.h"
 #include "platform/ModifierFlags.h"
 #include "settings/PaneTexts.h"
-#include "settings/SettingsEntries.h"
 #include "ui/CaptureDiagnosticView.h"
 #include "ui/FormSection.h"
 #include "ui/Symbols.h"
@@ -34,10 +34,10 @@ ScreenshotsPane::ScreenshotsPane(QWidget* parent) : PaneForm(parent)
     FormSection* diagnostics = addSection({});
     CaptureDiagnosticView::KeyMonitor keys;
     keys.state = [] {
-        const SettingsEntries& e = SettingsEntries::shared();
-        return CaptureDiagnostic::Keys{e.monitorsInstalled(), e.keysLabel(), e.keysSeenAt()};
+        const Highlighter& h = Highlighter::shared();
+        return CaptureDiagnostic::Keys{h.monitorsInstalled(), h.keysLabel(), h.keysSeenAt()};
     };
-    keys.reinstall = [] { SettingsEntries::shared().installKeyMonitors(); };
+    keys.reinstall = [] { Highlighter::shared().install(); };
     diagnostics->addRow(new CaptureDiagnosticView(keys, nullptr, diagnostics));
 
     FormSection* shots = addSection(QStringLiteral("Screenshots"));
@@ -59,7 +59,7 @@ ScreenshotsPane::ScreenshotsPane(QWidget* parent) : PaneForm(parent)
     m_askVoice = addToggle(shots, QStringLiteral("Talk in the question box, hear the answer"),
                            [](bool on) { store(ClaudeAppSettings::askWithVoice, on); });
     m_start = addToggle(shots, {}, [this](bool on) {
-        SettingsEntries::shared().setScreenshotKeysOn(on);
+        Highlighter::shared().setEnabled(on);
         refresh();
     });
     m_keys = addPicker(shots, QStringLiteral("Keys"), [](const QVariant& v) { store(ClaudeAppSettings::highlightKeys, v.toLongLong()); });
@@ -69,7 +69,7 @@ ScreenshotsPane::ScreenshotsPane(QWidget* parent) : PaneForm(parent)
         Permissions& permissions = Permissions::shared();
         permissions.fix();
         permissions.check();
-        SettingsEntries::shared().setCanCapture(permissions.screen());
+        Highlighter::shared().setCanCapture(permissions.screen());
         refresh();
     });
 
@@ -97,7 +97,7 @@ ScreenshotsPane::ScreenshotsPane(QWidget* parent) : PaneForm(parent)
 void ScreenshotsPane::refresh()
 {
     const Defaults& d = Defaults::shared();
-    const SettingsEntries& e = SettingsEntries::shared();
+    const Highlighter& h = Highlighter::shared();
     set(m_number.toggle, d.get(ClaudeAppSettings::numberPictures));
     Choices lines;
     for (const auto& [n, label] : PaneTexts::lineChoices()) lines.append({QVariant(n), label});
@@ -117,11 +117,11 @@ void ScreenshotsPane::refresh()
     m_askVoice.toggle->setEnabled(ask);
     m_askVoice.label->setEnabled(ask);
 
-    const bool can = e.canCapture();
-    const bool on = e.screenshotKeysOn();
+    const bool can = h.canCapture();
+    const bool on = h.enabled();
     for (QWidget* row : {m_start.row, m_keys.row, m_finish.row}) row->setVisible(can);
     m_allowCapture->parentWidget()->setVisible(!can);
-    m_start.label->setText(PaneTexts::startWith(e.keysLabel()));
+    m_start.label->setText(PaneTexts::startWith(h.keysLabel()));
     set(m_start.toggle, on);
     Choices triggers;
     for (const ModifierFlags::Trigger& t : ModifierFlags::triggers()) triggers.append({QVariant(qint64(t.flags)), t.label});

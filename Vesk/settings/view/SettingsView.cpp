@@ -10,7 +10,6 @@
 #include "settings/LabsState.h"
 #include "settings/Location.h"
 #include "settings/MacAccess.h"
-#include "settings/SettingsEntries.h"
 #include "settings/view/AssistantPane.h"
 #include "settings/view/ChiefPane.h"
 #include "settings/view/DockPane.h"
@@ -214,7 +213,7 @@ void SettingsView::refresh()
 void SettingsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    SettingsEntries::shared().refreshAccess();
+    MacAccess::shared().refresh();  // calendar and mail permissions, read again
 }
 
 void SettingsView::changeEvent(QEvent* event)

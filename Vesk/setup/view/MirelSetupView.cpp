@@ -3,9 +3,9 @@
 #include "agents/Mission.h"
 #include "app/AppName.h"
 #include "app/Mirel.h"
+#include "app/Navigation.h"
 #include "app/Palette.h"
 #include "platform/Workspace.h"
-#include "settings/view/SettingsView.h"
 #include "setup/MirelSetupModel.h"
 #include "setup/view/BotStep.h"
 #include "telegram/Telegram.h"
@@ -390,7 +390,7 @@ void MirelSetupView::openLink(const QString& path)
 
 void MirelSetupView::disconnect()
 {
-    SettingsView::confirmDisconnect();
+    Navigation::shared().confirmBotDisconnect();
     if (!Telegram::configured()) m_model.setBot(std::nullopt);
 }
 

@@ -17,7 +17,7 @@ void followState(QWidget* bubble, TeamChatState& state, std::function<void()> re
         bool operator==(const Seen&) const = default;
     };
     const auto now = [&state] { return Seen{state.reactTick(), state.reactionStyle(), state.threadWidth()}; };
-    QObject::connect(&state, &TeamChatState::changed, bubble, [seen = now(), now, refresh = std::move(refresh)]() mutable {
+    QObject::connect(&state, &TeamChatState::lookChanged, bubble, [seen = now(), now, refresh = std::move(refresh)]() mutable {
         if (now() == seen) return;
         seen = now();
         refresh();

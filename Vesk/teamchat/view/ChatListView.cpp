@@ -121,7 +121,8 @@ ChatListView::ChatListView(TeamChatList& list, TeamChatState& state, QWidget* pa
     viewport()->setAutoFillBackground(false);
     setViewportMargins(0, 0, 0, 8);
     connect(&list, &TeamChatList::rowsChanged, this, &ChatListView::refresh);
-    connect(&state, &TeamChatState::changed, this, &ChatListView::refresh);
+    connect(&state, &TeamChatState::selectionChanged, this, &ChatListView::refresh);
+    connect(&state, &TeamChatState::lookChanged, this, &ChatListView::refresh);
     refresh();
 }
 

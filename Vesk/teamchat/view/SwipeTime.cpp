@@ -15,7 +15,7 @@ SwipeTime::SwipeTime(const std::optional<QDateTime>& date, TeamChatState& state,
     f.setPixelSize(11);
     setFont(f);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(&m_state, &TeamChatState::changed, this, &SwipeTime::follow);
+    connect(&m_state, &TeamChatState::lookChanged, this, &SwipeTime::follow);
     follow();
 }
 

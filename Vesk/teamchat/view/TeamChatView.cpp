@@ -57,7 +57,8 @@ TeamChatView::TeamChatView(AgentStore& store, TeamChatState& state, Voice& voice
             [this, &store](const TeamChatSummary& summary, const QPoint& at) {
                 TeamMenuView::make(ChatRowMenu::make(summary, store, m_state), this)->popup(at);
             });
-    connect(&state, &TeamChatState::changed, this, &TeamChatView::follow);
+    connect(&state, &TeamChatState::selectionChanged, this, &TeamChatView::follow);
+    connect(&state, &TeamChatState::lookChanged, this, &TeamChatView::follow);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState now) {
         if (now == Qt::ApplicationActive && m_markSeen) m_markSeen();
     });

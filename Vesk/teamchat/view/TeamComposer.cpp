@@ -290,7 +290,7 @@ TeamComposer::TeamComposer(AgentStore& store, TeamChatState& state, Voice& voice
         m_syncing = false;
         fitField();
     });
-    connect(&state, &TeamChatState::changed, this, &TeamComposer::follow);
+    connect(&state, &TeamChatState::typedChanged, this, &TeamComposer::follow);
     connect(&voice, &Voice::listeningChanged, this, &TeamComposer::follow);
     connect(&voice, &Voice::heardChanged, this, &TeamComposer::heard);
     follow();

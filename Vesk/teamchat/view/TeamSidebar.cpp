@@ -132,7 +132,7 @@ TeamSidebar::TeamSidebar(AgentStore& store, TeamChatState& state, TeamChatList& 
     m_list = new ChatListView(list, state, this);
     column->addWidget(m_list, 1);
 
-    connect(&state, &TeamChatState::changed, this, &TeamSidebar::follow);
+    connect(&state, &TeamChatState::selectionChanged, this, &TeamSidebar::follow);  // the search
     follow();
 }
 

@@ -1,9 +1,11 @@
 // The mission menu of the hub's sidebar: its status entry opens the status
-// sheet of that mission, which writes the mission's marker.
+// sheet of that mission (through the navigation), which writes the mission's marker.
+#include "app/Navigation.h"
 #include "base/Files.h"
 #include "hub/HubState.h"
 #include "hub/view/MissionActionsMenu.h"
 #include "profiles/view/StatusSheet.h"
+#include "shell/ShellNavigation.h"
 #include "support/FakeClock.h"
 #include "teamchat/ChatData.h"
 
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -34,6 +37,7 @@ TEST(MissionActionsMenu, TheStatusEntryOpensTheMissionsStatusSheet)
     data.mission("mission-news", QJsonObject{{"title", "News"}});
     data.mission("mission-away", QJsonObject{{"title", "Away"}}).agentFile("mission-away", "done", "vacation\n");
     AgentStore& store = data.store();
+    Navigation::install(std::make_unique<ShellNavigation>());
     const struct { const char* agent; const char* entry; bool picked; const char* written; } cases[] = {
         {"mission-news", "Set a Status…", false, "vacation until 2026-03-20T00:00:00\n"},
         {"mission-away", "Edit Status…", true, "vacation until 2026-03-20T00:00:00\n"},
@@ -54,4 +58,5 @@ TEST(MissionActionsMenu, TheStatusEntryOpensTheMissionsStatusSheet)
         EXPECT_EQ(Files::read(data.agentDir(c.agent) + "/done"), QByteArray(c.written)) << c.agent;
         EXPECT_TRUE(QTest::qWaitFor([] { return !shownSheet(); }, 5000)) << c.agent;
     }
+    Navigation::install(nullptr);
 }

@@ -25,6 +25,11 @@ public:
         calls << QStringLiteral("overlay ") + (on ? "on" : "off");
         if (m_dock) m_shown = on;
     }
+    void toggleSettings() override { calls << "toggle settings"; }
+    void confirmBotDisconnect() override { calls << "bot disconnect"; }
+    void openLenses() override { calls << "lenses"; }
+    void openWelcome() override { calls << "welcome"; }
+    void openPairing() override { calls << "pairing"; }
 
 private:
     bool m_dock;

@@ -9,12 +9,12 @@
 #include "platform/Defaults.h"
 #include "settings/Location.h"
 #include "settings/MacAccess.h"
-#include "settings/SettingsEntries.h"
 #include "settings/view/AssistantPane.h"
 #include "settings/view/ChiefPane.h"
 #include "settings/view/LocationPane.h"
 #include "settings/view/SettingsPanes.h"
 #include "settings/view/SettingsView.h"
+#include "phone/view/OlvekPair.h"
 #include "setup/view/MirelSetup.h"
 #include "shell/ShellNavigation.h"
 #include "support/FakeAlerts.h"
@@ -254,8 +254,6 @@ TEST(AssistantPane, TheWindowButtonsGoToTheirEntryPoints)
     Doubles doubles;
     Telegram::setStandInForTesting(std::nullopt);
     Navigation::install(std::make_unique<ShellNavigation>());
-    int pairings = 0;
-    SettingsEntries::shared().openPairing = [&] { ++pairings; };
     SettingsView view(quiet());
     auto* pane = open<AssistantPane>(view, SettingsPane::telegram);
     ASSERT_TRUE(pane);
@@ -263,10 +261,11 @@ TEST(AssistantPane, TheWindowButtonsGoToTheirEntryPoints)
     ASSERT_TRUE(MirelSetup::window());
     EXPECT_TRUE(MirelSetup::window()->isVisible());
     button(pane, "Pair your iPhone (Olvek)…")->click();
-    EXPECT_EQ(pairings, 1);
+    ASSERT_TRUE(OlvekPair::window());
+    EXPECT_TRUE(OlvekPair::window()->isVisible());
+    OlvekPair::resetForTesting();
     MirelSetup::resetForTesting();
     Navigation::install(nullptr);
-    SettingsEntries::shared().openPairing = [] {};
 }
 
 TEST(AssistantPane, TheRelaySlotTakesItsRowBeforeTheBriefSwitches)
@@ -354,17 +353,18 @@ TEST(ChiefPane, EmptyUntilTheLabsSwitchThenThePermissionRows)
 TEST(ChiefPane, TheWindowReadsThePermissionsAgainEachTimeItShows)
 {
     Doubles doubles;
-    int refreshed = 0;
-    SettingsEntries::shared().refreshAccess = [&] { ++refreshed; };
-    {
-        SettingsView view(quiet());
-        Render::grab(&view, QSize(760, 560));
-        EXPECT_EQ(refreshed, 1);
-        view.hide();
-        view.show();
-        EXPECT_EQ(refreshed, 2);
-    }
-    SettingsEntries::shared().refreshAccess = [] {};
+    doubles.calendar.current = CalendarAccess::Status::notDetermined;
+    EXPECT_EQ(MacAccess::shared().calendar(), CalendarAccess::Status::notDetermined);
+    SettingsView view(quiet());
+    doubles.calendar.current = CalendarAccess::Status::fullAccess;
+    Render::grab(&view, QSize(760, 560));
+    EXPECT_EQ(MacAccess::shared().calendar(), CalendarAccess::Status::fullAccess);
+    view.hide();
+    doubles.calendar.current = CalendarAccess::Status::denied;
+    doubles.mail.checked = MailAccess::Answer::allowed;
+    view.show();
+    EXPECT_EQ(MacAccess::shared().calendar(), CalendarAccess::Status::denied);
+    EXPECT_EQ(MacAccess::shared().mailNote(), "Allowed");
 }
 
 TEST(DataPanes, RenderedLightAndDarkWithoutAndWithABridge)

@@ -2,6 +2,7 @@
 // the published width, the minimum size, marking seen on a selection, pane or
 // activation change, the row menu, and the composer sending through the thread
 // to the stand-in engine; drawn in the three list styles, light and dark.
+#include "agents/Run.h"
 #include "app/Appearance.h"
 #include "platform/Defaults.h"
 #include "support/EngineRoot.h"
@@ -30,6 +31,7 @@
 #include <QUrl>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -200,4 +202,39 @@ TEST(TeamChatView, DrawnInTheThreeListStylesLightAndDark)
     root.view.resize(1100, 760);
     Render::save(Render::grab(&root.view, QSize(1100, 760)), "TeamChatView-profile-narrow");
     EXPECT_FALSE(root.view.sidebarColumn()->isVisibleTo(&root.view));
+}
+
+// A keystroke in the composer reaches the composer alone: the state says only that
+// typed text changed, and the thread keeps its rows.
+TEST(TeamChatView, AKeystrokeInTheComposerRebuildsNoRow)
+{
+    ChatData data;
+    data.agent("chat");
+    data.mission("mission-m", QJsonObject{{"title", "News"}});
+    for (const char* id : {"20260301-090000-aaaa", "20260302-090000-bbbb", "20260303-090000-cccc"})
+        data.run("mission-m", id, "What happened?").kind("chat").status("done").result("Nothing much.").seen();
+    Root root(data);
+    root.state.open(ChatID::mission("mission-m"));
+    root.view.resize(1200, 700);
+    root.view.show();
+    QCoreApplication::processEvents();
+    auto* thread = root.view.findChild<TeamThread*>();
+    ASSERT_TRUE(thread);
+    const QList<TeamLineView*> rows = thread->rows();
+    ASSERT_FALSE(rows.isEmpty());
+    QPlainTextEdit* field = thread->composer()->field();
+
+    QSignalSpy typed(&root.state, &TeamChatState::typedChanged);
+    QSignalSpy others(&root.state, &TeamChatState::changed);
+    QSignalSpy selection(&root.state, &TeamChatState::selectionChanged);
+    QSignalSpy look(&root.state, &TeamChatState::lookChanged);
+    QSignalSpy queue(&root.state, &TeamChatState::queueChanged);
+    const qint64 reads = RunFiles::reads();
+    for (int i = 0; i < 5; ++i) QTest::keyClick(field, Qt::Key_A);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(root.state.draft(ChatID::mission("mission-m")), "aaaaa");
+    EXPECT_EQ(typed.count(), 5);
+    EXPECT_EQ(others.count() + selection.count() + look.count() + queue.count(), 0);
+    EXPECT_EQ(RunFiles::reads(), reads);
+    EXPECT_EQ(thread->rows(), rows);
 }

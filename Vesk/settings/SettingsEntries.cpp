@@ -1,7 +1,0 @@
-#include "settings/SettingsEntries.h"
-
-SettingsEntries& SettingsEntries::shared()
-{
-    static SettingsEntries entries;
-    return entries;
-}
