@@ -35,7 +35,7 @@ AgentStore::RunTable runsOf(AgentStore& store, const DataFolder& data, const QSt
     return table;
 }
 
-QStringList ids(const QList<RunRecord>& runs)
+QStringList stateIds(const QList<RunRecord>& runs)
 {
     QStringList out;
     for (const RunRecord& r : runs) out << r.id;
@@ -166,7 +166,7 @@ TEST(MissionState, FollowsTheTableItIsGiven)
 
     RunIndex reader;
     table.insert("mission-x", reader.load(data.runsDir("mission-x")));
-    EXPECT_EQ(ids(missions.pulls(agent)), (QStringList{"20261005-000000", "20261003-000000", "20261002-000000"}));
+    EXPECT_EQ(stateIds(missions.pulls(agent)), (QStringList{"20261005-000000", "20261003-000000", "20261002-000000"}));
     ASSERT_TRUE(missions.latest(agent));
     EXPECT_EQ(missions.latest(agent)->id, "20261005-000000");
     EXPECT_EQ(missions.worth(agent), (MissionState::Worth{2, 1, 0, 0, 0.75, 30}));
@@ -186,7 +186,7 @@ TEST(MissionState, TheStoreAnswersWithItsOwnRuns)
     two.setRuns({});  // a store reads its folders when made; this one is given none
     one.setRuns(runsOf(one, data, {"mission-x"}));
     EXPECT_EQ(one.worth(agent), (MissionState::Worth{1, 0, 0, 0, 0.5, 20}));
-    EXPECT_EQ(ids(one.pulls(agent)), QStringList{"20261003-000000"});
+    EXPECT_EQ(stateIds(one.pulls(agent)), QStringList{"20261003-000000"});
     EXPECT_EQ(two.worth(agent), MissionState::Worth{});
     EXPECT_TRUE(two.pulls(agent).isEmpty());
     one.setRuns({});

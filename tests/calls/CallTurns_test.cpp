@@ -233,17 +233,17 @@ TEST(CallTurns, OneWordsAndEchoesDoNotCutInButRealWordsDo)
     // The same recognition carries the user's turn on; its note goes with it.
     bench.recognizer.report("wait stop, what about tomorrow?", true);
     ASSERT_EQ(call.phase(), AgentCall::Phase::thinking);
-    ASSERT_TRUE(bench.waitFor([&] { return bench.turnLines().size() == 2; }));
-    EXPECT_EQ(bench.turnLines()[1]["note"].toString(),
-              "The user cut you off. They only heard this much of your last answer: \"The weather today is sunny and "
-              "warm.\". Don't assume they heard the rest.");
     EXPECT_TRUE(call.cutNotes().isEmpty());
 
-    // Cutting in while it still thinks: nothing was heard.
+    // Cutting in while it still thinks (before the answer can arrive): nothing was heard.
     bench.recognizer.report("never mind that", false);
     EXPECT_EQ(call.cutNotes().value("solo"),
               "The user cut in before you said anything; they didn't hear your last answer.");
     EXPECT_TRUE(bench.callLog().contains("call: you cut in (\"never mind that\") while thinking"));
     EXPECT_EQ(call.phase(), AgentCall::Phase::listening);
     EXPECT_EQ(call.heard(), "never mind that");
+    ASSERT_TRUE(bench.waitFor([&] { return bench.turnLines().size() == 2; }));
+    EXPECT_EQ(bench.turnLines()[1]["note"].toString(),
+              "The user cut you off. They only heard this much of your last answer: \"The weather today is sunny and "
+              "warm.\". Don't assume they heard the rest.");
 }

@@ -309,7 +309,6 @@ QStringList cycles(const QList<AreaInclude>& includes)
 // shrinks: a new include against the order fails, and so does an entry here
 // that no longer occurs.
 const char* const stillToCut[] = {
-    "claudeapp/view/OverlayView.cpp -> settings/view/SettingsWindow.h",
     "fleet/FleetFocus.cpp -> hub/HubState.h",
     "fleet/view/ChartPopovers.cpp -> hub/HubState.h",
     "fleet/view/FleetOrg.cpp -> hub/HubState.h",
@@ -343,7 +342,6 @@ const char* const stillToCut[] = {
     "reports/view/ListPane.cpp -> hub/HubState.h",
     "reports/view/MissionChat.cpp -> hub/HubState.h",
     "reports/view/ReportsPane.cpp -> hub/HubState.h",
-    "setup/view/MirelSetupView.cpp -> settings/view/SettingsView.h",
     "teamchat/view/TeamChatActions.cpp -> calls/AgentCall.h",
     "teamchat/view/TeamThread.cpp -> calls/AgentCall.h",
     "teamchat/view/TeamThread.cpp -> calls/view/CallBar.h",

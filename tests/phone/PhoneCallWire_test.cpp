@@ -85,7 +85,7 @@ TEST(PhoneCallWire, AWholeCall)
     EXPECT_EQ(turn.object()["merged"].toBool(), false);
 
     const Wire::Reply busy = w.send("POST", "/olvek/call/turn", R"({"text":"hello?"})");
-    EXPECT_EQ(busy.status, 409);
+    EXPECT_EQ(busy.status, 409) << busy.body.constData();
     EXPECT_EQ(busy.object(), (QJsonObject{{"error", "busy"}}));
 
     QFile open(gate);

@@ -55,7 +55,7 @@ TEST(PaneTexts, FeatureGroupsByEdition)
     EXPECT_EQ(lite, (QStringList{"capture", "lenses", "commands", "usage", "history", "sessions", "pin", "makeRoom"}));
     EXPECT_EQ(fullGroup().ids, (QStringList{"voice", "chat", "missions", "telegram", "phone"}));
     EXPECT_TRUE(fullGroup().disabled.isEmpty());
-    EXPECT_EQ(groups[0].rows[0].label, "Screenshot and draw into Claude (hold your keys, Meta+Alt unless you changed them)");
+    EXPECT_EQ(groups[0].rows[0].label, "Screenshot and draw into Claude (hold your keys, Super+Alt unless you changed them)");
 
     startAs("tavlin");
     EXPECT_EQ(fullGroup().ids, (QStringList{"guide", "voice", "chat", "missions", "telegram", "phone"}));
