@@ -163,7 +163,7 @@ void AgentStore::refreshOnce()
 void AgentStore::setMode(const std::optional<QString>& mode)
 {
     // Failures are left to the next refresh, which publishes what the file holds.
-    Files::writeAtomic(modeFile(), (mode.value_or(QString()) + QLatin1Char('\n')).toUtf8());
+    Files::writeAtomic(modeFile(), (mode.value_or(QString()) + QLatin1Char('\n')).toUtf8(), Files::Private);
     if (m_mode != mode) {
         m_mode = mode;
         Q_EMIT modeChanged();

@@ -51,7 +51,7 @@ std::optional<QString> RecentlyDeleted::move(const QString& name, const QString&
         Log::line(QStringLiteral("mission: couldn't move ") + name + QStringLiteral(": ") + qt_error_string(error));
         return std::nullopt;
     }
-    Files::writeAtomic(*target + QStringLiteral("/shelved"), MarkerTime::text(Time::now()).toUtf8());
+    Files::writeAtomic(*target + QStringLiteral("/shelved"), MarkerTime::text(Time::now()).toUtf8(), Files::Private);
     refresh();
     Q_EMIT changed();
     return target;

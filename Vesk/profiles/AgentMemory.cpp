@@ -2,6 +2,7 @@
 
 #include "agents/AgentStore.h"
 #include "base/Files.h"
+#include "base/FilesGuard.h"
 #include "platform/Workspace.h"
 
 #include <QDir>
@@ -81,8 +82,8 @@ void open(const QString& agent, const AgentStore& store)
 {
     const QString file = path(agent, store);
     if (!QFileInfo::exists(file)) {
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        Files::writeAtomic(file, {});
+        Files::makeFolder(QFileInfo(file).absolutePath());
+        Files::writeAtomic(file, {}, Files::Private);
     }
     Workspace::shared().openFile(file);
 }

@@ -2,6 +2,7 @@
 
 #include "app/Flavor.h"
 #include "base/Files.h"
+#include "base/FilesGuard.h"
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Text.h"
@@ -258,7 +259,7 @@ std::optional<Lens> LensStore::save(const QString& name, const QString& summary,
     const QString target = set == builtIn ? mine : set;
     const QString folder = folderOf(target);
     if (folder.isEmpty()) return std::nullopt;
-    QDir().mkpath(folder);
+    Files::makeFolder(folder);
     const QString path = folder + u'/' + clean + QStringLiteral(".md");
 
     // Another lens's file under this name is the user's words too: into the Trash, not over it.
@@ -294,7 +295,7 @@ bool LensStore::addSet(const QString& set) const
         Log::line(QStringLiteral("lens set refused: %1").arg(set));
         return false;
     }
-    return QDir().mkpath(userRoot() + u'/' + set);
+    return Files::makeFolder(userRoot() + u'/' + set);
 }
 
 void LensStore::setAbbreviation(const QString& name, const QString& abbrev, const std::optional<QString>& was) const

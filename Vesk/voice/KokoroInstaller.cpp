@@ -4,6 +4,7 @@
 #include "agents/Vesk.h"
 #include "app/Flavor.h"
 #include "base/Files.h"
+#include "base/FilesGuard.h"
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Proc.h"
@@ -193,7 +194,7 @@ QCoro::Task<> KokoroInstaller::download(File file)
         co_return;
     }
     // Streamed into a file beside the destination, so the model never sits in memory.
-    QDir().mkpath(QFileInfo(*path).path());
+    Files::makeFolder(QFileInfo(*path).path());
     const QString part = *path + QStringLiteral(".part");
     QNetworkRequest request(address(file));
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Vesk/") + QStringLiteral(VESK_VERSION));

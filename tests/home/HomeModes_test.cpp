@@ -2,6 +2,7 @@
 // temporary folder and in the runtime folder is its owner's alone.
 #include "telegram/BotPeer.h"
 
+#include "agents/AgentStore.h"
 #include "agents/FileStamp.h"
 #include "agents/RunCache.h"
 #include "app/Flavor.h"
@@ -85,6 +86,9 @@ TEST(HomeModes, EverythingASessionWritesIsTheOwnersAlone)
     Instances::registerSelf(QStringLiteral("app.sweep"), QStringLiteral("1.0"));
     InstanceChannel channel(InstanceChannel::pathFor(QStringLiteral("app.sweep")));
     ASSERT_EQ(channel.claim({}), InstanceChannel::Claim::ours);
+
+    // The agents' mode, kept in a file of its own.
+    AgentStore::shared().setMode(QStringLiteral("focus"));
 
     // A group chat's roster and the run cache of a folder of runs.
     ASSERT_TRUE(GroupTurns::saveRoster(QStringLiteral("sweep-group"), {QStringLiteral("Ana"), QStringLiteral("Bo")}));
