@@ -1,0 +1,186 @@
+#include "ratios/Children.h"
+
+#include "agents/AgentStore.h"
+#include "teamchat/ChatID.h"
+#include "teamchat/view/TeamChatWindow.h"
+#include "ui/ThinkingDotsClock.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QWindow>
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace RatioParts {
+
+qint64 monotonicNs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+void printStamp(const char* what)
+{
+    std::printf("%s %lld\n", what, (long long)monotonicNs());
+    std::fflush(stdout);
+}
+
+QByteArray slurp(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+double statusValue(const QByteArray& status, const char* key)
+{
+    for (const QByteArray& line : status.split('\n'))
+        if (line.startsWith(key)) return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toDouble();
+    return 0;
+}
+
+long residentKb(const char* key)
+{
+    return long(statusValue(slurp("/proc/self/status"), key));
+}
+
+// --- the floors and the program's own parts, run as children of this program -------
+
+int bareWindow()
+{
+    QWidget w;
+    w.resize(260, 120);
+    w.show();
+    return QApplication::exec();
+}
+
+class Mark : public QWidget {
+public:
+    Mark() { setFixedSize(26, 6); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        const double t = double(monotonicNs()) / 1e9;
+        for (int i = 0; i < 3; ++i) {
+            QColor c(217, 120, 87);
+            c.setAlphaF(float(0.3 + 0.35 * (1 + std::sin(4 * t - 2.1 * i))));
+            p.setBrush(c);
+            p.drawEllipse(QRectF(i * 10, 0, 6, 6));
+        }
+    }
+};
+
+int bareMark()
+{
+    Mark mark;
+    mark.show();
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &mark, [&] { mark.update(); });
+    timer.start(ThinkingDotsClock::kStepMs);
+    return QApplication::exec();
+}
+
+int bareStart()
+{
+    QWidget w;
+    w.resize(260, 120);
+    w.show();
+    QTimer::singleShot(0, [] {
+        printStamp("startup-done");
+        QCoreApplication::exit(0);
+    });
+    return QApplication::exec();
+}
+
+// Until `window` is on screen and its first frame drawn; then the time since `t0`.
+void printFirstFrame(QWidget* window, qint64 t0)
+{
+    while (!window->windowHandle() || !window->windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    QCoreApplication::processEvents();
+    window->repaint();
+    std::printf("open-ms %.3f\n", double(monotonicNs() - t0) / 1e6);
+    std::fflush(stdout);
+}
+
+// Team chat's floor: a window with a list of the 100 chats and a thread of 300 messages.
+int bareChatOpen()
+{
+    const qint64 t0 = monotonicNs();
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* chats = new QListWidget;
+    for (int m = 0; m < 100; ++m) chats->addItem(QString::asprintf("mission-bench-%03d", m));
+    layout->addWidget(chats);
+    auto* thread = new QWidget;
+    auto* column = new QVBoxLayout(thread);
+    for (int r = 0; r < 300; ++r) {
+        auto* message = new QLabel(r % 3 ? QStringLiteral("What happened today?\n\nNothing much happened.")
+                                         : QStringLiteral("Pull the news.\n\nNothing much happened."));
+        message->setWordWrap(true);
+        column->addWidget(message);
+    }
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(thread);
+    layout->addWidget(scroll, 1);
+    window.resize(900, 640);
+    window.show();
+    printFirstFrame(&window, t0);
+    return 0;
+}
+
+// The program's team chat opened on a mission chat, the store already read.
+int chatOpen()
+{
+    AgentStore& store = AgentStore::shared();
+    auto published = [&store] {
+        qint64 n = 0;
+        for (const auto& runs : store.runs()) n += runs.size();
+        return n;
+    };
+    while (published() < 100 * 300) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QEventLoop settle;
+    QTimer::singleShot(500, &settle, &QEventLoop::quit);
+    settle.exec();
+    const qint64 t0 = monotonicNs();
+    TeamChat::open(ChatID::mission(chatMission));
+    printFirstFrame(TeamChatWindow::existing(), t0);
+    return 0;
+}
+
+// A new store on <data> until `expected` runs are published, then the time and the
+// resident memory once the read has handed back what it no longer needs.
+int storeChild(const QString& data, qint64 expected)
+{
+    const qint64 t0 = monotonicNs();
+    auto store = std::make_unique<AgentStore>(data, data + "/engine");
+    auto published = [&store] {
+        qint64 n = 0;
+        for (const auto& runs : store->runs()) n += runs.size();
+        return n;
+    };
+    while (published() < expected) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const double ms = double(monotonicNs() - t0) / 1e6;
+    QEventLoop settle;
+    QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+    settle.exec();
+    std::printf("store-ms %.3f\nstore-rss-kb %ld\nstore-peak-kb %ld\n", ms, residentKb(), residentKb("VmHWM:"));
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace RatioParts
