@@ -57,17 +57,6 @@ Broker::~Broker()
     }
 }
 
-void Broker::fillHooks(PhoneHooks& hooks)
-{
-    hooks.registerRelay = [](const QString& identity, const QString& key, const QString& deviceId) {
-        return Broker::shared().admit(identity, key, deviceId);
-    };
-    hooks.forgetRelay = [](const QString& deviceId) { Broker::shared().forget(deviceId); };
-    hooks.relayRoute = [] { return Broker::shared().route(); };
-    hooks.pushPolicy = [] { Broker::shared().pushPolicy(); };
-    hooks.startRelay = [] { Broker::shared().start(); };
-}
-
 void Broker::setOlvek(Olvek* olvek)
 {
     m_olvek = olvek;

@@ -1,6 +1,6 @@
 #pragma once
 #include "base/Later.h"
-#include "phone/PhoneHooks.h"
+#include "phone/PhoneRelay.h"
 #include "phone/RelayFrame.h"
 #include "phone/RelayPeers.h"
 #include "phone/RelaySeen.h"
@@ -29,7 +29,7 @@ class Olvek;
 // "broker-peers.json", handled requests in "dezuredadur-seen.txt" (all 0600),
 // and the one-app-per-computer claim in "dezuredadur-holder.json", all in the
 // phone folder. Main thread only.
-class Broker : public QObject {
+class Broker : public QObject, public PhoneRelay {
     Q_OBJECT
 public:
     struct Keys {
@@ -50,9 +50,6 @@ public:
     explicit Broker(QString folder, Later::Schedule schedule = Later::mainQueue(), QObject* parent = nullptr);
     ~Broker() override;
 
-    // Sets the relay members of the phone interface's hooks.
-    static void fillHooks(PhoneHooks& hooks);
-
     QString status() const { return m_status; }
     bool connected() const { return m_connected; }
     bool running() const { return m_running; }
@@ -69,21 +66,21 @@ public:
     QString id();
     QString key();
     // {"kind":"broker","url","mac_id","mac_key"}, when there is an address and keys.
-    std::optional<QJsonObject> route();
+    std::optional<QJsonObject> route() override;
     // Loaded (or made) on first use; absent for the rest of the process when they can't be.
     const std::optional<Keys>& keys();
     static std::optional<Keys> loadKeys(const QString& folder);
     QString folder() const { return m_folder; }
 
-    void start();
+    void start() override;
     void stop();
     void restart();
-    void pushPolicy();
+    void pushPolicy() override;
 
     // Admits a phone (identity and key base64url of 32 bytes) for a paired
     // device; an older identity of the same device goes.
-    bool admit(const QString& identity, const QString& key, const QString& deviceId);
-    void forget(const QString& deviceId);
+    bool admit(const QString& identity, const QString& key, const QString& deviceId) override;
+    void forget(const QString& deviceId) override;
 
     bool holdsClaim() const;
     void release();

@@ -6,7 +6,6 @@
 #include "base/Time.h"
 #include "phone/Broker.h"
 #include "phone/Olvek.h"
-#include "phone/PhoneHooks.h"
 #include "platform/CloudRecords.h"
 #include "platform/Defaults.h"
 #include "platform/SystemWake.h"
@@ -116,7 +115,7 @@ QCoro::Task<> ICloudPair::publish()
     }
     const Code code = *m_code;
     QPointer<ICloudPair> self = this;
-    m_olvek->hooks().pushPolicy();
+    m_olvek->relay().pushPolicy();
 
     const QString container = containerID();
     auto asked = CloudRecords::shared().accountStatus(container);
@@ -168,12 +167,3 @@ QCoro::Task<> ICloudPair::publish()
                        locale.toString(exp.time(), QLocale::ShortFormat)));
 }
 
-void ICloudPair::fillHooks(PhoneHooks& hooks)
-{
-    hooks.icloudCode = []() -> std::optional<PhoneHooks::Code> {
-        const auto code = ICloudPair::shared().code();
-        if (!code) return std::nullopt;
-        return PhoneHooks::Code{code->value, code->exp};
-    };
-    hooks.icloudUsed = [] { ICloudPair::shared().used(); };
-}

@@ -1,5 +1,6 @@
 #pragma once
 #include "base/Later.h"
+#include "phone/PhonePairCode.h"
 #include "platform/SettingKey.h"
 
 #include <QDateTime>
@@ -11,19 +12,15 @@
 #include <qcoro/qcorotask.h>
 
 class Olvek;
-struct PhoneHooks;
 
 // Publishes this computer's pairing record (name, routes, a 7-day pairing
 // code) into the user's private cloud database, so the companion app finds it
 // without a QR code. Republished every 6 hours, after a wake, 5 minutes after
 // a failure, after the code was used and when the relay restarts (`publish`).
-class ICloudPair : public QObject {
+class ICloudPair : public QObject, public PhonePairCode {
     Q_OBJECT
 public:
-    struct Code {
-        QString value;  // 32 lower-case hex characters
-        QDateTime exp;
-    };
+    using Code = PhonePairCode::Code;
 
     inline static const SettingKey<bool> enabledKey{QStringLiteral("icloudPair"), true};
     inline static const SettingKey<QString> recordKey{QStringLiteral("icloudPair.record"), QString()};
@@ -33,7 +30,7 @@ public:
     ~ICloudPair() override;
 
     QString status() const { return m_status; }
-    std::optional<Code> code() const { return m_code; }
+    std::optional<Code> code() const override { return m_code; }
     bool timerSet() const { return bool(m_timer); }
     bool watchingWake() const { return m_wake; }
     bool retryPending() const { return bool(m_retry); }
@@ -50,10 +47,7 @@ public:
     // One publishing pass.
     QCoro::Task<> publish();
     // The pairing route took the code: a fresh one is made and published.
-    void used();
-
-    // The iCloud code's answers to the phone interface.
-    static void fillHooks(PhoneHooks& hooks);
+    void used() override;
 
     static constexpr qint64 codeSeconds = 604800;
     static constexpr qint64 renewWithin = 86400;

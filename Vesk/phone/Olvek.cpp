@@ -9,6 +9,7 @@
 #include "base/Time.h"
 #include "phone/Ring.h"
 #include "phone/Broker.h"
+#include "phone/ICloudPair.h"
 #include "phone/PhoneCall.h"
 
 #include <QDir>
@@ -18,13 +19,31 @@ Olvek& Olvek::shared()
 {
     return Owner::current().get<Olvek>([] {
         auto* olvek = new Olvek();
-        PhoneHooks hooks = PhoneHooks::notBuilt();
-        Ring::fillHooks(hooks);
-        Broker::fillHooks(hooks);
-        PhoneCall::fillHooks(hooks);
-        olvek->setHooks(std::move(hooks));
+        olvek->setSides({});
         return olvek;
     });
+}
+
+// The process's own parts are made when a request first needs them: each of
+// them asks for this registry when it is made.
+PhoneRelay& Olvek::relay() const
+{
+    return m_sides.relay ? *m_sides.relay : Broker::shared();
+}
+
+PhoneRinger& Olvek::ringer() const
+{
+    return m_sides.ringer ? *m_sides.ringer : Ring::shared();
+}
+
+PhonePairCode& Olvek::pairCode() const
+{
+    return m_sides.pairCode ? *m_sides.pairCode : ICloudPair::shared();
+}
+
+PhoneCallSide& Olvek::callSide() const
+{
+    return m_sides.call ? *m_sides.call : PhoneCall::shared();
 }
 
 Olvek::Olvek(const QString& folder, QObject* parent) : QObject(parent), m_folder(folder)
@@ -146,6 +165,6 @@ void Olvek::remove(const Device& device)
     m_devices.removeIf([&](const Device& d) { return d.device_id == gone.device_id; });
     if (m_devices.size() != before) Q_EMIT devicesChanged();
     save();
-    m_hooks.forgetRelay(gone.device_id);
+    relay().forget(gone.device_id);
     Log::line(QStringLiteral("olvek: removed ") + gone.device_name);
 }

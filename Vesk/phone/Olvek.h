@@ -1,7 +1,7 @@
 #pragma once
 #include "phone/HttpRequest.h"
 #include "phone/OlvekDevice.h"
-#include "phone/PhoneHooks.h"
+#include "phone/PhoneSides.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -85,9 +85,13 @@ public:
     static QString macName();
     static QString callsOff();
 
-    // What the interface asks of the relay, the ringer and the call side.
-    const PhoneHooks& hooks() const { return m_hooks; }
-    void setHooks(PhoneHooks hooks) { m_hooks = std::move(hooks); }
+    // The parts the interface asks things of; a fresh registry answers with
+    // `PhoneSides::off()`, the shared one with the process's own parts.
+    void setSides(const PhoneSides& sides) { m_sides = sides; }
+    PhoneRelay& relay() const;
+    PhoneRinger& ringer() const;
+    PhonePairCode& pairCode() const;
+    PhoneCallSide& callSide() const;
 
     static constexpr int codeSeconds = 600;
 
@@ -117,7 +121,7 @@ private:
     QSet<QString> m_used;
     QDateTime m_savedSeenAt;
     QJsonArray m_lastRoutes;
-    PhoneHooks m_hooks = PhoneHooks::notBuilt();
+    PhoneSides m_sides = PhoneSides::off();
     bool m_keepBad = false;        // the file did not parse: keep it aside before the first save
     bool m_unreadable = false;     // the file is there but cannot be read: never overwrite it
 };

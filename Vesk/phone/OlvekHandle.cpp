@@ -78,7 +78,7 @@ QCoro::Task<HttpReply> Olvek::handle(QString method, QString path, QMap<QString,
     if (is("POST", "/olvek/call/decline")) {
         const QString why = query.value(QStringLiteral("reason")) == QLatin1String("missed") ? QStringLiteral("missed")
                                                                                           : QStringLiteral("declined");
-        m_hooks.ringDeclined(query.value(QStringLiteral("call")), device->device_id, why);
+        ringer().declined(query.value(QStringLiteral("call")), device->device_id, why);
         co_return ok();
     }
     if (is("DELETE", "/olvek/device")) {
@@ -97,10 +97,10 @@ QCoro::Task<HttpReply> Olvek::pair(QByteArray body)
     if (m_used.contains(code)) co_return error(403, QStringLiteral("code_used"));
 
     const QDateTime now = Time::now();
-    const auto icloud = m_hooks.icloudCode();
+    const auto icloud = pairCode().code();
     if (icloud && Secure::equal(icloud->value, code) && icloud->exp > now) {
         m_used.insert(code);
-        m_hooks.icloudUsed();
+        pairCode().used();
     } else {
         if (!m_code || !Secure::equal(m_code->value, code)) co_return error(403, QStringLiteral("code_unknown"));
         if (!(m_code->exp > now)) co_return error(403, QStringLiteral("code_expired"));
@@ -121,12 +121,12 @@ QCoro::Task<HttpReply> Olvek::pair(QByteArray body)
     save();
     Log::line(QStringLiteral("olvek: paired ") + device.device_name);
 
-    const QJsonValue relay = request->value(QStringLiteral("dezuredadur"));
-    if (relay.isObject()) {
-        const QJsonObject identity = relay.toObject();
+    const QJsonValue offered = request->value(QStringLiteral("dezuredadur"));
+    if (offered.isObject()) {
+        const QJsonObject identity = offered.toObject();
         if (identity.value(QStringLiteral("id")).isString() && identity.value(QStringLiteral("key")).isString())
-            (void)m_hooks.registerRelay(identity.value(QStringLiteral("id")).toString(),
-                                        identity.value(QStringLiteral("key")).toString(), device.device_id);
+            (void)relay().admit(identity.value(QStringLiteral("id")).toString(),
+                                identity.value(QStringLiteral("key")).toString(), device.device_id);
     }
 
     QPointer<Olvek> self = this;
@@ -153,7 +153,7 @@ QCoro::Task<HttpReply> Olvek::hello()
         {QStringLiteral("mirel"), Mirel::name()},
         {QStringLiteral("ready"), ready},
         {QStringLiteral("text_turns"), true},
-        {QStringLiteral("ring"), m_hooks.pushKeyFile().has_value()},
+        {QStringLiteral("ring"), ringer().keyFile().has_value()},
     };
     if (!ready) reply.insert(QStringLiteral("problem"), callsOff());
     QPointer<Olvek> self = this;
@@ -181,7 +181,7 @@ HttpReply Olvek::relayIdentity(const QByteArray& body, const Device& device)
     const auto identity = Json::parseObject(body);
     if (!identity || !identity->value(QStringLiteral("id")).isString() || !identity->value(QStringLiteral("key")).isString())
         return badRequest();
-    if (!m_hooks.registerRelay(identity->value(QStringLiteral("id")).toString(),
+    if (!relay().admit(identity->value(QStringLiteral("id")).toString(),
                                identity->value(QStringLiteral("key")).toString(), device.device_id))
         return badRequest();
     return ok();
@@ -209,10 +209,11 @@ QCoro::Task<HttpReply> Olvek::call(QString method, QString path, QMap<QString, Q
     if (!Features::on(Feature::phone)) co_return error(503, QStringLiteral("not_ready"), callsOff());
     const QString name = path.mid(QStringLiteral("/olvek/call/").size());
     if (name == QLatin1String("end")) {
-        if (m_hooks.turnInProgress()) m_hooks.interrupt();
-        m_hooks.forgetWhere(900);
-        if (m_hooks.awake()) {
-            m_hooks.releaseAwake();
+        PhoneCallSide& side = callSide();
+        if (side.turnInProgress()) side.interrupt();
+        side.forgetWhere(900);
+        if (side.holdsAwake()) {
+            side.releaseAwake();
             Log::line(QStringLiteral("phone: call idle, the Mac may sleep"));
         }
         PhoneTalk::trace(QStringLiteral("mac   call ended (Olvek)"));
@@ -220,13 +221,13 @@ QCoro::Task<HttpReply> Olvek::call(QString method, QString path, QMap<QString, Q
     }
     QString talkPath = QStringLiteral("/talk/") + name;
     if (name == QLatin1String("start")) {
-        m_hooks.setCallReason(query.contains(QStringLiteral("call"))
-                                  ? m_hooks.ringAnswered(query.value(QStringLiteral("call")), device.device_id)
-                                  : std::nullopt);
-        m_hooks.startCall();
+        callSide().setCallReason(query.contains(QStringLiteral("call"))
+                                     ? ringer().answered(query.value(QStringLiteral("call")), device.device_id)
+                                     : std::nullopt);
+        callSide().startCall();
         talkPath = QStringLiteral("/talk/greet");
     }
-    HttpReply reply = co_await m_hooks.talk(method, talkPath, query, body);
+    HttpReply reply = co_await callSide().handle(method, talkPath, query, body);
     if (reply.contentType.startsWith(QLatin1String("application/json"))) {
         const auto object = Json::parseObject(reply.body);
         if (object && object->value(QStringLiteral("error")) == QJsonValue(QStringLiteral("busy"))) reply.status = 409;

@@ -24,7 +24,7 @@ void Olvek::newCode()
     QMetaObject::invokeMethod(
         this,
         [self] {
-            if (self) self->m_hooks.pushPolicy();
+            if (self) self->relay().pushPolicy();
         },
         Qt::QueuedConnection);
 }
@@ -46,7 +46,7 @@ QCoro::Task<Olvek::Routes> Olvek::routes()
     Routes out;
     if (record) out.list.append(*record);
     if (self) {
-        if (const auto relay = self->m_hooks.relayRoute()) out.list.append(*relay);
+        if (const auto relay = self->relay().route()) out.list.append(*relay);
     }
     if (out.list.isEmpty()) out.problem = problem;
     co_return out;

@@ -10,7 +10,6 @@
 #include "base/Owner.h"
 #include "base/Time.h"
 #include "phone/PhoneCallTexts.h"
-#include "phone/PhoneHooks.h"
 #include "phone/PhoneTalk.h"
 #include "platform/KeepAwake.h"
 #include "voice/LiveSession.h"
@@ -69,24 +68,9 @@ PhoneCall::~PhoneCall()
     if (awake) KeepAwake::shared().release(awake);
 }
 
-PhoneCall& PhoneTalk::shared()
+PhoneCall& PhoneCall::shared()
 {
     return Owner::current().get<PhoneCall>([] { return new PhoneCall(PhoneCall::Parts::live()); });
-}
-
-void PhoneCall::fillHooks(PhoneHooks& hooks, std::function<PhoneCall&()> call)
-{
-    if (!call) call = [] () -> PhoneCall& { return PhoneTalk::shared(); };
-    hooks.turnInProgress = [call] { return call().current.has_value(); };
-    hooks.interrupt = [call] { call().interrupt(); };
-    hooks.forgetWhere = [call](int seconds) { call().forgetWhere(seconds); };
-    hooks.awake = [call] { return call().awake != 0; };
-    hooks.releaseAwake = [call] { call().releaseAwake(); };
-    hooks.setCallReason = [call](std::optional<QString> reason) { call().callReason = std::move(reason); };
-    hooks.startCall = [call] { call().startCall(); };
-    hooks.talk = [call](QString method, QString path, QMap<QString, QString> query, QByteArray body) {
-        return call().handle(std::move(method), std::move(path), std::move(query), std::move(body));
-    };
 }
 
 void PhoneCall::startCall()

@@ -1,8 +1,8 @@
 #pragma once
 #include "base/Later.h"
 #include "phone/HttpRequest.h"
-#include "phone/PhoneJob.h"
-#include "phone/PhoneWhere.h"
+#include "phone/PhoneCallSide.h"
+#include "phone/PhoneCallState.h"
 #include "voice/LiveSessionDelegate.h"
 
 #include <QByteArray>
@@ -20,7 +20,6 @@
 
 class AgentStore;
 class LiveSession;
-struct PhoneHooks;
 struct Run;
 
 // A call from the phone: one long-lived live engine session of kind "phone",
@@ -28,21 +27,11 @@ struct Run;
 // the next prompt, the phone's location, the keep-awake hold, and the phone's
 // short requests under "/talk/". Everything runs on the main thread; the
 // background jobs (speech, transcription) keep their order by waiting for the
-// job before them. The live one is `PhoneTalk::shared()`.
-class PhoneCall : public QObject {
+// job before them. The live one is `PhoneCall::shared()`.
+class PhoneCall : public QObject, public PhoneCallSide, private PhoneCallState {
     Q_OBJECT
 public:
-    // One exchange of the conversation.
-    struct Turn {
-        QString heard;            // empty for the greeting
-        QStringList sentences;    // one per audio piece; later pieces of one sentence are empty texts
-        QStringList audio;        // names in `files`, parallel; empty where no audio was made
-        bool done = false;
-        bool end = false;         // the assistant hangs up after this reply
-        int played = 0;           // one more than the highest audio index the phone fetched
-        double said = 0;          // when the user began, on the phone's clock; 0 unknown
-        QMap<QString, QDateTime> t;  // "received", "heard", "text", "voiced", "played"
-    };
+    using Turn = PhoneCallState::Turn;
 
     // What the call uses of the rest of the program; tests hand in doubles.
     struct Parts {
@@ -59,21 +48,29 @@ public:
     explicit PhoneCall(Parts parts, QObject* parent = nullptr);
     ~PhoneCall() override;
 
-    // Fills the call side's members of the phone interface's hooks, each
-    // reaching the call (`PhoneTalk::shared()` unless given) only when used.
-    static void fillHooks(PhoneHooks& hooks, std::function<PhoneCall&()> call = {});
+    // The call of this process, made on first use.
+    static PhoneCall& shared();
+
+    // What the phone interface asks of the call.
+    bool turnInProgress() const override { return current.has_value(); }
+    bool holdsAwake() const override { return awake != 0; }
+    void setCallReason(std::optional<QString> reason) override { callReason = std::move(reason); }
+
+    // The call's state as it stands; a test arranges it through `stateForTesting`.
+    const PhoneCallState& state() const { return *this; }
+    PhoneCallState& stateForTesting() { return *this; }
 
     // --- the session ---
-    void startCall();
+    void startCall() override;
     void warm(std::optional<QString> model = std::nullopt);
     void ask(const QString& text, const QString& turn, const std::optional<QString>& model, bool phrase,
              const std::optional<QString>& language, bool onPhone);
     void spoke(const QString& sentence);
     void finished(const QString& run, const std::optional<QString>& sessionID, bool ok);
-    void interrupt();
+    void interrupt() override;
     void toolsChanged();
     void keepAwake();
-    void releaseAwake();
+    void releaseAwake() override;
     void logTiming(const QString& turn);
     // The engine's own short error for a failed run, from its meta.json.
     static std::optional<QString> failure(const std::optional<Run>& run);
@@ -81,7 +78,7 @@ public:
     static HttpReply json(const QJsonObject& object);
 
     // --- context ---
-    void forgetWhere(double seconds);
+    void forgetWhere(double seconds) override;
     void placeName(double lat, double lon);
     std::optional<QString> whereNote() const;
     void makeBackchannel();
@@ -89,7 +86,8 @@ public:
     QCoro::Task<QString> transcribe(QByteArray audio);
 
     // --- the phone's requests ---
-    QCoro::Task<HttpReply> handle(QString method, QString path, QMap<QString, QString> query, QByteArray body);
+    QCoro::Task<HttpReply> handle(QString method, QString path, QMap<QString, QString> query,
+                                  QByteArray body) override;
 
     // Bounds on what the phone may leave waiting.
     static constexpr int utterancesWaiting = 16;
@@ -98,26 +96,6 @@ public:
     static constexpr int audioSeconds = 600;
     static constexpr int idleSeconds = 300;
 
-    // The call's state (read by the phone interface and the tests).
-    std::optional<QString> cutOff;
-    std::optional<QString> greeted;
-    std::optional<QString> callReason;
-    std::optional<PhoneTalk::Where> phoneAt;
-    std::optional<PhoneTalk::Lookup> geocodedAt;
-    QMap<QString, QMap<int, QString>> pieces;
-    QMap<QString, PhoneJob> pieceWork;
-    QMap<QString, QDateTime> pieceAt;  // the last piece of each utterance
-    QMap<QString, Turn> turns;
-    QMap<QString, QString> files;
-    std::shared_ptr<LiveSession> session;
-    std::optional<QString> sessionID;
-    std::optional<QString> current;
-    std::optional<QString> latest;
-    quint32 awake = 0;
-    std::optional<QString> warmModel;
-    std::optional<QString> backchannel;
-    QSet<QString> backchanneled;
-    QString traceSince;
 
 private:
     class Relay;
@@ -150,8 +128,3 @@ private:
     QMap<QString, std::shared_ptr<QObject>> m_expiring;  // audio name → its removal
     QMap<QString, QSet<int>> m_pieceSeqs;                 // pieces announced per utterance
 };
-
-namespace PhoneTalk {
-// The call of this process, made on first use.
-PhoneCall& shared();
-}

@@ -100,6 +100,11 @@ void Ring::close(const QString& callId, const Pending& ring, const QString& devi
     if (!others.isEmpty()) cancel(callId, others);
 }
 
+std::optional<QString> Ring::keyFile() const
+{
+    return APNs::keyFile();
+}
+
 std::optional<QString> Ring::answered(const QString& callId, const QString& deviceId)
 {
     const auto found = m_pending.find(callId);

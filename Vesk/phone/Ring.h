@@ -1,6 +1,7 @@
 #pragma once
 #include "base/Later.h"
 #include "phone/Olvek.h"
+#include "phone/PhoneRinger.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -13,13 +14,11 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-struct PhoneHooks;
-
 // Rings the paired iPhones like a phone call: a VoIP push to every phone with
 // a push token, a pending ring until one phone answers or declines (the others
 // are then told to stop), dropped unanswered after 90 s. `status` is the line
 // the pairing window shows.
-class Ring : public QObject {
+class Ring : public QObject, public PhoneRinger {
     Q_OBJECT
 public:
     struct Pending {
@@ -40,11 +39,10 @@ public:
     // Rings every ringable phone; the call id when at least one took the push.
     QCoro::Task<std::optional<QString>> call(QString reason);
     // Closes the pending ring: its reason, or nothing when none is pending.
-    std::optional<QString> answered(const QString& callId, const QString& deviceId);
-    void declined(const QString& callId, const QString& deviceId, const QString& why);
-
-    // The ringer's, the push key's and the iCloud code's answers to the phone interface.
-    static void fillHooks(PhoneHooks& hooks);
+    std::optional<QString> answered(const QString& callId, const QString& deviceId) override;
+    void declined(const QString& callId, const QString& deviceId, const QString& why) override;
+    // The push provider's key file (`APNs::keyFile`).
+    std::optional<QString> keyFile() const override;
 
     static constexpr int pendingSeconds = 90;
 

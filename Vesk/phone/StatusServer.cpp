@@ -142,7 +142,7 @@ bool StatusServer::testServe(quint16 port)
     olvek.newCode();
     std::printf("pair code: %s\n", olvek.code() ? qPrintable(olvek.code()->value) : "");
     std::fflush(stdout);
-    olvek.hooks().startRelay();
+    olvek.relay().start();
 
     QTimer::singleShot(3000, &olvek, [] {
         [](QPointer<Olvek> olvek) -> QCoro::Task<> {

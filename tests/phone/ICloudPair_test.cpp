@@ -5,7 +5,7 @@
 #include "FakeComputerName.h"
 #include "app/Flavor.h"
 #include "phone/Olvek.h"
-#include "phone/PhoneHooks.h"
+#include "phone/PhoneSides.h"
 #include "platform/Defaults.h"
 #include "support/ClockTimers.h"
 #include "support/FakeClock.h"
@@ -34,15 +34,23 @@ struct Cloud {
     FakeComputerName name{QStringLiteral("Studio")};
     Olvek olvek{TestHome::dataFolder() + QStringLiteral("/olvek-icloud")};
     int policies = 0;
+    struct Relay : PhoneSides::OffRelay {
+        int* policies = nullptr;
+        void pushPolicy() override { ++*policies; }
+        std::optional<QJsonObject> route() override
+        {
+            return QJsonObject{{"kind", "relay"}, {"url", "wss://relay.test/m"}};
+        }
+    } relay;
     std::unique_ptr<ICloudPair> pair;
 
     explicit Cloud(bool entitled = true)
     {
         if (entitled) store.entitledTo << container;
-        PhoneHooks hooks = PhoneHooks::notBuilt();
-        hooks.pushPolicy = [this] { ++policies; };
-        hooks.relayRoute = [] { return std::optional<QJsonObject>(QJsonObject{{"kind", "relay"}, {"url", "wss://relay.test/m"}}); };
-        olvek.setHooks(hooks);
+        relay.policies = &policies;
+        PhoneSides sides = PhoneSides::off();
+        sides.relay = &relay;
+        olvek.setSides(sides);
         pair = std::make_unique<ICloudPair>(olvek, timers.schedule());
     }
     void pass() { QCoro::waitFor(pair->publish()); }
@@ -227,11 +235,10 @@ TEST(ICloudPair, ThePhoneInterfaceReadsAndSpendsTheSharedCode)
 {
     FakeCloudRecords store;
     store.entitledTo << container;
-    PhoneHooks hooks = PhoneHooks::notBuilt();
-    ICloudPair::fillHooks(hooks);
-    EXPECT_FALSE(hooks.icloudCode());
+    const PhonePairCode& code = Olvek::shared().pairCode();
+    EXPECT_FALSE(code.code());
     QCoro::waitFor(ICloudPair::shared().publish());
-    ASSERT_TRUE(hooks.icloudCode());
-    EXPECT_EQ(hooks.icloudCode()->value, ICloudPair::shared().code()->value);
-    EXPECT_EQ(hooks.icloudCode()->exp, ICloudPair::shared().code()->exp);
+    ASSERT_TRUE(code.code());
+    EXPECT_EQ(code.code()->value, ICloudPair::shared().code()->value);
+    EXPECT_EQ(code.code()->exp, ICloudPair::shared().code()->exp);
 }

@@ -141,12 +141,18 @@ TEST(Olvek, ARelayIdentityInThePairingIsHandedOnButNeverUndoesIt)
 {
     PhoneOlvek p;
     QStringList registered;
-    PhoneHooks hooks = PhoneHooks::notBuilt();
-    hooks.registerRelay = [&](const QString& id, const QString& key, const QString& device) {
-        registered << id + "|" + key + "|" + device;
-        return false;
-    };
-    p.olvek->setHooks(hooks);
+    struct Relay : PhoneSides::OffRelay {
+        QStringList* registered = nullptr;
+        bool admit(const QString& id, const QString& key, const QString& device) override
+        {
+            *registered << id + "|" + key + "|" + device;
+            return false;
+        }
+    } relay;
+    relay.registered = &registered;
+    PhoneSides sides = PhoneSides::off();
+    sides.relay = &relay;
+    p.olvek->setSides(sides);
     p.pair(R"(,"dezuredadur":{"id":"I","key":"K"})");
     ASSERT_EQ(registered.size(), 1);
     EXPECT_EQ(registered.first(), "I|K|" + p.olvek->devices().first().device_id);
@@ -267,11 +273,17 @@ TEST(Olvek, DeclineAndCallRoutesFollowThePhoneSwitch)
     PhoneOlvek p;
     const QString token = p.pair();
     QStringList declined;
-    PhoneHooks hooks = PhoneHooks::notBuilt();
-    hooks.ringDeclined = [&](const QString& call, const QString& device, const QString& why) {
-        declined << call + "|" + why + "|" + device;
-    };
-    p.olvek->setHooks(hooks);
+    struct Ringer : PhoneSides::OffRinger {
+        QStringList* seen = nullptr;
+        void declined(const QString& call, const QString& device, const QString& why) override
+        {
+            *seen << call + "|" + why + "|" + device;
+        }
+    } ringer;
+    ringer.seen = &declined;
+    PhoneSides sides = PhoneSides::off();
+    sides.ringer = &ringer;
+    p.olvek->setSides(sides);
     const QString id = p.olvek->devices().first().device_id;
 
     // Calls off: every call route is not ready, even the end; a decline still counts.
@@ -288,19 +300,23 @@ TEST(Olvek, DeclineAndCallRoutesFollowThePhoneSwitch)
     EXPECT_TRUE(Files::read(PhoneTalk::traceFile()).value_or("").endsWith("  mac   call ended (Olvek)\n"));
     expectError(p.ask("POST", "/olvek/call/turn", token), 404, "not found");
 
-    QStringList asked;
-    std::optional<QString> reason = QStringLiteral("unset");
-    hooks.setCallReason = [&](std::optional<QString> r) { reason = r; };
-    hooks.talk = [&](QString method, QString path, QMap<QString, QString>, QByteArray) -> QCoro::Task<HttpReply> {
-        asked << method + " " + path;
-        co_return HttpReply{200, QStringLiteral("application/json; charset=utf-8"), QByteArrayLiteral("{\"error\":\"busy\",\"x\":1}")};
-    };
-    p.olvek->setHooks(hooks);
+    struct Busy : PhoneSides::OffCall {
+        QStringList asked;
+        std::optional<QString> reason = QStringLiteral("unset");
+        void setCallReason(std::optional<QString> r) override { reason = r; }
+        QCoro::Task<HttpReply> handle(QString method, QString path, QMap<QString, QString>, QByteArray) override
+        {
+            asked << method + " " + path;
+            co_return HttpReply{200, QStringLiteral("application/json; charset=utf-8"), QByteArrayLiteral("{\"error\":\"busy\",\"x\":1}")};
+        }
+    } call;
+    sides.call = &call;
+    p.olvek->setSides(sides);
     const HttpReply busy = p.ask("GET", "/olvek/call/start", token);
     EXPECT_EQ(busy.status, 409);
     EXPECT_EQ(busy.body, "{\"error\":\"busy\",\"x\":1}");
-    EXPECT_FALSE(reason.has_value());
-    EXPECT_EQ(asked, (QStringList{"GET /talk/greet"}));
+    EXPECT_FALSE(call.reason.has_value());
+    EXPECT_EQ(call.asked, (QStringList{"GET /talk/greet"}));
 }
 
 TEST(Olvek, RemovingADeviceEndsItsToken)

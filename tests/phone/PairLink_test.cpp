@@ -44,16 +44,21 @@ TEST(PairLink, RoutesComeFromTheTailnetAndTheRelay)
 
     // A relay route alone hides the tailnet's problem.
     const QJsonObject relay{{"kind", "broker"}, {"url", "https://relay.example"}, {"mac_id", "m"}, {"mac_key", "k"}};
-    PhoneHooks hooks = PhoneHooks::notBuilt();
-    hooks.relayRoute = [&] { return std::optional<QJsonObject>(relay); };
-    olvek.setHooks(hooks);
+    struct Relay : PhoneSides::OffRelay {
+        QJsonObject given;
+        std::optional<QJsonObject> route() override { return given; }
+    } relaySide;
+    relaySide.given = relay;
+    PhoneSides sides = PhoneSides::off();
+    sides.relay = &relaySide;
+    olvek.setSides(sides);
     EXPECT_EQ(QCoro::waitFor(olvek.routes()).list, (QJsonArray{tailnetPairLink, relay}));
     tailscale.answer(R"({"BackendState":"Stopped"})", "");
     found = QCoro::waitFor(olvek.routes());
     EXPECT_EQ(found.list, QJsonArray{relay});
     EXPECT_FALSE(found.problem.has_value());
 
-    olvek.setHooks(PhoneHooks::notBuilt());
+    olvek.setSides(PhoneSides::off());
     found = QCoro::waitFor(olvek.routes());
     EXPECT_TRUE(found.list.isEmpty());
     EXPECT_TRUE(found.problem.value_or("").startsWith("Tailscale is off on your computer (Stopped)"));

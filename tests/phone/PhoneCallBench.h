@@ -112,6 +112,7 @@ struct CallBench {
     {
         return QCoro::waitFor(call->handle(method, path, query, body));
     }
+    PhoneCallState& state() { return call->stateForTesting(); }
     static QJsonObject object(const HttpReply& reply) { return QJsonDocument::fromJson(reply.body).object(); }
 
     // The call trace's texts, without their time stamps.
@@ -131,11 +132,11 @@ struct CallBench {
     // Waits, on events, for the engine to end the turn that is running.
     bool replied(int ms = 30000)
     {
-        return QTest::qWaitFor([&] { return !call->current; }, ms);
+        return QTest::qWaitFor([&] { return !state().current; }, ms);
     }
     // A turn that is done, with everything rendered.
     bool done(const QString& id, int ms = 30000)
     {
-        return QTest::qWaitFor([&] { return call->turns.value(id).done; }, ms);
+        return QTest::qWaitFor([&] { return state().turns.value(id).done; }, ms);
     }
 };

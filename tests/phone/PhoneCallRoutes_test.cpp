@@ -42,7 +42,7 @@ TEST(PhoneCallRoutes, UnknownRoutesAndMissingAudio)
         EXPECT_EQ(reply.contentType, "text/plain");
         EXPECT_EQ(reply.body, "not found");
     }
-    b.call->files.insert("x.wav", "/nonexistent/x.wav");
+    b.state().files.insert("x.wav", "/nonexistent/x.wav");
     for (const char* name : {"", "unknown.wav", "x.wav", "../../etc/passwd"}) {
         const HttpReply reply = b.send("GET", "/talk/audio/" + QString(name));
         EXPECT_EQ(reply.status, 404);
@@ -64,25 +64,25 @@ TEST(PhoneCallRoutes, BusyUnlessTheUserTalksOver)
     ASSERT_TRUE(first.contains("turn"));
     EXPECT_EQ(first["heard"].toString(), "What's the weather?");
     EXPECT_FALSE(first["merged"].toBool());
-    EXPECT_EQ(b.call->current, first["turn"].toString());
+    EXPECT_EQ(b.state().current, first["turn"].toString());
 
-    const auto turnsBefore = b.call->turns;
+    const auto turnsBefore = b.state().turns;
     EXPECT_EQ(CallBench::object(b.send("POST", "/talk/turn", {}, said("hello?"))), (QJsonObject{{"error", "busy"}}));
-    EXPECT_EQ(b.call->turns.keys(), turnsBefore.keys());
+    EXPECT_EQ(b.state().turns.keys(), turnsBefore.keys());
 
     // During the answer: the running turn is cut off (merged, since nothing of it was heard).
     b.clock.advance(40);
     const QJsonObject second = CallBench::object(b.send("POST", "/talk/turn", {{"during", "1"}}, said("and tomorrow")));
     EXPECT_TRUE(second["merged"].toBool());
     EXPECT_EQ(second["heard"].toString(), "What's the weather? and tomorrow");
-    EXPECT_TRUE(b.call->turns[first["turn"].toString()].done);
-    EXPECT_EQ(b.call->current, second["turn"].toString());
-    EXPECT_FALSE(b.call->cutOff);
+    EXPECT_TRUE(b.state().turns[first["turn"].toString()].done);
+    EXPECT_EQ(b.state().current, second["turn"].toString());
+    EXPECT_FALSE(b.state().cutOff);
     EXPECT_TRUE(CallBench::trace().contains("mac   turn heard  (joined with the last) (while Mirel busy) : What's the weather? and tomorrow"))
         << CallBench::trace().join("\n").toStdString();
     gate.open();
     ASSERT_TRUE(b.done(second["turn"].toString()));
-    EXPECT_EQ(b.call->turns[second["turn"].toString()].sentences, (QStringList{"One.", "Two."}));
+    EXPECT_EQ(b.state().turns[second["turn"].toString()].sentences, (QStringList{"One.", "Two."}));
 }
 
 TEST(PhoneCallRoutes, Merging)
@@ -110,13 +110,13 @@ TEST(PhoneCallRoutes, Merging)
         if (c.secondStart) q2["start"] = QString::number(*c.secondStart);
         const QString first = CallBench::object(b.send("POST", "/talk/turn", q1, said("first half")))["turn"].toString();
         ASSERT_TRUE(b.done(first)) << c.name;
-        if (c.fetched) b.send("GET", "/talk/audio/" + b.call->turns[first].audio.value(0));
+        if (c.fetched) b.send("GET", "/talk/audio/" + b.state().turns[first].audio.value(0));
         b.clock.advance(c.after);
         const QJsonObject second = CallBench::object(b.send("POST", "/talk/turn", q2, said("second half")));
         EXPECT_EQ(second["merged"].toBool(), c.merged) << c.name;
         EXPECT_EQ(second["heard"].toString(), c.heard) << c.name;
         if (c.firstStart) {
-            EXPECT_EQ(b.call->turns[second["turn"].toString()].said, std::min(*c.firstStart, *c.secondStart)) << c.name;
+            EXPECT_EQ(b.state().turns[second["turn"].toString()].said, std::min(*c.firstStart, *c.secondStart)) << c.name;
         }
         ASSERT_TRUE(b.replied()) << c.name;
     }
@@ -128,12 +128,12 @@ TEST(PhoneCallRoutes, EchoIsIgnored)
     Gate gate;
     b.root.script("live", QJsonObject{{"gate", gate.path()}});
     b.call->warm();
-    b.call->turns.insert("G", PhoneCall::Turn{"", {"Thank you for calling"}, {""}, true, false, 0, 0, {}});
-    b.call->latest = "G";
+    b.state().turns.insert("G", PhoneCall::Turn{"", {"Thank you for calling"}, {""}, true, false, 0, 0, {}});
+    b.state().latest = "G";
     const QJsonObject echo = CallBench::object(b.send("POST", "/talk/turn", {{"during", "1"}}, said("thank  you")));
     EXPECT_EQ(echo, (QJsonObject{{"echo", true}, {"heard", "thank  you"}}));
     EXPECT_EQ(TestHome::logLines("phone: ignored"), QStringList{"phone: ignored an echo (2 words)"});
-    EXPECT_EQ(b.call->turns.size(), 1);
+    EXPECT_EQ(b.state().turns.size(), 1);
     // Without "during" the same words are a turn.
     const QJsonObject turn = CallBench::object(b.send("POST", "/talk/turn", {}, said("thank you")));
     EXPECT_TRUE(turn.contains("turn"));
@@ -148,7 +148,7 @@ TEST(PhoneCallRoutes, TextBodies)
     b.call->warm();
     EXPECT_EQ(CallBench::object(b.send("POST", "/talk/turn", {}, said(" \n \t"))), (QJsonObject{{"heard", ""}}));
     EXPECT_EQ(CallBench::object(b.send("POST", "/talk/turn", {}, "{\"text\": 5}")), (QJsonObject{{"heard", ""}}));
-    EXPECT_TRUE(b.call->turns.isEmpty());
+    EXPECT_TRUE(b.state().turns.isEmpty());
 
     const QJsonObject turn = CallBench::object(b.send("POST", "/talk/turn", {{"phrase", "1"}, {"model", "claude-sonnet-4-5"}},
                                                       said("  Hallo Welt \n", "EN-us")));
@@ -188,8 +188,8 @@ TEST(PhoneCallRoutes, PiecesAreJoinedInOrder)
     ASSERT_TRUE(reply);
     const QJsonObject object = CallBench::object(*reply);
     EXPECT_EQ(object["heard"].toString(), "I went to the store");
-    EXPECT_FALSE(b.call->pieces.contains("U"));
-    EXPECT_FALSE(b.call->pieceWork.contains("U"));
+    EXPECT_FALSE(b.state().pieces.contains("U"));
+    EXPECT_FALSE(b.state().pieceWork.contains("U"));
     EXPECT_EQ(b.voice.heard, (QStringList{"to the", "I went", "", "store"}));
     EXPECT_TRUE(CallBench::trace().contains("mac   piece in    utt U #2, 0 s"));
     EXPECT_TRUE(CallBench::trace().contains("mac   piece heard utt U #1: I went"));
@@ -211,17 +211,17 @@ TEST(PhoneCallRoutes, WaitingPiecesAreBounded)
         b.send("POST", "/talk/chunk", {{"utt", QString("U%1").arg(u, 2, 10, QChar('0'))}, {"seq", "1"}}, VoiceDouble::audio("x"));
         b.clock.advance(1);
     }
-    EXPECT_EQ(b.call->pieces.size(), PhoneCall::utterancesWaiting);
-    EXPECT_FALSE(b.call->pieces.contains("U00"));  // the oldest gave way
+    EXPECT_EQ(b.state().pieces.size(), PhoneCall::utterancesWaiting);
+    EXPECT_FALSE(b.state().pieces.contains("U00"));  // the oldest gave way
     for (int s = 2; s <= 64; ++s) b.send("POST", "/talk/chunk", {{"utt", "U16"}, {"seq", QString::number(s)}}, VoiceDouble::audio("y"));
-    EXPECT_EQ(b.call->pieces["U16"].size(), 64);
+    EXPECT_EQ(b.state().pieces["U16"].size(), 64);
     EXPECT_EQ(CallBench::object(b.send("POST", "/talk/chunk", {{"utt", "U16"}, {"seq", "65"}}, VoiceDouble::audio("z"))),
               (QJsonObject{{"error", "too many pieces"}}));
-    EXPECT_EQ(b.call->pieces["U16"].size(), 64);
+    EXPECT_EQ(b.state().pieces["U16"].size(), 64);
     // Two minutes without their turn: they go.
     b.clock.advance(PhoneCall::pieceSeconds);
     b.send("POST", "/talk/chunk", {{"utt", "NEW"}, {"seq", "1"}}, VoiceDouble::audio("x"));
-    EXPECT_EQ(b.call->pieces.keys(), QStringList{"NEW"});
+    EXPECT_EQ(b.state().pieces.keys(), QStringList{"NEW"});
 }
 
 TEST(PhoneCallRoutes, PollWithAndWithoutWaiting)
@@ -231,7 +231,7 @@ TEST(PhoneCallRoutes, PollWithAndWithoutWaiting)
     turn.sentences = {"One.", "Two."};
     turn.audio = {"a.wav", ""};
     turn.end = true;
-    b.call->turns.insert("T", turn);
+    b.state().turns.insert("T", turn);
     struct Case {
         QString from;
         QJsonArray sentences;
@@ -250,7 +250,7 @@ TEST(PhoneCallRoutes, PollWithAndWithoutWaiting)
     // Waiting for a turn that gets nothing: about three seconds, in 30 ms checks.
     PhoneCall::Turn silent;
     silent.t = {{"received", b.clock.now()}, {"heard", b.clock.now().addMSecs(500)}};
-    b.call->turns.insert("S", silent);
+    b.state().turns.insert("S", silent);
     std::optional<HttpReply> reply;
     auto wait = b.call->handle("GET", "/talk/poll", {{"turn", "S"}, {"wait", "1"}}, {}).then([&](HttpReply r) { reply = r; });
     b.timers.advance(2970);
@@ -265,10 +265,10 @@ TEST(PhoneCallRoutes, PollWithAndWithoutWaiting)
     reply.reset();
     auto news = b.call->handle("GET", "/talk/poll", {{"turn", "S"}, {"wait", "1"}, {"from", "0"}}, {}).then([&](HttpReply r) { reply = r; });
     b.timers.advance(100);
-    b.call->turns["S"].sentences << "Hi.";
-    b.call->turns["S"].audio << "";
-    b.call->turns["S"].done = true;
-    b.call->turns["S"].end = true;
+    b.state().turns["S"].sentences << "Hi.";
+    b.state().turns["S"].audio << "";
+    b.state().turns["S"].done = true;
+    b.state().turns["S"].end = true;
     b.timers.advance(30);
     ASSERT_TRUE(reply);
     EXPECT_EQ(CallBench::object(*reply)["sentences"].toArray(), QJsonArray{"Hi."});
@@ -283,10 +283,10 @@ TEST(PhoneCallRoutes, AudioFetchesStampAndTraceTheFirstOnly)
     const QDateTime t0 = b.clock.now();
     turn.heard = "hello";
     turn.t = {{"received", t0}, {"heard", t0.addMSecs(1200)}, {"text", t0.addMSecs(2500)}, {"voiced", t0.addMSecs(3000)}};
-    b.call->turns.insert("T", turn);
-    b.call->current = "T";
+    b.state().turns.insert("T", turn);
+    b.state().current = "T";
     for (const char* s : {"One.", "Two.", "Three."}) b.call->spoke(s);
-    const QStringList audio = b.call->turns["T"].audio;
+    const QStringList audio = b.state().turns["T"].audio;
     ASSERT_EQ(audio.size(), 3);
 
     b.clock.advance(4);
@@ -294,12 +294,12 @@ TEST(PhoneCallRoutes, AudioFetchesStampAndTraceTheFirstOnly)
     EXPECT_EQ(third.status, 200);
     EXPECT_EQ(third.contentType, "audio/wav");
     EXPECT_EQ(third.body, "RIFFThree.");
-    EXPECT_EQ(b.call->turns["T"].played, 3);
-    EXPECT_EQ(b.call->turns["T"].t["played"], b.clock.now());
+    EXPECT_EQ(b.state().turns["T"].played, 3);
+    EXPECT_EQ(b.state().turns["T"].t["played"], b.clock.now());
     b.clock.advance(1);
     EXPECT_EQ(b.send("GET", "/talk/audio/" + audio[0]).status, 200);
-    EXPECT_EQ(b.call->turns["T"].played, 3);
-    EXPECT_EQ(b.call->turns["T"].t["played"], b.clock.now().addSecs(-1));
+    EXPECT_EQ(b.state().turns["T"].played, 3);
+    EXPECT_EQ(b.state().turns["T"].t["played"], b.clock.now().addSecs(-1));
 
     const QStringList trace = CallBench::trace();
     EXPECT_EQ(trace.filter("mac   timing").size(), 1);
@@ -337,15 +337,15 @@ TEST(PhoneCallRoutes, Greetings)
         FakeUserAccount user(c.name);
         b.clock.set(QDateTime(QDate(2026, 3, 2), c.at, QTimeZone::systemTimeZone()));
         b.picks = c.picks;
-        b.call->callReason = c.reason;
+        b.state().callReason = c.reason;
         const QString id = CallBench::object(b.send("POST", "/talk/greet"))["turn"].toString();
-        const PhoneCall::Turn& turn = b.call->turns[id];
+        const PhoneCall::Turn& turn = b.state().turns[id];
         EXPECT_EQ(turn.sentences, QStringList{c.greeting});
         EXPECT_TRUE(turn.done);
-        EXPECT_EQ(b.call->latest, id);
-        EXPECT_EQ(b.call->greeted, c.greeting);
-        EXPECT_FALSE(b.call->callReason);
-        EXPECT_FALSE(b.call->current);
+        EXPECT_EQ(b.state().latest, id);
+        EXPECT_EQ(b.state().greeted, c.greeting);
+        EXPECT_FALSE(b.state().callReason);
+        EXPECT_FALSE(b.state().current);
         EXPECT_TRUE(CallBench::trace().contains("mac   greeting    : " + c.greeting));
         // A greeting turn has only its arrival stamped.
         EXPECT_EQ(CallBench::object(b.send("GET", "/talk/poll", {{"turn", id}}))["timing"].toObject(), QJsonObject());
@@ -357,18 +357,18 @@ TEST(PhoneCallRoutes, AGreetingInThreePiecesOrNoneAndItsAudioExpires)
     CallBench b;
     b.voice.pieces["Hi Anna, what's up?"] = 3;
     const QString id = CallBench::object(b.send("POST", "/talk/greet"))["turn"].toString();
-    const PhoneCall::Turn turn = b.call->turns[id];
+    const PhoneCall::Turn turn = b.state().turns[id];
     EXPECT_EQ(turn.sentences, (QStringList{"Hi Anna, what's up?", "", ""}));
     ASSERT_EQ(turn.audio.size(), 3);
-    for (const QString& name : turn.audio) EXPECT_TRUE(b.call->files.contains(name));
+    for (const QString& name : turn.audio) EXPECT_TRUE(b.state().files.contains(name));
     b.timers.advance(PhoneCall::audioSeconds * 1000);
-    for (const QString& name : turn.audio) EXPECT_FALSE(b.call->files.contains(name));
+    for (const QString& name : turn.audio) EXPECT_FALSE(b.state().files.contains(name));
 
     b.voice.pieces["Hi Anna, what's up?"] = 0;
     const QString silent = CallBench::object(b.send("POST", "/talk/greet"))["turn"].toString();
-    EXPECT_EQ(b.call->turns[silent].sentences, QStringList{"Hi Anna, what's up?"});
-    EXPECT_EQ(b.call->turns[silent].audio, QStringList{""});
-    EXPECT_TRUE(b.call->turns[silent].done);
+    EXPECT_EQ(b.state().turns[silent].sentences, QStringList{"Hi Anna, what's up?"});
+    EXPECT_EQ(b.state().turns[silent].audio, QStringList{""});
+    EXPECT_TRUE(b.state().turns[silent].done);
 }
 
 TEST(PhoneCallRoutes, WhereKeepsTheLocation)
@@ -380,24 +380,24 @@ TEST(PhoneCallRoutes, WhereKeepsTheLocation)
                                    QByteArray(R"({"lon":2.3})"), QByteArray(R"({"lat":48.8,"lon":2.3,"accuracy":1e999})"),
                                    QByteArray(R"({"lat":48.8,"lon":2.3,"at":-1e999})")})
         EXPECT_EQ(where(body), bad) << body.constData();
-    EXPECT_FALSE(b.call->phoneAt);
+    EXPECT_FALSE(b.state().phoneAt);
 
     b.locationOff = true;
     EXPECT_EQ(where(R"({"lat":48.8,"lon":2.3})"), ok);
-    EXPECT_FALSE(b.call->phoneAt);
+    EXPECT_FALSE(b.state().phoneAt);
     EXPECT_TRUE(TestHome::logLines("phone: location").isEmpty());
     b.locationOff = false;
 
     const double now = b.clock.now().toMSecsSinceEpoch() / 1000.0;
     EXPECT_EQ(where(QString(R"({"lat":48.8566,"lon":2.3522,"speed":-1,"heading":-1,"accuracy":1e300,"at":%1})")
                         .arg(now + 10, 0, 'f', 3).toUtf8()), ok);
-    ASSERT_TRUE(b.call->phoneAt);
-    EXPECT_FALSE(b.call->phoneAt->speed);
-    EXPECT_FALSE(b.call->phoneAt->heading);
-    EXPECT_EQ(b.call->phoneAt->at, b.clock.now());
+    ASSERT_TRUE(b.state().phoneAt);
+    EXPECT_FALSE(b.state().phoneAt->speed);
+    EXPECT_FALSE(b.state().phoneAt->heading);
+    EXPECT_EQ(b.state().phoneAt->at, b.clock.now());
     EXPECT_EQ(b.places.asked.size(), 1);
     b.places.answer({PlaceNamer::Placemark{"Louvre", {}, "Paris", "\u00CEle-de-France"}});
-    EXPECT_EQ(b.call->phoneAt->place, "Louvre, Paris, \u00CEle-de-France");
+    EXPECT_EQ(b.state().phoneAt->place, "Louvre, Paris, \u00CEle-de-France");
     EXPECT_TRUE(CallBench::trace().contains("mac   phone's place name found"));
 
     // 30 s later and 50 m away: the name is carried over and not looked up again.
@@ -405,14 +405,14 @@ TEST(PhoneCallRoutes, WhereKeepsTheLocation)
     EXPECT_EQ(where(QString(R"({"lat":%1,"lon":2.3522,"speed":3,"accuracy":8.9,"at":%2})")
                         .arg(48.8566 + 50.0 / 111195.0, 0, 'f', 7).arg(now + 30 - 42.7, 0, 'f', 3).toUtf8()), ok);
     EXPECT_EQ(b.places.asked.size(), 1);
-    EXPECT_EQ(b.call->phoneAt->place, "Louvre, Paris, \u00CEle-de-France");
-    EXPECT_EQ(b.call->phoneAt->speed, 3.0);
+    EXPECT_EQ(b.state().phoneAt->place, "Louvre, Paris, \u00CEle-de-France");
+    EXPECT_EQ(b.state().phoneAt->speed, 3.0);
     // 70 s after the first: another lookup, which finds nothing; the name stays.
     b.clock.advance(40);
     EXPECT_EQ(where(R"({"lat":48.8566,"lon":2.3522,"speed":0.2,"at":-5e300})"), ok);
     EXPECT_EQ(b.places.asked.size(), 2);
     b.places.answer({});
-    EXPECT_EQ(b.call->phoneAt->place, "Louvre, Paris, \u00CEle-de-France");
+    EXPECT_EQ(b.state().phoneAt->place, "Louvre, Paris, \u00CEle-de-France");
     EXPECT_EQ(TestHome::logLines("phone: location"),
               (QStringList{"phone: location update (\u00B11000000 m, speed unknown, measured 0s ago)",
                            "phone: location update (\u00B18 m, moving, measured 42s ago)",
@@ -420,10 +420,10 @@ TEST(PhoneCallRoutes, WhereKeepsTheLocation)
 
     // Forgotten half an hour after the last report.
     b.timers.advance(1'799'000);
-    EXPECT_TRUE(b.call->phoneAt);
+    EXPECT_TRUE(b.state().phoneAt);
     b.timers.advance(1000);
-    EXPECT_FALSE(b.call->phoneAt);
-    EXPECT_FALSE(b.call->geocodedAt);
+    EXPECT_FALSE(b.state().phoneAt);
+    EXPECT_FALSE(b.state().geocodedAt);
 }
 
 TEST(PhoneCallRoutes, NoteStopAndTrace)
@@ -434,12 +434,12 @@ TEST(PhoneCallRoutes, NoteStopAndTrace)
     EXPECT_EQ(CallBench::trace(), (QStringList{"phone tapped mute", "phone "}));
 
     b.call->warm();
-    b.call->turns.insert("T", PhoneCall::Turn{"hi", {"One."}, {""}, false, false, 0, 0, {}});
-    b.call->current = "T";
-    b.call->latest = "T";
+    b.state().turns.insert("T", PhoneCall::Turn{"hi", {"One."}, {""}, false, false, 0, 0, {}});
+    b.state().current = "T";
+    b.state().latest = "T";
     EXPECT_EQ(CallBench::object(b.send("POST", "/talk/stop")), (QJsonObject{{"ok", true}}));
-    EXPECT_FALSE(b.call->current);
-    EXPECT_TRUE(b.call->turns["T"].done);
+    EXPECT_FALSE(b.state().current);
+    EXPECT_TRUE(b.state().turns["T"].done);
 
     // Only this call's lines, and at most 400 of them.
     for (int i = 0; i < 10; ++i) PhoneTalk::trace(QString("before %1").arg(i));

@@ -25,9 +25,9 @@ PhoneCall::Turn heardTurn(const QString& heard)
 // Makes `id` the running turn without the engine.
 void running(CallBench& b, const QString& id, const QString& heard)
 {
-    b.call->turns.insert(id, heardTurn(heard));
-    b.call->current = id;
-    b.call->latest = id;
+    b.state().turns.insert(id, heardTurn(heard));
+    b.state().current = id;
+    b.state().latest = id;
 }
 
 }  // namespace
@@ -36,20 +36,20 @@ TEST(PhoneCallSession, StartCallWarmsAPhoneSessionOnce)
 {
     CallBench b;
     b.call->startCall();
-    EXPECT_EQ(b.call->traceSince, b.clock.now().toString("yyyy-MM-dd HH:mm:ss.zzz"));
+    EXPECT_EQ(b.state().traceSince, b.clock.now().toString("yyyy-MM-dd HH:mm:ss.zzz"));
     EXPECT_EQ(CallBench::trace(), QStringList{"mac   call started (Olvek)"});
-    ASSERT_TRUE(b.call->session);
-    EXPECT_TRUE(b.call->session->alive());
-    EXPECT_EQ(b.call->warmModel, opus);
+    ASSERT_TRUE(b.state().session);
+    EXPECT_TRUE(b.state().session->alive());
+    EXPECT_EQ(b.state().warmModel, opus);
     // The clip was made on the way.
-    ASSERT_TRUE(b.call->backchannel);
-    EXPECT_TRUE(b.call->backchannel->startsWith("backchannel-"));
-    EXPECT_TRUE(b.call->files.contains(*b.call->backchannel));
+    ASSERT_TRUE(b.state().backchannel);
+    EXPECT_TRUE(b.state().backchannel->startsWith("backchannel-"));
+    EXPECT_TRUE(b.state().files.contains(*b.state().backchannel));
     EXPECT_EQ(b.voice.rendered, QStringList{"Mm-hm."});
 
-    const auto first = b.call->session;
+    const auto first = b.state().session;
     b.call->warm(opus);
-    EXPECT_EQ(b.call->session, first);
+    EXPECT_EQ(b.state().session, first);
     EXPECT_EQ(b.voice.rendered.size(), 1);  // the clip is there: no second one
 
     ASSERT_TRUE(b.started(1));
@@ -66,34 +66,34 @@ TEST(PhoneCallSession, AnotherModelReplacesTheSessionAndResumesTheConversation)
     CallBench b;
     b.root.script("live", QJsonObject{{"session", "sess-7"}, {"deltas", QJsonArray{"Hello there."}}});
     b.call->warm();
-    b.call->turns.insert("T1", heardTurn("hi"));
+    b.state().turns.insert("T1", heardTurn("hi"));
     b.call->ask("hi", "T1", std::nullopt, false, std::nullopt, true);
     ASSERT_TRUE(b.replied());
-    EXPECT_EQ(b.call->sessionID, "sess-7");
+    EXPECT_EQ(b.state().sessionID, "sess-7");
 
     b.call->warm(QStringLiteral("claude-haiku-4-5"));
-    ASSERT_TRUE(b.call->session->alive());
+    ASSERT_TRUE(b.state().session->alive());
     ASSERT_TRUE(b.started(2));
     const QList<QStringList> args = b.root.callArgs();
     ASSERT_EQ(args.size(), 2);
     // Haiku takes no effort; the new session continues the same conversation.
     EXPECT_EQ(EngineRoot::shape(args[1]), (QStringList{"live", "chat", "--context", "CONTEXT", "--kind", "phone", "--model",
                                                        "claude-haiku-4-5", "--resume", "sess-7"}));
-    EXPECT_EQ(b.call->warmModel, "claude-haiku-4-5");
+    EXPECT_EQ(b.state().warmModel, "claude-haiku-4-5");
 }
 
 TEST(PhoneCallSession, AskSendsTheTurnWithItsNote)
 {
     CallBench b;
     b.root.script("live", QJsonObject{{"deltas", QJsonArray{"Sure."}}});
-    b.call->cutOff = PhoneCallTexts::cutOff("");
-    b.call->greeted = "Hey Anna, what's up?";
+    b.state().cutOff = PhoneCallTexts::cutOff("");
+    b.state().greeted = "Hey Anna, what's up?";
     PhoneTalk::Where where;
     where.lat = 48.85;
     where.lon = 2.35;
     where.at = b.clock.now();
-    b.call->phoneAt = where;
-    b.call->backchanneled.insert("T2");
+    b.state().phoneAt = where;
+    b.state().backchanneled.insert("T2");
 
     struct Case {
         QString id;
@@ -106,17 +106,17 @@ TEST(PhoneCallSession, AskSendsTheTurnWithItsNote)
         {"T2", false, QString("de"), "Phone \u00B7 Apple Speech (Mac)", "phone: asking (3 words, de, audio)"},
     };
     for (const Case& c : cases) {
-        b.call->turns.insert(c.id, heardTurn("what about  tomorrow"));
+        b.state().turns.insert(c.id, heardTurn("what about  tomorrow"));
         b.call->ask("what about  tomorrow", c.id, std::nullopt, true, c.language, c.onPhone);
-        EXPECT_EQ(b.call->current, c.id);
-        EXPECT_EQ(b.call->latest, c.id);
-        EXPECT_TRUE(b.call->session->firstPhrase());
+        EXPECT_EQ(b.state().current, c.id);
+        EXPECT_EQ(b.state().latest, c.id);
+        EXPECT_TRUE(b.state().session->firstPhrase());
         ASSERT_TRUE(b.replied());
         EXPECT_TRUE(TestHome::logLines("phone: asking").contains(c.log)) << c.id.toStdString();
     }
     EXPECT_EQ(b.locationAsked, 2);
-    EXPECT_FALSE(b.call->cutOff);
-    EXPECT_FALSE(b.call->greeted);
+    EXPECT_FALSE(b.state().cutOff);
+    EXPECT_FALSE(b.state().greeted);
 
     const QList<QJsonObject> lines = b.root.lines();
     ASSERT_EQ(lines.size(), 2);
@@ -157,11 +157,11 @@ TEST(PhoneCallSession, TheEndMarkHangsUpUnlessTheyAskedAQuestion)
         const qsizetype hungUp = TestHome::logLines("phone: Mirel hangs up").size();
         running(b, "T", c.heard);
         b.call->spoke(c.said);
-        EXPECT_EQ(b.call->turns["T"].end, c.end) << c.said.toStdString();
-        EXPECT_EQ(b.call->turns["T"].sentences, c.sentences) << c.said.toStdString();
+        EXPECT_EQ(b.state().turns["T"].end, c.end) << c.said.toStdString();
+        EXPECT_EQ(b.state().turns["T"].sentences, c.sentences) << c.said.toStdString();
         EXPECT_TRUE(CallBench::trace().contains(c.traced)) << c.said.toStdString();
         EXPECT_EQ(TestHome::logLines("phone: Mirel hangs up").size() - hungUp, c.end ? 1 : 0);
-        for (const QString& s : b.call->turns["T"].sentences) EXPECT_FALSE(s.contains("END_CALL"));
+        for (const QString& s : b.state().turns["T"].sentences) EXPECT_FALSE(s.contains("END_CALL"));
     }
 }
 
@@ -185,9 +185,9 @@ TEST(PhoneCallSession, SentencesThatAreNotSpoken)
     for (const Case& c : cases) {
         CallBench b;
         running(b, "T", "so");
-        if (c.backchanneled) b.call->backchanneled.insert("T");
+        if (c.backchanneled) b.state().backchanneled.insert("T");
         b.call->spoke(c.said);
-        EXPECT_EQ(b.call->turns["T"].sentences, c.spoken ? QStringList{c.said} : QStringList{}) << c.said.toStdString();
+        EXPECT_EQ(b.state().turns["T"].sentences, c.spoken ? QStringList{c.said} : QStringList{}) << c.said.toStdString();
         const QStringList expected{c.spoken ? "mac   claude said : " + c.said : "mac   dropped     \"" + c.said + "\" " + c.why};
         EXPECT_EQ(CallBench::trace(), expected);
     }
@@ -209,17 +209,17 @@ TEST(PhoneCallSession, SentencesAreRenderedAndAppendedInArrivalOrder)
     b.call->spoke("Two.");
     b.call->spoke("Three.");
     b.call->finished("run-1", std::nullopt, true);
-    EXPECT_TRUE(b.call->turns["T"].sentences.isEmpty());
-    EXPECT_FALSE(b.call->turns["T"].done);
+    EXPECT_TRUE(b.state().turns["T"].sentences.isEmpty());
+    EXPECT_FALSE(b.state().turns["T"].done);
 
     b.timers.advance(500);
-    const PhoneCall::Turn& turn = b.call->turns["T"];
+    const PhoneCall::Turn& turn = b.state().turns["T"];
     EXPECT_EQ(turn.sentences, (QStringList{"One.", "Two.", "Three.", "", ""}));
     ASSERT_EQ(turn.audio.size(), 5);
     EXPECT_EQ(turn.audio[1], "");
     for (int i : {0, 2, 3, 4}) {
         EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.wav$").match(turn.audio[i]).hasMatch());
-        EXPECT_TRUE(b.call->files.contains(turn.audio[i]));
+        EXPECT_TRUE(b.state().files.contains(turn.audio[i]));
     }
     EXPECT_TRUE(turn.done);
     // The first sentence was voiced when its render ended, a second after it came.
@@ -247,12 +247,12 @@ TEST(PhoneCallSession, AFailedTurnApologises)
         if (c.meta) answer.insert("meta", *c.meta);
         b.root.script("live", answer);
         b.call->warm();
-        b.call->turns.insert("T", heardTurn("hello"));
+        b.state().turns.insert("T", heardTurn("hello"));
         b.call->ask("hello", "T", std::nullopt, false, std::nullopt, true);
         ASSERT_TRUE(b.done("T")) << TestHome::readLog().toStdString();
-        EXPECT_EQ(b.call->turns["T"].sentences.join("|").toStdString(), c.sentences.join("|").toStdString());
-        EXPECT_EQ(b.call->turns["T"].audio.size(), 1);
-        EXPECT_FALSE(b.call->turns["T"].audio[0].isEmpty());
+        EXPECT_EQ(b.state().turns["T"].sentences.join("|").toStdString(), c.sentences.join("|").toStdString());
+        EXPECT_EQ(b.state().turns["T"].audio.size(), 1);
+        EXPECT_FALSE(b.state().turns["T"].audio[0].isEmpty());
         EXPECT_TRUE(CallBench::trace().contains("mac   claude done (failed)"));
     }
 }
@@ -278,15 +278,15 @@ TEST(PhoneCallSession, AFinishedTurnIsSeenAndTurnsArePrunedPastTwenty)
     CallBench b;
     // After an interruption only the session id and the trace line remain.
     b.call->finished("run-x", QString("sess-1"), true);
-    EXPECT_EQ(b.call->sessionID, "sess-1");
+    EXPECT_EQ(b.state().sessionID, "sess-1");
     EXPECT_EQ(CallBench::trace(), QStringList{"mac   claude done "});
 
-    for (int i = 0; i < 21; ++i) b.call->turns.insert(QString("old-%1").arg(i, 2, 10, QChar('0')), heardTurn("x"));
+    for (int i = 0; i < 21; ++i) b.state().turns.insert(QString("old-%1").arg(i, 2, 10, QChar('0')), heardTurn("x"));
     running(b, "T", "hello");
-    b.call->latest = "old-03";
+    b.state().latest = "old-03";
     b.call->finished("run-y", std::nullopt, true);
-    EXPECT_EQ(b.call->turns.keys(), (QStringList{"T", "old-03"}));
-    EXPECT_TRUE(b.call->turns["T"].done);
+    EXPECT_EQ(b.state().turns.keys(), (QStringList{"T", "old-03"}));
+    EXPECT_TRUE(b.state().turns["T"].done);
 }
 
 TEST(PhoneCallSession, InterruptNotesWhatTheUserHeard)
@@ -304,18 +304,18 @@ TEST(PhoneCallSession, InterruptNotesWhatTheUserHeard)
     for (const Case& c : cases) {
         CallBench b;
         b.call->warm();
-        const auto before = b.call->session;
+        const auto before = b.state().session;
         running(b, "T", "hello");
-        b.call->turns["T"].sentences = {"One.", "Two."};
-        b.call->turns["T"].played = c.played;
-        b.call->turns["T"].done = c.done;
-        if (c.done) b.call->current.reset();
+        b.state().turns["T"].sentences = {"One.", "Two."};
+        b.state().turns["T"].played = c.played;
+        b.state().turns["T"].done = c.done;
+        if (c.done) b.state().current.reset();
         b.call->interrupt();
-        EXPECT_EQ(b.call->cutOff, c.cutOff);
-        EXPECT_TRUE(b.call->turns["T"].done);
-        EXPECT_FALSE(b.call->current);
-        ASSERT_TRUE(b.call->session);
-        EXPECT_NE(b.call->session, before);
+        EXPECT_EQ(b.state().cutOff, c.cutOff);
+        EXPECT_TRUE(b.state().turns["T"].done);
+        EXPECT_FALSE(b.state().current);
+        ASSERT_TRUE(b.state().session);
+        EXPECT_NE(b.state().session, before);
         if (c.cutOff) {
             EXPECT_EQ(CallBench::trace().last(), QString("mac   interrupt   after %1 of 2 sentences sent").arg(c.played));
         }
@@ -328,12 +328,12 @@ TEST(PhoneCallSession, ToolChangesDropTheSessionOnlyBetweenTurns)
     b.call->warm();
     running(b, "T", "hello");
     Q_EMIT Mirel::Notifier::shared().toolsChanged();
-    EXPECT_TRUE(b.call->session);
-    b.call->current.reset();
+    EXPECT_TRUE(b.state().session);
+    b.state().current.reset();
     Q_EMIT Mirel::Notifier::shared().toolsChanged();
-    EXPECT_FALSE(b.call->session);
+    EXPECT_FALSE(b.state().session);
     b.call->warm();
-    EXPECT_TRUE(b.call->session);
+    EXPECT_TRUE(b.state().session);
     EXPECT_TRUE(b.started(2));
 }
 
@@ -350,7 +350,7 @@ TEST(PhoneCallSession, KeepAwakeHoldsUntilFiveQuietMinutes)
     EXPECT_EQ(b.keep.held.size(), 1);
     b.timers.advance(1);
     EXPECT_TRUE(b.keep.held.isEmpty());
-    EXPECT_EQ(b.call->awake, 0u);
+    EXPECT_EQ(b.state().awake, 0u);
     EXPECT_EQ(TestHome::logLines("phone: "), (QStringList{"phone: keeping the Mac awake for the call",
                                                           "phone: call idle, the Mac may sleep"}));
 }
@@ -361,7 +361,7 @@ TEST(PhoneCallSession, TimingLine)
     PhoneCall::Turn turn;
     const QDateTime t0 = b.clock.now();
     turn.t = {{"received", t0}, {"heard", t0.addMSecs(1234)}, {"text", t0.addMSecs(3000)}};
-    b.call->turns.insert("T", turn);
+    b.state().turns.insert("T", turn);
     b.call->logTiming("T");
     b.call->logTiming("unknown");
     EXPECT_EQ(TestHome::logLines("phone timing"),
@@ -375,16 +375,16 @@ TEST(PhoneCallSession, AudioIsRemovedAfterTenMinutesButTheClipStays)
     b.call->warm();
     running(b, "T", "hello");
     b.call->spoke("One.");
-    const QString name = b.call->turns["T"].audio.value(0);
-    const QString file = b.call->files.value(name);
+    const QString name = b.state().turns["T"].audio.value(0);
+    const QString file = b.state().files.value(name);
     ASSERT_TRUE(QFile::exists(file));
     b.timers.advance(599'999);
-    EXPECT_TRUE(b.call->files.contains(name));
+    EXPECT_TRUE(b.state().files.contains(name));
     b.timers.advance(1);
-    EXPECT_FALSE(b.call->files.contains(name));
+    EXPECT_FALSE(b.state().files.contains(name));
     EXPECT_FALSE(QFile::exists(file));
-    EXPECT_TRUE(b.call->files.contains(*b.call->backchannel));
-    EXPECT_TRUE(QFile::exists(b.call->files.value(*b.call->backchannel)));
+    EXPECT_TRUE(b.state().files.contains(*b.state().backchannel));
+    EXPECT_TRUE(QFile::exists(b.state().files.value(*b.state().backchannel)));
 }
 
 TEST(PhoneCallSession, EveryKeptAudioFileGoesWhenTheProgramEnds)
@@ -394,9 +394,9 @@ TEST(PhoneCallSession, EveryKeptAudioFileGoesWhenTheProgramEnds)
     running(b, "T", "hello");
     b.call->spoke("One.");
     b.call->spoke("Two.");
-    ASSERT_TRUE(b.call->backchannel);
+    ASSERT_TRUE(b.state().backchannel);
     QStringList kept;
-    for (const QString& file : std::as_const(b.call->files)) kept << file;
+    for (const QString& file : std::as_const(b.state().files)) kept << file;
     ASSERT_GE(kept.size(), 3);
     for (const QString& file : kept) ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
     b.call.reset();

@@ -1,5 +1,5 @@
 // A whole call as the phone makes it: HTTP on 127.0.0.1 through the phone
-// interface, the call side filled into its hooks.
+// interface, with the bench's call as its call side.
 #include "LoopClient.h"
 #include "PhoneCallBench.h"
 
@@ -22,9 +22,9 @@ struct Wire {
 
     Wire()
     {
-        PhoneHooks hooks = PhoneHooks::notBuilt();
-        PhoneCall::fillHooks(hooks, [this]() -> PhoneCall& { return *bench.call; });
-        olvek->setHooks(std::move(hooks));
+        PhoneSides sides = PhoneSides::off();
+        sides.call = bench.call.get();
+        olvek->setSides(sides);
         Features::set(Feature::phone, true);
         olvek->newCode();
         const HttpReply paired = QCoro::waitFor(olvek->handle("POST", "/olvek/pair", {}, std::nullopt,
@@ -98,7 +98,7 @@ TEST(PhoneCallWire, AWholeCall)
 
     EXPECT_EQ(w.send("POST", "/olvek/call/end").object(), (QJsonObject{{"ok", true}}));
     EXPECT_TRUE(w.bench.keep.held.isEmpty());
-    EXPECT_EQ(w.bench.call->awake, 0u);
+    EXPECT_EQ(w.bench.state().awake, 0u);
     const QStringList trace = CallBench::trace();
     EXPECT_EQ(trace.first(), "mac   call started (Olvek)");
     EXPECT_EQ(trace.last(), "mac   call ended (Olvek)");

@@ -3,7 +3,7 @@
 #include "phone/Ring.h"
 
 #include "RingPhones.h"
-#include "phone/PhoneHooks.h"
+#include "phone/PhoneSides.h"
 #include "support/ClockTimers.h"
 #include "support/FakeClock.h"
 #include "support/LogLines.h"
@@ -174,15 +174,15 @@ TEST(Ring, AnAnsweredRingLeavesNoTimerBehind)
     EXPECT_EQ(r.timers.pending(), 0);
 }
 
-// The phone interface reaches the ringer and the key through its hooks.
-TEST(Ring, TheHooksAnswerForTheSharedRinger)
+// The phone interface reaches the shared ringer and the key.
+TEST(Ring, ThePhoneInterfaceReachesTheSharedRinger)
 {
     RingPhones phones({}, true);
-    PhoneHooks hooks = PhoneHooks::notBuilt();
-    Ring::fillHooks(hooks);
-    EXPECT_EQ(hooks.pushKeyFile(), phones.keys + "/AuthKey_AB12.p8");
-    EXPECT_FALSE(hooks.ringAnswered("0123", "dev-a"));
-    hooks.ringDeclined("0123", "dev-a", "missed");
+    PhoneRinger& ringer = Olvek::shared().ringer();
+    EXPECT_EQ(&ringer, static_cast<PhoneRinger*>(&Ring::shared()));
+    EXPECT_EQ(ringer.keyFile(), phones.keys + "/AuthKey_AB12.p8");
+    EXPECT_FALSE(ringer.answered("0123", "dev-a"));
+    ringer.declined("0123", "dev-a", "missed");
     EXPECT_EQ(Ring::shared().status(), "");
     EXPECT_TRUE(TestHome::logLines().filter("not built in").isEmpty());
 }
