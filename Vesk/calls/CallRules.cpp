@@ -95,18 +95,10 @@ QString trim(const QString& text, double fraction)
     return taken.mid(from, to - from);
 }
 
-QString hourQuestion(int hour)
-{
-    if (hour < 5) return QStringLiteral("you're up late. What's going on?");
-    if (hour < 12) return QStringLiteral("good morning. What's up?");
-    if (hour < 18) return QStringLiteral("how's your afternoon?");
-    return QStringLiteral("how was your day?");
-}
-
 QStringList openingQuestions(int hour)
 {
     return {QStringLiteral("what's up?"), QStringLiteral("how's it going?"), QStringLiteral("what's on your mind?"),
-            QStringLiteral("what can I do for you?"), hourQuestion(hour)};
+            QStringLiteral("what can I do for you?"), PhoneTalk::hourQuestion(hour)};
 }
 
 QString salutation(bool hey, const QString& fullName)

@@ -34,9 +34,7 @@ bool hear(Levels& levels, float x);
 // of blanks and punctuation; 0.999 or more gives the whole answer.
 QString trim(const QString& text, double fraction);
 
-// The fifth opening question, by the hour of the day (0–23).
-QString hourQuestion(int hour);
-// The five opening questions; the last depends on the hour.
+// The five opening questions; the last depends on the hour (`PhoneTalk::hourQuestion`).
 QStringList openingQuestions(int hour);
 // "Hi"/"Hey" and the first name of the account's full name, when it has one.
 QString salutation(bool hey, const QString& fullName);

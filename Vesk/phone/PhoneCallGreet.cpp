@@ -6,7 +6,6 @@
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Time.h"
-#include "calls/CallRules.h"
 #include "phone/PhoneCallTexts.h"
 #include "phone/PhoneTalk.h"
 #include "platform/UserAccount.h"
@@ -38,7 +37,7 @@ QCoro::Task<HttpReply> PhoneCall::greetRoute()
         question = *callReason;
     } else {
         const QStringList questions =
-            PhoneCallTexts::fixedQuestions() << CallRules::hourQuestion(Time::now().time().hour());
+            PhoneCallTexts::fixedQuestions() << PhoneTalk::hourQuestion(Time::now().time().hour());
         question = questions.at(m_parts.pick(int(questions.size())));
     }
     callReason.reset();

@@ -24,6 +24,14 @@ QStringList words(const QString& text)
 
 }  // namespace
 
+QString hourQuestion(int hour)
+{
+    if (hour < 5) return QStringLiteral("you're up late. What's going on?");
+    if (hour < 12) return QStringLiteral("good morning. What's up?");
+    if (hour < 18) return QStringLiteral("how's your afternoon?");
+    return QStringLiteral("how was your day?");
+}
+
 QString endMark()
 {
     return QStringLiteral("[[END_CALL]]");

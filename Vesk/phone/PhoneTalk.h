@@ -8,6 +8,9 @@
 // agent hangs up, and the test for hearing the agent's own voice back.
 namespace PhoneTalk {
 
+// The opening question that depends on the hour of the day (0–23).
+QString hourQuestion(int hour);
+
 // Asked for at the end of a goodbye; never spoken or shown.
 QString endMark();
 

@@ -1,6 +1,7 @@
 // The plain rules of a call: turn ends, room levels, the heard part of an
 // answer, greetings, group voices, passes and hand-offs.
 #include "calls/CallRules.h"
+#include "phone/PhoneTalk.h"
 #include "support/QtPrinting.h"
 #include "voice/Kokoro.h"
 
@@ -117,7 +118,7 @@ TEST(CallRules, TheOpeningQuestionFollowsTheHour)
         {18, "how was your day?"},                {23, "how was your day?"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(hourQuestion(c.hour), c.question) << c.hour;
+        EXPECT_EQ(PhoneTalk::hourQuestion(c.hour), c.question) << c.hour;
         EXPECT_EQ(openingQuestions(c.hour).size(), 5);
         EXPECT_EQ(openingQuestions(c.hour).last(), c.question);
     }

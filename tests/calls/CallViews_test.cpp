@@ -154,6 +154,7 @@ TEST(CallBar, ComesOverTheThreadWhileThisChatIsOnACallAndTheButtonSitsBeforeMore
     auto* header = static_cast<QHBoxLayout*>(thread.header()->layout());
     EXPECT_EQ(header->indexOf(thread.callButton()) + 1, header->indexOf(thread.actionsButton()));
     EXPECT_EQ(header->itemAt(header->indexOf(thread.callButton()) - 1)->spacerItem() != nullptr, true);
+    ASSERT_TRUE(qobject_cast<CallButton*>(thread.callButton()));
     EXPECT_FALSE(thread.callButton()->isHidden());
     EXPECT_EQ(thread.callButton()->toolTip(), CallButton::tip(thread.titleLabel()->text()));
     EXPECT_FALSE(thread.callBar());
@@ -162,12 +163,12 @@ TEST(CallBar, ComesOverTheThreadWhileThisChatIsOnACallAndTheButtonSitsBeforeMore
     call.preview(ChatID::mission("somebody"), bench.store(), false, false);
     EXPECT_FALSE(thread.callBar()) << "another chat's call";
     call.preview(ChatID::mirel(), bench.store(), false, false);
-    ASSERT_TRUE(thread.callBar());
+    ASSERT_TRUE(qobject_cast<CallBar*>(thread.callBar()));
     EXPECT_EQ(thread.callShown(), 1.0);
     EXPECT_FALSE(thread.callBar()->isHidden());
     EXPECT_TRUE(thread.callButton()->isHidden());
     EXPECT_EQ(thread.callBar()->y(), thread.scrollArea()->y());
-    EXPECT_EQ(thread.callBar()->height(), thread.callBar()->heightFor(900));
+    EXPECT_EQ(thread.callBar()->height(), qobject_cast<CallBar*>(thread.callBar())->heightFor(900));
     call.end();
     EXPECT_EQ(thread.callShown(), 0.0);
     EXPECT_TRUE(thread.callBar()->isHidden());

@@ -325,7 +325,6 @@ const char* const stillToCut[] = {
     "missions/view/MissionForm.cpp -> hub/HubState.h",
     "missions/view/MissionQuickEdit.cpp -> hub/HubState.h",
     "missions/view/MissionQuickEdit.cpp -> hub/MissionPage.h",
-    "phone/PhoneCallGreet.cpp -> calls/CallRules.h",
     "prompts/Enhance.cpp -> claudeapp/Paster.h",
     "prompts/Expander.cpp -> claudeapp/ClaudeAppSettings.h",
     "prompts/Expander.cpp -> claudeapp/Paster.h",
@@ -342,11 +341,6 @@ const char* const stillToCut[] = {
     "reports/view/ListPane.cpp -> hub/HubState.h",
     "reports/view/MissionChat.cpp -> hub/HubState.h",
     "reports/view/ReportsPane.cpp -> hub/HubState.h",
-    "teamchat/view/TeamChatActions.cpp -> calls/AgentCall.h",
-    "teamchat/view/TeamThread.cpp -> calls/AgentCall.h",
-    "teamchat/view/TeamThread.cpp -> calls/view/CallBar.h",
-    "teamchat/view/TeamThread.cpp -> calls/view/CallButton.h",
-    "teamchat/view/TeamThread.cpp -> setup/Setup.h",
 };
 
 QList<std::pair<QString, QStringList>> allFiles()

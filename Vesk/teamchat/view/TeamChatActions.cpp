@@ -2,7 +2,6 @@
 
 #include "agents/AgentStore.h"
 #include "agents/People.h"
-#include "calls/AgentCall.h"
 #include "app/Mirel.h"
 #include "platform/Alerts.h"
 #include "platform/Clipboard.h"
@@ -12,6 +11,7 @@
 #include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatSend.h"
 #include "teamchat/TeamChatState.h"
+#include "teamchat/view/TeamChatParts.h"
 
 #include <QFileInfo>
 
@@ -178,10 +178,11 @@ TeamMenu make(const TeamChatSummary& row, AgentStore& store, TeamChatState& stat
 {
     TeamMenu menu;
     const ChatID chat = row.id;
-    if (AgentCall::callable(chat, store)) {
+    TeamChatParts* parts = TeamChatParts::installed();
+    if (parts && parts->callable(chat, store)) {
         menu << Item::action(QStringLiteral("Call ") + row.title, QStringLiteral("phone"), [&store, &state, chat] {
             state.open(chat);
-            AgentCall::shared().start(chat, store, false, false);
+            if (TeamChatParts* now = TeamChatParts::installed()) now->startCall(chat, store);
         });
         menu << Item::separator();
     }

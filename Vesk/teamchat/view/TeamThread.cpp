@@ -3,9 +3,6 @@
 #include "agents/AgentStore.h"
 #include "agents/EngineContract.h"
 #include "agents/People.h"
-#include "calls/AgentCall.h"
-#include "calls/view/CallBar.h"
-#include "calls/view/CallButton.h"
 #include "app/AppName.h"
 #include "app/Mirel.h"
 #include "app/Palette.h"
@@ -15,11 +12,11 @@
 #include "teamchat/view/QueuedBubble.h"
 #include "teamchat/view/TeamAvatarView.h"
 #include "teamchat/view/TeamChatActions.h"
+#include "teamchat/view/TeamChatParts.h"
 #include "teamchat/view/TeamComposer.h"
 #include "teamchat/view/TeamLineView.h"
 #include "teamchat/view/TeamMenuView.h"
 #include "teamchat/view/TypingLabel.h"
-#include "setup/Setup.h"
 #include "ui/Divider.h"
 #include "ui/LinkButton.h"
 #include "ui/PanelCard.h"
@@ -169,8 +166,8 @@ TeamThread::TeamThread(const ChatID& chat, AgentStore& store, TeamChatState& sta
     });
     header->addWidget(m_profile);
     header->addStretch(1);
-    m_callButton = new CallButton(m_chat, QString(), m_store, AgentCall::shared(), m_header);
-    header->addWidget(m_callButton);
+    if (TeamChatParts* parts = TeamChatParts::installed()) m_callButton = parts->callButton(m_chat, m_store, m_header);
+    if (m_callButton) header->addWidget(m_callButton);
     m_actions = new QToolButton(m_header);
     m_actions->setToolTip(QStringLiteral("More"));
     m_actions->setAutoRaise(true);
@@ -267,7 +264,7 @@ TeamThread::TeamThread(const ChatID& chat, AgentStore& store, TeamChatState& sta
         m_callShown = v.toDouble();
         placeCallBar();
     });
-    connect(&AgentCall::shared(), &AgentCall::changed, this, &TeamThread::followCall);
+    if (TeamChatParts* parts = TeamChatParts::installed()) parts->followCall(this, [this] { followCall(); });
 
     refresh();
     m_watched = watched();
@@ -277,9 +274,11 @@ TeamThread::TeamThread(const ChatID& chat, AgentStore& store, TeamChatState& sta
 
 void TeamThread::followCall()
 {
-    const bool on = AgentCall::shared().chat() == m_chat;
+    TeamChatParts* parts = TeamChatParts::installed();
+    const bool on = parts && parts->callChat() == m_chat;
     if (on && !m_callBar) {
-        m_callBar = new CallBar(AgentCall::shared(), *m_voice, this);
+        m_callBar = parts->callBar(*m_voice, this);
+        if (!m_callBar) return;
         m_callFade = new QGraphicsOpacityEffect(m_callBar);
         m_callBar->setGraphicsEffect(m_callFade);
         m_callBar->hide();
@@ -299,8 +298,9 @@ void TeamThread::followCall()
 
 void TeamThread::placeCallBar()
 {
-    if (!m_callBar) return;
-    const int h = m_callBar->heightFor(width());
+    TeamChatParts* parts = TeamChatParts::installed();
+    if (!m_callBar || !parts) return;
+    const int h = parts->callBarHeight(m_callBar, width());
     const int top = m_scroll->geometry().top();
     m_callBar->setGeometry(0, top - int((1 - m_callShown) * h), width(), h);
     m_callFade->setOpacity(m_callShown);
@@ -359,8 +359,8 @@ void TeamThread::fillHeader()
     header->setContentsMargins(16 + lead, 0, 16, 0);
     m_avatar->setAvatar(m_who.avatar);
     m_title->setText(m_who.title);
-    m_callButton->setTitle(m_who.title);
-    m_callButton->setCallable(AgentCall::callable(m_chat, m_store));
+    if (TeamChatParts* parts = TeamChatParts::installed(); parts && m_callButton)
+        parts->refreshCallButton(m_callButton, m_who.title, m_chat, m_store);
     m_subtitle->setText(m_who.subtitle);
     m_subtitle->setVisible(!m_who.working);
     m_typing->setVisible(m_who.working);
@@ -372,9 +372,9 @@ void TeamThread::fillNotStarted()
     const bool failed = m_state.notStarted().contains(m_chat);
     if (failed) {
         // The needs check's own words for what is missing, with the commands that install it.
-        const QList<Setup::Need> missing = Setup::missing(Setup::wants(), [](const QString& name) { return Setup::found(name); });
         QStringList needs;
-        if (!missing.isEmpty()) needs << Setup::needsAlert(missing).informative;
+        if (TeamChatParts* parts = TeamChatParts::installed())
+            if (const QString missing = parts->missingNeeds(); !missing.isEmpty()) needs << missing;
         m_notStarted->setText(notStartedText(AppName::shown(), needs, EngineContract::executable(m_store.root())));
     }
     m_notStarted->setVisible(failed);

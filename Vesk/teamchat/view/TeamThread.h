@@ -10,8 +10,6 @@
 #include <optional>
 
 class AgentStore;
-class CallBar;
-class CallButton;
 class QAbstractButton;
 class QGraphicsOpacityEffect;
 class QVariantAnimation;
@@ -89,9 +87,10 @@ public:
     QLabel* subtitleLabel() const { return m_subtitle; }
     TypingLabel* typing() const { return m_typing; }
     QToolButton* actionsButton() const { return m_actions; }
-    CallButton* callButton() const { return m_callButton; }
+    // The installed parts' call button, or nullptr.
+    QWidget* callButton() const { return m_callButton; }
     // The call bar, made when this chat is first on a call; shown while it is.
-    CallBar* callBar() const { return m_callBar; }
+    QWidget* callBar() const { return m_callBar; }
     double callShown() const { return m_callShown; }
     TeamComposer* composer() const { return m_composer; }
     QScrollArea* scrollArea() const { return m_scroll; }
@@ -136,9 +135,9 @@ private:
     QLabel* m_subtitle;
     TypingLabel* m_typing;
     QToolButton* m_actions;
-    CallButton* m_callButton;
+    QWidget* m_callButton = nullptr;
     Voice* m_voice = nullptr;
-    CallBar* m_callBar = nullptr;
+    QWidget* m_callBar = nullptr;
     QGraphicsOpacityEffect* m_callFade = nullptr;
     QVariantAnimation* m_callMotion = nullptr;
     double m_callShown = 0;

@@ -178,6 +178,15 @@ public:
     QWidget* addMembers(AgentStore&, TeamChatState&, QWidget* parent) override { return made("addMembers", parent); }
     QWidget* nameGroup(AgentStore&, TeamChatState&, QWidget* parent) override { return made("nameGroup", parent); }
     void previewCall(const ChatID&, AgentStore&, bool, bool) override { calls << "call"; }
+    QWidget* callButton(const ChatID&, AgentStore&, QWidget*) override { return nullptr; }
+    void refreshCallButton(QWidget*, const QString&, const ChatID&, const AgentStore&) override {}
+    QWidget* callBar(Voice&, QWidget*) override { return nullptr; }
+    int callBarHeight(const QWidget*, int) override { return 0; }
+    std::optional<ChatID> callChat() override { return std::nullopt; }
+    void followCall(QObject*, std::function<void()>) override {}
+    bool callable(const ChatID&, const AgentStore&) override { return false; }
+    void startCall(const ChatID&, AgentStore&) override {}
+    QString missingNeeds() override { return {}; }
 };
 
 // Puts the program's parts back when the case ends.
