@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QString>
 #include "agents/Run.h"
+#include "telegram/Incoming.h"
+#include "telegram/Owed.h"
 #include "voice/LiveSessionDelegate.h"
 
 #include <functional>
@@ -21,19 +23,6 @@ class LiveSession;
 class QNetworkAccessManager;
 
 namespace Telegram {
-
-// One turn waiting to be answered.
-struct Incoming {
-    QString text;
-    bool spoken = false;
-    QString language = QStringLiteral("en");
-    QString recognizer;
-    std::optional<QString> image;  // the photo's absolute path
-
-    QJsonObject toJson() const;
-    static std::optional<Incoming> fromJson(const QJsonValue& value);
-    bool operator==(const Incoming&) const = default;
-};
 
 class Bridge;
 
@@ -62,7 +51,7 @@ public:
     ~Bridge() override;
 
     static QString file();       // telegram.json in the edition's own home
-    static QString owedFile();   // telegram-owed.json beside it
+    static QString owedFile() { return Owed::file(); }  // telegram-owed.json beside it
     static QString apiBase();    // VESK_TELEGRAM_API with a final "/", else the public endpoint
     // A test's clock; the test also reports network changes itself (networkChanged).
     void setScheduleForTesting(Schedule schedule)
@@ -92,7 +81,7 @@ public:
     bool polling() const { return m_poller != nullptr; }
     const QList<Incoming>& queue() const { return m_queue; }
     // The runs whose result is owed to the owner.
-    QSet<QString> waitingRuns() const;
+    QSet<QString> waitingRuns() const { return m_owed.runs(); }
 
     // telegram.json holds a usable token; and an owner.
     static bool configured();
@@ -187,13 +176,14 @@ public:
     // A mission's title, the persona's name for "chat", else the folder name capitalised.
     static QString missionLabel(const QString& name);
     const QHash<QString, qint64>& topics() const { return m_topics; }
-    const QHash<QString, QString>& waiting() const { return m_waiting; }
+    const QHash<QString, QString>& waiting() const { return m_owed.waiting(); }
     QStringList recent(qint64 chat) const { return m_recent.value(chat); }
     bool draftPending(qint64 chat) const { return m_draftTimers.count(chat) != 0; }
 
     // The greeting a new owner gets.
     QString hello() const;
-    void saveOwed();
+    // Writes what is owed with the turns not answered yet.
+    void saveOwed() { m_owed.save(m_current, m_queue); }
 
 Q_SIGNALS:
     void changed();
@@ -265,10 +255,7 @@ private:
     QObject* m_poller = nullptr;
     QList<Incoming> m_queue;
     std::optional<Incoming> m_current;
-    QHash<QString, QString> m_waiting;
-    QHash<QString, QString> m_pullWatch;
-    QHash<QString, QDateTime> m_pullSince;
-    bool m_restoring = false;
+    Owed m_owed;
     QDateTime m_lastCycle;
     std::unique_ptr<QObject> m_watchdog;
     std::unique_ptr<QObject> m_retry;

@@ -102,7 +102,7 @@ void Bridge::draftReply(qint64 chat, const QString& who)
     const QPointer<Bridge> self(this);
     AgentStore::shared().vesk(args, [self, who](const std::optional<QString>& runID) {
         if (!self || !runID) return;
-        self->m_waiting.insert(*runID, QStringLiteral("✉️ Draft reply to ") + who + QStringLiteral(". Copy it and send it yourself:"));
+        self->m_owed.owe(*runID, QStringLiteral("✉️ Draft reply to ") + who + QStringLiteral(". Copy it and send it yourself:"));
         self->saveOwed();
     });
     Log::line(QStringLiteral("telegram: drafting a reply (") + QString::number(lines.size()) + QStringLiteral(" lines)"));

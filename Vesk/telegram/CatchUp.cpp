@@ -4,80 +4,15 @@
 
 #include "agents/AgentStore.h"
 #include "app/AppName.h"
-#include "base/Files.h"
-#include "base/Json.h"
 #include "base/Log.h"
-
-#include <cmath>
 
 namespace Telegram {
 
-namespace {
-
-// 1 January 2001 00:00:00 UTC, in seconds since the Unix epoch.
-constexpr qint64 referenceEpoch = 978307200;
-
-struct Owed {
-    QList<Incoming> pending;
-    QHash<QString, QString> waiting;
-    QHash<QString, QString> pullWatch;
-    QHash<QString, QDateTime> pullSince;
-    bool sentFirst = false;
-};
-
-std::optional<QHash<QString, QString>> texts(const QJsonValue& value)
-{
-    if (!value.isObject()) return std::nullopt;
-    QHash<QString, QString> out;
-    const QJsonObject o = value.toObject();
-    for (auto it = o.begin(); it != o.end(); ++it) {
-        if (!it->isString()) return std::nullopt;
-        out.insert(it.key(), it->toString());
-    }
-    return out;
-}
-
-std::optional<Owed> readOwed(const QString& path)
-{
-    const std::optional<QByteArray> bytes = Files::read(path);
-    if (!bytes) return std::nullopt;
-    const std::optional<QJsonObject> o = Json::parseObject(*bytes);
-    if (!o || !o->value("pending").isArray() || !o->value("pullSince").isObject()) return std::nullopt;
-    Owed owed;
-    for (const QJsonValue& item : o->value("pending").toArray()) {
-        const std::optional<Incoming> turn = Incoming::fromJson(item);
-        if (!turn) return std::nullopt;
-        owed.pending << *turn;
-    }
-    const auto waiting = texts(o->value("waiting"));
-    const auto pullWatch = texts(o->value("pullWatch"));
-    if (!waiting || !pullWatch) return std::nullopt;
-    owed.waiting = *waiting;
-    owed.pullWatch = *pullWatch;
-    const QJsonObject since = o->value("pullSince").toObject();
-    for (auto it = since.begin(); it != since.end(); ++it) {
-        if (!it->isDouble() || !std::isfinite(it->toDouble())) return std::nullopt;
-        const double ms = (it->toDouble() + double(referenceEpoch)) * 1000.0;
-        if (std::abs(ms) > 8.0e15) return std::nullopt;
-        owed.pullSince.insert(it.key(), QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC));
-    }
-    const QJsonValue sentFirst = o->value("sentFirst");
-    if (!sentFirst.isUndefined() && !sentFirst.isNull() && !sentFirst.isBool()) return std::nullopt;
-    owed.sentFirst = sentFirst.toBool(false);
-    return owed;
-}
-
-}  // namespace
-
 void Bridge::catchUp()
 {
-    const std::optional<Owed> owed = readOwed(owedFile());
+    const std::optional<Owed::Record> owed = Owed::read();
     if (!owed) return;
-    m_restoring = true;
-    m_waiting = owed->waiting;
-    m_pullWatch = owed->pullWatch;
-    m_pullSince = owed->pullSince;
-    m_restoring = false;
+    m_owed.restore(*owed);
 
     AgentStore& store = AgentStore::shared();
     store.refresh();
@@ -91,7 +26,7 @@ void Bridge::catchUp()
                     break;
                 }
         if (!found) {
-            m_waiting.remove(it.key());
+            m_owed.settle(it.key());
             saveOwed();
         } else if (found->second.status != QLatin1String("working")) {
             finished << *found;
@@ -137,7 +72,7 @@ void Bridge::catchUp()
     }
     saveOwed();
     Log::line(QStringLiteral("telegram: caught up after a restart (") + QString::number(finished.size()) +
-              QStringLiteral(" answer(s) sent, ") + QString::number(m_waiting.size()) + QStringLiteral(" still running, ") +
+              QStringLiteral(" answer(s) sent, ") + QString::number(m_owed.waiting().size()) + QStringLiteral(" still running, ") +
               QString::number(owed->pending.size()) + QStringLiteral(" message(s) asked again)"));
 }
 

@@ -120,7 +120,7 @@ QString Bridge::meeting(const std::optional<QString>& team)
     const QPointer<Bridge> self(this);
     store.board(team, {}, QString(), [self, team](const std::optional<QString>& runID) {
         if (!self || !runID) return;
-        self->m_waiting.insert(*runID, QStringLiteral("🏛 Meeting room") + (team ? QStringLiteral(" · ") + *team : QString()));
+        self->m_owed.owe(*runID, QStringLiteral("🏛 Meeting room") + (team ? QStringLiteral(" · ") + *team : QString()));
         self->saveOwed();
     });
     return QStringLiteral("Calling everyone into the meeting room") + (team ? QStringLiteral(" (") + *team + u')' : QString()) +
@@ -166,8 +166,7 @@ QString Bridge::pull(const QStringList& args)
     for (const Run& run : store.pulls(*agent))
         if (run.status == QLatin1String("working")) return title + QStringLiteral(" is already running; it'll arrive when done.");
     store.vesk(QStringList{QStringLiteral("pull"), agent->name} + AgentStore::modelArgs(QStringLiteral("agents")));
-    m_pullSince.insert(agent->name, Time::now());
-    m_pullWatch.insert(agent->name, QStringLiteral("Pull"));
+    m_owed.watchPull(agent->name, QStringLiteral("Pull"), Time::now());
     saveOwed();
     const bool watch = agent->mission && agent->mission->kind == QStringLiteral("watch");
     return (watch ? QStringLiteral("Checking ") : QStringLiteral("Pulling ")) + title + QStringLiteral("\u2026 a couple of minutes.");
@@ -205,7 +204,7 @@ QString Bridge::ask(const QStringList& args)
     const QPointer<Bridge> self(this);
     store.vesk(engineArgs, [self, title](const std::optional<QString>& runID) {
         if (!self || !runID) return;
-        self->m_waiting.insert(*runID, QStringLiteral("📌 ") + title);
+        self->m_owed.owe(*runID, QStringLiteral("📌 ") + title);
         self->saveOwed();
     });
     typing();

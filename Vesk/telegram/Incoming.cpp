@@ -35,9 +35,6 @@ std::optional<QString> fileIdOf(const QJsonValue& media)
     return id.toString();
 }
 
-// 1 January 2001 00:00:00 UTC, in seconds since the Unix epoch.
-constexpr qint64 incomingEpoch = 978307200;
-
 }  // namespace
 
 QCoro::Task<> Bridge::handle(QJsonObject message, QPointer<QObject> scope)
@@ -142,31 +139,28 @@ void Bridge::queueTurn(const Incoming& turn)
     next();
 }
 
-QSet<QString> Bridge::waitingRuns() const
+QJsonObject Incoming::toJson() const
 {
-    QSet<QString> ids;
-    for (auto it = m_waiting.cbegin(); it != m_waiting.cend(); ++it) ids.insert(it.key());
-    return ids;
+    QJsonObject o{{"text", text}, {"spoken", spoken}, {"language", language}, {"recognizer", recognizer}};
+    if (image) o.insert("image", QString::fromUtf8(QUrl::fromLocalFile(*image).toEncoded()));
+    return o;
 }
 
-void Bridge::saveOwed()
+std::optional<Incoming> Incoming::fromJson(const QJsonValue& value)
 {
-    if (m_restoring) return;
-    QJsonArray pending;
-    if (m_current) pending.append(m_current->toJson());
-    for (const Incoming& turn : m_queue) pending.append(turn.toJson());
-    QJsonObject waiting, pullWatch, pullSince;
-    for (auto it = m_waiting.cbegin(); it != m_waiting.cend(); ++it) waiting.insert(it.key(), it.value());
-    for (auto it = m_pullWatch.cbegin(); it != m_pullWatch.cend(); ++it) pullWatch.insert(it.key(), it.value());
-    for (auto it = m_pullSince.cbegin(); it != m_pullSince.cend(); ++it)
-        pullSince.insert(it.key(), double(it.value().toMSecsSinceEpoch()) / 1000.0 - double(incomingEpoch));
-    if (pending.isEmpty() && waiting.isEmpty() && pullWatch.isEmpty()) {
-        QFile::remove(owedFile());
-        return;
+    if (!value.isObject()) return std::nullopt;
+    const QJsonObject o = value.toObject();
+    if (!o.value("text").isString() || !o.value("spoken").isBool() || !o.value("language").isString()
+        || !o.value("recognizer").isString())
+        return std::nullopt;
+    Incoming turn{o.value("text").toString(), o.value("spoken").toBool(), o.value("language").toString(),
+                  o.value("recognizer").toString(), std::nullopt};
+    if (o.contains("image")) {
+        const QUrl url(o.value("image").toString());
+        if (!url.isLocalFile()) return std::nullopt;
+        turn.image = url.toLocalFile();
     }
-    const QJsonObject owed{{"pending", pending}, {"waiting", waiting}, {"pullWatch", pullWatch},
-                           {"pullSince", pullSince}, {"sentFirst", m_current.has_value()}};
-    Files::writeAtomic(owedFile(), Json::compact(owed), Files::Private);
+    return turn;
 }
 
 }  // namespace Telegram

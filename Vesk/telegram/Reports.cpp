@@ -40,11 +40,7 @@ void Bridge::runsEnded(const QList<std::pair<QString, Run>>& ended)
     if (!m_enabled || !m_chatID || ended.isEmpty()) return;
     for (const auto& [name, run] : ended) {
         const QString label = missionLabel(name);
-        std::optional<QString> owed;
-        if (const auto it = m_waiting.constFind(run.id); it != m_waiting.cend()) {
-            owed = *it;
-            m_waiting.erase(it);
-        }
+        std::optional<QString> owed = m_owed.settle(run.id);
         saveOwed();
         if (!owed && run.kind == QLatin1String("board")) owed = QStringLiteral("🏛 Meeting room");
 
@@ -53,11 +49,10 @@ void Bridge::runsEnded(const QList<std::pair<QString, Run>>& ended)
         const bool done = run.status == QLatin1String("done");
         const std::optional<QString> watch = run.watchStatus();
         const bool quiet = run.satellite().has_value() || (check && watch == QLatin1String("same") && done);
-        const bool answersPull = report && !quiet && m_pullWatch.contains(name);
+        const bool answersPull = report && !quiet && m_owed.watchesPull(name);
         // Only the report asked for ends a /pull: an answer to /ask of the same mission leaves it waiting.
         if (answersPull) {
-            m_pullSince.remove(name);
-            m_pullWatch.remove(name);
+            m_owed.endPull(name);
             saveOwed();
         }
         if (!answersPull && report && !quiet && m_briefs && done && !check) scheduleBrief();
@@ -158,7 +153,7 @@ bool Bridge::brief(bool everything)
     const QPointer<Bridge> self(this);
     store.vesk(args, [self](const std::optional<QString>& runID) {
         if (!self || !runID) return;
-        self->m_waiting.insert(*runID, QStringLiteral("📰 Brief"));
+        self->m_owed.owe(*runID, QStringLiteral("📰 Brief"));
         self->saveOwed();
     });
     Log::line(QStringLiteral("telegram: brief from ") + QString::number(sections.size()) + QStringLiteral(" pull(s)"));
