@@ -309,22 +309,8 @@ QStringList cycles(const QList<AreaInclude>& includes)
 // shrinks: a new include against the order fails, and so does an entry here
 // that no longer occurs.
 const char* const stillToCut[] = {
-    "fleet/FleetFocus.cpp -> hub/HubState.h",
-    "fleet/view/ChartPopovers.cpp -> hub/HubState.h",
-    "fleet/view/FleetOrg.cpp -> hub/HubState.h",
-    "fleet/view/FleetPane.cpp -> hub/HubState.h",
-    "fleet/view/FleetShots.cpp -> hub/HubState.h",
-    "fleet/view/FleetTeams.cpp -> hub/HubState.h",
-    "fleet/view/FleetTeams.cpp -> hub/view/MissionInfo.h",
     "guide/Guide.cpp -> claudeapp/ClaudeAppSettings.h",
     "history/view/TurnDetail.cpp -> claudeapp/Paster.h",
-    "missions/AgentEditTarget.cpp -> hub/HubState.h",
-    "missions/QuickEditModel.cpp -> hub/HubState.h",
-    "missions/QuickEditModel.cpp -> hub/MissionPage.h",
-    "missions/view/DraftRoster.cpp -> hub/HubState.h",
-    "missions/view/MissionForm.cpp -> hub/HubState.h",
-    "missions/view/MissionQuickEdit.cpp -> hub/HubState.h",
-    "missions/view/MissionQuickEdit.cpp -> hub/MissionPage.h",
     "prompts/Enhance.cpp -> claudeapp/Paster.h",
     "prompts/Expander.cpp -> claudeapp/ClaudeAppSettings.h",
     "prompts/Expander.cpp -> claudeapp/Paster.h",
@@ -332,15 +318,7 @@ const char* const stillToCut[] = {
     "prompts/LensStore.cpp -> claudeapp/Paster.h",
     "prompts/view/CommandRows.cpp -> claudeapp/Paster.h",
     "prompts/view/EnhanceView.cpp -> claudeapp/Highlighter.h",
-    "reports/ChatPage.cpp -> hub/HubState.h",
-    "reports/ListShelf.cpp -> hub/HubState.h",
-    "reports/MissionChatPage.cpp -> hub/HubState.h",
     "reports/ReportUI.cpp -> claudeapp/Paster.h",
-    "reports/view/ChatPane.cpp -> hub/HubState.h",
-    "reports/view/ListItem.cpp -> hub/HubState.h",
-    "reports/view/ListPane.cpp -> hub/HubState.h",
-    "reports/view/MissionChat.cpp -> hub/HubState.h",
-    "reports/view/ReportsPane.cpp -> hub/HubState.h",
 };
 
 QList<std::pair<QString, QStringList>> allFiles()
