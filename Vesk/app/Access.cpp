@@ -3,6 +3,7 @@
 #include "platform/PermissionProbe.h"
 
 #include <QCoreApplication>
+#include <QVariant>
 #include <QList>
 #include <QTimer>
 
@@ -22,6 +23,8 @@ QTimer*& timer()
 }
 
 constexpr int pollMs = 2000;
+// Marks a probe whose changes already reach tick().
+constexpr const char* kHeard = "vesk-access-heard";
 
 }  // namespace
 
@@ -32,6 +35,16 @@ void whenTrusted(std::function<void()> work)
         return;
     }
     pending().append(std::move(work));
+    PermissionProbe& probe = PermissionProbe::shared();
+    if (probe.announcesChanges()) {
+        // Heard when the desktop tells of the grant: nothing runs in between. Once
+        // per probe; the connection goes with it.
+        if (!probe.property(kHeard).toBool()) {
+            probe.setProperty(kHeard, true);
+            QObject::connect(&probe, &PermissionProbe::changed, &probe, &Access::tick);
+        }
+        return;
+    }
     if (timer()) return;
     timer() = new QTimer(QCoreApplication::instance());
     timer()->setInterval(pollMs);
@@ -41,6 +54,7 @@ void whenTrusted(std::function<void()> work)
 
 void tick()
 {
+    if (pending().isEmpty() && !timer()) return;
     if (!PermissionProbe::shared().accessibility()) return;
     if (QTimer* t = std::exchange(timer(), nullptr)) {
         t->stop();

@@ -8,8 +8,9 @@ class QTimer;
 // applications (the accessibility permission). Main thread only.
 namespace Access {
 
-// Runs `work` now when the permission is granted, else once it is: a 2 s poll
-// runs every queued closure in the order queued, then stops.
+// Runs `work` now when the permission is granted, else once it is: when the
+// desktop announces the grant (or, on one that does not, a 2 s poll sees it) every
+// queued closure runs in the order queued.
 void whenTrusted(std::function<void()> work);
 
 // The permission's name in every text and log line. Read afresh at every use.

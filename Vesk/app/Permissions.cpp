@@ -31,6 +31,11 @@ Permissions::Permissions(PermissionProbe& probe, QObject* parent) : QObject(pare
     check();
 }
 
+bool Permissions::announced() const
+{
+    return m_probe.announcesChanges();
+}
+
 void Permissions::check()
 {
     const bool a = m_probe.accessibility();
@@ -44,7 +49,9 @@ void Permissions::check()
         m_screen = s;
         Q_EMIT screenChanged(m_probe.screenCapture());
     }
-    if (m_accessibility && m_screen) {
+    // A desktop that announces its changes is heard through changed(): asking it
+    // again on a timer would only wake the program.
+    if ((m_accessibility && m_screen) || m_probe.announcesChanges()) {
         if (m_timer) {
             m_timer->stop();
             m_timer->deleteLater();

@@ -7,8 +7,9 @@ class PermissionProbe;
 class QTimer;
 
 // What the desktop allows this program, for the whole program: accessibility
-// (reading and driving other applications) and screen capture. Re-checks every
-// 3 s while one is missing and whenever the program becomes active again.
+// (reading and driving other applications) and screen capture. Re-checks whenever
+// the program becomes active again and, while one is missing on a desktop that
+// does not announce its changes, every 3 s.
 class Permissions : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +35,8 @@ public:
     static void reopen();
 
     bool recheckRunning() const { return m_timer != nullptr; }
+    // Every change is announced by the signals below: no one need poll check().
+    bool announced() const;
 
 Q_SIGNALS:
     // The screenshot keys follow these: their monitors go in when accessibility

@@ -101,7 +101,8 @@ Overlay::Overlay(bool live, Seams seams, QObject* parent)
     d.watch(ClaudeAppSettings::overlayPin, this, [this](bool on) {
         if (on != m_pinned) setPinned(on);
     });
-    scheduleTilePoll();
+    // The tile's size is a setting: followed as it is written, never polled.
+    d.watch(DockTile::sizeKey, this, [this](double) { followTileSize(); });
 }
 
 Overlay::~Overlay()
@@ -278,15 +279,7 @@ void Overlay::schedulePin()
     });
 }
 
-void Overlay::scheduleTilePoll()
-{
-    m_tileTimer = m_seams.schedule(G::tilePollMs, [this] {
-        scheduleTilePoll();
-        pollTileSize();
-    });
-}
-
-void Overlay::pollTileSize()
+void Overlay::followTileSize()
 {
     const double size = DockTile::size();
     if (std::abs(size - m_iconSize) <= 0.5) return;

@@ -94,8 +94,8 @@ public:
     void giveRoomBack();
     void move(const QPointF& to);
     void saveAnchor();
-    // The size poll's step: adopts the tile size when it moved by more than 0.5.
-    void pollTileSize();
+    // Adopts the tile size when it moved by more than 0.5.
+    void followTileSize();
 
     // A drag on the tab, the title or the chevron, from the mouse's place.
     void dragChanged();
@@ -120,7 +120,6 @@ private:
     double primaryHeight() const;
     void makeRoom(const QRectF& claude, qint64 pid);
     void schedulePin();
-    void scheduleTilePoll();
     void storeOffset();
     bool ostrilla() const;
 
@@ -132,7 +131,6 @@ private:
     bool m_visible;
     bool m_pinned;
     std::unique_ptr<QObject> m_pinTimer;
-    std::unique_ptr<QObject> m_tileTimer;
     std::optional<QRectF> m_claudeFrame;
     bool m_pinShown = true;
     std::optional<MadeRoom> m_madeRoom;

@@ -17,7 +17,6 @@ constexpr double roomSlack = 2;      // a window within this of what we set is s
 constexpr double clickDistance = 3;  // a drag shorter than this is a click
 constexpr double unpinDistance = 40; // sideways, a drag this long leaves Claude's window
 constexpr int pinMs = 400;
-constexpr int tilePollMs = 5000;
 inline const QPointF defaultPinOffset{42, -72};
 
 inline double maxX(const QRectF& r) { return r.x() + r.width(); }

@@ -20,6 +20,9 @@ public:
     virtual bool accessibility() = 0;
     virtual bool screenCapture() = 0;
     virtual bool inputMonitoring() = 0;
+    // True when changed() tells of every change of an answer, so that no one need
+    // ask again on a timer; a desktop that answers only when asked says false.
+    virtual bool announcesChanges() const { return false; }
 
     // Asks the desktop to turn on assistive technologies.
     virtual void requestAccessibility() = 0;

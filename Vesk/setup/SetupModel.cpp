@@ -20,6 +20,7 @@ SetupModel::Sources SetupModel::Sources::live()
     // speech recognizer here: nothing to ask, nothing to open.
     s.mic = [] { return Status::authorized; };
     s.speech = [] { return Status::authorized; };
+    s.statusesFixed = true;
     s.requestMic = [] {};
     s.requestSpeech = [] {};
     s.openPrivacy = [](const QString&) {};

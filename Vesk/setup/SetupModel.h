@@ -29,6 +29,8 @@ public:
         std::function<void(const QString& page)> openPrivacy;  // "Microphone", "SpeechRecognition"
         std::function<void(std::function<void(std::optional<Setup::Auth>)>)> authStatus;
         Later::Schedule later;
+        // mic() and speech() answer the same for the program's life: no one need ask again.
+        bool statusesFixed = false;
         static Sources live();
     };
 

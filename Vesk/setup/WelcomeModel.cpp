@@ -47,6 +47,9 @@ void WelcomeModel::refresh()
 void WelcomeModel::start()
 {
     refresh();
+    // Where every status either never changes or is announced, the window follows
+    // the announcements (connected above) and the program stays asleep meanwhile.
+    if (m_sources.statusesFixed && m_permissions.announced()) return;
     schedule();
 }
 

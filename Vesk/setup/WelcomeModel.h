@@ -9,7 +9,8 @@
 class Permissions;
 
 // The permissions welcome window without its widgets: the microphone and
-// speech statuses, the refresh while it shows, and its rows as data.
+// speech statuses, the refresh while it shows (none where every status is fixed
+// or announced), and its rows as data.
 class WelcomeModel : public QObject {
     Q_OBJECT
 public:

@@ -192,7 +192,7 @@ TEST(Overlay, APinnedDockFollowsClaudeAndHidesBehindOtherApps)
 
     overlay->setPinned(false);
     EXPECT_FALSE(overlay->pinTimerRunning());
-    EXPECT_EQ(desk.timers.pending(), 1);  // the tile-size poll only
+    EXPECT_EQ(desk.timers.pending(), 0);  // nothing polls once unpinned
 }
 
 TEST(Overlay, PinningAdoptsTheCurrentHeightWithinClaudesWindow)
@@ -344,12 +344,11 @@ TEST(Overlay, FollowsTheStoredPinAndTheTileSize)
     Defaults::shared().set(ClaudeAppSettings::overlayPin, false);
     EXPECT_FALSE(overlay->pinTimerRunning());
 
+    // The tile size follows its setting as it is written, with no timer between.
+    EXPECT_EQ(desk.timers.pending(), 0);
     Defaults::shared().setReal("dock.tileSize", 64.4);
-    desk.timers.advance(5000);
-    EXPECT_EQ(overlay->iconSize(), 64);
+    EXPECT_EQ(overlay->iconSize(), 64);  // half a point or less is no change
     Defaults::shared().setReal("dock.tileSize", 48);
-    desk.timers.advance(4999);
-    EXPECT_EQ(overlay->iconSize(), 64);
-    desk.timers.advance(1);
     EXPECT_EQ(overlay->iconSize(), 48);
+    EXPECT_EQ(desk.timers.pending(), 0);
 }

@@ -13,6 +13,7 @@ public:
     bool accessibility() override { return m_accessibility; }
     bool screenCapture() override { return m_screen; }
     bool inputMonitoring() override { return m_input; }
+    bool announcesChanges() const override { return m_announcing; }
 
     void requestAccessibility() override { ++m_accessibilityRequests; }
     bool openSettings(Pane pane) override
@@ -26,6 +27,8 @@ public:
     void setAccessibility(bool on) { m_accessibility = on; }
     void setScreen(bool on) { m_screen = on; }
     void setInput(bool on) { m_input = on; }
+    // As a desktop that tells of every change (announceAccessibility) rather than one polled.
+    void setAnnouncing(bool on) { m_announcing = on; }
     // Changes an answer and announces it, as an asynchronous answer does.
     void announceAccessibility(bool on)
     {
@@ -41,6 +44,7 @@ private:
     bool m_accessibility = false;
     bool m_screen = false;
     bool m_input = false;
+    bool m_announcing = false;
     int m_accessibilityRequests = 0;
     QList<Pane> m_opened;
     int m_relaunches = 0;

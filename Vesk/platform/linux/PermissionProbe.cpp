@@ -49,6 +49,9 @@ public:
     }
     bool screenCapture() override { return x11WithInput(); }
     bool inputMonitoring() override { return x11WithInput(); }
+    // The bus announces the assistive technologies' switch; the X server's
+    // extensions stay what they are for the session.
+    bool announcesChanges() const override { return true; }
 
     void requestAccessibility() override { m_atSpi.enable(); }
 
