@@ -364,10 +364,11 @@ void Highlighter::capture(const QRectF& rect, std::function<void()> captured)
         if (captured) captured();
         const Files::Read<QByteArray> read = Files::contents(file);
         const QByteArray png = read.hasValue() ? read.value() : QByteArray();
+        // Gone before the line is written: whoever reads the log finds no picture left behind.
+        QFile::remove(file);
         Log::line(QStringLiteral("screencapture exit=") + QString::number(result.exitCode) + QStringLiteral(" bytes=")
                   + QString::number(png.size()) + QStringLiteral(" in ") + QString::number(Time::nowMs() - started)
                   + QStringLiteral("ms"));
-        QFile::remove(file);
         if (!png.isEmpty() && self) self->route(png, rect);
     });
 }

@@ -73,7 +73,7 @@ QString TeamChatModel::via(const QString& channel)
     if (channel == QLatin1String("Telegram")) return QStringLiteral("in Telegram");
     if (channel == QLatin1String("Phone")) return QStringLiteral("on a call");
     if (channel == QLatin1String("Talk")) return QStringLiteral("by voice");
-    return QStringLiteral("on this Mac");
+    return QStringLiteral("on this computer");
 }
 
 QList<Agent> TeamChatModel::missions(const AgentStore& store)

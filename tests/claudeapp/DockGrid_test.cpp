@@ -48,6 +48,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPointer>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -201,6 +202,21 @@ TEST(DockGrid, TheRowsInTheirOrderAndTheirTiles)
     bench.store->setMode(QString("chill"));
     EXPECT_EQ(view->lensRow()->modeText(), "Agents talk chill");
     EXPECT_EQ(view->lensRow()->symbol(), "leaf");
+    // Every mode with a symbol of its own reads whole, clear of the menu button.
+    settle();
+    for (const std::optional<QString>& mode : {std::optional<QString>(), std::optional<QString>("cat"),
+                                              std::optional<QString>("chill"), std::optional<QString>("chinese"),
+                                              std::optional<QString>("concise"), std::optional<QString>("home"),
+                                              std::optional<QString>("vuxel"), std::optional<QString>("romance"),
+                                              std::optional<QString>("work")}) {
+        bench.store->setMode(mode);
+        settle();
+        const QLabel* shown = view->lensRow()->modeLabel();
+        EXPECT_EQ(shown->text(), view->lensRow()->modeText());
+        EXPECT_LE(QFontMetrics(shown->font()).horizontalAdvance(shown->text()), shown->width()) << shown->text().toStdString();
+        EXPECT_LE(shown->geometry().right(), view->lensRow()->menuButton()->geometry().left());
+        EXPECT_GE(shown->font().pointSizeF(), 0.8 * 0.85 * view->lensRow()->font().pointSizeF() - 0.01);
+    }
 
     // The tool row: the Enhance tile calls what the shell gave.
     ASSERT_EQ(view->toolTiles().size(), 2);

@@ -28,6 +28,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <cstdlib>
+#include <QLayout>
 #include <QMenu>
 #include <QTest>
 #include <QRegularExpression>
@@ -175,6 +177,53 @@ TEST(DockViews, TheVoiceTileTalksWhileHeld)
     ASSERT_TRUE(models);
     EXPECT_EQ(models->actions().first()->text(), "Claude Code's default");
     EXPECT_TRUE(models->actions().first()->isChecked());
+}
+
+// The two texts sit in the middle of the tile with room above and below, and the
+// detail reads whole: the key combination on one line, a long text cut at two.
+TEST(DockViews, TheVoiceTilesTextsStayInsideItWithRoomAroundThem)
+{
+    BenchDockViews bench;
+    VoiceTile tile(*bench.agent, bench.voice);
+    tile.ensurePolished();
+    tile.layout()->activate();
+    const QList<QLabel*> labels = tile.findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 2);
+    QLabel* title = labels.at(0);
+    QLabel* detail = labels.at(1);
+    EXPECT_EQ(detail->text(), QString("Hold here, or Super\u00A0+\u00A0Ctrl"));
+    QLabel twoLineLabel("one\ntwo");
+    twoLineLabel.setFont(detail->font());
+    twoLineLabel.setWordWrap(true);
+    const int twoLineHeight = twoLineLabel.heightForWidth(VoiceTile::textRoom);
+    EXPECT_EQ(detail->heightForWidth(detail->width()), twoLineHeight);
+    EXPECT_GE(detail->height(), detail->heightForWidth(detail->width()));
+    const int above = title->geometry().top();
+    const int below = VoiceTile::height - detail->geometry().bottom() - 1;
+    EXPECT_GE(above, 4);
+    EXPECT_GE(below, 4);
+    EXPECT_LE(std::abs(above - below), 2) << above << " above, " << below << " below";
+    EXPECT_LE(title->geometry().bottom(), detail->geometry().top());
+    Render::save(Render::grab(&tile, {}, 2), "voice-tile");
+
+    const QFont font = detail->font();
+    const int room = VoiceTile::textRoom;
+    const QString longText = "It is sunny in Paris today, with a light wind from the west and no rain until the evening";
+    struct Case {
+        QString text;
+        bool cut;
+    };
+    for (const Case& c : {Case{"Hi", false}, Case{"Hold here, or Super\u00A0+\u00A0Ctrl", false}, Case{longText, true}}) {
+        const QString shown = VoiceTile::twoLines(c.text, font, room);
+        EXPECT_EQ(shown.endsWith(QChar(0x2026)), c.cut) << shown.toStdString();
+        if (!c.cut) {
+            EXPECT_EQ(shown, c.text);
+        }
+        QLabel probe(shown);
+        probe.setFont(font);
+        probe.setWordWrap(true);
+        EXPECT_LE(probe.heightForWidth(room), twoLineHeight) << shown.toStdString();
+    }
 }
 
 TEST(DockViews, TheDockShowsItsRowsByFeature)

@@ -128,7 +128,7 @@ TEST(HighlighterOnDesktop, OnAFirstStartUnderOpenboxTheDefaultKeysAndADragTakeAP
     const QRegularExpressionMatch m =
         QRegularExpression("^screencapture exit=0 bytes=(\\d+) in \\d+ms$").match(TestHome::logLines("screencapture").first());
     ASSERT_TRUE(m.hasMatch()) << TestHome::logLines("screencapture").first().toStdString();
-    EXPECT_TRUE(QDir(QDir::tempPath()).entryList({"vesk-*.png"}, QDir::Files).isEmpty());
+    EXPECT_EQ(QDir(QDir::tempPath()).entryList({"vesk-*.png"}, QDir::Files), QStringList()) << TestHome::readLog().toStdString();
 
     // The picture reaches Claude, as large as the region dragged.
     // Waits for the whole file: the stand-in may still be writing it when it first shows.
@@ -192,7 +192,7 @@ TEST(HighlighterOnDesktop, HeldKeysAndADragTakeAPicture)
     const QRegularExpressionMatch m = QRegularExpression("^screencapture exit=0 bytes=(\\d+) in \\d+ms$").match(shot);
     ASSERT_TRUE(m.hasMatch()) << shot.toStdString();
     EXPECT_GT(m.captured(1).toLongLong(), 0);
-    EXPECT_TRUE(QDir(QDir::tempPath()).entryList({"vesk-*.png"}, QDir::Files).isEmpty());
+    EXPECT_EQ(QDir(QDir::tempPath()).entryList({"vesk-*.png"}, QDir::Files), QStringList()) << TestHome::readLog().toStdString();
     EXPECT_TRUE(until([] { return logged("screenshot waiting in chat"); })) << TestHome::readLog().toStdString();
 
     app.terminate();

@@ -54,8 +54,10 @@ class FreshStatePerCase : public ::testing::EmptyTestEventListener {
 public:
     void OnTestProgramStart(const ::testing::UnitTest& unit) override
     {
-        // A process that runs one case keeps the home the main made, as the program would.
-        m_shared = unit.test_to_run_count() > 1;
+        // A process that runs one case once keeps the home the main made, as the program
+        // would; a repeated case gets a fresh one each time, or it would read its last
+        // run's log.
+        m_shared = unit.test_to_run_count() > 1 || GTEST_FLAG_GET(repeat) != 1;
     }
 
     void OnTestStart(const ::testing::TestInfo&) override

@@ -176,6 +176,6 @@ TEST(Contacts, SeatNamesAndChannelWords)
     EXPECT_EQ(TeamChatModel::via("Telegram"), "in Telegram");
     EXPECT_EQ(TeamChatModel::via("Phone"), "on a call");
     EXPECT_EQ(TeamChatModel::via("Talk"), "by voice");
-    EXPECT_EQ(TeamChatModel::via("Mac"), "on this Mac");
-    EXPECT_EQ(TeamChatModel::via("telegram"), "on this Mac");
+    EXPECT_EQ(TeamChatModel::via("Mac"), "on this computer");
+    EXPECT_EQ(TeamChatModel::via("telegram"), "on this computer");
 }

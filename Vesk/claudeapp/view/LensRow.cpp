@@ -12,6 +12,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QPainter>
 #include <QToolButton>
@@ -35,6 +37,7 @@ LensRow::LensRow(const LensStore& lenses, AgentStore& agents, QWidget* parent)
     title->setFont(medium);
     QFont small = font();
     small.setPointSizeF(font().pointSizeF() * 0.85);
+    m_caption = small;
     m_mode->setFont(small);
     // A long mode gives way to the menu button.
     m_mode->setMinimumWidth(0);
@@ -43,13 +46,17 @@ LensRow::LensRow(const LensStore& lenses, AgentStore& agents, QWidget* parent)
     QPalette secondary = m_mode->palette();
     secondary.setColor(QPalette::WindowText, Palette::secondary());
     m_mode->setPalette(secondary);
+    // The two lines sit together in the middle of the row.
+    texts->addStretch(1);
     texts->addWidget(title);
     texts->addWidget(m_mode);
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     m_button->setAutoRaise(true);
     m_button->setIcon(Symbols::icon(QStringLiteral("chevron.down.circle"), palette().color(QPalette::WindowText), 16));
     m_button->setIconSize(QSize(16, 16));
-    m_button->setFixedSize(22, 22);
+    // At its natural size: every point it does not take is the mode line's.
+    m_button->setFixedSize(buttonSize, buttonSize);
     m_button->setToolTip(DockTiles::lensTip);
     m_button->setAccessibleName(QStringLiteral("Lenses"));
     m_button->setPopupMode(QToolButton::InstantPopup);
@@ -75,9 +82,16 @@ QString LensRow::modeText() const { return DockTiles::lensModeText(m_agents.mode
 void LensRow::refresh()
 {
     m_icon->setSymbol(symbol());
-    // The room beside the icon and the menu button; a longer mode ends in an ellipsis.
-    const int room = width - 12 - 28 - 8 - 8 - 22 - 12;
-    m_mode->setText(m_mode->fontMetrics().elidedText(modeText(), Qt::ElideRight, room));
+    // The room beside the icon and the menu button. A mode too long for it is drawn
+    // smaller, down to 0.8 of the caption size, before it ends in an ellipsis.
+    const QString text = modeText();
+    QFont font = m_caption;
+    for (double scale = 1.0; scale > 0.79; scale -= 0.05) {
+        font.setPointSizeF(m_caption.pointSizeF() * scale);
+        if (QFontMetricsF(font).horizontalAdvance(text) <= textRoom) break;
+    }
+    m_mode->setFont(font);
+    m_mode->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, textRoom));
     m_mode->setToolTip(modeText());
 }
 

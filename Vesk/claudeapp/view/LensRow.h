@@ -1,4 +1,5 @@
 #pragma once
+#include <QFont>
 #include <QWidget>
 
 class AgentStore;
@@ -16,6 +17,9 @@ class LensRow : public QWidget {
 public:
     static constexpr int width = 176;
     static constexpr int height = 44;
+    static constexpr int buttonSize = 18;
+    // Room for the texts between the icon and the menu button.
+    static constexpr int textRoom = width - 12 - 28 - 8 - 8 - buttonSize - 12;
 
     LensRow(const LensStore& lenses, AgentStore& agents, QWidget* parent = nullptr);
 
@@ -24,6 +28,8 @@ public:
     // The menu as it would open now, read from the lens store; the caller owns it.
     QMenu* makeMenu(QWidget* parent) const;
     QToolButton* menuButton() const { return m_button; }
+    // The mode line as shown.
+    QLabel* modeLabel() const { return m_mode; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,5 +41,6 @@ private:
     AgentStore& m_agents;
     IconTile* m_icon;
     QLabel* m_mode;
+    QFont m_caption;
     QToolButton* m_button;
 };

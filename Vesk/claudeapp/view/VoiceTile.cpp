@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -80,14 +81,18 @@ VoiceTile::VoiceTile(VoiceAgent& agent, Voice& voice, QWidget* parent)
     small.setPointSizeF(font().pointSizeF() * 0.85);
     m_detail->setFont(small);
     m_detail->setWordWrap(true);
-    m_detail->setMaximumHeight(m_detail->fontMetrics().lineSpacing() * 2);
+    // At most two lines: refresh() cuts the text to them, and the label takes their height.
     QPalette secondary = m_detail->palette();
     secondary.setColor(QPalette::WindowText, Palette::secondary());
     m_detail->setPalette(secondary);
+    // The two texts sit together in the middle, each at its own height; without the
+    // stretches the title takes the spare room and pushes the detail to the edge.
+    texts->addStretch(1);
     for (QLabel* l : {m_title, m_detail}) {
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(l);
     }
+    texts->addStretch(1);
     row->addLayout(texts, 1);
 
     connect(&agent, &VoiceAgent::phaseChanged, this, [this] {
@@ -108,13 +113,49 @@ DockFaces::VoiceInputs VoiceTile::inputs() const
 }
 
 QString VoiceTile::title() const { return DockFaces::voiceTitle(inputs()); }
+
+QString VoiceTile::shownDetail() const
+{
+    // A key combination never breaks across the two lines.
+    DockFaces::VoiceInputs in = inputs();
+    in.hotkey.replace(QLatin1Char(' '), QChar(0x00A0));
+    return DockFaces::voiceDetail(in);
+}
+
+QString VoiceTile::twoLines(const QString& text, const QFont& font, int room)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    if (!first.isValid()) {
+        layout.endLayout();
+        return text;
+    }
+    first.setLineWidth(room);
+    QTextLine second = layout.createLine();
+    if (!second.isValid()) {
+        layout.endLayout();
+        return text;
+    }
+    second.setLineWidth(room);
+    const bool more = layout.createLine().isValid();
+    layout.endLayout();
+    if (!more) return text;
+    // A longer text ends its second line in an ellipsis.
+    const QString head = text.left(first.textStart() + first.textLength());
+    const QString rest = text.mid(second.textStart());
+    return head + QFontMetrics(font).elidedText(rest, Qt::ElideRight, room);
+}
 QString VoiceTile::detail() const { return DockFaces::voiceDetail(inputs()); }
 
 void VoiceTile::refresh()
 {
     const QString title = this->title();
-    m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, width - 70));
-    m_detail->setText(detail());
+    m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideRight, textRoom));
+    m_detail->setText(twoLines(shownDetail(), m_detail->font(), textRoom));
     setToolTip(DockFaces::voiceTip(m_agent.hotkey().keys()));
     update();
 }

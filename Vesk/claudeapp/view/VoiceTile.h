@@ -22,6 +22,10 @@ public:
 
     QString title() const;
     QString detail() const;
+    // Room for the two texts beside the circle.
+    static constexpr int textRoom = width - 10 - 34 - 8 - 12;
+    // `text` in at most two lines of `room` at `font`, the second cut with an ellipsis.
+    static QString twoLines(const QString& text, const QFont& font, int room);
     // The context menu as it would open now; the caller owns it.
     QMenu* makeMenu(QWidget* parent) const;
     const Breathing* breathing() const { return m_breathing; }
@@ -35,6 +39,7 @@ protected:
 
 private:
     DockFaces::VoiceInputs inputs() const;
+    QString shownDetail() const;
     void refresh();
     void press();
 

@@ -93,6 +93,9 @@ void showAskPanel()
     auto* panel = new QWidget;
     panel->setAttribute(Qt::WA_DeleteOnClose);
     FloatingWindow::prepare(panel, {false, false, false, true});
+    // Unlike the other floating windows this one is for typing: it takes the keyboard,
+    // or neither the goal nor its Esc would ever reach the field.
+    panel->setWindowFlag(Qt::WindowDoesNotAcceptFocus, false);
     panel->setAttribute(Qt::WA_ShowWithoutActivating, false);
     auto* l = new QVBoxLayout(panel);
     l->setContentsMargins(0, 0, 0, 0);

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QTextDocument>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -145,6 +146,28 @@ TEST_F(GuidePanelsTest, EscInTheGoalFieldClosesTheGuideAndReturnWantsAGoal)
     EXPECT_EQ(Guide::state().phase(), Phase::asking);
     QTest::keyClick(view->field(), Qt::Key_Escape);
     EXPECT_FALSE(GuidePanels::askPanel());
+}
+
+// The goal panel takes the keyboard when it opens, so typing and Esc reach its
+// field through the window as a user's keys do.
+TEST_F(GuidePanelsTest, TheGoalPanelTakesTheKeyboardAndEscThroughItClosesTheGuide)
+{
+    Guide::start();
+    settle();
+    QPointer<QWidget> panel = GuidePanels::askPanel();
+    ASSERT_TRUE(panel);
+    auto* view = panel->findChild<GuideAskView*>();
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(panel->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+    EXPECT_EQ(QApplication::focusWidget(), view->field());
+    QTest::keyClicks(QApplication::focusWidget(), "rename");
+    EXPECT_EQ(view->field()->toPlainText(), "rename");
+    QTest::keyClick(panel->windowHandle(), Qt::Key_Escape);
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(GuidePanels::askPanel());
+    EXPECT_TRUE(panel.isNull());
 }
 
 TEST_F(GuidePanelsTest, RowsCrossOffAndNoRingLines)
