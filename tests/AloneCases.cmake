@@ -21,7 +21,10 @@ set(VESK_ALONE_claudeapp "DockOnDesktop.TheNewButtonEmptiesClaudesBoxAndBeepsWit
 # the next case's reading of it never finds its Send button.
 set(VESK_ALONE_guide "GuideCheckRun.TheStandinReadPicturedAskedAndDrawn")
 set(VESK_ALONE_hub "DraftRoster.TilesOpenTheEditorAndTheMenuAddsPeople:MissionInfo.RowsAndButtons:MissionPane.*:MissionRosterView.TheTeamsCirclesMenuAndAgentInspector")
-set(VESK_ALONE_shell "*")
+# The application menus and the tray item are made once per process; picture checks
+# compare against text drawn at the process's first font setup; the Esc monitor stays
+# hooked once installed. The shell's other cases share processes.
+set(VESK_ALONE_shell "AppMenus.OtherEditionsLeaveWindowsAlone:Menus.TheTrayItemCarriesTheMenuInTromble:Menus.WithoutATrayHostTheMenuHasAWindowOfItsOwn:RenderingPictures.MarksPutInkOnlyWhereTheMarkIs:RenderingPictures.AvatarsShowEachLookInItsColourWithAWhiteOutline:Shortcuts.WithoutTheMonitorEscGoesOn")
 # The bridge's start-up calls are still in flight when a case ends, and their frames
 # show as leaks when the process ends.
 set(VESK_ALONE_telegram "TelegramSetup.*")
