@@ -75,6 +75,8 @@ int live(Call& call)
         startRun(call, run, request->value(QStringLiteral("image")).toString());
         emitLine({{"type", "vesk"}, {"turn", run.id}});
         sleepSeconds(number(call, "delay"));
+        // Each request's answer waits for the gate, so a test can hold a turn open.
+        if (call.answer.contains(QStringLiteral("gate"))) waitForFile(text(call, "gate"));
         for (const QJsonValue& tool : call.answer.value(QStringLiteral("tools")).toArray())
             emitLine({{"type", "stream_event"},
                       {"event", QJsonObject{{"type", "content_block_start"},

@@ -17,11 +17,14 @@ set(VESK_SERIAL_voice ON)
 # OverlayOnDesktop: after one case's X server, the next case's stand-in Claude is never
 # seen in front (the case skips), so each starts in a process of its own.
 set(VESK_ALONE_claudeapp "DockOnDesktop.TheNewButtonEmptiesClaudesBoxAndBeepsWithClaudeClosed:OnDesktop.*:OverlayOnDesktop.*:PasterOnTheStandin.*")
-# GuideCheckRun: after a case that read the stand-in Claude over the accessibility bus,
-# the next case's reading of it never finds its Send button.
-set(VESK_ALONE_guide "GuideCheckRun.TheStandinReadPicturedAskedAndDrawn")
+# GuideCheckRun and GuideReadOnTheStandin: after a case that read the stand-in Claude over
+# the accessibility bus, the next case's reading of it never finds its Send button.
+set(VESK_ALONE_guide "GuideCheckRun.TheStandinReadPicturedAskedAndDrawn:GuideReadOnTheStandin.ListsItsMenuBoxAndButton")
 set(VESK_ALONE_hub "DraftRoster.TilesOpenTheEditorAndTheMenuAddsPeople:MissionInfo.RowsAndButtons:MissionPane.*:MissionRosterView.TheTeamsCirclesMenuAndAgentInspector")
-set(VESK_ALONE_shell "*")
+# The application menus and the tray item are made once per process; picture checks
+# compare against text drawn at the process's first font setup; the Esc monitor stays
+# hooked once installed. The shell's other cases share processes.
+set(VESK_ALONE_shell "AppMenus.OtherEditionsLeaveWindowsAlone:Menus.TheTrayItemCarriesTheMenuInTromble:Menus.WithoutATrayHostTheMenuHasAWindowOfItsOwn:RenderingPictures.MarksPutInkOnlyWhereTheMarkIs:RenderingPictures.AvatarsShowEachLookInItsColourWithAWhiteOutline:Shortcuts.WithoutTheMonitorEscGoesOn")
 # The bridge's start-up calls are still in flight when a case ends, and their frames
 # show as leaks when the process ends.
 set(VESK_ALONE_telegram "TelegramSetup.*")

@@ -215,6 +215,7 @@ TEST(AddMembers, SendStartsTheAssistantFreshAOneToOneChatOrAGroup)
         {"a group, unknown ids skipped", {"person:bo", "gone", "mission-b/scout"}, AddMembers::Started::group, {}},
     };
     int calls = 0;
+    QString groupID;
     for (const Case& c : cases) {
         state.newChat();
         state.setPicks(c.picks);
@@ -227,6 +228,13 @@ TEST(AddMembers, SendStartsTheAssistantFreshAOneToOneChatOrAGroup)
         if (c.started == AddMembers::Started::assistant) {
             EXPECT_EQ(state.selected(), ChatID::mirel());
         }
+        // A group is new from the send until the engine answers its first member, which
+        // may come at any time after: look at it before waiting for the engine.
+        if (c.started == AddMembers::Started::group) {
+            ASSERT_EQ(GroupTurns::fresh().size(), 1);
+            groupID = GroupTurns::fresh().keys().first();
+            EXPECT_NE(state.selected(), ChatID::dm(groupID));
+        }
         ++calls;
         ASSERT_TRUE(QTest::qWaitFor([&] { return root.calls().size() >= calls; }, 20000)) << c.name;
         if (!c.args.isEmpty()) {
@@ -234,8 +242,7 @@ TEST(AddMembers, SendStartsTheAssistantFreshAOneToOneChatOrAGroup)
         }
         clock.advance(11);
     }
-    ASSERT_EQ(GroupTurns::fresh().size(), 1);
-    EXPECT_EQ(GroupTurns::roster(GroupTurns::fresh().keys().first()), (QStringList{"person:bo", "mission-b/scout"}));
+    EXPECT_EQ(GroupTurns::roster(groupID), (QStringList{"person:bo", "mission-b/scout"}));
 
     ASSERT_TRUE(root.waitUntilDone());
     const qsizetype before = root.calls().size();
