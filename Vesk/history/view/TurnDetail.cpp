@@ -1,7 +1,7 @@
 #include "history/view/TurnDetail.h"
 
 #include "app/Palette.h"
-#include "claudeapp/Paster.h"
+#include "paste/Paster.h"
 #include "history/HistoryLook.h"
 #include "history/HistoryModel.h"
 #include "ui/PaletteFollow.h"
