@@ -2,148 +2,112 @@
 
 #include "agents/EngineContract.h"
 #include "agents/Vesk.h"
+#include "base/JsonFast.h"
 #include "base/Log.h"
 
 #include <QTimer>
-#include <cctype>
-#include <cstring>
+#include <string_view>
 
 namespace EngineRead {
 namespace {
 
-// A strict syntax pass over one JSON text, deep enough for any answer of the
-// engine but never deep enough to run out of stack on hostile input.
-class Syntax {
-public:
-    explicit Syntax(const QByteArray& bytes) : m_begin(bytes.constData()), m_p(m_begin), m_end(m_begin + bytes.size()) {}
+// Far below the parser's own limit, so hostile input never runs out of stack.
+constexpr int kDeepest = 512;
 
-    QString fault()
-    {
-        space();
-        if (m_p == m_end) return QStringLiteral("no answer");
-        if (!value(0)) return m_fault;
-        space();
-        if (m_p != m_end) return at(QStringLiteral("garbage at the end of the document"));
-        return {};
+// Our words for what the parser found.
+QString reason(simdjson::error_code error)
+{
+    switch (error) {
+    case simdjson::EMPTY: return QStringLiteral("no answer");
+    case simdjson::UTF8_ERROR: return QStringLiteral("not UTF-8");
+    case simdjson::UNCLOSED_STRING: return QStringLiteral("unterminated string");
+    case simdjson::UNESCAPED_CHARS: return QStringLiteral("control character in string");
+    case simdjson::STRING_ERROR: return QStringLiteral("illegal string");
+    case simdjson::NUMBER_ERROR: return QStringLiteral("illegal number");
+    case simdjson::T_ATOM_ERROR:
+    case simdjson::F_ATOM_ERROR:
+    case simdjson::N_ATOM_ERROR:
+    case simdjson::INCORRECT_TYPE: return QStringLiteral("illegal value");
+    case simdjson::TAPE_ERROR: return QStringLiteral("improper structure");
+    case simdjson::INCOMPLETE_ARRAY_OR_OBJECT: return QStringLiteral("unterminated object or array");
+    case simdjson::DEPTH_ERROR: return QStringLiteral("too deeply nested");
+    case simdjson::TRAILING_CONTENT: return QStringLiteral("garbage at the end of the document");
+    default: return QString::fromUtf8(simdjson::error_message(error));
     }
+}
 
-private:
-    static constexpr int maxDepth = 512;
+// Reads a value whole, as the decoders read it (a lone half of a surrogate pair
+// passes), and answers what stopped it; a scalar that does not read sets `bad` to
+// where it starts, as reading it has moved past it.
+simdjson::error_code walk(JsonFast::Value& value, int depth, const char*& bad)
+{
+    using Type = simdjson::ondemand::json_type;
+    Type type;
+    if (const auto error = value.type().get(type)) return error;
+    switch (type) {
+    case Type::object: {
+        if (depth >= kDeepest) return simdjson::DEPTH_ERROR;
+        JsonFast::Object object;
+        if (const auto error = value.get_object().get(object)) return error;
+        for (auto member : object) {
+            JsonFast::Field field;
+            if (const auto error = std::move(member).get(field)) return error;
+            if (!JsonFast::key(field)) return simdjson::STRING_ERROR;
+            JsonFast::Value inner = field.value();
+            if (const auto error = walk(inner, depth + 1, bad)) return error;
+        }
+        return simdjson::SUCCESS;
+    }
+    case Type::array: {
+        if (depth >= kDeepest) return simdjson::DEPTH_ERROR;
+        JsonFast::Array array;
+        if (const auto error = value.get_array().get(array)) return error;
+        for (auto item : array) {
+            JsonFast::Value inner;
+            if (const auto error = std::move(item).get(inner)) return error;
+            if (const auto error = walk(inner, depth + 1, bad)) return error;
+        }
+        return simdjson::SUCCESS;
+    }
+    default: break;
+    }
+    const char* start = value.raw_json_token().data();
+    simdjson::error_code error = simdjson::INCORRECT_TYPE;
+    switch (type) {
+    case Type::string: error = JsonFast::text(value) ? simdjson::SUCCESS : simdjson::STRING_ERROR; break;
+    case Type::number: error = JsonFast::number(value) ? simdjson::SUCCESS : simdjson::NUMBER_ERROR; break;
+    case Type::boolean: error = JsonFast::truth(value) ? simdjson::SUCCESS : simdjson::T_ATOM_ERROR; break;
+    case Type::null: error = JsonFast::null(value) ? simdjson::SUCCESS : simdjson::N_ATOM_ERROR; break;
+    default: break;
+    }
+    if (error) bad = start;
+    return error;
+}
 
-    bool fail(const QString& what)
-    {
-        m_fault = at(what);
-        return false;
+// A document that is one scalar, read strictly.
+simdjson::error_code scalar(simdjson::ondemand::document& doc, simdjson::ondemand::json_type type)
+{
+    using Type = simdjson::ondemand::json_type;
+    switch (type) {
+    case Type::string: {
+        std::string_view text;
+        return doc.get_string().get(text);
     }
-    QString at(const QString& what) const { return what + QStringLiteral(" at offset ") + QString::number(m_p - m_begin); }
-
-    void space()
-    {
-        while (m_p < m_end && (*m_p == ' ' || *m_p == '\t' || *m_p == '\n' || *m_p == '\r')) ++m_p;
+    case Type::number: {
+        simdjson::ondemand::number number;
+        return doc.get_number().get(number);
     }
-    bool value(int depth)
-    {
-        if (m_p == m_end) return fail(QStringLiteral("unexpected end"));
-        switch (*m_p) {
-        case '{': return container(depth, '}', true);
-        case '[': return container(depth, ']', false);
-        case '"': return string();
-        case 't': return word("true");
-        case 'f': return word("false");
-        case 'n': return word("null");
-        default: return number();
-        }
+    case Type::boolean: {
+        bool truth = false;
+        return doc.get_bool().get(truth);
     }
-    bool container(int depth, char close, bool object)
-    {
-        if (depth >= maxDepth) return fail(QStringLiteral("too deeply nested"));
-        ++m_p;
-        space();
-        if (m_p < m_end && *m_p == close) {
-            ++m_p;
-            return true;
-        }
-        for (;;) {
-            if (object) {
-                if (m_p == m_end || *m_p != '"') return fail(QStringLiteral("missing name"));
-                if (!string()) return false;
-                space();
-                if (m_p == m_end || *m_p != ':') return fail(QStringLiteral("missing name separator"));
-                ++m_p;
-                space();
-            }
-            if (!value(depth + 1)) return false;
-            space();
-            if (m_p == m_end) return fail(object ? QStringLiteral("unterminated object") : QStringLiteral("unterminated array"));
-            if (*m_p == close) {
-                ++m_p;
-                return true;
-            }
-            if (*m_p != ',') return fail(QStringLiteral("missing value separator"));
-            ++m_p;
-            space();
-        }
+    default: {
+        bool null = false;
+        const auto error = doc.is_null().get(null);
+        return error ? error : null ? simdjson::SUCCESS : simdjson::N_ATOM_ERROR;
     }
-    bool string()
-    {
-        ++m_p;  // the opening quote
-        while (m_p < m_end) {
-            const unsigned char c = static_cast<unsigned char>(*m_p);
-            if (c == '"') {
-                ++m_p;
-                return true;
-            }
-            if (c < 0x20) return fail(QStringLiteral("control character in string"));
-            if (c == '\\') {
-                if (++m_p == m_end) break;
-                if (*m_p == 'u') {
-                    for (int i = 0; i < 4; ++i) {
-                        if (++m_p == m_end) return fail(QStringLiteral("unterminated string"));
-                        if (!std::isxdigit(static_cast<unsigned char>(*m_p))) return fail(QStringLiteral("illegal escape sequence"));
-                    }
-                } else if (!std::strchr("\"\\/bfnrt", *m_p) || *m_p == '\0') {
-                    return fail(QStringLiteral("illegal escape sequence"));
-                }
-            }
-            ++m_p;
-        }
-        return fail(QStringLiteral("unterminated string"));
     }
-    bool word(const char* w)
-    {
-        const qsizetype n = qsizetype(std::strlen(w));
-        if (m_end - m_p < n || std::memcmp(m_p, w, size_t(n)) != 0) return fail(QStringLiteral("illegal value"));
-        m_p += n;
-        return true;
-    }
-    bool digits()
-    {
-        const char* start = m_p;
-        while (m_p < m_end && *m_p >= '0' && *m_p <= '9') ++m_p;
-        return m_p != start;
-    }
-    bool number()
-    {
-        if (m_p < m_end && *m_p == '-') ++m_p;
-        if (m_p < m_end && *m_p == '0') ++m_p;
-        else if (!digits()) return fail(QStringLiteral("illegal value"));
-        if (m_p < m_end && *m_p == '.') {
-            ++m_p;
-            if (!digits()) return fail(QStringLiteral("illegal number"));
-        }
-        if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
-            ++m_p;
-            if (m_p < m_end && (*m_p == '+' || *m_p == '-')) ++m_p;
-            if (!digits()) return fail(QStringLiteral("illegal number"));
-        }
-        return true;
-    }
-
-    const char* m_begin;
-    const char* m_p;
-    const char* m_end;
-    QString m_fault;
-};
+}
 
 QString logPrefix(const QStringList& args)
 {
@@ -154,8 +118,33 @@ QString logPrefix(const QStringList& args)
 
 QString notJson(const QByteArray& bytes)
 {
-    if (!QByteArrayView(bytes).isValidUtf8()) return QStringLiteral("not UTF-8");
-    return Syntax(bytes).fault();
+    const simdjson::padded_string padded(bytes.constData(), size_t(bytes.size()));
+    simdjson::ondemand::parser parser;
+    simdjson::ondemand::document doc;
+    if (const auto error = parser.iterate(padded).get(doc)) return reason(error);
+    simdjson::ondemand::json_type type;
+    simdjson::error_code error = doc.type().get(type);
+    const bool object = type == simdjson::ondemand::json_type::object;
+    const char* bad = nullptr;
+    if (!error && (object || type == simdjson::ondemand::json_type::array)) {
+        JsonFast::Value value;
+        error = doc.get_value().get(value);
+        if (!error) error = walk(value, 0, bad);
+        // An answer cut short fails in its last value; what happened is that it stops.
+        if (error && error != simdjson::DEPTH_ERROR && !bytes.trimmed().endsWith(object ? '}' : ']'))
+            return (object ? QStringLiteral("unterminated object") : QStringLiteral("unterminated array"))
+                   + QStringLiteral(" at offset ") + QString::number(bytes.size());
+    } else if (!error) {
+        error = scalar(doc, type);
+    }
+    // Where the parser stopped; past the end once the whole document is read.
+    const char* at = nullptr;
+    const simdjson::error_code where = doc.current_location().get(at);
+    if (!error && where != simdjson::OUT_OF_BOUNDS) error = simdjson::TRAILING_CONTENT;
+    if (!error) return {};
+    if (bad) at = bad;
+    else if (where) return reason(error);
+    return reason(error) + QStringLiteral(" at offset ") + QString::number(at - padded.data());
 }
 
 bool checkJson(const QStringList& args, const QByteArray& out)

@@ -41,8 +41,9 @@ using Done = std::function<void(const Answer&)>;
 // (or the caller logs it itself).
 void run(const QStringList& args, Done done, const Options& options = {});
 
-// Why `bytes` are not one JSON text ("unterminated string at offset 12"), or
-// nothing when they are. Checks the syntax only, builds no tree.
+// Why `bytes` are not one JSON text ("improper structure at offset 12"), or
+// nothing when they are: the parser's error and where it stopped, when it says.
+// Reads every value as the decoders do, builds no tree.
 QString notJson(const QByteArray& bytes);
 // Logs "vesk <subcommand>: answer not JSON: <reason>" when `out` is not JSON;
 // answers whether it is.

@@ -6,7 +6,7 @@
 #include "base/Owner.h"
 #include "base/Time.h"
 #include "claudeapp/Highlighter.h"
-#include "claudeapp/Paster.h"
+#include "paste/Paster.h"
 #include "platform/Clipboard.h"
 #include "voice/Voice.h"
 

@@ -3,7 +3,7 @@
 #include "app/Permissions.h"
 #include "claudeapp/DockTiles.h"
 #include "claudeapp/Highlighter.h"
-#include "claudeapp/Paster.h"
+#include "paste/Paster.h"
 #include "claudeapp/SessionButtonState.h"
 #include "platform/PermissionProbe.h"
 #include "platform/Sounds.h"

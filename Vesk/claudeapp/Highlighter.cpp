@@ -10,8 +10,9 @@
 #include "base/Owner.h"
 #include "base/Time.h"
 #include "claudeapp/AskPanel.h"
-#include "claudeapp/ClaudeAppSettings.h"
-#include "claudeapp/Paster.h"
+#include "paste/CaptureKeys.h"
+#include "paste/ClaudeAppSettings.h"
+#include "paste/Paster.h"
 #include "platform/Alerts.h"
 #include "platform/Defaults.h"
 #include "platform/PermissionProbe.h"
@@ -58,11 +59,7 @@ const QList<ModifierFlags::Trigger>& Highlighter::triggers() { return ModifierFl
 
 QString Highlighter::describe(quint64 flags) { return ModifierFlags::shown(flags & ModifierFlags::mask); }
 
-quint64 Highlighter::triggerFrom(qint64 stored)
-{
-    if (stored < 0 || !(quint64(stored) & ModifierFlags::mask)) return ClaudeAppSettings::highlightKeys.fallback;
-    return quint64(stored);
-}
+quint64 Highlighter::triggerFrom(qint64 stored) { return CaptureKeys::from(stored); }
 
 Highlighter::Route Highlighter::routeFor(bool enhanceVisible, bool circleAsk, bool askAfterCapture)
 {
@@ -140,12 +137,7 @@ void Highlighter::setCanCapture(bool can)
     Q_EMIT changed();
 }
 
-QString Highlighter::keysLabel() const
-{
-    for (const ModifierFlags::Trigger& t : triggers())
-        if (t.flags == m_trigger) return t.label;
-    return describe(m_trigger);
-}
+QString Highlighter::keysLabel() const { return CaptureKeys::label(m_trigger); }
 
 void Highlighter::install()
 {

@@ -4,7 +4,7 @@
 #include "app/Features.h"
 #include "app/Flavor.h"
 #include "base/Log.h"
-#include "claudeapp/ClaudeAppSettings.h"
+#include "paste/ClaudeAppSettings.h"
 #include "claudeapp/DockTile.h"
 #include "claudeapp/OverlayGeometry.h"
 #include "platform/AppInfo.h"

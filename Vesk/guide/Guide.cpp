@@ -5,7 +5,7 @@
 #include "base/Log.h"
 #include "base/Owner.h"
 #include "base/Time.h"
-#include "claudeapp/ClaudeAppSettings.h"
+#include "paste/ClaudeAppSettings.h"
 #include "guide/GuideAnswer.h"
 #include "guide/GuideFollow.h"
 #include "guide/GuideRead.h"

@@ -2,7 +2,7 @@
 
 #include "base/Log.h"
 #include "base/Owner.h"
-#include "claudeapp/Paster.h"
+#include "paste/Paster.h"
 #include "platform/Clipboard.h"
 #include "platform/Png.h"
 #include "platform/Sounds.h"

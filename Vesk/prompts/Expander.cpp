@@ -6,10 +6,9 @@
 #include "base/Log.h"
 #include "base/Owner.h"
 #include "base/Text.h"
-#include "claudeapp/ClaudeAppSettings.h"
-#include "claudeapp/Paster.h"
+#include "paste/ClaudeAppSettings.h"
+#include "paste/Paster.h"
 #include "platform/AppRegistry.h"
-#include "platform/ClaudeMatch.h"
 #include "platform/Defaults.h"
 #include "platform/ModifierFlags.h"
 #include "platform/PermissionProbe.h"
@@ -24,7 +23,7 @@ namespace {
 bool claudeInFront()
 {
     const auto app = AppRegistry::shared().frontmost();
-    return app && !app->id.isEmpty() && Expander::claudeApps().contains(app->id);
+    return app && Paster::isClaude(*app);
 }
 
 // Control and format characters (Return, Tab, Escape among them) and the
@@ -41,12 +40,6 @@ bool typesNothing(const QString& text)
 }
 
 }  // namespace
-
-const QStringList& Expander::claudeApps()
-{
-    static const QStringList apps{ClaudeMatch::appId};
-    return apps;
-}
 
 Expander::Expander(LensStore lenses, bool live, QObject* parent)
     : QObject(parent), m_lenses(std::move(lenses)), m_trusted(PermissionProbe::shared().accessibility())

@@ -3,7 +3,6 @@
 #include "prompts/LensStore.h"
 
 #include <QObject>
-#include <QStringList>
 
 // The typing expander: while Claude is in front it keeps the last characters
 // typed there, and when they end with a lens's abbreviation it erases them and
@@ -12,9 +11,6 @@
 class Expander : public QObject {
     Q_OBJECT
 public:
-    // The ids that count as the Claude desktop app, as AppRegistry reports apps.
-    static const QStringList& claudeApps();
-
     // Key codes and the modifiers in the stored bits (platform/ModifierFlags).
     static constexpr int returnKey = 36;
     static constexpr int deleteKey = 51;

@@ -5,7 +5,7 @@
 #include "base/Log.h"
 #include "base/Text.h"
 #include "base/Time.h"
-#include "claudeapp/Paster.h"
+#include "paste/Paster.h"
 #include "prompts/CommandsModel.h"
 
 #include <memory>

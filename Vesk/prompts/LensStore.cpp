@@ -7,7 +7,7 @@
 #include "base/Log.h"
 #include "base/Text.h"
 #include "base/Time.h"
-#include "claudeapp/Paster.h"
+#include "paste/Paster.h"
 #include "platform/AppInfo.h"
 #include "platform/Trash.h"
 #include "prompts/CommandsModel.h"

@@ -3,7 +3,7 @@
 #include "agents/Agent.h"
 #include "agents/AgentStore.h"
 #include "base/Text.h"
-#include "claudeapp/Paster.h"
+#include "paste/Paster.h"
 #include "reports/HubLabels.h"
 #include "platform/Clipboard.h"
 #include "telegram/Telegram.h"

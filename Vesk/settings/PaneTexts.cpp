@@ -5,7 +5,7 @@
 #include "app/Flavor.h"
 #include "app/Mirel.h"
 #include "app/Policy.h"
-#include "claudeapp/ClaudeAppSettings.h"
+#include "paste/ClaudeAppSettings.h"
 #include "platform/Defaults.h"
 #include "voice/Kokoro.h"
 #include "voice/VoiceAgent.h"

@@ -5,7 +5,7 @@
 #include "agents/EngineLauncher.h"
 #include "agents/People.h"
 #include "base/Log.h"
-#include "claudeapp/Paster.h"
+#include "paste/Paster.h"
 #include "guide/view/GuideCheck.h"
 #include "guide/view/GuideSim.h"
 #include "history/view/StatusWindows.h"

@@ -10,7 +10,7 @@
 #include "app/Permissions.h"
 #include "base/Json.h"
 #include "base/Log.h"
-#include "claudeapp/ClaudeAppSettings.h"
+#include "paste/ClaudeAppSettings.h"
 #include "guide/Guide.h"
 #include "platform/Defaults.h"
 #include "platform/PermissionProbe.h"

@@ -34,7 +34,7 @@
 #include "telegram/Bridge.h"
 #include "telegram/Telegram.h"
 #include "voice/Voice.h"
-#include "claudeapp/Paster.h"
+#include "paste/Paster.h"
 #include "ui/Notice.h"
 
 #include <QApplication>

@@ -165,23 +165,28 @@ TEST(EngineRead, AnAnswerThatIsNotJsonIsLoggedWithItsReason)
 
 TEST(EngineRead, JsonSyntaxIsCheckedStrictly)
 {
-    for (const char* good : {"{}", "[]", " {\"a\": [1, -2.5e+3, 0, 1E2, true, false, null, \"x\\u00e9\\n\\\"\"]}\n", "\"text\"", "0"})
+    // Half a surrogate pair passes, as the decoders read one.
+    for (const char* good : {"{}", "[]", " {\"a\": [1, -2.5e+3, 0, 1E2, true, false, null, \"x\\u00e9\\n\\\"\"]}\n", "\"text\"", "0",
+                             "[\"\\ud800\"]"})
         EXPECT_EQ(EngineRead::notJson(good), QString()) << good;
     struct Case { QByteArray bytes; QString reason; } cases[] = {
         {"", "no answer"},
-        {"{\"a\" 1}", "missing name separator at offset 5"},
-        {"[1 2]", "missing value separator at offset 3"},
-        {"{\"a\":1,}", "missing name at offset 7"},
-        {"\"abc", "unterminated string at offset 4"},
+        {"{\"a\" 1}", "improper structure at offset 5"},
+        {"[1 2]", "improper structure at offset 3"},
+        {"{\"a\":1,}", "improper structure at offset 7"},
+        {"{\"a\":[1,2}", "improper structure at offset 9"},
+        {"\"abc", "unterminated string"},
         {"{\"a\":1", "unterminated object at offset 6"},
-        {"[01]", "missing value separator at offset 2"},
+        {"[1,2\n", "unterminated array at offset 5"},
+        {"[01]", "illegal number at offset 1"},
         {"tru", "illegal value at offset 0"},
-        {"-", "illegal value at offset 1"},
-        {"1.", "illegal number at offset 2"},
+        {"[1,nul]", "illegal value at offset 3"},
+        {"-", "illegal number at offset 0"},
+        {"1.", "illegal number at offset 0"},
         {"[1] x", "garbage at the end of the document at offset 4"},
-        {"\"a\x01\"", "control character in string at offset 2"},
-        {"\"\\q\"", "illegal escape sequence at offset 2"},
-        {"\"\\u12g4\"", "illegal escape sequence at offset 5"},
+        {"\"a\x01\"", "control character in string"},
+        {"\"\\q\"", "illegal string"},
+        {"[\"\\u12g4\"]", "illegal string at offset 1"},
         {"[\"\xc3\"]", "not UTF-8"},
         {QByteArray(100000, '['), "too deeply nested at offset 512"},
     };

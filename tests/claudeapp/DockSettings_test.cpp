@@ -1,5 +1,5 @@
 #include "app/Navigation.h"
-#include "claudeapp/ClaudeAppSettings.h"
+#include "paste/ClaudeAppSettings.h"
 #include "claudeapp/Overlay.h"
 #include "claudeapp/view/DockEntry.h"
 #include "platform/Defaults.h"

@@ -2,9 +2,9 @@
 // layers offscreen, the key monitor and screen grab doubled, and every wait on
 // a fake clock.
 #include "claudeapp/AskPanel.h"
-#include "claudeapp/ClaudeAppSettings.h"
+#include "paste/ClaudeAppSettings.h"
 #include "claudeapp/Highlighter.h"
-#include "claudeapp/Paster.h"
+#include "paste/Paster.h"
 #include "claudeapp/view/SelectionView.h"
 #include "platform/Defaults.h"
 #include "support/ClockTimers.h"

@@ -1,7 +1,7 @@
 #include "app/Feature.h"
 #include "app/Features.h"
 #include "app/Flavor.h"
-#include "claudeapp/ClaudeAppSettings.h"
+#include "paste/ClaudeAppSettings.h"
 #include "claudeapp/Overlay.h"
 #include "claudeapp/OverlayGeometry.h"
 #include "platform/ClaudeMatch.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The paster on doubles: apps, clipboard, keys, sounds, permissions and
 // Claude's accessibility tree, with every wait on a fake clock.
-#include "claudeapp/Paster.h"
+#include "paste/Paster.h"
 #include "platform/Accessibility.h"
 #include "support/ClockTimers.h"
 #include "support/FakeAccessibility.h"

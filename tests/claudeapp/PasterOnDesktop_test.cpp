@@ -1,6 +1,6 @@
 // Pastes into the stand-in chat app on a private X server with a window
 // manager and the accessibility bus, through the real platform services.
-#include "claudeapp/Paster.h"
+#include "paste/Paster.h"
 #include "platform/Accessibility.h"
 #include "platform/AppRegistry.h"
 #include "platform/ClaudeMatch.h"

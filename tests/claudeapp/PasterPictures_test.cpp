@@ -1,7 +1,7 @@
 #include "PasterFixture.h"
 
 #include "agents/AgentStore.h"
-#include "claudeapp/ClaudeAppSettings.h"
+#include "paste/ClaudeAppSettings.h"
 #include "platform/Defaults.h"
 
 using namespace PasterFixture;

@@ -1,6 +1,6 @@
 // Claude's message box read and focused over the desktop's accessibility bus,
 // on the stand-in chat app under a private X server with a window manager.
-#include "claudeapp/Paster.h"
+#include "paste/Paster.h"
 #include "platform/Accessibility.h"
 #include "platform/AccessibilityNames.h"
 #include "platform/linux/X11Clipboard.h"

@@ -1,4 +1,4 @@
-#include "claudeapp/Paster.h"
+#include "paste/Paster.h"
 #include "platform/AccessibilityNames.h"
 #include "support/FakeAccessibility.h"
 

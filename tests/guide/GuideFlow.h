@@ -6,7 +6,7 @@
 #include "app/AppName.h"
 #include "base/Files.h"
 #include "base/Json.h"
-#include "claudeapp/ClaudeAppSettings.h"
+#include "paste/ClaudeAppSettings.h"
 #include "guide/Guide.h"
 #include "guide/GuideFollow.h"
 #include "guide/view/GuideWindows.h"

@@ -304,23 +304,6 @@ QStringList cycles(const QList<AreaInclude>& includes)
     return out;
 }
 
-// Includes against the order that are still to be cut, each by handing the thing
-// down (a registration, a callback, a move to a lower area). The list only
-// shrinks: a new include against the order fails, and so does an entry here
-// that no longer occurs.
-const char* const stillToCut[] = {
-    "guide/Guide.cpp -> claudeapp/ClaudeAppSettings.h",
-    "history/view/TurnDetail.cpp -> claudeapp/Paster.h",
-    "prompts/Enhance.cpp -> claudeapp/Paster.h",
-    "prompts/Expander.cpp -> claudeapp/ClaudeAppSettings.h",
-    "prompts/Expander.cpp -> claudeapp/Paster.h",
-    "prompts/LensEditor.cpp -> claudeapp/Paster.h",
-    "prompts/LensStore.cpp -> claudeapp/Paster.h",
-    "prompts/view/CommandRows.cpp -> claudeapp/Paster.h",
-    "prompts/view/EnhanceView.cpp -> claudeapp/Highlighter.h",
-    "reports/ReportUI.cpp -> claudeapp/Paster.h",
-};
-
 QList<std::pair<QString, QStringList>> allFiles()
 {
     QList<std::pair<QString, QStringList>> out;
@@ -385,20 +368,8 @@ TEST(Layers, AreasIncludeOnlyAreasBelowThem)
         }
 
     const QList<AreaInclude> includes = areaIncludes(allFiles());
-    QSet<QString> listed;
-    for (const char* entry : stillToCut) listed << QString::fromUtf8(entry);
-    QList<AreaInclude> kept;
-    QSet<QString> seen;
-    for (const AreaInclude& inc : includes) {
-        seen << inc.text();
-        if (!listed.contains(inc.text())) kept << inc;
-    }
-    const QStringList wrong = againstOrder(kept, ranks);
+    const QStringList wrong = againstOrder(includes, ranks);
     EXPECT_TRUE(wrong.isEmpty()) << "includes against the areas' order:\n" << wrong.join('\n').toStdString();
-    QStringList gone;
-    for (const QString& entry : std::as_const(listed))
-        if (!seen.contains(entry)) gone << entry;
-    EXPECT_TRUE(gone.isEmpty()) << "cut already, take them off the list:\n" << gone.join('\n').toStdString();
-    const QStringList loops = cycles(kept);
+    const QStringList loops = cycles(includes);
     EXPECT_TRUE(loops.isEmpty()) << loops.join('\n').toStdString();
 }

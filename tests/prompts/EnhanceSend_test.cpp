@@ -2,7 +2,7 @@
 // paster on doubles with every wait on a fake clock.
 #include "claudeapp/PasterFixture.h"
 
-#include "claudeapp/ClaudeAppSettings.h"
+#include "paste/ClaudeAppSettings.h"
 #include "platform/Defaults.h"
 #include "prompts/Enhance.h"
 #include "prompts/EnhanceModel.h"

@@ -6,8 +6,8 @@
 #include "app/Features.h"
 #include "base/Owner.h"
 #include "base/Text.h"
-#include "claudeapp/ClaudeAppSettings.h"
-#include "claudeapp/Paster.h"
+#include "paste/ClaudeAppSettings.h"
+#include "paste/Paster.h"
 #include "platform/Defaults.h"
 #include "prompts/Expander.h"
 #include "support/ClockTimers.h"
@@ -45,7 +45,7 @@ public:
         Test::SetUp();
         Paster::resetForTesting();
         Paster::setSchedule(timers.schedule());
-        apps.apps = {{kClaudeExpander, Expander::claudeApps().first(), "Claude"}, {kEditor, "org.example.editor", "Editor"}};
+        apps.apps = {{kClaudeExpander, Paster::claudeApps().first(), "Claude"}, {kEditor, "org.example.editor", "Editor"}};
         apps.front(kClaudeExpander);
         probe.setAccessibility(true);
         builtIn("standup", "Daily update", "Yesterday:\nToday:");

@@ -1,7 +1,7 @@
 // The Lenses window offscreen, over lens files on disk.
 #include "LensFixture.h"
 
-#include "claudeapp/Paster.h"
+#include "paste/Paster.h"
 #include "platform/ClaudeMatch.h"
 #include "prompts/CommandsModel.h"
 #include "prompts/LensEditor.h"

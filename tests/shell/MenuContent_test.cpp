@@ -1,5 +1,5 @@
 #include "shell/MenuContent.h"
-#include "claudeapp/Paster.h"
+#include "paste/Paster.h"
 
 #include "agents/AgentStore.h"
 #include "app/Flavor.h"

@@ -1,7 +1,7 @@
 #include "history/view/TurnDetail.h"
 
 #include "app/Palette.h"
-#include "claudeapp/Paster.h"
+#include "paste/Paster.h"
 #include "history/HistoryLook.h"
 #include "history/HistoryModel.h"
 #include "ui/PaletteFollow.h"
@@ -10,6 +10,7 @@
 #include "history/view/ThumbGrid.h"
 #include "platform/Clipboard.h"
 #include "ui/MarkdownView.h"
+#include "ui/Panel.h"
 #include "ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -30,12 +31,9 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
         QColor blue = Palette::system(Palette::System::blue, Palette::tone(palette()));
         blue.setAlphaF(m_opacity);
-        p.setPen(Qt::NoPen);
-        p.setBrush(blue);
-        p.drawRoundedRect(QRectF(rect()), 10, 10);
+        Panel::paint(p, QRectF(rect()), 10, blue);
     }
 
 private:

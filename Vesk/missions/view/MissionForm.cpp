@@ -319,79 +319,27 @@ QWidget* MissionForm::buildGroup()
 QWidget* MissionForm::buildSchedule()
 {
     auto* section = new FormSection(QStringLiteral("Schedule"));
-    m_startNow = new QComboBox;
-    m_startNow->addItem(QStringLiteral("Now"), true);
-    m_startNow->addItem(QStringLiteral("Later"), false);
-    connect(m_startNow, &QComboBox::activated, this, [this](int i) {
-        const bool now = m_startNow->itemData(i).toBool();
-        m_model.edit([&](MissionDraft& d) { d.startNow = now; });
-    });
+    const ScheduleFields::Fields f = ScheduleFields::make(
+        {QStringLiteral("Now"), true, true}, [this](const auto& change) { m_model.edit(change); }, m_syncing);
+    m_startNow = f.startNow;
+    m_startAt = f.startAt;
+    m_repeat = f.repeat;
+    m_custom = f.custom;
+    m_at = f.at;
+    m_on = f.on;
+    m_ends = f.ends;
+    m_endAt = f.endAt;
     section->addRow(row(QStringLiteral("Starts"), m_startNow, QStringLiteral("startNow"), &m_startLabel));
-
-    m_startAt = new QDateTimeEdit;
-    m_startAt->setObjectName(QStringLiteral("startAt"));
-    m_startAt->setCalendarPopup(true);
-    connect(m_startAt, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& at) {
-        if (!m_syncing) m_model.edit([&](MissionDraft& d) { d.startAt = at; });
-    });
     section->addRow(m_startAt);
-
-    m_repeat = new QComboBox;
-    for (int i = 0; i < MissionDraft::schedules().size(); ++i) m_repeat->addItem(MissionDraft::schedules().at(i).label, i);
-    connect(m_repeat, &QComboBox::activated, this, [this](int i) {
-        const int row = m_repeat->itemData(i).toInt();
-        m_model.edit([&](MissionDraft& d) { d.schedule = row; });
-    });
     m_repeatRow = row(QStringLiteral("Repeat"), m_repeat, QStringLiteral("repeat"));
     section->addRow(m_repeatRow);
-
-    m_custom = new CustomRepeat(true);
-    m_custom->setObjectName(QStringLiteral("custom"));
-    connect(m_custom, &CustomRepeat::edited, this, [this](int n, const QString& unit) {
-        m_model.edit([&](MissionDraft& d) {
-            d.customN = n;
-            d.customUnit = unit;
-        });
-    });
     section->addRow(m_custom);
-
-    m_at = new QTimeEdit;
-    connect(m_at, &QTimeEdit::timeChanged, this, [this](QTime t) {
-        if (m_syncing) return;
-        m_model.edit([&](MissionDraft& d) {
-            const QDate day = d.time.isValid() ? d.time.date() : Time::now().date();
-            d.time = QDateTime(day, QTime(t.hour(), t.minute()), Qt::LocalTime);
-        });
-    });
     m_atRow = row(QStringLiteral("At"), m_at, QStringLiteral("at"));
     section->addRow(m_atRow);
-
-    m_on = new QComboBox;
-    for (int day = 1; day <= 7; ++day) m_on->addItem(MissionDraft::weekdayName(day), day);
-    connect(m_on, &QComboBox::activated, this, [this](int i) {
-        const int day = m_on->itemData(i).toInt();
-        m_model.edit([&](MissionDraft& d) { d.weekday = day; });
-    });
     m_onRow = row(QStringLiteral("On"), m_on, QStringLiteral("on"));
     section->addRow(m_onRow);
-
-    m_ends = new QComboBox;
-    m_ends->addItem(QStringLiteral("Never"), false);
-    m_ends->addItem(QStringLiteral("On date"), true);
-    connect(m_ends, &QComboBox::activated, this, [this](int i) {
-        const bool ends = m_ends->itemData(i).toBool();
-        m_model.edit([&](MissionDraft& d) { d.ends = ends; });
-    });
     m_endsRow = row(QStringLiteral("End repeat"), m_ends, QStringLiteral("ends"));
     section->addRow(m_endsRow);
-
-    m_endAt = new QDateEdit;
-    m_endAt->setObjectName(QStringLiteral("endAt"));
-    m_endAt->setCalendarPopup(true);
-    connect(m_endAt, &QDateEdit::dateChanged, this, [this](QDate day) {
-        if (m_syncing) return;
-        m_model.edit([&](MissionDraft& d) { d.endAt = QDateTime(day, d.endAt.isValid() ? d.endAt.time() : QTime(0, 0), Qt::LocalTime); });
-    });
     section->addRow(m_endAt);
 
     section->setFooter(MissionFormModel::scheduleFooter());
@@ -471,19 +419,12 @@ void MissionForm::sync()
 
 
     m_startLabel->setText(r.startLabel);
-    ScheduleFields::selectData(m_startNow, d.startNow);
-    ScheduleFields::showStartAt(m_startAt, d.startAt, r.startAt);
+    ScheduleFields::show({m_startNow, m_startAt, m_repeat, m_custom, m_at, m_on, m_ends, m_endAt}, d, r.startAt, r.endAt);
     m_repeatRow->setVisible(r.repeat);
-    ScheduleFields::selectData(m_repeat, qBound(0, d.schedule, int(MissionDraft::schedules().size()) - 1));
     m_custom->setVisible(r.custom);
-    m_custom->setValues(d.customN, d.customUnit);
-    ScheduleFields::showTime(m_at, MissionFormModel::clockLocale(), d.time);
     m_atRow->setVisible(r.at);
-    ScheduleFields::selectData(m_on, d.weekday);
     m_onRow->setVisible(r.on);
     m_endsRow->setVisible(r.endRepeat);
-    ScheduleFields::selectData(m_ends, d.ends);
-    ScheduleFields::showEndAt(m_endAt, d.endAt, r.endAt);
 
     m_create->setText(MissionFormModel::buttonTitle(d));
     m_create->setEnabled(MissionFormModel::canSave(d));

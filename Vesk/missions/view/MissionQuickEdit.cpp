@@ -106,60 +106,22 @@ MissionQuickEdit::MissionQuickEdit(const Agent& agent, AgentStore& store, Missio
     ah->addWidget(m_active, 0, Qt::AlignVCenter);
     v->addWidget(card({activeRow}));
 
-    m_startNow = new QComboBox;
-    m_startNow->addItem(QStringLiteral("When you press ▶"), true);
-    m_startNow->addItem(QStringLiteral("Later"), false);
-    connect(m_startNow, &QComboBox::activated, this, [this](int i) {
-        const bool now = m_startNow->itemData(i).toBool();
-        m_model->edit([&](MissionDraft& d) { d.startNow = now; });
-    });
+    const ScheduleFields::Fields f = ScheduleFields::make(
+        {QStringLiteral("When you press ▶"), false, false}, [this](const auto& change) { m_model->edit(change); }, m_syncing);
+    m_startNow = f.startNow;
+    m_startAt = f.startAt;
+    m_repeat = f.repeat;
+    m_custom = f.custom;
+    m_at = f.at;
+    m_on = f.on;
+    m_ends = f.ends;
+    m_endAt = f.endAt;
     m_runsRow = row(QStringLiteral("Runs"), m_startNow, QStringLiteral("runs"));
-    m_startAt = new QDateTimeEdit;
-    m_startAt->setObjectName(QStringLiteral("startAt"));
-    m_startAt->setCalendarPopup(true);
-    connect(m_startAt, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& t) {
-        if (!m_syncing) m_model->edit([&](MissionDraft& d) { d.startAt = t; });
-    });
-    m_repeat = new QComboBox;
-    m_repeat->setObjectName(QStringLiteral("repeat"));
-    for (int i = 0; i < MissionDraft::schedules().size(); ++i) m_repeat->addItem(MissionDraft::schedules().at(i).label, i);
-    connect(m_repeat, &QComboBox::activated, this, [this](int i) {
-        const int row = m_repeat->itemData(i).toInt();
-        m_model->edit([&](MissionDraft& d) { d.schedule = row; });
-    });
     m_repeatRow = row(QStringLiteral("Repeat"), m_repeat, QStringLiteral("repeatRow"));
-    m_custom = new CustomRepeat(false);
-    connect(m_custom, &CustomRepeat::edited, this, [this](int n, const QString& unit) {
-        m_model->edit([&](MissionDraft& d) { d.customN = n; d.customUnit = unit; });
-    });
     m_everyRow = row(QStringLiteral("Every"), m_custom, QStringLiteral("everyRow"));
-    m_at = new QTimeEdit;
-    m_at->setObjectName(QStringLiteral("at"));
-    connect(m_at, &QTimeEdit::timeChanged, this, [this](QTime t) {
-        if (!m_syncing) m_model->edit([&](MissionDraft& d) { d.time = QDateTime(Time::now().date(), t, Qt::LocalTime); });
-    });
     m_atRow = row(QStringLiteral("At"), m_at, QStringLiteral("atRow"));
-    m_on = new QComboBox;
-    for (int day = 1; day <= 7; ++day) m_on->addItem(MissionDraft::weekdayName(day), day);
-    connect(m_on, &QComboBox::activated, this, [this](int i) {
-        const int day = m_on->itemData(i).toInt();
-        m_model->edit([&](MissionDraft& d) { d.weekday = day; });
-    });
     m_onRow = row(QStringLiteral("On"), m_on, QStringLiteral("onRow"));
-    m_ends = new QComboBox;
-    m_ends->addItem(QStringLiteral("Never"), false);
-    m_ends->addItem(QStringLiteral("On date"), true);
-    connect(m_ends, &QComboBox::activated, this, [this](int i) {
-        const bool ends = m_ends->itemData(i).toBool();
-        m_model->edit([&](MissionDraft& d) { d.ends = ends; });
-    });
     m_endsRow = row(QStringLiteral("End repeat"), m_ends, QStringLiteral("endsRow"));
-    m_endAt = new QDateEdit;
-    m_endAt->setObjectName(QStringLiteral("endAt"));
-    m_endAt->setCalendarPopup(true);
-    connect(m_endAt, &QDateEdit::dateChanged, this, [this](QDate day) {
-        if (!m_syncing) m_model->edit([&](MissionDraft& d) { d.endAt = QDateTime(day, QTime(0, 0), Qt::LocalTime); });
-    });
     v->addWidget(card({m_runsRow, m_startAt, m_repeatRow, m_everyRow, m_atRow, m_onRow, m_endsRow, m_endAt}));
 
     auto* foot = new QHBoxLayout;
@@ -226,19 +188,12 @@ void MissionQuickEdit::sync()
     if (m_until->text() != d.until) m_until->setText(d.until);
     m_active->setChecked(m_model->active());
     m_activeNote->setText(QuickEditModel::activeNote(m_model->active()));
+    ScheduleFields::show({m_startNow, m_startAt, m_repeat, m_custom, m_at, m_on, m_ends, m_endAt}, d, r.startAt, r.endAt);
     m_runsRow->setVisible(r.runs);
-    ScheduleFields::selectData(m_startNow, d.startNow);
-    ScheduleFields::showStartAt(m_startAt, d.startAt, r.startAt);
     m_repeatRow->setVisible(r.repeat);
-    ScheduleFields::selectData(m_repeat, d.schedule);
     m_everyRow->setVisible(r.every);
-    m_custom->setValues(d.customN, d.customUnit);
-    ScheduleFields::showTime(m_at, MissionFormModel::clockLocale(), d.time);
     m_atRow->setVisible(r.at);
-    ScheduleFields::selectData(m_on, d.weekday);
     m_onRow->setVisible(r.on);
     m_endsRow->setVisible(r.endRepeat);
-    ScheduleFields::selectData(m_ends, d.ends);
-    ScheduleFields::showEndAt(m_endAt, d.endAt, r.endAt);
     m_syncing = false;
 }

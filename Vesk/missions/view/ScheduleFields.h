@@ -7,9 +7,41 @@
 #include <QDateTimeEdit>
 #include <QLocale>
 #include <QTimeEdit>
+#include <functional>
+
+class CustomRepeat;
+struct MissionDraft;
 
 // What the mission form and the quick edit share when they show a draft's schedule.
 namespace ScheduleFields {
+
+// The schedule's fields of a draft. Made and wired to the draft here for both
+// editors; each lays them out in rows of its own.
+struct Fields {
+    QComboBox* startNow;
+    QDateTimeEdit* startAt;
+    QComboBox* repeat;
+    CustomRepeat* custom;
+    QTimeEdit* at;
+    QComboBox* on;
+    QComboBox* ends;
+    QDateEdit* endAt;
+};
+
+struct Look {
+    QString startsNow;         // the first entry of the start box
+    bool labelledCustom;       // the custom repeat says "Every" itself
+    bool endKeepsTime;         // a new end day keeps the end's time of day; else it ends at midnight
+};
+
+// Applies a change to the draft being edited.
+using Edit = std::function<void(const std::function<void(MissionDraft&)>&)>;
+
+// The fields, each named after what it holds. While `syncing` is set their
+// own signals change nothing: the editor is filling them.
+Fields make(const Look& look, Edit edit, const bool& syncing);
+// Fills the fields from the draft; the start and end moments show as told.
+void show(const Fields& fields, const MissionDraft& d, bool startAtShown, bool endAtShown);
 
 // Picks the entry holding `value`; an unknown value leaves the box as it is.
 inline void selectData(QComboBox* box, const QVariant& value)

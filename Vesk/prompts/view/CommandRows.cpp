@@ -1,7 +1,7 @@
 #include "prompts/view/CommandRows.h"
 
 #include "app/Palette.h"
-#include "claudeapp/Paster.h"
+#include "paste/Paster.h"
 #include "prompts/CommandsContent.h"
 #include "prompts/CommandsModel.h"
 #include "ui/LinkButton.h"

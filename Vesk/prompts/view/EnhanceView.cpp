@@ -1,7 +1,7 @@
 #include "prompts/view/EnhanceView.h"
 
 #include "base/Time.h"
-#include "claudeapp/Highlighter.h"
+#include "paste/CaptureKeys.h"
 #include "prompts/EnhanceModel.h"
 #include "prompts/view/EnhanceField.h"
 #include "prompts/view/EnhancePictures.h"
@@ -51,7 +51,7 @@ QString wand()
 
 EnhanceView::EnhanceView(EnhanceModel& model, Actions actions, QWidget* parent)
     : QWidget(parent), m_model(model), m_actions(std::move(actions)),
-      m_keysLabel([] { return Highlighter::shared().keysLabel(); })
+      m_keysLabel([] { return CaptureKeys::label(CaptureKeys::stored()); })
 {
     setMinimumSize(kMinimum);
     const QColor secondary = withAlpha(palette().color(QPalette::WindowText), 0.6);

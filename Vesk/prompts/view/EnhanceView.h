@@ -24,7 +24,7 @@ public:
     };
     EnhanceView(EnhanceModel& model, Actions actions, QWidget* parent = nullptr);
 
-    // The keys named in the empty list's hint; the highlighter's label unless set.
+    // The keys named in the empty list's hint; the stored capture keys unless set.
     void setKeysLabel(std::function<QString()> label);
 
     EnhanceContent::Face face() const { return m_face; }

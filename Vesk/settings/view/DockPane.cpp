@@ -2,7 +2,7 @@
 
 #include "app/Features.h"
 #include "app/Navigation.h"
-#include "claudeapp/ClaudeAppSettings.h"
+#include "paste/ClaudeAppSettings.h"
 #include "platform/Defaults.h"
 #include "ui/FormSection.h"
 #include "ui/ToggleSwitch.h"

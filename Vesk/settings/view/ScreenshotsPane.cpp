@@ -2,7 +2,7 @@
 
 #include "app/Permissions.h"
 #include "claudeapp/Highlighter.h"
-#include "claudeapp/ClaudeAppSettings.h"
+#include "paste/ClaudeAppSettings.h"
 #include "platform/Defaults.h"
 #include "platform/ModifierFlags.h"
 #include "settings/PaneTexts.h"

@@ -6,6 +6,7 @@
 #include "platform/Clipboard.h"
 #include "setup/WelcomeModel.h"
 #include "setup/view/SetupLook.h"
+#include "ui/Panel.h"
 #include "ui/SecondaryLabel.h"
 
 #include <QHBoxLayout>
@@ -31,12 +32,9 @@ protected:
     void paintEvent(QPaintEvent* event) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
         QColor fill = Palette::secondary(Palette::tone(palette()));
         fill.setAlphaF(0.12f);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawRoundedRect(QRectF(rect()), 6, 6);
+        Panel::paint(p, QRectF(rect()), 6, fill);
         p.end();
         QLabel::paintEvent(event);
     }

@@ -129,9 +129,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QColor fg = Palette::secondary(Palette::tone(palette()));
-        p.setPen(Qt::NoPen);
-        p.setBrush(RowPaint::faded(fg, 0.18));
-        p.drawRoundedRect(QRectF(rect()), 5, 5);
+        Panel::paint(p, QRectF(rect()), 5, RowPaint::faded(fg, 0.18));
         p.setPen(fg);
         p.setFont(RowPaint::font(11));
         p.drawText(rect(), Qt::AlignCenter, m_text);

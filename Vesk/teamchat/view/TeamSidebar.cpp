@@ -8,6 +8,7 @@
 #include "teamchat/view/RowPaint.h"
 #include "ui/ClosureMenuItem.h"
 #include "ui/PaletteFollow.h"
+#include "ui/Panel.h"
 #include "ui/Symbol.h"
 
 #include <QCursor>
@@ -51,10 +52,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(RowPaint::faded(Palette::secondary(Palette::tone(palette())), 0.18 * 0.7));
-        p.drawRoundedRect(QRectF(rect()), 10, 10);
+        Panel::paint(p, QRectF(rect()), 10, RowPaint::faded(Palette::secondary(Palette::tone(palette())), 0.18 * 0.7));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "usage/UsageFormat.h"
 #include "usage/view/UsageStyle.h"
+#include "ui/Panel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -86,12 +87,9 @@ void ModelRow::paintEvent(QPaintEvent*)
 {
     if (m_header || !m_row.selected) return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     QColor fill = UsageStyle::secondary(this);
     fill.setAlphaF(0.18);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(rect()), 5, 5);
+    Panel::paint(p, QRectF(rect()), 5, fill);
 }
 
 void ModelRow::mouseReleaseEvent(QMouseEvent* event)

@@ -1,5 +1,8 @@
 // The Enhance panel's view: its enable rules and texts as data, and the widgets
 // drawn offscreen over a model.
+#include "paste/ClaudeAppSettings.h"
+#include "platform/Defaults.h"
+#include "platform/ModifierFlags.h"
 #include "prompts/EnhanceContent.h"
 #include "prompts/EnhanceModel.h"
 #include "prompts/view/EnhanceField.h"
@@ -117,6 +120,23 @@ TEST_F(EnhanceViewTest, HintUntilTheFirstPictureThenRowsThatRenumber)
     EXPECT_EQ(second->removeButton()->toolTip(), "Remove 🖼 1");
     EXPECT_EQ(view.pictures()->rows()[1]->note()->placeholder()->text(), "Note on 🖼 2 (optional)");
     EXPECT_EQ(second->note()->editor()->toPlainText(), "the second");
+}
+
+// Left to itself, the view names the capture keys the settings hold, and follows a change.
+TEST(EnhanceViewKeys, TheHintNamesTheStoredCaptureKeys)
+{
+    namespace F = ModifierFlags;
+    EnhanceModel model;
+    EnhanceView view{model, {}};
+    EXPECT_EQ(view.pictures()->hintText(), EnhanceContent::hint("Super+Alt"));
+    for (const auto& [stored, label] : QList<std::pair<qint64, QString>>{
+             {qint64(F::control | F::option | F::command), "Super+Ctrl+Alt"},
+             {qint64(F::option | F::shift), "Alt+Shift"},
+             {-5, "Super+Alt"}}) {
+        Defaults::shared().set(ClaudeAppSettings::highlightKeys, stored);
+        model.setDraft(QString::number(stored));  // any change of the model refreshes the view
+        EXPECT_EQ(view.pictures()->hintText(), EnhanceContent::hint(label)) << stored;
+    }
 }
 
 TEST_F(EnhanceViewTest, ButtonsFollowTheModel)

@@ -1,16 +1,16 @@
 // Choosing the app a paste goes to, and one delivery into it.
-#include "claudeapp/Paster.h"
-#include "claudeapp/PasterSteps.h"
+#include "paste/Paster.h"
+#include "paste/PasterSteps.h"
 
 #include "app/AppName.h"
 #include "base/Log.h"
 #include "base/Time.h"
+#include "paste/ClaudeAppSettings.h"
+#include "platform/ClaudeMatch.h"
 #include "platform/Defaults.h"
 #include "platform/KeySynth.h"
 #include "platform/PermissionProbe.h"
 #include "platform/Sounds.h"
-#include "claudeapp/ClaudeAppSettings.h"
-#include "prompts/Expander.h"
 
 #include <cmath>
 
@@ -182,9 +182,15 @@ Target target()
     return Target::claude;
 }
 
+const QStringList& claudeApps()
+{
+    static const QStringList apps{ClaudeMatch::appId};
+    return apps;
+}
+
 bool isClaude(const App& app)
 {
-    return !app.id.isEmpty() && Expander::claudeApps().contains(app.id);
+    return !app.id.isEmpty() && claudeApps().contains(app.id);
 }
 
 std::optional<App> claudeApp()

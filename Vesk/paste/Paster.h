@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -33,7 +34,9 @@ QString rawValue(Target target);
 QString label(Target target);
 // From the "pasteTarget" setting, read afresh; anything unknown is claude.
 Target target();
-// The first running app whose id is one of Expander::claudeApps().
+// The ids that count as the Claude desktop app, as AppRegistry reports apps.
+const QStringList& claudeApps();
+// The first running app whose id is one of claudeApps().
 std::optional<App> claudeApp();
 bool isClaude(const App& app);
 // The desktop's name for the permission pastes need.

@@ -1,5 +1,5 @@
 // The paster's timers, keystroke and clipboard bookkeeping.
-#include "claudeapp/PasterSteps.h"
+#include "paste/PasterSteps.h"
 
 #include "base/Log.h"
 #include "platform/AccessibilityNames.h"

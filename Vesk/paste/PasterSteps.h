@@ -1,5 +1,5 @@
 #pragma once
-#include "claudeapp/Paster.h"
+#include "paste/Paster.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 // Several pictures and the words after them, in one sequence into Claude.
-#include "claudeapp/Paster.h"
-#include "claudeapp/PasterSteps.h"
+#include "paste/Paster.h"
+#include "paste/PasterSteps.h"
 
 #include "base/Files.h"
 #include "base/Log.h"

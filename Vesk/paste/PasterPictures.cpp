@@ -1,11 +1,11 @@
 // One picture's route, and the numbers pictures get in Claude.
-#include "claudeapp/Paster.h"
-#include "claudeapp/PasterSteps.h"
+#include "paste/Paster.h"
+#include "paste/PasterSteps.h"
 
 #include "agents/AgentStore.h"
 #include "base/Log.h"
 #include "base/Time.h"
-#include "claudeapp/ClaudeAppSettings.h"
+#include "paste/ClaudeAppSettings.h"
 #include "platform/Defaults.h"
 #include "platform/Sounds.h"
 
