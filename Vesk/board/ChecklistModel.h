@@ -1,3 +1,6 @@
+// board/: checklist boards: a board's cards through the engine's checklist verbs,
+// its menus and texts as data, and the practice workflow.
+
 #pragma once
 #include "board/ChecklistItem.h"
 

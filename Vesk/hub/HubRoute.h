@@ -1,3 +1,7 @@
+// hub/: the hub window: its state, sidebar, which page a selection shows, the
+// agent, person and mission pages as data, and the toolbox. Drafting lives in
+// missions/, runs and conversations in reports/, the charts in fleet/.
+
 #pragma once
 #include "hub/HubSelection.h"
 
