@@ -4,6 +4,7 @@
 // QJsonDocument with typed reads took 240 ms.
 
 #pragma once
+#include "base/Assign.h"
 #include "history/HistoryFolder.h"
 #include "history/HistorySection.h"
 #include "history/HistorySession.h"
@@ -153,9 +154,7 @@ private:
     template <typename T>
     void assign(T& member, const T& value, Field field)
     {
-        if (member == value) return;
-        member = value;
-        Q_EMIT changed(field);
+        assignAndAnnounce(member, value, [&] { Q_EMIT changed(field); });
     }
     Defaults& defaults() const;
     void applySessions(const QByteArray& out);
