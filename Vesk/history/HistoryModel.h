@@ -4,7 +4,6 @@
 // QJsonDocument with typed reads took 240 ms.
 
 #pragma once
-#include "base/Assign.h"
 #include "history/HistoryFolder.h"
 #include "history/HistorySection.h"
 #include "history/HistorySession.h"
@@ -154,7 +153,11 @@ private:
     template <typename T>
     void assign(T& member, const T& value, Field field)
     {
-        assignAndAnnounce(member, value, [&] { Q_EMIT changed(field); });
+        // Written out rather than through assignAndAnnounce: g++ 12 then sees a
+        // nullopt handed to setDropTarget as maybe uninitialized (-Werror).
+        if (member == value) return;
+        member = value;
+        Q_EMIT changed(field);
     }
     Defaults& defaults() const;
     void applySessions(const QByteArray& out);
