@@ -1,11 +1,11 @@
 #include "fleet/FleetFocus.h"
 
 #include "agents/AgentStore.h"
-#include "hub/HubState.h"
+#include "hubstate/HubPaneState.h"
 
 namespace FleetFocus {
 
-std::optional<Agent> shown(const HubState& state, const AgentStore& store)
+std::optional<Agent> shown(const HubPaneState& state, const AgentStore& store)
 {
     const std::optional<HubSelection>& selection = state.selection();
     if (!selection || selection->kind != HubSelection::Kind::mission || !selection->value) return std::nullopt;
@@ -14,13 +14,13 @@ std::optional<Agent> shown(const HubState& state, const AgentStore& store)
     return std::nullopt;
 }
 
-std::optional<QString> focus(const HubState& state, const AgentStore& store)
+std::optional<QString> focus(const HubPaneState& state, const AgentStore& store)
 {
     if (const std::optional<Agent> agent = shown(state, store)) return agent->name;
     return std::nullopt;
 }
 
-void pick(const FleetNode& node, HubState& state)
+void pick(const FleetNode& node, HubPaneState& state)
 {
     state.setChartFull(false);
     state.setSelection(HubSelection::mission(node.agent.name));

@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-// The values of HubState::inspect that name a chart's pop-over: one open at a
+// The values of HubPaneState::inspect that name a chart's pop-over: one open at a
 // time in the whole hub.
 namespace FleetKeys {
 inline QString orgLead(const QString& mission) { return QStringLiteral("chart:") + mission + QLatin1Char('/'); }

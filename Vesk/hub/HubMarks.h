@@ -1,6 +1,6 @@
 #pragma once
 #include "agents/Run.h"
-#include "hub/HubSelection.h"
+#include "hubstate/HubSelection.h"
 
 #include <QList>
 #include <optional>

@@ -3,7 +3,7 @@
 // missions/, runs and conversations in reports/, the charts in fleet/.
 
 #pragma once
-#include "hub/HubSelection.h"
+#include "hubstate/HubSelection.h"
 
 #include <QString>
 #include <optional>

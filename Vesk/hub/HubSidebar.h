@@ -1,5 +1,5 @@
 #pragma once
-#include "hub/HubSelection.h"
+#include "hubstate/HubSelection.h"
 
 #include <QColor>
 #include <QList>

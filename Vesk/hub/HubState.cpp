@@ -1,36 +1,6 @@
 #include "hub/HubState.h"
 
 #include "base/Owner.h"
-#include "platform/Defaults.h"
-
-size_t qHash(const HubSelection& selection, size_t seed)
-{
-    return qHashMulti(seed, int(selection.kind), selection.value.has_value(), selection.value.value_or(QString()));
-}
-
-HubState::HubState(Defaults* defaults, QObject* parent)
-    : QObject(parent), m_defaults(defaults ? *defaults : Defaults::shared())
-{
-    m_showChart = m_defaults.get(HubSettings::chart);
-    m_status = m_defaults.get(HubSettings::status);
-    const QStringList hidden = m_defaults.get(HubSettings::hidden);
-    m_hidden = QSet<QString>(hidden.begin(), hidden.end());
-}
-
-void HubState::setSelection(const std::optional<Selection>& selection)
-{
-    if (m_selection == selection) return;
-    m_selection = selection;
-    Q_EMIT selectionChanged();
-}
-
-void HubState::select(const Agent& agent)
-{
-    if (agent.mission)
-        setSelection(Selection::mission(agent.name));
-    else
-        setSelection(std::nullopt);
-}
 
 MissionFormModel& HubState::missionForm(AgentStore& store, People& people)
 {
@@ -60,7 +30,7 @@ void HubState::mirrorForm()
 
 void HubState::setDraft(const MissionDraft& draft)
 {
-    if (!m_form) return assign(m_draft, draft, &HubState::draftChanged);
+    if (!m_form) return put(m_draft, draft, &HubState::draftChanged);
     const bool change = m_form->draft() != draft;
     m_form->open(draft);
     if (change) Q_EMIT draftChanged();
@@ -71,12 +41,12 @@ void HubState::editDraft(const std::function<void(MissionDraft&)>& change)
     if (m_form) return m_form->edit(change);
     MissionDraft next = m_draft;
     change(next);
-    assign(m_draft, next, &HubState::draftChanged);
+    put(m_draft, next, &HubState::draftChanged);
 }
 
 void HubState::setGoal(const QString& goal)
 {
-    if (!m_form) return assign(m_goal, goal, &HubState::draftChanged);
+    if (!m_form) return put(m_goal, goal, &HubState::draftChanged);
     if (m_form->goal() == goal) return;
     m_form->setGoal(goal);
     Q_EMIT draftChanged();
@@ -84,40 +54,10 @@ void HubState::setGoal(const QString& goal)
 
 void HubState::setGalleryTab(const QString& tab)
 {
-    if (!m_form) return assign(m_galleryTab, tab, &HubState::draftChanged);
+    if (!m_form) return put(m_galleryTab, tab, &HubState::draftChanged);
     if (m_form->galleryTab() == tab) return;
     m_form->setGalleryTab(tab);
     Q_EMIT draftChanged();
-}
-
-void HubState::setShowChart(bool on)
-{
-    const bool change = m_showChart != on;
-    m_showChart = on;
-    m_defaults.set(HubSettings::chart, on);
-    if (change) Q_EMIT togglesChanged();
-}
-
-void HubState::setStatus(const QString& status)
-{
-    const bool change = m_status != status;
-    m_status = status;
-    m_defaults.set(HubSettings::status, status);
-    if (change) Q_EMIT filterChanged();
-}
-
-void HubState::setHidden(const QSet<QString>& sections)
-{
-    const bool change = m_hidden != sections;
-    m_hidden = sections;
-    m_defaults.set(HubSettings::hidden, QStringList(sections.begin(), sections.end()));
-    if (change) Q_EMIT filterChanged();
-}
-
-void HubState::raiseTick()
-{
-    ++m_tick;
-    Q_EMIT ticked();
 }
 
 namespace AgentWindows {

@@ -12,20 +12,9 @@
 
 namespace {
 const QString dot = QStringLiteral(" · ");
-
-bool exists(const QString& path)
-{
-    // An unreadable marker is still there.
-    return !Files::contents(path).isMissing();
-}
 }  // namespace
 
 MissionPage::MissionPage(Agent agent, const AgentStore& store) : m_agent(std::move(agent)), m_store(store) {}
-
-MissionPage::Markers MissionPage::markers(const Agent& agent)
-{
-    return {exists(agent.dir + QStringLiteral("/done")), exists(agent.dir + QStringLiteral("/archived"))};
-}
 
 QList<Run> MissionPage::pulls() const { return m_store.pulls(m_agent); }
 

@@ -3,6 +3,7 @@
 #include "agents/MissionState.h"
 #include "agents/Run.h"
 #include "app/Fuel.h"
+#include "missions/MissionMarkers.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -34,17 +35,12 @@ public:
         QList<Run> pulls;
         bool operator==(const TeamGroup&) const = default;
     };
-    // The marker files of the agent folder.
-    struct Markers {
-        bool done = false;
-        bool archived = false;
-        bool operator==(const Markers&) const = default;
-    };
+    using Markers = MissionMarkers;
 
     MissionPage(Agent agent, const AgentStore& store);
 
     const Agent& agent() const { return m_agent; }
-    static Markers markers(const Agent& agent);
+    static Markers markers(const Agent& agent) { return MissionMarkers::of(agent); }
     // One of the agent's report runs is working.
     bool working() const;
     static bool isWatch(const Agent& agent);

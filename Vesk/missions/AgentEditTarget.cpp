@@ -2,7 +2,7 @@
 
 #include "agents/AgentStore.h"
 #include "base/Log.h"
-#include "hub/HubState.h"
+#include "missions/MissionHost.h"
 #include "missions/MissionSave.h"
 
 namespace HubCommit {
@@ -22,7 +22,7 @@ void apply(QList<MissionDraft::Satellite>& satellites, const std::optional<int>&
 }
 
 void commit(const AgentEditTarget& target, const std::optional<MissionDraft::Satellite>& result, AgentStore& store,
-            HubState& state, People& people)
+            MissionHost& host, People& people)
 {
     if (target.mission) {
         for (const Agent& agent : store.allMissions()) {
@@ -41,7 +41,7 @@ void commit(const AgentEditTarget& target, const std::optional<MissionDraft::Sat
         }
     }
     // In place: the form stays open on the draft with its other edits.
-    state.editDraft([&](MissionDraft& draft) { apply(draft.satellites, target.index, result); });
+    host.editDraft([&](MissionDraft& draft) { apply(draft.satellites, target.index, result); });
 }
 
 }  // namespace HubCommit

@@ -7,7 +7,7 @@
 #include <optional>
 
 class AgentStore;
-class HubState;
+class MissionHost;
 class People;
 
 // One agent of a mission in the agent editor: a saved mission's (by folder
@@ -30,8 +30,8 @@ void apply(QList<MissionDraft::Satellite>& satellites, const std::optional<int>&
 
 // The agent editor's result applied where the target says: to the saved
 // mission of that name (rebuilt from disk, its people updated, written at once
-// without a pull), else to the hub's draft. When the index no longer names an
+// without a pull), else to the host's draft. When the index no longer names an
 // agent of the mission as stored, nothing changes and one line is logged.
 void commit(const AgentEditTarget& target, const std::optional<MissionDraft::Satellite>& result, AgentStore& store,
-            HubState& state, People& people);
+            MissionHost& host, People& people);
 }  // namespace HubCommit

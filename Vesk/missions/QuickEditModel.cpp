@@ -2,8 +2,9 @@
 
 #include "agents/AgentStore.h"
 #include "app/AppName.h"
-#include "hub/HubState.h"
-#include "hub/MissionPage.h"
+#include "hubstate/HubPaneState.h"
+#include "missions/MissionHost.h"
+#include "missions/MissionMarkers.h"
 
 QuickEditModel::QuickEditModel(const Agent& agent, bool active, QObject* parent)
     : QObject(parent), m_agent(agent), m_d(agent), m_active(active), m_baseline(MissionDraft(agent).mission())
@@ -62,11 +63,11 @@ void QuickEditModel::commit(AgentStore& store)
     // Clearing the title is no reason to lose the other edits.
     if (m.title.isEmpty()) m.title = m_baseline.title;
     if (m != m_baseline && !m.title.isEmpty()) store.save(m, m_agent.name, false, true);
-    const bool marker = MissionPage::markers(m_agent).done;
+    const bool marker = MissionMarkers::of(m_agent).done;
     if (marker == m_active) store.setActive(m_agent, m_active);
 }
 
-void QuickEditModel::moreOptions(HubState& state, const People& people)
+void QuickEditModel::moreOptions(MissionHost& host, const People& people)
 {
     // The form's own draft of the mission (its people included), with what
     // this edit changed laid over it.
@@ -83,7 +84,7 @@ void QuickEditModel::moreOptions(HubState& state, const People& people)
     draft.startAt = m_d.startAt;
     draft.ends = m_d.ends;
     draft.endAt = m_d.endAt;
-    state.setQuickEdit(std::nullopt);
-    state.setDraft(draft);
-    state.setSelection(HubSelection::editMission(m_agent.name));
+    host.panes().setQuickEdit(std::nullopt);
+    host.setDraft(draft);
+    host.panes().setSelection(HubSelection::editMission(m_agent.name));
 }

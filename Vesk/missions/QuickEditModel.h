@@ -7,7 +7,7 @@
 #include <functional>
 
 class AgentStore;
-class HubState;
+class MissionHost;
 class People;
 
 // One open quick edit of a saved mission: the draft, the Active switch and the
@@ -49,7 +49,7 @@ public:
     void commit(AgentStore& store);
     // "More options…": closes the quick edit and opens the full form on this
     // draft, changes included, so the form's Save keeps what the commit saved.
-    void moreOptions(HubState& state, const People& people);
+    void moreOptions(MissionHost& host, const People& people);
 
 Q_SIGNALS:
     void changed();

@@ -4,7 +4,7 @@
 #include "app/Mirel.h"
 #include "reports/ChatTexts.h"
 #include "reports/HubLists.h"
-#include "hub/HubState.h"
+#include "hubstate/HubPaneState.h"
 
 ChatPage ChatPage::of(const Agent& agent, const std::optional<Conversation>& chat,
                       const std::optional<PendingImage>& pending)
@@ -51,7 +51,7 @@ std::optional<Conversation> ChatPage::find(const AgentStore& store, const Agent&
     return std::nullopt;
 }
 
-std::optional<QString> ChatPage::send(AgentStore& store, HubState& state, const Agent& agent,
+std::optional<QString> ChatPage::send(AgentStore& store, HubPaneState& state, const Agent& agent,
                                       const std::optional<Conversation>& chat, const QString& text)
 {
     if (chat) {

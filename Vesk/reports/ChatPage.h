@@ -9,7 +9,7 @@
 #include <optional>
 
 class AgentStore;
-class HubState;
+class HubPaneState;
 
 // The hub's conversation pane without drawing: which rows it shows for the
 // assistant's conversation (or a new chat), their texts, and how its composer
@@ -55,6 +55,6 @@ struct ChatPage {
     // A reply follows the conversation; a first message asks the agent and
     // clears the selection, so the hub shows the new chat once it is read.
     // Nothing when it went out; else why the text stays in the field.
-    static std::optional<QString> send(AgentStore& store, HubState& state, const Agent& agent,
+    static std::optional<QString> send(AgentStore& store, HubPaneState& state, const Agent& agent,
                                        const std::optional<Conversation>& chat, const QString& text);
 };

@@ -2,7 +2,7 @@
 
 #include "agents/AgentStore.h"
 #include "reports/ChatShelf.h"
-#include "hub/HubState.h"
+#include "hubstate/HubPaneState.h"
 
 namespace ListShelf {
 
@@ -31,7 +31,7 @@ QList<Item> menu(bool archived)
             Item{Command::trash, QStringLiteral("Move to Trash"), true}};
 }
 
-void perform(Command command, const Conversation& chat, AgentStore& store, HubState& state)
+void perform(Command command, const Conversation& chat, AgentStore& store, HubPaneState& state)
 {
     switch (command) {
     case Command::archive:

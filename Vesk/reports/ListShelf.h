@@ -8,7 +8,7 @@
 #include <optional>
 
 class AgentStore;
-class HubState;
+class HubPaneState;
 
 // What the briefs, meeting-room and channel lists share: whether archived
 // conversations show (one setting for all of them, so the choice carries over),
@@ -35,6 +35,6 @@ struct Item {
 QList<Item> menu(bool archived);
 // Archive marks go through the chat shelf and bump the hub's tick so every list
 // redraws; the Trash goes through the store, which leaves working runs alone.
-void perform(Command command, const Conversation& chat, AgentStore& store, HubState& state);
+void perform(Command command, const Conversation& chat, AgentStore& store, HubPaneState& state);
 
 }  // namespace ListShelf

@@ -1,6 +1,6 @@
 #pragma once
 #include "agents/Agent.h"
-#include "reports/MeetingInvite.h"
+#include "hubstate/MeetingInvite.h"
 
 #include <QList>
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "agents/AgentStore.h"
 #include "reports/ChatTexts.h"
-#include "hub/HubState.h"
+#include "hubstate/HubPaneState.h"
 
 MissionChatPage MissionChatPage::of(const Agent& agent, const AgentStore& store, bool newChat)
 {
@@ -18,7 +18,7 @@ MissionChatPage MissionChatPage::of(const Agent& agent, const AgentStore& store,
     return page;
 }
 
-std::optional<QString> MissionChatPage::send(AgentStore& store, HubState& state, const Agent& agent,
+std::optional<QString> MissionChatPage::send(AgentStore& store, HubPaneState& state, const Agent& agent,
                                              const std::optional<Conversation>& chat, const QString& text)
 {
     if (chat) {

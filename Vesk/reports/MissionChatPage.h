@@ -6,7 +6,7 @@
 #include <optional>
 
 class AgentStore;
-class HubState;
+class HubPaneState;
 
 // The mission chat beside a mission's runs, without drawing: the conversation it
 // shows (the agent's newest, none after "New"), its header, the invitation and
@@ -25,6 +25,6 @@ struct MissionChatPage {
     // A reply follows the shown conversation; a first message starts a chat
     // about the mission and shows the newest conversation again. Nothing when it
     // went out; else why the text stays in the field.
-    static std::optional<QString> send(AgentStore& store, HubState& state, const Agent& agent,
+    static std::optional<QString> send(AgentStore& store, HubPaneState& state, const Agent& agent,
                                        const std::optional<Conversation>& chat, const QString& text);
 };

@@ -1,6 +1,6 @@
 #include "fleet/view/ChartPopovers.h"
 
-#include "hub/HubState.h"
+#include "hubstate/HubPaneState.h"
 #include "ui/Popover.h"
 
 #include <QGraphicsProxyWidget>
@@ -10,9 +10,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-ChartPopovers::ChartPopovers(HubState& state, QWidget* owner) : QObject(owner), m_state(state), m_owner(owner)
+ChartPopovers::ChartPopovers(HubPaneState& state, QWidget* owner) : QObject(owner), m_state(state), m_owner(owner)
 {
-    connect(&state, &HubState::togglesChanged, this, &ChartPopovers::follow);
+    connect(&state, &HubPaneState::togglesChanged, this, &ChartPopovers::follow);
 }
 
 void ChartPopovers::clear() { m_boxes.clear(); }

@@ -7,10 +7,10 @@
 #include <QString>
 #include <functional>
 
-class HubState;
+class HubPaneState;
 class QWidget;
 
-// The pop-overs of a chart's boxes, keyed by HubState::inspect: the box whose
+// The pop-overs of a chart's boxes, keyed by HubPaneState::inspect: the box whose
 // key it holds has its pop-over open under it, so one at a time is open in the
 // whole hub, and it stays open while the chart redraws, zooms or moves.
 class ChartPopovers : public QObject {
@@ -19,7 +19,7 @@ public:
     using Content = std::function<QWidget*()>;
 
     // `owner` holds the pop-overs; it must stand outside any zoomed canvas.
-    ChartPopovers(HubState& state, QWidget* owner);
+    ChartPopovers(HubPaneState& state, QWidget* owner);
 
     // The boxes as they now are: forgets the old ones, then each box is added.
     void clear();
@@ -46,7 +46,7 @@ private:
     void show(const QString& key);
     void place();
 
-    HubState& m_state;
+    HubPaneState& m_state;
     QWidget* m_owner;
     QHash<QString, Box> m_boxes;
     QPointer<Popover> m_pop;

@@ -12,7 +12,7 @@
 #include "fleet/view/Lines.h"
 #include "fleet/view/OrgBox.h"
 #include "fleet/view/Zoomable.h"
-#include "hub/HubState.h"
+#include "hubstate/HubPaneState.h"
 #include "platform/Defaults.h"
 
 #include <QVBoxLayout>
@@ -33,7 +33,7 @@ QStringList memberNames(const FleetNode& mission)
 bool hasTeam(const FleetNode& node) { return node.children && !node.children->isEmpty(); }
 }  // namespace
 
-FleetOrg::FleetOrg(AgentStore& store, HubState& state, Open open, QWidget* parent)
+FleetOrg::FleetOrg(AgentStore& store, HubPaneState& state, Open open, QWidget* parent)
     : FleetChart(std::move(open), parent), m_store(store), m_state(state)
 {
     setObjectName(QStringLiteral("fleetOrg"));

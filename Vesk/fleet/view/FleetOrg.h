@@ -4,18 +4,18 @@
 
 class AgentStore;
 class ChartPopovers;
-class HubState;
+class HubPaneState;
 class Lines;
 class OrgBox;
 class Zoomable;
 
 // The "People" layout: the assistant on top, one column per mission with its
 // lead and, under the lead, its members; every box opens its agent's inspector
-// under it, one pop-over at a time, kept in HubState::inspect.
+// under it, one pop-over at a time, kept in HubPaneState::inspect.
 class FleetOrg : public FleetChart {
     Q_OBJECT
 public:
-    FleetOrg(AgentStore& store, HubState& state, Open open, QWidget* parent = nullptr);
+    FleetOrg(AgentStore& store, HubPaneState& state, Open open, QWidget* parent = nullptr);
 
     const OrgGeometry& geometry() const { return m_geometry; }
     double total() const { return m_geometry.total(nodes()); }
@@ -48,7 +48,7 @@ private:
     void paint();
 
     AgentStore& m_store;
-    HubState& m_state;
+    HubPaneState& m_state;
     OrgGeometry m_geometry;
     Zoomable* m_zoom;
     QWidget* m_canvas;

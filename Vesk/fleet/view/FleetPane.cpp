@@ -14,7 +14,7 @@
 #include "fleet/view/FleetRadial.h"
 #include "fleet/view/FleetTable.h"
 #include "fleet/view/FleetTeams.h"
-#include "hub/HubState.h"
+#include "hubstate/HubPaneState.h"
 #include "platform/Defaults.h"
 #include "ui/Divider.h"
 #include "ui/PaletteFollow.h"
@@ -44,8 +44,8 @@ QToolButton* toolButton(const QString& name, const QString& help)
 
 }  // namespace
 
-FleetPane::FleetPane(AgentStore& store, HubState& state, Defaults& defaults, QWidget* parent)
-    : QWidget(parent), m_store(store), m_state(state), m_defaults(defaults)
+FleetPane::FleetPane(AgentStore& store, HubPaneState& state, Defaults& defaults, Facts facts, QWidget* parent)
+    : QWidget(parent), m_store(store), m_state(state), m_defaults(defaults), m_facts(std::move(facts))
 {
     setObjectName(QStringLiteral("fleetPane"));
     setAutoFillBackground(true);
@@ -136,9 +136,9 @@ FleetPane::FleetPane(AgentStore& store, HubState& state, Defaults& defaults, QWi
     connect(&store, &AgentStore::agentsChanged, this, &FleetPane::refresh);
     connect(&store, &AgentStore::allMissionsChanged, this, &FleetPane::refresh);
     connect(&store, &AgentStore::runsChanged, this, &FleetPane::refresh);
-    connect(&state, &HubState::selectionChanged, this, &FleetPane::follow);
-    connect(&state, &HubState::ticked, this, &FleetPane::refresh);
-    connect(&state, &HubState::togglesChanged, this, &FleetPane::showToggles);
+    connect(&state, &HubPaneState::selectionChanged, this, &FleetPane::follow);
+    connect(&state, &HubPaneState::ticked, this, &FleetPane::refresh);
+    connect(&state, &HubPaneState::togglesChanged, this, &FleetPane::showToggles);
     m_defaults.watch(FleetLayout::key, this, [this](const QString&) { showLayout(); });
     refresh();
     showToggles();
@@ -165,7 +165,7 @@ FleetChart* FleetPane::make(FleetLayout layout)
     case FleetLayout::outline: return new FleetOutline(open);
     case FleetLayout::board: return new FleetBoard(open);
     case FleetLayout::org: return new FleetOrg(m_store, m_state, open);
-    case FleetLayout::teams: return new FleetTeams(m_store, m_state, open);
+    case FleetLayout::teams: return new FleetTeams(m_store, m_state, open, m_facts);
     case FleetLayout::radial: return new FleetRadial(open);
     case FleetLayout::table: return new FleetTable(open);
     }

@@ -4,12 +4,13 @@
 
 #include <QHash>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class AgentStore;
 class Defaults;
 class FleetChart;
-class HubState;
+class HubPaneState;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
@@ -21,7 +22,10 @@ class QToolButton;
 class FleetPane : public QWidget {
     Q_OBJECT
 public:
-    FleetPane(AgentStore& store, HubState& state, Defaults& defaults, QWidget* parent = nullptr);
+    // `facts` makes the content of a mission's facts pop-over on the teams chart
+    // (the hub hands down its own); without it the mission headings open none.
+    using Facts = std::function<QWidget*(const Agent&)>;
+    FleetPane(AgentStore& store, HubPaneState& state, Defaults& defaults, Facts facts = {}, QWidget* parent = nullptr);
 
     FleetLayout layout() const;
     // The mission the hub shows, whose name is every chart's focus.
@@ -54,8 +58,9 @@ private:
     FleetChart* make(FleetLayout layout);
 
     AgentStore& m_store;
-    HubState& m_state;
+    HubPaneState& m_state;
     Defaults& m_defaults;
+    Facts m_facts;
     QLabel* m_flight;
     QString m_flightText;
     QToolButton* m_layoutMenu;

@@ -5,7 +5,7 @@
 #include "app/Palette.h"
 #include "base/Files.h"
 #include "fleet/view/FleetPane.h"
-#include "hub/HubState.h"
+#include "hubstate/HubPaneState.h"
 #include "platform/Defaults.h"
 #include "platform/Png.h"
 
@@ -32,7 +32,7 @@ const QStringList& layouts()
 
 std::optional<QImage> pane(const QString&)
 {
-    HubState state(&Defaults::shared());
+    HubPaneState state(&Defaults::shared());
     FleetPane pane(AgentStore::shared(), state, Defaults::shared());
     pane.setAttribute(Qt::WA_DontShowOnScreen, true);
     pane.resize(points);

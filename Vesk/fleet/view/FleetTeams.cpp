@@ -13,8 +13,7 @@
 #include "fleet/view/Lines.h"
 #include "fleet/view/OrgBox.h"
 #include "fleet/view/Zoomable.h"
-#include "hub/HubState.h"
-#include "hub/view/MissionInfo.h"
+#include "hubstate/HubPaneState.h"
 #include "platform/Defaults.h"
 #include "ui/Symbols.h"
 
@@ -134,8 +133,8 @@ protected:
     }
 };
 
-FleetTeams::FleetTeams(AgentStore& store, HubState& state, Open open, QWidget* parent)
-    : FleetChart(std::move(open), parent), m_store(store), m_state(state)
+FleetTeams::FleetTeams(AgentStore& store, HubPaneState& state, Open open, Facts facts, QWidget* parent)
+    : FleetChart(std::move(open), parent), m_store(store), m_state(state), m_facts(std::move(facts))
 {
     setObjectName(QStringLiteral("fleetTeams"));
     m_canvas = new TeamsCanvas;
@@ -244,10 +243,11 @@ void FleetTeams::build()
             if (const FleetNode* n = missionNode(id)) open(*n);
             m_state.setInspect(missionKey);
         };
-        m_pops->add(missionKey, heading, [this, id]() -> QWidget* {
-            const FleetNode* n = missionNode(id);
-            return new MissionInfo(n ? n->agent : Agent(), m_store, {});
-        });
+        if (m_facts)
+            m_pops->add(missionKey, heading, [this, id]() -> QWidget* {
+                const FleetNode* n = missionNode(id);
+                return m_facts(n ? n->agent : Agent());
+            });
         box.heading = heading;
 
         box.lead = new OrgBox(m_geometry.agent, false, m_canvas);

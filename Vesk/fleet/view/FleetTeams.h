@@ -4,7 +4,7 @@
 
 class AgentStore;
 class ChartPopovers;
-class HubState;
+class HubPaneState;
 class Lines;
 class OrgBox;
 class TeamsCanvas;
@@ -13,13 +13,16 @@ class Zoomable;
 // The "Org by team" layout: the assistant on top, one dashed box per team
 // (none in the ostrilla edition) and a box per mission holding its heading,
 // its lead and its members. The heading opens the mission's facts, the boxes
-// their agent's inspector, one pop-over at a time, kept in HubState::inspect.
+// their agent's inspector, one pop-over at a time, kept in HubPaneState::inspect.
 class FleetTeams : public FleetChart {
     Q_OBJECT
 public:
     using Group = TeamGroup;
 
-    FleetTeams(AgentStore& store, HubState& state, Open open, QWidget* parent = nullptr);
+    // Makes the content of a mission heading's pop-over; none, no pop-over.
+    using Facts = std::function<QWidget*(const Agent&)>;
+
+    FleetTeams(AgentStore& store, HubPaneState& state, Open open, Facts facts = {}, QWidget* parent = nullptr);
 
     const TeamsGeometry& geometry() const { return m_geometry; }
     QList<Group> groups() const;
@@ -60,7 +63,8 @@ private:
     const FleetNode* missionNode(const QString& id) const;
 
     AgentStore& m_store;
-    HubState& m_state;
+    HubPaneState& m_state;
+    Facts m_facts;
     TeamsGeometry m_geometry;
     Zoomable* m_zoom;
     TeamsCanvas* m_canvas;

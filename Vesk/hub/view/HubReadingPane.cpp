@@ -13,6 +13,7 @@
 #include "reports/view/ChatPane.h"
 #include "missions/view/MissionForm.h"
 #include "hub/view/MissionPane.h"
+#include "hub/view/MissionSlots.h"
 #include "hub/view/PersonDashboard.h"
 #include "reports/view/ReportsPane.h"
 #include "hub/view/ShelfPane.h"
@@ -44,7 +45,8 @@ HubReadingPane::HubReadingPane(AgentStore& store, HubState& state, People& peopl
     m_split->setChildrenCollapsible(false);
     v->addWidget(m_split);
     connect(m_split, &QSplitter::splitterMoved, this, [this] { m_placeChart = false; });
-    m_chart = new FleetPane(store, state, Defaults::shared());
+    m_chart = new FleetPane(store, state, Defaults::shared(),
+                            [&store](const Agent& agent) { return MissionSlots::info(agent, store, {}); });
     m_chart->setMinimumWidth(chartLeast);
     // The chart keeps its width as the window grows; the page takes the rest.
     QSizePolicy chartPolicy = m_chart->sizePolicy();

@@ -1,8 +1,8 @@
 #include "missions/view/DraftRoster.h"
 
 #include "agents/People.h"
-#include "hub/HubState.h"
 #include "missions/MissionFormModel.h"
+#include "missions/MissionHost.h"
 #include "missions/view/RosterAddTile.h"
 #include "missions/view/RosterCircle.h"
 #include "platform/Defaults.h"
@@ -10,8 +10,8 @@
 #include <QHBoxLayout>
 #include <QMenu>
 
-DraftRoster::DraftRoster(MissionFormModel& form, HubState& state, QWidget* parent)
-    : QWidget(parent), m_form(form), m_state(state), m_people(form.people())
+DraftRoster::DraftRoster(MissionFormModel& form, MissionHost* host, QWidget* parent)
+    : QWidget(parent), m_form(form), m_host(host), m_people(form.people())
 {
     setObjectName(QStringLiteral("draftRoster"));
     m_row = new QHBoxLayout(this);
@@ -45,7 +45,7 @@ void DraftRoster::refresh()
         connect(c, &QAbstractButton::clicked, this, [this, id = t.id] {
             const MissionDraft& draft = m_form.draft();
             for (int k = 0; k < draft.satellites.size(); ++k)
-                if (draft.satellites.at(k).id == id) return m_state.setAgentEdit(DraftTiles::edit(draft, k));
+                if (draft.satellites.at(k).id == id) return editAgent(DraftTiles::edit(draft, k));
         });
         m_row->insertWidget(i, c, 0, Qt::AlignTop);
         m_circles << c;
@@ -59,5 +59,10 @@ void DraftRoster::fillAdd(QMenu* menu)
             m_form.edit([&](MissionDraft& draft) { draft.satellites.append(MissionDraft::Satellite(p)); });
         });
     menu->addSeparator();
-    menu->addAction(QStringLiteral("New Agent…"), this, [this] { m_state.setAgentEdit(DraftTiles::newAgent()); });
+    menu->addAction(QStringLiteral("New Agent…"), this, [this] { editAgent(DraftTiles::newAgent()); });
+}
+
+void DraftRoster::editAgent(const AgentEditTarget& target)
+{
+    if (m_host) m_host->setAgentEdit(target);
 }

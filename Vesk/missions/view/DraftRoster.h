@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-class HubState;
+class MissionHost;
 class MissionFormModel;
 class People;
 class QHBoxLayout;
@@ -13,11 +13,12 @@ class RosterCircle;
 
 // The mission form's row of agents: one tile per agent of the form's draft,
 // lead first, then the add tile. A tile asks the hub for the agent editor on
-// that agent of the draft; the add menu appends a person or asks for a new agent.
+// that agent of the draft (of `host`, when there is one); the add menu appends a
+// person or asks for a new agent.
 class DraftRoster : public QWidget {
     Q_OBJECT
 public:
-    DraftRoster(MissionFormModel& form, HubState& state, QWidget* parent = nullptr);
+    DraftRoster(MissionFormModel& form, MissionHost* host, QWidget* parent = nullptr);
 
     const QList<DraftTiles::Tile>& tiles() const { return m_tiles; }
     QList<RosterCircle*> circles() const { return m_circles; }
@@ -26,9 +27,10 @@ public:
 private:
     void refresh();
     void fillAdd(QMenu* menu);
+    void editAgent(const AgentEditTarget& target);
 
     MissionFormModel& m_form;
-    HubState& m_state;
+    MissionHost* m_host;
     People& m_people;
     bool m_notes = false;
     bool m_built = false;

@@ -9,7 +9,6 @@
 #include "base/Time.h"
 #include "missions/GoalDrafting.h"
 #include "missions/MissionFormModel.h"
-#include "hub/HubState.h"
 #include "missions/view/CustomRepeat.h"
 #include "missions/view/DraftRoster.h"
 #include "missions/view/ScheduleFields.h"
@@ -52,7 +51,7 @@ QLabel* note(const QString& text, QWidget* parent)
 
 }  // namespace
 
-MissionForm::MissionForm(MissionFormModel& model, QWidget* parent, HubState* hub) : QWidget(parent), m_model(model)
+MissionForm::MissionForm(MissionFormModel& model, QWidget* parent, MissionHost* host) : QWidget(parent), m_model(model)
 {
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -86,7 +85,7 @@ MissionForm::MissionForm(MissionFormModel& model, QWidget* parent, HubState* hub
     agentScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     agentScroll->setWidgetResizable(true);
     agentScroll->viewport()->setAutoFillBackground(false);
-    m_roster = new DraftRoster(m_model, hub ? *hub : AgentWindows::state());
+    m_roster = new DraftRoster(m_model, host);
     agentScroll->setWidget(m_roster);
     m_roster->setAutoFillBackground(false);
     agentScroll->setMinimumHeight(m_roster->sizeHint().height());

@@ -4,7 +4,7 @@
 
 class CustomRepeat;
 class DraftRoster;
-class HubState;
+class MissionHost;
 class FormSection;
 class GrowingTextEdit;
 class MissionFormModel;
@@ -27,8 +27,8 @@ class ThinkingDots;
 class MissionForm : public QWidget {
     Q_OBJECT
 public:
-    // `hub`: the state whose agent editor the roster asks for; the hub's own when none.
-    explicit MissionForm(MissionFormModel& model, QWidget* parent = nullptr, HubState* hub = nullptr);
+    // `host`: the window whose agent editor the roster asks for; without one the roster's tiles open nothing.
+    explicit MissionForm(MissionFormModel& model, QWidget* parent = nullptr, MissionHost* host = nullptr);
 
     MissionFormModel& model() const { return m_model; }
     DraftRoster* roster() const { return m_roster; }

@@ -6,9 +6,9 @@
 #include "ui/ToggleSwitch.h"
 #include "app/Palette.h"
 #include "base/Time.h"
-#include "hub/HubState.h"
 #include "missions/MissionFormModel.h"
-#include "hub/MissionPage.h"
+#include "missions/MissionHost.h"
+#include "missions/MissionMarkers.h"
 #include "missions/QuickEditModel.h"
 #include "missions/view/ScheduleFields.h"
 #include "ui/Panel.h"
@@ -46,9 +46,9 @@ protected:
 
 }  // namespace
 
-MissionQuickEdit::MissionQuickEdit(const Agent& agent, AgentStore& store, HubState& state, QWidget* parent)
-    : QWidget(parent), m_store(store), m_state(state),
-      m_model(new QuickEditModel(agent, !MissionPage::markers(agent).done, this))
+MissionQuickEdit::MissionQuickEdit(const Agent& agent, AgentStore& store, MissionHost& host, QWidget* parent)
+    : QWidget(parent), m_store(store), m_host(host),
+      m_model(new QuickEditModel(agent, !MissionMarkers::of(agent).done, this))
 {
     setObjectName(QStringLiteral("quickEdit"));
     setFixedWidth(360);
@@ -185,7 +185,7 @@ MissionQuickEdit::~MissionQuickEdit() { commit(); }
 
 void MissionQuickEdit::commit() { m_model->commit(m_store); }
 
-void MissionQuickEdit::moreOptions() { m_model->moreOptions(m_state, People::shared()); }
+void MissionQuickEdit::moreOptions() { m_model->moreOptions(m_host, People::shared()); }
 
 void MissionQuickEdit::hideEvent(QHideEvent* event)
 {

@@ -6,7 +6,7 @@
 class AgentStore;
 class CustomRepeat;
 class GrowingTextEdit;
-class HubState;
+class MissionHost;
 class QComboBox;
 class QDateEdit;
 class QDateTimeEdit;
@@ -22,7 +22,7 @@ class ToggleSwitch;
 class MissionQuickEdit : public QWidget {
     Q_OBJECT
 public:
-    MissionQuickEdit(const Agent& agent, AgentStore& store, HubState& state, QWidget* parent = nullptr);
+    MissionQuickEdit(const Agent& agent, AgentStore& store, MissionHost& host, QWidget* parent = nullptr);
     ~MissionQuickEdit() override;
 
     QuickEditModel& model() const { return *m_model; }
@@ -38,7 +38,7 @@ private:
     void sync();
 
     AgentStore& m_store;
-    HubState& m_state;
+    MissionHost& m_host;
     QuickEditModel* m_model;
     bool m_syncing = false;
     QLineEdit* m_title;

@@ -46,7 +46,7 @@ QVBoxLayout* rowColumn(QWidget* content)
 
 }  // namespace
 
-ChannelPane::ChannelPane(const QString& channel, AgentStore& store, HubState& state, QWidget* parent)
+ChannelPane::ChannelPane(const QString& channel, AgentStore& store, HubPaneState& state, QWidget* parent)
     : ListPane(store, state, ChannelList::header(channel).icon, Palette::chat(), ChannelList::header(channel).title,
                std::nullopt, QStringLiteral("Nothing here."), parent),
       m_channel(channel),

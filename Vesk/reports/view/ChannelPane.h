@@ -10,7 +10,7 @@ class ChannelRow;
 class ChannelPane : public ListPane {
     Q_OBJECT
 public:
-    ChannelPane(const QString& channel, AgentStore& store, HubState& state, QWidget* parent = nullptr);
+    ChannelPane(const QString& channel, AgentStore& store, HubPaneState& state, QWidget* parent = nullptr);
 
     ChannelRow* row(const QString& id) const { return m_rows.row(id); }
     QList<ChannelRow*> rows() const { return m_order; }

@@ -9,7 +9,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-ChannelRow::ChannelRow(AgentStore& store, HubState& state, QWidget* parent) : ListItem(store, state, parent)
+ChannelRow::ChannelRow(AgentStore& store, HubPaneState& state, QWidget* parent) : ListItem(store, state, parent)
 {
     setCursor(Qt::PointingHandCursor);
     auto* column = new QVBoxLayout(this);

@@ -11,7 +11,7 @@ class QLabel;
 class ChannelRow : public ListItem {
     Q_OBJECT
 public:
-    ChannelRow(AgentStore& store, HubState& state, QWidget* parent = nullptr);
+    ChannelRow(AgentStore& store, HubPaneState& state, QWidget* parent = nullptr);
 
     // Changes only what differs from the row shown.
     void setRow(const Conversation& chat, const ChannelList::Row& row);

@@ -3,7 +3,7 @@
 #include "agents/AgentStore.h"
 #include "app/Palette.h"
 #include "reports/ChatTexts.h"
-#include "hub/HubState.h"
+#include "hubstate/HubPaneState.h"
 #include "reports/view/Composer.h"
 #include "reports/view/RunStyle.h"
 #include "reports/view/Transcript.h"
@@ -80,12 +80,12 @@ ToneColor::Pick lead()
 
 }  // namespace
 
-ChatPane::ChatPane(const QString& chatId, AgentStore& store, HubState& state, QWidget* parent)
+ChatPane::ChatPane(const QString& chatId, AgentStore& store, HubPaneState& state, QWidget* parent)
     : ChatPane(chatId, store, state, Voice::shared(), parent)
 {
 }
 
-ChatPane::ChatPane(const QString& chatId, AgentStore& store, HubState& state, Voice& voice, QWidget* parent)
+ChatPane::ChatPane(const QString& chatId, AgentStore& store, HubPaneState& state, Voice& voice, QWidget* parent)
     : QWidget(parent), m_chatId(chatId), m_store(store), m_state(state)
 {
     setObjectName(QStringLiteral("chatPane"));
@@ -157,7 +157,7 @@ ChatPane::ChatPane(const QString& chatId, AgentStore& store, HubState& state, Vo
     connect(&store, &AgentStore::agentsChanged, this, &ChatPane::refresh);
     connect(&store, &AgentStore::pendingImageChanged, this, &ChatPane::refresh);
     // Only the field follows the typed text.
-    connect(&state, &HubState::typedChanged, &model, &ComposerModel::refresh);
+    connect(&state, &HubPaneState::typedChanged, &model, &ComposerModel::refresh);
     refresh();
 }
 

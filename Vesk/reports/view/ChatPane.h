@@ -8,7 +8,7 @@
 
 class AgentStore;
 class Composer;
-class HubState;
+class HubPaneState;
 class IconTile;
 class QAbstractButton;
 class QHBoxLayout;
@@ -27,8 +27,8 @@ class ChatPane : public QWidget {
     Q_OBJECT
 public:
     // `chatId`: the assistant's conversation to show; empty for a new chat.
-    ChatPane(const QString& chatId, AgentStore& store, HubState& state, Voice& voice, QWidget* parent = nullptr);
-    ChatPane(const QString& chatId, AgentStore& store, HubState& state, QWidget* parent = nullptr);
+    ChatPane(const QString& chatId, AgentStore& store, HubPaneState& state, Voice& voice, QWidget* parent = nullptr);
+    ChatPane(const QString& chatId, AgentStore& store, HubPaneState& state, QWidget* parent = nullptr);
 
     const ChatPage& page() const { return m_page; }
     const std::optional<Conversation>& chat() const { return m_chat; }
@@ -49,7 +49,7 @@ private:
 
     QString m_chatId;
     AgentStore& m_store;
-    HubState& m_state;
+    HubPaneState& m_state;
     std::optional<Agent> m_agent;
     std::optional<Conversation> m_chat;
     ChatPage m_page;

@@ -1,14 +1,14 @@
 #include "reports/view/ListItem.h"
 
 #include "agents/AgentStore.h"
-#include "hub/HubState.h"
+#include "hubstate/HubPaneState.h"
 #include "reports/ListShelf.h"
 
 #include <QContextMenuEvent>
 #include <QGraphicsOpacityEffect>
 #include <QMenu>
 
-ListItem::ListItem(AgentStore& store, HubState& state, QWidget* parent) : QWidget(parent), m_store(store), m_state(state) {}
+ListItem::ListItem(AgentStore& store, HubPaneState& state, QWidget* parent) : QWidget(parent), m_store(store), m_state(state) {}
 
 void ListItem::setChat(const Conversation& chat, bool archived)
 {

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 class AgentStore;
-class HubState;
+class HubPaneState;
 class QMenu;
 
 // A card or row of the briefs, meeting-room and channel lists: its
@@ -21,13 +21,13 @@ public:
     QMenu* makeMenu();
 
 protected:
-    ListItem(AgentStore& store, HubState& state, QWidget* parent = nullptr);
+    ListItem(AgentStore& store, HubPaneState& state, QWidget* parent = nullptr);
     void setChat(const Conversation& chat, bool archived);
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     AgentStore& m_store;
-    HubState& m_state;
+    HubPaneState& m_state;
     Conversation m_chat;
     bool m_archived = false;
 };

@@ -3,7 +3,7 @@
 #include "agents/AgentStore.h"
 #include "base/Time.h"
 #include "reports/ChatShelf.h"
-#include "hub/HubState.h"
+#include "hubstate/HubPaneState.h"
 #include "reports/ListShelf.h"
 #include "reports/view/ListHeader.h"
 #include "platform/Defaults.h"
@@ -14,7 +14,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-ListPane::ListPane(AgentStore& store, HubState& state, const QString& icon, const QColor& colour, const QString& title,
+ListPane::ListPane(AgentStore& store, HubPaneState& state, const QString& icon, const QColor& colour, const QString& title,
                    const std::optional<QString>& note, const QString& emptyText, QWidget* parent)
     : QWidget(parent), m_store(store), m_state(state)
 {
@@ -38,7 +38,7 @@ ListPane::ListPane(AgentStore& store, HubState& state, const QString& icon, cons
 
     connect(&store, &AgentStore::runsChanged, this, &ListPane::refresh);
     connect(&store, &AgentStore::agentsChanged, this, &ListPane::refresh);
-    connect(&state, &HubState::ticked, this, &ListPane::refresh);  // relative dates, a chat archived from its menu
+    connect(&state, &HubPaneState::ticked, this, &ListPane::refresh);  // relative dates, a chat archived from its menu
     Defaults& defaults = Defaults::shared();
     defaults.watch(ListShelf::showArchived, this, [this](bool) { refresh(); });
     defaults.watch(ChatShelf::archivedKey, this, [this](const QStringList&) { refresh(); });

@@ -10,7 +10,7 @@
 #include <optional>
 
 class AgentStore;
-class HubState;
+class HubPaneState;
 class ListHeader;
 class QLabel;
 class QVBoxLayout;
@@ -32,7 +32,7 @@ public:
     QLabel* emptyText() const { return m_empty; }
 
 protected:
-    ListPane(AgentStore& store, HubState& state, const QString& icon, const QColor& colour, const QString& title,
+    ListPane(AgentStore& store, HubPaneState& state, const QString& icon, const QColor& colour, const QString& title,
              const std::optional<QString>& note, const QString& emptyText, QWidget* parent = nullptr);
 
     virtual QList<Conversation> source() const = 0;
@@ -47,7 +47,7 @@ protected:
     QWidget* content() const { return m_content; }
 
     AgentStore& m_store;
-    HubState& m_state;
+    HubPaneState& m_state;
 
 private:
     ListHeader* m_header;

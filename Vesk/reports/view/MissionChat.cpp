@@ -2,7 +2,7 @@
 
 #include "agents/AgentStore.h"
 #include "reports/ChatTexts.h"
-#include "hub/HubState.h"
+#include "hubstate/HubPaneState.h"
 #include "reports/view/Composer.h"
 #include "reports/view/RunStyle.h"
 #include "reports/view/Transcript.h"
@@ -13,12 +13,12 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-MissionChat::MissionChat(const Agent& agent, AgentStore& store, HubState& state, QWidget* parent)
+MissionChat::MissionChat(const Agent& agent, AgentStore& store, HubPaneState& state, QWidget* parent)
     : MissionChat(agent, store, state, Voice::shared(), parent)
 {
 }
 
-MissionChat::MissionChat(const Agent& agent, AgentStore& store, HubState& state, Voice& voice, QWidget* parent)
+MissionChat::MissionChat(const Agent& agent, AgentStore& store, HubPaneState& state, Voice& voice, QWidget* parent)
     : QWidget(parent), m_agent(agent), m_store(store), m_state(state)
 {
     setObjectName(QStringLiteral("missionChat"));
@@ -60,8 +60,8 @@ MissionChat::MissionChat(const Agent& agent, AgentStore& store, HubState& state,
     connect(&store, &AgentStore::agentsChanged, this, &MissionChat::refresh);
     connect(&store, &AgentStore::allMissionsChanged, this, &MissionChat::refresh);
     // A keystroke reaches the field alone; the conversation follows "New".
-    connect(&state, &HubState::typedChanged, &m_composer->model(), &ComposerModel::refresh);
-    connect(&state, &HubState::togglesChanged, this, &MissionChat::refresh);
+    connect(&state, &HubPaneState::typedChanged, &m_composer->model(), &ComposerModel::refresh);
+    connect(&state, &HubPaneState::togglesChanged, this, &MissionChat::refresh);
     refresh();
 }
 

@@ -6,7 +6,7 @@
 
 class AgentStore;
 class Composer;
-class HubState;
+class HubPaneState;
 class QAbstractButton;
 class QLabel;
 class QVBoxLayout;
@@ -21,8 +21,8 @@ class Voice;
 class MissionChat : public QWidget {
     Q_OBJECT
 public:
-    MissionChat(const Agent& agent, AgentStore& store, HubState& state, Voice& voice, QWidget* parent = nullptr);
-    MissionChat(const Agent& agent, AgentStore& store, HubState& state, QWidget* parent = nullptr);
+    MissionChat(const Agent& agent, AgentStore& store, HubPaneState& state, Voice& voice, QWidget* parent = nullptr);
+    MissionChat(const Agent& agent, AgentStore& store, HubPaneState& state, QWidget* parent = nullptr);
 
     const MissionChatPage& page() const { return m_page; }
 
@@ -38,7 +38,7 @@ private:
 
     Agent m_agent;
     AgentStore& m_store;
-    HubState& m_state;
+    HubPaneState& m_state;
     MissionChatPage m_page;
     bool m_drawn = false;
 

@@ -10,7 +10,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-ReportCard::ReportCard(AgentStore& store, HubState& state, QWidget* parent) : ListItem(store, state, parent)
+ReportCard::ReportCard(AgentStore& store, HubPaneState& state, QWidget* parent) : ListItem(store, state, parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);

@@ -12,7 +12,7 @@ class QLabel;
 class ReportCard : public ListItem {
     Q_OBJECT
 public:
-    ReportCard(AgentStore& store, HubState& state, QWidget* parent = nullptr);
+    ReportCard(AgentStore& store, HubPaneState& state, QWidget* parent = nullptr);
 
     // Changes only what differs from the card shown.
     void setCard(const Conversation& chat, const ReportsList::Card& card);

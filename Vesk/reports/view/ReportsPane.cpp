@@ -2,7 +2,7 @@
 
 #include "agents/AgentStore.h"
 #include "app/Palette.h"
-#include "hub/HubState.h"
+#include "hubstate/HubPaneState.h"
 #include "reports/view/ListHeader.h"
 #include "reports/view/ReportCard.h"
 #include "reports/view/RunStyle.h"
@@ -24,7 +24,7 @@ QVBoxLayout* cardColumn(QWidget* content)
 
 }  // namespace
 
-ReportsPane::ReportsPane(ReportsList::Place place, AgentStore& store, HubState& state, QWidget* parent)
+ReportsPane::ReportsPane(ReportsList::Place place, AgentStore& store, HubPaneState& state, QWidget* parent)
     : ListPane(store, state, ReportsList::header(place).icon, Palette::lead(), ReportsList::header(place).title,
                ReportsList::header(place).note, QStringLiteral("Nothing here yet."), parent),
       m_place(place),

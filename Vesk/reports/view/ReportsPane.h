@@ -12,7 +12,7 @@ class ReportCard;
 class ReportsPane : public ListPane {
     Q_OBJECT
 public:
-    ReportsPane(ReportsList::Place place, AgentStore& store, HubState& state, QWidget* parent = nullptr);
+    ReportsPane(ReportsList::Place place, AgentStore& store, HubPaneState& state, QWidget* parent = nullptr);
 
     ReportCard* card(const QString& id) const { return m_cards.row(id); }
     // The cards in the order shown.

@@ -23,6 +23,8 @@
 #include "hub/HubState.h"
 #include "hub/view/HubReadingPane.h"
 #include "hub/view/MissionInfo.h"
+#include "hub/view/MissionSlots.h"
+#include "hubstate/HubPaneState.h"
 #include "platform/Defaults.h"
 #include "support/FakeClock.h"
 #include "support/QtPrinting.h"
@@ -54,12 +56,23 @@ void layFleet(ChatData& data)
     data.run("mission-news", "20260311-070000").report("pull").satellite("scout");
 }
 
+// The mission facts the hub hands down.
+FleetPane::Facts hubFacts(AgentStore& store)
+{
+    return [&store](const Agent& agent) { return MissionSlots::info(agent, store, {}); };
+}
+
+// A pane on the hub's panes' state alone: the fleet needs no more of the hub.
 struct Pane {
-    HubState state{&Defaults::shared()};
+    HubPaneState state{&Defaults::shared()};
     FleetPane pane;
 
     explicit Pane(AgentStore& store, const QString& layout, QSize size = {960, 620})
-        : pane((Defaults::shared().set(FleetLayout::key, layout), store), state, Defaults::shared())
+        : Pane(store, layout, hubFacts(store), size)
+    {
+    }
+    Pane(AgentStore& store, const QString& layout, FleetPane::Facts facts, QSize size = {960, 620})
+        : pane((Defaults::shared().set(FleetLayout::key, layout), store), state, Defaults::shared(), std::move(facts))
     {
         pane.setAttribute(Qt::WA_DontShowOnScreen, true);
         pane.resize(size);
@@ -264,6 +277,27 @@ TEST(FleetPane, TeamsChartBoxesAndThePopOverThatMoves)
 
     // Another pop-over of the hub takes the key: this one closes.
     p.state.setInspect(QString("somewhere else"));
+    EXPECT_FALSE(teams->popovers().open());
+}
+
+TEST(FleetPane, WithoutFactsAMissionHeadingSelectsAndOpensNothing)
+{
+    FakeClock clock(nowFleetPane);
+    Features::set(Feature::missions, true);
+    ChatData data;
+    layFleet(data);
+    Pane p(data.store(), "teams", FleetPane::Facts());
+    FleetTeams* teams = p.chart<FleetTeams>();
+    ASSERT_TRUE(teams);
+    QTest::mouseClick(teams->heading("mission-ops"), Qt::LeftButton);
+    EXPECT_EQ(p.state.selection(), HubSelection::mission("mission-ops"));
+    EXPECT_EQ(p.state.inspect(), "teams:mission-ops:mission");
+    Pane::settle();  // the pop-over would open from the event loop
+    EXPECT_FALSE(teams->popovers().open());
+    // The boxes' own pop-overs still open.
+    QTest::mouseClick(teams->lead("mission-news"), Qt::LeftButton);
+    EXPECT_TRUE(popoverOf<AgentInspector>(teams->popovers()));
+    p.state.setInspect(std::nullopt);
     EXPECT_FALSE(teams->popovers().open());
 }
 
