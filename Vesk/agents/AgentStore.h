@@ -1,3 +1,7 @@
+// agents/: the lowest area. The agent, mission, run and conversation records, the
+// one store of them, and the one gate to the engine (EngineContract, EngineLauncher,
+// EngineRead); the people roster, and the model and effort choices every area shows.
+
 #pragma once
 #include "agents/Agent.h"
 #include "agents/ClaudeLookup.h"

@@ -1,4 +1,6 @@
 #pragma once
+#include "base/Assign.h"
+
 #include <QObject>
 
 // One open/closed or editing switch that a view owns; off when made.
@@ -11,9 +13,7 @@ public:
     bool on() const { return m_on; }
     void setOn(bool on)
     {
-        if (on == m_on) return;
-        m_on = on;
-        Q_EMIT onChanged(m_on);
+        assignAndAnnounce(m_on, on, [this] { Q_EMIT onChanged(m_on); });
     }
     void toggle() { setOn(!m_on); }
 

@@ -1,3 +1,7 @@
+// app/: what the whole program shares that is not a widget: the edition, features
+// and policy, appearance and palette, the persona, Markdown with mentions, dates,
+// permissions, and `Navigation`, the one way a view opens another area's window.
+
 #pragma once
 #include "app/Feature.h"
 

@@ -1,3 +1,9 @@
+// base/: small helpers with no UI and nothing of ours below them: the one file
+// reader and the atomic write, JSON (strict reads, and JsonFast for large documents),
+// text by graphemes, the injectable clock, child processes, HTTP flows, crypto, one-shot
+// timers and the owner of the long-lived objects. Every layer leans on them, so they
+// stay plain and are tested on their own.
+
 #pragma once
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,4 +1,8 @@
+// board/: checklist boards: a board's cards through the engine's checklist verbs,
+// its menus and texts as data, and the practice workflow.
+
 #pragma once
+#include "base/Assign.h"
 #include "board/ChecklistItem.h"
 
 #include <QByteArray>
@@ -127,9 +131,7 @@ private:
     template <typename T>
     void assign(T& member, const T& value, Field field)
     {
-        if (member == value) return;
-        member = value;
-        Q_EMIT changed(field);
+        assignAndAnnounce(member, value, [&] { Q_EMIT changed(field); });
     }
 
     void run(const QStringList& args, bool json, std::function<void(const Outcome&)> done);

@@ -1,3 +1,7 @@
+// calls/: voice calls with agents: the call (start and end, listening, speech,
+// group rounds) with its plain rules and fixed texts, a call's camera and screen
+// sharing, and the call bar's rules; the call's widgets are in view/.
+
 #pragma once
 #include "base/Later.h"
 #include "calls/CallRules.h"

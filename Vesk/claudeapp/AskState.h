@@ -1,4 +1,6 @@
 #pragma once
+#include "base/Assign.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -17,23 +19,17 @@ public:
     QString question() const { return m_question; }
     void setQuestion(const QString& question)
     {
-        if (question == m_question) return;
-        m_question = question;
-        Q_EMIT changed();
+        assignAndAnnounce(m_question, question, [this] { Q_EMIT changed(); });
     }
     Phase phase() const { return m_phase; }
     void setPhase(Phase phase)
     {
-        if (phase == m_phase) return;
-        m_phase = phase;
-        Q_EMIT changed();
+        assignAndAnnounce(m_phase, phase, [this] { Q_EMIT changed(); });
     }
     QString answer() const { return m_answer; }
     void setAnswer(const QString& answer)
     {
-        if (answer == m_answer) return;
-        m_answer = answer;
-        Q_EMIT changed();
+        assignAndAnnounce(m_answer, answer, [this] { Q_EMIT changed(); });
     }
     std::optional<QString> runID;
 

@@ -1,3 +1,7 @@
+// claudeapp/: what works beside Claude's window: the paster (the one road into
+// another app), reading its message box, the screenshot highlighter and ask box, and
+// the floating dock with its tiles.
+
 #pragma once
 #include "base/Later.h"
 #include "claudeapp/OverlayPanel.h"

@@ -1,3 +1,6 @@
+// fleet/: the fleet's readings of missions, and the charts' layouts, geometry,
+// zoom and inspector as data; the charts themselves are in view/.
+
 #pragma once
 #include "agents/Agent.h"
 #include "agents/Mission.h"

@@ -1,3 +1,7 @@
+// guide/: the screen guide: the flow of one guide, what it reads of the screen and
+// the app in front, the answer's steps and following the user's clicks; its rings,
+// bubble and panels are in view/.
+
 #pragma once
 #include "agents/RunState.h"
 #include "base/Later.h"

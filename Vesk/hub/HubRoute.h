@@ -1,3 +1,8 @@
+// hub/: the hub window: its state, sidebar, which page a selection shows, the
+// agent, person and mission pages as data, and the toolbox. Drafting lives in
+// missions/, runs and conversations in reports/, the charts in fleet/, and the
+// state those set for the hub in hubstate/, below them.
+
 #pragma once
 #include "hubstate/HubSelection.h"
 

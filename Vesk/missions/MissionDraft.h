@@ -1,3 +1,7 @@
+// missions/: drafting and editing a mission: the draft with its schedules and
+// templates, drafting from a goal through the engine, the form, quick edit and agent
+// editor without widgets, and the save steps.
+
 #pragma once
 #include "agents/Agent.h"
 #include "agents/Mission.h"

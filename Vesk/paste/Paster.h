@@ -1,3 +1,7 @@
+// paste/: putting content into another app (the paster and its steps), and the
+// stored settings of pasting, screenshots and the dock, read by the areas above
+// without reaching up into the dock's own folder.
+
 #pragma once
 #include "base/Later.h"
 #include "platform/Accessibility.h"

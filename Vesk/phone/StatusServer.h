@@ -1,3 +1,7 @@
+// phone/: the paired phone: this local HTTP server and its request parser, pairing
+// and the device registry, the relay link, push rings, the phone's calls and the
+// status page.
+
 #pragma once
 #include "base/Later.h"
 #include "phone/HttpListener.h"

@@ -1,3 +1,9 @@
+// platform/: our layer over the OS. One interface per service here, its Linux
+// side in linux/, a double in tests/support/: the rest of the program sees only the
+// interface, so a test can replace every call into the OS. Services that ask another
+// program (AT-SPI, other windows, the clipboard's owner) never wait on it without a
+// time limit.
+
 #pragma once
 #include <atomic>
 #include <memory>

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Assign.h"
 #include "app/Palette.h"
 #include "teamchat/DirectChat.h"
 #include "teamchat/TeamAvatar.h"
@@ -78,9 +79,7 @@ private:
     template <typename T>
     void assign(T& member, const T& value)
     {
-        if (member == value) return;
-        member = value;
-        Q_EMIT changed();
+        assignAndAnnounce(member, value, [this] { Q_EMIT changed(); });
     }
 
     QString m_name;

@@ -1,3 +1,7 @@
+// profiles/: team chat's panes beside the thread, as data: the profile and its tabs,
+// agent cards, adding members and naming a group, the group-name and status sheets,
+// the org chart's layout, and the Chats and Support settings panes.
+
 #pragma once
 #include "profiles/OrgNode.h"
 #include "teamchat/ChatID.h"

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Assign.h"
 #include "agents/Agent.h"
 #include "agents/MissionState.h"
 #include "agents/Person.h"
@@ -54,9 +55,7 @@ private:
     template <typename T>
     void assign(T& member, const T& value)
     {
-        if (member == value) return;
-        member = value;
-        Q_EMIT changed();
+        assignAndAnnounce(member, value, [this] { Q_EMIT changed(); });
     }
 
     bool m_picked = false;

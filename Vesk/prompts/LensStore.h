@@ -1,3 +1,7 @@
+// prompts/: what shapes a prompt before it reaches Claude: lenses and their
+// expander, Enhance, and the commands window over Claude's menus and the engine's
+// commands.
+
 #pragma once
 #include "base/Later.h"
 #include "prompts/Lens.h"

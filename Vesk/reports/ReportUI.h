@@ -1,3 +1,7 @@
+// reports/: runs, reports, conversations and meetings as the hub shows them: run
+// snapshots and texts, report cards, the conversation pane and its composer, the
+// assistant's lists and the meeting set-up.
+
 #pragma once
 #include "app/Fuel.h"
 #include "reports/RunSnapshot.h"

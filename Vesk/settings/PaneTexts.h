@@ -1,3 +1,8 @@
+// settings/: the settings window: what its panes show as data, the bindings of
+// settings no model keeps, the site and feedback links, location sharing, calendar
+// and mail access, and the package-tracking keys. Other areas register their own
+// panes with the window at start.
+
 #pragma once
 #include "app/Feature.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Assign.h"
 #include "agents/Mission.h"
 
 #include <QJsonObject>
@@ -81,9 +82,7 @@ private:
     template <typename T>
     void assign(T& member, const T& value)
     {
-        if (member == value) return;
-        member = value;
-        Q_EMIT changed();
+        assignAndAnnounce(member, value, [this] { Q_EMIT changed(); });
     }
 
     AgentStore& m_store;

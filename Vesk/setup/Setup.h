@@ -1,3 +1,6 @@
+// setup/: what the program needs before it runs: the needs check and run gate, the
+// setup checklist, the welcome window, and the persona's setup wizard.
+
 #pragma once
 #include "platform/Alerts.h"
 

@@ -1,3 +1,8 @@
+// shell/: the top of the program: process entry and start-up, the tray and menus,
+// links, the developer and render modes, and what lets one area open or fill another
+// without including it (ShellNavigation, the registrations made at start). Nothing
+// includes shell/.
+
 #pragma once
 #include "shell/AskedWindow.h"
 #include "shell/LaunchHooks.h"

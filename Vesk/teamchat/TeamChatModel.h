@@ -1,3 +1,8 @@
+// teamchat/: team chat, derived from the store's runs and the people roster: chats,
+// threads, the list, sending and queueing, group rounds, reactions, the composer
+// without widgets. The window and its parts are in view/; the panes beside the thread
+// and the call's views come from higher areas by registration.
+
 #pragma once
 #include "agents/Agent.h"
 #include "agents/Conversation.h"

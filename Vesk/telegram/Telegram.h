@@ -1,3 +1,7 @@
+// telegram/: the Telegram bridge: one Bridge behind the free functions here, its
+// work split by concern into files of its own (turns, media, commands, groups,
+// reports, catch-up, Business).
+
 #pragma once
 #include "platform/SettingKey.h"
 

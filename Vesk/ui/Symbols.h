@@ -1,3 +1,8 @@
+// ui/: widgets and drawing every area shares: symbols, panels, form fields,
+// pop-overs, the Markdown view, the working marks and their one clock, floating
+// windows, render-scene rows and offscreen snapshots. It knows no area, so any
+// area's views may use it.
+
 #pragma once
 #include <QColor>
 #include <QIcon>

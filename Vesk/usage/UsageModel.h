@@ -1,3 +1,8 @@
+// usage/: the usage window: usage, limits and activity read through the engine,
+// and the window's display-free cores (limits, charts, token detail, heatmap).
+// Reports decode through base/JsonFast without a tree: a year of usage in about
+// 9 ms, where QJsonDocument alone took 25 to 40 ms.
+
 #pragma once
 #include "usage/UsageReport.h"
 

@@ -1,3 +1,7 @@
+// voice/: speech in and out: dictation and transcription, speech through Kokoro or
+// the system voice, the text for the ear and how names are said, the engine's live
+// sessions, and the push-to-talk voice agent.
+
 #pragma once
 #include "platform/SettingKey.h"
 #include "platform/SpeechRecognizer.h"
