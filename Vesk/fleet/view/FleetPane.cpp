@@ -203,6 +203,13 @@ void FleetPane::showLayout()
     m_stack->setCurrentWidget(c);
 }
 
+FleetPane::~FleetPane()
+{
+    // A pop-over still open closes as the charts go, and clears the state's
+    // inspect: this half-destroyed pane must not hear that.
+    m_state.disconnect(this);
+}
+
 void FleetPane::showToggles()
 {
     const bool full = m_state.chartFull();

@@ -26,6 +26,7 @@ public:
     // (the hub hands down its own); without it the mission headings open none.
     using Facts = std::function<QWidget*(const Agent&)>;
     FleetPane(AgentStore& store, HubPaneState& state, Defaults& defaults, Facts facts = {}, QWidget* parent = nullptr);
+    ~FleetPane() override;
 
     FleetLayout layout() const;
     // The mission the hub shows, whose name is every chart's focus.

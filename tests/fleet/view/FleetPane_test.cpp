@@ -301,6 +301,31 @@ TEST(FleetPane, WithoutFactsAMissionHeadingSelectsAndOpensNothing)
     EXPECT_FALSE(teams->popovers().open());
 }
 
+// Closing a pane with a pop-over open: the pop-over clears the inspected box as
+// it goes, and the pane, half gone by then, must not be told (the sanitizers
+// stop the program if it is).
+TEST(FleetPane, APaneClosedWithAPopOverOpenGoesQuietly)
+{
+    FakeClock clock(nowFleetPane);
+    Features::set(Feature::missions, true);
+    ChatData data;
+    layFleet(data);
+    HubPaneState state{&Defaults::shared()};
+    Defaults::shared().set(FleetLayout::key, QString("teams"));
+    auto pane = std::make_unique<FleetPane>(data.store(), state, Defaults::shared(), hubFacts(data.store()));
+    pane->setAttribute(Qt::WA_DontShowOnScreen, true);
+    pane->resize(960, 620);
+    pane->show();
+    Pane::settle();
+    auto* teams = dynamic_cast<FleetTeams*>(pane->chart());
+    ASSERT_TRUE(teams);
+    QTest::mouseClick(teams->lead("mission-news"), Qt::LeftButton);
+    ASSERT_TRUE(teams->popovers().open());
+    ASSERT_TRUE(state.inspect());
+    pane.reset();
+    EXPECT_EQ(state.inspect(), std::nullopt);
+}
+
 TEST(FleetPane, RadialTableCardsAndOutline)
 {
     FakeClock clock(nowFleetPane);
