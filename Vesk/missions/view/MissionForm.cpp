@@ -319,28 +319,20 @@ QWidget* MissionForm::buildGroup()
 QWidget* MissionForm::buildSchedule()
 {
     auto* section = new FormSection(QStringLiteral("Schedule"));
-    const ScheduleFields::Fields f = ScheduleFields::make(
+    m_fields = ScheduleFields::make(
         {QStringLiteral("Now"), true, true}, [this](const auto& change) { m_model.edit(change); }, m_syncing);
-    m_startNow = f.startNow;
-    m_startAt = f.startAt;
-    m_repeat = f.repeat;
-    m_custom = f.custom;
-    m_at = f.at;
-    m_on = f.on;
-    m_ends = f.ends;
-    m_endAt = f.endAt;
-    section->addRow(row(QStringLiteral("Starts"), m_startNow, QStringLiteral("startNow"), &m_startLabel));
-    section->addRow(m_startAt);
-    m_repeatRow = row(QStringLiteral("Repeat"), m_repeat, QStringLiteral("repeat"));
+    section->addRow(row(QStringLiteral("Starts"), m_fields.startNow, QStringLiteral("startNow"), &m_startLabel));
+    section->addRow(m_fields.startAt);
+    m_repeatRow = row(QStringLiteral("Repeat"), m_fields.repeat, QStringLiteral("repeat"));
     section->addRow(m_repeatRow);
-    section->addRow(m_custom);
-    m_atRow = row(QStringLiteral("At"), m_at, QStringLiteral("at"));
+    section->addRow(m_fields.custom);
+    m_atRow = row(QStringLiteral("At"), m_fields.at, QStringLiteral("at"));
     section->addRow(m_atRow);
-    m_onRow = row(QStringLiteral("On"), m_on, QStringLiteral("on"));
+    m_onRow = row(QStringLiteral("On"), m_fields.on, QStringLiteral("on"));
     section->addRow(m_onRow);
-    m_endsRow = row(QStringLiteral("End repeat"), m_ends, QStringLiteral("ends"));
+    m_endsRow = row(QStringLiteral("End repeat"), m_fields.ends, QStringLiteral("ends"));
     section->addRow(m_endsRow);
-    section->addRow(m_endAt);
+    section->addRow(m_fields.endAt);
 
     section->setFooter(MissionFormModel::scheduleFooter());
     return section;
@@ -419,9 +411,9 @@ void MissionForm::sync()
 
 
     m_startLabel->setText(r.startLabel);
-    ScheduleFields::show({m_startNow, m_startAt, m_repeat, m_custom, m_at, m_on, m_ends, m_endAt}, d, r.startAt, r.endAt);
+    ScheduleFields::show({m_fields.startNow, m_fields.startAt, m_fields.repeat, m_fields.custom, m_fields.at, m_fields.on, m_fields.ends, m_fields.endAt}, d, r.startAt, r.endAt);
     m_repeatRow->setVisible(r.repeat);
-    m_custom->setVisible(r.custom);
+    m_fields.custom->setVisible(r.custom);
     m_atRow->setVisible(r.at);
     m_onRow->setVisible(r.on);
     m_endsRow->setVisible(r.endRepeat);

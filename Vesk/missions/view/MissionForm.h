@@ -1,4 +1,6 @@
 #pragma once
+#include "missions/view/ScheduleFields.h"
+
 #include <QHash>
 #include <QWidget>
 
@@ -91,18 +93,11 @@ private:
     DraftRoster* m_roster = nullptr;
 
     QLabel* m_startLabel = nullptr;
-    QComboBox* m_startNow = nullptr;
-    QDateTimeEdit* m_startAt = nullptr;
+    ScheduleFields::Fields m_fields{};
     QWidget* m_repeatRow = nullptr;
-    QComboBox* m_repeat = nullptr;
-    CustomRepeat* m_custom = nullptr;
     QWidget* m_atRow = nullptr;
-    QTimeEdit* m_at = nullptr;
     QWidget* m_onRow = nullptr;
-    QComboBox* m_on = nullptr;
     QWidget* m_endsRow = nullptr;
-    QComboBox* m_ends = nullptr;
-    QDateEdit* m_endAt = nullptr;
 
     QPushButton* m_cancel = nullptr;
     QPushButton* m_create = nullptr;

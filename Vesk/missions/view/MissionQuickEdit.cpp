@@ -106,23 +106,15 @@ MissionQuickEdit::MissionQuickEdit(const Agent& agent, AgentStore& store, Missio
     ah->addWidget(m_active, 0, Qt::AlignVCenter);
     v->addWidget(card({activeRow}));
 
-    const ScheduleFields::Fields f = ScheduleFields::make(
+    m_fields = ScheduleFields::make(
         {QStringLiteral("When you press ▶"), false, false}, [this](const auto& change) { m_model->edit(change); }, m_syncing);
-    m_startNow = f.startNow;
-    m_startAt = f.startAt;
-    m_repeat = f.repeat;
-    m_custom = f.custom;
-    m_at = f.at;
-    m_on = f.on;
-    m_ends = f.ends;
-    m_endAt = f.endAt;
-    m_runsRow = row(QStringLiteral("Runs"), m_startNow, QStringLiteral("runs"));
-    m_repeatRow = row(QStringLiteral("Repeat"), m_repeat, QStringLiteral("repeatRow"));
-    m_everyRow = row(QStringLiteral("Every"), m_custom, QStringLiteral("everyRow"));
-    m_atRow = row(QStringLiteral("At"), m_at, QStringLiteral("atRow"));
-    m_onRow = row(QStringLiteral("On"), m_on, QStringLiteral("onRow"));
-    m_endsRow = row(QStringLiteral("End repeat"), m_ends, QStringLiteral("endsRow"));
-    v->addWidget(card({m_runsRow, m_startAt, m_repeatRow, m_everyRow, m_atRow, m_onRow, m_endsRow, m_endAt}));
+    m_runsRow = row(QStringLiteral("Runs"), m_fields.startNow, QStringLiteral("runs"));
+    m_repeatRow = row(QStringLiteral("Repeat"), m_fields.repeat, QStringLiteral("repeatRow"));
+    m_everyRow = row(QStringLiteral("Every"), m_fields.custom, QStringLiteral("everyRow"));
+    m_atRow = row(QStringLiteral("At"), m_fields.at, QStringLiteral("atRow"));
+    m_onRow = row(QStringLiteral("On"), m_fields.on, QStringLiteral("onRow"));
+    m_endsRow = row(QStringLiteral("End repeat"), m_fields.ends, QStringLiteral("endsRow"));
+    v->addWidget(card({m_runsRow, m_fields.startAt, m_repeatRow, m_everyRow, m_atRow, m_onRow, m_endsRow, m_fields.endAt}));
 
     auto* foot = new QHBoxLayout;
     auto* note = new SecondaryLabel(QuickEditModel::footer(), nullptr, 0.8);
@@ -188,7 +180,7 @@ void MissionQuickEdit::sync()
     if (m_until->text() != d.until) m_until->setText(d.until);
     m_active->setChecked(m_model->active());
     m_activeNote->setText(QuickEditModel::activeNote(m_model->active()));
-    ScheduleFields::show({m_startNow, m_startAt, m_repeat, m_custom, m_at, m_on, m_ends, m_endAt}, d, r.startAt, r.endAt);
+    ScheduleFields::show({m_fields.startNow, m_fields.startAt, m_fields.repeat, m_fields.custom, m_fields.at, m_fields.on, m_fields.ends, m_fields.endAt}, d, r.startAt, r.endAt);
     m_runsRow->setVisible(r.runs);
     m_repeatRow->setVisible(r.repeat);
     m_everyRow->setVisible(r.every);

@@ -1,5 +1,6 @@
 #pragma once
 #include "agents/Agent.h"
+#include "missions/view/ScheduleFields.h"
 
 #include <QWidget>
 
@@ -48,17 +49,10 @@ private:
     ToggleSwitch* m_active;
     QLabel* m_activeNote;
     QWidget* m_runsRow;
-    QComboBox* m_startNow;
-    QDateTimeEdit* m_startAt;
+    ScheduleFields::Fields m_fields{};
     QWidget* m_repeatRow;
-    QComboBox* m_repeat;
     QWidget* m_everyRow;
-    CustomRepeat* m_custom;
     QWidget* m_atRow;
-    QTimeEdit* m_at;
     QWidget* m_onRow;
-    QComboBox* m_on;
     QWidget* m_endsRow;
-    QComboBox* m_ends;
-    QDateEdit* m_endAt;
 };

@@ -320,6 +320,7 @@ TEST(FleetPane, APaneClosedWithAPopOverOpenGoesQuietly)
     auto* teams = dynamic_cast<FleetTeams*>(pane->chart());
     ASSERT_TRUE(teams);
     QTest::mouseClick(teams->lead("mission-news"), Qt::LeftButton);
+    Pane::settle();
     ASSERT_TRUE(teams->popovers().open());
     ASSERT_TRUE(state.inspect());
     pane.reset();
