@@ -47,6 +47,7 @@ QToolButton* toolButton(const QString& name, const QString& help)
 FleetPane::FleetPane(AgentStore& store, HubPaneState& state, Defaults& defaults, Facts facts, QWidget* parent)
     : QWidget(parent), m_store(store), m_state(state), m_defaults(defaults), m_facts(std::move(facts))
 {
+    m_stateLives = &state;
     setObjectName(QStringLiteral("fleetPane"));
     setAutoFillBackground(true);
     PaletteFollow::follow(this, [this] {
@@ -207,7 +208,7 @@ FleetPane::~FleetPane()
 {
     // A pop-over still open closes as the charts go, and clears the state's
     // inspect: this half-destroyed pane must not hear that.
-    m_state.disconnect(this);
+    if (m_stateLives) m_state.disconnect(this);
 }
 
 void FleetPane::showToggles()

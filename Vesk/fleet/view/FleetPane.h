@@ -3,6 +3,7 @@
 #include "fleet/FleetNode.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -60,6 +61,7 @@ private:
 
     AgentStore& m_store;
     HubPaneState& m_state;
+    QPointer<HubPaneState> m_stateLives;  // the owner may end the state first
     Defaults& m_defaults;
     Facts m_facts;
     QLabel* m_flight;
