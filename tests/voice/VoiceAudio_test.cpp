@@ -161,7 +161,9 @@ TEST(VoiceAudio, HoldToTalkThroughTheAudioServerHearsWhatDictationHearsInTheFile
     QString why;
     ASSERT_TRUE(PulseServer::cut(recording, 0, 4.0, cut, &why)) << why.toStdString();
 
-    // The same file read by the recogniser directly: what dictation gave before.
+    // The same file read by the recogniser directly, while dictation hears it
+    // through the server: each loads its own model, and on a busy machine
+    // one after the other takes longer than the case may.
     QObject context;
     std::optional<QString> fromFile;
     SpeechRecognizer::Request request;
@@ -170,9 +172,6 @@ TEST(VoiceAudio, HoldToTalkThroughTheAudioServerHearsWhatDictationHearsInTheFile
                                                                [&](const std::optional<QString>& t, bool isFinal) {
                                                                    if (isFinal) fromFile = t.value_or(QString());
                                                                });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fromFile.has_value(); }, 60000));
-    const QStringList expected = spokenWords(*fromFile);
-    ASSERT_GE(expected.size(), 4) << fromFile->toStdString();
 
     // Holding the key: the microphone is the server's source; the recording, then a pause, is spoken into it.
     Voice voice(SpeechRecognizer::shared(), SpeechSynth::shared(), Kokoro::shared());
@@ -181,10 +180,17 @@ TEST(VoiceAudio, HoldToTalkThroughTheAudioServerHearsWhatDictationHearsInTheFile
     ASSERT_TRUE(pulse.play(cut, &why)) << why.toStdString();
     pulse.quiet(1.0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pulse.pending() == 0; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fromFile.has_value(); }, 90000));
+    const QStringList expected = spokenWords(*fromFile);
+    ASSERT_GE(expected.size(), 4) << fromFile->toStdString();
     // On a busy machine the recogniser runs behind the speech, and letting go
-    // leaves it only 0.8 s to catch up: the user lets go once the words are up.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sameWords(spokenWords(voice.heard()), expected); }, 60000))
-        << "heard: " << voice.heard().toStdString() << "\nfile: " << fromFile->toStdString();
+    // leaves it only 0.8 s to catch up: the user lets go once the words are
+    // up, to the last one.
+    const auto caughtUp = [&] {
+        const QStringList now = spokenWords(voice.heard());
+        return sameWords(now, expected) && now.last() == expected.last();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(caughtUp, 90000)) << "heard: " << voice.heard().toStdString() << "\nfile: " << fromFile->toStdString();
     // Letting go.
     std::optional<QString> text;
     voice.finishListening([&](const QString& t) { text = t; });
