@@ -504,6 +504,8 @@ void mapsSection()
     runToEnd(floor, {"Paris"}, env);  // the library's data in the page cache
     runToEnd(maps, {"nearby", "Paris", "48.8566", "2.3522"}, env);  // and the index's
     const double bareOne = wallMs(floor, {"Paris"}, env);
+    // What is left of a run once the question is gone: loading the tool and its libraries.
+    const double startOnly = wallMs(maps, {}, env);
     const double nearby = wallMs(maps, {"nearby", "Paris", "48.8566", "2.3522"}, env);
     const double nearbyLibrary = wallMs(maps, {"nearby", "Paris", "48.8566", "2.3522"}, library);
     const double bareTwo = wallMs(floor, {"Paris", "Lyon"}, env);
@@ -511,6 +513,7 @@ void mapsSection()
     const double etaLibrary = wallMs(maps, {"eta", "Paris", "Lyon"}, library);
     row("vesk-maps nearby, offline (ms)", nearby, "ms", "the library's query, one call", bareOne);
     row("  without the towns index (ms)", nearbyLibrary, "ms", "the library's query, one call", bareOne);
+    row("vesk-maps start and usage error alone (ms)", startOnly, "ms", "the library's query, one call", bareOne);
     row("vesk-maps eta, offline (ms)", eta, "ms", "the library's query, two calls", bareTwo);
     row("  without the towns index (ms)", etaLibrary, "ms", "the library's query, two calls", bareTwo);
 }
