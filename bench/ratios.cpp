@@ -452,8 +452,20 @@ void refreshSection()
     }
 }
 
-void memorySection(const Desktop& desktop, const QString& app)
+void memorySection(const Desktop& desktop, const QString& self, const QString& app)
 {
+    {
+        // Empty data beside the bare window, twice each, side by side: the figure the
+        // start-up's cuts are judged by.
+        Home empty;
+        const QProcessEnvironment env = empty.environment(desktop);
+        for (int i = 0; i < 2; ++i) {
+            const Idle bare = idleOf(self, {"--bare-window"}, env, 2000);
+            const Idle program = idleOf(app, {}, env, 4000, 30000);
+            row("resident memory, empty data", program.rssMb, "MB", "bare Qt window", bare.rssMb);
+            row("  of it the process's own (anonymous)", program.anonMb, "MB", "bare Qt window", bare.anonMb);
+        }
+    }
     struct Size {
         const char* name;
         int missions, runs;
@@ -527,7 +539,7 @@ int measure()
     if (wanted("idle")) idleSection(desktop, self, app);
     if (wanted("start")) startSection(desktop, self, app);
     if (wanted("refresh")) refreshSection();
-    if (wanted("memory")) memorySection(desktop, app);
+    if (wanted("memory")) memorySection(desktop, self, app);
     if (wanted("chat")) chatSection(desktop, self);
     if (wanted("maps")) mapsSection();
     fullHomeMade.reset();

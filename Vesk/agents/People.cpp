@@ -103,10 +103,13 @@ void People::load()
         if (!person || !Person::usableID(person->id)) continue;
         found << *person;
     }
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(found.begin(), found.end(),
-                     [&](const Person& a, const Person& b) { return collator.compare(a.name, b.name) < 0; });
+    // A collator loads the locale's collation tables: not for a list with nothing to order.
+    if (found.size() > 1) {
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::stable_sort(found.begin(), found.end(),
+                         [&](const Person& a, const Person& b) { return collator.compare(a.name, b.name) < 0; });
+    }
     if (found != m_all) {
         m_all = found;
         Q_EMIT allChanged();

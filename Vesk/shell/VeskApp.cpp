@@ -7,6 +7,7 @@
 #include "app/Policy.h"
 #include "app/Flavor.h"
 #include "base/Log.h"
+#include "base/Owner.h"
 #include "claudeapp/view/DockEntry.h"
 #include "guide/Guide.h"
 #include "guide/view/GuideWindows.h"
@@ -163,11 +164,14 @@ void VeskApp::buildScenes()
 
 void VeskApp::createLocation()
 {
-    // Made at start, so a fix is asked for at once when sharing is on; engine
-    // starts and spoken questions keep its file fresh.
-    QPointer<Location> location = &Location::shared();
-    AgentStore::shared().setRefreshLocation([location] {
-        if (location) location->refresh(false);
+    // Made at start only when sharing is on, so a fix is asked for at once; engine
+    // starts and spoken questions keep its file fresh. With sharing off, making it
+    // would load the positioning plugin and talk to the location service for nothing.
+    const auto sharing = [] { return Defaults::shared().get(Location::shareKey); };
+    if (sharing()) Location::shared();
+    AgentStore::shared().setRefreshLocation([sharing] {
+        if (Location* location = Owner::current().find<Location>()) location->refresh(false);
+        else if (sharing()) Location::shared();  // its first refresh asks for a fix
     });
 }
 

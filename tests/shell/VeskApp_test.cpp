@@ -2,6 +2,7 @@
 
 #include "agents/AgentStore.h"
 #include "base/Files.h"
+#include "base/Owner.h"
 #include "platform/Defaults.h"
 #include "settings/Location.h"
 #include "support/FakeGeocoder.h"
@@ -68,6 +69,24 @@ TEST(VeskApp, TheLocationIsMadeAtStartAndRefreshedBeforeEachEngineStart)
     EXPECT_EQ(source.fixesAsked, 2);
     AgentStore::shared().refreshLocation();
     EXPECT_EQ(source.fixesAsked, 3);
+}
+
+TEST(VeskApp, WithSharingOffTheLocationIsMadeOnlyOnceSharingIsOnAtAnEngineStart)
+{
+    appEdition("tromble");
+    FakePositionSource source;
+    FakeGeocoder geocoder;
+    VeskApp::createLocation();
+    Q_EMIT AgentStore::shared().launcher().aboutToLaunch();
+    EXPECT_EQ(Owner::current().find<Location>(), nullptr) << "nothing asks for a place while sharing is off";
+    EXPECT_EQ(source.fixesAsked, 0);
+    // Turned on since: the next engine start makes it, and it asks for a fix.
+    Defaults::shared().set(Location::shareKey, true);
+    Q_EMIT AgentStore::shared().launcher().aboutToLaunch();
+    EXPECT_NE(Owner::current().find<Location>(), nullptr);
+    EXPECT_EQ(source.fixesAsked, 1);
+    Q_EMIT AgentStore::shared().launcher().aboutToLaunch();
+    EXPECT_EQ(source.fixesAsked, 2);
 }
 
 TEST(VeskApp, TheScheduleIsSetUpOnce)
