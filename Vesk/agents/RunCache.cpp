@@ -31,7 +31,7 @@ constexpr quint32 kNone = 0xFFFFFFFFu;
 constexpr quint32 kMostRuns = 10'000'000;
 constexpr quint32 kMostChars = 1u << 28;
 
-struct Header {
+struct CacheHeader {
     quint32 magic = kMagic;
     quint32 version = kVersion;
     quint64 checksum = 0;
@@ -54,7 +54,7 @@ quint64 checksumOf(const char* data, size_t n)
     return h ^ (h >> 32);
 }
 
-class Out {
+class CacheOut {
 public:
     template <typename T>
     void put(T value)
@@ -72,10 +72,10 @@ private:
     QByteArray m_bytes;
 };
 
-// Reads what Out wrote; every read past the end or out of bounds marks it bad.
-class In {
+// Reads what CacheOut wrote; every read past the end or out of bounds marks it bad.
+class CacheIn {
 public:
-    In(const char* data, size_t size) : m_at(data), m_end(data + size) {}
+    CacheIn(const char* data, size_t size) : m_at(data), m_end(data + size) {}
 
     template <typename T>
     T take()
@@ -110,7 +110,7 @@ private:
     bool m_bad = false;
 };
 
-void putStamp(Out& out, const FileStamp& stamp)
+void putStamp(CacheOut& out, const FileStamp& stamp)
 {
     out.put(quint64(stamp.dev));
     out.put(quint64(stamp.ino));
@@ -119,7 +119,7 @@ void putStamp(Out& out, const FileStamp& stamp)
     out.put(qint64(stamp.ctimeNs));
 }
 
-FileStamp takeStamp(In& in)
+FileStamp takeStamp(CacheIn& in)
 {
     FileStamp stamp;
     stamp.dev = dev_t(in.take<quint64>());
@@ -132,12 +132,12 @@ FileStamp takeStamp(In& in)
 }
 
 // The whole file through one open and, for a file of the usual size, one read.
-std::optional<QByteArray> slurp(const QString& file)
+std::optional<QByteArray> slurpCache(const QString& file)
 {
     const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return std::nullopt;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < qint64(sizeof(Header)) ||
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < qint64(sizeof(CacheHeader)) ||
         st.st_size > qint64(1) << 31) {
         ::close(fd);
         return std::nullopt;
@@ -158,7 +158,7 @@ std::optional<QByteArray> slurp(const QString& file)
     return bytes;
 }
 
-QByteArray encode(const QString& runsFolder, const FileStamp& stamp, const QList<Run>& runs)
+QByteArray encodeCache(const QString& runsFolder, const FileStamp& stamp, const QList<Run>& runs)
 {
     QHash<QString, quint32> index;
     std::vector<const QString*> strings;
@@ -178,8 +178,8 @@ QByteArray encode(const QString& runsFolder, const FileStamp& stamp, const QList
                               optionalIndex(run.sessionID), optionalIndex(run.kind)})
             fields.push_back(field);
 
-    Out out;
-    out.put(Header());
+    CacheOut out;
+    out.put(CacheHeader());
     out.putText(runsFolder);
     putStamp(out, stamp);
     out.put(quint32(strings.size()));
@@ -190,7 +190,7 @@ QByteArray encode(const QString& runsFolder, const FileStamp& stamp, const QList
         out.put(quint8(runs.at(i).seen ? 1 : 0));
     }
     QByteArray& bytes = out.bytes();
-    Header header;
+    CacheHeader header;
     header.bodyBytes = quint64(bytes.size()) - sizeof header;
     header.checksum = checksumOf(bytes.constData() + sizeof header, size_t(header.bodyBytes));
     std::memcpy(bytes.data(), &header, sizeof header);
@@ -209,10 +209,10 @@ QString fileFor(const QString& cacheFolder, const QString& runsFolder)
 
 std::optional<QList<Run>> read(const QString& file, const QString& runsFolder, const FileStamp& stamp)
 {
-    const auto bytes = slurp(file);
-    if (!bytes || size_t(bytes->size()) < sizeof(Header)) return std::nullopt;
-    In head(bytes->constData(), sizeof(Header));
-    Header header;
+    const auto bytes = slurpCache(file);
+    if (!bytes || size_t(bytes->size()) < sizeof(CacheHeader)) return std::nullopt;
+    CacheIn head(bytes->constData(), sizeof(CacheHeader));
+    CacheHeader header;
     header.magic = head.take<quint32>();
     header.version = head.take<quint32>();
     header.checksum = head.take<quint64>();
@@ -222,7 +222,7 @@ std::optional<QList<Run>> read(const QString& file, const QString& runsFolder, c
     if (header.magic != kMagic || header.version != kVersion || header.bodyBytes != bodyBytes ||
         header.checksum != checksumOf(body, bodyBytes))
         return std::nullopt;
-    In in(body, bodyBytes);
+    CacheIn in(body, bodyBytes);
     if (in.takeText() != runsFolder || in.bad()) return std::nullopt;
     if (!(takeStamp(in) == stamp) || in.bad()) return std::nullopt;
 
@@ -274,7 +274,7 @@ std::optional<QList<Run>> read(const QString& file, const QString& runsFolder, c
 
 bool write(const QString& file, const QString& runsFolder, const FileStamp& stamp, const QList<Run>& runs)
 {
-    const QByteArray bytes = encode(runsFolder, stamp, runs);
+    const QByteArray bytes = encodeCache(runsFolder, stamp, runs);
     const QString folder = QFileInfo(file).path();
     if (!Files::makeFolder(folder)) return false;  // made 0700 where missing
     // A new file renamed over the old, so a reader sees one or the other. No
