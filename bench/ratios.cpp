@@ -14,7 +14,9 @@
 //   program) and with the heap setting (Heap::keepLargeBlocksApart), with its
 //   resident memory;
 // - resident memory of the program once quiet, empty and at 10 x 30 and 100 x 300
-//   runs (300 x 1000 with VESK_BENCH_BIG=1: it writes 2.4 million files);
+//   runs (300 x 1000 with VESK_BENCH_BIG=1: it writes 2.4 million files, kept in
+//   VESK_BENCH_BIG_DATA when that names a folder; VESK_BENCH_FULL_DATA keeps the
+//   100 x 300 set likewise);
 // - team chat's first open over 100 x 300 runs: vs a bare window showing a list of
 //   100 names and a thread of 300 messages;
 // - `vesk-maps nearby` and `eta`, offline: vs the place library's own query in a
@@ -401,9 +403,37 @@ Home& fullHome()
 {
     if (!fullHomeMade) {
         fullHomeMade = std::make_unique<Home>();
-        buildData(fullHomeMade->data(), 100, 300, false);
+        const QString kept = qEnvironmentVariable("VESK_BENCH_FULL_DATA");
+        if (kept.isEmpty()) {
+            buildData(fullHomeMade->data(), 100, 300, false);
+        } else {
+            // Built once in the folder named and kept: the home's data folder links to it.
+            if (!QFile::exists(kept + "/complete")) {
+                buildData(kept, 100, 300, false);
+                writeFile(QFile::encodeName(kept + "/complete").toStdString(), "");
+            }
+            QDir(fullHomeMade->data()).removeRecursively();
+            if (!QFile::link(kept, fullHomeMade->data())) qFatal("cannot link %s", qPrintable(kept));
+        }
     }
     return *fullHomeMade;
+}
+
+// The 300 x 1000 set: in VESK_BENCH_BIG_DATA when set (built there once and kept,
+// for a disk too slow to write 2.4 million files at every run; a memory-backed
+// folder such as /dev/shm does it in minutes), else in a temporary folder.
+QString bigData(std::unique_ptr<QTemporaryDir>& temporary)
+{
+    QString data = qEnvironmentVariable("VESK_BENCH_BIG_DATA");
+    if (data.isEmpty()) {
+        temporary = std::make_unique<QTemporaryDir>();
+        data = temporary->path();
+    }
+    if (!QFile::exists(data + "/complete")) {
+        buildData(data, 300, 1000, false);
+        writeFile(QFile::encodeName(data + "/complete").toStdString(), "");
+    }
+    return data;
 }
 
 // The first refresh and the heap setting's gain and cost, at 100 x 300 (and 300 x 1000).
@@ -414,15 +444,14 @@ void refreshSection()
     };
     std::vector<Size> sizes{{100, 300}};
     if (qEnvironmentVariableIntValue("VESK_BENCH_BIG")) sizes.push_back({300, 1000});
+    std::vector<std::pair<qint64, double>> smaller;  // runs and the store's resident memory, by size
     for (const Size& s : sizes) {
         std::unique_ptr<QTemporaryDir> dir;
         QString data;
         if (s.missions == 100) {
             data = fullHome().data();
         } else {
-            dir = std::make_unique<QTemporaryDir>();
-            data = dir->path();
-            buildData(data, s.missions, s.runs, false);
+            data = bigData(dir);
         }
         QDir().mkpath(data + "/engine");
         const qint64 expected = qint64(s.missions) * s.runs;
@@ -449,6 +478,13 @@ void refreshSection()
         row(label("second start %s, runs' cache in place (ms)").constData(), cached.ms, "ms", "bare read of the same files", bare);
         row(label("store's resident memory %s, heap setting").constData(), set.rssMb, "MB", "without the heap setting", plain.rssMb);
         row(label("store's peak memory %s, heap setting").constData(), set.peakMb, "MB", "without the heap setting", plain.peakMb);
+        if (!smaller.empty()) {
+            // What each run beyond the smaller set adds to the store's process once all are read.
+            const double runs = double(expected - smaller.back().first);
+            row(label("store's memory a run, beyond 100 x 300 (kB)").constData(),
+                (plain.rssMb - smaller.back().second) * 1024 / runs, "kB", nullptr, 0);
+        }
+        smaller.emplace_back(expected, plain.rssMb);
     }
 }
 

@@ -25,6 +25,8 @@ struct RunIndex::Batch {
     };
     std::vector<Job> jobs;
     std::atomic<bool> cancelled{false};
+    std::atomic<size_t> next{0};     // the next job a reading thread takes
+    std::atomic<int> readersLeft{0};  // the last reader to finish hands the batch over
 };
 
 namespace {
@@ -61,7 +63,7 @@ RunIndex::RunIndex() = default;
 RunIndex::~RunIndex()
 {
     if (m_batch) m_batch->cancelled = true;
-    if (m_thread) m_thread->wait();
+    for (const auto& thread : m_threads) thread->wait();
 }
 
 QList<Run> RunIndex::load(const QString& runsFolder)
@@ -178,19 +180,27 @@ QList<Run> RunIndex::loadFolder(const QString& path, int window, Unchanged uncha
         const Run& run = folder.last.at(i);
         if (RunReader::finished(run) && !folder.dropped.contains(run.id)) cached.insert(run.id, i);
     }
-    QList<Run> out;
-    out.reserve(folder.names.size());
+    // The answer as picks: an index into the last answer, or (negative) into the
+    // runs read or arrived now. Tens of thousands of runs are not copied to find
+    // that the answer is the last one again.
+    std::vector<qsizetype> picks;
+    picks.reserve(size_t(folder.names.size()));
+    QList<Run> others;
+    auto pickOther = [&](Run run) {
+        picks.push_back(-1 - others.size());
+        others << std::move(run);
+    };
     QHash<QString, Run> going;
     QSet<QString> noRun;
     qsizetype position = -1;
     for (const QString& name : std::as_const(folder.names)) {
         ++position;
-        if (const auto hit = folder.arrived.constFind(name); hit != folder.arrived.cend()) {
-            out << *hit;
+        if (const auto hit = folder.arrived.find(name); hit != folder.arrived.end()) {
+            pickOther(std::move(*hit));  // the arrived runs are let go of below
             continue;
         }
         if (const auto hit = cached.constFind(name); hit != cached.cend()) {
-            out << folder.last.at(*hit);
+            picks.push_back(*hit);
             continue;
         }
         if (folder.waiting.contains(name)) {
@@ -207,7 +217,7 @@ QList<Run> RunIndex::loadFolder(const QString& path, int window, Unchanged uncha
             continue;
         }
         if (!RunReader::finished(*run)) going.insert(name, *run);
-        out << *run;
+        pickOther(*run);
     }
     folder.going = std::move(going);
     folder.noRun = std::move(noRun);
@@ -215,7 +225,24 @@ QList<Run> RunIndex::loadFolder(const QString& path, int window, Unchanged uncha
     folder.dropped.clear();
     folder.dirty = false;
     folder.loaded = true;
-    if (out != folder.last) folder.last = std::move(out);
+    bool unchangedAnswer = qsizetype(picks.size()) == folder.last.size();
+    for (qsizetype i = 0; unchangedAnswer && i < qsizetype(picks.size()); ++i) {
+        const qsizetype pick = picks[size_t(i)];
+        unchangedAnswer = pick >= 0 ? pick == i : others.at(-1 - pick) == folder.last.at(i);
+    }
+    if (!unchangedAnswer) {
+        // Runs of a last answer no one else holds are moved, not copied.
+        const bool own = folder.last.isDetached();
+        Run* last = own ? folder.last.data() : nullptr;
+        QList<Run> out;
+        out.reserve(qsizetype(picks.size()));
+        for (const qsizetype pick : picks) {
+            if (pick < 0) out << std::move(others[-1 - pick]);
+            else if (own) out << std::move(last[pick]);
+            else out << folder.last.at(pick);
+        }
+        folder.last = std::move(out);
+    }
     noteSave(folder);
     return folder.last;
 }
@@ -280,28 +307,34 @@ void RunIndex::readLater(std::function<void()> arrived)
     m_batch = batch;
     m_arrived = std::move(arrived);
     QObject* receiver = &m_receiver;
-    m_thread.reset(QThread::create([this, batch, receiver] {
-        for (Batch::Job& job : batch->jobs) {
-            job.runs.reserve(size_t(job.names.size()));
-            const QString prefix = job.folder + QLatin1Char('/');
-            for (const QString& name : std::as_const(job.names)) {
-                if (batch->cancelled) return;
-                job.runs.push_back(RunReader::readRunIn(prefix, name));
+    // A few readers at most: the machine has other work, and past a handful the
+    // file system's locks are what they wait on.
+    const int readers = int(std::clamp<size_t>(batch->jobs.size(), 1, size_t(std::clamp(QThread::idealThreadCount() / 2, 1, 3))));
+    batch->readersLeft = readers;
+    for (int i = 0; i < readers; ++i) {
+        m_threads.emplace_back(QThread::create([this, batch, receiver] {
+            for (size_t at = batch->next++; at < batch->jobs.size(); at = batch->next++) {
+                Batch::Job& job = batch->jobs[at];
+                job.runs.reserve(size_t(job.names.size()));
+                const QString prefix = job.folder + QLatin1Char('/');
+                for (const QString& name : std::as_const(job.names)) {
+                    if (batch->cancelled) return;
+                    job.runs.push_back(RunReader::readRunIn(prefix, name));
+                }
             }
-        }
-        // The index waits for this thread before it goes, so the receiver is still there.
-        QMetaObject::invokeMethod(receiver, [this, batch] { arrive(batch, 0); }, Qt::QueuedConnection);
-    }));
-    m_thread->start(QThread::LowPriority);
+            if (--batch->readersLeft > 0) return;
+            // The index waits for these threads before it goes, so the receiver is still there.
+            QMetaObject::invokeMethod(receiver, [this, batch] { arrive(batch, 0); }, Qt::QueuedConnection);
+        }));
+        m_threads.back()->start(QThread::LowPriority);
+    }
 }
 
 void RunIndex::arrive(const std::shared_ptr<Batch>& batch, size_t from)
 {
     if (batch != m_batch) return;
-    if (m_thread) {
-        m_thread->wait();
-        m_thread.reset();
-    }
+    for (const auto& thread : m_threads) thread->wait();
+    m_threads.clear();
     // Tens of thousands of runs go into the cache a few folders a turn, so the main
     // loop goes on turning meanwhile; loads in between see them still waiting.
     QElapsedTimer clock;

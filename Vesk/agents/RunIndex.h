@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QThread;
 
@@ -55,11 +56,13 @@ public:
     // Whether some runs wait, and whether the background read is under way.
     bool hasWaiting() const;
     // From the start of a background read until all it read is in the cache.
-    bool readingLater() const { return m_thread != nullptr || m_batch != nullptr; }
-    // Reads every waiting run on a thread of its own and, back on the main
-    // thread, puts the finished ones into the cache and calls `arrived`. Runs it
-    // finds still going are left for the next load to read. Nothing happens
-    // after the index is gone. Does nothing while a read is under way.
+    bool readingLater() const { return !m_threads.empty() || m_batch != nullptr; }
+    // Reads every waiting run on threads of their own (a few folders at once:
+    // most of a run's read is the kernel's, which many threads share well) and,
+    // back on the main thread, puts the finished ones into the cache and calls
+    // `arrived`. Runs it finds still going are left for the next load to read.
+    // Nothing happens after the index is gone. Does nothing while a read is
+    // under way.
     void readLater(std::function<void()> arrived);
 
     // Keeps each folder's finished runs in a file of its own in `folder`
@@ -125,7 +128,7 @@ private:
     QSet<QString> m_words;      // status and kind words, shared by every run that has them
     QSet<QString> m_questions;  // questions, shared likewise (a bounded number)
     Counters m_counters;
-    std::unique_ptr<QThread> m_thread;
+    std::vector<std::unique_ptr<QThread>> m_threads;
     std::shared_ptr<Batch> m_batch;
     std::function<void()> m_arrived;
     QObject m_receiver;  // results of the background read are delivered through its queue

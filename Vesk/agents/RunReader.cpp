@@ -70,18 +70,29 @@ namespace {
 
 // The files of one run folder, read through one buffer per reading thread: a
 // run's files are a few bytes each, and a buffer made and freed for each of
-// them cost more than the read itself (tens of thousands at a start).
+// them cost more than the read itself (tens of thousands at a start). The
+// folder is opened once and its files opened relative to it, so the kernel
+// walks the long path once per run, not once per file.
 class SmallFiles {
 public:
-    explicit SmallFiles(const QString& base) : m_base(QFile::encodeName(base)) {}
+    explicit SmallFiles(const QString& base) : m_base(QFile::encodeName(base))
+    {
+        m_dir = ::open(m_base.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_PATH);
+    }
+    ~SmallFiles()
+    {
+        if (m_dir >= 0) ::close(m_dir);
+    }
+    SmallFiles(const SmallFiles&) = delete;
+    SmallFiles& operator=(const SmallFiles&) = delete;
 
     // The file as UTF-8, trimmed; nothing when missing, unreadable or not UTF-8.
     std::optional<QString> word(const char* name)
     {
         RunFiles::countRead();
-        const QByteArray& path = pathOf(name);
+        if (m_dir < 0) return std::nullopt;
         // Without blocking and regular files only, as every data file is read.
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        const int fd = ::openat(m_dir, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) return std::nullopt;
         struct stat st;
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -98,7 +109,7 @@ public:
         }
         ::close(fd);
         if (n >= buffer.size() || st.st_size >= buffer.size()) {
-            const auto whole = Files::read(QFile::decodeName(path));
+            const auto whole = Files::read(QFile::decodeName(m_base + name));
             return whole ? trimmedUtf8(*whole) : std::nullopt;
         }
         if (n < 0) return std::nullopt;
@@ -107,16 +118,32 @@ public:
 
     static std::optional<QString> trimmedUtf8(QByteArrayView bytes)
     {
+        // Trimmed before decoding: the files are a word or a line, and most are plain ASCII.
+        qsizetype from = 0, to = bytes.size();
+        while (from < to && isSpace(bytes[from])) ++from;
+        while (to > from && isSpace(bytes[to - 1])) --to;
+        bytes = bytes.sliced(from, to - from);
+        bool ascii = true;
+        for (const char c : bytes)
+            if (uchar(c) >= 0x80) {
+                ascii = false;
+                break;
+            }
+        if (ascii) return QString::fromLatin1(bytes);
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString text = decoder.decode(bytes);
         if (decoder.hasError()) return std::nullopt;
+        // White space beyond ASCII (a no-break space) trims as QString::trimmed does.
         return text.trimmed();
     }
 
-    bool exists(const char* name) { return ::access(pathOf(name).constData(), F_OK) == 0; }
+    bool exists(const char* name) { return m_dir >= 0 && ::faccessat(m_dir, name, F_OK, 0) == 0; }
 
 private:
     static constexpr qsizetype kBufferBytes = 16 * 1024;
+
+    // The ASCII white space QString::trimmed takes off.
+    static bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
     static QByteArray& buffer()
     {
@@ -124,15 +151,8 @@ private:
         return bytes;
     }
 
-    const QByteArray& pathOf(const char* name)
-    {
-        m_path.truncate(0);
-        m_path.append(m_base).append(name);
-        return m_path;
-    }
-
-    QByteArray m_base;
-    QByteArray m_path;
+    QByteArray m_base;  // with its closing slash
+    int m_dir = -1;
 };
 
 // The run's files, into a run whose id and folder are set.

@@ -127,6 +127,18 @@ TEST(RunCache, AMissingStaleOrDamagedFileIsRebuiltFromTheFolders)
              ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
              f.write(QByteArray(300, '\x7f'));
          }, 6},
+        {"a byte changed within", [](DataFolder&, const Cached& c) {
+             QFile f(c.file);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             const QByteArray bytes = f.readAll();
+             ASSERT_GT(bytes.size(), 200);
+             ASSERT_TRUE(f.seek(bytes.size() / 2));
+             f.write(QByteArray(1, char(bytes.at(bytes.size() / 2) ^ 0x20)));
+         }, 6},
+        {"emptied, as a crash before the write reached the disk leaves it", [](DataFolder&, const Cached& c) {
+             QFile f(c.file);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         }, 6},
         {"one byte too many", [](DataFolder&, const Cached& c) {
              QFile f(c.file);
              ASSERT_TRUE(f.open(QIODevice::Append));
@@ -211,4 +223,69 @@ TEST(RunCache, TheStoreKeepsItsFilesBesideTheAgentsFolder)
     EXPECT_EQ(runs.counters().cacheHits, 1);
     EXPECT_EQ(Listed::ids(found.runs.value("mission-x")),
               (QStringList{"20261003-084000", "20261003-083000", "20261003-082000", "20261003-081000", "20261003-080000"}));
+}
+
+TEST(RunCache, ARunThatEndedWhileTheProgramWasClosedIsReadFromItsFolder)
+{
+    StampsSettled settled;
+    DataFolder data;
+    sixRuns(data);
+    const Cached c = cachedOf(data);
+    loadFresh(c.runs, c.cacheFolder);
+
+    // The engine finishes the run after the program closed: only files inside
+    // the run's folder change, not the runs folder the file is checked against.
+    data.run("mission-x", "20261003-084000", "Still at it").status("done").seen();
+    RunIndex::Counters counters;
+    const QList<::Run> next = loadFresh(c.runs, c.cacheFolder, &counters);
+    EXPECT_EQ(counters.cacheHits, 1);
+    EXPECT_EQ(next, loadFresh(c.runs, QString()));
+    EXPECT_EQ(next.first().status, "done");
+    EXPECT_TRUE(next.first().seen);
+    // Now finished, it joins the file: the start after reads only the entry that is no run.
+    EXPECT_EQ(counters.cacheWrites, 1);
+    loadFresh(c.runs, c.cacheFolder, &counters);
+    EXPECT_EQ(counters.reads, 1);
+}
+
+TEST(RunCache, ThousandsOfRunsSharingTheirWordsComeBackWhole)
+{
+    // Many runs, most saying the same words: every field of every run survives
+    // the file, including text beyond Latin-1 and the optional fields' absence.
+    QList<::Run> runs;
+    const QString folder = "/data/agents/mission-x/runs";
+    for (int i = 0; i < 3000; ++i) {
+        ::Run run;
+        run.id = QString::asprintf("20261003-%06d-%04x", i, i);
+        run.status = i % 7 ? QString("done") : QString("died");
+        run.question = i % 3 ? QString("What happened today?") : QString::fromUtf8("Qu\u2019a-t-on appris ? \xF0\x9F\x93\xB0");
+        run.seen = i % 2;
+        if (i % 5) run.resume = "session-" + QString::number(i % 11);
+        if (i % 4) run.sessionID = QString::number(i * 7919);
+        if (i % 6) run.kind = i % 3 ? QString("chat") : QString("pull");
+        run.setDir(folder + '/', run.id);
+        runs << run;
+    }
+    FileStamp stamp;
+    stamp.dev = 3;
+    stamp.ino = 77;
+    stamp.mtimeNs = 1'700'000'000'123'456'789;
+    stamp.ctimeNs = stamp.mtimeNs + 5;
+    stamp.folder = true;
+    DataFolder data;
+    const QString file = data.path() + "/cache/mission-x.runs";
+    ASSERT_TRUE(RunCache::write(file, folder, stamp, runs));
+    const auto back = RunCache::read(file, folder, stamp);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->size(), runs.size());
+    EXPECT_EQ(*back, runs);
+    for (qsizetype i = 0; i < runs.size(); i += 997) EXPECT_EQ(back->at(i).dir(), runs.at(i).dir());
+    // Repeated words are stored once: each run adds its own id and session and
+    // seven fields (about 90 bytes here), not a copy of every text it holds (about 180).
+    EXPECT_LT(QFileInfo(file).size(), 3000 * 100);
+    // Another stamp of the folder, or another folder: not this file's.
+    FileStamp moved = stamp;
+    moved.mtimeNs += 1;
+    EXPECT_FALSE(RunCache::read(file, folder, moved));
+    EXPECT_FALSE(RunCache::read(file, folder + "2", stamp));
 }

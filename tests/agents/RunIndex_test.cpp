@@ -187,6 +187,37 @@ TEST(RunIndex, AFirstLoadLeavesOlderRunsForTheBackground)
     EXPECT_EQ(index.counters().reads, reads + 2);
 }
 
+TEST(RunIndex, TheBackgroundReadOfManyFoldersLosesNothing)
+{
+    // Folders are shared among several reading threads: every waiting run of
+    // every folder arrives once, as a full read of the folder answers it.
+    DataFolder data;
+    QStringList agents;
+    for (int a = 0; a < 9; ++a) {
+        const QString agent = QString::asprintf("mission-%d", a);
+        agents << agent;
+        for (int i = 0; i < 12 + a; ++i)
+            data.run(agent, QString::asprintf("20261003-%02d0000", i), QString::asprintf("Question %d", i % 4))
+                .status(i % 5 ? "done" : "died")
+                .kind(i % 2 ? "chat" : "pull");
+    }
+    data.run("mission-4", "20261003-030000").status("working");  // still going: left to the next load
+    RunIndex index;
+    qsizetype waiting = 0;
+    for (const QString& agent : agents) waiting += 12 + (agent.back().digitValue()) - index.loadRecent(data.runsDir(agent), 3).size();
+    ASSERT_TRUE(index.hasWaiting());
+    bool arrived = false;
+    index.readLater([&] { arrived = true; });
+    ASSERT_TRUE(waitUntil([&] { return arrived; }));
+    EXPECT_FALSE(index.hasWaiting());
+    EXPECT_EQ(index.counters().readLater, waiting);
+    for (const QString& agent : agents) {
+        SCOPED_TRACE(agent.toStdString());
+        RunIndex plain;
+        EXPECT_EQ(index.loadRecent(data.runsDir(agent), 3), plain.load(data.runsDir(agent)));
+    }
+}
+
 TEST(RunIndex, AFullLoadReadsWaitingRunsAtOnce)
 {
     DataFolder data;

@@ -191,6 +191,35 @@ TEST(Runs, RecordFields)
     EXPECT_FALSE(folder.read());
 }
 
+// The small files are trimmed as text is: ASCII white space and white space beyond it.
+TEST(Runs, SmallFilesAreTrimmedAndDecodedAsUtf8)
+{
+    struct Case {
+        const char* bytes;
+        std::optional<QString> question;
+    };
+    const QList<Case> cases{
+        {"plain\n", QString("plain")},
+        {"\t \r\nTwo lines\nof it \r\n\v\f", QString("Two lines\nof it")},
+        {"  \xC3\x89t\xC3\xA9 \xC3\xA0 Paris\n", QString::fromUtf8("\xC3\x89t\xC3\xA9 \xC3\xA0 Paris")},
+        {"\xC2\xA0no-break spaces\xC2\xA0\n", QString("no-break spaces")},
+        {" \n\n", QString("")},
+        {"cut short \xC3", std::nullopt},
+        {"\xE2\x80\n", std::nullopt},
+    };
+    DataFolder data;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        auto folder = data.run("chat", "20261003-081822");
+        folder.file("input.md", c.bytes).kind(" chat ");
+        const auto run = folder.read();
+        ASSERT_EQ(run.has_value(), c.question.has_value());
+        if (!run) continue;
+        EXPECT_EQ(run->question, *c.question);
+        EXPECT_EQ(run->kind, QStringLiteral("chat"));
+    }
+}
+
 TEST(Runs, APipeInTheFolderDoesNotHangTheReader)
 {
     DataFolder data;
