@@ -14,13 +14,12 @@ set(VESK_ALONE_voice "VoiceAudio.*")
 # Their sound is fed in real time: they run with nothing else beside them.
 set(VESK_SERIAL_calls ON)
 set(VESK_SERIAL_voice ON)
-# OverlayOnDesktop: after one case's X server, the next case's stand-in Claude is never
-# seen in front (the case skips), so each starts in a process of its own.
+# The desktop services they reach (the app registry, the key synthesiser, the key watch,
+# the accessibility switch) hold on to the first X server and session bus the process
+# met, so after one case's server the next case's stand-in Claude is never seen in
+# front: until those follow the session through the owner, each runs alone.
 set(VESK_ALONE_claudeapp "DockOnDesktop.TheNewButtonEmptiesClaudesBoxAndBeepsWithClaudeClosed:OnDesktop.*:OverlayOnDesktop.*:PasterOnTheStandin.*")
-# GuideCheckRun and GuideReadOnTheStandin: after a case that read the stand-in Claude over
-# the accessibility bus, the next case's reading of it never finds its Send button.
-set(VESK_ALONE_guide "GuideCheckRun.TheStandinReadPicturedAskedAndDrawn:GuideReadOnTheStandin.ListsItsMenuBoxAndButton")
-set(VESK_ALONE_hub "DraftRoster.TilesOpenTheEditorAndTheMenuAddsPeople:MissionInfo.RowsAndButtons:MissionPane.*:MissionRosterView.TheTeamsCirclesMenuAndAgentInspector")
+set(VESK_ALONE_prompts "ExpanderOnDesktop.*")
 # The application menus and the tray item are made once per process; picture checks
 # compare against text drawn at the process's first font setup; the Esc monitor stays
 # hooked once installed. The shell's other cases share processes.

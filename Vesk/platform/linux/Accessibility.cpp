@@ -1,5 +1,7 @@
 #include "platform/Accessibility.h"
 
+#include "platform/linux/SessionBusNow.h"
+
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -175,10 +177,13 @@ private:
     // Connects once the desktop says where its accessibility bus is.
     bool connect(int timeoutMs)
     {
-        if (m_bus && m_bus->isConnected()) return true;
+        // A session bus other than the one asked last hands out a bus of its own.
+        const QString session = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+        if (m_bus && m_bus->isConnected() && session == m_session) return true;
+        m_session = session;
         const QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                                                                 QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(ask, QDBus::Block, timeoutMs);
+        const QDBusMessage reply = sessionBusNow().call(ask, QDBus::Block, timeoutMs);
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
         const QString address = reply.arguments().first().toString();
         if (address.isEmpty()) return false;
@@ -221,6 +226,7 @@ private:
     }
 
     std::optional<QDBusConnection> m_bus;
+    QString m_session;
     QHash<QString, qint64> m_pids;
     int m_connections = 0;
 };
