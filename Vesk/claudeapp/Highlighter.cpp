@@ -152,6 +152,7 @@ void Highlighter::install()
     if (reach != InputMonitor::Reach::none) {
         m_monitors << connect(&monitor, &InputMonitor::flagsChanged, this, &Highlighter::flagsChanged);
         m_monitors << connect(&monitor, &InputMonitor::keyDown, this, &Highlighter::keyDown);
+        m_monitors << connect(&monitor, &InputMonitor::leftButtonUp, this, &Highlighter::leftButtonUp);
     }
     // Raw events across the desktop cover our own windows too: only there is the
     // cancelling Esc kept from the window that has the keyboard.
@@ -183,6 +184,16 @@ void Highlighter::keyDown(const InputMonitor::KeyDown& key)
         return;
     }
     if (!m_dragging && !m_fromButton) end();
+}
+
+void Highlighter::leftButtonUp(QPoint position)
+{
+    if (!m_dragging) return;
+    // A layer's release may end the selection and drop every layer.
+    QList<int> ids;
+    for (const Held& h : m_layers) ids << h.id;
+    for (const int id : std::as_const(ids))
+        if (Layer* layer = layerWithId(id)) layer->letGo(position);
 }
 
 void Highlighter::flagsChanged(quint64 flags)

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QRect>
 #include <QRectF>
 #include <QString>
@@ -49,6 +50,9 @@ public:
         // The dim goes, the outline stays.
         virtual void setInkOnly() = 0;
         virtual void orderOut() = 0;
+        // The button came up at this desktop point (top-left convention), whichever
+        // window it was delivered to.
+        virtual void letGo(QPoint) {}
     };
     struct LayerPlan {
         QRect screen;  // the screen's geometry, top-left convention
@@ -108,6 +112,9 @@ public:
     // A change of the held modifiers, in the design's bits.
     void flagsChanged(quint64 flags);
     void keyDown(const InputMonitor::KeyDown& key);
+    // The left button came up somewhere on the desktop: a drag under way ends
+    // there even when the release never reaches the dim layer.
+    void leftButtonUp(QPoint position);
 
     // The picture's way on: Enhance, ask box or paste.
     void route(const QByteArray& png, const QRectF& rect);

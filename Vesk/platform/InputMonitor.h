@@ -10,7 +10,8 @@
 // allows it (X11 with XInput2), else only while this program has the keyboard
 // (Wayland, no display). Which modifier keys are held (Shift, Control, Alt and
 // Super; Caps Lock and the other locks never count), every other key pressed
-// with the text it types, and left-button presses where the pointer was.
+// with the text it types, and left-button presses and releases where the
+// pointer was.
 // Main thread only.
 class InputMonitor : public QObject, public Service<InputMonitor> {
     Q_OBJECT
@@ -60,6 +61,9 @@ Q_SIGNALS:
     void keyDown(const InputMonitor::KeyDown& key);
     // The left mouse button went down at this point of the screen.
     void leftButton(QPoint position);
+    // The left mouse button came up at this point of the screen, whichever window
+    // (ours or another program's) the release was delivered to.
+    void leftButtonUp(QPoint position);
 };
 
 inline QString InputMonitor::reachName(Reach reach)

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QDir>
 #include <QTest>
@@ -296,6 +297,71 @@ TEST_F(HighlighterTest, DrawModeKeepsTheOutlineUntilTheGrabEnds)
     ASSERT_EQ(grab.pending.size(), 1);
     EXPECT_EQ(grab.pending.first().region, QRect(240, 140, 331, 321));
     grab.finish();
+    EXPECT_EQ(h.panelCount(), 0);
+}
+
+// The window system may hand a drag's release to another window than the dim (a
+// grab taken or lost while the dim comes up); the key monitor still sees it come
+// up, and the drag ends there, once.
+TEST_F(HighlighterTest, ADragEndsWhereTheButtonComesUpWhereverTheReleaseIsDelivered)
+{
+    struct Case {
+        const char* name;
+        Mode mode;
+        bool finishOnKeys;
+        QList<QPoint> moves;             // the moves the dim gets after the press at (100, 100) or (400, 300)
+        std::optional<QPoint> dimRelease; // a release the dim gets itself, before the monitor's
+        QPoint up;                       // where the monitor sees the button come up
+        const char* done;                // the one "drag done" line
+    };
+    const Case cases[] = {
+        {"area, release elsewhere", Mode::area, false, {QPoint(200, 150)}, std::nullopt, QPoint(300, 200), "drag done 200x100"},
+        {"area, no move seen either", Mode::area, false, {}, std::nullopt, QPoint(300, 200), "drag done 200x100"},
+        {"area, the dim's own release first", Mode::area, false, {}, QPoint(300, 200), QPoint(500, 500), "drag done 200x100"},
+        {"draw, release elsewhere", Mode::draw, false, {}, std::nullopt, QPoint(411, 301), "drag done 331x321"},
+        {"area, finished by letting go of the keys", Mode::area, true, {}, std::nullopt, QPoint(300, 200), "drag done 200x100"},
+    };
+    Highlighter& h = Highlighter::shared();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.setMode(c.mode);
+        h.setFinishOnKeys(c.finishOnKeys);
+        const qsizetype before = lines().size();
+        monitor.hold(Super | Alt);
+        QPointer<SelectionView> v = view();
+        ASSERT_TRUE(v);
+        const QPoint from = c.mode == Mode::area ? QPoint(100, 100) : QPoint(400, 300);
+        QTest::mousePress(v, Qt::LeftButton, {}, from);
+        for (const QPoint p : c.moves) {
+            QMouseEvent move(QEvent::MouseMove, p, v->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(v, &move);
+        }
+        if (c.dimRelease) QTest::mouseRelease(v, Qt::LeftButton, {}, *c.dimRelease);
+        monitor.letGo(c.up);
+        if (c.finishOnKeys) {
+            EXPECT_TRUE(lines().mid(before).filter("drag done").isEmpty());
+            EXPECT_EQ(h.panelCount(), 1);
+            monitor.hold(0);
+        }
+        // A release the dim gets late counts for nothing more.
+        if (v) QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(700, 500));
+        EXPECT_EQ(lines().mid(before).filter("drag done"), QStringList{c.done});
+        timers.advance(80);
+        ASSERT_EQ(grab.pending.size(), 1);
+        grab.finish();
+        EXPECT_EQ(h.panelCount(), 0);
+        monitor.hold(0);
+    }
+
+    // No drag under way: a button coming up anywhere leaves the dim as it is.
+    h.setMode(Mode::area);
+    h.setFinishOnKeys(false);
+    monitor.hold(Super | Alt);
+    monitor.letGo(QPoint(300, 200));
+    EXPECT_EQ(h.panelCount(), 1);
+    ASSERT_TRUE(view());
+    EXPECT_FALSE(view()->current());
+    monitor.hold(0);
     EXPECT_EQ(h.panelCount(), 0);
 }
 

@@ -195,7 +195,7 @@ TEST(InputMonitor, TheInAppWatchFollowsTheProgramsKeyEvents)
     EXPECT_EQ(seen.size(), 5);
 }
 
-TEST(InputMonitor, XdotoolsKeysComeWithTheirTextAndModifiersAndAClickWithItsPosition)
+TEST(InputMonitor, XdotoolsKeysComeWithTheirTextAndModifiersAndClicksWithTheirPositions)
 {
     Xvfb server;
     VESK_XVFB_OR_SKIP(server, "320x200x24");
@@ -207,6 +207,8 @@ TEST(InputMonitor, XdotoolsKeysComeWithTheirTextAndModifiersAndAClickWithItsPosi
     QList<QPoint> clicks;
     QObject::connect(&monitor, &InputMonitorX11::keyDown, [&](const InputMonitor::KeyDown& k) { keys << k; });
     QObject::connect(&monitor, &InputMonitorX11::leftButton, [&](QPoint at) { clicks << at; });
+    QList<QPoint> ups;
+    QObject::connect(&monitor, &InputMonitorX11::leftButtonUp, [&](QPoint at) { ups << at; });
 
     ASSERT_TRUE(xdotool(server.display(), {"key", "a", "shift+b", "ctrl+c", "Return", "KP_Enter", "BackSpace", "Escape",
                                            "super+alt+d", "F5"}));
@@ -243,8 +245,17 @@ TEST(InputMonitor, XdotoolsKeysComeWithTheirTextAndModifiersAndAClickWithItsPosi
     EXPECT_EQ(monitor.held(), Held{});
 
     ASSERT_TRUE(xdotool(server.display(), {"mousemove", "40", "30", "click", "1", "click", "3"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !clicks.isEmpty(); }, kWaitInputMonitor));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !clicks.isEmpty() && !ups.isEmpty(); }, kWaitInputMonitor));
     EXPECT_EQ(clicks, QList<QPoint>{QPoint(40, 30)});
+    EXPECT_EQ(ups, QList<QPoint>{QPoint(40, 30)});
+
+    // A drag: the release where the pointer was let go.
+    ASSERT_TRUE(xdotool(server.display(), {"mousedown", "1"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicks.size() == 2; }, kWaitInputMonitor));
+    ASSERT_TRUE(xdotool(server.display(), {"mousemove", "90", "70", "mouseup", "1"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ups.size() == 2; }, kWaitInputMonitor));
+    EXPECT_EQ(clicks, (QList<QPoint>{QPoint(40, 30), QPoint(40, 30)}));
+    EXPECT_EQ(ups, (QList<QPoint>{QPoint(40, 30), QPoint(90, 70)}));
 }
 
 TEST(InputMonitor, ModifierChangesGoOutInTheDesignsBits)
@@ -266,7 +277,7 @@ TEST(InputMonitor, ModifierChangesGoOutInTheDesignsBits)
     EXPECT_EQ(flags, (QList<quint64>{command, command | control, command, 0}));
 }
 
-TEST(InputMonitor, TheInAppWatchReportsEachKeyAndClickOnceAtTheWindow)
+TEST(InputMonitor, TheInAppWatchReportsEachKeyPressAndReleaseOnceAtTheWindow)
 {
     InputMonitorInApp keys;
     ASSERT_TRUE(keys.start());
@@ -274,6 +285,8 @@ TEST(InputMonitor, TheInAppWatchReportsEachKeyAndClickOnceAtTheWindow)
     QList<QPoint> clicks;
     QObject::connect(&keys, &InputMonitorInApp::pressed, [&](const InputMonitor::KeyDown& k) { downs << k; });
     QObject::connect(&keys, &InputMonitorInApp::leftButton, [&](QPoint at) { clicks << at; });
+    QList<QPoint> ups;
+    QObject::connect(&keys, &InputMonitorInApp::leftButtonUp, [&](QPoint at) { ups << at; });
     QWindow window;
     QObject child;
 
@@ -294,4 +307,10 @@ TEST(InputMonitor, TheInAppWatchReportsEachKeyAndClickOnceAtTheWindow)
     QMouseEvent right(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(1, 2), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &right);
     EXPECT_EQ(clicks, QList<QPoint>{QPoint(105, 205)});
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(9, 7), QPointF(109, 207), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &up);
+    QMouseEvent upAgain(QEvent::MouseButtonRelease, QPointF(9, 7), QPointF(109, 207), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&child, &upAgain);  // travelling on to a widget: not a second release
+    EXPECT_EQ(ups, QList<QPoint>{QPoint(109, 207)});
+    EXPECT_EQ(clicks.size(), 1);
 }

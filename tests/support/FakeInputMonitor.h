@@ -30,6 +30,11 @@ public:
     {
         if (m_reach != Reach::none) Q_EMIT leftButton(at);
     }
+    // The left button comes up here, wherever the window system delivered it.
+    void letGo(QPoint at)
+    {
+        if (m_reach != Reach::none) Q_EMIT leftButtonUp(at);
+    }
     void releaseAll() { hold(0); }
 
     Reach start() override

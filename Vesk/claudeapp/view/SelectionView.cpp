@@ -31,6 +31,11 @@ public:
     {
         if (m_view) m_view->setInkOnly(true);
     }
+    void letGo(QPoint at) override
+    {
+        // Ending the selection may destroy this layer: nothing of it is touched after.
+        if (QPointer<SelectionView> view = m_view) view->letGo(at);
+    }
     void orderOut() override
     {
         if (!m_view) return;
@@ -89,6 +94,7 @@ std::optional<QRectF> SelectionView::drawn(Mode mode, const std::optional<QPoint
 void SelectionView::mousePressEvent(QMouseEvent* event)
 {
     m_start = m_current = event->position();
+    m_released = false;
     if (m_mode == Mode::draw) m_path.moveTo(event->position());
     onStart();
     update();
@@ -96,7 +102,7 @@ void SelectionView::mousePressEvent(QMouseEvent* event)
 
 void SelectionView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_start) return;
+    if (!m_start || m_released) return;
     m_current = event->position();
     if (m_mode == Mode::draw) m_path.lineTo(event->position());
     update();
@@ -104,8 +110,21 @@ void SelectionView::mouseMoveEvent(QMouseEvent* event)
 
 void SelectionView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!m_start) return;
-    m_current = event->position();
+    if (!m_start || m_released) return;
+    release(event->position());
+}
+
+void SelectionView::letGo(QPoint global)
+{
+    if (!m_start || m_released) return;
+    release(mapFromGlobal(QPointF(global)));
+}
+
+void SelectionView::release(const QPointF& at)
+{
+    m_released = true;
+    m_current = at;
+    if (m_mode == Mode::draw) m_path.lineTo(at);
     update();
     if (m_holdToFinish) return;
     onDone(drawn());

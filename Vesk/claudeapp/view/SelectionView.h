@@ -35,6 +35,10 @@ public:
 
     // The chosen region in screen coordinates (design's convention), or none.
     std::optional<QRectF> drawn() const;
+    // The button came up at this desktop point. The window system may deliver a
+    // release elsewhere (a grab taken or lost while the dim comes up): this ends
+    // the drag all the same, once.
+    void letGo(QPoint global);
     // The same as a plain function: points and path bounds in view coordinates
     // (top-left origin), the view's size and its screen frame.
     static std::optional<QRectF> drawn(Mode mode, const std::optional<QPointF>& start,
@@ -50,6 +54,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void release(const QPointF& at);
+
     Mode m_mode;
     QString m_hint;
     bool m_inkOnly = false;
@@ -57,6 +63,7 @@ private:
     QRectF m_frame;
     std::optional<QPointF> m_start;
     std::optional<QPointF> m_current;
+    bool m_released = false;
     QPainterPath m_path;
     QPixmap m_backdrop;
 };

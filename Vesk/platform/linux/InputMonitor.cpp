@@ -22,6 +22,7 @@ public:
                 connect(x11, &InputMonitorX11::changed, this, &LinuxInputMonitor::publish);
                 connect(x11, &InputMonitorX11::keyDown, this, &InputMonitor::keyDown);
                 connect(x11, &InputMonitorX11::leftButton, this, &InputMonitor::leftButton);
+                connect(x11, &InputMonitorX11::leftButtonUp, this, &InputMonitor::leftButtonUp);
                 m_held = [x11] { return x11->held(); };
                 m_reach = Reach::global;
                 return m_reach;
@@ -33,6 +34,7 @@ public:
             connect(inApp, &InputMonitorInApp::changed, this, &LinuxInputMonitor::publish);
             connect(inApp, &InputMonitorInApp::pressed, this, &InputMonitor::keyDown);
             connect(inApp, &InputMonitorInApp::leftButton, this, &InputMonitor::leftButton);
+            connect(inApp, &InputMonitorInApp::leftButtonUp, this, &InputMonitor::leftButtonUp);
             m_held = [inApp] { return inApp->held(); };
             m_reach = Reach::inApp;
             Log::line(QStringLiteral("keys: no desktop-wide key watch (") + why +

@@ -45,10 +45,13 @@ bool InputMonitorInApp::eventFilter(QObject* watched, QEvent* event)
         // The window gets each press once, before it travels to the focus widget and its parents.
         if (event->type() == QEvent::KeyPress && watched->isWindowType()) keyDown(static_cast<const QKeyEvent&>(*event));
         break;
-    case QEvent::MouseButtonPress: {
-        // Seen once per press: the window gets it before any widget does.
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease: {
+        // Seen once per press or release: the window gets it before any widget does.
         const auto& mouse = static_cast<const QMouseEvent&>(*event);
-        if (mouse.button() == Qt::LeftButton && watched->isWindowType()) Q_EMIT leftButton(mouse.globalPosition().toPoint());
+        if (mouse.button() != Qt::LeftButton || !watched->isWindowType()) break;
+        if (event->type() == QEvent::MouseButtonPress) Q_EMIT leftButton(mouse.globalPosition().toPoint());
+        else Q_EMIT leftButtonUp(mouse.globalPosition().toPoint());
         break;
     }
     case QEvent::ApplicationStateChange:

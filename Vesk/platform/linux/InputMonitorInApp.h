@@ -25,6 +25,7 @@ Q_SIGNALS:
     void changed(InputMonitor::Held held);
     void pressed(const InputMonitor::KeyDown& key);
     void leftButton(QPoint position);
+    void leftButtonUp(QPoint position);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

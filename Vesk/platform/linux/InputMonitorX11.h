@@ -36,12 +36,13 @@ Q_SIGNALS:
     void changed(InputMonitor::Held held);
     void keyDown(const InputMonitor::KeyDown& key);
     void leftButton(QPoint position);
+    void leftButtonUp(QPoint position);
 
 private:
     void readKeymap();
     void event(const xcb_generic_event_t* event);
     void keyEvent(quint32 keycode, bool down);
-    void button(quint32 detail);
+    void button(quint32 detail, bool down);
     void disconnectServer();
     void readXkb();
     void dropXkb();
