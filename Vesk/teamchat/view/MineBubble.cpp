@@ -85,7 +85,8 @@ Run current(const Run& run, const AgentStore& store)
     const QString agent = QFileInfo(QFileInfo(run.dir()).path()).fileName() == QLatin1String("runs")
                               ? QFileInfo(QFileInfo(QFileInfo(run.dir()).path()).path()).fileName()
                               : QString();
-    for (const Run& r : store.runs().value(agent))
+    const QList<Run> runs = store.runs().value(agent);  // const: a loop over the temporary would copy every run
+    for (const Run& r : runs)
         if (r.dir() == run.dir()) return r;
     return run;
 }
