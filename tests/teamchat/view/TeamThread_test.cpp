@@ -1,8 +1,8 @@
 // The thread view: its window of lines, placeholder and group style as plain
 // functions; on real run folders offscreen, "Show earlier messages", rows kept
-// across refreshes and reactions, scrolling to the newest line, the published
-// width, the intro, queued messages and a drop that attaches; the composer's busy
-// state after a send; drawn light and dark.
+// across refreshes and reactions, rows made as they scroll into reach, scrolling
+// to the newest line, the published width, the intro, queued messages and a drop
+// that attaches; the composer's busy state after a send; drawn light and dark.
 #include "app/AppName.h"
 #include "app/Appearance.h"
 #include "app/Mirel.h"
