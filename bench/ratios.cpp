@@ -18,7 +18,8 @@
 // - team chat's first open over 100 x 300 runs: vs a bare window showing a list of
 //   100 names and a thread of 300 messages;
 // - `vesk-maps nearby` and `eta`, offline: vs the place library's own query in a
-//   program of one call per name (bench_floor_geonames).
+//   program of one call per name (bench_floor_geonames); with the towns index (goal:
+//   under 50 ms) and without it, as the tool was before it had one.
 //
 // The programs run on a private X server with openbox and a tray host. Idle
 // windows are VESK_IDLE_SECONDS long (default 10 s, not 60: the whole bench
@@ -493,13 +494,28 @@ void mapsSection()
     const QString floor = QStringLiteral(VESK_GEONAMES_FLOOR_PATH);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("VESK_MAPS_SEARCH_URL");
+    env.remove("VESK_MAPS_TOWNS");
+    // The tool as it was before its towns index: the library asked, its log kept out of
+    // the user's home.
+    QTemporaryDir state;
+    QProcessEnvironment library = env;
+    library.insert("VESK_MAPS_TOWNS", state.path() + "/no-towns.index");
+    library.insert("XDG_STATE_HOME", state.path());
     runToEnd(floor, {"Paris"}, env);  // the library's data in the page cache
+    runToEnd(maps, {"nearby", "Paris", "48.8566", "2.3522"}, env);  // and the index's
     const double bareOne = wallMs(floor, {"Paris"}, env);
+    // What is left of a run once the question is gone: loading the tool and its libraries.
+    const double startOnly = wallMs(maps, {}, env);
     const double nearby = wallMs(maps, {"nearby", "Paris", "48.8566", "2.3522"}, env);
+    const double nearbyLibrary = wallMs(maps, {"nearby", "Paris", "48.8566", "2.3522"}, library);
     const double bareTwo = wallMs(floor, {"Paris", "Lyon"}, env);
     const double eta = wallMs(maps, {"eta", "Paris", "Lyon"}, env);
+    const double etaLibrary = wallMs(maps, {"eta", "Paris", "Lyon"}, library);
     row("vesk-maps nearby, offline (ms)", nearby, "ms", "the library's query, one call", bareOne);
+    row("  without the towns index (ms)", nearbyLibrary, "ms", "the library's query, one call", bareOne);
+    row("vesk-maps start and usage error alone (ms)", startOnly, "ms", "the library's query, one call", bareOne);
     row("vesk-maps eta, offline (ms)", eta, "ms", "the library's query, two calls", bareTwo);
+    row("  without the towns index (ms)", etaLibrary, "ms", "the library's query, two calls", bareTwo);
 }
 
 int measure()

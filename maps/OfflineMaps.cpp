@@ -4,8 +4,11 @@
 #include "OfflineMaps.h"
 
 #include "Geo.h"
+#include "ToolLog.h"
+#include "TownIndex.h"
 
 #include <QCoreApplication>
+#include <QMutex>
 #include <QPointer>
 #include <QStringList>
 #include <QThreadPool>
@@ -23,7 +26,39 @@ void OfflineMaps::silence()
     g_log_set_writer_func(dropRecord, nullptr, nullptr);
 }
 
-OfflineMaps::OfflineMaps(std::function<QDateTime()> clock) : m_clock(std::move(clock)) {}
+struct OfflineMaps::Towns {
+    QString path;
+    QMutex lock;
+    bool tried = false;
+    std::shared_ptr<const TownIndex> index;
+
+    QList<Place> matching(const QString& query)
+    {
+        std::shared_ptr<const TownIndex> towns;
+        {
+            QMutexLocker locker(&lock);
+            if (!tried) {
+                tried = true;
+                QString why;
+                std::shared_ptr<const TownIndex> opened = TownIndex::open(path, &why);
+                if (opened && opened->fitsHere(&why))
+                    index = std::move(opened);
+                else
+                    ToolLog::line(QStringLiteral("offline search: ") + why + QStringLiteral("; asking the place library"));
+            }
+            towns = index;
+        }
+        return towns ? towns->townsMatching(query) : libraryTownsMatching(query);
+    }
+};
+
+OfflineMaps::OfflineMaps(std::function<QDateTime()> clock, QString towns)
+    : m_clock(std::move(clock)), m_towns(std::make_shared<Towns>())
+{
+    m_towns->path = towns.isEmpty() ? TownIndex::defaultPath() : std::move(towns);
+}
+
+OfflineMaps::~OfflineMaps() = default;
 
 double OfflineMaps::speed(Transport transport)
 {
@@ -35,7 +70,9 @@ double OfflineMaps::speed(Transport transport)
     return 60.0 / 3.6;
 }
 
-QList<Place> OfflineMaps::townsMatching(const QString& query)
+QList<Place> OfflineMaps::townsMatching(const QString& query) { return m_towns->matching(query); }
+
+QList<Place> OfflineMaps::libraryTownsMatching(const QString& query)
 {
     QList<Place> places;
     const QByteArray utf8 = query.toUtf8();
@@ -77,10 +114,10 @@ QList<Place> OfflineMaps::ranked(QList<Place> places, const std::optional<Region
 
 void OfflineMaps::search(const QString& query, const std::optional<Region>& region, SearchDone done)
 {
-    // The library reads its data on first use: keep that off the main thread.
+    // The library (or the index) reads its data on first use: keep that off the main thread.
     QPointer<OfflineMaps> self(this);
-    QThreadPool::globalInstance()->start([self, query, region, done = std::move(done)] {
-        QList<Place> places = ranked(townsMatching(query), region);
+    QThreadPool::globalInstance()->start([self, towns = m_towns, query, region, done = std::move(done)] {
+        QList<Place> places = ranked(towns->matching(query), region);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, places = std::move(places), done] {

@@ -1,7 +1,9 @@
 #include "teamchat/BubbleParts.h"
 
+#include "agents/AgentStore.h"
 #include "app/Clock.h"
 
+#include <QFileInfo>
 #include <QtMath>
 #include <algorithm>
 
@@ -32,6 +34,17 @@ double swipeOpacity(double swipe)
 double dotOpacity(double seconds, int index)
 {
     return std::max(qSin(4 * seconds - 0.9 * index), 0.0) * 0.65 + 0.35;
+}
+
+Run current(const Run& run, const AgentStore& store)
+{
+    const QFileInfo runs(QFileInfo(run.dir()).path());
+    if (runs.fileName() != QLatin1String("runs")) return run;
+    // const: a loop over the temporary would copy every run of the agent.
+    const QList<Run> all = store.runs().value(QFileInfo(runs.path()).fileName());
+    for (const Run& r : all)
+        if (r.dir() == run.dir()) return r;
+    return run;
 }
 
 }  // namespace BubbleParts

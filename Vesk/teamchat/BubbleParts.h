@@ -3,6 +3,9 @@
 #include <QString>
 #include <optional>
 
+class AgentStore;
+struct Run;
+
 // Measures and texts every bubble of a thread shares.
 namespace BubbleParts {
 
@@ -18,5 +21,8 @@ QString hiddenRun(const QString& stamp);
 double swipeOpacity(double swipe);
 // The opacity of typing dot `index` at `seconds`: a wave that never drops below 35 %.
 double dotOpacity(double seconds, int index);
+
+// The run as the store now holds it (its status moves on), else as given.
+Run current(const Run& run, const AgentStore& store);
 
 }  // namespace BubbleParts

@@ -30,14 +30,6 @@ QString readsText(const Mission::Sources& sources)
     return QStringLiteral("reads ") + SourcesLabel::of(sources);
 }
 
-QStringList satelliteNames(const Mission& mission)
-{
-    QStringList names;
-    if (mission.satellites)
-        for (const Mission::Satellite& s : *mission.satellites) names << s.name;
-    return names;
-}
-
 bool archivedFolder(const Agent& agent)
 {
     return QFileInfo::exists(agent.dir + QStringLiteral("/archived"));
@@ -54,6 +46,14 @@ TeamContact personContact(const QString& id, const Person& person)
 }
 
 }  // namespace
+
+QStringList TeamChatModel::satelliteNames(const Mission& mission)
+{
+    QStringList names;
+    if (mission.satellites)
+        for (const Mission::Satellite& s : *mission.satellites) names << s.name;
+    return names;
+}
 
 QString TeamChatModel::seatName(const std::optional<Mission>& mission)
 {

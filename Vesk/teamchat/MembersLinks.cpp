@@ -13,14 +13,6 @@
 
 namespace {
 
-QStringList satelliteNames(const Mission& mission)
-{
-    QStringList names;
-    if (mission.satellites)
-        for (const Mission::Satellite& s : *mission.satellites) names << s.name;
-    return names;
-}
-
 bool isPunctuation(QChar c)
 {
     return c.isPunct();

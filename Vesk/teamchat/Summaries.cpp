@@ -47,7 +47,7 @@ struct Newest {
     }
 };
 
-bool working(const Run& run)
+bool isWorking(const Run& run)
 {
     return run.status == QLatin1String("working");
 }
@@ -64,7 +64,7 @@ void fillFromLines(TeamChatSummary& row, const QList<TeamLine>& lines, bool hide
     Newest newest;
     for (auto it = lines.crbegin(); it != lines.crend() && !newest.seen; ++it) {
         const TeamLine& line = *it;
-        if (line.kind == TeamLine::Kind::theirs && !working(line.run)) newest.reply(row, line.run, line.sender, hideNotes);
+        if (line.kind == TeamLine::Kind::theirs && !isWorking(line.run)) newest.reply(row, line.run, line.sender, hideNotes);
         else if (line.kind == TeamLine::Kind::mine) newest.mine(row, line.run);
     }
     int count = 0;
@@ -88,15 +88,15 @@ void fillMission(TeamChatSummary& row, const Agent& agent, const AgentStore& sto
     for (const Run& run : runs) {
         if (run.isReport()) {
             const bool counts = unread(run);
-            if ((newest.seen || working(run)) && !counts) continue;
+            if ((newest.seen || isWorking(run)) && !counts) continue;
             if (!ownReport(run)) continue;
             if (counts) ++count;
-            if (!newest.seen && !working(run)) newest.reply(row, run, seat, false);
+            if (!newest.seen && !isWorking(run)) newest.reply(row, run, seat, false);
             continue;
         }
         if (unread(run)) ++count;
         if (newest.seen) continue;
-        if (working(run)) {
+        if (isWorking(run)) {
             newest.mine(row, run);
             continue;
         }
@@ -118,7 +118,7 @@ void fillMirel(TeamChatSummary& row, const AgentStore& store)
             if (unread(*run)) ++count;
             if (newest.seen) continue;
             const bool brief = run->kind == QLatin1String("brief");
-            if (!working(*run)) newest.reply(row, *run, brief ? std::optional<QString>(QStringLiteral("Brief")) : std::nullopt, true);
+            if (!isWorking(*run)) newest.reply(row, *run, brief ? std::optional<QString>(QStringLiteral("Brief")) : std::nullopt, true);
             else if (!brief) newest.mine(row, *run);
         }
     }
@@ -135,7 +135,7 @@ void fillMeeting(TeamChatSummary& row, const Conversation& meeting)
         if (unread(run)) ++count;
         if (newest.seen) continue;
         const QString sender = i == 0 ? QStringLiteral("Meeting notes") : Mirel::name();
-        if (!working(run)) newest.reply(row, run, sender, true);
+        if (!isWorking(run)) newest.reply(row, run, sender, true);
         else if (i > 0) newest.mine(row, run);
     }
     row.unread = count;

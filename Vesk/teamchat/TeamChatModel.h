@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <optional>
 
@@ -44,6 +45,8 @@ std::optional<TeamContact> memberContact(const QString& id, const AgentStore& st
 // The other party of a direct-message conversation, by its first run's `dm` file.
 std::optional<TeamContact> dmWith(const Conversation& conversation, const AgentStore& store);
 QString seatName(const std::optional<Mission>& mission);
+// The names of a mission's team members, in the record's order.
+QStringList satelliteNames(const Mission& mission);
 QString via(const QString& channel);
 // The mission agents sorted by title (case-insensitive, in the user's language).
 QList<Agent> missions(const AgentStore& store);

@@ -4,7 +4,9 @@
 #include "support/TestPaths.h"
 #include "support/QtPrinting.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,7 +36,7 @@ struct Outcome {
 Outcome runMaps(const QStringList& args, const QHash<QString, QString>& env = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"VESK_MAPS_SEARCH_URL", "VESK_MAPS_ROUTE_URL", "VESK_MAPS_TIME_LIMIT"})
+    for (const char* name : {"VESK_MAPS_SEARCH_URL", "VESK_MAPS_ROUTE_URL", "VESK_MAPS_TIME_LIMIT", "VESK_MAPS_TOWNS", "LANGUAGE"})
         environment.remove(name);
     for (auto it = env.cbegin(); it != env.cend(); ++it) environment.insert(it.key(), it.value());
     QProcess process;
@@ -165,4 +167,56 @@ TEST(VeskMaps, NearbyAtAHugeCoordinateIsAnErrorNotANullDistance)
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(o.out, "{\"error\":\"longitude must be between -180 and 180\"}\n");
+}
+
+TEST(VeskMaps, OfflineAnswersFromTheTownsIndexAreTheLibrarys)
+{
+    const QString noIndex = QDir::homePath() + QStringLiteral("/no-such.index");
+    const QString log = QDir::homePath() + QStringLiteral("/.local/state/vesk-maps/vesk-maps.log");
+    // The arrival counts from each run's own start.
+    auto withoutArrival = [](const QByteArray& out) {
+        QJsonObject o = QJsonDocument::fromJson(out).object();
+        EXPECT_TRUE(o.take("arrive").toString().endsWith('Z')) << out.constData();
+        return o;
+    };
+    const struct {
+        QStringList args;
+        const char* language;  // LANGUAGE, or none
+        const char* logged;    // what the run with the index logs, or nothing
+    } cases[] = {
+        {{"nearby", "Hoboken", "40.7", "-74.0"}, nullptr, nullptr},
+        {{"nearby", "York", "39.96", "-76.73"}, nullptr, nullptr},
+        {{"nearby", "sao paulo", "-23.5", "-46.6"}, nullptr, nullptr},
+        {{"nearby", "Zürich", "47.37", "8.54"}, nullptr, nullptr},
+        {{"eta", "New York", "Hoboken", "walk"}, nullptr, nullptr},
+        // French names: the library translates them, the index does not, so it steps aside.
+        {{"nearby", "London", "51.5", "-0.12"}, "fr", "the place names are translated here; asking the place library"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QHash<QString, QString> env;
+        if (c.language) env.insert("LANGUAGE", c.language);
+        QFile::remove(log);
+        const Outcome indexed = runMaps(c.args, env);
+        QFile logFile(log);
+        if (c.logged) {
+            ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+            const QList<QByteArray> lines = logFile.readAll().split('\n');
+            ASSERT_EQ(lines.size(), 2);  // one line and its end
+            EXPECT_TRUE(lines[0].endsWith(c.logged)) << lines[0].constData();
+        } else {
+            EXPECT_FALSE(logFile.exists());
+        }
+        env.insert("VESK_MAPS_TOWNS", noIndex);
+        const Outcome library = runMaps(c.args, env);
+        EXPECT_EQ(indexed.err, "");
+        EXPECT_EQ(library.err, "");
+        EXPECT_TRUE(indexed.out.startsWith('[') || indexed.out.contains("\"minutes\"")) << indexed.out.constData();
+        if (c.args[0] == "eta")
+            EXPECT_EQ(withoutArrival(indexed.out), withoutArrival(library.out));
+        else
+            EXPECT_EQ(indexed.out, library.out);
+    }
+    // French names do come out where the library gives them.
+    EXPECT_TRUE(runMaps({"nearby", "Londres", "51.5", "-0.12"}, {{"LANGUAGE", "fr"}}).out.contains("Londres"));
 }

@@ -27,8 +27,8 @@ namespace {
 
 using Tints::sized;
 
-constexpr int padding = 24;
-constexpr int spacing = 16;
+constexpr int sheetPadding = 24;
+constexpr int sheetSpacing = 16;
 constexpr int titlePixels = 17;
 constexpr int bodyPixels = 13;
 // The colour emoji font draws its pictures a little smaller than its size: these
@@ -91,8 +91,8 @@ StatusSheet::StatusSheet(StatusTarget target, StatusSheetModel& model, std::func
     const QFont body = sized(font(), bodyPixels);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(padding, padding, padding, padding);
-    column->setSpacing(spacing);
+    column->setContentsMargins(sheetPadding, sheetPadding, sheetPadding, sheetPadding);
+    column->setSpacing(sheetSpacing);
     column->setAlignment(Qt::AlignTop);
 
     m_title = label(QStringLiteral("Set a status"), sized(font(), titlePixels, QFont::Bold), this);

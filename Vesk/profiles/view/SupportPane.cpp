@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int symbolSize = 16;
+constexpr int supportSymbolSize = 16;
 
 // One link: the symbol and name in the primary colour, the short address at the
 // trailing edge in the secondary colour; the whole row takes the click.
@@ -34,7 +34,7 @@ public:
         setToolTip(link.url);
     }
 
-    QSize sizeHint() const override { return {240, std::max(fontMetrics().height(), symbolSize) + 8}; }
+    QSize sizeHint() const override { return {240, std::max(fontMetrics().height(), supportSymbolSize) + 8}; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -43,9 +43,9 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         if (isDown()) p.setOpacity(0.6);
         const QColor primary = palette().color(QPalette::WindowText);
-        const QRectF icon(0, (height() - symbolSize) / 2.0, symbolSize, symbolSize);
+        const QRectF icon(0, (height() - supportSymbolSize) / 2.0, supportSymbolSize, supportSymbolSize);
         m_symbol.paint(&p, icon, primary);
-        const int textLeft = symbolSize + 8;
+        const int textLeft = supportSymbolSize + 8;
         const QFontMetricsF m(font());
         const qreal shownWidth = std::min(std::ceil(m.horizontalAdvance(m_link.shown)) + 1, width() / 2.0);
         p.setPen(primary);

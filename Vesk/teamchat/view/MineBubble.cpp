@@ -79,18 +79,6 @@ QColor white(float alpha)
     return QColor::fromRgbF(1, 1, 1, alpha);
 }
 
-// The run as the store now holds it (its status moves on), else as given.
-Run current(const Run& run, const AgentStore& store)
-{
-    const QString agent = QFileInfo(QFileInfo(run.dir()).path()).fileName() == QLatin1String("runs")
-                              ? QFileInfo(QFileInfo(QFileInfo(run.dir()).path()).path()).fileName()
-                              : QString();
-    const QList<Run> runs = store.runs().value(agent);  // const: a loop over the temporary would copy every run
-    for (const Run& r : runs)
-        if (r.dir() == run.dir()) return r;
-    return run;
-}
-
 }  // namespace
 
 QString MineBubble::richText(const MineLine& line)
@@ -207,7 +195,7 @@ double MineBubble::gap() const
 
 void MineBubble::refresh()
 {
-    apply(MineLine::make(current(m_line.run, m_store), m_via, m_chat, m_store, m_state));
+    apply(MineLine::make(BubbleParts::current(m_line.run, m_store), m_via, m_chat, m_store, m_state));
 }
 
 void MineBubble::apply(const MineLine& line)

@@ -17,7 +17,7 @@
 
 namespace {
 
-using Item = TeamMenuItem;
+using MenuItem = TeamMenuItem;
 
 void copy(const QString& text)
 {
@@ -41,23 +41,23 @@ void missionBlock(TeamMenu& menu, const TeamWho& who, AgentStore& store)
     if (!who.agent) return;
     const Agent agent = *who.agent;
     if (store.working(agent)) {
-        menu << Item::action(QStringLiteral("Stop"), QStringLiteral("stop.fill"), [&store, agent] {
+        menu << MenuItem::action(QStringLiteral("Stop"), QStringLiteral("stop.fill"), [&store, agent] {
             store.vesk({QStringLiteral("stop"), agent.name}, [&store](const std::optional<QString>&) { store.refresh(); });
         });
     } else {
-        menu << Item::action(QStringLiteral("Run Now"), QStringLiteral("play.fill"), [&store, agent] {
+        menu << MenuItem::action(QStringLiteral("Run Now"), QStringLiteral("play.fill"), [&store, agent] {
             store.vesk(QStringList{QStringLiteral("pull"), agent.name} + AgentStore::modelArgs(QStringLiteral("agents")));
         });
     }
     const auto away = AgentStore::away(agent);
     if (QFileInfo::exists(agent.dir + QStringLiteral("/done")) && !away) {
-        menu << Item::action(QStringLiteral("Resume"), QStringLiteral("play.circle"),
+        menu << MenuItem::action(QStringLiteral("Resume"), QStringLiteral("play.circle"),
                              [&store, agent] { store.setActive(agent, true); });
     } else {
-        menu << Item::action(away ? QStringLiteral("Edit Status…") : QStringLiteral("Set a Status…"),
+        menu << MenuItem::action(away ? QStringLiteral("Edit Status…") : QStringLiteral("Set a Status…"),
                              QStringLiteral("moon.zzz"), [name = agent.name] { Navigation::shared().openStatusSheet(name); });
     }
-    menu << Item::action(QStringLiteral("Show Files in File Manager"), QStringLiteral("folder"),
+    menu << MenuItem::action(QStringLiteral("Show Files in File Manager"), QStringLiteral("folder"),
                          [dir = agent.dir] { reveal(dir); });
 }
 
@@ -65,10 +65,10 @@ void meetingBlock(TeamMenu& menu, const TeamWho& who, AgentStore& store, TeamCha
 {
     if (!who.meeting || who.meeting->turns.isEmpty()) return;
     const Conversation meeting = *who.meeting;
-    menu << Item::action(QStringLiteral("Show Notes in File Manager"), QStringLiteral("folder"),
+    menu << MenuItem::action(QStringLiteral("Show Notes in File Manager"), QStringLiteral("folder"),
                          [dir = meeting.turns.first().dir()] { reveal(dir); });
-    menu << Item::separator();
-    menu << Item::action(QStringLiteral("Move to Trash"), QStringLiteral("trash"), [&store, &state, meeting] {
+    menu << MenuItem::separator();
+    menu << MenuItem::action(QStringLiteral("Move to Trash"), QStringLiteral("trash"), [&store, &state, meeting] {
         store.deleteConversation(meeting);
         state.setSelected(std::nullopt);
         state.setPane(TeamChatState::Pane::thread);
@@ -79,13 +79,13 @@ void dmBlock(TeamMenu& menu, const ChatID& chat, const TeamWho& who, AgentStore&
 {
     if (who.agent) {
         const QString name = who.agent->name;
-        menu << Item::action(QStringLiteral("Open ") + missionTitle(*who.agent), QStringLiteral("scope"),
+        menu << MenuItem::action(QStringLiteral("Open ") + missionTitle(*who.agent), QStringLiteral("scope"),
                              [&state, name] { state.open(ChatID::mission(name)); });
     }
     const auto direct = TeamChatModel::directChat(chat.value, store);
     if (!direct) return;
     if (direct->members.size() >= 2) {
-        menu << Item::action(QStringLiteral("Name Group…"), QStringLiteral("pencil"),
+        menu << MenuItem::action(QStringLiteral("Name Group…"), QStringLiteral("pencil"),
                              [id = direct->id] { Navigation::shared().openGroupNameSheet(id); });
         return;
     }
@@ -93,11 +93,11 @@ void dmBlock(TeamMenu& menu, const ChatID& chat, const TeamWho& who, AgentStore&
     const auto person = People::shared().personFor(direct->members.first().id);
     if (!person) return;
     const Person p = *person;
-    menu << Item::action(QStringLiteral("Edit ") + p.name + QStringLiteral("…"), QStringLiteral("pencil"), [&state, p] {
+    menu << MenuItem::action(QStringLiteral("Edit ") + p.name + QStringLiteral("…"), QStringLiteral("pencil"), [&state, p] {
         state.setEditingPerson(p.id);
         state.setPane(TeamChatState::Pane::newAgent);
     });
-    menu << Item::action(QStringLiteral("Show Files in File Manager"), QStringLiteral("folder"), [&store, p] {
+    menu << MenuItem::action(QStringLiteral("Show Files in File Manager"), QStringLiteral("folder"), [&store, p] {
         const QString folder = People::shared().home(p);
         if (!folder.isEmpty()) reveal(store.home() + QLatin1Char('/') + folder);
     });
@@ -106,19 +106,19 @@ void dmBlock(TeamMenu& menu, const ChatID& chat, const TeamWho& who, AgentStore&
 void mirelBlock(TeamMenu& menu, AgentStore& store, TeamChatState& state)
 {
     const QString name = Mirel::name();
-    menu << Item::action(QStringLiteral("New Chat"), QStringLiteral("square.and.pencil"), [&state] {
+    menu << MenuItem::action(QStringLiteral("New Chat"), QStringLiteral("square.and.pencil"), [&state] {
         state.setFreshMirel(true);
         state.setPane(TeamChatState::Pane::thread);
     });
-    menu << Item::action(QStringLiteral("Rename ") + name + QStringLiteral("…"), QStringLiteral("pencil"), [name] {
+    menu << MenuItem::action(QStringLiteral("Rename ") + name + QStringLiteral("…"), QStringLiteral("pencil"), [name] {
         const Alerts::TextAnswer answer = Alerts::shared().ask(
             {QStringLiteral("Rename ") + name, name, {QStringLiteral("Rename"), QStringLiteral("Cancel")}});
         const QString typed = answer.text.trimmed();
         if (answer.button == 0 && !typed.isEmpty()) Mirel::rename(typed);
     });
-    menu << Item::action(name + QStringLiteral(" Settings…"), QStringLiteral("gearshape"),
+    menu << MenuItem::action(name + QStringLiteral(" Settings…"), QStringLiteral("gearshape"),
                          [] { Navigation::shared().openSettingsAt(QStringLiteral("telegram")); });
-    menu << Item::action(QStringLiteral("Show Files in File Manager"), QStringLiteral("folder"),
+    menu << MenuItem::action(QStringLiteral("Show Files in File Manager"), QStringLiteral("folder"),
                          [&store] { reveal(store.home() + QStringLiteral("/chat")); });
 }
 
@@ -140,21 +140,21 @@ TeamMenu make(const ChatID& chat, const TeamWho& who, AgentStore& store, TeamCha
     QString details = QStringLiteral("Profile");
     if (chat.kind == ChatID::Kind::mission) details = QStringLiteral("Mission Details");
     if (chat.kind == ChatID::Kind::meeting) details = QStringLiteral("Meeting Details");
-    menu << Item::action(details, QStringLiteral("info.circle"), [&state] { state.setPane(TeamChatState::Pane::profile); });
+    menu << MenuItem::action(details, QStringLiteral("info.circle"), [&state] { state.setPane(TeamChatState::Pane::profile); });
 
-    Item copyMenu;
-    copyMenu.kind = Item::Kind::submenu;
+    MenuItem copyMenu;
+    copyMenu.kind = MenuItem::Kind::submenu;
     copyMenu.title = QStringLiteral("Copy");
     copyMenu.symbol = QStringLiteral("doc.on.doc");
-    copyMenu.submenu << Item::action(QStringLiteral("Copy Name"), {}, [title = who.title] { copy(title); });
+    copyMenu.submenu << MenuItem::action(QStringLiteral("Copy Name"), {}, [title = who.title] { copy(title); });
     if (const auto link = ChatLinks::link(chat, store))
-        copyMenu.submenu << Item::action(QStringLiteral("Copy Link"), {}, [text = *link] { copy(text); });
-    copyMenu.submenu << Item::action(QStringLiteral("Copy ID"), {}, [id = ChatLinks::ident(chat, store)] { copy(id); });
+        copyMenu.submenu << MenuItem::action(QStringLiteral("Copy Link"), {}, [text = *link] { copy(text); });
+    copyMenu.submenu << MenuItem::action(QStringLiteral("Copy ID"), {}, [id = ChatLinks::ident(chat, store)] { copy(id); });
     menu << copyMenu;
 
-    menu << Item::action(state.isPinned(chat) ? QStringLiteral("Unpin") : QStringLiteral("Pin"), QStringLiteral("pin"),
+    menu << MenuItem::action(state.isPinned(chat) ? QStringLiteral("Unpin") : QStringLiteral("Pin"), QStringLiteral("pin"),
                          [&state, chat] { state.togglePin(chat); });
-    menu << Item::separator();
+    menu << MenuItem::separator();
     switch (chat.kind) {
     case ChatID::Kind::mission: missionBlock(menu, who, store); break;
     case ChatID::Kind::meeting: meetingBlock(menu, who, store, state); break;
@@ -163,8 +163,8 @@ TeamMenu make(const ChatID& chat, const TeamWho& who, AgentStore& store, TeamCha
     }
     if (chat.kind == ChatID::Kind::mission || chat.kind == ChatID::Kind::dm) {
         const bool archived = state.archivedChats().contains(chat.key());
-        menu << Item::separator();
-        menu << Item::action(archived ? QStringLiteral("Unarchive") : QStringLiteral("Archive"), QStringLiteral("archivebox"),
+        menu << MenuItem::separator();
+        menu << MenuItem::action(archived ? QStringLiteral("Unarchive") : QStringLiteral("Archive"), QStringLiteral("archivebox"),
                              [&store, &state, chat, archived] { toggleArchive(chat, archived, store, state); });
     }
     return menu;
@@ -180,35 +180,35 @@ TeamMenu make(const TeamChatSummary& row, AgentStore& store, TeamChatState& stat
     const ChatID chat = row.id;
     TeamChatParts* parts = TeamChatParts::installed();
     if (parts && parts->callable(chat, store)) {
-        menu << Item::action(QStringLiteral("Call ") + row.title, QStringLiteral("phone"), [&store, &state, chat] {
+        menu << MenuItem::action(QStringLiteral("Call ") + row.title, QStringLiteral("phone"), [&store, &state, chat] {
             state.open(chat);
             if (TeamChatParts* now = TeamChatParts::installed()) now->startCall(chat, store);
         });
-        menu << Item::separator();
+        menu << MenuItem::separator();
     }
-    menu << Item::action(row.pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"), QStringLiteral("pin"),
+    menu << MenuItem::action(row.pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"), QStringLiteral("pin"),
                          [&state, chat] { state.togglePin(chat); });
     if (chat.kind == ChatID::Kind::dm) {
         const auto direct = TeamChatModel::directChat(chat.value, store);
         if (direct && direct->members.size() >= 2)
-            menu << Item::action(QStringLiteral("Name Group…"), QStringLiteral("pencil"),
+            menu << MenuItem::action(QStringLiteral("Name Group…"), QStringLiteral("pencil"),
                                  [id = direct->id] { Navigation::shared().openGroupNameSheet(id); });
     }
-    menu << Item::separator();
-    menu << Item::action(row.muted ? QStringLiteral("Show Alerts") : QStringLiteral("Hide Alerts"),
+    menu << MenuItem::separator();
+    menu << MenuItem::action(row.muted ? QStringLiteral("Show Alerts") : QStringLiteral("Hide Alerts"),
                          row.muted ? QStringLiteral("bell") : QStringLiteral("bell.slash"),
                          [&state, chat] { state.toggle(TeamChatState::KeySet::muted, chat); });
-    menu << Item::action(row.archived ? QStringLiteral("Unarchive") : QStringLiteral("Archive"), QStringLiteral("archivebox"),
+    menu << MenuItem::action(row.archived ? QStringLiteral("Unarchive") : QStringLiteral("Archive"), QStringLiteral("archivebox"),
                          [&store, &state, chat, archived = row.archived] {
                              TeamChatActions::toggleArchive(chat, archived, store, state);
                          });
-    menu << Item::separator();
+    menu << MenuItem::separator();
     if (chat.kind == ChatID::Kind::mirel) {
-        Item disabled = Item::action(QStringLiteral("Delete…"), QStringLiteral("trash"), {});
+        MenuItem disabled = MenuItem::action(QStringLiteral("Delete…"), QStringLiteral("trash"), {});
         disabled.enabled = false;
         menu << disabled;
     } else {
-        menu << Item::action(QStringLiteral("Delete…"), QStringLiteral("trash"), [&store, &state, chat, title = row.title] {
+        menu << MenuItem::action(QStringLiteral("Delete…"), QStringLiteral("trash"), [&store, &state, chat, title = row.title] {
             TeamChatModel::confirmDelete(chat, title, store, state);
         });
     }

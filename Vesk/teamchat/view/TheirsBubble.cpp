@@ -34,17 +34,6 @@
 
 namespace {
 
-// The run as the store now holds it (its status moves on), else as given.
-Run current(const Run& run, const AgentStore& store)
-{
-    const QFileInfo runs(QFileInfo(run.dir()).path());
-    if (runs.fileName() != QLatin1String("runs")) return run;
-    const QList<Run> all = store.runs().value(QFileInfo(runs.path()).fileName());  // const: a loop over the temporary would copy every run
-    for (const Run& r : all)
-        if (r.dir() == run.dir()) return r;
-    return run;
-}
-
 QString html(const StyledText& text)
 {
     QString out;
@@ -239,7 +228,7 @@ void TheirsBubble::setGroup(bool group)
 
 void TheirsBubble::refresh()
 {
-    apply(TheirsLine::make(current(m_line.run, m_store), m_line.sender, m_line.color, m_line.report, m_line.group,
+    apply(TheirsLine::make(BubbleParts::current(m_line.run, m_store), m_line.sender, m_line.color, m_line.report, m_line.group,
                            m_chat, m_store, m_state));
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+#include "Place.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+#include <utility>
+
+// The place library's towns as an index of our own, written at build time and mapped in
+// one go: the library unpacks and decodes all its towns on every run, which costs far
+// more than the question. Answers as the library does, in its order.
+class TownIndex {
+public:
+    // The index at `path`, or nothing with the reason when it is missing, damaged or
+    // made from another version of the library.
+    static std::unique_ptr<TownIndex> open(const QString& path, QString* why);
+    // VESK_MAPS_TOWNS when set; else share/vesk-maps/towns.index beside the program (a
+    // build tree) or one folder up from it (an installed tree).
+    static QString defaultPath();
+
+    ~TownIndex();
+    TownIndex(const TownIndex&) = delete;
+    TownIndex& operator=(const TownIndex&) = delete;
+
+    // Whether the library would name towns here as the index does: no translation of
+    // the place names in effect, and words turned to ASCII the same way.
+    bool fitsHere(QString* why) const;
+    int size() const;
+    // The towns matching the query, as the library ranks them.
+    QList<Place> townsMatching(const QString& query) const;
+    // The same with the weight the library gives each.
+    QList<std::pair<Place, double>> weighed(const QString& query) const;
+
+private:
+    TownIndex() = default;
+    bool check(QString* why);
+    const char* text(quint32 offset) const;
+    double match(char** words, const size_t* lengths, int count, quint32 node, bool* allPrefix) const;
+
+    const uchar* m_data = nullptr;
+    qint64 m_size = 0;
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
+};

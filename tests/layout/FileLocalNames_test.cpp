@@ -1,0 +1,241 @@
+// Without the sanitizers a whole folder compiles as one batch, so two files of a folder
+// that each define the same file-local name break that build alone; the test build,
+// in smaller batches, would not notice. This reads the names and finds such pairs.
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+#include "support/TestPaths.h"
+
+namespace {
+
+// The text with comments, strings, characters and preprocessor lines blanked out.
+QString codeOnly(QString text)
+{
+    static const QList<std::pair<QRegularExpression, QString>> steps = {
+        {QRegularExpression(QStringLiteral("//[^\\n]*")), QString()},
+        {QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption), QString()},
+        {QRegularExpression(QStringLiteral("R\"(\\w*)\\((.|\\n)*?\\)\\1\"")), QStringLiteral("\"\"")},
+        {QRegularExpression(QStringLiteral("\"(\\\\.|[^\"\\\\\\n])*\"")), QStringLiteral("\"\"")},
+        {QRegularExpression(QStringLiteral("'(\\\\.|[^'\\\\\\n])*'")), QStringLiteral("''")},
+        {QRegularExpression(QStringLiteral("^\\s*#[^\\n]*(\\\\\\n[^\\n]*)*"), QRegularExpression::MultilineOption), QString()},
+    };
+    for (const auto& [pattern, with] : steps) text.replace(pattern, with);
+    return text;
+}
+
+// Where `c` first stands outside template brackets, or -1.
+int outsideAngles(const QString& s, QChar c)
+{
+    int angles = 0;
+    for (int i = 0; i < s.size(); ++i) {
+        if (s[i] == '<') ++angles;
+        else if (s[i] == '>' && angles > 0) --angles;
+        else if (s[i] == c && angles == 0) return i;
+    }
+    return -1;
+}
+
+// "(const QString& text, int n = 2) const" as "(const QString&,int)": overloads that
+// differ in their parameters may share a name.
+QString parameterTypes(const QString& fromParen)
+{
+    QStringList types;
+    QString current;
+    int depth = 0;
+    auto take = [&] {
+        QString p = current.simplified();
+        current.clear();
+        if (const int eq = outsideAngles(p, '='); eq >= 0) p = p.left(eq).trimmed();
+        static const QRegularExpression named(QStringLiteral("^(.*[\\w>&*])\\s+\\w+$"));
+        if (const auto m = named.match(p); m.hasMatch()) p = m.captured(1);
+        if (!p.isEmpty()) types << p;
+    };
+    for (int i = 1; i < fromParen.size(); ++i) {
+        const QChar c = fromParen[i];
+        if (c == '(' || c == '<' || c == '[' || c == '{') ++depth;
+        if (c == ')' || c == '>' || c == ']' || c == '}') {
+            if (depth == 0) break;
+            --depth;
+        }
+        if (c == ',' && depth == 0) take();
+        else current += c;
+    }
+    take();
+    return QLatin1Char('(') + types.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+// The name a statement at file scope defines, with the statement itself for aliases,
+// which may be repeated word for word.
+std::optional<std::pair<QString, QString>> defined(const QString& statement, bool opensBlock)
+{
+    static const QRegularExpression templatePrefix(QStringLiteral("^template\\s*<[^{]*?>\\s*"));
+    static const QRegularExpression type(QStringLiteral("^(?:class|struct|union|enum(?:\\s+class)?)\\s+(\\w+)"));
+    static const QRegularExpression assignment(QStringLiteral("[^=!<>+\\-*/|&]=(?!=)"));
+    static const QRegularExpression lastWord(QStringLiteral("(\\w+)\\s*(?:\\[[^\\]]*\\]\\s*)?$"));
+    QString s = statement.simplified();
+    s.remove(templatePrefix);
+    if (s.isEmpty() || s.startsWith(QLatin1String("friend ")) || s.startsWith(QLatin1String("typedef ")))
+        return std::nullopt;
+    if (s.startsWith(QLatin1String("using "))) {
+        static const QRegularExpression alias(QStringLiteral("^using (\\w+) ?="));
+        if (const auto m = alias.match(s); m.hasMatch()) return std::pair{m.captured(1), s};
+        return std::nullopt;
+    }
+    if (const auto m = type.match(s); m.hasMatch()) {
+        if (opensBlock) return std::pair{m.captured(1), QString()};
+        if (!s.contains('=') && !s.contains('(')) return std::nullopt;  // a declaration only
+    }
+    const int paren = outsideAngles(s, '(');
+    const auto eq = assignment.match(s);
+    if (eq.hasMatch() && (paren < 0 || eq.capturedStart() < paren)) {
+        if (const auto m = lastWord.match(s.left(eq.capturedStart() + 1)); m.hasMatch())
+            return std::pair{m.captured(1), QString()};
+        return std::nullopt;
+    }
+    if (paren >= 0) {
+        if (!opensBlock) return std::nullopt;  // a function declared here, defined below
+        if (const auto m = lastWord.match(s.left(paren)); m.hasMatch() && m.captured(1) != QLatin1String("operator"))
+            return std::pair{m.captured(1), parameterTypes(s.mid(paren))};
+        return std::nullopt;
+    }
+    if (const auto m = lastWord.match(s); m.hasMatch()) return std::pair{m.captured(1), QString()};
+    return std::nullopt;
+}
+
+// Names a file defines in its anonymous namespaces or as `static` at file scope.
+QMap<QString, QString> fileLocalNames(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QString text = codeOnly(QString::fromUtf8(file.readAll()));
+    QMap<QString, QString> names;
+    int depth = 0;
+    int anonymous = -1;  // the depth inside the open anonymous namespace
+    QList<bool> opened;  // per open brace: whether it opened an anonymous namespace
+    QString statement;
+    auto local = [&](const QString& s) {
+        return (anonymous >= 0 && depth == anonymous) || (depth == 0 && s.trimmed().startsWith(QLatin1String("static ")));
+    };
+    for (const QChar c : text) {
+        if (c == '{') {
+            // One inside a named namespace is scoped by it: only those at file scope are shared.
+            const bool isAnonymous = depth == 0 && statement.trimmed() == QLatin1String("namespace");
+            if (isAnonymous) {
+                anonymous = depth + 1;
+            } else if (local(statement)) {
+                if (const auto name = defined(statement, true)) names.insert(name->first, name->second);
+            }
+            opened.append(isAnonymous);
+            ++depth;
+            statement.clear();
+        } else if (c == '}') {
+            --depth;
+            if (!opened.isEmpty() && opened.takeLast()) anonymous = -1;
+            statement.clear();
+        } else if (c == ';') {
+            if (local(statement))
+                if (const auto name = defined(statement, false)) names.insert(name->first, name->second);
+            statement.clear();
+        } else {
+            statement += c;
+        }
+    }
+    return names;
+}
+
+struct Clash {
+    QString name;
+    QString first;
+    QString second;
+};
+
+QList<Clash> clashesUnder(const QString& root)
+{
+    // Per folder: each name with the file that defined it first, and its alias text or
+    // parameter types.
+    QMap<QString, QMap<QString, std::pair<QString, QString>>> seen;
+    QList<Clash> clashes;
+    QStringList files;
+    QDirIterator it(root, {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) files << it.next();
+    files.sort();
+    for (const QString& path : files) {
+        auto& folder = seen[QFileInfo(path).path()];
+        const QString shortPath = path.mid(root.size() + 1);
+        const auto names = fileLocalNames(path);
+        for (auto n = names.begin(); n != names.end(); ++n) {
+            const auto before = folder.constFind(n.key());
+            if (before == folder.constEnd()) {
+                folder.insert(n.key(), {shortPath, n.value()});
+            } else {
+                const QString& first = before->second;
+                const QString& again = n.value();
+                const bool sameAlias = first.startsWith(QLatin1String("using ")) && first == again;
+                const bool overloads = first.startsWith('(') && again.startsWith('(') && first != again;
+                if (!sameAlias && !overloads) clashes.append({n.key(), before->first, shortPath});
+            }
+        }
+    }
+    return clashes;
+}
+
+}  // namespace
+
+TEST(FileLocalNames, AreReadFromAnonymousNamespacesAndStaticDefinitions)
+{
+    const QString dir = QDir::tempPath() + QStringLiteral("/vesk-locals-%1").arg(QCoreApplication::applicationPid());
+    QDir().mkpath(dir + "/a");
+    auto write = [&](const QString& name, const QByteArray& text) {
+        QFile f(dir + "/a/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write("One.cpp", "#include \"x.h\"\n"
+                     "namespace {\n"
+                     "constexpr int padding = 24; // padding\n"
+                     "using J = Json;\n"
+                     "class Card : public QWidget {\n  void f() { int inner = 1; }\n};\n"
+                     "QString label(const QString& t)\n{\n    return t + \"{\";\n}\n"
+                     "QFont sized(const QFont& f, qreal points, QFont::Weight w = QFont::Normal) { return f; }\n"
+                     "std::function<void()> site(const QString& path) { return {}; }\n"
+                     "}  // namespace\n"
+                     "namespace Named {\nnamespace {\nint held() { return 0; }\n}\n}\n"
+                     "static int counter = 0;\n"
+                     "int One::size() const { return padding; }\n");
+    write("Two.cpp", "namespace {\n"
+                     "constexpr int padding = 20;\n"
+                     "using J = Json;\n"
+                     "/* class Card { */\n"
+                     "QString label(const QString& other) { return other; }\n"
+                     "QFont sized(QFont f, int pixels) { return f; }\n"
+                     "std::function<void()> call(int n) { return {}; }\n"
+                     "}\n"
+                     "namespace Other {\nnamespace {\nint held() { return 1; }\n}\n}\n"
+                     "int counter(int) { return 1; }\n"
+                     "int inner = 2;\n");
+    const auto clashes = clashesUnder(dir);
+    QStringList found;
+    for (const Clash& c : clashes) found << c.name;
+    found.sort();
+    // The identical alias, overloads, the commented class, names scoped by a named
+    // namespace, the exported function and the member's local are no clash.
+    EXPECT_EQ(found, QStringList({"label", "padding"}));
+    QDir(dir).removeRecursively();
+}
+
+TEST(FileLocalNames, AreUniqueWithinAFolder)
+{
+    for (const char* tree : {"Vesk", "engine-standin", "speech-standin", "claude-standin"}) {
+        const auto clashes = clashesUnder(VESK_SOURCE_DIR + QStringLiteral("/") + QLatin1String(tree));
+        for (const Clash& c : clashes)
+            ADD_FAILURE() << tree << ": '" << c.name.toStdString() << "' is file-local in both " << c.first.toStdString()
+                          << " and " << c.second.toStdString() << ": rename one, or share it through a header";
+    }
+}
