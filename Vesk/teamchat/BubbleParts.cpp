@@ -40,7 +40,9 @@ Run current(const Run& run, const AgentStore& store)
 {
     const QFileInfo runs(QFileInfo(run.dir()).path());
     if (runs.fileName() != QLatin1String("runs")) return run;
-    for (const Run& r : store.runs().value(QFileInfo(runs.path()).fileName()))
+    // const: a loop over the temporary would copy every run of the agent.
+    const QList<Run> all = store.runs().value(QFileInfo(runs.path()).fileName());
+    for (const Run& r : all)
         if (r.dir() == run.dir()) return r;
     return run;
 }

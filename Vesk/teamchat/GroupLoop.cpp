@@ -20,7 +20,8 @@ const QString working = QStringLiteral("working");
 
 std::optional<Run> findRun(const AgentStore& store, const QString& agent, const QString& id)
 {
-    for (const Run& run : store.runs().value(agent))
+    const QList<Run> runs = store.runs().value(agent);  // const: a loop over the temporary would copy every run
+    for (const Run& run : runs)
         if (run.id == id) return run;
     return std::nullopt;
 }

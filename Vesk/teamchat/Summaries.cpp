@@ -83,8 +83,9 @@ void fillMission(TeamChatSummary& row, const Agent& agent, const AgentStore& sto
     auto ownReport = [](const Run& run) { return !TeamChatModel::file(run.dir(), QStringLiteral("satellite")); };
     Newest newest;
     int count = 0;
-    // Newest first.
-    for (const Run& run : store.runs().value(agent.name)) {
+    // Newest first; const, as a loop over the temporary would copy every run.
+    const QList<Run> runs = store.runs().value(agent.name);
+    for (const Run& run : runs) {
         if (run.isReport()) {
             const bool counts = unread(run);
             if ((newest.seen || isWorking(run)) && !counts) continue;
@@ -157,7 +158,8 @@ QList<TeamChatSummary> buildSummaries(const AgentStore& store, const TeamChatSta
         row.title = Mirel::name();
         row.avatar = TeamAvatar::mirel();
         fillMirel(row, store);
-        for (const Run& run : store.runs().value(QStringLiteral("chat"))) {
+        const QList<Run> runs = store.runs().value(QStringLiteral("chat"));
+        for (const Run& run : runs) {
             const bool chatRun = !run.kind || (*run.kind != QLatin1String("board") && *run.kind != QLatin1String("dm"));
             if (chatRun && run.status == QLatin1String("working")) row.working = true;
         }

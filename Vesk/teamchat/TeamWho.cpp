@@ -111,7 +111,8 @@ TeamWho mirelWho(const AgentStore& store)
     who.subtitle = QStringLiteral("chief of staff · leads ") + plural(store.allMissions().size(), QStringLiteral("mission"));
     // Meetings and direct messages run under the assistant's folder too, but
     // they are other chats' work.
-    for (const Run& run : store.runs().value(QStringLiteral("chat"))) {
+    const QList<Run> runs = store.runs().value(QStringLiteral("chat"));
+    for (const Run& run : runs) {
         if (run.status != QLatin1String("working")) continue;
         const QString kind = run.kind.value_or(QString());
         if (kind == QLatin1String("board") || kind == QLatin1String("dm")) continue;

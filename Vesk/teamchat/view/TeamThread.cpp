@@ -41,6 +41,9 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // The header's whole left part: avatar, title and state, one button.
@@ -235,9 +238,16 @@ TeamThread::TeamThread(const ChatID& chat, AgentStore& store, TeamChatState& sta
 
     // Stay at the bottom as content grows, unless the user scrolled up.
     QScrollBar* bar = m_scroll->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { m_pinned = value >= bar->maximum() - 2; });
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        m_pinned = value >= bar->maximum() - 2;
+        buildMore();
+    });
     connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int max) {
+        // Rows made above the view push it down: it keeps showing what it showed.
+        const std::optional<int> held = std::exchange(m_heldFromBottom, std::nullopt);
         if (m_pinned) bar->setValue(max);
+        else if (held) bar->setValue(max - *held);
+        buildMore();
     });
     m_rescroll.setSingleShot(true);
     m_rescroll.setInterval(80);
@@ -308,6 +318,17 @@ void TeamThread::placeCallBar()
     m_callBar->setVisible(m_callShown > 0);
     m_callBar->raise();
     m_header->raise();  // the bar comes from under the header
+}
+
+void TeamThread::buildMore()
+{
+    if (m_made >= m_window.size() || !isVisible()) return;
+    const QScrollBar* bar = m_scroll->verticalScrollBar();
+    // Older rows are made only once the top of what is made comes near.
+    if (bar->value() > qMax(120, m_scroll->viewport()->height() / 3)) return;
+    if (!m_pinned) m_heldFromBottom = bar->maximum() - bar->value();
+    m_made += batch;
+    syncRows();
 }
 
 QList<TeamLineView*> TeamThread::rows() const
@@ -390,8 +411,19 @@ void TeamThread::fillIntro()
 
 void TeamThread::syncRows()
 {
+    // Rows once made stay made, and lines that arrive at the end are made at once:
+    // the oldest line with a row bounds what is made.
+    qsizetype oldest = m_window.size();
+    for (qsizetype i = 0; i < m_window.size(); ++i) {
+        if (!m_rows.contains(m_window[i].id())) continue;
+        oldest = i;
+        break;
+    }
+    m_made = int(std::min({m_window.size(), std::max({qsizetype(m_made), qsizetype(batch), m_window.size() - oldest})}));
+    const qsizetype first = m_window.size() - m_made;
+
     QSet<QString> keep;
-    for (const TeamLine& line : m_window) keep.insert(line.id());
+    for (qsizetype i = first; i < m_window.size(); ++i) keep.insert(m_window[i].id());
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         if (keep.contains(it.key())) {
             it.value()->setGroup(m_group);
@@ -408,7 +440,8 @@ void TeamThread::syncRows()
     m_column->addWidget(m_earlier, 0, Qt::AlignHCenter);
     if (m_window.isEmpty()) m_column->addSpacing(60);
     m_column->addWidget(m_intro, 0, Qt::AlignHCenter | Qt::AlignTop);
-    for (const TeamLine& line : m_window) {
+    for (qsizetype i = first; i < m_window.size(); ++i) {
+        const TeamLine& line = m_window[i];
         TeamLineView*& row = m_rows[line.id()];
         if (!row) row = new TeamLineView(line, m_chat, m_store, m_state, m_group, m_content);
         m_column->addWidget(row);
@@ -466,11 +499,20 @@ void TeamThread::resizeEvent(QResizeEvent* event)
     placeCallBar();
 }
 
+void TeamThread::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    buildMore();  // nothing is made for a thread no one sees
+}
+
 bool TeamThread::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_scroll->viewport()) {
         switch (event->type()) {
-        case QEvent::Resize: publishWidth(); break;
+        case QEvent::Resize:
+            publishWidth();
+            buildMore();  // a taller view may show the top of what is made
+            break;
         case QEvent::DragEnter: {
             auto* drag = static_cast<QDragEnterEvent*>(event);
             if (drag->mimeData()->hasUrls()) drag->acceptProposedAction();

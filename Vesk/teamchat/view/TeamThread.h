@@ -36,6 +36,9 @@ class TeamThread : public QWidget {
 public:
     static constexpr int firstWindow = 40;
     static constexpr int step = 40;
+    // Rows made at a time, newest first: a thread opens with the lines that fill
+    // its view and makes older ones as they scroll into reach.
+    static constexpr int batch = 12;
 
     // The lines to show of a thread for a count n: the n newest, opened by the
     // nearest day separator before them when they do not start with one.
@@ -74,7 +77,11 @@ public:
     const TeamWho& who() const { return m_who; }
     const QList<TeamLine>& shown() const { return m_window; }
     bool group() const { return m_group; }
+    // The rows made so far, oldest first: the newest lines of shown().
     QList<TeamLineView*> rows() const;
+    int made() const { return m_made; }
+    // Makes older rows while the top of what is made is within reach of the view.
+    void buildMore();
     TeamLineView* row(const QString& lineId) const { return m_rows.value(lineId); }
     QList<QueuedBubble*> queuedBubbles() const { return m_queued; }
     LinkButton* earlier() const { return m_earlier; }
@@ -102,6 +109,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -125,6 +133,9 @@ private:
     bool m_group = false;
     Watched m_watched;
     bool m_pinned = true;
+    int m_made = 0;  // of m_window, counted from its end
+    // The distance from the bottom to keep while rows are added above the view.
+    std::optional<int> m_heldFromBottom;
     int m_scrolls = 0;
     QTimer m_rescroll;
 

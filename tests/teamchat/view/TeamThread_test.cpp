@@ -1,8 +1,8 @@
 // The thread view: its window of lines, placeholder and group style as plain
 // functions; on real run folders offscreen, "Show earlier messages", rows kept
-// across refreshes and reactions, scrolling to the newest line, the published
-// width, the intro, queued messages and a drop that attaches; the composer's busy
-// state after a send; drawn light and dark.
+// across refreshes and reactions, rows made as they scroll into reach, scrolling
+// to the newest line, the published width, the intro, queued messages and a drop
+// that attaches; the composer's busy state after a send; drawn light and dark.
 #include "app/AppName.h"
 #include "app/Appearance.h"
 #include "app/Mirel.h"
@@ -28,8 +28,10 @@
 #include "ui/LinkButton.h"
 
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMimeData>
 #include <QScrollArea>
@@ -410,6 +412,71 @@ TEST(TeamThread, TheComposerFollowsTheStateOfTheSentMessagesRun)
     EXPECT_FALSE(composer->busy());
     EXPECT_EQ(composer->placeholder(), "Message " + Mirel::name() + "…");
     state.setSchedule(Later::mainQueue());
+}
+
+// A mission of 300 runs opens with the rows that fill the view and makes the older
+// ones of its window as they scroll into reach, keeping in view what the user saw.
+TEST(TeamThread, ALongThreadIsMadeAsItScrolls)
+{
+    ChatData data;
+    data.mission("mission-x", QJsonObject{{"title", "News"}});
+    const QDateTime first(QDate(2026, 1, 1), QTime(8, 0), Qt::LocalTime);
+    for (int i = 0; i < 300; ++i) {
+        const QString id = first.addSecs(i * 60).toString("yyyyMMdd-HHmmss");
+        if (i % 3) data.run("mission-x", id, "What happened?").kind("chat").status("done").result("Nothing much.").seen();
+        else data.run("mission-x", id).report("pull").result("## Today\n\nNothing much happened.\n").seen();
+    }
+    AgentStore& store = data.store();
+    TeamThread thread(ChatID::mission("mission-x"), store, TeamChat::state());
+    thread.resize(700, 500);
+    thread.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&thread));
+    QCoreApplication::processEvents();
+
+    const QList<TeamLine> shown = thread.shown();
+    ASSERT_GE(shown.size(), 40);
+    QScrollBar* bar = thread.scrollArea()->verticalScrollBar();
+    EXPECT_TRUE(thread.atBottom());
+    EXPECT_GT(bar->maximum(), 0);  // the view is full
+    // Only the newest lines have rows, and no other row widget exists.
+    EXPECT_GE(thread.made(), TeamThread::batch);
+    EXPECT_LT(thread.made(), shown.size());
+    EXPECT_EQ(thread.rows().size(), thread.made());
+    EXPECT_EQ(thread.findChildren<TeamLineView*>().size(), thread.made());
+    EXPECT_EQ(thread.rows().last()->line().id(), shown.last().id());
+    EXPECT_EQ(thread.rows().first()->line().id(), shown[shown.size() - thread.made()].id());
+
+    // Scrolled to the top, older rows are made above and what was in view stays in view.
+    int rounds = 0;
+    while (thread.made() < shown.size() && rounds++ < 10) {
+        const int made = thread.made();
+        const int fromBottom = bar->maximum();
+        bar->setValue(0);
+        EXPECT_GT(thread.made(), made);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() != fromBottom; }, 5000));
+        EXPECT_EQ(bar->maximum() - bar->value(), fromBottom);
+        EXPECT_FALSE(thread.atBottom());
+    }
+    EXPECT_EQ(thread.made(), shown.size());
+    EXPECT_EQ(thread.findChildren<TeamLineView*>().size(), shown.size());
+    EXPECT_TRUE(thread.earlier()->isVisibleTo(&thread));
+
+    // A new reply keeps the rows of the lines still shown and brings the view back to the newest line.
+    QHash<QString, TeamLineView*> before;
+    for (TeamLineView* row : thread.rows()) before.insert(row->line().id(), row);
+    data.run("mission-x", first.addSecs(300 * 60).toString("yyyyMMdd-HHmmss"), "And now?").kind("chat").status("done").result("Still quiet.");
+    data.store();
+    qsizetype kept = 0;
+    for (const TeamLine& line : thread.shown()) {
+        ASSERT_TRUE(thread.row(line.id()));
+        if (!before.contains(line.id())) continue;
+        EXPECT_EQ(thread.row(line.id()), before.value(line.id()));
+        ++kept;
+    }
+    EXPECT_GT(kept, 30);
+    EXPECT_LT(kept, thread.shown().size());
+    EXPECT_EQ(thread.made(), thread.shown().size());
+    EXPECT_TRUE(thread.atBottom());
 }
 
 TEST(TeamThread, StaysPinnedToTheNewestLineWhenItsContentGrowsOrShrinks)
