@@ -79,10 +79,13 @@ QString TeamChatModel::via(const QString& channel)
 QList<Agent> TeamChatModel::missions(const AgentStore& store)
 {
     QList<Agent> list = store.allMissions();
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(list.begin(), list.end(),
-                     [&](const Agent& a, const Agent& b) { return collator.compare(a.title(), b.title()) < 0; });
+    // A collator loads the locale's collation tables: not for a list with nothing to order.
+    if (list.size() > 1) {
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::stable_sort(list.begin(), list.end(),
+                         [&](const Agent& a, const Agent& b) { return collator.compare(a.title(), b.title()) < 0; });
+    }
     return list;
 }
 
