@@ -2,6 +2,9 @@
 
 #include <QFileInfo>
 #include <pocketsphinx.h>
+#include <sphinxbase/err.h>
+
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -20,8 +23,13 @@ struct Decoder {
         const QByteArray hmm = modelFile("en-us").toLocal8Bit();
         const QByteArray lm = modelFile("en-us.lm.bin").toLocal8Bit();
         const QByteArray dict = modelFile("cmudict-en-us.dict").toLocal8Bit();
+        // The library's log is one global FILE that each decoder's "-logfn" would reopen
+        // and close unlocked: two decoders starting at once raced on it. It is turned
+        // off once instead.
+        static std::once_flag quiet;
+        std::call_once(quiet, [] { err_set_logfp(nullptr); });
         config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
-                             dict.constData(), "-logfn", "/dev/null", nullptr);
+                             dict.constData(), nullptr);
         if (config) ps = ps_init(config);
         if (ps) ps_start_utt(ps);
     }
