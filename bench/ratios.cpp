@@ -28,6 +28,7 @@
 // stays within a few minutes). VESK_BENCH_ONLY=idle,start,refresh,memory,chat,maps
 // runs some of the sections.
 #include "ratios/Children.h"
+#include "ratios/Timing.h"
 
 #include "agents/AgentStore.h"
 #include "platform/Heap.h"
@@ -68,6 +69,7 @@
 namespace {
 
 using namespace RatioParts;
+using namespace RatioTiming;
 
 int idleSeconds = 10;
 
@@ -246,62 +248,6 @@ Idle idleOf(const QString& program, const QStringList& args, const QProcessEnvir
     if (!p.waitForFinished(10000)) p.kill();
     return {100 * (b.cpuNs - a.cpuNs) / 1e9 / seconds, (b.switches - a.switches) / seconds, b.rssKb / 1024,
             b.anonKb / 1024};
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Runs `program` to its end and returns its standard output.
-QByteArray runToEnd(const QString& program, const QStringList& args, const QProcessEnvironment& env)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(program, args);
-    if (!p.waitForFinished(900000) || p.exitStatus() != QProcess::NormalExit)
-        qFatal("%s %s did not end", qPrintable(program), qPrintable(args.join(' ')));
-    return p.readAllStandardOutput();
-}
-
-double valueAfter(const QByteArray& out, const char* key)
-{
-    const qsizetype at = out.indexOf(QByteArray(key) + ' ');
-    if (at < 0) qFatal("no %s in: %s", key, out.constData());
-    return out.mid(at + qstrlen(key) + 1).split('\n').first().toDouble();
-}
-
-double startMs(const QString& program, const QStringList& args, QProcessEnvironment env)
-{
-    std::vector<double> times;
-    env.insert("VESK_TIME_STARTUP", "1");
-    for (int i = 0; i < 5; ++i) {
-        const qint64 t0 = monotonicNs();
-        const QByteArray out = runToEnd(program, args, env);
-        times.push_back((valueAfter(out, "startup-done") - double(t0)) / 1e6);
-    }
-    return median(times);
-}
-
-// The median wall time of five runs of a program to its end.
-double wallMs(const QString& program, const QStringList& args, const QProcessEnvironment& env)
-{
-    std::vector<double> times;
-    for (int i = 0; i < 5; ++i) {
-        const qint64 t0 = monotonicNs();
-        runToEnd(program, args, env);
-        times.push_back(double(monotonicNs() - t0) / 1e6);
-    }
-    return median(times);
-}
-
-double openMs(const QString& program, const QStringList& args, const QProcessEnvironment& env)
-{
-    std::vector<double> times;
-    for (int i = 0; i < 3; ++i) times.push_back(valueAfter(runToEnd(program, args, env), "open-ms"));
-    return median(times);
 }
 
 // The floor of the first refresh: every file a run's record takes, opened and read once.
