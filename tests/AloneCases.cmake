@@ -11,7 +11,8 @@ set(VESK_ALONE_app "CaptureDiagnostic.AVersionThatIsNoTextShowsAQuestionMark:Mir
 # private audio server brings its own server and process.
 set(VESK_ALONE_calls "CallAudio.*")
 set(VESK_ALONE_voice "VoiceAudio.*")
-# Their sound is fed in real time: they run with nothing else beside them.
+# Their sound is fed in real time: each holds VESK_AUDIO_PROCESSORS of ctest's jobs
+# while it runs, so the cases beside it leave it cores to keep time with.
 set(VESK_SERIAL_calls ON)
 set(VESK_SERIAL_voice ON)
 # The desktop services they reach (the app registry, the key synthesiser, the key watch,
