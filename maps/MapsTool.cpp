@@ -82,7 +82,7 @@ void MapsTool::out(const QJsonValue& value)
         std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
         std::fflush(stdout);
     }
-    emit answered();
+    Q_EMIT answered();
 }
 
 QString MapsTool::address(const Place& place)

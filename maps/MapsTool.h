@@ -42,7 +42,7 @@ public:
     void itemFor(const QString& text, const std::optional<Coordinate>& near,
                  std::function<void(const std::optional<Place>&)> done);
 
-signals:
+Q_SIGNALS:
     void answered();
 
 private:

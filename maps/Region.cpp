@@ -7,12 +7,11 @@
 #include <numbers>
 
 namespace {
-double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 double halfLatitudeSpan(const Region& r) { return r.northSouthMetres / 2 / Geo::metresPerDegree; }
 double halfLongitudeSpan(const Region& r)
 {
     // Degrees of longitude shrink towards the poles; near one, the region spans them all.
-    const double c = std::cos(radians(r.centre.latitude));
+    const double c = std::cos(Geo::radians(r.centre.latitude));
     if (c < 1e-9) return 180;
     return std::min(180.0, r.eastWestMetres / 2 / (Geo::metresPerDegree * c));
 }

@@ -232,7 +232,7 @@ TEST(FileLocalNames, AreReadFromAnonymousNamespacesAndStaticDefinitions)
 
 TEST(FileLocalNames, AreUniqueWithinAFolder)
 {
-    for (const char* tree : {"Vesk", "engine-standin", "speech-standin", "claude-standin"}) {
+    for (const char* tree : {"Vesk", "maps", "engine-standin", "speech-standin", "claude-standin"}) {
         const auto clashes = clashesUnder(VESK_SOURCE_DIR + QStringLiteral("/") + QLatin1String(tree));
         for (const Clash& c : clashes)
             ADD_FAILURE() << tree << ": '" << c.name.toStdString() << "' is file-local in both " << c.first.toStdString()
