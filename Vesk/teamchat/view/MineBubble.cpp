@@ -176,7 +176,10 @@ MineBubble::MineBubble(const Run& run, const std::optional<QString>& via, const 
         return TeamMessageMenu::make(m_line.run, true, false, QStringLiteral("you"), m_chat, m_store, m_state);
     });
 
-    BubbleShape::followState(this, m_state, [this] { refresh(); });
+    BubbleShape::followState(this, m_state, [this] { refresh(); }, [this] {
+        limit();
+        place();
+    });
     connect(&m_store, &AgentStore::runsChanged, this, &MineBubble::refresh);
     refresh();
 }

@@ -150,7 +150,10 @@ TheirsBubble::TheirsBubble(const Run& run, const std::optional<QString>& sender,
         return TeamMessageMenu::make(m_line.run, false, m_line.report, m_line.from, m_chat, m_store, m_state);
     });
 
-    BubbleShape::followState(this, m_state, [this] { refresh(); });
+    BubbleShape::followState(this, m_state, [this] { refresh(); }, [this] {
+        limit();
+        place();
+    });
     connect(&m_store, &AgentStore::runsChanged, this, &TheirsBubble::refresh);
     refresh();
 }

@@ -2,6 +2,7 @@
 // stamp in the corner or on its own line, the working step, the cut-off
 // answer, the failure views with "Show files", reactions in every style, and
 // a page of them drawn light and dark for a look by eye.
+#include "agents/Run.h"
 #include "app/Appearance.h"
 #include "platform/Defaults.h"
 #include "support/FakeUserAccount.h"
@@ -171,6 +172,29 @@ TEST(TheirsBubble, APartIsMadeWhenFirstShownAndTakesItsPlaceInTheBubble)
     EXPECT_TRUE(died->showFiles()->isVisibleTo(died.get()));
     Render::grab(done.get(), QSize(600, 120));
     EXPECT_EQ(done->stamp()->geometry().right(), done->plainLabel()->geometry().right());
+}
+
+TEST(TheirsBubble, AWidthChangeMovesTheBubbleWithoutReadingItsRunAgain)
+{
+    BubbleFolder folder;
+    folder.data.store();
+    TeamChatState& state = TeamChat::state();
+    state.setThreadWidth(200);
+    std::unique_ptr<TheirsBubble> bubble(bubbleOf(folder.run(0)));
+    Render::grab(bubble.get(), QSize(600, 120));
+    EXPECT_EQ(bubble->bubble()->maximumWidth(), 600 - 56 - 8);
+
+    // The window widened (the thread publishes its width as it resizes).
+    const qint64 reads = RunFiles::reads();
+    state.setThreadWidth(800);
+    EXPECT_EQ(bubble->bubble()->maximumWidth(), 600 - 200 - 8);
+    EXPECT_EQ(RunFiles::reads(), reads);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bubble->stamp()->geometry().right(), bubble->plainLabel()->geometry().right());
+
+    // A reaction is what the run's folder says: that is read again.
+    state.bumpReactTick();
+    EXPECT_GT(RunFiles::reads(), reads);
 }
 
 TEST(TheirsBubble, FailureViewsShowTheirTextAndRevealTheRunFolder)
