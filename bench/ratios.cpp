@@ -18,7 +18,8 @@
 //   VESK_BENCH_BIG_DATA when that names a folder; VESK_BENCH_FULL_DATA keeps the
 //   100 x 300 set likewise);
 // - team chat's first open over 100 x 300 runs: vs a bare window showing a list of
-//   100 names and a thread of 300 messages;
+//   100 names and a thread of 300 messages; each after the process's first widget
+//   text, as the program's dock shows text long before, and again with it inside;
 // - `vesk-maps nearby` and `eta`, offline: vs the place library's own query in a
 //   program of one call per name (bench_floor_geonames); with the towns index (goal:
 //   under 50 ms) and without it, as the tool was before it had one.
@@ -480,6 +481,10 @@ void chatSection(const Desktop& desktop, const QString& self)
     const double bare = openMs(self, {"--bare-chat-open"}, env);
     const double program = openMs(self, {"--chat-open"}, env);
     row("team chat first open, 100 x 300 (ms)", program, "ms", "bare list of 100, thread of 300", bare);
+    // With the process's first text inside the open, on both sides.
+    const double bareCold = openMs(self, {"--bare-chat-open", "--cold"}, env);
+    const double programCold = openMs(self, {"--chat-open", "--cold"}, env);
+    row("  with the process's first text (ms)", programCold, "ms", "the same, first text included", bareCold);
 }
 
 void mapsSection()
@@ -543,13 +548,13 @@ int main(int argc, char** argv)
         if (qstrcmp(argv[1], "--bare-window") == 0) return bareWindow();
         if (qstrcmp(argv[1], "--bare-mark") == 0) return bareMark();
         if (qstrcmp(argv[1], "--bare-start") == 0) return bareStart();
-        if (qstrcmp(argv[1], "--bare-chat-open") == 0) return bareChatOpen();
+        if (qstrcmp(argv[1], "--bare-chat-open") == 0) return bareChatOpen(argc >= 3 && qstrcmp(argv[2], "--cold") == 0);
         return 2;
     }
     if (argc >= 2 && qstrcmp(argv[1], "--chat-open") == 0) {
         QApplication app(argc, argv);
         QApplication::setStyle(QStringLiteral("Fusion"));
-        return chatOpen();
+        return chatOpen(argc >= 3 && qstrcmp(argv[2], "--cold") == 0);
     }
     if (const int seconds = qEnvironmentVariableIntValue("VESK_IDLE_SECONDS"); seconds > 0) idleSeconds = seconds;
     // Google Benchmark's options, which scripts/bench passes to every program, mean nothing here.

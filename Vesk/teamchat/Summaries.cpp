@@ -1,6 +1,7 @@
 // The chat list: one row per chat with its preview, unread count and state,
 // kept in the caches' one list entry; the dock's badge; whether a chat is still busy.
 #include "agents/AgentStore.h"
+#include "agents/Run.h"
 #include "app/Clock.h"
 #include "app/Mirel.h"
 #include "app/Palette.h"
@@ -217,8 +218,10 @@ QList<TeamChatSummary> TeamChatModel::summaries(const AgentStore& store, const T
 {
     ListKey key{store.runs(), store.allMissions(), store.archived(), {}, Mirel::name(),
                 state.pins(), state.muted(), state.archivedChats()};
-    key.paused.reserve(key.missions.size());
-    for (const Agent& agent : key.missions) key.paused << AgentStore::away(agent).has_value();
+    // The away markers as last read while their stamps stay: the list is asked for at
+    // every change of the state, and reading a hundred markers each time shows.
+    key.away.reserve(key.missions.size());
+    for (const Agent& agent : key.missions) key.away << RunFiles::settledWord(agent.dir + QStringLiteral("/done"));
     std::optional<TeamChatCaches::List>& cache = caches().list;
     if (cache && cache->key == key) return cache->rows;
     QList<TeamChatSummary> rows = buildSummaries(store, state);

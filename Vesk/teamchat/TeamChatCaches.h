@@ -36,7 +36,7 @@ public:
         RunTable runs;
         QList<Agent> missions;
         QList<Agent> archived;
-        QList<bool> paused;
+        QList<std::optional<QString>> away;  // each mission's `done` marker
         QString mirel;
         QStringList pins;
         QSet<QString> muted;

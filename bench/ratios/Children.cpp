@@ -116,9 +116,19 @@ void printFirstFrame(QWidget* window, qint64 t0)
     std::fflush(stdout);
 }
 
-// Team chat's floor: a window with a list of the 100 chats and a thread of 300 messages.
-int bareChatOpen()
+// What every Qt program pays once, with its first widget text: fonts configured,
+// and the accessibility bridge connected to the session bus (without a bus, a
+// fork of dbus-launch: the more the process holds, the slower).
+void firstText()
 {
+    QLabel label(QStringLiteral("Team chat"));
+    label.sizeHint();
+}
+
+// Team chat's floor: a window with a list of the 100 chats and a thread of 300 messages.
+int bareChatOpen(bool cold)
+{
+    if (!cold) firstText();
     const qint64 t0 = monotonicNs();
     QWidget window;
     auto* layout = new QHBoxLayout(&window);
@@ -144,8 +154,9 @@ int bareChatOpen()
 }
 
 // The program's team chat opened on a mission chat, the store already read.
-int chatOpen()
+int chatOpen(bool cold)
 {
+    if (!cold) firstText();
     AgentStore& store = AgentStore::shared();
     auto published = [&store] {
         qint64 n = 0;

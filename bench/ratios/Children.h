@@ -18,8 +18,12 @@ long residentKb(const char* key = "VmRSS:");
 int bareWindow();
 int bareMark();
 int bareStart();
-int bareChatOpen();
-int chatOpen();
+// The team chat children: `cold` leaves the process's first widget text (the font
+// configuration's loading, the accessibility bridge's session bus connection) inside
+// the timed open; otherwise it comes first, as the program's dock has done long
+// before a user opens team chat.
+int bareChatOpen(bool cold);
+int chatOpen(bool cold);
 int storeChild(const QString& data, qint64 expected);
 
 }  // namespace RatioParts

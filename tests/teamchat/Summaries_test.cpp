@@ -1,5 +1,7 @@
 // The chat list rows, their order, previews and unread counts, the badge, the
 // busy test and the list's short times.
+#include "agents/FileStamp.h"
+#include "agents/Run.h"
 #include "app/Mirel.h"
 #include "app/Palette.h"
 #include "platform/Defaults.h"
@@ -8,6 +10,7 @@
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatModel.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
@@ -225,6 +228,33 @@ TEST(Summaries, TheListIsCachedUntilTheRunsOrTheMarksChange)
     TeamChat::state().togglePin(ChatID::mirel());
     EXPECT_EQ(TeamChatModel::summaries(store).first().preview, "Second answer");
     EXPECT_FALSE(TeamChatModel::summaries(store).first().pinned);
+}
+
+TEST(Summaries, AskingAgainReadsNoAwayMarkerUntilOneChanges)
+{
+    // Markers written a moment ago count as settled, as they are once a user opens the window.
+    struct Settled {
+        Settled() { FileStamp::setClockForTesting([] { return QDateTime::currentMSecsSinceEpoch() + 10000; }); }
+        ~Settled() { FileStamp::setClockForTesting({}); }
+    } settled;
+    ChatData data;
+    layOut(data);
+    data.mission("mission-d", QJsonObject{{"title", "Delta"}}).agentFile("mission-d", "done", "paused\n");
+    AgentStore& store = data.store();
+    const QStringList first = shape(TeamChatModel::summaries(store));
+    ASSERT_TRUE(first.filter("mission:mission-c |").first().endsWith("paused"));
+    ASSERT_TRUE(first.filter("mission:mission-d |").first().endsWith("paused"));
+    const qint64 reads = RunFiles::reads();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(shape(TeamChatModel::summaries(store)), first);
+    EXPECT_EQ(RunFiles::reads(), reads);
+
+    // A mission back from vacation, another sent on one: the list follows at once.
+    ASSERT_TRUE(QFile::remove(data.agents() + "/mission-c/done"));
+    data.agentFile("mission-a", "done", "vacation\n");
+    const QStringList now = shape(TeamChatModel::summaries(store));
+    EXPECT_FALSE(now.filter("mission:mission-c |").first().endsWith("paused"));
+    EXPECT_TRUE(now.filter("mission:mission-a |").first().endsWith("paused"));
+    EXPECT_TRUE(now.filter("mission:mission-d |").first().endsWith("paused"));
 }
 
 TEST(Summaries, WorkingChatsAndBusyWithinTenSecondsOfSending)

@@ -5,10 +5,11 @@
 
 #include <QPainter>
 #include <QtMath>
+#include <utility>
 
 namespace BubbleShape {
 
-void followState(QWidget* bubble, TeamChatState& state, std::function<void()> refresh)
+void followState(QWidget* bubble, TeamChatState& state, std::function<void()> refresh, std::function<void()> resize)
 {
     struct Seen {
         int tick = 0;
@@ -17,11 +18,13 @@ void followState(QWidget* bubble, TeamChatState& state, std::function<void()> re
         bool operator==(const Seen&) const = default;
     };
     const auto now = [&state] { return Seen{state.reactTick(), state.reactionStyle(), state.threadWidth()}; };
-    QObject::connect(&state, &TeamChatState::lookChanged, bubble, [seen = now(), now, refresh = std::move(refresh)]() mutable {
-        if (now() == seen) return;
-        seen = now();
-        refresh();
-    });
+    QObject::connect(&state, &TeamChatState::lookChanged, bubble,
+                     [seen = now(), now, refresh = std::move(refresh), resize = std::move(resize)]() mutable {
+                         const Seen was = std::exchange(seen, now());
+                         if (seen == was) return;
+                         if (seen.tick == was.tick && seen.style == was.style) resize();
+                         else refresh();
+                     });
 }
 
 QPainterPath path(const QRectF& r, bool mine)

@@ -13,8 +13,10 @@ namespace BubbleShape {
 QPainterPath path(const QRectF& rect, bool mine);
 
 // Calls `refresh` when what a bubble shows of the window's state changes (the
-// reactions, their style, the thread's width); a swipe or a selection does not.
-void followState(QWidget* bubble, TeamChatState& state, std::function<void()> refresh);
+// reactions, their style), and `resize` alone when only the thread's width moved:
+// the width changes the room a bubble takes, not what it says, so the run's
+// files are not read again for it. A swipe or a selection calls neither.
+void followState(QWidget* bubble, TeamChatState& state, std::function<void()> refresh, std::function<void()> resize);
 
 }  // namespace BubbleShape
 

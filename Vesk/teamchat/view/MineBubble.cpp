@@ -119,14 +119,7 @@ MineBubble::MineBubble(const Run& run, const std::optional<QString>& via, const 
     inside->setContentsMargins(12, 8, 12, 8);
     inside->setSpacing(6);
 
-    m_camera = new QPushButton(m_bubble);
-    m_camera->setFlat(true);
-    m_camera->setCursor(Qt::PointingHandCursor);
-    m_camera->setStyleSheet(QStringLiteral("QPushButton { border: none; color: rgba(255,255,255,204); text-align: right; }"));
-    connect(m_camera, &QPushButton::clicked, this, [this] {
-        if (const std::optional<QString> image = m_line.run.image()) Workspace::shared().openFile(*image);
-    });
-    inside->addWidget(m_camera, 0, Qt::AlignRight);
+    // The camera chip, first in the bubble, is made for the few messages sent with a picture.
     m_picture = new Picture(m_bubble);
     inside->addWidget(m_picture, 0, Qt::AlignRight);
     m_quote = new QuoteBlock({}, {}, m_bubble);
@@ -183,7 +176,10 @@ MineBubble::MineBubble(const Run& run, const std::optional<QString>& via, const 
         return TeamMessageMenu::make(m_line.run, true, false, QStringLiteral("you"), m_chat, m_store, m_state);
     });
 
-    BubbleShape::followState(this, m_state, [this] { refresh(); });
+    BubbleShape::followState(this, m_state, [this] { refresh(); }, [this] {
+        limit();
+        place();
+    });
     connect(&m_store, &AgentStore::runsChanged, this, &MineBubble::refresh);
     refresh();
 }
@@ -206,7 +202,17 @@ void MineBubble::apply(const MineLine& line)
     limit();
     if (same) return;
 
-    m_camera->setVisible(bool(line.camera));
+    if (line.camera && !m_camera) {
+        m_camera = new QPushButton(m_bubble);
+        m_camera->setFlat(true);
+        m_camera->setCursor(Qt::PointingHandCursor);
+        m_camera->setStyleSheet(QStringLiteral("QPushButton { border: none; color: rgba(255,255,255,204); text-align: right; }"));
+        connect(m_camera, &QPushButton::clicked, this, [this] {
+            if (const std::optional<QString> image = m_line.run.image()) Workspace::shared().openFile(*image);
+        });
+        static_cast<QBoxLayout*>(m_bubble->layout())->insertWidget(0, m_camera, 0, Qt::AlignRight);
+    }
+    if (m_camera) m_camera->setVisible(bool(line.camera));
     if (line.camera) {
         m_camera->setText(line.camera->label());
         m_camera->setIcon(Symbols::icon(line.camera->symbol(), white(0.8f), 12));

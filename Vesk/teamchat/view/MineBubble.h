@@ -36,6 +36,7 @@ public:
     TapbackBadge* badge() const { return m_badge; }
     PillReactions* pills() const { return m_pills; }
     InlineReactions* chips() const { return m_chips; }
+    // Made for the first message with a picture; nullptr until then.
     QPushButton* cameraChip() const { return m_camera; }
     QWidget* picture() const { return m_picture; }
     QLabel* caption() const { return m_caption; }
@@ -65,7 +66,7 @@ private:
     QVBoxLayout* m_column;
     QWidget* m_columnBox;
     QWidget* m_bubble;
-    QPushButton* m_camera;
+    QPushButton* m_camera = nullptr;
     QWidget* m_picture;
     QuoteBlock* m_quote;
     BubbleLabel* m_text;

@@ -125,30 +125,92 @@ TheirsBubble::TheirsBubble(const Run& run, const std::optional<QString>& sender,
     m_sender->setFont(name);
     m_inside->addWidget(m_sender);
 
-    // Working: dots and the latest step.
+    // The chips end the column. What only some replies show (dots, text, Markdown,
+    // a failure...) is made when first shown, above them: a thread opens with
+    // dozens of bubbles, and most are finished replies.
+    m_chips = new InlineReactions(false, [this](const QString& emoji) {
+        TeamReactions::toggle(emoji, m_line.run, false, m_line.report, m_store, m_state);
+    }, m_bubble);
+    m_inside->addWidget(m_chips, 0, Qt::AlignLeft);
+
+    m_stamp = smallLabel(m_bubble, 10);
+    m_stamp->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ToneColor::follow(m_stamp, ToneColor::secondary(0.7f));
+
+    m_pills = new PillReactions(state.reactionStyle(), [this](const QString& emoji) {
+        TeamReactions::toggle(emoji, m_line.run, false, m_line.report, m_store, m_state);
+    }, this);
+    outer->addWidget(m_pills, 0, Qt::AlignLeft);
+
+    m_badge = new TapbackBadge([this](const QString& emoji) {
+        TeamReactions::toggle(emoji, m_line.run, false, m_line.report, m_store, m_state);
+    }, this);
+    m_swipe = new SwipeTime(run.date(), state, this);
+    m_menu = new RightClickMenu(m_bubble, [this] {
+        return TeamMessageMenu::make(m_line.run, false, m_line.report, m_line.from, m_chat, m_store, m_state);
+    });
+
+    BubbleShape::followState(this, m_state, [this] { refresh(); }, [this] {
+        limit();
+        place();
+    });
+    connect(&m_store, &AgentStore::runsChanged, this, &TheirsBubble::refresh);
+    refresh();
+}
+
+// Each part made late takes its place among those already made, in this order.
+void TheirsBubble::placePart(QWidget* part, Qt::Alignment alignment)
+{
+    const QWidget* const order[] = {m_sender, m_askedLine, m_working, m_plain, m_markdown, m_stampRow,
+                                    m_cut, m_interruptedRow, m_failure, m_chips};
+    int at = 0;
+    for (const QWidget* w : order) {
+        if (w == part) break;
+        if (w && m_inside->indexOf(w) >= 0) ++at;
+    }
+    m_inside->insertWidget(at, part, 0, alignment);
+}
+
+void TheirsBubble::makeWorking()
+{
+    if (m_working) return;
     m_working = new QWidget(m_bubble);
     auto* working = new QHBoxLayout(m_working);
     working->setContentsMargins(0, 4, 0, 4);
     working->setSpacing(8);
-    m_dots = new TypingDots(Palette::secondary(), 6, m_working);
+    m_dots = new TypingDots(Palette::secondary(Palette::tone(palette())), 6, m_working);
     working->addWidget(m_dots, 0, Qt::AlignVCenter);
     m_step = smallLabel(m_working, 11);
     ToneColor::follow(m_step, ToneColor::secondary());
     working->addWidget(m_step, 1, Qt::AlignVCenter);
-    m_inside->addWidget(m_working);
+    placePart(m_working);
+}
 
+void TheirsBubble::makePlain()
+{
+    if (m_plain) return;
     m_plain = new BubbleLabel(m_bubble);
     m_plain->setTextFormat(Qt::RichText);
     m_plain->setWordWrap(true);
     m_plain->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_plain->installEventFilter(this);
-    m_inside->addWidget(m_plain);
+    placePart(m_plain);
+    limit();
+}
 
+void TheirsBubble::makeMarkdown()
+{
+    if (m_markdown) return;
     m_markdown = new MarkdownView(m_bubble);
     m_markdown->setMaximumWidth(640);
     m_markdown->installEventFilter(this);
-    m_inside->addWidget(m_markdown, 0, Qt::AlignLeft);
+    placePart(m_markdown, Qt::AlignLeft);
+    limit();
+}
 
+void TheirsBubble::makeStampRow()
+{
+    if (m_stampRow) return;
     m_stampRow = new QWidget(m_bubble);
     auto* stampRow = new QHBoxLayout(m_stampRow);
     stampRow->setContentsMargins(0, 0, 0, 0);
@@ -156,13 +218,22 @@ TheirsBubble::TheirsBubble(const Run& run, const std::optional<QString>& sender,
     m_rowStamp = smallLabel(m_stampRow, 10);
     ToneColor::follow(m_rowStamp, ToneColor::secondary(0.7f));
     stampRow->addWidget(m_rowStamp);
-    m_inside->addWidget(m_stampRow);
+    placePart(m_stampRow);
+}
 
-    m_interruptedRow = symbolRow(QStringLiteral("hand.raised"), Palette::secondary(), m_bubble, &m_interrupted, &m_interruptedIcon);
+void TheirsBubble::makeInterrupted()
+{
+    if (m_interruptedRow) return;
+    m_interruptedRow = symbolRow(QStringLiteral("hand.raised"), Palette::secondary(Palette::tone(palette())), m_bubble,
+                                 &m_interrupted, &m_interruptedIcon);
     m_interrupted->setText(QStringLiteral("Interrupted"));
     ToneColor::follow(m_interrupted, ToneColor::secondary());
-    m_inside->addWidget(m_interruptedRow);
+    placePart(m_interruptedRow);
+}
 
+void TheirsBubble::makeFailure()
+{
+    if (m_failure) return;
     m_failure = new QWidget(m_bubble);
     auto* failure = new QVBoxLayout(m_failure);
     failure->setContentsMargins(0, 0, 0, 0);
@@ -190,33 +261,8 @@ TheirsBubble::TheirsBubble(const Run& run, const std::optional<QString>& sender,
     m_showFiles->setFont(caption);
     connect(m_showFiles, &QAbstractButton::clicked, this, [this] { Workspace::shared().reveal(m_line.run.dir()); });
     failure->addWidget(m_showFiles, 0, Qt::AlignLeft);
-    m_inside->addWidget(m_failure);
-
-    m_chips = new InlineReactions(false, [this](const QString& emoji) {
-        TeamReactions::toggle(emoji, m_line.run, false, m_line.report, m_store, m_state);
-    }, m_bubble);
-    m_inside->addWidget(m_chips, 0, Qt::AlignLeft);
-
-    m_stamp = smallLabel(m_bubble, 10);
-    m_stamp->setAttribute(Qt::WA_TransparentForMouseEvents);
-    ToneColor::follow(m_stamp, ToneColor::secondary(0.7f));
-
-    m_pills = new PillReactions(state.reactionStyle(), [this](const QString& emoji) {
-        TeamReactions::toggle(emoji, m_line.run, false, m_line.report, m_store, m_state);
-    }, this);
-    outer->addWidget(m_pills, 0, Qt::AlignLeft);
-
-    m_badge = new TapbackBadge([this](const QString& emoji) {
-        TeamReactions::toggle(emoji, m_line.run, false, m_line.report, m_store, m_state);
-    }, this);
-    m_swipe = new SwipeTime(run.date(), state, this);
-    m_menu = new RightClickMenu(m_bubble, [this] {
-        return TeamMessageMenu::make(m_line.run, false, m_line.report, m_line.from, m_chat, m_store, m_state);
-    });
-
-    BubbleShape::followState(this, m_state, [this] { refresh(); });
-    connect(&m_store, &AgentStore::runsChanged, this, &TheirsBubble::refresh);
-    refresh();
+    placePart(m_failure);
+    limit();
 }
 
 void TheirsBubble::setGroup(bool group)
@@ -234,6 +280,14 @@ void TheirsBubble::refresh()
 
 QLabel* TheirsBubble::failureText() const { return m_failText; }
 QLabel* TheirsBubble::errorText() const { return m_errorText; }
+QList<QWidget*> TheirsBubble::parts() const
+{
+    QList<QWidget*> out;
+    for (QWidget* w : {m_working, static_cast<QWidget*>(m_plain), static_cast<QWidget*>(m_markdown), m_stampRow,
+                       static_cast<QWidget*>(m_cut), m_interruptedRow, m_failure})
+        if (w) out << w;
+    return out;
+}
 
 bool TheirsBubble::stepping() const
 {
@@ -281,13 +335,14 @@ void TheirsBubble::apply(const TheirsLine& line)
     }
     if (!m_askedLine && !line.asked.isEmpty()) {
         m_askedLine = new AskedLine(line.asked, m_bubble);
-        m_inside->insertWidget(1, m_askedLine);
+        placePart(m_askedLine);
         m_menu->watch(m_askedLine);
     }
     m_askedFor = line.asked;
 
     const bool working = line.content == C::working;
-    m_working->setVisible(working);
+    if (working) makeWorking();
+    if (m_working) m_working->setVisible(working);
     if (working) {
         if (!stepping())
             ThinkingDotsClock::shared().follow(this, [this] { readStep(); }, ThinkingDotsClock::kStepsPerSecond);
@@ -299,8 +354,10 @@ void TheirsBubble::apply(const TheirsLine& line)
     const bool finished = line.content == C::finished && line.result;
     const bool plain = finished && line.plain;
     const bool markdown = finished && !line.plain;
-    m_plain->setVisible(plain);
-    m_markdown->setVisible(markdown);
+    if (plain) makePlain();
+    if (markdown) makeMarkdown();
+    if (m_plain) m_plain->setVisible(plain);
+    if (m_markdown) m_markdown->setVisible(markdown);
     m_ownLine = false;
     if (plain) {
         const StyledText styled = Mentions::styled(Styled::of(line.text), line.names);
@@ -318,8 +375,11 @@ void TheirsBubble::apply(const TheirsLine& line)
     }
     m_stamp->setText(line.time);
     m_stamp->setVisible((plain || (markdown && !m_ownLine)) && !line.time.isEmpty());
-    m_rowStamp->setText(line.time);
-    m_stampRow->setVisible(markdown && m_ownLine);
+    if (markdown && m_ownLine) makeStampRow();
+    if (m_stampRow) {
+        m_rowStamp->setText(line.time);
+        m_stampRow->setVisible(markdown && m_ownLine);
+    }
 
     // The cut-off answer, remade when what it shows changes.
     const bool cut = line.content == C::cut;
@@ -331,15 +391,17 @@ void TheirsBubble::apply(const TheirsLine& line)
     if (cut && !m_cut) {
         m_cut = new CutReply(line.heard, rest, line.time, m_bubble);
         m_cut->restView()->setSourceFile(line.run.file(QStringLiteral("result.md")));
-        m_inside->insertWidget(m_inside->indexOf(m_interruptedRow), m_cut);
+        placePart(m_cut);
         m_menu->watch(m_cut);
         m_cutFor = std::make_tuple(line.heard, rest, line.time);
     }
 
-    m_interruptedRow->setVisible(line.content == C::interrupted);
+    if (line.content == C::interrupted) makeInterrupted();
+    if (m_interruptedRow) m_interruptedRow->setVisible(line.content == C::interrupted);
 
     const bool failed = line.content == C::failure;
-    m_failure->setVisible(failed);
+    if (failed) makeFailure();
+    if (m_failure) m_failure->setVisible(failed);
     if (failed) {
         m_failTitle->setText(line.failureTitle);
         m_failText->setVisible(bool(line.failureText));
@@ -371,8 +433,8 @@ void TheirsBubble::changeEvent(QEvent* event)
     if (event->type() != QEvent::PaletteChange) return;
     // The secondary marks follow light and dark.
     const QColor secondary = Palette::secondary(Palette::tone(palette()));
-    m_dots->setColor(secondary);
-    m_interruptedIcon->setPixmap(Symbols::icon(QStringLiteral("hand.raised"), secondary, 14).pixmap(14, 14));
+    if (m_dots) m_dots->setColor(secondary);
+    if (m_interruptedIcon) m_interruptedIcon->setPixmap(Symbols::icon(QStringLiteral("hand.raised"), secondary, 14).pixmap(14, 14));
 }
 
 void TheirsBubble::resizeEvent(QResizeEvent* event)
@@ -396,18 +458,24 @@ void TheirsBubble::limit()
     const int room = qMax(0, int(width() - BubbleParts::farGap(m_state.threadWidth()) - avatar - 8));
     m_columnBox->setMaximumWidth(room);
     m_bubble->setMaximumWidth(room);
-    m_plain->setLimit(qMax(1, room - 24));
-    m_failText->setLimit(qMax(1, room - 24));
-    m_errorText->setLimit(qMax(1, room - 24));
-    m_markdown->setMaximumWidth(qMax(1, qMin(640, room - 24)));
+    if (m_plain) m_plain->setLimit(qMax(1, room - 24));
+    if (m_failure) {
+        m_failText->setLimit(qMax(1, room - 24));
+        m_errorText->setLimit(qMax(1, room - 24));
+    }
+    if (m_markdown) m_markdown->setMaximumWidth(qMax(1, qMin(640, room - 24)));
 }
 
 void TheirsBubble::place()
 {
     m_stamp->adjustSize();
-    const QWidget* text = m_plain->isVisible() ? static_cast<QWidget*>(m_plain) : m_markdown;
-    const QRect r = text->geometry();
-    m_stamp->move(r.right() - m_stamp->width() + 1, r.bottom() - m_stamp->height() + 2);
+    // Whether the text is meant to show, not whether it shows yet: its first resize
+    // comes before the bubble is on screen.
+    const QWidget* text = m_plain && !m_plain->isHidden() ? static_cast<QWidget*>(m_plain) : m_markdown;
+    if (text) {
+        const QRect r = text->geometry();
+        m_stamp->move(r.right() - m_stamp->width() + 1, r.bottom() - m_stamp->height() + 2);
+    }
     m_stamp->raise();
     const QPoint corner = m_bubble->mapTo(this, QPoint(0, 0));
     m_badge->move(corner + QPoint(m_bubble->width() - int(m_badge->sizeHint().width()) + 16, -20));

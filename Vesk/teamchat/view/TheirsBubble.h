@@ -57,6 +57,9 @@ public:
     InlineReactions* chips() const { return m_chips; }
     TapbackBadge* badge() const { return m_badge; }
     RightClickMenu* menu() const { return m_menu; }
+    // The parts made so far of those only some replies show; each is made when first
+    // shown, so the accessors above answer nullptr for a part never shown.
+    QList<QWidget*> parts() const;
     const TheirsLine::Steps& steps() const { return m_steps; }
     // The latest step is read again about once a second while working, on the
     // shared ThinkingDotsClock (so not while the window is hidden).
@@ -74,6 +77,13 @@ private:
     void apply(const TheirsLine& line);
     void place();
     void limit();
+    void placePart(QWidget* part, Qt::Alignment alignment = {});
+    void makeWorking();
+    void makePlain();
+    void makeMarkdown();
+    void makeStampRow();
+    void makeInterrupted();
+    void makeFailure();
 
     ChatID m_chat;
     AgentStore& m_store;
@@ -90,25 +100,25 @@ private:
     QVBoxLayout* m_inside;
     QLabel* m_sender;
     AskedLine* m_askedLine = nullptr;
-    QWidget* m_working;
-    QLabel* m_step;
-    class TypingDots* m_dots;
-    QLabel* m_interruptedIcon;
-    BubbleLabel* m_plain;
-    MarkdownView* m_markdown;
+    QWidget* m_working = nullptr;
+    QLabel* m_step = nullptr;
+    class TypingDots* m_dots = nullptr;
+    QLabel* m_interruptedIcon = nullptr;
+    BubbleLabel* m_plain = nullptr;
+    MarkdownView* m_markdown = nullptr;
     QLabel* m_stamp;
-    QWidget* m_stampRow;
-    QLabel* m_rowStamp;
+    QWidget* m_stampRow = nullptr;
+    QLabel* m_rowStamp = nullptr;
     CutReply* m_cut = nullptr;
-    QWidget* m_interruptedRow;
-    QLabel* m_interrupted;
+    QWidget* m_interruptedRow = nullptr;
+    QLabel* m_interrupted = nullptr;
     QList<Run::Asked> m_askedFor;
     std::tuple<QString, QString, QString> m_cutFor;
-    QWidget* m_failure;
-    QLabel* m_failTitle;
-    BubbleLabel* m_failText;
-    BubbleLabel* m_errorText;
-    LinkButton* m_showFiles;
+    QWidget* m_failure = nullptr;
+    QLabel* m_failTitle = nullptr;
+    BubbleLabel* m_failText = nullptr;
+    BubbleLabel* m_errorText = nullptr;
+    LinkButton* m_showFiles = nullptr;
     InlineReactions* m_chips;
     PillReactions* m_pills;
     TapbackBadge* m_badge;

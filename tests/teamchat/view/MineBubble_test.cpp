@@ -106,13 +106,14 @@ TEST(MineBubble, TheChipAndThePictureOpenTheSentPicture)
     EXPECT_TRUE(chip.line().camera);
     state.bumpReactTick();
     EXPECT_FALSE(chip.line().camera);
+    EXPECT_FALSE(chip.cameraChip()->isVisibleTo(&chip));
     EXPECT_EQ(chip.line().picture, screen.dir() + "/input.png");
 
     const ::Run quoted = runOf(store, "20260310-090000");
     const int before = PictureCache::decodes();
     MineBubble picture(quoted, std::nullopt, ChatID::mirel(), store, state);
     Render::grab(&picture, QSize(500, 360));
-    EXPECT_FALSE(picture.cameraChip()->isVisible());
+    EXPECT_FALSE(picture.cameraChip());  // made only for a message with a camera chip
     ASSERT_TRUE(picture.picture()->isVisible());
     EXPECT_EQ(picture.picture()->size(), QSize(266, 200));
     EXPECT_EQ(picture.picture()->toolTip(), "Open the picture");

@@ -2,6 +2,7 @@
 // stamp in the corner or on its own line, the working step, the cut-off
 // answer, the failure views with "Show files", reactions in every style, and
 // a page of them drawn light and dark for a look by eye.
+#include "agents/Run.h"
 #include "app/Appearance.h"
 #include "platform/Defaults.h"
 #include "support/FakeUserAccount.h"
@@ -64,6 +65,9 @@ struct BubbleFolder {
     ::Run run(int i) const { return *runs[i].read(); }
 };
 
+// A part that may not be made yet is shown only once made.
+bool shownIn(const QWidget* part, const QWidget* in) { return part && part->isVisibleTo(in); }
+
 TheirsBubble* bubbleOf(const ::Run& run, QWidget* parent = nullptr, bool group = false)
 {
     return new TheirsBubble(run, QString("Lead"), QColor(Qt::darkCyan), true, group, ChatID::mirel(),
@@ -79,7 +83,7 @@ TEST(TheirsBubble, TextStampPlacesAndContent)
     std::unique_ptr<TheirsBubble> plain(bubbleOf(folder.run(0)));
     Render::grab(plain.get(), QSize(600, 120));
     EXPECT_TRUE(plain->plainLabel()->isVisibleTo(plain.get()));
-    EXPECT_FALSE(plain->markdown()->isVisibleTo(plain.get()));
+    EXPECT_FALSE(shownIn(plain->markdown(), plain.get()));
     EXPECT_TRUE(plain->stamp()->isVisibleTo(plain.get()));
     EXPECT_EQ(plain->stamp()->text(), plain->line().time);
     // The stamp lies over the text's bottom trailing corner.
@@ -113,11 +117,84 @@ TEST(TheirsBubble, TextStampPlacesAndContent)
 
     std::unique_ptr<TheirsBubble> cut(bubbleOf(folder.run(4)));
     ASSERT_TRUE(cut->cutReply());
-    EXPECT_FALSE(cut->plainLabel()->isVisibleTo(cut.get()));
+    EXPECT_FALSE(shownIn(cut->plainLabel(), cut.get()));
 
     std::unique_ptr<TheirsBubble> stopped(bubbleOf(folder.run(5)));
     EXPECT_TRUE(stopped->interrupted()->isVisibleTo(stopped.get()));
     EXPECT_EQ(stopped->interrupted()->text(), "Interrupted");
+}
+
+TEST(TheirsBubble, APartIsMadeWhenFirstShownAndTakesItsPlaceInTheBubble)
+{
+    BubbleFolder folder;
+    folder.data.store();
+    // Finished replies, most of a thread, hold only the part they show.
+    std::unique_ptr<TheirsBubble> plain(bubbleOf(folder.run(0)));
+    EXPECT_EQ(plain->parts(), QList<QWidget*>{plain->plainLabel()});
+    std::unique_ptr<TheirsBubble> markdown(bubbleOf(folder.run(2)));
+    EXPECT_EQ(markdown->parts(), QList<QWidget*>{markdown->markdown()});
+    EXPECT_FALSE(markdown->plainLabel());
+    EXPECT_FALSE(markdown->failureTitle());
+    EXPECT_FALSE(markdown->stepLabel());
+    EXPECT_FALSE(markdown->interrupted());
+
+    // Working replies that finish or die: each part is made as it comes, in the
+    // column's order, and the dots no longer shown are hidden.
+    const auto layoutOf = [](const TheirsBubble& b) { return b.bubble()->layout(); };
+    std::unique_ptr<TheirsBubble> done(bubbleOf(folder.run(3)));
+    ASSERT_TRUE(done->stepLabel());
+    EXPECT_EQ(done->parts(), QList<QWidget*>{done->stepLabel()->parentWidget()});
+    auto later = folder.data.chatRun("chat", "20260310-091000", "Look again", "working").events({toolUse("late news")});
+    folder.data.store();
+    std::unique_ptr<TheirsBubble> died(bubbleOf(*later.read()));
+    ASSERT_TRUE(died->stepLabel());
+    folder.runs[3].status("done").result("All done.");
+    later.status("died").events({errorResult("Out of memory")});
+    folder.data.store();
+
+    ASSERT_TRUE(done->plainLabel());
+    EXPECT_TRUE(shownIn(done->plainLabel(), done.get()));
+    EXPECT_FALSE(shownIn(done->stepLabel(), done.get()));
+    EXPECT_FALSE(done->stepping());
+    EXPECT_EQ(done->parts().size(), 2);
+    EXPECT_EQ(layoutOf(*done)->indexOf(done->senderLabel()), 0);
+    EXPECT_EQ(layoutOf(*done)->indexOf(done->stepLabel()->parentWidget()), 1);
+    EXPECT_EQ(layoutOf(*done)->indexOf(done->plainLabel()), 2);
+    EXPECT_EQ(layoutOf(*done)->indexOf(done->chips()), 3);
+
+    ASSERT_TRUE(died->failureTitle());
+    EXPECT_EQ(died->failureText()->text(), "Out of memory");
+    EXPECT_FALSE(died->plainLabel());
+    EXPECT_EQ(layoutOf(*died)->indexOf(died->failureTitle()->parentWidget()->parentWidget()), 2);
+    EXPECT_EQ(layoutOf(*died)->indexOf(died->chips()), 3);
+    // Drawn as before: the failure ends with "Show files", the text has its stamp in the corner.
+    Render::grab(died.get(), QSize(600, 160));
+    EXPECT_TRUE(died->showFiles()->isVisibleTo(died.get()));
+    Render::grab(done.get(), QSize(600, 120));
+    EXPECT_EQ(done->stamp()->geometry().right(), done->plainLabel()->geometry().right());
+}
+
+TEST(TheirsBubble, AWidthChangeMovesTheBubbleWithoutReadingItsRunAgain)
+{
+    BubbleFolder folder;
+    folder.data.store();
+    TeamChatState& state = TeamChat::state();
+    state.setThreadWidth(200);
+    std::unique_ptr<TheirsBubble> bubble(bubbleOf(folder.run(0)));
+    Render::grab(bubble.get(), QSize(600, 120));
+    EXPECT_EQ(bubble->bubble()->maximumWidth(), 600 - 56 - 8);
+
+    // The window widened (the thread publishes its width as it resizes).
+    const qint64 reads = RunFiles::reads();
+    state.setThreadWidth(800);
+    EXPECT_EQ(bubble->bubble()->maximumWidth(), 600 - 200 - 8);
+    EXPECT_EQ(RunFiles::reads(), reads);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bubble->stamp()->geometry().right(), bubble->plainLabel()->geometry().right());
+
+    // A reaction is what the run's folder says: that is read again.
+    state.bumpReactTick();
+    EXPECT_GT(RunFiles::reads(), reads);
 }
 
 TEST(TheirsBubble, FailureViewsShowTheirTextAndRevealTheRunFolder)
