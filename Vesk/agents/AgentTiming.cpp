@@ -40,7 +40,7 @@ namespace {
 
 const QString enhanceAgent = QStringLiteral("enhance");
 
-void print(const QString& line)
+void printLine(const QString& line)
 {
     const QByteArray bytes = line.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
@@ -96,18 +96,23 @@ void reReadEnhanceRuns()
     store.setRuns(table);
 }
 
-void lookInStore(const QString& runId, const std::function<void()>& seen)
+void lookInStore(const QString& runId, int everyMs, const std::function<void()>& seen)
 {
     if (storeHasFinished(runId)) {
         seen();
         return;
     }
-    QTimer::singleShot(200, QCoreApplication::instance(), [runId, seen] { lookInStore(runId, seen); });
+    QTimer::singleShot(everyMs, QCoreApplication::instance(), [runId, everyMs, seen] { lookInStore(runId, everyMs, seen); });
 }
 
 }  // namespace
 
 void timeAgents()
+{
+    AgentTiming::run({}, printLine);
+}
+
+void AgentTiming::run(const Pacing& pacing, const std::function<void(const QString&)>& print)
 {
     // The store exists before the run loop is first spun.
     AgentStore::shared();
@@ -123,14 +128,14 @@ void timeAgents()
 
     QTimer reRead;
     QObject::connect(&reRead, &QTimer::timeout, &reReadEnhanceRuns);
-    reRead.start(1500);
+    reRead.start(pacing.reReadMs);
 
     WarmAgent& warm = WarmAgent::enhance();
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     const QStringList modes{QStringLiteral("before"), QStringLiteral("cold"), QStringLiteral("warm")};
     QList<QPair<QString, double>> results;
-    const auto failed = [](const QString& mode, const QString& why) {
+    const auto failed = [&print](const QString& mode, const QString& why) {
         print(QString::asprintf("%-6s failed: ", mode.toUtf8().constData()) + why);
     };
     for (const QString& mode : modes) {
@@ -144,7 +149,7 @@ void timeAgents()
                                                    : QStringLiteral("the warm process did not start or ended before it was ready"));
                     break;
                 }
-                spin(1000);
+                spin(pacing.settleMs);
             }
             const qint64 t0 = clock->elapsed();
             auto got = std::make_shared<Got>();
@@ -158,9 +163,9 @@ void timeAgents()
                     + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
                 const bool written = Files::writeAtomic(shot, *png, Files::Private);
                 AgentStore::shared().vesk(EngineContract::run(enhanceAgent, text).image(written ? std::optional(shot) : std::nullopt),
-                                          [seen, noRun](const std::optional<QString>& runId) {
+                                          [seen, noRun, lookMs = pacing.lookMs](const std::optional<QString>& runId) {
                                               if (!runId) noRun();
-                                              else lookInStore(*runId, seen);
+                                              else lookInStore(*runId, lookMs, seen);
                                           });
             } else {
                 if (mode == QLatin1String("cold")) warm.stop();
@@ -178,7 +183,7 @@ void timeAgents()
             const double seconds = double(*got->at - t0) / 1000.0;
             results.append({mode, seconds});
             print(AgentTiming::trialLine(mode, seconds));
-            spin(1000);
+            spin(pacing.settleMs);
         }
     }
     for (const QString& mode : modes) {

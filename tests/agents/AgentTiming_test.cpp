@@ -1,10 +1,12 @@
-// The agent timing check, run in the real program as a child process against the stand-in engine.
+// The agent timing check against the stand-in engine: in the real program as a child
+// process, and in this one with short pauses where the six trials of each mode are timed.
 #include "agents/AgentTiming.h"
 #include "base/Files.h"
 #include "base/Proc.h"
 #include "support/DataFolder.h"
 #include "support/EngineRoot.h"
 #include "support/QtPrinting.h"
+#include "support/ScopedEnv.h"
 #include "support/TestHome.h"
 #include "support/TestPaths.h"
 
@@ -30,6 +32,16 @@ ProcResult timeAgentsInTheProgram()
     options.env.insert("QT_QPA_PLATFORM", "offscreen");
     options.timeoutMs = 115000;
     return QCoro::waitFor(Proc::run(VESK_APP_PATH, {"--time-agents"}, options));
+}
+
+// The check in this process, its pauses shortened; answers the lines it printed.
+QStringList timeAgentsHere()
+{
+    QDir().mkpath(tempFolder());
+    ScopedEnv tmp("TMPDIR", QFile::encodeName(tempFolder()));
+    QStringList lines;
+    AgentTiming::run({.settleMs = 0, .reReadMs = 50, .lookMs = 10}, [&lines](const QString& line) { lines << line; });
+    return lines;
 }
 
 }  // namespace
@@ -65,10 +77,8 @@ TEST(AgentTiming, TimesEachModeSixTimesAndSumsUp)
     // The text as it is, a final line break included.
     data.run("enhance", AgentTiming::sampleRun).file("input.md", "Tidy this.\n").file("input.png", "\x89PNG sample");
 
-    const ProcResult result = timeAgentsInTheProgram();
-    ASSERT_TRUE(result.ok()) << result.err.toStdString() << result.error.toStdString();
-    const QStringList lines = result.out.split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 21) << result.out.toStdString();
+    const QStringList lines = timeAgentsHere();
+    ASSERT_EQ(lines.size(), 21) << lines.join('\n').toStdString();
 
     const QStringList modes{"before", "cold", "warm"};
     const QRegularExpression trial(R"(^(\S+) +(\d+\.\d\d)s$)");
