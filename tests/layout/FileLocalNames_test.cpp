@@ -1,6 +1,7 @@
 // Without the sanitizers a whole folder compiles as one batch, so two files of a folder
 // that each define the same file-local name break that build alone; the test build,
-// in smaller batches, would not notice. This reads the names and finds such pairs.
+// in smaller batches, would not notice. A test program's files share batches across its
+// folders, split where they fall. This reads the names and finds such pairs.
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -15,7 +16,8 @@
 
 namespace {
 
-// The text with comments, strings, characters and preprocessor lines blanked out.
+// The text with comments, strings, characters and preprocessor lines (with the lines
+// their backslashes join) blanked out.
 QString codeOnly(QString text)
 {
     static const QList<std::pair<QRegularExpression, QString>> steps = {
@@ -24,7 +26,7 @@ QString codeOnly(QString text)
         {QRegularExpression(QStringLiteral("R\"(\\w*)\\((.|\\n)*?\\)\\1\"")), QStringLiteral("\"\"")},
         {QRegularExpression(QStringLiteral("\"(\\\\.|[^\"\\\\\\n])*\"")), QStringLiteral("\"\"")},
         {QRegularExpression(QStringLiteral("'(\\\\.|[^'\\\\\\n])*'")), QStringLiteral("''")},
-        {QRegularExpression(QStringLiteral("^\\s*#[^\\n]*(\\\\\\n[^\\n]*)*"), QRegularExpression::MultilineOption), QString()},
+        {QRegularExpression(QStringLiteral("^\\s*#(?:\\\\[\\s\\S]|[^\\\\\\n])*"), QRegularExpression::MultilineOption), QString()},
     };
     for (const auto& [pattern, with] : steps) text.replace(pattern, with);
     return text;
@@ -109,13 +111,26 @@ std::optional<std::pair<QString, QString>> defined(const QString& statement, boo
     return std::nullopt;
 }
 
-// Names a file defines in its anonymous namespaces or as `static` at file scope.
+// Names a file defines in its anonymous namespaces or as `static` at file scope, and the
+// macros it leaves defined for the files after it in a batch (with their definitions,
+// which may be repeated word for word).
 QMap<QString, QString> fileLocalNames(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    const QString text = codeOnly(QString::fromUtf8(file.readAll()));
+    const QString source = QString::fromUtf8(file.readAll());
     QMap<QString, QString> names;
+    static const QRegularExpression directive(
+        QStringLiteral("^\\s*#\\s*(define|undef)\\s+(\\w+)((?:\\\\[\\s\\S]|[^\\\\\\n])*)"),
+        QRegularExpression::MultilineOption);
+    for (auto m = directive.globalMatch(source); m.hasNext();) {
+        const auto d = m.next();
+        if (d.captured(1) == QLatin1String("define"))
+            names.insert(d.captured(2), QStringLiteral("#define ") + d.captured(2) + d.captured(3).simplified());
+        else
+            names.remove(d.captured(2));
+    }
+    const QString text = codeOnly(source);
     int depth = 0;
     int anonymous = -1;  // the depth inside the open anonymous namespace
     QList<bool> opened;  // per open brace: whether it opened an anonymous namespace
@@ -156,9 +171,11 @@ struct Clash {
     QString second;
 };
 
-QList<Clash> clashesUnder(const QString& root)
+// Files that may share a batch: those of one folder, or with `wholeSubtrees` those under
+// one folder of the root (a test program's files, in whichever of its folders).
+QList<Clash> clashesUnder(const QString& root, bool wholeSubtrees = false)
 {
-    // Per folder: each name with the file that defined it first, and its alias text or
+    // Per group: each name with the file that defined it first, and its alias text or
     // parameter types.
     QMap<QString, QMap<QString, std::pair<QString, QString>>> seen;
     QList<Clash> clashes;
@@ -167,8 +184,8 @@ QList<Clash> clashesUnder(const QString& root)
     while (it.hasNext()) files << it.next();
     files.sort();
     for (const QString& path : files) {
-        auto& folder = seen[QFileInfo(path).path()];
         const QString shortPath = path.mid(root.size() + 1);
+        auto& folder = seen[wholeSubtrees ? shortPath.section('/', 0, 0) : QFileInfo(path).path()];
         const auto names = fileLocalNames(path);
         for (auto n = names.begin(); n != names.end(); ++n) {
             const auto before = folder.constFind(n.key());
@@ -177,7 +194,8 @@ QList<Clash> clashesUnder(const QString& root)
             } else {
                 const QString& first = before->second;
                 const QString& again = n.value();
-                const bool sameAlias = first.startsWith(QLatin1String("using ")) && first == again;
+                const bool sameAlias =
+                    (first.startsWith(QLatin1String("using ")) || first.startsWith('#')) && first == again;
                 const bool overloads = first.startsWith('(') && again.startsWith('(') && first != again;
                 if (!sameAlias && !overloads) clashes.append({n.key(), before->first, shortPath});
             }
@@ -230,10 +248,50 @@ TEST(FileLocalNames, AreReadFromAnonymousNamespacesAndStaticDefinitions)
     QDir(dir).removeRecursively();
 }
 
+TEST(FileLocalNames, ReachAcrossAProgramsFoldersAndIncludeMacrosLeftDefined)
+{
+    const QString dir = QDir::tempPath() + QStringLiteral("/vesk-program-locals-%1").arg(QCoreApplication::applicationPid());
+    auto write = [&](const QString& name, const QByteArray& text) {
+        QDir().mkpath(QFileInfo(dir + "/" + name).path());
+        QFile f(dir + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write("calls/One_test.cpp", "#define SKIP_QUIET(x) \\\n  if (x) return\n"
+                                "#define SAME_MARK 1\n"
+                                "#define UNDONE 1\n"
+                                "namespace {\nint helper() { return 1; }\n}\n"
+                                "#undef UNDONE\n");
+    write("calls/view/Two_test.cpp", "#define SKIP_QUIET(x) \\\n  if (!x) return\n"
+                                     "#define SAME_MARK 1\n"
+                                     "#define UNDONE 2\n"
+                                     "namespace {\nint helper() { return 2; }\n}\n");
+    write("voice/Three_test.cpp", "namespace {\nint helper() { return 3; }\n}\n#define SKIP_QUIET(x)\n");
+    auto names = [](const QList<Clash>& clashes) {
+        QStringList found;
+        for (const Clash& c : clashes) found << c.name + ": " + c.first + " " + c.second;
+        found.sort();
+        return found;
+    };
+    // Folder by folder, the view's files are apart; by program they meet, but the programs
+    // stay apart. A macro undefined at its file's end, or defined alike, is no clash.
+    EXPECT_EQ(names(clashesUnder(dir)), QStringList());
+    EXPECT_EQ(names(clashesUnder(dir, true)),
+              QStringList({"SKIP_QUIET: calls/One_test.cpp calls/view/Two_test.cpp",
+                           "helper: calls/One_test.cpp calls/view/Two_test.cpp"}));
+    QDir(dir).removeRecursively();
+}
+
 TEST(FileLocalNames, AreUniqueWithinAFolder)
 {
-    for (const char* tree : {"Vesk", "maps", "engine-standin", "speech-standin", "claude-standin"}) {
-        const auto clashes = clashesUnder(VESK_SOURCE_DIR + QStringLiteral("/") + QLatin1String(tree));
+    // A test program's files share batches across its folders, so there the scope is
+    // the program: everything under one folder of tests/.
+    const QList<std::pair<const char*, bool>> trees = {
+        {"Vesk", false}, {"maps", false}, {"engine-standin", false}, {"speech-standin", false},
+        {"claude-standin", false}, {"tests", true},
+    };
+    for (const auto& [tree, wholeSubtrees] : trees) {
+        const auto clashes = clashesUnder(VESK_SOURCE_DIR + QStringLiteral("/") + QLatin1String(tree), wholeSubtrees);
         for (const Clash& c : clashes)
             ADD_FAILURE() << tree << ": '" << c.name.toStdString() << "' is file-local in both " << c.first.toStdString()
                           << " and " << c.second.toStdString() << ": rename one, or share it through a header";

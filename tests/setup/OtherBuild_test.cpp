@@ -17,7 +17,7 @@
 
 namespace {
 
-void asEdition(const char* flavor)
+void asOtherEdition(const char* flavor)
 {
     TestHome::resetProcessState();
     qputenv("VESK_FLAVOR", flavor);
@@ -28,7 +28,7 @@ void asEdition(const char* flavor)
 
 TEST(OtherBuild, NoOtherBuildRunningShowsNothing)
 {
-    asEdition("ostrilla");
+    asOtherEdition("ostrilla");
     FakeProcesses processes;
     FakeAlerts alerts;
     // A stale entry: its process is gone.
@@ -43,7 +43,7 @@ TEST(OtherBuild, NoOtherBuildRunningShowsNothing)
 
 TEST(OtherBuild, TheFirstRunningOtherBuildIsNamedAndAskedToQuit)
 {
-    asEdition("ostrilla");
+    asOtherEdition("ostrilla");
     FakeProcesses processes;
     FakeAlerts alerts;
     processes.add(200, {});
@@ -79,7 +79,7 @@ TEST(OtherBuild, TheFirstRunningOtherBuildIsNamedAndAskedToQuit)
 
 TEST(OtherBuild, ThisBuildIsNeverTheOther)
 {
-    asEdition("tromble");
+    asOtherEdition("tromble");
     FakeProcesses processes;
     FakeAlerts alerts;
     processes.add(400, {});

@@ -23,12 +23,12 @@
 
 namespace {
 
-struct Outcome {
+struct FormOutcome {
     int calls = 0;
     std::optional<Person> person;
 };
 
-PersonForm::Done recorder(Outcome& outcome)
+PersonForm::Done recorder(FormOutcome& outcome)
 {
     return [&outcome](const std::optional<Person>& p) {
         ++outcome.calls;
@@ -58,7 +58,7 @@ TEST(PersonForm, TypingAndDoneWriteTheExpectedPerson)
 {
     DataFolder data;
     People people(data.path());
-    Outcome outcome;
+    FormOutcome outcome;
     PersonForm form(people, std::nullopt, {}, recorder(outcome));
     show(form);
     auto* done = child<QPushButton>(form, "done");
@@ -102,7 +102,7 @@ TEST(PersonForm, AFailedSaveKeepsTheFormOpenWithTheReason)
     ann.id = "ann-1";
     ann.name = "Ann";
     ASSERT_TRUE(people.save(ann));
-    Outcome outcome;
+    FormOutcome outcome;
     PersonForm form(people, ann, [] {}, recorder(outcome));
     show(form);
     EXPECT_EQ(child<QLineEdit>(form, "name")->text(), "Ann");  // filled when shown
@@ -131,7 +131,7 @@ TEST(PersonForm, EscapeCancelsOrAnswersNothing)
 {
     DataFolder data;
     People people(data.path());
-    Outcome outcome;
+    FormOutcome outcome;
     int cancels = 0;
     PersonForm withCancel(people, std::nullopt, [&] { ++cancels; }, recorder(outcome));
     show(withCancel);
@@ -153,7 +153,7 @@ TEST(PersonForm, OffersMissionsToANewPersonAndThePlayButtonNeedsTheModel)
     DataFolder data;
     data.mission("mission-news", QJsonObject{{"title", "News"}});
     People people(data.path());
-    Outcome outcome;
+    FormOutcome outcome;
     PersonForm form(people, std::nullopt, {}, recorder(outcome));
     QSignalSpy samples(&form, &PersonForm::sampleRequested);
     show(form);

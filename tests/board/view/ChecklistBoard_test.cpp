@@ -20,8 +20,8 @@
 
 namespace {
 
-const QStringList head{"checklist", "--by", "vuxel", "--repo", "/r"};
-const QStringList show{"checklist", "--by", "vuxel", "--json", "--repo", "/r", "--", "show"};
+const QStringList verbHead{"checklist", "--by", "vuxel", "--repo", "/r"};
+const QStringList boardShowCall{"checklist", "--by", "vuxel", "--json", "--repo", "/r", "--", "show"};
 
 QJsonArray cards()
 {
@@ -31,7 +31,7 @@ QJsonArray cards()
             card(6, "dropped"), card(7, "backlog"), card(8, "backlog")};
 }
 
-void script(EngineRoot& engine, const QJsonObject& verbs = {})
+void scriptChecklist(EngineRoot& engine, const QJsonObject& verbs = {})
 {
     QJsonObject all = verbs;
     all.insert("show", QJsonObject{{"stdout", boardReply(cards())}});
@@ -63,7 +63,7 @@ void dropOn(ChecklistColumn* column, const QString& text)
 TEST(ChecklistBoard, CardsSitInTheirColumnsInOrder)
 {
     EngineRoot engine;
-    script(engine);
+    scriptChecklist(engine);
     ChecklistModel board;
     board.load(QStringLiteral("/r"));
     ASSERT_TRUE(settle(board));
@@ -103,7 +103,7 @@ TEST(ChecklistBoard, DropsBecomeVerbsOrRefusals)
 {
     EngineRoot engine;
     FakeAlerts alerts;
-    script(engine);
+    scriptChecklist(engine);
     ChecklistModel board;
     board.load(QStringLiteral("/r"));
     ASSERT_TRUE(settle(board));
@@ -115,7 +115,7 @@ TEST(ChecklistBoard, DropsBecomeVerbsOrRefusals)
     dropOn(view.column("now"), "1");
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine.callArgs().size() > calls; }, 20000));
     ASSERT_TRUE(settle(board));
-    EXPECT_EQ(engine.callArgs().mid(calls), (QList<QStringList>{head + QStringList{"--to", "now", "--", "accept", "1"}, show}));
+    EXPECT_EQ(engine.callArgs().mid(calls), (QList<QStringList>{verbHead + QStringList{"--to", "now", "--", "accept", "1"}, boardShowCall}));
 
     // Onto its own column, or text that is no card: nothing.
     calls = engine.callArgs().size();
@@ -140,7 +140,7 @@ TEST(ChecklistBoard, BulkActionsGoOneIdAtATimeWithOneSummary)
 {
     EngineRoot engine;
     FakeAlerts alerts;
-    script(engine, {{"drop", QJsonArray{QJsonObject{}, QJsonObject{{"exit", 1}, {"stderr", "already dropped\n"}}, QJsonObject{}}}});
+    scriptChecklist(engine, {{"drop", QJsonArray{QJsonObject{}, QJsonObject{{"exit", 1}, {"stderr", "already dropped\n"}}, QJsonObject{}}}});
     ChecklistModel board;
     board.load(QStringLiteral("/r"));
     ASSERT_TRUE(settle(board));
@@ -166,9 +166,9 @@ TEST(ChecklistBoard, BulkActionsGoOneIdAtATimeWithOneSummary)
     ASSERT_TRUE(QTest::qWaitFor([&] { return board.selection().isEmpty(); }, 20000));
     ASSERT_TRUE(settle(board));
     const QStringList why{"--why", "Not this month"};
-    EXPECT_EQ(engine.callArgs().mid(calls), (QList<QStringList>{head + why + QStringList{"--", "drop", "1"},
-                                                                head + why + QStringList{"--", "drop", "7"},
-                                                                head + why + QStringList{"--", "drop", "8"}, show}));
+    EXPECT_EQ(engine.callArgs().mid(calls), (QList<QStringList>{verbHead + why + QStringList{"--", "drop", "1"},
+                                                                verbHead + why + QStringList{"--", "drop", "7"},
+                                                                verbHead + why + QStringList{"--", "drop", "8"}, boardShowCall}));
     ASSERT_EQ(alerts.shown().size(), 1);
     EXPECT_EQ(alerts.shown().first().message, "1 not done");
     EXPECT_EQ(alerts.shown().first().informative, "#7: already dropped");
@@ -179,7 +179,7 @@ TEST(ChecklistBoard, BulkActionsGoOneIdAtATimeWithOneSummary)
     bar.button("Accept into Detours")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return board.selection().isEmpty(); }, 20000));
     ASSERT_TRUE(settle(board));
-    EXPECT_EQ(engine.callArgs().mid(more, 2), (QList<QStringList>{head + QStringList{"--to", "detours", "--", "accept", "1"},
-                                                                  head + QStringList{"--to", "detours", "--", "accept", "2"}}));
+    EXPECT_EQ(engine.callArgs().mid(more, 2), (QList<QStringList>{verbHead + QStringList{"--to", "detours", "--", "accept", "1"},
+                                                                  verbHead + QStringList{"--to", "detours", "--", "accept", "2"}}));
     EXPECT_TRUE(engine.waitUntilDone());
 }

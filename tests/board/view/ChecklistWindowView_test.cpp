@@ -32,7 +32,7 @@ namespace {
 
 const SettingKey<QString> modeKey{"checklist.mode", "table"};
 
-QJsonArray sevenCards()
+QJsonArray sevenWindowCards()
 {
     return {card(1, "now", {{"text", "Wire the board window"}, {"started", "2026-03-02T09:30:00Z"}, {"estimate", 60}}),
             card(2, "now", {{"text", "Keep the selection on reload"}, {"about", "Rows are keyed by id."}}),
@@ -46,7 +46,7 @@ QJsonArray sevenCards()
 
 QJsonArray withDropped()
 {
-    QJsonArray all = sevenCards();
+    QJsonArray all = sevenWindowCards();
     all.append(card(8, "dropped", {{"text", "Sync to the cloud"}, {"why", "Out of scope"}}));
     all.append(card(9, "detours", {{"text", "Fix the flaky test"}, {"started", "2026-03-02T10:00:00Z"}}));
     return all;
@@ -65,7 +65,7 @@ TEST(ChecklistWindowView, TheModeComesFromTheSettingAndGoesBackToIt)
 {
     EngineRoot engine;
     ChecklistModel board;
-    loadBoard(board, engine, boardReply(sevenCards()));
+    loadBoard(board, engine, boardReply(sevenWindowCards()));
     Defaults::shared().remove("checklist.mode");
     ChecklistWindowView view(board);
     EXPECT_EQ(view.view().mode(), "table");
@@ -100,7 +100,7 @@ TEST(ChecklistWindowView, IdeasCaptionAndTheRepoPicker)
     EngineRoot engine;
     FakeAlerts alerts;
     ChecklistModel board;
-    loadBoard(board, engine, boardReply(sevenCards(), {{"repos", QJsonArray{"web", "api"}}}));
+    loadBoard(board, engine, boardReply(sevenWindowCards(), {{"repos", QJsonArray{"web", "api"}}}));
     ChecklistWindowView view(board);
     EXPECT_EQ(view.caption()->text(), "7 items = 2 now + 0 detours + 4 backlog + 1 done + 0 dropped");
     EXPECT_TRUE(view.repoPicker()->parentWidget()->isHidden());  // no workspace, though repos came
@@ -124,7 +124,7 @@ TEST(ChecklistWindowView, IdeasCaptionAndTheRepoPicker)
 
     // A workspace board: the picker, its entries, and a caption over the filtered rows.
     ChecklistModel workspace;
-    loadBoard(workspace, engine, boardReply(sevenCards(), {{"workspace", "main"}, {"repos", QJsonArray{"web", "api"}}}));
+    loadBoard(workspace, engine, boardReply(sevenWindowCards(), {{"workspace", "main"}, {"repos", QJsonArray{"web", "api"}}}));
     ChecklistWindowView wide(workspace);
     QComboBox* picker = wide.repoPicker();
     EXPECT_FALSE(picker->parentWidget()->isHidden());
@@ -146,7 +146,7 @@ TEST(ChecklistWindowView, TheBulkBarComesWithTwoSelectedRows)
 {
     EngineRoot engine;
     ChecklistModel board;
-    loadBoard(board, engine, boardReply(sevenCards(), {{"workspace", "main"}, {"repos", QJsonArray{"web", "api"}}}));
+    loadBoard(board, engine, boardReply(sevenWindowCards(), {{"workspace", "main"}, {"repos", QJsonArray{"web", "api"}}}));
     ChecklistWindowView view(board);
     Render::grab(&view, {1100, 620});
     ChecklistTable* table = view.table();

@@ -18,13 +18,13 @@
 
 namespace {
 
-struct Practice {
+struct PracticeView {
     FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC)};
     ClockTimers timers{clock};
     WorkflowMock flow{timers.schedule()};
     WorkflowView view{flow};
 
-    Practice() { Render::grab(&view, {1100, 560}); }
+    PracticeView() { Render::grab(&view, {1100, 560}); }
     WorkflowRow* row(const QString& repo, qint64 id) const { return view.section(repo)->row(id); }
     void press() { view.actionButton()->click(); }
 };
@@ -33,7 +33,7 @@ struct Practice {
 
 TEST(WorkflowView, DraftShowsTheSampleAndMovesOnToRank)
 {
-    Practice p;
+    PracticeView p;
     EXPECT_EQ(p.view.chipTexts(), (QStringList{"1 Draft", "2 Rank", "3 Pick", "4 Run", "5 Review"}));
     EXPECT_EQ(p.view.highlightedChip(), 0);
     EXPECT_EQ(p.view.milestoneText(), "Milestone 1");
@@ -66,7 +66,7 @@ TEST(WorkflowView, DraftShowsTheSampleAndMovesOnToRank)
 
 TEST(WorkflowView, RankPickAskAndRun)
 {
-    Practice p;
+    PracticeView p;
     p.flow.setStep(1);
     p.press();
     EXPECT_TRUE(p.view.spinning());
@@ -142,7 +142,7 @@ TEST(WorkflowView, RankPickAskAndRun)
 
 TEST(WorkflowView, AnOpenQuestionBoxOutlivesItsStep)
 {
-    Practice p;
+    PracticeView p;
     p.flow.setStep(1);
     p.flow.rank();
     p.timers.advance(1200);

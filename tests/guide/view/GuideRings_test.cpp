@@ -10,7 +10,7 @@
 
 namespace {
 
-GuideStep step(int id, std::optional<QRectF> target, bool done = false) { return guideStep(id, target, done); }
+GuideStep ringStep(int id, std::optional<QRectF> target, bool done = false) { return guideStep(id, target, done); }
 
 }  // namespace
 
@@ -18,7 +18,7 @@ TEST(GuideRings, PanelsFollowTheStepsAndNeverTakeClicks)
 {
     GuideWindows::install();
     const QRectF box(100, 200, 50, 20);
-    Guide::state().setSteps({step(3, box), step(4, box), step(5, std::nullopt), step(6, QRectF(10, 10, 30, 30), true)});
+    Guide::state().setSteps({ringStep(3, box), ringStep(4, box), ringStep(5, std::nullopt), ringStep(6, QRectF(10, 10, 30, 30), true)});
     Guide::showRings();
     const QList<QWidget*> panels = GuideRings::panels();
     ASSERT_EQ(panels.size(), 2);
@@ -45,7 +45,7 @@ TEST(GuideRings, PanelsFollowTheStepsAndNeverTakeClicks)
     Guide::showRings();
     EXPECT_TRUE(GuideRings::panels().isEmpty());
 
-    Guide::state().setSteps({step(7, box)});
+    Guide::state().setSteps({ringStep(7, box)});
     Guide::showRings();
     EXPECT_EQ(GuideRings::panels().size(), 1);
     Guide::clearRings();
@@ -69,7 +69,7 @@ TEST(GuideRings, BadgesOfNeighbouringTargetsNeverMeet)
     };
     for (const Case& c : cases) {
         QList<GuideStep> steps;
-        for (qsizetype i = 0; i < c.targets.size(); ++i) steps << step(int(i) + 1, c.targets[i]);
+        for (qsizetype i = 0; i < c.targets.size(); ++i) steps << ringStep(int(i) + 1, c.targets[i]);
         Guide::state().setSteps(steps);
         Guide::showRings();
         const QList<QWidget*> panels = GuideRings::panels();

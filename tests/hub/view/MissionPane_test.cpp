@@ -55,7 +55,7 @@ namespace {
 
 const QDateTime now(QDate(2026, 3, 9), QTime(9, 1, 15), Qt::LocalTime);
 
-QJsonObject step(const QString& text)
+QJsonObject stepEvent(const QString& text)
 {
     return {{"type", "assistant"},
             {"message", QJsonObject{{"content", QJsonArray{QJsonObject{{"type", "tool_use"}, {"name", "WebSearch"},
@@ -74,8 +74,8 @@ void layTeam(ChatData& data)
     data.run("mission-x", "20260309-025001").report("pull", 0.1, 900).satellite("beta").file("batch", "B1");
     data.run("mission-x", "20260309-025002").report("pull", 0.1, 1500).satellite("gamma").file("batch", "B1");
     // The batch in flight: alpha done, beta at work, gamma not started.
-    data.run("mission-x", "20260309-090000").report("pull", 0.05, 2345).satellite("alpha").file("batch", "B2").events({step("agent frameworks")});
-    data.run("mission-x", "20260309-090000-b").kind("pull").status("working").satellite("beta").file("batch", "B2").events({step("release notes")});
+    data.run("mission-x", "20260309-090000").report("pull", 0.05, 2345).satellite("alpha").file("batch", "B2").events({stepEvent("agent frameworks")});
+    data.run("mission-x", "20260309-090000-b").kind("pull").status("working").satellite("beta").file("batch", "B2").events({stepEvent("release notes")});
 }
 
 MissionPane* pane(QWidget* root)
@@ -142,7 +142,7 @@ TEST(MissionPane, ATeamWithABatchInFlight)
         list->tick();
         EXPECT_EQ(RunFiles::reads(), reads);
         EXPECT_EQ(flying->clock("beta"), "1:21");
-        data.run("mission-x", "20260309-090000-b").events({step("release notes"), step("changelog")});
+        data.run("mission-x", "20260309-090000-b").events({stepEvent("release notes"), stepEvent("changelog")});
         list->tick();
         EXPECT_GT(RunFiles::reads(), reads);
         EXPECT_EQ(flying->detail("beta"), "Searched: changelog");

@@ -24,24 +24,24 @@
 
 namespace {
 
-const QString group = QStringLiteral("group-0000000a");
+const QString groupId = QStringLiteral("group-0000000a");
 
-struct Group {
+struct GroupSheet {
     ChatData data;
     DataFolder::RunFolder home;
-    Group() : home(setUp(data)) {}
+    GroupSheet() : home(setUp(data)) {}
 
     static DataFolder::RunFolder setUp(ChatData& data)
     {
         data.agent("chat").agent("person-ann").agent("person-bo");
         data.person("ann", DataFolder::personObject("ann", "Ann"));
         data.person("bo", DataFolder::personObject("bo", "Bo"));
-        auto home = data.dmRun("chat", "20260303-090000", "mirel").file("group", group.toUtf8());
-        data.dmRun("person-ann", "20260303-090001", "person:ann").file("group", group.toUtf8());
-        data.dmRun("person-bo", "20260303-090002", "person:bo").file("group", group.toUtf8());
+        auto home = data.dmRun("chat", "20260303-090000", "mirel").file("group", groupId.toUtf8());
+        data.dmRun("person-ann", "20260303-090001", "person:ann").file("group", groupId.toUtf8());
+        data.dmRun("person-bo", "20260303-090002", "person:bo").file("group", groupId.toUtf8());
         return home;
     }
-    DirectChat chat() { return TeamChatModel::directChat(group, data.store()).value_or(DirectChat{}); }
+    DirectChat chat() { return TeamChatModel::directChat(groupId, data.store()).value_or(DirectChat{}); }
     std::optional<QByteArray> bytes(const QString& file) const { return Files::read(home.dir() + "/" + file); }
 };
 
@@ -68,7 +68,7 @@ bool gone(const QPointer<QDialog>& dialog)
 
 TEST(GroupNameSheet, FollowsItsModel)
 {
-    Group g;
+    GroupSheet g;
     const DirectChat chat = g.chat();
     GroupNameModel model;
     model.setName("Roommates");
@@ -134,7 +134,7 @@ TEST(GroupNameSheet, FollowsItsModel)
 
 TEST(GroupNameSheet, SaveAndCancelEndTheSheetOnItsOwnAndOverTheTeamChatWindow)
 {
-    Group g;
+    GroupSheet g;
     g.home.file("group-name", "Old\n");
     for (bool attached : {false, true}) {
         if (attached) {

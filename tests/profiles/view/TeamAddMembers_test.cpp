@@ -23,7 +23,7 @@ using Pane = TeamChatState::Pane;
 
 namespace {
 
-void layOut(ChatData& data)
+void layOutTeam(ChatData& data)
 {
     data.agent("chat");
     data.person("bo", DataFolder::personObject("bo", "Bo", {{"role", "Researcher"}}));
@@ -36,7 +36,7 @@ void layOut(ChatData& data)
 TEST(TeamAddMembers, ListsPicksAndTakesTwoBackspacesToDropTheLastChip)
 {
     ChatData data;
-    layOut(data);
+    layOutTeam(data);
     AgentStore& store = data.store();
     TeamChatState& state = TeamChat::state();
     state.newChat();
@@ -120,7 +120,7 @@ TEST(TeamAddMembers, ListsPicksAndTakesTwoBackspacesToDropTheLastChip)
 TEST(TeamAddMembers, ChipsShowWhatTheUserKnowsAPickBy)
 {
     ChatData data;
-    layOut(data);
+    layOutTeam(data);
     data.mission("mission-ai-agents", QJsonObject{{"title", "AI agents digest"},
                                                   {"satellites", QJsonArray{ChatData::satellite("hn")}}});
     AgentStore& store = data.store();

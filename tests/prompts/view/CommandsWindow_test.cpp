@@ -28,8 +28,8 @@
 namespace {
 
 using A = Accessibility;
-constexpr int kWait = 30000;  // a bound on events; nothing waits for time to pass
-constexpr qint64 kClaude = 777;
+constexpr int kEventWait = 30000;  // a bound on events; nothing waits for time to pass
+constexpr qint64 kClaudeApp = 777;
 
 QJsonObject document()
 {
@@ -58,13 +58,13 @@ int commandsCalls(const EngineRoot& engine)
 }
 
 // Claude with two menus on the accessibility double.
-struct Claude {
+struct ClaudeWithMenus {
     FakeAccessibility access;
     FakeAppRegistry apps;
-    Claude()
+    ClaudeWithMenus()
     {
-        apps.apps = {{kClaude, ClaudeMatch::appId, "Claude"}};
-        const QString window = access.add(access.addApp(kClaude), {.role = A::roleFrame, .states = A::bit(A::stateActive)});
+        apps.apps = {{kClaudeApp, ClaudeMatch::appId, "Claude"}};
+        const QString window = access.add(access.addApp(kClaudeApp), {.role = A::roleFrame, .states = A::bit(A::stateActive)});
         const QString bar = access.add(window, {.role = A::roleMenuBar});
         const auto menu = [&](const QString& title, const QList<std::pair<QString, QString>>& items) {
             const QString menu = access.add(access.add(bar, {.role = A::roleMenuItem, .name = title}), {.role = A::rolePopupMenu});
@@ -90,7 +90,7 @@ TEST(CommandsWindow, OpensLoadsBothListsAndKeepsTabAndSearchBetweenShowings)
 {
     EngineRoot engine;
     engine.script("commands", QJsonObject{{"stdout", QString::fromUtf8(QJsonDocument(document()).toJson())}});
-    Claude claude;
+    ClaudeWithMenus claude;
     EXPECT_EQ(CommandsWindow::existing(), nullptr);
     CommandsWindow::toggle();
     CommandsWindow* window = CommandsWindow::existing();
@@ -101,7 +101,7 @@ TEST(CommandsWindow, OpensLoadsBothListsAndKeepsTabAndSearchBetweenShowings)
     EXPECT_TRUE(window->isVisible());
     CommandsModel& model = CommandsWindow::model();
     CommandsView* view = window->view();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.menus().isEmpty() && !model.code().isEmpty(); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.menus().isEmpty() && !model.code().isEmpty(); }, kEventWait));
     EXPECT_EQ(commandsCalls(engine), 1);
     settle(view);
 
@@ -144,7 +144,7 @@ TEST(CommandsWindow, OpensLoadsBothListsAndKeepsTabAndSearchBetweenShowings)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(view->tabs()->current(), "1");
     EXPECT_EQ(view->searchField()->text(), "  SHIP\t");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return commandsCalls(engine) == 2; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return commandsCalls(engine) == 2; }, kEventWait));
 
     // Open behind another window: brought forward, not closed.
     QWidget other;
@@ -153,7 +153,7 @@ TEST(CommandsWindow, OpensLoadsBothListsAndKeepsTabAndSearchBetweenShowings)
     ASSERT_FALSE(window->isActiveWindow());
     CommandsWindow::toggle();
     EXPECT_TRUE(window->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return commandsCalls(engine) == 3; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return commandsCalls(engine) == 3; }, kEventWait));
     window->close();
     EXPECT_TRUE(engine.waitUntilDone());
 }
@@ -172,7 +172,7 @@ TEST(CommandsWindow, TheKeysTabAndTheRefreshButton)
     view.resize(720, 640);
     view.show();
     model.loadDoc();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.actions().isEmpty(); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.actions().isEmpty(); }, kEventWait));
     EXPECT_EQ(view.shownRows(), (QStringList{"\u00A7 Typed at the start of a message", "! | Run a shell command",
                                              "\u00A7 Chat", "Enter | does chat:submit", "Ctrl+S | does chat:stash | custom",
                                              "\u00A7 Global", "(unbound) | does app:quit"}));
@@ -195,15 +195,15 @@ TEST(CommandsWindow, TheKeysTabAndTheRefreshButton)
     view.refreshButton()->click();
     EXPECT_EQ(view.refreshButton()->text(), "Refreshing\u2026");
     EXPECT_FALSE(view.refreshButton()->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.calls().size() == 2; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.calls().size() == 2; }, kEventWait));
     QCoreApplication::processEvents();
     EXPECT_FALSE(view.refreshButton()->isEnabled());
     QFile gate(engine.path() + "/go");
     ASSERT_TRUE(gate.open(QIODevice::WriteOnly));
     gate.close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.refreshButton()->isEnabled(); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.refreshButton()->isEnabled(); }, kEventWait));
     EXPECT_EQ(view.refreshButton()->text(), "Refresh from docs");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.calls().size() == 3; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.calls().size() == 3; }, kEventWait));
     EXPECT_EQ(engine.callArgs(), (QList<QStringList>{{"commands"}, {"commands", "refresh"}, {"commands"}}));
 
     // Without Claude the first tab shows the hint over an empty list.

@@ -39,7 +39,7 @@
 
 namespace {
 
-SettingsBindings::Effects quiet() { return {[] {}, [] {}, [] {}}; }
+SettingsBindings::Effects noEffects() { return {[] {}, [] {}, [] {}}; }
 
 QPushButton* button(QWidget* pane, const QString& text)
 {
@@ -124,7 +124,7 @@ TEST(AssistantPane, BeforeABotIsSetUpItOffersTheSetUpAndTheShortFooter)
     Doubles doubles;
     Telegram::setStandInForTesting(std::nullopt);
     Defaults::shared().set(Mirel::nameKey, QString("Orla"));
-    SettingsView view(quiet());
+    SettingsView view(noEffects());
     auto* pane = open<AssistantPane>(view, SettingsPane::telegram);
     ASSERT_TRUE(pane);
     EXPECT_EQ(view.title(), "Assistant");
@@ -155,7 +155,7 @@ TEST(AssistantPane, WithABotItShowsTheBotTheOwnerAndTheLongFooter)
 {
     Doubles doubles;
     Telegram::setStandInForTesting(bridge());
-    SettingsView view(quiet());
+    SettingsView view(noEffects());
     auto* pane = open<AssistantPane>(view, SettingsPane::telegram);
     ASSERT_TRUE(pane);
     EXPECT_EQ(rowTexts(pane),
@@ -193,7 +193,7 @@ TEST(AssistantPane, TheSwitchesWriteTheirKeys)
 {
     Doubles doubles;
     Telegram::setStandInForTesting(bridge());
-    SettingsView view(quiet());
+    SettingsView view(noEffects());
     auto* pane = open<AssistantPane>(view, SettingsPane::telegram);
     ASSERT_TRUE(pane);
     struct Case {
@@ -224,7 +224,7 @@ TEST(AssistantPane, DisconnectingAsksFirstAndCancelKeepsTheBot)
     Doubles doubles;
     Telegram::setStandInForTesting(bridge());
     Defaults::shared().set(Mirel::nameKey, QString("Orla"));
-    SettingsView view(quiet());
+    SettingsView view(noEffects());
     auto* pane = open<AssistantPane>(view, SettingsPane::telegram);
     ASSERT_TRUE(pane);
 
@@ -254,7 +254,7 @@ TEST(AssistantPane, TheWindowButtonsGoToTheirEntryPoints)
     Doubles doubles;
     Telegram::setStandInForTesting(std::nullopt);
     Navigation::install(std::make_unique<ShellNavigation>());
-    SettingsView view(quiet());
+    SettingsView view(noEffects());
     auto* pane = open<AssistantPane>(view, SettingsPane::telegram);
     ASSERT_TRUE(pane);
     button(pane, "Set up your assistant on your phone…")->click();
@@ -318,7 +318,7 @@ TEST(ChiefPane, EmptyUntilTheLabsSwitchThenThePermissionRows)
 {
     Doubles doubles;
     doubles.calendar.current = CalendarAccess::Status::writeOnly;
-    SettingsView view(quiet());
+    SettingsView view(noEffects());
     auto* pane = open<ChiefPane>(view, SettingsPane::chief);
     ASSERT_TRUE(pane);
     EXPECT_TRUE(rowTexts(pane).isEmpty());
@@ -355,7 +355,7 @@ TEST(ChiefPane, TheWindowReadsThePermissionsAgainEachTimeItShows)
     Doubles doubles;
     doubles.calendar.current = CalendarAccess::Status::notDetermined;
     EXPECT_EQ(MacAccess::shared().calendar(), CalendarAccess::Status::notDetermined);
-    SettingsView view(quiet());
+    SettingsView view(noEffects());
     doubles.calendar.current = CalendarAccess::Status::fullAccess;
     Render::grab(&view, QSize(760, 560));
     EXPECT_EQ(MacAccess::shared().calendar(), CalendarAccess::Status::fullAccess);
@@ -378,7 +378,7 @@ TEST(DataPanes, RenderedLightAndDarkWithoutAndWithABridge)
         const QString tone = dark ? "dark" : "light";
         for (const bool withBot : {false, true}) {
             Telegram::setStandInForTesting(withBot ? std::optional<Telegram::StandIn>(bridge()) : std::nullopt);
-            SettingsView view(quiet());
+            SettingsView view(noEffects());
             SettingsNav::shared().setPane(SettingsPane::telegram);
             const QImage shot = Render::grab(&view, QSize(760, 900));
             EXPECT_FALSE(shot.isNull());
@@ -386,7 +386,7 @@ TEST(DataPanes, RenderedLightAndDarkWithoutAndWithABridge)
         }
         Telegram::setStandInForTesting(std::nullopt);
         for (const SettingsPane pane : {SettingsPane::location, SettingsPane::chief}) {
-            SettingsView view(quiet());
+            SettingsView view(noEffects());
             SettingsNav::shared().setPane(pane);
             Render::save(Render::grab(&view, QSize(760, 560)), "Settings" + pane.title().remove(' ') + "-" + tone);
         }

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kWait = 30000;
+constexpr int kEventWait = 30000;
 
 QJsonObject said(bool saved) { return {{"stdout", saved ? "{\"saved\": true}" : "{\"saved\": false}"}}; }
 
@@ -30,7 +30,7 @@ TEST(PackageTrackingSection, SavingShowsTheStoredStateAndRemovingBringsTheFields
     engine.script("usps-keys", QJsonArray{said(false), QJsonObject{{"stdout", "{\"saved\": true}"}}, said(true)});
     PackageTrackingSection pane;
     Render::grab(&pane, QSize(640, 520));  // on screen: a status run
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.calls().size() == 1; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.calls().size() == 1; }, kEventWait));
     ASSERT_TRUE(engine.waitUntilDone());
     QCoreApplication::processEvents();
     EXPECT_EQ(engine.callArgs().last(), (QStringList{"usps-keys", "status"}));
@@ -49,7 +49,7 @@ TEST(PackageTrackingSection, SavingShowsTheStoredStateAndRemovingBringsTheFields
     QTest::keyClicks(pane.keyField(), "k1 ");
     EXPECT_TRUE(pane.saveButton()->isEnabled());
     QTest::mouseClick(pane.saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.state()->text() == "In your keyring"; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.state()->text() == "In your keyring"; }, kEventWait));
     EXPECT_EQ(engine.calls()[1]["stdin"].toString(), R"({"client_id":"k1","client_secret":"s1"})");
     EXPECT_EQ(pane.note()->text(), "Saved in your keyring.");
     EXPECT_TRUE(pane.note()->isVisible());
@@ -64,7 +64,7 @@ TEST(PackageTrackingSection, SavingShowsTheStoredStateAndRemovingBringsTheFields
 
     engine.script("usps-keys", said(false));
     QTest::mouseClick(pane.removeButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.state()->text() == "Not set"; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.state()->text() == "Not set"; }, kEventWait));
     EXPECT_EQ(pane.note()->text(), "Removed from your keyring.");
     EXPECT_TRUE(pane.keyField()->isVisible());
     EXPECT_FALSE(pane.removeButton()->isVisible());
@@ -85,7 +85,7 @@ TEST(PackageTrackingSection, TheSettingsWindowShowsThePackagesPane)
         Render::grab(&view, QSize(760, 560));
         auto* pane = qobject_cast<PackageTrackingSection*>(view.paneWidget(SettingsPane::tracking));
         ASSERT_TRUE(pane);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.calls().isEmpty(); }, kWait));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.calls().isEmpty(); }, kEventWait));
         ASSERT_TRUE(engine.waitUntilDone());
         QTest::keyClicks(pane->keyField(), "k1");
         Render::save(Render::grab(&view, QSize(760, 560)), QString("SettingsPackages-") + (dark ? "dark" : "light"));

@@ -30,7 +30,7 @@ namespace {
 
 const QDateTime noon(QDate(2026, 3, 10), QTime(12, 0), Qt::LocalTime);
 
-struct Wizard {
+struct WizardView {
     FakeClock clock{noon};
     FakeClipboard clipboard;
     FakeWorkspace workspace;
@@ -45,8 +45,8 @@ struct Wizard {
                            [this](const QString& text) { shared << text; }}};
     MirelSetupView view{model};
 
-    Wizard() { store.setClaudeSearch({{}, {}, 5000}); }
-    ~Wizard()
+    WizardView() { store.setClaudeSearch({{}, {}, 5000}); }
+    ~WizardView()
     {
         Telegram::setStandInForTesting(std::nullopt);
         EXPECT_TRUE(root.waitUntilDone());
@@ -87,7 +87,7 @@ struct Wizard {
 TEST(MirelSetupView, EachStepFollowsTheBotItsOwnerAndTheGoal)
 {
     Defaults::shared().set(Mirel::nameKey, QString());
-    Wizard w;
+    WizardView w;
     const QStringList fresh = w.shown();
     EXPECT_TRUE(fresh.contains("Set up Mirel on your phone"));
     EXPECT_TRUE(fresh.contains("Give it a name, like"));
@@ -152,7 +152,7 @@ TEST(MirelSetupView, EachStepFollowsTheBotItsOwnerAndTheGoal)
 
 TEST(MirelSetupView, ChangeBringsBackTheGoalField)
 {
-    Wizard w;
+    WizardView w;
     w.root.script("draft-mission", QJsonObject{{"stdout", R"({"title": "Cafe", "kind": "watch"})"}});
     w.model.setGoal("cafe");
     w.model.makeDraft();

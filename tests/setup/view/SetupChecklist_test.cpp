@@ -36,7 +36,7 @@ void asOstrilla()
     Flavor::current();
 }
 
-void program(const QString& name, const QByteArray& body)
+void fakeProgram(const QString& name, const QByteArray& body)
 {
     const QString folder = TestHome::path() + "/.local/bin";
     QDir().mkpath(folder);
@@ -45,7 +45,7 @@ void program(const QString& name, const QByteArray& body)
 
 void claudeSays(const QByteArray& json)
 {
-    program("claude", "echo '" + json + "'\n");
+    fakeProgram("claude", "echo '" + json + "'\n");
 }
 
 bool offered() { return Defaults::shared().get(MirelSetup::offeredKey); }
@@ -91,7 +91,7 @@ TEST(SetupChecklist, TheOfferEndsInTheWindowOrThePersonaOffer)
         Reset reset;
         Defaults::shared().remove(MirelSetup::offeredKey);
         claudeSays(c.answer);
-        if (c.uv) program("uv", "exit 0\n");
+        if (c.uv) fakeProgram("uv", "exit 0\n");
         else QFile::remove(TestHome::path() + "/.local/bin/uv");
         if (c.checkFirst) {
             SetupModel::shared().checkSignIn({});
@@ -114,7 +114,7 @@ TEST(SetupChecklist, TheWindowShowsTheRowsAndLaterOrDoneClosesIt)
     QDir().mkpath(TestHome::path() + "/tmp");
     ScopedEnv tmp("TMPDIR", (TestHome::path() + "/tmp").toUtf8());
     claudeSays(consoleAnswer);
-    program("uv", "exit 0\n");
+    fakeProgram("uv", "exit 0\n");
     SetupChecklist::offer();
     ASSERT_TRUE(QTest::qWaitFor(windowShown, 30000));
     QWidget* w = SetupChecklist::window();

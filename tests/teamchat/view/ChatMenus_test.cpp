@@ -36,7 +36,7 @@ QStringList printed(const TeamMenu& menu)
     return TeamMessageMenu::printed(menu);
 }
 
-const TeamMenuItem* find(const TeamMenu& menu, const QString& title)
+const TeamMenuItem* itemTitled(const TeamMenu& menu, const QString& title)
 {
     for (const TeamMenuItem& item : menu) {
         if (item.title == title) return &item;
@@ -48,7 +48,7 @@ const TeamMenuItem* find(const TeamMenu& menu, const QString& title)
 
 void choose(const TeamMenu& menu, const QString& title)
 {
-    const TeamMenuItem* item = find(menu, title);
+    const TeamMenuItem* item = itemTitled(menu, title);
     ASSERT_TRUE(item) << title.toStdString();
     ASSERT_TRUE(item->run);
     item->run();
@@ -127,7 +127,7 @@ TEST(ChatMenus, EntriesForEveryKindOfChat)
     };
     for (const auto& c : cases) EXPECT_EQ(printed(actions(c.chat, store)), c.entries) << c.chat.key().toStdString();
     // A meeting has no link to copy.
-    EXPECT_FALSE(find(actions(ChatID::meeting("20260310-090000"), store), "Copy Link"));
+    EXPECT_FALSE(itemTitled(actions(ChatID::meeting("20260310-090000"), store), "Copy Link"));
 
     const struct {
         TeamChatSummary row;

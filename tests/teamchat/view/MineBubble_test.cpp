@@ -30,7 +30,7 @@
 
 namespace {
 
-::Run runOf(AgentStore& store, const QString& id)
+::Run storedRun(AgentStore& store, const QString& id)
 {
     for (const ::Run& run : store.runs().value("chat"))
         if (run.id == id) return run;
@@ -61,7 +61,7 @@ TEST(MineBubble, KeepsTheGapAndPutsTheStampInTheTextsCorner)
     AgentStore& store = folder.data.store();
     TeamChatState& state = TeamChat::state();
     state.setThreadWidth(200);
-    MineBubble narrow(runOf(store, "20260310-092000"), "in Telegram", ChatID::mirel(), store, state);
+    MineBubble narrow(storedRun(store, "20260310-092000"), "in Telegram", ChatID::mirel(), store, state);
     Render::grab(&narrow, QSize(200, 160));
     EXPECT_EQ(narrow.gap(), 56);
     EXPECT_LE(narrow.bubble()->mapTo(&narrow, QPoint(0, 0)).x(), 200);
@@ -71,7 +71,7 @@ TEST(MineBubble, KeepsTheGapAndPutsTheStampInTheTextsCorner)
     EXPECT_FALSE(narrow.line().done);
 
     state.setThreadWidth(640);
-    MineBubble wide(runOf(store, "20260310-090000"), std::nullopt, ChatID::mirel(), store, state);
+    MineBubble wide(storedRun(store, "20260310-090000"), std::nullopt, ChatID::mirel(), store, state);
     Render::grab(&wide, QSize(640, 320));
     EXPECT_EQ(wide.gap(), 160);
     EXPECT_GE(wide.bubble()->mapTo(&wide, QPoint(0, 0)).x(), 160);
@@ -91,7 +91,7 @@ TEST(MineBubble, TheChipAndThePictureOpenTheSentPicture)
     AgentStore& store = folder.data.store();
     TeamChatState& state = TeamChat::state();
     FakeWorkspace workspace;
-    const ::Run screen = runOf(store, "20260310-091000");
+    const ::Run screen = storedRun(store, "20260310-091000");
     MineBubble chip(screen, "on a call", ChatID::mirel(), store, state);
     Render::grab(&chip, QSize(500, 120));
     EXPECT_TRUE(chip.cameraChip()->isVisible());
@@ -109,7 +109,7 @@ TEST(MineBubble, TheChipAndThePictureOpenTheSentPicture)
     EXPECT_FALSE(chip.cameraChip()->isVisibleTo(&chip));
     EXPECT_EQ(chip.line().picture, screen.dir() + "/input.png");
 
-    const ::Run quoted = runOf(store, "20260310-090000");
+    const ::Run quoted = storedRun(store, "20260310-090000");
     const int before = PictureCache::decodes();
     MineBubble picture(quoted, std::nullopt, ChatID::mirel(), store, state);
     Render::grab(&picture, QSize(500, 360));
@@ -132,7 +132,7 @@ TEST(MineBubble, ReactionsTakeTheirStylesPlaceAndTheMenuIsTheUsersOwn)
     TeamChatState& state = TeamChat::state();
     FakeUserAccount ann("Ann Lee");
     state.setThreadWidth(600);
-    const ::Run run = runOf(store, "20260310-090000");
+    const ::Run run = storedRun(store, "20260310-090000");
     MineBubble bubble(run, std::nullopt, ChatID::mirel(), store, state);
     Render::grab(&bubble, QSize(600, 360));
     EXPECT_FALSE(bubble.pills()->isVisibleTo(&bubble));  // no reactions, no row

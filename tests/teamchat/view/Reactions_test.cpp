@@ -19,9 +19,9 @@
 
 namespace {
 
-const QString heart = QStringLiteral("\u2764\uFE0F");
-const QString up = QStringLiteral("\U0001F44D");
-const QString fire = QStringLiteral("\U0001F525");
+const QString heartEmoji = QStringLiteral("\u2764\uFE0F");
+const QString thumbsUp = QStringLiteral("\U0001F44D");
+const QString fireEmoji = QStringLiteral("\U0001F525");
 
 template <class T>
 QList<T*> shown(QWidget* in)
@@ -42,7 +42,7 @@ TEST(Reactions, TheChipsInitialComesFromTheAccountsFullName)
     for (const auto& c : cases) EXPECT_EQ(ReactionChip::initialOf(c.name), c.initial) << c.name.toStdString();
     FakeUserAccount nobody("");
     EXPECT_EQ(ReactionChip::initial(), "?");
-    EXPECT_EQ(ReactionChip::helpText(fire), "You reacted \U0001F525. Click to take it off");
+    EXPECT_EQ(ReactionChip::helpText(fireEmoji), "You reacted \U0001F525. Click to take it off");
 }
 
 TEST(Reactions, ChipsAndPillsTakeAReactionOff)
@@ -50,17 +50,17 @@ TEST(Reactions, ChipsAndPillsTakeAReactionOff)
     QStringList toggled;
     const auto toggle = [&](const QString& emoji) { toggled << emoji; };
     InlineReactions chips(true, toggle);
-    chips.setList({heart, up});
+    chips.setList({heartEmoji, thumbsUp});
     chips.show();
     ASSERT_EQ(shown<ReactionChip>(&chips).size(), 2);
     QTest::mouseClick(shown<ReactionChip>(&chips)[1], Qt::LeftButton);
-    EXPECT_EQ(toggled, QStringList{up});
+    EXPECT_EQ(toggled, QStringList{thumbsUp});
 
     // No reactions: no pill row and no add button.
     PillReactions pills(TeamReactionStyle::slack, toggle);
     pills.setList({});
     EXPECT_FALSE(pills.isVisibleTo(nullptr));
-    pills.setList({fire});
+    pills.setList({fireEmoji});
     pills.show();
     const QList<QAbstractButton*> buttons = shown<QAbstractButton>(&pills);
     ASSERT_EQ(buttons.size(), 2);  // the pill and the add button
@@ -69,14 +69,14 @@ TEST(Reactions, ChipsAndPillsTakeAReactionOff)
     QAbstractButton* pill = buttons.first() == pills.addButton() ? buttons.last() : buttons.first();
     EXPECT_EQ(pill->toolTip(), "You reacted with \U0001F525. Click to take it off");
     QTest::mouseClick(pill, Qt::LeftButton);
-    EXPECT_EQ(toggled.last(), fire);
+    EXPECT_EQ(toggled.last(), fireEmoji);
 }
 
 TEST(Reactions, TheQuickBarOpensClosesAndPicks)
 {
     QStringList toggled;
     PillReactions pills(TeamReactionStyle::discord, [&](const QString& emoji) { toggled << emoji; });
-    pills.setList({fire});
+    pills.setList({fireEmoji});
     pills.show();
 
     QTest::mouseClick(pills.addButton(), Qt::LeftButton);
@@ -86,12 +86,12 @@ TEST(Reactions, TheQuickBarOpensClosesAndPicks)
     EXPECT_TRUE(pills.quickBar()->windowFlags() & Qt::Popup);
     QList<QAbstractButton*> quick = pills.quickBar()->findChildren<QAbstractButton*>();
     ASSERT_EQ(quick.size(), 7);
-    EXPECT_EQ(quick[0]->text(), heart);
+    EXPECT_EQ(quick[0]->text(), heartEmoji);
 
     // A pick closes the bar, then toggles.
     QTest::mouseClick(quick[4], Qt::LeftButton);
     EXPECT_FALSE(pills.picking().on());
-    EXPECT_EQ(toggled, QStringList{fire});
+    EXPECT_EQ(toggled, QStringList{fireEmoji});
     EXPECT_FALSE(pills.quickBar());
 
     // The add button opens and closes it again; a close from outside clears the flag.
@@ -105,7 +105,7 @@ TEST(Reactions, TheQuickBarOpensClosesAndPicks)
 
 TEST(Reactions, TheBadgesListRemovesAndClosesOnTheLast)
 {
-    QStringList list{heart, up};
+    QStringList list{heartEmoji, thumbsUp};
     TapbackBadge badge([&](const QString& emoji) { list.removeAll(emoji); });
     badge.setList(list);
     EXPECT_EQ(badge.size(), QSize(48, 28));
@@ -120,7 +120,7 @@ TEST(Reactions, TheBadgesListRemovesAndClosesOnTheLast)
     EXPECT_EQ(removes[0]->text(), "Remove");
     // Of two, removing one leaves the list open.
     QTest::mouseClick(removes[0], Qt::LeftButton);
-    EXPECT_EQ(list, QStringList{up});
+    EXPECT_EQ(list, QStringList{thumbsUp});
     EXPECT_TRUE(badge.open().on());
     badge.open().setOn(false);
     badge.setList(list);
@@ -148,20 +148,20 @@ TEST(Reactions, EveryStyleDrawnInLightAndDark)
         accent.setColor(QPalette::Window, accent.color(QPalette::Highlight));
         blue->setPalette(accent);
         auto* onBlue = new InlineReactions(true, {}, blue);
-        onBlue->setList({heart, up});
+        onBlue->setList({heartEmoji, thumbsUp});
         onBlue->move(8, 4);
         blue->setFixedHeight(30);
         column->addWidget(blue);
         auto* inlineChips = new InlineReactions(false, {});
-        inlineChips->setList({heart, up});
+        inlineChips->setList({heartEmoji, thumbsUp});
         column->addWidget(inlineChips);
         for (TeamReactionStyle style : {TeamReactionStyle::slack, TeamReactionStyle::discord}) {
             auto* pills = new PillReactions(style, {});
-            pills->setList({heart, up, fire});
+            pills->setList({heartEmoji, thumbsUp, fireEmoji});
             column->addWidget(pills);
         }
         auto* badge = new TapbackBadge({});
-        badge->setList({heart, up});
+        badge->setList({heartEmoji, thumbsUp});
         column->addWidget(badge);
         const QImage image = Render::grab(&sheet, QSize(260, 190), 2);
         Render::save(image, dark ? "reactions-dark" : "reactions-light");

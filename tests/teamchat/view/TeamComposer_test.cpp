@@ -31,7 +31,7 @@
 
 namespace {
 
-const QList<Composing::Member> team{{"Scout", TeamAvatar{}, "Finds sources"}, {"Scribe", TeamAvatar{}, "Writes it up"}};
+const QList<Composing::Member> teamMembers{{"Scout", TeamAvatar{}, "Finds sources"}, {"Scribe", TeamAvatar{}, "Writes it up"}};
 
 struct Box {
     Box()
@@ -66,7 +66,7 @@ TEST(TeamComposer, ReturnTabAndLineBreaks)
 {
     Box b;
     b.composer.setChat(ChatID::mission("m"));
-    b.composer.setMembers(team);
+    b.composer.setMembers(teamMembers);
     b.composer.setBusy(true);  // sends queue, so no engine is needed here
 
     // The field is bound to the chat's text.
@@ -235,7 +235,7 @@ TEST(TeamComposer, DrawnWithMentionsQuoteAndChipInLightAndDark)
 {
     Box b;
     b.composer.setChat(ChatID::mission("m"));
-    b.composer.setMembers(team);
+    b.composer.setMembers(teamMembers);
     b.composer.setPlaceholder("Message News…");
     const QString shot = b.dir.filePath("beach.png");
     ASSERT_TRUE(Files::writeAtomic(shot, pngBytes()));
@@ -250,7 +250,7 @@ TEST(TeamComposer, DrawnWithMentionsQuoteAndChipInLightAndDark)
         TeamComposer& composer = *composerWidget;
         layout->addWidget(composerWidget);
         composer.setChat(ChatID::mission("m"));
-        composer.setMembers(team);
+        composer.setMembers(teamMembers);
         composer.setPlaceholder("Message News…");
         b.state.setAttachment(std::nullopt);
         ASSERT_TRUE(TeamComposer::attach(shot, b.state));

@@ -31,7 +31,7 @@
 
 namespace {
 
-QJsonObject toolUse(const QString& query)
+QJsonObject toolUseEvent(const QString& query)
 {
     return QJsonObject{{"type", "assistant"},
                        {"message", QJsonObject{{"content", QJsonArray{QJsonObject{
@@ -39,7 +39,7 @@ QJsonObject toolUse(const QString& query)
                                                     {"input", QJsonObject{{"query", query}}}}}}}}};
 }
 
-QJsonObject errorResult(const QString& text)
+QJsonObject errorEvent(const QString& text)
 {
     return QJsonObject{{"type", "result"}, {"is_error", true}, {"result", text}};
 }
@@ -56,10 +56,10 @@ struct BubbleFolder {
         runs << data.chatRun("chat", "20260310-090000", "Hi").result("Fine, thanks. I read @Mirel's notes.");
         runs << data.chatRun("chat", "20260310-090100", "Week?").result(table);
         runs << data.chatRun("chat", "20260310-090200", "More").result("## Report\n\nAll **quiet** today.\n\n- one\n- two\n");
-        runs << data.chatRun("chat", "20260310-090300", "Look", "working").events({toolUse("weekend news")});
+        runs << data.chatRun("chat", "20260310-090300", "Look", "working").events({toolUseEvent("weekend news")});
         runs << data.chatRun("chat", "20260310-090400", "Talk").result("The whole answer, and then a lot more words after it.").file("cut", "The whole answer");
         runs << data.chatRun("chat", "20260310-090500", "Go", "interrupted");
-        runs << data.chatRun("chat", "20260310-090600", "Go", "died").events({errorResult("Quota reached — try tomorrow")});
+        runs << data.chatRun("chat", "20260310-090600", "Go", "died").events({errorEvent("Quota reached — try tomorrow")});
         runs << data.chatRun("chat", "20260310-090700", "Go", "error").file("stderr.txt", "Traceback\n  File x\nValueError: bad\n");
     }
     ::Run run(int i) const { return *runs[i].read(); }
@@ -108,7 +108,7 @@ TEST(TheirsBubble, TextStampPlacesAndContent)
     Render::grab(working.get(), QSize(600, 80));
     EXPECT_TRUE(working->stepping());
     EXPECT_TRUE(working->stepLabel()->text().contains("weekend news"));
-    folder.runs[3].events({toolUse("weekend news"), toolUse("monday digest")});
+    folder.runs[3].events({toolUseEvent("weekend news"), toolUseEvent("monday digest")});
     working->readStep();  // the once-a-second tick
     EXPECT_TRUE(working->stepLabel()->text().contains("monday digest"));
     EXPECT_EQ(working->steps().reads, 2);
@@ -144,12 +144,12 @@ TEST(TheirsBubble, APartIsMadeWhenFirstShownAndTakesItsPlaceInTheBubble)
     std::unique_ptr<TheirsBubble> done(bubbleOf(folder.run(3)));
     ASSERT_TRUE(done->stepLabel());
     EXPECT_EQ(done->parts(), QList<QWidget*>{done->stepLabel()->parentWidget()});
-    auto later = folder.data.chatRun("chat", "20260310-091000", "Look again", "working").events({toolUse("late news")});
+    auto later = folder.data.chatRun("chat", "20260310-091000", "Look again", "working").events({toolUseEvent("late news")});
     folder.data.store();
     std::unique_ptr<TheirsBubble> died(bubbleOf(*later.read()));
     ASSERT_TRUE(died->stepLabel());
     folder.runs[3].status("done").result("All done.");
-    later.status("died").events({errorResult("Out of memory")});
+    later.status("died").events({errorEvent("Out of memory")});
     folder.data.store();
 
     ASSERT_TRUE(done->plainLabel());

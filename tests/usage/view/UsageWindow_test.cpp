@@ -24,7 +24,7 @@ int count(const EngineRoot& engine, const QStringList& args)
     return int(engine.callArgs().count(args));
 }
 
-void settle(const EngineRoot& engine, int calls)
+void settleCalls(const EngineRoot& engine, int calls)
 {
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine.calls().size() >= calls; }, 60000));
     UsageModel& m = UsageWindow::model();
@@ -60,7 +60,7 @@ TEST(UsageWindow, OpensChecksAndHidesWithoutGoingAway)
     EXPECT_FALSE(window->view()->limits()->checkButton()->isEnabled());
     ASSERT_TRUE(UsageWindow::model().ticker());
     EXPECT_TRUE(UsageWindow::model().ticker()->isActive());
-    settle(engine, 3);
+    settleCalls(engine, 3);
     EXPECT_EQ(count(engine, {"usage", "7"}), 2);
     EXPECT_EQ(count(engine, {"limits"}), 1);
     EXPECT_EQ(window->view()->limits()->checkButton()->text(), "Check now");
@@ -79,7 +79,7 @@ TEST(UsageWindow, OpensChecksAndHidesWithoutGoingAway)
     EXPECT_EQ(UsageWindow::model().report(), report);
     EXPECT_TRUE(window->view()->sections()->isVisible());
     EXPECT_TRUE(UsageWindow::model().checking());
-    settle(engine, 6);
+    settleCalls(engine, 6);
     EXPECT_EQ(count(engine, {"limits"}), 2);
 
     // Another window is active: the toggle brings the usage forward and checks again.
@@ -89,7 +89,7 @@ TEST(UsageWindow, OpensChecksAndHidesWithoutGoingAway)
     ASSERT_FALSE(window->isActiveWindow());
     UsageWindow::toggle();
     EXPECT_TRUE(window->isVisible());
-    settle(engine, 9);
+    settleCalls(engine, 9);
     EXPECT_EQ(count(engine, {"limits"}), 3);
 
     // The active window of the active application is closed, with no check.
