@@ -44,7 +44,7 @@ int outsideAngles(const QString& s, QChar c)
     return -1;
 }
 
-// "(const QString& text, int n = 2) const" as "(const QString&,int)": overloads that
+// "(const QString& text, int n = 2) const" as "(const QString&,int=)": overloads that
 // differ in their parameters may share a name.
 QString parameterTypes(const QString& fromParen)
 {
@@ -54,10 +54,12 @@ QString parameterTypes(const QString& fromParen)
     auto take = [&] {
         QString p = current.simplified();
         current.clear();
-        if (const int eq = outsideAngles(p, '='); eq >= 0) p = p.left(eq).trimmed();
+        const int eq = outsideAngles(p, '=');
+        if (eq >= 0) p = p.left(eq).trimmed();
         static const QRegularExpression named(QStringLiteral("^(.*[\\w>&*])\\s+\\w+$"));
         if (const auto m = named.match(p); m.hasMatch()) p = m.captured(1);
-        if (!p.isEmpty()) types << p;
+        // A parameter with a default is marked, for the calls that may leave it out.
+        if (!p.isEmpty()) types << (eq >= 0 ? p + QLatin1Char('=') : p);
     };
     for (int i = 1; i < fromParen.size(); ++i) {
         const QChar c = fromParen[i];
@@ -102,7 +104,15 @@ std::optional<std::pair<QString, QString>> defined(const QString& statement, boo
         return std::nullopt;
     }
     if (paren >= 0) {
-        if (!opensBlock) return std::nullopt;  // a function declared here, defined below
+        if (!opensBlock) {
+            // "const QDateTime now(QDate(2026, 3, 11), QTime(10, 0));" is a variable: values
+            // in the parentheses, not parameters. Otherwise a function declared here, defined below.
+            static const QRegularExpression typeAndName(QStringLiteral("\\w[\\w:<>,*&\\s]*\\s[*&]?(\\w+)\\s*$"));
+            static const QRegularExpression value(QStringLiteral("[\"'(]|\\b\\d"));
+            const auto m = typeAndName.match(s.left(paren));
+            if (m.hasMatch() && value.match(s.mid(paren + 1)).hasMatch()) return std::pair{m.captured(1), QString()};
+            return std::nullopt;
+        }
         if (const auto m = lastWord.match(s.left(paren)); m.hasMatch() && m.captured(1) != QLatin1String("operator"))
             return std::pair{m.captured(1), parameterTypes(s.mid(paren))};
         return std::nullopt;
@@ -165,6 +175,46 @@ QMap<QString, QString> fileLocalNames(const QString& path)
     return names;
 }
 
+// The types of "(const QString&,int=)", each with its mark of a default.
+QStringList typesOf(const QString& parameters)
+{
+    QStringList types;
+    QString current;
+    int angles = 0;
+    for (const QChar c : parameters.mid(1, parameters.size() - 2)) {
+        if (c == '<') ++angles;
+        if (c == '>') --angles;
+        if (c == ',' && angles == 0) {
+            types << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.isEmpty()) types << current;
+    return types;
+}
+
+// Whether a call could take either of two overloads alike: for some number of arguments
+// both accept, their leading parameters are of the same types.
+bool ambiguous(const QString& first, const QString& second)
+{
+    const QStringList a = typesOf(first);
+    const QStringList b = typesOf(second);
+    auto required = [](const QStringList& types) {
+        qsizetype n = 0;
+        while (n < types.size() && !types[n].endsWith('=')) ++n;
+        return n;
+    };
+    auto bare = [](const QString& type) { return type.endsWith('=') ? type.chopped(1) : type; };
+    for (qsizetype k = std::max(required(a), required(b)); k <= std::min(a.size(), b.size()); ++k) {
+        bool same = true;
+        for (qsizetype i = 0; i < k && same; ++i) same = bare(a[i]) == bare(b[i]);
+        if (same) return true;
+    }
+    return false;
+}
+
 struct Clash {
     QString name;
     QString first;
@@ -196,7 +246,7 @@ QList<Clash> clashesUnder(const QString& root, bool wholeSubtrees = false)
                 const QString& again = n.value();
                 const bool sameAlias =
                     (first.startsWith(QLatin1String("using ")) || first.startsWith('#')) && first == again;
-                const bool overloads = first.startsWith('(') && again.startsWith('(') && first != again;
+                const bool overloads = first.startsWith('(') && again.startsWith('(') && !ambiguous(first, again);
                 if (!sameAlias && !overloads) clashes.append({n.key(), before->first, shortPath});
             }
         }
@@ -260,12 +310,21 @@ TEST(FileLocalNames, ReachAcrossAProgramsFoldersAndIncludeMacrosLeftDefined)
     write("calls/One_test.cpp", "#define SKIP_QUIET(x) \\\n  if (x) return\n"
                                 "#define SAME_MARK 1\n"
                                 "#define UNDONE 1\n"
-                                "namespace {\nint helper() { return 1; }\n}\n"
+                                "namespace {\nint helper() { return 1; }\n"
+                                "const QDateTime now(QDate(2026, 3, 11), QTime(10, 0));\n"
+                                "int later(int n);\n"
+                                "Sat named(const QString& name) { return {}; }\n"
+                                "int count(int n) { return n; }\n"
+                                "int later(int n) { return n; }\n}\n"
                                 "#undef UNDONE\n");
     write("calls/view/Two_test.cpp", "#define SKIP_QUIET(x) \\\n  if (!x) return\n"
                                      "#define SAME_MARK 1\n"
                                      "#define UNDONE 2\n"
-                                     "namespace {\nint helper() { return 2; }\n}\n");
+                                     "namespace {\nint helper() { return 2; }\n"
+                                     "const QDateTime now(QDate(2025, 1, 1));\n"
+                                     "Sat named(const QString& name, const QString& web = {}) { return {}; }\n"
+                                     "int count(const QString& text, int from = 0) { return 0; }\n"
+                                     "int later(const QString& s) { return 0; }\n}\n");
     write("voice/Three_test.cpp", "namespace {\nint helper() { return 3; }\n}\n#define SKIP_QUIET(x)\n");
     auto names = [](const QList<Clash>& clashes) {
         QStringList found;
@@ -274,11 +333,14 @@ TEST(FileLocalNames, ReachAcrossAProgramsFoldersAndIncludeMacrosLeftDefined)
         return found;
     };
     // Folder by folder, the view's files are apart; by program they meet, but the programs
-    // stay apart. A macro undefined at its file's end, or defined alike, is no clash.
+    // stay apart. A macro undefined at its file's end, or defined alike, is no clash, nor
+    // are overloads no call could take alike; one whose defaults let a call take either is.
     EXPECT_EQ(names(clashesUnder(dir)), QStringList());
     EXPECT_EQ(names(clashesUnder(dir, true)),
               QStringList({"SKIP_QUIET: calls/One_test.cpp calls/view/Two_test.cpp",
-                           "helper: calls/One_test.cpp calls/view/Two_test.cpp"}));
+                           "helper: calls/One_test.cpp calls/view/Two_test.cpp",
+                           "named: calls/One_test.cpp calls/view/Two_test.cpp",
+                           "now: calls/One_test.cpp calls/view/Two_test.cpp"}));
     QDir(dir).removeRecursively();
 }
 

@@ -33,7 +33,7 @@
 
 namespace {
 
-const QDateTime now(QDate(2026, 3, 11), QTime(10, 0), Qt::LocalTime);
+const QDateTime inspectedAt(QDate(2026, 3, 11), QTime(10, 0), Qt::LocalTime);
 
 void layTeam(ChatData& data)
 {
@@ -85,7 +85,7 @@ TEST(PopUp, KeepsTheWidthOfItsWidestText)
 
 TEST(AgentInspector, TheLeadAndAMember)
 {
-    FakeClock clock(now);
+    FakeClock clock(inspectedAt);
     EngineRoot engine;
     ChatData data;
     layTeam(data);
@@ -148,7 +148,7 @@ TEST(AgentInspector, TheLeadAndAMember)
 
 TEST(AgentInspector, SavesBothChoicesOnceAsItGoes)
 {
-    FakeClock clock(now);
+    FakeClock clock(inspectedAt);
     EngineRoot engine;
     ChatData data;
     layTeam(data);

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kWait = 60000;  // a bound on events; nothing here waits for time to pass
+constexpr int kEventWait = 60000;  // a bound on events; nothing here waits for time to pass
 
 struct Ran {
     QStringList lines;
@@ -32,8 +32,8 @@ Ran check(const QStringList& args, const QProcessEnvironment& env)
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.start(VESK_APP_PATH, QStringList{"--guide-check"} + args);
-    EXPECT_TRUE(app.waitForStarted(kWait));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.state() == QProcess::NotRunning; }, 2 * kWait));
+    EXPECT_TRUE(app.waitForStarted(kEventWait));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.state() == QProcess::NotRunning; }, 2 * kEventWait));
     Ran ran;
     ran.lines = QString::fromUtf8(app.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     ran.status = app.exitStatus() == QProcess::NormalExit ? app.exitCode() : -1;
@@ -77,11 +77,11 @@ TEST(GuideCheckRun, TheStandinReadPicturedAskedAndDrawn)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         std::optional<GuideRead::Result> got;
         GuideRead::read(claude.pid(), {}, [&](const GuideRead::Result& r) { got = r; });
-        if (!QTest::qWaitFor([&] { return got.has_value(); }, kWait)) return false;
+        if (!QTest::qWaitFor([&] { return got.has_value(); }, kEventWait)) return false;
         for (const GuideControl& c : got->controls)
             if (c.role == "button" && c.label == "Send") send = c.n;
         return send > 0;
-    }, kWait));
+    }, kEventWait));
 
     EngineRoot root;
     const QString result = "Here are the steps:\n"

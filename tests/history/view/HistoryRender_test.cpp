@@ -13,15 +13,15 @@
 
 namespace {
 
-const QDateTime now(QDate(2025, 3, 19), QTime(10, 0));
+const QDateTime renderedAt(QDate(2025, 3, 19), QTime(10, 0));
 
 }  // namespace
 
 TEST(HistoryRender, TheSceneDrawsTheLoadedWindowInBothLooks)
 {
-    FakeClock clock(now);
+    FakeClock clock(renderedAt);
     EngineRoot engine;
-    HistoryScene::layOut(engine, now);
+    HistoryScene::layOut(engine, renderedAt);
     QList<double> settled;
     auto sessionReads = [&] {
         int n = 0;

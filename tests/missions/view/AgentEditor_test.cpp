@@ -21,7 +21,7 @@
 
 namespace {
 
-MissionDraft::Satellite named(const QString& name, const QString& web = {})
+MissionDraft::Satellite satelliteNamed(const QString& name, const QString& web = {})
 {
     MissionDraft::Satellite s;
     s.name = name;
@@ -64,7 +64,7 @@ struct Hub {
 
 TEST(AgentEditor, NewAgentNeedsANameAndIsAppended)
 {
-    Hub hub({named("Lead")});
+    Hub hub({satelliteNamed("Lead")});
     AgentEditor* sheet = hub.open(std::nullopt);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
@@ -89,7 +89,7 @@ TEST(AgentEditor, NewAgentNeedsANameAndIsAppended)
 
 TEST(AgentEditor, TeamMemberSavesInNormalFormOrIsRemoved)
 {
-    Hub hub({named("Lead"), named("Scout", " a ,, b ")});
+    Hub hub({satelliteNamed("Lead"), satelliteNamed("Scout", " a ,, b ")});
     AgentEditor* sheet = hub.open(1);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->findChild<QLabel*>("title")->text(), "Edit agent");
@@ -107,7 +107,7 @@ TEST(AgentEditor, TeamMemberSavesInNormalFormOrIsRemoved)
 
 TEST(AgentEditor, LoneLeadHasNoNameNorRemoveAndCancelChangesNothing)
 {
-    Hub hub({named("")});
+    Hub hub({satelliteNamed("")});
     AgentEditor* sheet = hub.open(0);
     ASSERT_TRUE(sheet);
     EXPECT_FALSE(sheet->findChild<QLineEdit*>("name"));

@@ -36,11 +36,11 @@
 
 namespace {
 
-const QDateTime noon(QDate(2026, 3, 10), QTime(12, 0), Qt::LocalTime);
+const QDateTime tuesdayNoon(QDate(2026, 3, 10), QTime(12, 0), Qt::LocalTime);
 
 // A form page over the stand-in engine, shown offscreen.
 struct Page {
-    FakeClock clock{noon};
+    FakeClock clock{tuesdayNoon};
     EngineRoot root;
     DataFolder data{TestHome::dataFolder()};
     AgentStore store{TestHome::dataFolder(), root.path()};
@@ -237,7 +237,7 @@ TEST(MissionForm, TheTimePickerFollowsTheClockStyle)
 {
     MissionDraft d;
     d.schedule = 5;
-    d.time = QDateTime(noon.date(), QTime(18, 30), Qt::LocalTime);
+    d.time = QDateTime(tuesdayNoon.date(), QTime(18, 30), Qt::LocalTime);
     Page p(d);
     Defaults::shared().setText("clock.style", "24");
     p.show();

@@ -19,7 +19,7 @@
 
 namespace {
 
-OrgNode node(const QString& name, const QString& role, std::optional<ChatID> open = std::nullopt)
+OrgNode chartNode(const QString& name, const QString& role, std::optional<ChatID> open = std::nullopt)
 {
     return {name, role, TeamAvatar::initialOf(name, Palette::member()), open};
 }
@@ -48,8 +48,8 @@ TEST(OrgChart, ABoxWithAChatOpensItsProfileAndAnInertOneIgnoresTheClick)
     TeamChatState& state = TeamChat::state();
     state.open(ChatID::mirel());
     OrgChart chart(state);
-    chart.setNodes({node("Lead", "orchestrator")},
-                   {node("hn", "worker · reads HN", ChatID::mission("mission-news")), node("web", "worker")});
+    chart.setNodes({chartNode("Lead", "orchestrator")},
+                   {chartNode("hn", "worker · reads HN", ChatID::mission("mission-news")), chartNode("web", "worker")});
     Render::grab(&chart, QSize(308, chart.heightForWidth(308)));
     const QList<PeopleBox*> boxes = chart.boxes();
     ASSERT_EQ(boxes.size(), 3);
@@ -71,10 +71,10 @@ TEST(OrgChart, ABoxWithAChatOpensItsProfileAndAnInertOneIgnoresTheClick)
     EXPECT_EQ(state.pane(), TeamChatState::Pane::profile);
 
     // New nodes go into the boxes already made.
-    chart.setNodes({node("Lead", "orchestrator")}, {node("a", "x"), node("b", "y")});
+    chart.setNodes({chartNode("Lead", "orchestrator")}, {chartNode("a", "x"), chartNode("b", "y")});
     EXPECT_EQ(chart.boxes(), boxes);
     EXPECT_EQ(boxes[1]->toolTip(), "a, x");
-    chart.setNodes({node("Lead", "orchestrator")}, {});
+    chart.setNodes({chartNode("Lead", "orchestrator")}, {});
     EXPECT_EQ(chart.boxes().size(), 1);
     EXPECT_FALSE(boxes[1]->isVisibleTo(&chart));
 }
@@ -90,22 +90,22 @@ TEST(OrgChart, ARoleTakesAtMostTwoLinesAndALongOneMakesTheBoxTaller)
     EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << lines[1].toStdString();
     EXPECT_TRUE(longRole.startsWith(lines[0]));
 
-    const OrgNode shortNode = node("hn", "worker");
-    const OrgNode longNode = node("hn", longRole);
+    const OrgNode shortNode = chartNode("hn", "worker");
+    const OrgNode longNode = chartNode("hn", longRole);
     EXPECT_EQ(PeopleBox::heightFor(shortNode, 260, false, base), 42);
     EXPECT_GE(PeopleBox::heightFor(longNode, 120, false, base), PeopleBox::heightFor(shortNode, 120, false, base));
     // Narrow boxes wrap the role, wide ones need a single line.
     EXPECT_EQ(PeopleBox::roleLines(longRole, 2000, base).size(), 1);
     OrgChart chart(TeamChat::state());
-    chart.setNodes({node("Lead", "orchestrator")}, {longNode, longNode, longNode});
+    chart.setNodes({chartNode("Lead", "orchestrator")}, {longNode, longNode, longNode});
     EXPECT_EQ(chart.heightForWidth(308), int(std::ceil(chart.chartAt(308).height)));
 
     // A chain of three over a team on the rail, for a look in both appearances.
     for (const bool dark : {false, true}) {
         QApplication::setPalette(Appearance::palette(dark));
         OrgChart rail(TeamChat::state());
-        rail.setNodes({node("You", "asks"), node("Mirel", "assistant"), node("Lead", "orchestrator · reports to you")},
-                      {node("hn", "worker · reads HN"), longNode, node("web", "worker · reads the web"), node("zed", "")});
+        rail.setNodes({chartNode("You", "asks"), chartNode("Mirel", "assistant"), chartNode("Lead", "orchestrator · reports to you")},
+                      {chartNode("hn", "worker · reads HN"), longNode, chartNode("web", "worker · reads the web"), chartNode("zed", "")});
         Render::save(Render::grab(&rail, QSize(308, rail.heightForWidth(308))),
                      QString("OrgChart-rail-") + (dark ? "dark" : "light"));
     }

@@ -21,7 +21,7 @@
 
 namespace {
 
-const QDateTime now(QDate(2026, 3, 10), QTime(12, 0, 0));
+const QDateTime shownAt(QDate(2026, 3, 10), QTime(12, 0, 0));
 
 QString text(const QWidget* parent, const QString& name)
 {
@@ -33,7 +33,7 @@ QString text(const QWidget* parent, const QString& name)
 
 TEST(ChannelPane, AnEmptyChannelSaysNothingHere)
 {
-    FakeClock clock{now};
+    FakeClock clock{shownAt};
     ChatData data;
     data.agent("chat");
     data.chatRun("chat", "20260310-090000", "A brief", "done", QString("brief"));
@@ -52,7 +52,7 @@ TEST(ChannelPane, AnEmptyChannelSaysNothingHere)
 
 TEST(ChannelPane, RowsOfTheChannelAndAClickOpensOne)
 {
-    FakeClock clock{now};
+    FakeClock clock{shownAt};
     Defaults::shared().setText("clock.style", "24");
     ChatData data;
     data.agent("chat");
@@ -107,7 +107,7 @@ TEST(ChannelPane, RowsOfTheChannelAndAClickOpensOne)
 
 TEST(ChannelPane, AnUnknownChannelIsTitledByItsName)
 {
-    FakeClock clock{now};
+    FakeClock clock{shownAt};
     ChatData data;
     data.agent("chat");
     HubState state;

@@ -28,10 +28,10 @@
 
 namespace {
 
-const QDateTime noon(QDate(2026, 3, 10), QTime(12, 0), Qt::LocalTime);
+const QDateTime tuesdayNoon(QDate(2026, 3, 10), QTime(12, 0), Qt::LocalTime);
 
 struct WizardView {
-    FakeClock clock{noon};
+    FakeClock clock{tuesdayNoon};
     FakeClipboard clipboard;
     FakeWorkspace workspace;
     EngineRoot root;
@@ -171,7 +171,7 @@ TEST(MirelSetupView, ChangeBringsBackTheGoalField)
 
 TEST(MirelSetup, TheOfferIsMadeOnceAndOpensOneWindow)
 {
-    FakeClock clock(noon);
+    FakeClock clock(tuesdayNoon);
     ClockTimers timers(clock);
     Defaults::shared().remove(MirelSetup::offeredKey);
 

@@ -54,7 +54,7 @@ void choose(const TeamMenu& menu, const QString& title)
     item->run();
 }
 
-TeamChatSummary row(const ChatID& chat, const QString& title, bool pinned = false, bool muted = false, bool archived = false)
+TeamChatSummary summaryRow(const ChatID& chat, const QString& title, bool pinned = false, bool muted = false, bool archived = false)
 {
     TeamChatSummary r;
     r.id = chat;
@@ -133,16 +133,16 @@ TEST(ChatMenus, EntriesForEveryKindOfChat)
         TeamChatSummary row;
         QStringList entries;
     } rows[]{
-        {row(ChatID::mirel(), Mirel::name(), true),
+        {summaryRow(ChatID::mirel(), Mirel::name(), true),
          {"Call " + Mirel::name(), "|", "Unpin", "|", "Hide Alerts", "Archive", "|", "Delete… (off)"}},
-        {row(ChatID::meeting("20260310-090000"), "Roadmap", false, true),
+        {summaryRow(ChatID::meeting("20260310-090000"), "Roadmap", false, true),
          {"Pin", "|", "Show Alerts", "Archive", "|", "Delete…"}},
-        {row(ChatID::dm("group-0000000a"), "Ann & Bo"),
+        {summaryRow(ChatID::dm("group-0000000a"), "Ann & Bo"),
          {"Call Ann & Bo", "|", "Pin", "Name Group…", "|", "Hide Alerts", "Archive", "|", "Delete…"}},
-        {row(ChatID::dm("20260308-090000"), "Ann", false, false, true),
+        {summaryRow(ChatID::dm("20260308-090000"), "Ann", false, false, true),
          {"Call Ann", "|", "Pin", "|", "Hide Alerts", "Unarchive", "|", "Delete…"}},
-        {row(ChatID::dm("nobody"), "Nobody"), {"Pin", "|", "Hide Alerts", "Archive", "|", "Delete…"}},
-        {row(ChatID::mission("mission-idle"), "Idle"), {"Pin", "|", "Hide Alerts", "Archive", "|", "Delete…"}},
+        {summaryRow(ChatID::dm("nobody"), "Nobody"), {"Pin", "|", "Hide Alerts", "Archive", "|", "Delete…"}},
+        {summaryRow(ChatID::mission("mission-idle"), "Idle"), {"Pin", "|", "Hide Alerts", "Archive", "|", "Delete…"}},
     };
     for (const auto& r : rows)
         EXPECT_EQ(printed(ChatRowMenu::make(r.row, store, state)), r.entries) << r.row.id.key().toStdString();
@@ -155,7 +155,7 @@ TEST(ChatMenus, CallingFromARowOpensTheChatAndStartsTheCall)
     Folder folder;
     AgentStore& store = folder.data.store();
     TeamChatState& state = TeamChat::state();
-    choose(ChatRowMenu::make(row(ChatID::dm("20260308-090000"), "Ann"), store, state), "Call Ann");
+    choose(ChatRowMenu::make(summaryRow(ChatID::dm("20260308-090000"), "Ann"), store, state), "Call Ann");
     EXPECT_EQ(state.selected(), ChatID::dm("20260308-090000"));
     EXPECT_EQ(AgentCall::shared().chat(), ChatID::dm("20260308-090000"));
     EXPECT_FALSE(AgentCall::shared().camera());
@@ -195,7 +195,7 @@ TEST(ChatMenus, ArchivingWritesTheMarkerOnlyWhereNoneIsAndClearsTheSelection)
     EXPECT_FALSE(state.selected());
 
     // A paused mission keeps its own marker.
-    choose(ChatRowMenu::make(row(ChatID::mission("mission-paused"), "Paused"), store, state), "Archive");
+    choose(ChatRowMenu::make(summaryRow(ChatID::mission("mission-paused"), "Paused"), store, state), "Archive");
     EXPECT_EQ(Files::contents(pausedMarker).value(), QByteArray("paused\n"));
 
     // Unarchiving lifts exactly the archive stop and leaves the selection.
@@ -206,7 +206,7 @@ TEST(ChatMenus, ArchivingWritesTheMarkerOnlyWhereNoneIsAndClearsTheSelection)
     EXPECT_EQ(state.selected(), ChatID::mission("mission-idle"));
 
     // Archiving a chat that is not selected leaves the selection.
-    choose(ChatRowMenu::make(row(ChatID::mirel(), Mirel::name()), store, state), "Archive");
+    choose(ChatRowMenu::make(summaryRow(ChatID::mirel(), Mirel::name()), store, state), "Archive");
     EXPECT_TRUE(state.archivedChats().contains("mirel"));
     EXPECT_EQ(state.selected(), ChatID::mission("mission-idle"));
 }

@@ -26,7 +26,7 @@
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 12, 10), QTime(10, 0), Qt::LocalTime);
+const QDateTime kMorning(QDate(2026, 12, 10), QTime(10, 0), Qt::LocalTime);
 
 void waitFor(const EngineRoot& engine, const std::function<bool()>& done)
 {
@@ -39,11 +39,11 @@ void waitFor(const EngineRoot& engine, const std::function<bool()>& done)
 
 TEST(ActivitySectionView, LoadsOnScreenAndFollowsThePeriod)
 {
-    FakeClock clock(kNow);
+    FakeClock clock(kMorning);
     EngineRoot engine;
-    QJsonObject seven = UsageScene::activity(kNow.date());
+    QJsonObject seven = UsageScene::activity(kMorning.date());
     seven["period"] = "7";
-    engine.script("stats", QJsonArray{QJsonObject{{"stdout", UsageFixtures::text(UsageScene::activity(kNow.date()))}},
+    engine.script("stats", QJsonArray{QJsonObject{{"stdout", UsageFixtures::text(UsageScene::activity(kMorning.date()))}},
                                       QJsonObject{{"stdout", UsageFixtures::text(seven)}}});
     ActivityModel model;
     ActivitySection section(model);
@@ -76,9 +76,9 @@ TEST(ActivitySectionView, LoadsOnScreenAndFollowsThePeriod)
 
 TEST(ActivitySectionView, RowsPinAndUnpinAModel)
 {
-    FakeClock clock(kNow);
+    FakeClock clock(kMorning);
     EngineRoot engine;
-    engine.script("stats", QJsonObject{{"stdout", UsageFixtures::text(UsageScene::activity(kNow.date(), false))}});
+    engine.script("stats", QJsonObject{{"stdout", UsageFixtures::text(UsageScene::activity(kMorning.date(), false))}});
     ActivityModel model;
     ActivitySection section(model);
     Render::grab(&section, {580, 900});
