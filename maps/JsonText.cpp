@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 std::string JsonText::string(std::string_view utf8)
@@ -37,6 +38,9 @@ std::string JsonText::string(std::string_view utf8)
 std::string JsonText::number(double value)
 {
     if (!std::isfinite(value)) return "null";
+    // A whole number a double holds exactly Qt keeps as an integer (minus zero is zero).
+    constexpr double exactLimit = 9007199254740992.0;  // 2^53
+    if (value == std::trunc(value) && std::abs(value) < exactLimit) return std::to_string(std::int64_t(value));
     // The shortest digits that read back as the value, as d.ddde±x.
     char buffer[64];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
@@ -53,29 +57,21 @@ std::string JsonText::number(double value)
         if (c != '.') digits += c;
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
     const int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
-    if (digits == "0") return sign + "0";
     // Where the point falls after the digits' first: 1 for d.ddd.
     const int point = exponent + 1;
     const int count = int(digits.size());
-    // The exponent form costs "e+dd" and a point: the plain form wins while no longer.
-    constexpr int exponentCost = 4;
-    const bool plain = point <= 0 ? 1 - point <= exponentCost : point <= count + exponentCost;
-    std::string out = sign;
-    if (plain) {
-        if (point <= 0) {
-            out += "0." + std::string(size_t(-point), '0') + digits;
-        } else if (point >= count) {
-            out += digits + std::string(size_t(point - count), '0');
-        } else {
-            out += digits.substr(0, size_t(point)) + "." + digits.substr(size_t(point));
-        }
-        return out;
-    }
-    out += digits.substr(0, 1);
-    if (count > 1) out += "." + digits.substr(1);
-    const int shown = point - 1;
-    out += shown < 0 ? "e-" : "e+";
-    const std::string magnitude = std::to_string(std::abs(shown));
-    out += (magnitude.size() < 2 ? "0" : "") + magnitude;
-    return out;
+    std::string plain;
+    if (point <= 0)
+        plain = "0." + std::string(size_t(-point), '0') + digits;
+    else if (point >= count)
+        plain = digits + std::string(size_t(point - count), '0');
+    else
+        plain = digits.substr(0, size_t(point)) + "." + digits.substr(size_t(point));
+    std::string scientific = digits.substr(0, 1);
+    if (count > 1) scientific += "." + digits.substr(1);
+    scientific += exponent < 0 ? "e-" : "e+";
+    const std::string magnitude = std::to_string(std::abs(exponent));
+    scientific += (magnitude.size() < 2 ? "0" : "") + magnitude;
+    // Whichever form is shorter, the plain one when they tie.
+    return sign + (plain.size() <= scientific.size() ? plain : scientific);
 }

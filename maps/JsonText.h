@@ -9,8 +9,8 @@ namespace JsonText {
 // A string (valid UTF-8) in quotes: quote, backslash and control characters escaped,
 // the rest as it is.
 std::string string(std::string_view utf8);
-// A double as its shortest exact digits, in plain or exponent form, whichever is
-// shorter; "null" for what is not finite.
+// A double: a whole number below 2^53 as an integer, else its shortest exact digits in
+// plain or exponent form, whichever is shorter; "null" for what is not finite.
 std::string number(double value);
 
 }  // namespace JsonText
