@@ -24,7 +24,7 @@
 #define VESK_MAPS_MODULE "vesk-maps-tool.so"
 #endif
 #ifndef VESK_MAPS_MODULE_DIR
-#define VESK_MAPS_MODULE_DIR "../lib/vesk-maps"
+#define VESK_MAPS_MODULE_DIR "lib/vesk-maps"
 #endif
 
 namespace {
@@ -61,8 +61,11 @@ void print(const std::string& line)
 // The whole tool: beside the program in a build tree, in its library folder once installed.
 int wholeTool(int argc, char** argv, std::int64_t startedMs, const std::string& dir)
 {
+    const std::string::size_type slash = dir.find_last_of('/');
+    const std::string prefix = slash == std::string::npos || slash == 0 ? std::string() : dir.substr(0, slash);
+    const std::string installed = prefix + "/" VESK_MAPS_MODULE_DIR "/" VESK_MAPS_MODULE;
     std::string tried;
-    for (const std::string& path : {dir + "/" VESK_MAPS_MODULE, dir + "/" VESK_MAPS_MODULE_DIR "/" VESK_MAPS_MODULE}) {
+    for (const std::string& path : {dir + "/" VESK_MAPS_MODULE, installed}) {
         struct stat st{};
         if (::stat(path.c_str(), &st) != 0) continue;
         tried = path;
@@ -73,7 +76,7 @@ int wholeTool(int argc, char** argv, std::int64_t startedMs, const std::string& 
         if (!run) break;
         return run(argc, argv, startedMs);
     }
-    if (tried.empty()) tried = dir + "/" VESK_MAPS_MODULE_DIR "/" VESK_MAPS_MODULE;
+    if (tried.empty()) tried = installed;
     print("{\"error\":" + JsonText::string("cannot load " + tried) + "}\n");
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -266,4 +267,31 @@ TEST(VeskMaps, AnOfflineAnswerFromTheIndexLoadsNeitherQtNorThePlaceLibrary)
         EXPECT_TRUE(logFile.readAll().contains("no towns index at " + noIndex.toUtf8() + "; asking the place library"));
         logFile.remove();
     }
+}
+
+TEST(VeskMaps, TheProgramAloneAnswersFromTheIndexAndSaysWhenTheWholeToolIsMissing)
+{
+    // The program copied to a folder of its own, without the module of the whole tool.
+    const QString bin = QDir::homePath() + QStringLiteral("/alone/bin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    ASSERT_TRUE(QFile::copy(VESK_MAPS_PATH, bin + QStringLiteral("/vesk-maps")));
+    const QString index = QFileInfo(VESK_MAPS_PATH).absolutePath() + QStringLiteral("/share/vesk-maps/towns.index");
+    ASSERT_TRUE(QFileInfo(index).isFile());
+    auto runAlone = [&](const QStringList& args, const QString& towns) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("VESK_MAPS_SEARCH_URL");
+        env.remove("VESK_MAPS_TIME_LIMIT");
+        env.insert("VESK_MAPS_TOWNS", towns);
+        process.setProcessEnvironment(env);
+        process.start(bin + QStringLiteral("/vesk-maps"), args);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000));
+        EXPECT_EQ(process.exitCode(), 0);
+        EXPECT_EQ(process.readAllStandardError(), "");
+        return process.readAllStandardOutput();
+    };
+    const QStringList nearby{"nearby", "Paris", "48.8566", "2.3522"};
+    EXPECT_EQ(runAlone(nearby, index), runMaps(nearby).out);
+    EXPECT_EQ(runAlone(nearby, QDir::homePath() + QStringLiteral("/no-such.index")),
+              "{\"error\":\"cannot load " + QDir::homePath().toUtf8() + "/alone/lib/vesk-maps/vesk-maps-tool.so\"}\n");
 }
