@@ -4,6 +4,7 @@
 #include "base/Owner.h"
 #include "teamchat/TeamChatModel.h"
 
+#include <QSet>
 #include <QtConcurrent>
 
 namespace {
@@ -38,11 +39,10 @@ constexpr int kPreviewsPerAgent = 4;
 
 }  // namespace
 
-// One run the worker reads for.
+// An agent's runs as the store has them now and as they were last warmed.
 struct TeamChatCaches::Read {
-    Run run;
-    bool satellite = false;
-    bool preview = false;
+    QList<Run> now;
+    QList<Run> before;
 };
 
 TeamChatCaches::TeamChatCaches() = default;
@@ -96,28 +96,17 @@ bool TeamChatCaches::warming() const
 
 void TeamChatCaches::warm(const AgentStore& store)
 {
-    if (warming()) return;  // the next call picks up what changed meanwhile
-    QList<Read> reads;
+    if (m_warming) return;  // the next call picks up what changed meanwhile
+    // Only which agents' runs changed is found here; which runs to read, on the worker.
+    QList<Read> changed;
     const RunTable& table = store.runs();
     for (auto it = table.cbegin(); it != table.cend(); ++it) {
-        const QList<Run>& runs = it.value();
         QList<Run>& warmed = m_warmed[it.key()];
-        if (warmed.constData() == runs.constData() && warmed.size() == runs.size()) continue;
-        warmed = runs;
-        int previews = 0;
-        for (const Run& run : runs) {
-            if (!finished(run)) continue;
-            const bool wantsPreview = previews < kPreviewsPerAgent && run.status == QLatin1String("done");
-            if (wantsPreview) ++previews;
-            const bool wantsSatellite = run.isReport();
-            if (!wantsPreview && !wantsSatellite) continue;
-            const auto known = m_notes.constFind(run.dir());
-            const bool same = known != m_notes.cend() && known->status == run.status;
-            Read read{run, wantsSatellite && !(same && known->satellite), wantsPreview && !(same && known->preview)};
-            if (read.satellite || read.preview) reads << std::move(read);
-        }
+        if (warmed.constData() == it.value().constData() && warmed.size() == it.value().size()) continue;
+        changed.append({it.value(), warmed});
+        warmed = it.value();
     }
-    if (reads.isEmpty()) return;
+    if (changed.isEmpty()) return;
     m_watcher = std::make_unique<QFutureWatcher<QList<std::pair<QString, RunNote>>>>();
     QFutureWatcher<QList<std::pair<QString, RunNote>>>* watcher = m_watcher.get();
     QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [this, watcher] {
@@ -125,15 +114,23 @@ void TeamChatCaches::warm(const AgentStore& store)
         m_warming = false;
     });
     m_warming = true;
-    watcher->setFuture(QtConcurrent::run([reads = std::move(reads)] {
+    watcher->setFuture(QtConcurrent::run([changed = std::move(changed)] {
         QList<std::pair<QString, RunNote>> out;
-        out.reserve(reads.size());
-        for (const Read& read : reads) {
-            RunNote note{read.run.status, {}, {}};
-            if (read.satellite) note.satellite = readSatellite(read.run.dir());
-            QString text;
-            if (read.preview) note.preview = readPreview(read.run, &text);
-            out.append({read.run.dir(), std::move(note)});
+        for (const Read& agent : changed) {
+            // A run warmed before, with the same record, was read then.
+            const QSet<Run> known(agent.before.cbegin(), agent.before.cend());
+            int previews = 0;
+            for (const Run& run : agent.now) {
+                if (!finished(run)) continue;
+                const bool preview = previews < kPreviewsPerAgent && run.status == QLatin1String("done");
+                if (preview) ++previews;
+                if ((!preview && !run.isReport()) || known.contains(run)) continue;
+                RunNote note{run.status, {}, {}};
+                if (run.isReport()) note.satellite = readSatellite(run.dir());
+                QString text;
+                if (preview) note.preview = readPreview(run, &text);
+                out.append({run.dir(), std::move(note)});
+            }
         }
         return out;
     }));
