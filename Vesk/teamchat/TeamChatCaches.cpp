@@ -5,6 +5,7 @@
 #include "teamchat/TeamChatModel.h"
 
 #include <QSet>
+#include <QThread>
 #include <QtConcurrent>
 
 namespace {
@@ -115,6 +116,10 @@ void TeamChatCaches::warm(const AgentStore& store)
     });
     m_warming = true;
     watcher->setFuture(QtConcurrent::run([changed = std::move(changed)] {
+        // Behind whatever else the program does: a window opening comes first.
+        QThread* self = QThread::currentThread();
+        const QThread::Priority was = self->priority();
+        self->setPriority(QThread::IdlePriority);
         QList<std::pair<QString, RunNote>> out;
         for (const Read& agent : changed) {
             // A run warmed before, with the same record, was read then.
@@ -132,6 +137,7 @@ void TeamChatCaches::warm(const AgentStore& store)
                 out.append({run.dir(), std::move(note)});
             }
         }
+        self->setPriority(was == QThread::InheritPriority ? QThread::NormalPriority : was);
         return out;
     }));
 }
