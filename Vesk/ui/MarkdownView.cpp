@@ -14,9 +14,12 @@
 #include <QtConcurrent>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <cmath>
+#include <limits>
 
 using MarkdownDocument::Filled;
 using MarkdownDocument::Look;
@@ -366,11 +369,15 @@ QSize MarkdownView::sizeHint() const
         m_hint = QSize(width, height);
         m_heights.insert(kHintWidth, height);
         // Nothing is wider than the hint's width, so at any width from it up to the
-        // hint layout's the lines break alike and the height is the same; only the
-        // drawing follows the width, laid out again when shown.
+        // hint layout's the lines break alike and the height is the same; wider too
+        // when no line was broken. Only the drawing follows the width, laid out again
+        // when shown.
+        bool broken = false;
+        for (QTextBlock b = doc->begin(); b.isValid() && !broken; b = b.next())
+            broken = b.layout() && b.layout()->lineCount() > 1;
         m_heights.insert(width, height);
         m_fitFrom = width;
-        m_fitTo = kHintWidth;
+        m_fitTo = broken ? kHintWidth : std::numeric_limits<int>::max();
         m_fitHeight = height;
     }
     return QSize(m_hint.width(), m_hint.height() + noticeHeight(m_hint.width()));

@@ -386,12 +386,13 @@ struct LayoutLog {
 struct OnceCase {
     const char* name;
     QString text;
+    int column = 420;
 };
 
 class MarkdownViewLayouts : public testing::TestWithParam<OnceCase> {};
 
 // As a reply's bubble makes it: names, text and stamp set, then shown left-aligned
-// in a column narrower than the hint. Each width is laid out once, the document is
+// in a column. Each width is laid out once, the document is
 // drawn at the width it is shown at, and the height the column gave it is the
 // document's.
 TEST_P(MarkdownViewLayouts, EachWidthIsLaidOutOnce)
@@ -406,7 +407,7 @@ TEST_P(MarkdownViewLayouts, EachWidthIsLaidOutOnce)
     view->setTrailer(Styled::of(" 09:15"));
     column->addWidget(view, 0, Qt::AlignLeft);
     column->addStretch(1);
-    window.resize(420, 600);
+    window.resize(GetParam().column, 600);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QCoreApplication::processEvents();
@@ -426,7 +427,7 @@ TEST_P(MarkdownViewLayouts, EachWidthIsLaidOutOnce)
     const qsizetype before = log.widths.size();
     view->heightForWidth(shown);
     view->sizeHint();
-    window.resize(420, 700);
+    window.resize(GetParam().column, 700);
     QCoreApplication::processEvents();
     view->repaint();
     EXPECT_EQ(log.widths.size(), before);
@@ -444,6 +445,8 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, MarkdownViewLayouts,
     testing::Values(
         OnceCase{"short", "## Today\n\nNothing much happened."},
+        // Asked at a column wider than the hint's layout, with no line broken there.
+        OnceCase{"shortInAWideColumn", "## Today\n\nNothing much happened.\n\n- one\n- two", 900},
         OnceCase{"wrapping", "## Today\n\nThe release went out on time and @Ada wrote the notes for it, which "
                              "took most of the afternoon because the list of changes was long.\n\n- one\n- two"},
         OnceCase{"table", "Figures:\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\nThat is all."}),
