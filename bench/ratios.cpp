@@ -22,7 +22,8 @@
 //   text, as the program's dock shows text long before, and again with it inside;
 // - `vesk-maps nearby` and `eta`, offline: vs the place library's own query in a
 //   program of one call per name (bench_floor_geonames); with the towns index (goal:
-//   under 50 ms) and without it, as the tool was before it had one.
+//   under 50 ms) and without it, as the tool was before it had one; the tool's start
+//   alone vs a program that does nothing.
 //
 // The programs run on a private X server with openbox and a tray host. Idle
 // windows are VESK_IDLE_SECONDS long (default 10 s, not 60: the whole bench
@@ -503,6 +504,8 @@ void mapsSection()
     runToEnd(floor, {"Paris"}, env);  // the library's data in the page cache
     runToEnd(maps, {"nearby", "Paris", "48.8566", "2.3522"}, env);  // and the index's
     const double bareOne = wallMs(floor, {"Paris"}, env);
+    // What any process costs to start and end here: the floor of the tool's own start.
+    const double nothing = wallMs(QStringLiteral("/bin/true"), {}, env);
     // What is left of a run once the question is gone: loading the tool and its libraries.
     const double startOnly = wallMs(maps, {}, env);
     const double nearby = wallMs(maps, {"nearby", "Paris", "48.8566", "2.3522"}, env);
@@ -512,7 +515,7 @@ void mapsSection()
     const double etaLibrary = wallMs(maps, {"eta", "Paris", "Lyon"}, library);
     row("vesk-maps nearby, offline (ms)", nearby, "ms", "the library's query, one call", bareOne);
     row("  without the towns index (ms)", nearbyLibrary, "ms", "the library's query, one call", bareOne);
-    row("vesk-maps start and usage error alone (ms)", startOnly, "ms", "the library's query, one call", bareOne);
+    row("vesk-maps start and usage error alone (ms)", startOnly, "ms", "a program that does nothing", nothing);
     row("vesk-maps eta, offline (ms)", eta, "ms", "the library's query, two calls", bareTwo);
     row("  without the towns index (ms)", etaLibrary, "ms", "the library's query, two calls", bareTwo);
 }

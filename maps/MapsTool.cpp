@@ -1,6 +1,7 @@
 #include "MapsTool.h"
 
 #include "Numbers.h"
+#include "ToolTexts.h"
 
 #include <QEventLoop>
 #include <QJsonArray>
@@ -12,10 +13,9 @@
 #include <cmath>
 #include <cstdio>
 
-const QString MapsTool::usage =
-    QStringLiteral("usage: vesk-maps nearby <query> <lat> <lon> | eta <from> <to> [drive|walk|transit]");
-const QString MapsTool::latitudeRange = QStringLiteral("latitude must be between -90 and 90");
-const QString MapsTool::longitudeRange = QStringLiteral("longitude must be between -180 and 180");
+const QString MapsTool::usage = QString::fromLatin1(ToolTexts::usage);
+const QString MapsTool::latitudeRange = QString::fromLatin1(ToolTexts::latitudeRange);
+const QString MapsTool::longitudeRange = QString::fromLatin1(ToolTexts::longitudeRange);
 
 namespace {
 
@@ -165,13 +165,13 @@ void MapsTool::eta()
     itemFor(fromText, std::nullopt, [=](const std::optional<Place>& from) {
         if (!self) return;
         if (!from) {
-            self->fail(QStringLiteral("couldn't find ") + fromText);
+            self->fail(QString::fromLatin1(ToolTexts::notFound) + fromText);
             return;
         }
         self->itemFor(toText, coord(*from), [=](const std::optional<Place>& to) {
             if (!self) return;
             if (!to) {
-                self->fail(QStringLiteral("couldn't find ") + toText);
+                self->fail(QString::fromLatin1(ToolTexts::notFound) + toText);
                 return;
             }
             self->m_service.estimate(*from, *to, transport, [=](const MapService::RouteAnswer& answer) {

@@ -4,7 +4,9 @@
 #include "OfflineMaps.h"
 
 #include "Geo.h"
+#include "StraightLine.h"
 #include "ToolLog.h"
+#include "ToolTexts.h"
 #include "TownIndex.h"
 
 #include <QCoreApplication>
@@ -63,11 +65,11 @@ OfflineMaps::~OfflineMaps() = default;
 double OfflineMaps::speed(Transport transport)
 {
     switch (transport) {
-    case Transport::Walking: return 5.0 / 3.6;
-    case Transport::Transit: return 25.0 / 3.6;
+    case Transport::Walking: return StraightLine::speed(StraightLine::Way::Walk);
+    case Transport::Transit: return StraightLine::speed(StraightLine::Way::Transit);
     case Transport::Automobile: break;
     }
-    return 60.0 / 3.6;
+    return StraightLine::speed(StraightLine::Way::Drive);
 }
 
 QList<Place> OfflineMaps::townsMatching(const QString& query) { return m_towns->matching(query); }
@@ -131,7 +133,7 @@ void OfflineMaps::estimate(const Place& from, const Place& to, Transport transpo
 {
     RouteAnswer answer;
     if (!from.coordinate.onMap() || !to.coordinate.onMap()) {
-        answer.error = QStringLiteral("no route to a point off the map");
+        answer.error = QString::fromLatin1(ToolTexts::offTheMap);
     } else {
         Route route;
         route.metres = Geo::distance(from.coordinate, to.coordinate) * detourFactor;

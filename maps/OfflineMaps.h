@@ -1,5 +1,6 @@
 #pragma once
 #include "MapService.h"
+#include "StraightLine.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -14,7 +15,7 @@ class OfflineMaps : public QObject, public MapService {
     Q_OBJECT
 public:
     // A route is the great-circle distance times this, never shorter than the line.
-    static constexpr double detourFactor = 1.3;
+    static constexpr double detourFactor = StraightLine::detourFactor;
     // Metres per second for each way of travel; walking is the slowest.
     static double speed(Transport transport);
 

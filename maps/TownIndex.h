@@ -6,6 +6,8 @@
 #include <memory>
 #include <utility>
 
+class TownTable;
+
 // The place library's towns as an index of our own, written at build time and mapped in
 // one go: the library unpacks and decodes all its towns on every run, which costs far
 // more than the question. Answers as the library does, in its order.
@@ -32,13 +34,7 @@ public:
     QList<std::pair<Place, double>> weighed(const QString& query) const;
 
 private:
-    TownIndex() = default;
-    bool check(QString* why);
-    const char* text(quint32 offset) const;
-    double match(char** words, const size_t* lengths, int count, quint32 node, bool* allPrefix) const;
+    explicit TownIndex(std::unique_ptr<TownTable> table);
 
-    const uchar* m_data = nullptr;
-    qint64 m_size = 0;
-    struct Parts;
-    std::unique_ptr<Parts> m_parts;
+    std::unique_ptr<TownTable> m_table;
 };

@@ -7,7 +7,7 @@
 
 namespace TownIndexFormat {
 
-inline constexpr char magic[8] = {'V', 'K', 'T', 'O', 'W', 'N', 'S', '1'};
+inline constexpr char magic[8] = {'V', 'K', 'T', 'O', 'W', 'N', 'S', '2'};
 inline constexpr std::uint32_t none = 0xffffffffu;
 
 struct Header {
@@ -21,8 +21,10 @@ struct Header {
     // the index was made: the reader checks them against its own locale.
     std::uint32_t foreignChars;
     std::uint32_t foreignAscii;
-    std::uint32_t reserved;
-    // The place library's file when the index was made: a newer library, a new index.
+    // Pool offset of the place library's file as the loader found it: the tool checks
+    // it without loading the library.
+    std::uint32_t libraryPath;
+    // That file when the index was made: a newer library, a new index.
     std::uint64_t librarySize;
     std::int64_t libraryMtimeNs;
     // Of everything after the header.

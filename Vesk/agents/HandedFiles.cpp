@@ -4,10 +4,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QThreadPool>
 #include <QUuid>
 
+#include <cstring>
+
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +27,28 @@ std::optional<QString> write(const QString& prefix, const QString& suffix, const
     return path;
 }
 
+// The names handed out: vesk-(shot|context|warm)-<UUID in capitals>.(png|md). Read by
+// hand: a regular expression would load the pattern engine at every start for this.
+bool handedName(QStringView name)
+{
+    qsizetype at = -1;
+    for (const char* kind : {"vesk-shot-", "vesk-context-", "vesk-warm-"})
+        if (name.startsWith(QLatin1String(kind))) at = qsizetype(qstrlen(kind));
+    if (at < 0) return false;
+    const QStringView rest = name.mid(at);
+    qsizetype i = 0;
+    for (const int digits : {8, 4, 4, 4, 12}) {
+        if (i > 0 && (i >= rest.size() || rest.at(i++) != u'-')) return false;
+        for (int k = 0; k < digits; ++k, ++i) {
+            if (i >= rest.size()) return false;
+            const char16_t c = rest.at(i).unicode();
+            if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'))) return false;
+        }
+    }
+    const QStringView suffix = rest.mid(i);
+    return suffix == QLatin1String(".png") || suffix == QLatin1String(".md");
+}
+
 }  // namespace
 
 std::optional<QString> picture(const QByteArray& png)
@@ -39,14 +63,15 @@ std::optional<QString> context(const QString& text)
 
 QStringList removeLeftovers(const QString& folder, const QDateTime& now)
 {
-    static const QRegularExpression ours(QStringLiteral(
-        "^vesk-(shot|context|warm)-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.(png|md)$"));
     QStringList removed;
     if (folder.isEmpty()) return removed;
     const qint64 before = now.toSecsSinceEpoch() - leftoverSeconds;
-    const QStringList names = QDir(folder).entryList({QStringLiteral("vesk-*")}, QDir::Files | QDir::System | QDir::Hidden);
-    for (const QString& name : names) {
-        if (!ours.match(name).hasMatch()) continue;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) return removed;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strncmp(entry->d_name, "vesk-", 5) != 0) continue;
+        const QString name = QFile::decodeName(entry->d_name);
+        if (!handedName(name)) continue;
         const QString path = folder + QLatin1Char('/') + name;
         const QByteArray native = QFile::encodeName(path);
         struct stat st;
@@ -54,6 +79,7 @@ QStringList removeLeftovers(const QString& folder, const QDateTime& now)
         if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_mtime > before) continue;
         if (::unlink(native.constData()) == 0) removed << path;
     }
+    ::closedir(dir);
     return removed;
 }
 

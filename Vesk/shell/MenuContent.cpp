@@ -138,7 +138,7 @@ QList<Row> rows(const State& s, const Actions& a)
     const auto setMode = a.setCaptureMode;
     for (const auto& [mode, title] : {std::pair{QStringLiteral("area"), QStringLiteral("Select area")},
                                       std::pair{QStringLiteral("draw"), QStringLiteral("Draw to highlight")}})
-        out << choice(QStringLiteral("screenshotMode:") + mode, title, s.captureMode == mode, [setMode, mode] {
+        out << choice(QStringLiteral("screenshotMode:") + mode, title, s.captureMode == mode, [setMode, mode = mode] {
             if (setMode) setMode(mode);
         }, s.canCapture);
     out << button(QStringLiteral("allowScreenshots"), QStringLiteral("Screenshots need Screen Recording: allow…"),

@@ -39,6 +39,7 @@
 #include "ui/Notice.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
@@ -101,7 +102,20 @@ bool VeskApp::eventFilter(QObject* watched, QEvent* event)
         auto* widget = static_cast<QWidget*>(watched);
         if (widget->isWindow() && !widget->parent()) keep(widget);
     }
+    if (event->type() == QEvent::Hide && watched->isWidgetType()) releaseBackingStore(static_cast<QWidget*>(watched));
     return QObject::eventFilter(watched, event);
+}
+
+void VeskApp::releaseBackingStore(QWidget* window)
+{
+    // A closed window keeps its backing store (on X, shared memory of its whole size)
+    // until it is shown again, so a welcome window left once costs as much as an open
+    // one. Shrunk to a pixel, it is sized anew by the first paint after a show.
+    // Minimised windows stay visible and keep theirs.
+    if (!window->isWindow() || window->isVisible()) return;
+    QBackingStore* store = window->backingStore();
+    if (!store || store->size().width() * store->size().height() <= 1) return;
+    store->resize(QSize(1, 1));
 }
 
 std::optional<int> VeskApp::start()

@@ -15,6 +15,7 @@
 #include <optional>
 
 class InstanceChannel;
+class QWidget;
 
 // The application object: brings the program up in its fixed order, keeps the
 // start-up schedule, and answers a reopen and the arguments a second launch
@@ -46,8 +47,11 @@ public:
 
     // Takes `object` (freed of its parent) for the life of the application.
     void keep(QObject* object);
-    // From now on keeps every window without a parent the first time it is shown.
+    // From now on keeps every window without a parent the first time it is shown, and
+    // gives back the backing store of every window once it is hidden.
     void keepWindows();
+    // What a hidden `window` holds to paint in, given back (nothing while it shows).
+    static void releaseBackingStore(QWidget* window);
     // What is kept, oldest first; objects deleted meanwhile are left out.
     QList<QObject*> kept() const;
 

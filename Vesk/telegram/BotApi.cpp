@@ -77,7 +77,11 @@ QJsonObject Bridge::rateButtons(const QString& runID, const std::optional<QStrin
         QJsonObject{{"text", mark("useful") + QStringLiteral("👍 Useful")}, {"callback_data", "r:" + runID + ":useful"}},
         QJsonObject{{"text", mark("not") + QStringLiteral("👎 Not")}, {"callback_data", "r:" + runID + ":not"}},
     };
-    return QJsonObject{{"inline_keyboard", QJsonArray{row}}};
+    // A keyboard is rows of buttons. Not `QJsonArray{row}`: compilers disagree whether
+    // that nests the row or copies it.
+    QJsonArray rows;
+    rows.append(row);
+    return QJsonObject{{"inline_keyboard", rows}};
 }
 
 QNetworkAccessManager* Bridge::network()

@@ -178,15 +178,16 @@ int main(int argc, char** argv)
     header.probes = std::uint32_t(w.probes.size());
     header.foreignChars = w.pool.add(chars);
     header.foreignAscii = w.pool.add(ascii);
-    header.poolBytes = std::uint32_t(w.pool.bytes.size());
 
+    // The name the loader found the library by (a link that a newer library moves), not
+    // the file it points to: the stamp below is of whatever that name leads to.
     Dl_info info{};
     struct stat st{};
-    char* real = dladdr(reinterpret_cast<void*>(&geonames_get_n_cities), &info) && info.dli_fname
-        ? realpath(info.dli_fname, nullptr)
-        : nullptr;
-    if (!real || stat(real, &st) != 0) die("cannot find the place library's file");
-    std::free(real);
+    if (!dladdr(reinterpret_cast<void*>(&geonames_get_n_cities), &info) || !info.dli_fname
+        || info.dli_fname[0] != '/' || stat(info.dli_fname, &st) != 0)
+        die("cannot find the place library's file");
+    header.libraryPath = w.pool.add(info.dli_fname);
+    header.poolBytes = std::uint32_t(w.pool.bytes.size());
     header.librarySize = std::uint64_t(st.st_size);
     header.libraryMtimeNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 

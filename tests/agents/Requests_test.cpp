@@ -346,6 +346,14 @@ TEST(Requests, HandedFilesLeftByADeadProgramAreRemovedAtStart)
     place("vesk-tg-" + uuid + ".ogg", 3 * day);
     place("mine-" + uuid + ".png", 3 * day);
     place("vesk-shot-2A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9.png", 0, true);         // a link, not ours to remove
+    // Names close to ours that this program never hands out.
+    place("vesk-shot-0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9.png", 3 * day);  // small letters
+    place("vesk-shot-" + uuid + ".png.bak", 3 * day);
+    place("vesk-warm-" + uuid + ".txt", 3 * day);
+    place("vesk-shot-0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F.png", 3 * day);   // a digit short
+    place("vesk-shot-0A1B2C3D_4E5F-6071-8293-A4B5C6D7E8F9.png", 3 * day);  // not a dash
+    place("vesk-shot-" + uuid + "0.png", 3 * day);                         // a digit more
+    place("xvesk-shot-" + uuid + ".png", 3 * day);
 
     QStringList removed = HandedFiles::removeLeftovers(folder, now);
     removed.sort();
@@ -353,7 +361,18 @@ TEST(Requests, HandedFilesLeftByADeadProgramAreRemovedAtStart)
                                     folder + "/vesk-warm-" + uuid + ".md"}));
     QStringList left = QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden);
     left.sort();
-    EXPECT_EQ(left, (QStringList{"mine-" + uuid + ".png", "vesk-context-1A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9.md",
-                                 "vesk-context-notes.md", "vesk-shot-2A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9.png",
-                                 "vesk-tg-" + uuid + ".ogg"}));
+    QStringList kept{"mine-" + uuid + ".png",
+                     "vesk-context-1A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9.md",
+                     "vesk-context-notes.md",
+                     "vesk-shot-2A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9.png",
+                     "vesk-tg-" + uuid + ".ogg",
+                     "vesk-shot-0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9.png",
+                     "vesk-shot-" + uuid + ".png.bak",
+                     "vesk-warm-" + uuid + ".txt",
+                     "vesk-shot-0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F.png",
+                     "vesk-shot-0A1B2C3D_4E5F-6071-8293-A4B5C6D7E8F9.png",
+                     "vesk-shot-" + uuid + "0.png",
+                     "xvesk-shot-" + uuid + ".png"};
+    kept.sort();
+    EXPECT_EQ(left, kept);
 }

@@ -40,7 +40,7 @@ struct Signals {
             {"agents", &AgentStore::agentsChanged},   {"allMissions", &AgentStore::allMissionsChanged},
             {"archived", &AgentStore::archivedChanged}, {"tileless", &AgentStore::tilelessChanged},
             {"mode", &AgentStore::modeChanged},       {"runs", &AgentStore::runsChanged}};
-        for (const auto& [name, signal] : all) QObject::connect(&store, signal, [this, name] { ++count[name]; });
+        for (const auto& [name, signal] : all) QObject::connect(&store, signal, [this, name = name] { ++count[name]; });
     }
     QStringList changed() const
     {

@@ -305,7 +305,9 @@ TEST(CallAudio, AGroupOfTwoAnswersInTurnWithTheVoicesOfTheRotation)
     QStringList speakers;
     QMap<QString, QSet<QString>> voices;
     AgentCall::Phase was = AgentCall::Phase::idle;
-    QObject::connect(&call, &AgentCall::changed, [&] {
+    // The call outlives these locals (it ends with the bench): the watch ends before them.
+    QObject watch;
+    QObject::connect(&call, &AgentCall::changed, &watch, [&] {
         const bool began = call.phase() == AgentCall::Phase::speaking && was != AgentCall::Phase::speaking;
         was = call.phase();
         if (!call.speaker() || call.phase() != AgentCall::Phase::speaking) return;

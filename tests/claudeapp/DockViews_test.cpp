@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <QLayout>
 #include <QMenu>
+#include <QStyle>
 #include <QTest>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -281,6 +282,53 @@ TEST(DockViews, TheDockShowsItsRowsByFeature)
     EXPECT_EQ(view.tabIcon()->badgeText(), "1");
     EXPECT_EQ(view.tab()->toolTip(), "Open " + AppName::shown() + ". Drag to move\n\n1 unread:\n• Scout · reply · 9:00 AM");
     Render::save(Render::grab(&view, {}, 2), "dock-collapsed");
+}
+
+namespace {
+
+// The widgets under `root` (itself too) drawn through a style sheet.
+QStringList styledBySheet(QWidget* root)
+{
+    QStringList out;
+    QList<QWidget*> all = root->findChildren<QWidget*>();
+    all.prepend(root);
+    for (QWidget* w : all) {
+        w->ensurePolished();
+        if (!w->styleSheet().isEmpty() || qstrcmp(w->style()->metaObject()->className(), "QStyleSheetStyle") == 0)
+            out << QString::fromLatin1(w->metaObject()->className()) + " " + w->objectName();
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(DockViews, NoStyleSheetIsLoadedUntilTheUnreadBadgeFirstShows)
+{
+    // A style sheet anywhere loads the style-sheet machinery for the whole program.
+    BenchDockViews bench;  // one unread run
+    Overlay overlay(false);
+    OverlayView view(overlay, *bench.store, *bench.agent, bench.voice);
+    view.refresh();
+    settleDockViews();
+    ASSERT_TRUE(view.tabIcon()->badgeShown());
+    const QStringList dock = styledBySheet(&view);
+    EXPECT_EQ(dock, styledBySheet(view.tabIcon())) << "beyond the badge: " << dock.join(", ").toStdString();
+
+    DockIcon icon(48, PhaseDockViews::idle, 0, false);
+    EXPECT_EQ(styledBySheet(&icon), QStringList()) << "nothing unread";
+    icon.set(48, PhaseDockViews::idle, 0, true);
+    EXPECT_TRUE(icon.dotShown());
+    EXPECT_EQ(styledBySheet(&icon), QStringList()) << "working";
+    icon.set(48, PhaseDockViews::idle, 3, false);
+    EXPECT_TRUE(icon.badgeShown());
+    EXPECT_EQ(icon.badgeText(), "3");
+    EXPECT_EQ(styledBySheet(&icon).size(), 1);
+    // Read again and gone: the badge hides and keeps its style for the next time.
+    icon.set(48, PhaseDockViews::idle, 0, false);
+    EXPECT_FALSE(icon.badgeShown());
+    icon.set(48, PhaseDockViews::idle, 12, false);
+    EXPECT_EQ(icon.badgeText(), "12");
+    EXPECT_EQ(styledBySheet(&icon).size(), 1);
 }
 
 TEST(DockViews, TheTileLimitCutsTheAgentGrid)

@@ -156,6 +156,10 @@ TEST(TownIndex, AnIndexThatCannotBeReadIsRefusedWithItsReason)
         {"an offset out of range", badOffset, "is damaged"},
         {"another library", withHeader([](Header& h) { h.librarySize += 1; }),
          "was made from another version of the place library"},
+        // The library's file named by a text that names no file (a town's name).
+        {"the library gone", withHeader([&](Header& h) { h.libraryPath = first.name; }),
+         "was made from another version of the place library"},
+        {"the library's name out of range", withHeader([](Header& h) { h.libraryPath = h.poolBytes; }), "is damaged"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -219,4 +220,78 @@ TEST(VeskMaps, OfflineAnswersFromTheTownsIndexAreTheLibrarys)
     }
     // French names do come out where the library gives them.
     EXPECT_TRUE(runMaps({"nearby", "Londres", "51.5", "-0.12"}, {{"LANGUAGE", "fr"}}).out.contains("Londres"));
+}
+
+TEST(VeskMaps, AnOfflineAnswerFromTheIndexLoadsNeitherQtNorThePlaceLibrary)
+{
+    // The dynamic loader names every file it loads into a file per process.
+    const QString loads = QDir::homePath() + QStringLiteral("/loads");
+    auto loadedBy = [&](const QStringList& args, QHash<QString, QString> env) {
+        QDir(loads).removeRecursively();
+        QDir().mkpath(loads);
+        env.insert("LD_DEBUG", "files");
+        env.insert("LD_DEBUG_OUTPUT", loads + QStringLiteral("/ld"));
+        const Outcome o = runMaps(args, env);
+        EXPECT_EQ(o.exitCode, 0);
+        EXPECT_EQ(o.err, "");
+        QByteArray names;
+        for (const QString& f : QDir(loads).entryList(QDir::Files)) {
+            QFile file(loads + QLatin1Char('/') + f);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            names += file.readAll();
+        }
+        EXPECT_TRUE(names.contains("file=libc.so")) << "the loader wrote nothing we read";
+        return std::pair{o.out, names};
+    };
+    const QString noIndex = QDir::homePath() + QStringLiteral("/no-such.index");
+    const QString log = QDir::homePath() + QStringLiteral("/.local/state/vesk-maps/vesk-maps.log");
+    for (const QStringList& args : QList<QStringList>{{"nearby", "Paris", "48.8566", "2.3522"}, {"eta", "Paris", "Lyon"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const auto [indexed, indexedLoads] = loadedBy(args, {});
+        for (const char* library : {"libgeonames", "libQt6Core", "libQt6Network", "vesk-maps-tool"})
+            EXPECT_FALSE(indexedLoads.contains(library)) << library;
+        EXPECT_FALSE(QFile::exists(log));
+        // Without the index the whole tool answers with the library, the same towns.
+        const auto [library, libraryLoads] = loadedBy(args, {{"VESK_MAPS_TOWNS", noIndex}});
+        for (const char* loaded : {"libgeonames", "libQt6Core", "vesk-maps-tool"})
+            EXPECT_TRUE(libraryLoads.contains(loaded)) << loaded;
+        if (args[0] == "nearby") {
+            EXPECT_EQ(indexed, library);
+        } else {
+            const QJsonObject a = QJsonDocument::fromJson(indexed).object(), b = QJsonDocument::fromJson(library).object();
+            EXPECT_EQ(a.value("miles"), b.value("miles"));
+            EXPECT_EQ(a.value("to"), b.value("to"));
+        }
+        QFile logFile(log);
+        ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(logFile.readAll().contains("no towns index at " + noIndex.toUtf8() + "; asking the place library"));
+        logFile.remove();
+    }
+}
+
+TEST(VeskMaps, TheProgramAloneAnswersFromTheIndexAndSaysWhenTheWholeToolIsMissing)
+{
+    // The program copied to a folder of its own, without the module of the whole tool.
+    const QString bin = QDir::homePath() + QStringLiteral("/alone/bin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    ASSERT_TRUE(QFile::copy(VESK_MAPS_PATH, bin + QStringLiteral("/vesk-maps")));
+    const QString index = QFileInfo(VESK_MAPS_PATH).absolutePath() + QStringLiteral("/share/vesk-maps/towns.index");
+    ASSERT_TRUE(QFileInfo(index).isFile());
+    auto runAlone = [&](const QStringList& args, const QString& towns) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("VESK_MAPS_SEARCH_URL");
+        env.remove("VESK_MAPS_TIME_LIMIT");
+        env.insert("VESK_MAPS_TOWNS", towns);
+        process.setProcessEnvironment(env);
+        process.start(bin + QStringLiteral("/vesk-maps"), args);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000));
+        EXPECT_EQ(process.exitCode(), 0);
+        EXPECT_EQ(process.readAllStandardError(), "");
+        return process.readAllStandardOutput();
+    };
+    const QStringList nearby{"nearby", "Paris", "48.8566", "2.3522"};
+    EXPECT_EQ(runAlone(nearby, index), runMaps(nearby).out);
+    EXPECT_EQ(runAlone(nearby, QDir::homePath() + QStringLiteral("/no-such.index")),
+              "{\"error\":\"cannot load " + QDir::homePath().toUtf8() + "/alone/lib/vesk-maps/vesk-maps-tool.so\"}\n");
 }

@@ -19,6 +19,12 @@
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
+#include <QScreen>
+#include <QPixmap>
+#include <QPalette>
+#include <QColor>
+#include <QImage>
+#include <QBackingStore>
 #include <QTest>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -210,6 +216,70 @@ TEST(VeskApp, TheObjectsHoldingWidgetsGoNewestFirstWithTheApplicationObject)
     EXPECT_TRUE(shownWindow.isNull());
     EXPECT_TRUE(closedWindow.isNull());
     EXPECT_TRUE(childWindow.isNull());
+}
+
+namespace {
+
+// The colour in the middle of what the screen shows of `window`.
+QColor shownColour(QWidget* window)
+{
+    const QImage image = window->screen()->grabWindow(window->winId()).toImage();
+    if (image.isNull()) return {};
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+}  // namespace
+
+TEST(VeskApp, AHiddenWindowGivesBackItsBackingStoreAndPaintsWholeWhenShownAgain)
+{
+    appEdition("tromble");
+    App app({});
+    app.vesk.keepWindows();
+    struct Case {
+        const char* name;
+        Qt::WindowFlags flags;
+        bool parented;
+    } cases[] = {
+        {"a window of its own", Qt::Window, false},
+        {"a dialog over another window", Qt::Dialog, true},
+        {"a popup", Qt::Popup, false},
+    };
+    QWidget owner;  // the parent of the dialog; never shown
+    for (const Case& c : cases) {
+        auto* window = new QWidget(c.parented ? &owner : nullptr, c.flags);
+        const QPointer<QWidget> held = window;
+        window->setAutoFillBackground(true);
+        QPalette palette = window->palette();
+        palette.setColor(QPalette::Window, QColor(200, 30, 40));
+        window->setPalette(palette);
+        window->resize(300, 200);
+        const auto painted = [window] {
+            QBackingStore* store = window->backingStore();
+            if (!store || store->size() != window->size()) return false;
+            return shownColour(window) == QColor(200, 30, 40);
+        };
+        window->show();
+        ASSERT_TRUE(QTest::qWaitFor(painted, 10000)) << c.name;
+
+        window->hide();
+        ASSERT_TRUE(window->backingStore()) << c.name;
+        const QSize left = window->backingStore()->size();
+        EXPECT_LE(left.width() * left.height(), 1) << c.name << ": " << left.width() << " x " << left.height();
+
+        // Shown again, it is sized and painted anew, not left blank.
+        palette.setColor(QPalette::Window, QColor(30, 160, 60));
+        window->setPalette(palette);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [window] {
+                QBackingStore* store = window->backingStore();
+                return store && store->size() == window->size() && shownColour(window) == QColor(30, 160, 60);
+            },
+            10000))
+            << c.name;
+        window->close();
+        delete held.data();
+    }
 }
 
 TEST(VeskApp, TheWindowAFlagOrALinkAskedForStaysInFrontOfTheFirstStartWindows)

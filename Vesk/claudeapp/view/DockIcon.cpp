@@ -37,11 +37,23 @@ void DockIcon::set(double size, VoiceAgent::Phase phase, int unread, bool workin
     m_working = working;
     const auto metrics = DockFaces::iconMetrics(size);
     const auto mark = DockFaces::mark(unread, working);
+    // Styled once it first shows: a style sheet loads the style-sheet machinery for the
+    // whole program, and most docks never show a badge.
+    if (mark == DockFaces::Mark::unread || !m_badge->styleSheet().isEmpty()) styleBadge(metrics);
+    m_badge->setText(DockFaces::badgeText(unread));
+    m_badge->setVisible(mark == DockFaces::Mark::unread);
+    m_dot->setVisible(mark == DockFaces::Mark::working);
+    setFixedSize(sizeHint());
+    place();
+    update();
+}
+
+void DockIcon::styleBadge(const DockFaces::IconMetrics& metrics)
+{
     QFont font = this->font();
     font.setPixelSize(std::max(1, int(std::lround(metrics.badgeFont))));
     font.setWeight(QFont::DemiBold);
     m_badge->setFont(font);
-    m_badge->setText(DockFaces::badgeText(unread));
     const int h = int(std::ceil(metrics.badgeMinimum));
     m_badge->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: %2px; padding: 0 %3px; }")
                                .arg(DockFaces::badgeColor.name())
@@ -49,11 +61,6 @@ void DockIcon::set(double size, VoiceAgent::Phase phase, int unread, bool workin
                                .arg(int(std::lround(metrics.badgeInset))));
     m_badge->setMinimumSize(h, h);
     m_badge->setFixedHeight(h);
-    m_badge->setVisible(mark == DockFaces::Mark::unread);
-    m_dot->setVisible(mark == DockFaces::Mark::working);
-    setFixedSize(sizeHint());
-    place();
-    update();
 }
 
 void DockIcon::place()

@@ -1,4 +1,5 @@
 #pragma once
+#include "claudeapp/DockFaces.h"
 #include "voice/VoiceAgent.h"
 
 #include <QIcon>
@@ -28,6 +29,8 @@ protected:
 
 private:
     void place();
+    // The badge's font, colours and size.
+    void styleBadge(const DockFaces::IconMetrics& metrics);
     double m_size;
     VoiceAgent::Phase m_phase;
     int m_unread;

@@ -16,13 +16,34 @@
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QPainter>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// A menu button without the menu's arrow. Drawn by the style with the menu left out of
+// its options: a style sheet would do the same, but loads the style-sheet machinery
+// for the whole program on the dock's first show.
+class ArrowlessButton : public QToolButton {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter p(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        option.features &= ~(QStyleOptionToolButton::HasMenu | QStyleOptionToolButton::MenuButtonPopup);
+        p.drawComplexControl(QStyle::CC_ToolButton, option);
+    }
+};
+
+}  // namespace
 
 LensRow::LensRow(const LensStore& lenses, AgentStore& agents, QWidget* parent)
     : QWidget(parent), m_lenses(lenses), m_agents(agents),
       m_icon(new IconTile(QStringLiteral("eyeglasses"), Palette::system(Palette::System::purple), 28)), m_mode(new QLabel),
-      m_button(new QToolButton)
+      m_button(new ArrowlessButton)
 {
     setFixedSize(width, height);
     auto* row = new QHBoxLayout(this);
@@ -60,7 +81,6 @@ LensRow::LensRow(const LensStore& lenses, AgentStore& agents, QWidget* parent)
     m_button->setToolTip(DockTiles::lensTip);
     m_button->setAccessibleName(QStringLiteral("Lenses"));
     m_button->setPopupMode(QToolButton::InstantPopup);
-    m_button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     m_button->setCursor(Qt::PointingHandCursor);
     auto* menu = new QMenu(m_button);
     // Read from the lens store each time it opens.

@@ -211,7 +211,7 @@ QMenu* VoiceTile::makeMenu(QWidget* parent) const
     auto* modelGroup = new QActionGroup(models);
     const QString chosen = Defaults::shared().text(QStringLiteral("model.voice")).value_or(QString());
     for (const auto& [value, label] : VoiceAgent::models()) {
-        QAction* a = models->addAction(label, models, [agent, value] { agent->setModel(value); });
+        QAction* a = models->addAction(label, models, [agent, value = value] { agent->setModel(value); });
         a->setCheckable(true);
         a->setChecked(value == chosen);
         a->setData(value);

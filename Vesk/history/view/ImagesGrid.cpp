@@ -100,7 +100,7 @@ void ImagesDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         // Asked for once per showing of the grid's cells; a failure stays grey.
         m_asked.insert(path);
         QPointer<QListView> view(m_view);
-        ThumbCache::request(path, px, const_cast<ImagesDelegate*>(this), [this, path, view](const std::optional<QImage>& made) {
+        ThumbCache::request(path, px, const_cast<ImagesDelegate*>(this), [view](const std::optional<QImage>& made) {
             // A picture that could not be made stays grey until the grid is filled again.
             if (made && view) view->viewport()->update();
         });

@@ -348,7 +348,7 @@ void HubSidebarView::fillFilterMenu()
         a->setCheckable(true);
         a->setChecked(m_state.status() == value);
         group->addAction(a);
-        connect(a, &QAction::triggered, this, [this, value] { m_state.setStatus(value); });
+        connect(a, &QAction::triggered, this, [this, value = value] { m_state.setStatus(value); });
     }
     menu->addSeparator();
     for (const HubSidebar::Hideable& h : HubSidebar::hideable()) {

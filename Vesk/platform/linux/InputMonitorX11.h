@@ -40,7 +40,7 @@ Q_SIGNALS:
 
 private:
     void readKeymap();
-    void event(const xcb_generic_event_t* event);
+    void xEvent(const xcb_generic_event_t* event);
     void keyEvent(quint32 keycode, bool down);
     void button(quint32 detail, bool down);
     void disconnectServer();

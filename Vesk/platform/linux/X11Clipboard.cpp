@@ -42,7 +42,7 @@ X11Clipboard::X11Clipboard(std::shared_ptr<X11Connection> x11, int waitMs) : m_x
     }
     if (!m_xfixesEvent) Log::line(QStringLiteral("clipboard: no XFixes; changes by other programs are not counted"));
     m_x11->flush();
-    m_x11->listen(this, [this](const xcb_generic_event_t* e) { event(e); });
+    m_x11->listen(this, [this](const xcb_generic_event_t* e) { xEvent(e); });
 }
 
 X11Clipboard::~X11Clipboard()
@@ -197,7 +197,7 @@ std::optional<QByteArray> X11Clipboard::convert(quint32 target, qint64 waitMs) c
     }
 }
 
-void X11Clipboard::event(const xcb_generic_event_t* event)
+void X11Clipboard::xEvent(const xcb_generic_event_t* event)
 {
     const uint8_t type = event->response_type & 0x7f;
     if (m_xfixesEvent && type == m_xfixesEvent + XCB_XFIXES_SELECTION_NOTIFY) {

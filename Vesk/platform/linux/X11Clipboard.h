@@ -27,7 +27,7 @@ public:
     bool owning() const { return m_owning; }
 
 private:
-    void event(const xcb_generic_event_t* event);
+    void xEvent(const xcb_generic_event_t* event);
     void answer(const xcb_generic_event_t* event);
     // Asks the owner for one target; nothing when it does not answer in time.
     std::optional<QByteArray> convert(quint32 target, qint64 deadlineMs) const;
