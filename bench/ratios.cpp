@@ -19,7 +19,9 @@
 //   100 x 300 set likewise);
 // - team chat's first open over 100 x 300 runs: vs a bare window showing a list of
 //   100 names and a thread of 300 messages; each after the process's first widget
-//   text, as the program's dock shows text long before, and again with it inside;
+//   text and, for the program, the dock's team chat badge (the chat list built, the
+//   runs' notes read ahead), as the program's dock does long before, and again with
+//   both inside;
 // - `vesk-maps nearby` and `eta`, offline: vs the place library's own query in a
 //   program of one call per name (bench_floor_geonames); with the towns index (goal:
 //   under 50 ms) and without it, as the tool was before it had one; the tool's start

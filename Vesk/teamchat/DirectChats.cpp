@@ -5,6 +5,7 @@
 #include "base/Files.h"
 #include "base/Text.h"
 #include "teamchat/GroupTurns.h"
+#include "teamchat/TeamChatCaches.h"
 #include "teamchat/TeamChatModel.h"
 
 #include <QMap>
@@ -116,7 +117,7 @@ QList<Run> TeamChatModel::reports(const AgentStore& store, const Agent& mission)
 {
     QList<Run> out;
     for (const Run& run : store.pulls(mission))
-        if (!file(run.dir(), QStringLiteral("satellite"))) out << run;
+        if (!caches().satellite(run)) out << run;
     return out;
 }
 

@@ -33,7 +33,7 @@ struct Newest {
         row.from = sender;
         if (hideNotes && row.from == QLatin1String("Meeting notes")) row.from.reset();
         if (run.status == QLatin1String("done"))
-            row.preview = TeamChatModel::plain(run.result().value_or(QString()));
+            row.preview = TeamChatModel::caches().preview(run);
         else
             row.preview = TeamChatModel::failure(run).value_or(QStringLiteral("Something went wrong"));
         row.date = run.date();
@@ -81,7 +81,7 @@ void fillMission(TeamChatSummary& row, const Agent& agent, const AgentStore& sto
     const std::optional<Mission>& mission = agent.mission;
     const QString seat = TeamChatModel::seatName(mission);
     const bool team = mission && mission->satellites && !mission->satellites->isEmpty();
-    auto ownReport = [](const Run& run) { return !TeamChatModel::file(run.dir(), QStringLiteral("satellite")); };
+    auto ownReport = [](const Run& run) { return !TeamChatModel::caches().satellite(run); };
     Newest newest;
     int count = 0;
     // Newest first; const, as a loop over the temporary would copy every run.
@@ -226,6 +226,9 @@ QList<TeamChatSummary> TeamChatModel::summaries(const AgentStore& store, const T
     if (cache && cache->key == key) return cache->rows;
     QList<TeamChatSummary> rows = buildSummaries(store, state);
     cache = TeamChatCaches::List{std::move(key), rows};
+    // The runs changed: what their folders say is read ahead, off the main thread,
+    // for the next list and the threads a user opens.
+    caches().warm(store);
     return rows;
 }
 

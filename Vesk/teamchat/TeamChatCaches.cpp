@@ -1,7 +1,58 @@
 #include "teamchat/TeamChatCaches.h"
 
-#include "teamchat/TeamChatModel.h"
+#include "agents/AgentStore.h"
 #include "base/Owner.h"
+#include "teamchat/TeamChatModel.h"
+
+#include <QSet>
+#include <QThread>
+#include <QtConcurrent>
+
+namespace {
+
+bool finished(const Run& run)
+{
+    return run.status != QLatin1String("working");
+}
+
+std::optional<QString> readSatellite(const QString& folder)
+{
+    return TeamChatModel::file(folder, QStringLiteral("satellite"));
+}
+
+QString resultFile(const Run& run)
+{
+    return run.file(QStringLiteral("result.md"));
+}
+
+// The preview with the stamp it was read at, when that stamp may vouch for it.
+std::optional<std::pair<FileStamp, QString>> readPreview(const Run& run, QString* text)
+{
+    const auto stamp = FileStamp::ofFile(resultFile(run));
+    *text = TeamChatModel::plain(run.result().value_or(QString()));
+    if (!stamp || !stamp->settled(FileStamp::nowMs())) return std::nullopt;
+    return std::make_pair(*stamp, *text);
+}
+
+// The newest finished runs of an agent whose previews the chat list may show: its
+// newest reply and newest own report are among them.
+constexpr int kPreviewsPerAgent = 4;
+
+}  // namespace
+
+// An agent's runs as the store has them now and as they were last warmed.
+struct TeamChatCaches::Read {
+    QList<Run> now;
+    QList<Run> before;
+};
+
+TeamChatCaches::TeamChatCaches() = default;
+
+TeamChatCaches::~TeamChatCaches()
+{
+    // The worker touches no cache, but its reads belong to this owner's files.
+    if (m_watcher) m_watcher->waitForFinished();
+}
 
 void TeamChatCaches::clear()
 {
@@ -9,6 +60,98 @@ void TeamChatCaches::clear()
     list.reset();
     faces.clear();
     mentions.clear();
+    if (m_watcher) m_watcher->waitForFinished();
+    m_watcher.reset();
+    m_warming = false;
+    m_notes.clear();
+    m_warmed.clear();
+}
+
+std::optional<QString> TeamChatCaches::satellite(const Run& run)
+{
+    if (!finished(run)) return readSatellite(run.dir());
+    RunNote& note = m_notes[run.dir()];
+    if (note.status != run.status) {
+        note.status = run.status;
+        note.satellite.reset();
+    }
+    if (!note.satellite) note.satellite = readSatellite(run.dir());
+    return *note.satellite;
+}
+
+QString TeamChatCaches::preview(const Run& run)
+{
+    const auto stamp = FileStamp::ofFile(resultFile(run));
+    if (!stamp) return TeamChatModel::plain(QString());
+    RunNote& note = m_notes[run.dir()];
+    if (note.preview && note.preview->first == *stamp) return note.preview->second;
+    QString text;
+    note.preview = readPreview(run, &text);
+    return text;
+}
+
+bool TeamChatCaches::warming() const
+{
+    return m_warming;
+}
+
+void TeamChatCaches::warm(const AgentStore& store)
+{
+    if (m_warming) return;  // the next call picks up what changed meanwhile
+    // Only which agents' runs changed is found here; which runs to read, on the worker.
+    QList<Read> changed;
+    const RunTable& table = store.runs();
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        QList<Run>& warmed = m_warmed[it.key()];
+        if (warmed.constData() == it.value().constData() && warmed.size() == it.value().size()) continue;
+        changed.append({it.value(), warmed});
+        warmed = it.value();
+    }
+    if (changed.isEmpty()) return;
+    m_watcher = std::make_unique<QFutureWatcher<QList<std::pair<QString, RunNote>>>>();
+    QFutureWatcher<QList<std::pair<QString, RunNote>>>* watcher = m_watcher.get();
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [this, watcher] {
+        take(watcher->result());
+        m_warming = false;
+    });
+    m_warming = true;
+    watcher->setFuture(QtConcurrent::run([changed = std::move(changed)] {
+        // Behind whatever else the program does: a window opening comes first.
+        QThread* self = QThread::currentThread();
+        const QThread::Priority was = self->priority();
+        self->setPriority(QThread::IdlePriority);
+        QList<std::pair<QString, RunNote>> out;
+        for (const Read& agent : changed) {
+            // A run warmed before, with the same record, was read then.
+            const QSet<Run> known(agent.before.cbegin(), agent.before.cend());
+            int previews = 0;
+            for (const Run& run : agent.now) {
+                if (!finished(run)) continue;
+                const bool preview = previews < kPreviewsPerAgent && run.status == QLatin1String("done");
+                if (preview) ++previews;
+                if ((!preview && !run.isReport()) || known.contains(run)) continue;
+                RunNote note{run.status, {}, {}};
+                if (run.isReport()) note.satellite = readSatellite(run.dir());
+                QString text;
+                if (preview) note.preview = readPreview(run, &text);
+                out.append({run.dir(), std::move(note)});
+            }
+        }
+        self->setPriority(was == QThread::InheritPriority ? QThread::NormalPriority : was);
+        return out;
+    }));
+}
+
+void TeamChatCaches::take(const QList<std::pair<QString, RunNote>>& notes)
+{
+    for (const auto& [folder, read] : notes) {
+        RunNote& note = m_notes[folder];
+        if (read.satellite && (note.status != read.status || !note.satellite)) {
+            note.status = read.status;
+            note.satellite = read.satellite;
+        }
+        if (read.preview) note.preview = read.preview;
+    }
 }
 
 TeamChatCaches& TeamChatModel::caches()

@@ -1,5 +1,6 @@
 #pragma once
 #include "agents/Agent.h"
+#include "agents/FileStamp.h"
 #include "agents/Mission.h"
 #include "agents/Run.h"
 #include "agents/RunTable.h"
@@ -9,19 +10,30 @@
 #include "teamchat/TeamChatSummary.h"
 #include "teamchat/TeamLine.h"
 
+#include <QFutureWatcher>
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
+class AgentStore;
+
 // What team chat derives once and keeps: each chat's thread, the chat list, the
-// senders' faces of group chats and each chat's names to highlight. Every entry
-// carries what it was derived from, so a stale one is rebuilt, never served.
-// Main thread only; reached through TeamChatModel::caches().
+// senders' faces of group chats, each chat's names to highlight and what finished
+// runs' folders say beyond the store's records. Every entry carries what it was
+// derived from, so a stale one is rebuilt, never served. Main thread only (the
+// runs' notes are read on a worker and handed over here); reached through
+// TeamChatModel::caches().
 class TeamChatCaches {
 public:
+    TeamChatCaches();
+    ~TeamChatCaches();
+    TeamChatCaches(const TeamChatCaches&) = delete;
+    TeamChatCaches& operator=(const TeamChatCaches&) = delete;
+
     struct ThreadKey {
         QList<Run> runs;
         std::optional<Mission> mission;
@@ -55,6 +67,36 @@ public:
     // Kept for a chat's life in the window: asked at every redraw of every bubble.
     QHash<ChatID, Mentions::Names> mentions;
 
+    // What a run's folder says that its record does not: whose report it is (the
+    // `satellite` file) and its reply on one line, for the chat list. A finished
+    // run's `satellite` no longer changes: read once per run (a working run's at
+    // every call); the preview once per stamp of the result.
+    struct RunNote {
+        QString status;  // the record's, when read
+        std::optional<std::optional<QString>> satellite;
+        // Kept with the stamp of the result it was made from: a result may be written again.
+        std::optional<std::pair<FileStamp, QString>> preview;
+    };
+    std::optional<QString> satellite(const Run& run);
+    // TeamChatModel::plain of the run's result; empty without one.
+    QString preview(const Run& run);
+
+    // Reads, on a worker, the notes the chat list and the missions' threads will ask
+    // of finished runs not yet known: every report's `satellite` file and the newest
+    // replies' previews. Only agents whose runs changed since are looked at.
+    void warm(const AgentStore& store);
+    bool warming() const;
+    const QHash<QString, RunNote>& runNotes() const { return m_notes; }
+
     // Forgets everything, so the next call builds afresh.
     void clear();
+
+private:
+    struct Read;
+    void take(const QList<std::pair<QString, RunNote>>& notes);
+
+    QHash<QString, RunNote> m_notes;  // by run folder
+    QHash<QString, QList<Run>> m_warmed;  // each agent's runs as last warmed
+    std::unique_ptr<QFutureWatcher<QList<std::pair<QString, RunNote>>>> m_watcher;
+    bool m_warming = false;  // until the worker's notes are taken
 };

@@ -14,9 +14,12 @@
 #include <QtConcurrent>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <cmath>
+#include <limits>
 
 using MarkdownDocument::Filled;
 using MarkdownDocument::Look;
@@ -26,7 +29,6 @@ using MarkdownDocument::recolour;
 
 namespace {
 
-constexpr int kHintWidth = 560;
 constexpr int kNoticeGap = 6;
 
 // Documents built on a worker thread belong to the main thread by the time they
@@ -56,7 +58,7 @@ struct MarkdownView::Built {
 
 namespace {
 
-// Builds the documents of `shown` without touching a widget, so a worker thread
+// Builds a long text's documents without touching a widget, so a worker thread
 // can do it. Documents are filled before they have a layout: a layout attached
 // while filling would lay the document out again at every insertion.
 std::shared_ptr<MarkdownView::Built> build(const QString& shown, const Look& look, int width)
@@ -70,8 +72,9 @@ std::shared_ptr<MarkdownView::Built> build(const QString& shown, const Look& loo
     fill(built->measure.get(), blocks, look);
     if (!built->empty) {
         QTextDocument* m = built->measure.get();
-        m->setTextWidth(kHintWidth);
-        const int hintWidth = std::min(kHintWidth, int(std::ceil(m->idealWidth())));
+        constexpr int hintAt = MarkdownView::kHintWidth;
+        m->setTextWidth(hintAt);
+        const int hintWidth = std::min(hintAt, int(std::ceil(m->idealWidth())));
         m->setTextWidth(hintWidth);
         built->hint = QSize(hintWidth, int(std::ceil(m->size().height())));
         if (width > 0 && width != hintWidth) {
@@ -109,6 +112,10 @@ MarkdownView::MarkdownView(const QString& text, const StyledText& trailer, const
     m_surface->setOpenLinks(false);
     m_surface->setUndoRedoEnabled(false);
     m_surface->document()->setUndoRedoEnabled(false);
+    // The view says when and at which width its document is laid out; the
+    // browser would lay it out again at every resize and every new document.
+    m_surface->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    m_surface->viewport()->installEventFilter(this);
     connect(m_surface, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
         if (!url.isRelative()) QDesktopServices::openUrl(url);
     });
@@ -181,14 +188,14 @@ void MarkdownView::replaceTrailer(const StyledText& old)
 {
     if (m_trailerAt < 0) return;  // not shown
     for (QTextDocument* doc : {m_surface->document(), m_measure.get()}) {
+        if (!doc) continue;
         QTextCursor c(doc);
         c.setPosition(m_trailerAt);
         c.setPosition(m_trailerAt + int(Styled::plain(old).size()), QTextCursor::KeepAnchor);
         c.removeSelectedText();
         insertRuns(c, m_trailer);
     }
-    m_heights.clear();
-    m_hint = QSize();
+    forgetSizes();
     recolour(m_surface->document(), palette());
     updateGeometry();
     m_surface->viewport()->update();
@@ -227,8 +234,7 @@ void MarkdownView::rebuild()
     const Look look{font(), m_trailer, m_mentions};
     if (m_shown.size() <= kInPlaceLimit) {
         m_pending = 0;
-        const std::shared_ptr<Built> built = build(m_shown, look, width());
-        apply(*built);
+        fillInPlace(look);
         return;
     }
     // Long: a worker builds the documents and hands them to the main thread; an
@@ -248,6 +254,33 @@ void MarkdownView::rebuild()
     });
 }
 
+void MarkdownView::fillInPlace(const Look& look)
+{
+    const QList<Markdown::Block> blocks = Markdown::blocks(m_shown);
+    const bool empty = blocks.isEmpty();
+    // An empty text over an empty document: nothing to make (a new view, mentions
+    // set before the text).
+    if (!empty || !m_empty || m_measure) {
+        // Given to the browser while empty, so taking it lays nothing out, and filled
+        // without a width, so filling lays nothing out either: the first width asked
+        // for is the first layout.
+        QTextDocument* doc = new QTextDocument(m_surface);
+        doc->setUndoRedoEnabled(false);
+        const QPointer<QTextDocument> old = m_surface->document();
+        m_surface->setDocument(doc);
+        if (old && old != doc && old->parent() == m_surface) delete old.data();
+        doc->setPageSize(QSizeF(0, 0));
+        m_laidWidth = -1;
+        const Filled filled = empty ? Filled{} : fill(doc, blocks, look);
+        m_surface->panels = filled.panels;
+        m_trailerAt = filled.trailerAt;
+    }
+    m_measure.reset();
+    m_empty = empty;
+    forgetSizes();
+    finish();
+}
+
 void MarkdownView::apply(Built& built)
 {
     m_pending = 0;
@@ -255,21 +288,46 @@ void MarkdownView::apply(Built& built)
     doc->setParent(m_surface);
     const QPointer<QTextDocument> old = m_surface->document();
     m_surface->panels = built.filled.panels;
+    // The browser lays a document out as it takes it: at the width it will be shown at.
+    const int target = std::max(1, testAttribute(Qt::WA_Resized) || isVisible() ? width() : built.hint.width());
+    if (m_surface->lineWrapColumnOrWidth() != target) m_surface->setLineWrapColumnOrWidth(target);
     m_surface->setDocument(doc);
+    m_laidWidth = target;
     if (old && old != doc && old->parent() == m_surface) delete old.data();
     m_measure.reset(built.measure.release());
     m_trailerAt = built.filled.trailerAt;
     m_empty = built.empty;
-    m_heights.clear();
+    forgetSizes();
     m_hint = built.empty ? QSize(0, 0) : built.hint;
     if (!built.empty) m_heights.insert(built.hint.width(), built.hint.height());
     if (built.width > 0) m_heights.insert(built.width, built.height);
-    m_notice->setText(noticeText());
+    finish();
+}
+
+// What follows a new document, short or long.
+void MarkdownView::finish()
+{
+    if (m_cut && m_notice->text().isEmpty()) m_notice->setText(noticeText());
     m_notice->setVisible(m_cut);
     applyPalette();
     placeChildren();
     updateGeometry();
     emit shown();
+}
+
+void MarkdownView::forgetSizes()
+{
+    m_heights.clear();
+    m_hint = QSize();
+    m_fitFrom = m_fitTo = m_fitHeight = 0;
+}
+
+void MarkdownView::layOutAt(int width) const
+{
+    if (m_laidWidth == width) return;
+    m_laidWidth = width;
+    // Sets the document's width, which lays it out.
+    m_surface->setLineWrapColumnOrWidth(width);
 }
 
 int MarkdownView::noticeHeight(int width) const
@@ -280,24 +338,47 @@ int MarkdownView::noticeHeight(int width) const
 int MarkdownView::heightForWidth(int width) const
 {
     width = std::max(width, 1);
-    if (m_empty || !m_measure) return noticeHeight(width);
+    if (m_empty) return noticeHeight(width);
     auto it = m_heights.constFind(width);
     if (it == m_heights.cend()) {
-        if (m_measure->textWidth() != width) m_measure->setTextWidth(width);
-        it = m_heights.insert(width, int(std::ceil(m_measure->size().height())));
+        int height = 0;
+        if (m_fitTo > 0 && width >= m_fitFrom && width <= m_fitTo) {
+            height = m_fitHeight;
+        } else if (m_measure) {
+            if (m_measure->textWidth() != width) m_measure->setTextWidth(width);
+            height = int(std::ceil(m_measure->size().height()));
+        } else {
+            // Laid out where it will most likely be shown: the layout asks at the width it gives.
+            layOutAt(width);
+            height = int(std::ceil(document()->size().height()));
+        }
+        it = m_heights.insert(width, height);
     }
     return *it + noticeHeight(width);
 }
 
 QSize MarkdownView::sizeHint() const
 {
-    if (m_empty || !m_measure) return m_cut ? QSize(kHintWidth, noticeHeight(kHintWidth)) : QSize(0, 0);
+    if (m_empty) return m_cut ? QSize(kHintWidth, noticeHeight(kHintWidth)) : QSize(0, 0);
     if (!m_hint.isValid()) {
-        m_measure->setTextWidth(kHintWidth);
-        const int width = std::min(kHintWidth, int(std::ceil(m_measure->idealWidth())));
-        m_measure->setTextWidth(width);
-        m_hint = QSize(width, int(std::ceil(m_measure->size().height())));
-        m_heights.insert(width, m_hint.height());
+        QTextDocument* doc = m_measure ? m_measure.get() : document();
+        if (m_measure) m_measure->setTextWidth(kHintWidth);
+        else layOutAt(kHintWidth);
+        const int height = int(std::ceil(doc->size().height()));
+        const int width = std::min(kHintWidth, int(std::ceil(doc->idealWidth())));
+        m_hint = QSize(width, height);
+        m_heights.insert(kHintWidth, height);
+        // Nothing is wider than the hint's width, so at any width from it up to the
+        // hint layout's the lines break alike and the height is the same; wider too
+        // when no line was broken. Only the drawing follows the width, laid out again
+        // when shown.
+        bool broken = false;
+        for (QTextBlock b = doc->begin(); b.isValid() && !broken; b = b.next())
+            broken = b.layout() && b.layout()->lineCount() > 1;
+        m_heights.insert(width, height);
+        m_fitFrom = width;
+        m_fitTo = broken ? kHintWidth : std::numeric_limits<int>::max();
+        m_fitHeight = height;
     }
     return QSize(m_hint.width(), m_hint.height() + noticeHeight(m_hint.width()));
 }
@@ -318,6 +399,15 @@ void MarkdownView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeChildren();
+    if (!m_empty && isVisible()) layOutAt(std::max(width(), 1));
+}
+
+bool MarkdownView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Drawn at the width it is shown at, whatever width was asked about last.
+    if (event->type() == QEvent::Paint && watched == m_surface->viewport() && !m_empty)
+        layOutAt(std::max(m_surface->viewport()->width(), 1));
+    return QWidget::eventFilter(watched, event);
 }
 
 void MarkdownView::changeEvent(QEvent* event)

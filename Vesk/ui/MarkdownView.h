@@ -11,6 +11,9 @@ class QLabel;
 class QTextDocument;
 class MarkdownSurface;
 struct MarkdownPanel;
+namespace MarkdownDocument {
+struct Look;
+}
 
 // Renders an agent's Markdown reply as one read-only, selectable document:
 // the blocks of Markdown::blocks with inline styling and mentions, and an
@@ -70,6 +73,8 @@ public:
     static constexpr int kBlockSpacing = 10;
     static constexpr int kItemSpacing = 4;
     static constexpr int kBulletGap = 6;
+    // The widest a view asks to be.
+    static constexpr int kHintWidth = 560;
     // Texts up to this many UTF-16 units are laid out at once, on the main thread.
     static constexpr qsizetype kInPlaceLimit = 16 * 1024;
 
@@ -84,11 +89,21 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
 
     void rebuild();
+    // A short text: the shown document made afresh on the main thread.
+    void fillInPlace(const MarkdownDocument::Look& look);
+    // A long text's documents from the worker.
     void apply(Built& built);
+    void finish();
+    // The text's document, laid out at `width` unless it already is: every
+    // layout of a short text goes through here, once per width.
+    void layOutAt(int width) const;
+    // What is known of the text's heights; forgotten when the text changes.
+    void forgetSizes();
     // Updates in place, so a selection in the document survives.
     void replaceTrailer(const StyledText& old);
     void applyPalette();
@@ -104,9 +119,17 @@ private:
     MarkdownSurface* m_surface = nullptr;
     QLabel* m_notice = nullptr;
     QString m_wholeFile;                         // where openWhole wrote a text without a source file
-    std::unique_ptr<QTextDocument> m_measure;   // a twin laid out at asked-for widths
-    mutable QHash<int, int> m_heights;           // the twin's height by width
+    // A long text's twin, laid out at asked-for widths off the main thread's
+    // document; none for a short text, whose one document answers every width.
+    std::unique_ptr<QTextDocument> m_measure;
+    mutable QHash<int, int> m_heights;           // the height by width
     mutable QSize m_hint;                        // invalid until asked for
+    // Widths from the hint's to the hint layout's width wrap no line, so all
+    // take the same height; 0 when unknown.
+    mutable int m_fitFrom = 0;
+    mutable int m_fitTo = 0;
+    mutable int m_fitHeight = 0;
+    mutable int m_laidWidth = -1;                // the short text's document's width; -1 when not laid out
     mutable int m_endsInText = -1;               // -1 until asked for
     int m_trailerAt = -1;
     bool m_empty = true;

@@ -2,6 +2,8 @@
 
 #include "agents/AgentStore.h"
 #include "teamchat/ChatID.h"
+#include "teamchat/TeamChatCaches.h"
+#include "teamchat/TeamChatModel.h"
 #include "teamchat/view/TeamChatWindow.h"
 #include "ui/ThinkingDotsClock.h"
 
@@ -165,6 +167,12 @@ int chatOpen(bool cold)
         return n;
     };
     while (published() < 100 * 300) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (!cold) {
+        // As in the program, where the dock has shown team chat's badge long before:
+        // the chat list built once, and what it reads ahead behind it read.
+        TeamChatModel::badgeCount(store);
+        while (TeamChatModel::caches().warming()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
     QEventLoop settle;
     QTimer::singleShot(500, &settle, &QEventLoop::quit);
     settle.exec();

@@ -19,9 +19,10 @@ int bareWindow();
 int bareMark();
 int bareStart();
 // The team chat children: `cold` leaves the process's first widget text (the font
-// configuration's loading, the accessibility bridge's session bus connection) inside
-// the timed open; otherwise it comes first, as the program's dock has done long
-// before a user opens team chat.
+// configuration's loading, the accessibility bridge's session bus connection) and,
+// for the program, team chat's first chat list (with what it reads ahead of runs'
+// folders) inside the timed open; otherwise they come first, as the program's dock
+// has done long before a user opens team chat.
 int bareChatOpen(bool cold);
 int chatOpen(bool cold);
 int storeChild(const QString& data, qint64 expected);

@@ -8,10 +8,12 @@
 #include "support/FakeClock.h"
 #include "teamchat/ChatData.h"
 #include "teamchat/TeamChat.h"
+#include "teamchat/TeamChatCaches.h"
 #include "teamchat/TeamChatModel.h"
 
 #include <QFile>
 #include <QJsonArray>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -244,6 +246,8 @@ TEST(Summaries, AskingAgainReadsNoAwayMarkerUntilOneChanges)
     const QStringList first = shape(TeamChatModel::summaries(store));
     ASSERT_TRUE(first.filter("mission:mission-c |").first().endsWith("paused"));
     ASSERT_TRUE(first.filter("mission:mission-d |").first().endsWith("paused"));
+    // What the list reads ahead of the runs' folders, on a worker, is read by then.
+    ASSERT_TRUE(QTest::qWaitFor([] { return !TeamChatModel::caches().warming(); }));
     const qint64 reads = RunFiles::reads();
     for (int i = 0; i < 3; ++i) EXPECT_EQ(shape(TeamChatModel::summaries(store)), first);
     EXPECT_EQ(RunFiles::reads(), reads);

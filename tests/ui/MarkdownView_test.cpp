@@ -16,7 +16,11 @@
 #include <QTextBrowser>
 #include <QTextTable>
 #include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -325,7 +329,7 @@ TEST(MarkdownView, BlocksAreTenApartWhateverTheirKind)
 {
     MarkdownView view("Intro\n| a1 |\n| b2 |\nmiddle\n```\nx5\n```\n| c3 |\n| d4 |\n- end");
     QTextDocument* doc = view.document();
-    doc->setTextWidth(300);
+    view.heightForWidth(300);  // the view lays its document out at the width asked for
     QAbstractTextDocumentLayout* layout = doc->documentLayout();
     auto rect = [&](const char* piece) {
         const std::optional<Found> f = find(doc, piece);
@@ -367,6 +371,86 @@ TEST(MarkdownView, ClickingALinkOpensItWithTheDesktop)
     QDesktopServices::unsetUrlHandler("https");
     EXPECT_EQ(opened.urls, QList<QUrl>{QUrl("https://example.org/guide")});
 }
+
+// The widths the document was laid out at, in order: the document's layout
+// announces each pass over it.
+struct LayoutLog {
+    QList<int> widths;
+    explicit LayoutLog(QTextDocument* doc)
+    {
+        QObject::connect(doc->documentLayout(), &QAbstractTextDocumentLayout::update, doc,
+                         [this, doc] { widths << int(doc->textWidth()); });
+    }
+};
+
+struct OnceCase {
+    const char* name;
+    QString text;
+    int column = 420;
+};
+
+class MarkdownViewLayouts : public testing::TestWithParam<OnceCase> {};
+
+// As a reply's bubble makes it: names, text and stamp set, then shown left-aligned
+// in a column. Each width is laid out once, the document is
+// drawn at the width it is shown at, and the height the column gave it is the
+// document's.
+TEST_P(MarkdownViewLayouts, EachWidthIsLaidOutOnce)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* view = new MarkdownView(&window);
+    view->setMentions({{"Ada"}, {}});
+    view->setText(GetParam().text);
+    const LayoutLog log(view->document());
+    view->setTrailer(Styled::of(" 09:15"));
+    column->addWidget(view, 0, Qt::AlignLeft);
+    column->addStretch(1);
+    window.resize(GetParam().column, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    view->repaint();
+
+    const int shown = view->width();
+    EXPECT_EQ(int(view->document()->textWidth()), shown);
+    EXPECT_EQ(view->height(), int(std::ceil(view->document()->size().height())));
+    QList<int> distinct = log.widths;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_EQ(distinct.size(), log.widths.size()) << "laid out twice at one width";
+    for (int w : log.widths) EXPECT_TRUE(w == shown || w == MarkdownView::kHintWidth) << w << " shown at " << shown;
+    EXPECT_LE(log.widths.size(), 2);
+
+    // Asked again, or made taller: nothing is laid out.
+    const qsizetype before = log.widths.size();
+    view->heightForWidth(shown);
+    view->sizeHint();
+    window.resize(GetParam().column, 700);
+    QCoreApplication::processEvents();
+    view->repaint();
+    EXPECT_EQ(log.widths.size(), before);
+
+    // A narrower column: once more, at the new width.
+    window.resize(shown - 40, 700);
+    QCoreApplication::processEvents();
+    view->repaint();
+    ASSERT_LT(view->width(), shown);
+    EXPECT_EQ(log.widths.mid(before), QList<int>{view->width()});
+    EXPECT_EQ(view->height(), int(std::ceil(view->document()->size().height())));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, MarkdownViewLayouts,
+    testing::Values(
+        OnceCase{"short", "## Today\n\nNothing much happened."},
+        // Asked at a column wider than the hint's layout, with no line broken there.
+        OnceCase{"shortInAWideColumn", "## Today\n\nNothing much happened.\n\n- one\n- two", 900},
+        OnceCase{"wrapping", "## Today\n\nThe release went out on time and @Ada wrote the notes for it, which "
+                             "took most of the afternoon because the list of changes was long.\n\n- one\n- two"},
+        OnceCase{"table", "Figures:\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\nThat is all."}),
+    [](const testing::TestParamInfo<OnceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 

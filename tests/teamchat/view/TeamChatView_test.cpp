@@ -12,6 +12,7 @@
 #include "support/Render.h"
 #include "teamchat/ChatData.h"
 #include "teamchat/TeamChat.h"
+#include "teamchat/TeamChatCaches.h"
 #include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/TeamListStyle.h"
@@ -229,6 +230,8 @@ TEST(TeamChatView, AKeystrokeInTheComposerRebuildsNoRow)
     QSignalSpy selection(&root.state, &TeamChatState::selectionChanged);
     QSignalSpy look(&root.state, &TeamChatState::lookChanged);
     QSignalSpy queue(&root.state, &TeamChatState::queueChanged);
+    // What the list reads ahead of the runs' folders is read by then.
+    ASSERT_TRUE(QTest::qWaitFor([] { return !TeamChatModel::caches().warming(); }));
     const qint64 reads = RunFiles::reads();
     for (int i = 0; i < 5; ++i) QTest::keyClick(field, Qt::Key_A);
     QCoreApplication::processEvents();
