@@ -476,9 +476,8 @@ QList<QJsonObject> Run::tailEvents(qint64 maxBytes) const
 void Run::setDir(const QString& dir)
 {
     const qsizetype slash = dir.lastIndexOf(QLatin1Char('/'));
-    const QString name = dir.mid(slash + 1);
-    // The name as `id` when they match, so the two share one string.
-    setDir(dir.left(slash + 1), name == id ? id : name);
+    m_nameIsId = QStringView(dir).mid(slash + 1) == id;
+    m_base = m_nameIsId ? dir.left(slash + 1) : dir;
 }
 
 size_t qHash(const Run& run, size_t seed)

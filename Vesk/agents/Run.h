@@ -16,6 +16,13 @@ struct Run {
     QString status;    // "working", "done", "died" or whatever word the engine wrote
     QString question;  // input.md, trimmed
     bool seen = false;
+
+private:
+    // Beside `seen`, where the record has room anyway: whether the folder is
+    // m_base followed by `id` (nearly always) or m_base alone.
+    bool m_nameIsId = false;
+
+public:
     std::optional<QString> resume;
     std::optional<QString> sessionID;
     std::optional<QString> kind;
@@ -72,21 +79,29 @@ struct Run {
     QList<QJsonObject> tailEvents(qint64 maxBytes) const;
 
     // The run folder. Tens of thousands of runs are held at once, so each keeps
-    // its folder in two parts that other strings share: the agent's runs
-    // folder with its closing slash, and the folder's name (usually `id` itself).
-    QString dir() const { return m_parent % m_name; }
+    // its folder as strings others share: the agent's runs folder with its
+    // closing slash and, when the folder's name is the id (nearly always), the
+    // id itself; else the whole folder.
+    QString dir() const
+    {
+        if (m_nameIsId) return m_base % id;
+        return m_base;
+    }
     void setDir(const QString& dir);
     void setDir(const QString& runsFolderSlash, const QString& name)
     {
-        m_parent = runsFolderSlash;
-        m_name = name;
+        m_nameIsId = name == id;
+        m_base = m_nameIsId ? runsFolderSlash : runsFolderSlash + name;
     }
 
-    QString file(const QString& name) const { return m_parent % m_name % QLatin1Char('/') % name; }
+    QString file(const QString& name) const
+    {
+        if (m_nameIsId) return m_base % id % QLatin1Char('/') % name;
+        return m_base % QLatin1Char('/') % name;
+    }
 
 private:
-    QString m_parent;  // up to and with the last slash
-    QString m_name;
+    QString m_base;  // the runs folder with its slash, or the whole folder
 };
 
 size_t qHash(const Run& run, size_t seed = 0);

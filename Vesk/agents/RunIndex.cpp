@@ -152,7 +152,7 @@ QList<Run> RunIndex::loadFolder(const QString& path, int window, Unchanged uncha
     const QString prefix = path + QLatin1Char('/');
     auto read = [&](const QString& name) -> std::optional<Run> {
         ++m_counters.reads;
-        auto run = RunReader::readRunIn(prefix, name);
+        auto run = RunReader::readRunIn(prefix, name, &m_readWords);
         if (!run) return std::nullopt;
         return intern(std::move(*run));
     };
@@ -302,6 +302,9 @@ void RunIndex::readLater(std::function<void()> arrived)
         QStringList names(it->waiting.cbegin(), it->waiting.cend());
         std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a > b; });
         batch->jobs.push_back({it.key(), std::move(names), {}});
+        // Made here, not on the reading thread: freed once the runs are taken in, it
+        // would leave holes among the strings the runs keep in that thread's heap.
+        batch->jobs.back().runs.reserve(size_t(batch->jobs.back().names.size()));
     }
     if (batch->jobs.empty()) return;
     m_batch = batch;
@@ -313,13 +316,13 @@ void RunIndex::readLater(std::function<void()> arrived)
     batch->readersLeft = readers;
     for (int i = 0; i < readers; ++i) {
         m_threads.emplace_back(QThread::create([this, batch, receiver] {
+            RunWords words;
             for (size_t at = batch->next++; at < batch->jobs.size(); at = batch->next++) {
                 Batch::Job& job = batch->jobs[at];
-                job.runs.reserve(size_t(job.names.size()));
                 const QString prefix = job.folder + QLatin1Char('/');
                 for (const QString& name : std::as_const(job.names)) {
                     if (batch->cancelled) return;
-                    job.runs.push_back(RunReader::readRunIn(prefix, name));
+                    job.runs.push_back(RunReader::readRunIn(prefix, name, &words));
                 }
             }
             if (--batch->readersLeft > 0) return;

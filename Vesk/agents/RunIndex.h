@@ -1,6 +1,7 @@
 #pragma once
 #include "agents/FileStamp.h"
 #include "agents/Run.h"
+#include "agents/RunReader.h"
 
 #include <QHash>
 #include <QList>
@@ -127,6 +128,7 @@ private:
     QHash<QString, Folder> m_folders;
     QSet<QString> m_words;      // status and kind words, shared by every run that has them
     QSet<QString> m_questions;  // questions, shared likewise (a bounded number)
+    RunWords m_readWords;       // what the main thread's reads have met
     Counters m_counters;
     std::vector<std::unique_ptr<QThread>> m_threads;
     std::shared_ptr<Batch> m_batch;

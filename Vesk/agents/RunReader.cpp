@@ -87,42 +87,51 @@ public:
     SmallFiles& operator=(const SmallFiles&) = delete;
 
     // The file as UTF-8, trimmed; nothing when missing, unreadable or not UTF-8.
-    std::optional<QString> word(const char* name)
+    std::optional<QString> word(const char* name, RunWords* words = nullptr)
     {
         RunFiles::countRead();
         if (m_dir < 0) return std::nullopt;
         // Without blocking and regular files only, as every data file is read.
         const int fd = ::openat(m_dir, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) return std::nullopt;
-        struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return std::nullopt;
-        }
         QByteArray& buffer = this->buffer();
-        ssize_t n = -1;
-        // One read answers a file smaller than the buffer; a larger one (a long
-        // question) goes to the general reader.
-        if (st.st_size < buffer.size()) {
-            do n = ::read(fd, buffer.data(), size_t(buffer.size()));
-            while (n < 0 && errno == EINTR);
+        ssize_t n;
+        do n = ::read(fd, buffer.data(), size_t(buffer.size()));
+        while (n < 0 && errno == EINTR);
+        // Only a read that found nothing or filled the buffer may have met something
+        // else than a regular file (a device, a pipe); a directory fails the read.
+        // Asking every file what it is cost a call for each of thousands of files.
+        bool regular = n > 0 && n < buffer.size();
+        if (n == 0 || n >= buffer.size()) {
+            struct stat st;
+            regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
         }
         ::close(fd);
-        if (n >= buffer.size() || st.st_size >= buffer.size()) {
+        if (!regular) return std::nullopt;
+        if (n >= buffer.size()) {
+            // A file larger than the buffer (a long question) goes to the general reader.
             const auto whole = Files::read(QFile::decodeName(m_base + name));
-            return whole ? trimmedUtf8(*whole) : std::nullopt;
+            return whole ? trimmedUtf8(*whole, nullptr) : std::nullopt;
         }
-        if (n < 0) return std::nullopt;
-        return trimmedUtf8(QByteArrayView(buffer.constData(), n));
+        return trimmedUtf8(QByteArrayView(buffer.constData(), n), words);
     }
 
-    static std::optional<QString> trimmedUtf8(QByteArrayView bytes)
+    static std::optional<QString> trimmedUtf8(QByteArrayView bytes, RunWords* words)
     {
         // Trimmed before decoding: the files are a word or a line, and most are plain ASCII.
         qsizetype from = 0, to = bytes.size();
         while (from < to && isSpace(bytes[from])) ++from;
         while (to > from && isSpace(bytes[to - 1])) --to;
         bytes = bytes.sliced(from, to - from);
+        if (words)
+            if (const QString* known = words->find(bytes)) return *known;
+        std::optional<QString> text = decoded(bytes);
+        if (words && text) words->add(bytes, *text);
+        return text;
+    }
+
+    static std::optional<QString> decoded(QByteArrayView bytes)
+    {
         bool ascii = true;
         for (const char c : bytes)
             if (uchar(c) >= 0x80) {
@@ -156,14 +165,14 @@ private:
 };
 
 // The run's files, into a run whose id and folder are set.
-std::optional<Run> readInto(Run run)
+std::optional<Run> readInto(Run run, RunWords* words)
 {
     SmallFiles files(run.file(QString()));
-    auto question = files.word("input.md");
+    auto question = files.word("input.md", words);
     if (!question) return std::nullopt;
     run.question = std::move(*question);
     // An empty status file is one the engine is still writing: the run goes on.
-    auto status = files.word("status");
+    auto status = files.word("status", words);
     run.status = status && !status->isEmpty() ? std::move(*status) : working;
     if (run.status == working) {
         const auto pidText = files.word("pid");
@@ -173,9 +182,9 @@ std::optional<Run> readInto(Run run)
         }
     }
     run.seen = files.exists("seen");
-    run.resume = files.word("resume");
+    run.resume = files.word("resume", words);
     run.sessionID = files.word("session_id");
-    run.kind = files.word("kind");
+    run.kind = files.word("kind", words);
     return run;
 }
 
@@ -186,15 +195,28 @@ std::optional<Run> RunReader::readRun(const QString& id, const QString& dir)
     Run run;
     run.id = id;
     run.setDir(dir);
-    return readInto(std::move(run));
+    return readInto(std::move(run), nullptr);
 }
 
-std::optional<Run> RunReader::readRunIn(const QString& runsFolderSlash, const QString& name)
+std::optional<Run> RunReader::readRunIn(const QString& runsFolderSlash, const QString& name, RunWords* words)
 {
     Run run;
     run.id = name;
     run.setDir(runsFolderSlash, name);
-    return readInto(std::move(run));
+    return readInto(std::move(run), words);
+}
+
+const QString* RunWords::find(QByteArrayView bytes) const
+{
+    // A key over the bytes themselves: looking up allocates nothing.
+    const auto it = m_known.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+    return it == m_known.cend() ? nullptr : &*it;
+}
+
+void RunWords::add(QByteArrayView bytes, const QString& text)
+{
+    if (bytes.size() > kLongest || m_known.size() >= kMost) return;
+    m_known.insert(bytes.toByteArray(), text);
 }
 
 bool RunReader::running(qint64 pid)

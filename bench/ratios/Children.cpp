@@ -8,6 +8,7 @@
 #include "ui/ThinkingDotsClock.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -192,7 +193,15 @@ int storeChild(const QString& data, qint64 expected)
         for (const auto& runs : store->runs()) n += runs.size();
         return n;
     };
-    while (published() < expected) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    // Counted when the store publishes, not in a loop: a loop polling the table
+    // took the main thread from the read it measures.
+    if (published() < expected) {
+        QEventLoop read;
+        QObject::connect(store.get(), &AgentStore::runsChanged, &read, [&] {
+            if (published() >= expected) read.quit();
+        });
+        read.exec();
+    }
     const double ms = double(monotonicNs() - t0) / 1e6;
     QEventLoop settle;
     QTimer::singleShot(1000, &settle, &QEventLoop::quit);

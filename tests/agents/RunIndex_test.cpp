@@ -1,5 +1,6 @@
 // The run index: what is listed and read again, what comes from the cache,
 // and runs left for the background read.
+#include "agents/AgentStore.h"
 #include "agents/FileStamp.h"
 #include "agents/RunIndex.h"
 #include "support/DataFolder.h"
@@ -261,4 +262,26 @@ TEST(RunIndex, GoingAwayWhileReadingIsSafe)
     }
     QCoreApplication::processEvents();
     EXPECT_FALSE(arrived);
+}
+
+// The store publishes the index's own list: one record of each run, whether it
+// was read in the first load or arrived from the background read.
+TEST(RunIndex, TheStoreAndTheIndexHoldOneRecordOfEachRun)
+{
+    SettledStamps settled;
+    DataFolder data;
+    data.agent("mission-x");
+    for (int i = 0; i < 30; ++i)
+        data.run("mission-x", QString::asprintf("20261003-08%02d00", i), "Same question").status("done").kind("pull");
+    AgentStore store(data.path(), "/nonexistent");
+    ASSERT_TRUE(waitUntil([&] { return store.runs().value("mission-x").size() == 30; }));
+    const QList<RunRecord> published = store.runs().value("mission-x");
+    const QList<RunRecord> indexed = store.loadRuns(data.runsDir("mission-x"));
+    EXPECT_EQ(indexed.constData(), published.constData());
+    // The words they share are one string too, read in the first load or on a reading thread.
+    EXPECT_EQ(published.first().status.constData(), published.last().status.constData());
+    EXPECT_EQ(published.first().question.constData(), published.last().question.constData());
+    EXPECT_EQ(published.first().kind->constData(), published.last().kind->constData());
+    // The folder and the id share the listing's name.
+    EXPECT_EQ(published.first().dir(), data.runsDir("mission-x") + "/20261003-082900");
 }

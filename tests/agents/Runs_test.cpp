@@ -1,6 +1,7 @@
 #include "agents/AgentStore.h"
 #include "agents/Conversation.h"
 #include "agents/EngineContract.h"
+#include "agents/RunReader.h"
 #include "base/Proc.h"
 #include "base/Files.h"
 #include "base/Text.h"
@@ -244,6 +245,56 @@ TEST(Runs, APipeInTheFolderDoesNotHangTheReader)
     EXPECT_TRUE(run->asked().isEmpty());
     EXPECT_FALSE(run->rating());
     EXPECT_FALSE(run->image());  // whoever shows the picture would open the pipe
+}
+
+// What is no regular file reads as missing, an empty file as empty, and a file
+// larger than the reader's buffer whole.
+TEST(Runs, OnlyRegularFilesAreRead)
+{
+    DataFolder data;
+    auto folder = data.run("chat", "20261003-081822");
+    folder.status("done").file("session_id", "");
+    ASSERT_TRUE(QDir().mkpath(folder.dir() + "/kind"));
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(folder.dir() + "/resume").constData()), 0);
+    const QString longQuestion = QString("Why? ").repeated(8000);
+    folder.file("input.md", (longQuestion + "\n").toUtf8().constData());
+    const auto run = RunReader::readRunIn(data.runsDir("chat") + "/", "20261003-081822");
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->question, longQuestion.trimmed());
+    EXPECT_EQ(run->status, "done");
+    EXPECT_EQ(run->sessionID, QString(""));
+    EXPECT_FALSE(run->kind);
+    EXPECT_FALSE(run->resume);
+}
+
+// Runs read with one word table share the strings of the words they have in
+// common; what differs stays their own.
+TEST(Runs, ReadersShareTheWordsRunsHaveInCommon)
+{
+    DataFolder data;
+    data.run("chat", "20261003-081822", "What happened?").status("done").kind("pull").resume("s-0").sessionID("s-1");
+    data.run("chat", "20261003-091822", "What happened?").status("done").kind("pull").resume("s-0").sessionID("s-2");
+    data.run("chat", "20261003-101822", "Something else").status("died").kind("chat").resume("s-0").sessionID("s-1");
+    const QString runs = data.runsDir("chat") + "/";
+    RunWords words;
+    const auto a = RunReader::readRunIn(runs, "20261003-081822", &words);
+    const auto b = RunReader::readRunIn(runs, "20261003-091822", &words);
+    const auto c = RunReader::readRunIn(runs, "20261003-101822", &words);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(a->question.constData(), b->question.constData());
+    EXPECT_EQ(a->status.constData(), b->status.constData());
+    EXPECT_EQ(a->kind->constData(), b->kind->constData());
+    EXPECT_EQ(a->resume->constData(), c->resume->constData());
+    EXPECT_NE(a->question.constData(), c->question.constData());
+    EXPECT_EQ(c->question, "Something else");
+    EXPECT_EQ(c->status, "died");
+    EXPECT_EQ(c->kind, QStringLiteral("chat"));
+    // Sessions are a run's own: not kept in the table, equal in value only.
+    EXPECT_EQ(a->sessionID, c->sessionID);
+    EXPECT_NE(a->sessionID->constData(), c->sessionID->constData());
+    // Without a table the same runs read the same.
+    EXPECT_EQ(*a, *RunReader::readRunIn(runs, "20261003-081822"));
+    EXPECT_EQ(*c, *RunReader::readRunIn(runs, "20261003-101822"));
 }
 
 // A run keeps its folder in two parts; whatever was set comes back whole.
