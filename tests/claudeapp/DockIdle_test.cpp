@@ -127,10 +127,7 @@ TEST(DockIdle, OnceDrawnTheDockTheTrayAndTeamChatLeaveTheEventLoopQuiet)
     }
     Xvfb server;
     VESK_MANAGED_XVFB_OR_SKIP(server);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", server.display());
-    env.insert("VESK_FLAVOR", "tromble");
+    QProcessEnvironment env = server.programEnvironment();
     env.insert(kChildVariable, "1");
     // The child leaves the long-lived windows to the process's end; leaks are the parent's concern.
     env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");

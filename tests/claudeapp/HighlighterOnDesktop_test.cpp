@@ -90,10 +90,7 @@ TEST(HighlighterOnDesktop, OnAFirstStartUnderOpenboxTheDefaultKeysAndADragTakeAP
     ASSERT_TRUE(claude.waitForDump("0 pictures\n"));
 
     QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", display);
-    env.insert("VESK_FLAVOR", "tromble");
+    QProcessEnvironment env = server.programEnvironment();
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.start(VESK_APP_PATH, {});
@@ -153,10 +150,7 @@ TEST(HighlighterOnDesktop, HeldKeysAndADragTakeAPicture)
     ASSERT_TRUE(bus.ok()) << bus.error().toStdString();
 
     QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", server.display());
-    env.insert("VESK_FLAVOR", "tromble");
+    QProcessEnvironment env = server.programEnvironment();
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.start(VESK_APP_PATH, {});

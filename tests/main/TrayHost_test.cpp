@@ -38,10 +38,7 @@ bool trayHeld(const QString& display)
 
 QProcessEnvironment on(const Xvfb& server)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", server.display());
-    env.insert("VESK_FLAVOR", "tromble");
+    QProcessEnvironment env = server.programEnvironment();
     return env;
 }
 

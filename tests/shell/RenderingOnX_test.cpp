@@ -23,10 +23,7 @@ constexpr int kWait = 60000;
 
 QProcessEnvironment on(const Xvfb& server, const EngineRoot& engine)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", server.display());
-    env.insert("VESK_FLAVOR", "tromble");
+    QProcessEnvironment env = server.programEnvironment();
     env.insert("VESK_ROOT", engine.path());
     return env;
 }

@@ -68,10 +68,7 @@ TEST(StartCosts, AStartWithNoDataLoadsNeitherThePatternEngineNorTheCollationTabl
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(leftover).constData(), times, 0), 0);
 
     QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", server.display());
-    env.insert("VESK_FLAVOR", "tromble");
+    QProcessEnvironment env = server.programEnvironment();
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.start(VESK_APP_PATH, {});

@@ -68,6 +68,15 @@ public:
         }
     }
     QString display() const { return m_display; }
+    // The environment the program starts in on this server, as on a user's desktop.
+    QProcessEnvironment programEnvironment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", m_display);
+        env.insert("VESK_FLAVOR", "tromble");
+        return env;
+    }
     // Why start failed, for the skip message.
     QString missing() const { return m_missing; }
 
