@@ -1,0 +1,116 @@
+// How a run's files are read: trimmed UTF-8, only regular files, shared words.
+#include "agents/RunReader.h"
+#include "support/DataFolder.h"
+#include "support/QtPrinting.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+TEST(Runs, SmallFilesAreTrimmedAndDecodedAsUtf8)
+{
+    struct Case {
+        const char* bytes;
+        std::optional<QString> question;
+    };
+    const QList<Case> cases{
+        {"plain\n", QString("plain")},
+        {"\t \r\nTwo lines\nof it \r\n\v\f", QString("Two lines\nof it")},
+        {"  \xC3\x89t\xC3\xA9 \xC3\xA0 Paris\n", QString::fromUtf8("\xC3\x89t\xC3\xA9 \xC3\xA0 Paris")},
+        {"\xC2\xA0no-break spaces\xC2\xA0\n", QString("no-break spaces")},
+        {" \n\n", QString("")},
+        {"cut short \xC3", std::nullopt},
+        {"\xE2\x80\n", std::nullopt},
+    };
+    DataFolder data;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        auto folder = data.run("chat", "20261003-081822");
+        folder.file("input.md", c.bytes).kind(" chat ");
+        const auto run = folder.read();
+        ASSERT_EQ(run.has_value(), c.question.has_value());
+        if (!run) continue;
+        EXPECT_EQ(run->question, *c.question);
+        EXPECT_EQ(run->kind, QStringLiteral("chat"));
+    }
+}
+
+TEST(Runs, APipeInTheFolderDoesNotHangTheReader)
+{
+    DataFolder data;
+    auto folder = data.run("chat", "20261003-081822");
+    folder.kind("chat");
+    // No one writes to these pipes: a reader that opened one plainly would wait for ever.
+    for (const char* name : {"status", "session_id", "result.md", "meta.json", "stderr.txt", "events.jsonl",
+                             "model", "rating", "input.png"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(folder.dir() + "/" + name).constData(), 0600), 0) << name;
+    const auto run = folder.read();
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->status, "working");
+    EXPECT_FALSE(run->sessionID);
+    EXPECT_EQ(run->kind, QStringLiteral("chat"));
+    EXPECT_FALSE(run->result());
+    EXPECT_FALSE(run->cost());
+    EXPECT_FALSE(run->errorText());
+    EXPECT_FALSE(run->model());
+    EXPECT_TRUE(run->tailEvents(16000).isEmpty());
+    EXPECT_TRUE(run->steps().isEmpty());
+    EXPECT_TRUE(run->log().isEmpty());
+    EXPECT_TRUE(run->asked().isEmpty());
+    EXPECT_FALSE(run->rating());
+    EXPECT_FALSE(run->image());  // whoever shows the picture would open the pipe
+}
+
+// What is no regular file reads as missing, an empty file as empty, and a file
+// larger than the reader's buffer whole.
+TEST(Runs, OnlyRegularFilesAreRead)
+{
+    DataFolder data;
+    auto folder = data.run("chat", "20261003-081822");
+    folder.status("done").file("session_id", "");
+    ASSERT_TRUE(QDir().mkpath(folder.dir() + "/kind"));
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(folder.dir() + "/resume").constData()), 0);
+    const QString longQuestion = QString("Why? ").repeated(8000);
+    folder.file("input.md", (longQuestion + "\n").toUtf8().constData());
+    const auto run = RunReader::readRunIn(data.runsDir("chat") + "/", "20261003-081822");
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->question, longQuestion.trimmed());
+    EXPECT_EQ(run->status, "done");
+    EXPECT_EQ(run->sessionID, QString(""));
+    EXPECT_FALSE(run->kind);
+    EXPECT_FALSE(run->resume);
+}
+
+// Runs read with one word table share the strings of the words they have in
+// common; what differs stays their own.
+TEST(Runs, ReadersShareTheWordsRunsHaveInCommon)
+{
+    DataFolder data;
+    data.run("chat", "20261003-081822", "What happened?").status("done").kind("pull").resume("s-0").sessionID("s-1");
+    data.run("chat", "20261003-091822", "What happened?").status("done").kind("pull").resume("s-0").sessionID("s-2");
+    data.run("chat", "20261003-101822", "Something else").status("died").kind("chat").resume("s-0").sessionID("s-1");
+    const QString runs = data.runsDir("chat") + "/";
+    RunWords words;
+    const auto a = RunReader::readRunIn(runs, "20261003-081822", &words);
+    const auto b = RunReader::readRunIn(runs, "20261003-091822", &words);
+    const auto c = RunReader::readRunIn(runs, "20261003-101822", &words);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(a->question.constData(), b->question.constData());
+    EXPECT_EQ(a->status.constData(), b->status.constData());
+    EXPECT_EQ(a->kind->constData(), b->kind->constData());
+    EXPECT_EQ(a->resume->constData(), c->resume->constData());
+    EXPECT_NE(a->question.constData(), c->question.constData());
+    EXPECT_EQ(c->question, "Something else");
+    EXPECT_EQ(c->status, "died");
+    EXPECT_EQ(c->kind, QStringLiteral("chat"));
+    // Sessions are a run's own: not kept in the table, equal in value only.
+    EXPECT_EQ(a->sessionID, c->sessionID);
+    EXPECT_NE(a->sessionID->constData(), c->sessionID->constData());
+    // Without a table the same runs read the same.
+    EXPECT_EQ(*a, *RunReader::readRunIn(runs, "20261003-081822"));
+    EXPECT_EQ(*c, *RunReader::readRunIn(runs, "20261003-101822"));
+}
+
+// A run keeps its folder in two parts; whatever was set comes back whole.
