@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QPalette>
 #include <QWidget>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <dirent.h>
+#include <thread>
 
 extern char** environ;
 
@@ -98,10 +101,36 @@ private:
     bool m_shared = true;
 };
 
+int otherThreads()
+{
+    int count = 0;
+    if (DIR* dir = ::opendir("/proc/self/task")) {
+        while (const dirent* entry = ::readdir(dir))
+            if (entry->d_name[0] != '.') ++count;
+        ::closedir(dir);
+    }
+    return count - 1;
+}
+
+// At exit Qt ends the threads it keeps (the D-Bus connection's, the global pool's): it
+// waits for each to finish its work and deletes its QThread, but the thread itself holds
+// its thread data until it has left, and under load it may not have left when the leak
+// check runs, which then counts that data as lost. The check runs after every other exit
+// handler, and this one runs after Qt's (registered first, it runs last): it waits for
+// the other threads to be gone. One that never ends is waited for a while, then left to
+// the check.
+void awaitOtherThreadsLeaving()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (otherThreads() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    std::atexit(awaitOtherThreadsLeaving);
     // The expected dates and texts are written for this zone and language: fix them
     // before anything reads either, so a test run anywhere sees the same, and so do
     // the programs the tests start.
