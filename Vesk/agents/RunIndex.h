@@ -117,8 +117,9 @@ private:
     void arrive(const std::shared_ptr<Batch>& batch, size_t from);
     static constexpr int kArriveSliceMs = 8;
     Run intern(Run run);
-    // Fills a new folder's cache of finished runs from its cache file, when it holds this listing.
-    void seed(Folder& folder, const QString& path, const FileStamp& stamp);
+    // Fills a new folder's listing and cache of finished runs from its cache file,
+    // when it holds this stamp; false when it does not.
+    bool seed(Folder& folder, const QString& path, const FileStamp& stamp);
     // After a full answer: whether the cache file is behind it.
     void noteSave(Folder& folder);
     // Writes the cache file when it is behind and the folder is wholly read and settled.

@@ -277,12 +277,14 @@ TEST(RunCache, ThousandsOfRunsSharingTheirWordsComeBackWhole)
     ASSERT_TRUE(RunCache::write(file, folder, stamp, runs));
     const auto back = RunCache::read(file, folder, stamp);
     ASSERT_TRUE(back);
-    ASSERT_EQ(back->size(), runs.size());
-    EXPECT_EQ(*back, runs);
-    for (qsizetype i = 0; i < runs.size(); i += 997) EXPECT_EQ(back->at(i).dir(), runs.at(i).dir());
-    // Repeated words are stored once: each run adds its own id and session and
-    // seven fields (about 90 bytes here), not a copy of every text it holds (about 180).
-    EXPECT_LT(QFileInfo(file).size(), 3000 * 100);
+    ASSERT_EQ(back->runs.size(), runs.size());
+    EXPECT_EQ(back->runs, runs);
+    EXPECT_TRUE(back->others.isEmpty());
+    for (qsizetype i = 0; i < runs.size(); i += 997) EXPECT_EQ(back->runs.at(i).dir(), runs.at(i).dir());
+    // Repeated words are stored once, and Latin-1 text one byte a character: each
+    // run adds its own id and session and seven fields (about 55 bytes here), not
+    // a copy of every text it holds (about 180).
+    EXPECT_LT(QFileInfo(file).size(), 3000 * 60);
     // Another stamp of the folder, or another folder: not this file's.
     FileStamp moved = stamp;
     moved.mtimeNs += 1;
