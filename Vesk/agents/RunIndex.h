@@ -67,10 +67,11 @@ public:
     void readLater(std::function<void()> arrived);
 
     // Keeps each folder's finished runs in a file of its own in `folder`
-    // (RunCache), so a folder's first load reads one file instead of its runs'
-    // folders. The file is used while the runs folder's stamp has not moved,
-    // and written again once the folder is wholly read and settled. Empty: no
-    // cache files.
+    // (RunCache), so a folder's first load reads one file instead of listing
+    // the folder and reading its runs' folders (runs still going and entries
+    // that are no run are read as ever). The file is used while the runs
+    // folder's stamp has not moved, and written again once the folder is
+    // wholly read and settled. Empty: no cache files.
     void setCacheFolder(const QString& folder) { m_cacheFolder = folder; }
 
     // Makes the next load read this run folder again (after writing a marker into it).
