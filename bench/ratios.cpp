@@ -283,7 +283,7 @@ double bareReadMs(const QString& agents)
 }
 
 struct StoreRead {
-    double ms = 0, rssMb = 0, peakMb = 0;
+    double ms = 0, cpuMs = 0, rssMb = 0, peakMb = 0;
 };
 
 // A store in a process of its own, with the heap setting or without.
@@ -292,7 +292,8 @@ StoreRead storeRead(const QString& data, qint64 expected, bool heapSetting)
     const QString self = QCoreApplication::applicationFilePath();
     const QByteArray out = runToEnd(self, {heapSetting ? "--store-heap-setting" : "--store", data, QString::number(expected)},
                                     QProcessEnvironment::systemEnvironment());
-    return {valueAfter(out, "store-ms"), valueAfter(out, "store-rss-kb") / 1024, valueAfter(out, "store-peak-kb") / 1024};
+    return {valueAfter(out, "store-ms"), valueAfter(out, "store-cpu-ms"), valueAfter(out, "store-rss-kb") / 1024,
+            valueAfter(out, "store-peak-kb") / 1024};
 }
 
 void row(const char* what, double value, const char* unit, const char* floorName, double floor)
@@ -419,13 +420,18 @@ void refreshSection()
             if (i == 0 || a.ms < set.ms) set = a;
             if (i == 0 || b.ms < plain.ms) plain = b;
         }
+        // Twice with the cache files the first refresh left: two samples on a shared machine.
         cached = storeRead(data, expected, false);
+        const StoreRead again = storeRead(data, expected, false);
         QDir(data + "/cache").removeRecursively();
         const QByteArray size = QString::asprintf("%d x %d", s.missions, s.runs).toUtf8();
         auto label = [&](const char* what) { return QByteArray(what).replace("%s", size); };
         row(label("first refresh %s, all read (ms)").constData(), plain.ms, "ms", "bare read of the same files", bare);
         row(label("  with the heap setting (ms)").constData(), set.ms, "ms", "bare read of the same files", bare);
         row(label("second start %s, runs' cache in place (ms)").constData(), cached.ms, "ms", "bare read of the same files", bare);
+        row(label("  of it CPU, all threads (ms)").constData(), cached.cpuMs, "ms", nullptr, 0);
+        row(label("  a third start (ms)").constData(), again.ms, "ms", "bare read of the same files", bare);
+        row(label("  of it CPU, all threads (ms)").constData(), again.cpuMs, "ms", nullptr, 0);
         row(label("store's resident memory %s, heap setting").constData(), set.rssMb, "MB", "without the heap setting", plain.rssMb);
         row(label("store's peak memory %s, heap setting").constData(), set.peakMb, "MB", "without the heap setting", plain.peakMb);
         if (!smaller.empty()) {

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -19,14 +20,18 @@
 //   header   magic, version, checksum of the body, length of the body
 //   body     runs folder, its stamp, the distinct strings of its runs, then per
 //            run seven fields: six indexes into the strings (kNone for an
-//            optional field the run has not) and the seen flag.
+//            optional field the run has not) and the seen flag; then the
+//            folder's other entries as indexes into the strings.
 // Thousands of runs say "done" and ask the same question, so each string is
-// stored, decoded and allocated once, and the runs share it.
+// stored, decoded and allocated once, and the runs share it. A string whose
+// characters are all Latin-1 (ids, sessions, most words) is stored one byte a
+// character: half the bytes to read and check.
 namespace {
 
-constexpr quint32 kMagic = 0x56524332;  // "VRC2"
-constexpr quint32 kVersion = 2;
+constexpr quint32 kMagic = 0x56524333;  // "VRC3"
+constexpr quint32 kVersion = 3;
 constexpr quint32 kNone = 0xFFFFFFFFu;
+constexpr quint32 kLatin1 = 0x80000000u;  // in a text's length: one byte a character
 // Sanity bounds on the counts a damaged file may claim.
 constexpr quint32 kMostRuns = 10'000'000;
 constexpr quint32 kMostChars = 1u << 28;
@@ -63,8 +68,17 @@ public:
     }
     void putText(const QString& text)
     {
-        put(quint32(text.size()));
-        m_bytes.append(reinterpret_cast<const char*>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
+        const bool latin1 = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x100; });
+        if (!latin1) {
+            put(quint32(text.size()));
+            m_bytes.append(reinterpret_cast<const char*>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
+            return;
+        }
+        put(quint32(text.size()) | kLatin1);
+        const qsizetype at = m_bytes.size();
+        m_bytes.resize(at + text.size());
+        char* out = m_bytes.data() + at;
+        for (const QChar c : text) *out++ = char(c.unicode());
     }
     QByteArray& bytes() { return m_bytes; }
 
@@ -91,10 +105,17 @@ public:
     }
     QString takeText()
     {
-        const quint32 n = take<quint32>();
-        if (m_bad || n > kMostChars || size_t(m_end - m_at) < size_t(n) * sizeof(QChar)) {
+        const quint32 word = take<quint32>();
+        const quint32 n = word & ~kLatin1;
+        const size_t width = word & kLatin1 ? 1 : sizeof(QChar);
+        if (m_bad || n > kMostChars || size_t(m_end - m_at) < size_t(n) * width) {
             m_bad = true;
             return {};
+        }
+        if (width == 1) {
+            QString text = QString::fromLatin1(m_at, qsizetype(n));
+            m_at += n;
+            return text;
         }
         QString text(qsizetype(n), Qt::Uninitialized);
         std::memcpy(static_cast<void*>(text.data()), m_at, size_t(n) * sizeof(QChar));
@@ -158,7 +179,7 @@ std::optional<QByteArray> slurpCache(const QString& file)
     return bytes;
 }
 
-QByteArray encodeCache(const QString& runsFolder, const FileStamp& stamp, const QList<Run>& runs)
+QByteArray encodeCache(const QString& runsFolder, const FileStamp& stamp, const QList<Run>& runs, const QStringList& others)
 {
     QHash<QString, quint32> index;
     std::vector<const QString*> strings;
@@ -177,6 +198,9 @@ QByteArray encodeCache(const QString& runsFolder, const FileStamp& stamp, const 
         for (quint32 field : {indexOf(run.id), indexOf(run.status), indexOf(run.question), optionalIndex(run.resume),
                               optionalIndex(run.sessionID), optionalIndex(run.kind)})
             fields.push_back(field);
+    std::vector<quint32> otherFields;
+    otherFields.reserve(size_t(others.size()));
+    for (const QString& name : others) otherFields.push_back(indexOf(name));
 
     CacheOut out;
     out.put(CacheHeader());
@@ -189,6 +213,8 @@ QByteArray encodeCache(const QString& runsFolder, const FileStamp& stamp, const 
         for (size_t f = 0; f < 6; ++f) out.put(fields[size_t(i) * 6 + f]);
         out.put(quint8(runs.at(i).seen ? 1 : 0));
     }
+    out.put(quint32(otherFields.size()));
+    for (const quint32 field : otherFields) out.put(field);
     QByteArray& bytes = out.bytes();
     CacheHeader header;
     header.bodyBytes = quint64(bytes.size()) - sizeof header;
@@ -207,7 +233,7 @@ QString fileFor(const QString& cacheFolder, const QString& runsFolder)
     return cacheFolder + QLatin1Char('/') + QFileInfo(QFileInfo(runsFolder).path()).fileName() + QStringLiteral(".runs");
 }
 
-std::optional<QList<Run>> read(const QString& file, const QString& runsFolder, const FileStamp& stamp)
+std::optional<Contents> read(const QString& file, const QString& runsFolder, const FileStamp& stamp)
 {
     const auto bytes = slurpCache(file);
     if (!bytes || size_t(bytes->size()) < sizeof(CacheHeader)) return std::nullopt;
@@ -249,14 +275,16 @@ std::optional<QList<Run>> read(const QString& file, const QString& runsFolder, c
         return string(index);
     };
     const QString prefix = runsFolder + QLatin1Char('/');
-    QList<Run> runs;
+    Contents contents;
+    QList<Run>& runs = contents.runs;
     runs.reserve(std::min<quint32>(count, 100'000));
     for (quint32 i = 0; i < count; ++i) {
         quint32 fields[6];
         for (quint32& field : fields) field = in.take<quint32>();
         const quint8 seen = in.take<quint8>();
         if (in.bad() || seen > 1) return std::nullopt;
-        Run run;
+        // Made in its place in the list: a run moved in is seven strings moved.
+        Run& run = runs.emplaceBack();
         run.id = string(fields[0]);
         run.status = string(fields[1]);
         run.question = string(fields[2]);
@@ -266,15 +294,23 @@ std::optional<QList<Run>> read(const QString& file, const QString& runsFolder, c
         run.seen = seen != 0;
         if (!ok || run.id.isEmpty()) return std::nullopt;
         run.setDir(prefix, run.id);
-        runs << std::move(run);
+    }
+    const quint32 otherCount = in.take<quint32>();
+    if (in.bad() || otherCount > kMostRuns) return std::nullopt;
+    contents.others.reserve(std::min<quint32>(otherCount, 100'000));
+    for (quint32 i = 0; i < otherCount; ++i) {
+        const QString& name = string(in.take<quint32>());
+        if (in.bad() || !ok || name.isEmpty()) return std::nullopt;
+        contents.others << name;
     }
     if (!in.atEnd()) return std::nullopt;
-    return runs;
+    return contents;
 }
 
-bool write(const QString& file, const QString& runsFolder, const FileStamp& stamp, const QList<Run>& runs)
+bool write(const QString& file, const QString& runsFolder, const FileStamp& stamp, const QList<Run>& runs,
+           const QStringList& others)
 {
-    const QByteArray bytes = encodeCache(runsFolder, stamp, runs);
+    const QByteArray bytes = encodeCache(runsFolder, stamp, runs, others);
     const QString folder = QFileInfo(file).path();
     if (!Files::makeFolder(folder)) return false;  // made 0700 where missing
     // A new file renamed over the old, so a reader sees one or the other. No

@@ -127,9 +127,13 @@ QList<Run> RunIndex::loadFolder(const QString& path, int window, Unchanged uncha
             return {};
         }
         known = m_folders.find(path);
-        if (known == m_folders.end()) known = m_folders.insert(path, Folder());
-        if (!known->stamp || *known->stamp != *stamp) relist(*known, path, *stamp);
-        if (!known->loaded && known->last.isEmpty()) seed(*known, path, *stamp);
+        // A folder met for the first time whose cache file holds this stamp needs no listing.
+        bool seeded = false;
+        if (known == m_folders.end()) {
+            known = m_folders.insert(path, Folder());
+            seeded = seed(*known, path, *stamp);
+        }
+        if (!seeded && (!known->stamp || *known->stamp != *stamp)) relist(*known, path, *stamp);
     }
     Folder& folder = *known;
     // The cache file follows the answer once the folder has settled; answers do not wait for it.
@@ -247,16 +251,37 @@ QList<Run> RunIndex::loadFolder(const QString& path, int window, Unchanged uncha
     return folder.last;
 }
 
-void RunIndex::seed(Folder& folder, const QString& path, const FileStamp& stamp)
+bool RunIndex::seed(Folder& folder, const QString& path, const FileStamp& stamp)
 {
-    if (m_cacheFolder.isEmpty() || !stamp.settled(FileStamp::nowMs())) return;
-    auto runs = RunCache::read(RunCache::fileFor(m_cacheFolder, path), path, stamp);
-    if (!runs) return;
+    if (m_cacheFolder.isEmpty() || !stamp.settled(FileStamp::nowMs())) return false;
+    auto contents = RunCache::read(RunCache::fileFor(m_cacheFolder, path), path, stamp);
+    if (!contents) return false;
     ++m_counters.cacheHits;
-    for (Run& run : *runs) run = intern(std::move(run));
-    folder.savedRuns = runs->size();
+    // The stamp vouches for the listing the file was written at: its runs and its other entries.
+    QStringList names;
+    names.reserve(contents->runs.size() + contents->others.size());
+    for (const Run& run : std::as_const(contents->runs)) names << run.id;
+    if (!contents->others.isEmpty()) {
+        QStringList all(names.size() + contents->others.size());
+        std::merge(names.cbegin(), names.cend(), contents->others.cbegin(), contents->others.cend(), all.begin(),
+                   [](const QString& a, const QString& b) { return a > b; });
+        names = std::move(all);
+    }
+    folder.names = std::move(names);
+    folder.stamp = stamp;
+    folder.listed = stamp;
     folder.saved = stamp;
-    folder.last = std::move(*runs);
+    folder.savedRuns = contents->runs.size();
+    // The runs keep the file's strings, one per distinct word of the folder: not
+    // shared across folders as reads are (intern), which would cost a lookup per
+    // run for a few hundred bytes per agent.
+    folder.last = std::move(contents->runs);
+    // Only finished runs: the answer is whole as it is. Other entries are read by the load.
+    if (contents->others.isEmpty()) {
+        folder.dirty = false;
+        folder.loaded = true;
+    }
+    return true;
 }
 
 void RunIndex::noteSave(Folder& folder)
@@ -278,8 +303,17 @@ void RunIndex::save(Folder& folder, const QString& path)
     finished.reserve(folder.last.size());
     for (const Run& run : std::as_const(folder.last))
         if (RunReader::finished(run)) finished << run;
+    // The listing's other entries, so a start at this stamp need not list the folder.
+    QStringList others;
+    if (finished.size() != folder.names.size()) {
+        QSet<QString> ids;
+        ids.reserve(finished.size());
+        for (const Run& run : std::as_const(finished)) ids.insert(run.id);
+        for (const QString& name : std::as_const(folder.names))
+            if (!ids.contains(name)) others << name;
+    }
     // A cache that cannot be written is not tried again until the folder changes.
-    if (RunCache::write(RunCache::fileFor(m_cacheFolder, path), path, *now, finished)) ++m_counters.cacheWrites;
+    if (RunCache::write(RunCache::fileFor(m_cacheFolder, path), path, *now, finished, others)) ++m_counters.cacheWrites;
     folder.saved = now;
     folder.savedRuns = finished.size();
     folder.savePending = false;

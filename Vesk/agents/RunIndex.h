@@ -67,10 +67,11 @@ public:
     void readLater(std::function<void()> arrived);
 
     // Keeps each folder's finished runs in a file of its own in `folder`
-    // (RunCache), so a folder's first load reads one file instead of its runs'
-    // folders. The file is used while the runs folder's stamp has not moved,
-    // and written again once the folder is wholly read and settled. Empty: no
-    // cache files.
+    // (RunCache), so a folder's first load reads one file instead of listing
+    // the folder and reading its runs' folders (runs still going and entries
+    // that are no run are read as ever). The file is used while the runs
+    // folder's stamp has not moved, and written again once the folder is
+    // wholly read and settled. Empty: no cache files.
     void setCacheFolder(const QString& folder) { m_cacheFolder = folder; }
 
     // Makes the next load read this run folder again (after writing a marker into it).
@@ -117,8 +118,9 @@ private:
     void arrive(const std::shared_ptr<Batch>& batch, size_t from);
     static constexpr int kArriveSliceMs = 8;
     Run intern(Run run);
-    // Fills a new folder's cache of finished runs from its cache file, when it holds this listing.
-    void seed(Folder& folder, const QString& path, const FileStamp& stamp);
+    // Fills a new folder's listing and cache of finished runs from its cache file,
+    // when it holds this stamp; false when it does not.
+    bool seed(Folder& folder, const QString& path, const FileStamp& stamp);
     // After a full answer: whether the cache file is behind it.
     void noteSave(Folder& folder);
     // Writes the cache file when it is behind and the folder is wholly read and settled.

@@ -186,7 +186,13 @@ int chatOpen(bool cold)
 // resident memory once the read has handed back what it no longer needs.
 int storeChild(const QString& data, qint64 expected)
 {
+    auto cpuNs = [] {
+        struct timespec ts;
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    };
     const qint64 t0 = monotonicNs();
+    const qint64 cpu0 = cpuNs();
     auto store = std::make_unique<AgentStore>(data, data + "/engine");
     auto published = [&store] {
         qint64 n = 0;
@@ -203,10 +209,12 @@ int storeChild(const QString& data, qint64 expected)
         read.exec();
     }
     const double ms = double(monotonicNs() - t0) / 1e6;
+    const double cpuMs = double(cpuNs() - cpu0) / 1e6;  // every thread's
     QEventLoop settle;
     QTimer::singleShot(1000, &settle, &QEventLoop::quit);
     settle.exec();
-    std::printf("store-ms %.3f\nstore-rss-kb %ld\nstore-peak-kb %ld\n", ms, residentKb(), residentKb("VmHWM:"));
+    std::printf("store-ms %.3f\nstore-cpu-ms %.3f\nstore-rss-kb %ld\nstore-peak-kb %ld\n", ms, cpuMs, residentKb(),
+                residentKb("VmHWM:"));
     std::fflush(stdout);
     return 0;
 }

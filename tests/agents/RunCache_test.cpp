@@ -93,6 +93,8 @@ TEST(RunCache, AStartReadsTheCacheFileAndAnswersAsTheFoldersDo)
     const QList<::Run> fromCache = loadFresh(c.runs, c.cacheFolder, &second);
     EXPECT_EQ(second.cacheHits, 1);
     EXPECT_EQ(second.reads, 2);
+    // The file names the entries beside the finished runs: the folder is not listed.
+    EXPECT_EQ(second.listings, 0);
     EXPECT_EQ(second.cacheWrites, 0);
     EXPECT_EQ(fromCache, fromFolders);
     // The same as an index that keeps no cache file at all, field by field and folder by folder.
@@ -102,6 +104,43 @@ TEST(RunCache, AStartReadsTheCacheFileAndAnswersAsTheFoldersDo)
     EXPECT_EQ(fromCache.at(3).seen, true);
     EXPECT_EQ(fromCache.at(3).resume, "r-1");
     EXPECT_EQ(fromCache.at(2).status, "died");
+}
+
+TEST(RunCache, AStartAtTheFilesStampOpensNoFileOfAFinishedRunNorListsItsFolder)
+{
+    StampsSettled settled;
+    DataFolder data;
+    data.run("mission-x", "20261003-080000", "First question").status("done").kind("pull");
+    data.run("mission-x", "20261003-081000", "Second question").status("died").seen().resume("r-1").sessionID("s-1");
+    data.run("mission-x", "20261003-082000", "First question").status("done").kind("chat").seen();
+    const Cached c = cachedOf(data);
+    const QList<::Run> fromFolders = loadFresh(c.runs, c.cacheFolder);
+    ASSERT_EQ(fromFolders.size(), 3);
+
+    RunIndex index;
+    index.setCacheFolder(c.cacheFolder);
+    const qint64 opened = RunFiles::reads();
+    const QList<::Run> fromCache = index.load(c.runs);
+    EXPECT_EQ(RunFiles::reads() - opened, 0);
+    EXPECT_EQ(index.counters().listings, 0);
+    EXPECT_EQ(index.counters().reads, 0);
+    EXPECT_EQ(index.counters().cacheHits, 1);
+    EXPECT_EQ(fromCache, fromFolders);
+    EXPECT_EQ(Listed::ids(fromCache), (QStringList{"20261003-082000", "20261003-081000", "20261003-080000"}));
+    for (qsizetype i = 0; i < fromCache.size(); ++i) EXPECT_EQ(fromCache.at(i).dir(), fromFolders.at(i).dir());
+    EXPECT_TRUE(index.quiet(c.runs));
+    // Nothing to write back, and the next load answers the same list.
+    EXPECT_EQ(index.load(c.runs).constData(), fromCache.constData());
+    EXPECT_EQ(index.counters().cacheWrites, 0);
+
+    // A run that comes later in the session is seen through the folder's stamp.
+    data.run("mission-x", "20261003-090000", "Later").status("done");
+    pushStampOn(c.runs);
+    const QList<::Run> later = index.load(c.runs);
+    EXPECT_EQ(index.counters().listings, 1);
+    EXPECT_EQ(index.counters().reads, 1);
+    EXPECT_EQ(later, loadFresh(c.runs, QString()));
+    EXPECT_EQ(later.first().question, "Later");
 }
 
 TEST(RunCache, AMissingStaleOrDamagedFileIsRebuiltFromTheFolders)
@@ -117,6 +156,14 @@ TEST(RunCache, AMissingStaleOrDamagedFileIsRebuiltFromTheFolders)
              data.run("mission-x", "20261003-090000").status("done");
              pushStampOn(c.runs);
          }, 7},
+        {"stale: a run went", [](DataFolder&, const Cached& c) {
+             ASSERT_TRUE(QDir(c.runs + "/20261003-080000").removeRecursively());
+             pushStampOn(c.runs);
+         }, 5},
+        {"stale: a run renamed", [](DataFolder&, const Cached& c) {
+             ASSERT_TRUE(QDir().rename(c.runs + "/20261003-081000", c.runs + "/20261003-081500"));
+             pushStampOn(c.runs);
+         }, 6},
         {"cut short", [](DataFolder&, const Cached& c) {
              QFile f(c.file);
              ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -164,6 +211,7 @@ TEST(RunCache, AMissingStaleOrDamagedFileIsRebuiltFromTheFolders)
         RunIndex::Counters counters;
         const QList<::Run> rebuilt = loadFresh(c.runs, c.cacheFolder, &counters);
         EXPECT_EQ(counters.cacheHits, 0);
+        EXPECT_EQ(counters.listings, 1);
         EXPECT_EQ(counters.reads, k.reads);
         EXPECT_EQ(counters.cacheWrites, 1);
         EXPECT_EQ(rebuilt, loadFresh(c.runs, QString()));
@@ -277,12 +325,21 @@ TEST(RunCache, ThousandsOfRunsSharingTheirWordsComeBackWhole)
     ASSERT_TRUE(RunCache::write(file, folder, stamp, runs));
     const auto back = RunCache::read(file, folder, stamp);
     ASSERT_TRUE(back);
-    ASSERT_EQ(back->size(), runs.size());
-    EXPECT_EQ(*back, runs);
-    for (qsizetype i = 0; i < runs.size(); i += 997) EXPECT_EQ(back->at(i).dir(), runs.at(i).dir());
-    // Repeated words are stored once: each run adds its own id and session and
-    // seven fields (about 90 bytes here), not a copy of every text it holds (about 180).
-    EXPECT_LT(QFileInfo(file).size(), 3000 * 100);
+    ASSERT_EQ(back->runs.size(), runs.size());
+    EXPECT_EQ(back->runs, runs);
+    EXPECT_TRUE(back->others.isEmpty());
+    for (qsizetype i = 0; i < runs.size(); i += 997) EXPECT_EQ(back->runs.at(i).dir(), runs.at(i).dir());
+    // Repeated words are stored once, and Latin-1 text one byte a character: each
+    // run adds its own id and session and seven fields (about 55 bytes here), not
+    // a copy of every text it holds (about 180).
+    EXPECT_LT(QFileInfo(file).size(), 3000 * 60);
+    // The folder's other entries come back as written.
+    const QStringList others{"20261004-090000-going", "20261003-000005-0005x", "not-a-run-yet"};
+    ASSERT_TRUE(RunCache::write(file, folder, stamp, runs, others));
+    const auto withOthers = RunCache::read(file, folder, stamp);
+    ASSERT_TRUE(withOthers);
+    EXPECT_EQ(withOthers->runs, runs);
+    EXPECT_EQ(withOthers->others, others);
     // Another stamp of the folder, or another folder: not this file's.
     FileStamp moved = stamp;
     moved.mtimeNs += 1;
