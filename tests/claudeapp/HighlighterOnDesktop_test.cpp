@@ -90,11 +90,7 @@ TEST(HighlighterOnDesktop, OnAFirstStartUnderOpenboxTheDefaultKeysAndADragTakeAP
     ASSERT_TRUE(claude.waitForDump("0 pictures\n"));
 
     QProcess app;
-    QProcessEnvironment env = server.programEnvironment();
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app.start(VESK_APP_PATH, {});
-    ASSERT_TRUE(app.waitForStarted());
+    ASSERT_TRUE(server.startProgram(app, VESK_APP_PATH));
     const auto until = [&](const std::function<bool()>& done) {
         return QTest::qWaitFor([&] { return done() || app.state() == QProcess::NotRunning; }, kWait) && done();
     };
@@ -150,11 +146,7 @@ TEST(HighlighterOnDesktop, HeldKeysAndADragTakeAPicture)
     ASSERT_TRUE(bus.ok()) << bus.error().toStdString();
 
     QProcess app;
-    QProcessEnvironment env = server.programEnvironment();
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app.start(VESK_APP_PATH, {});
-    ASSERT_TRUE(app.waitForStarted());
+    ASSERT_TRUE(server.startProgram(app, VESK_APP_PATH));
     const QString display = server.display();
     const auto until = [&](const std::function<bool()>& done) {
         return QTest::qWaitFor([&] { return done() || app.state() == QProcess::NotRunning; }, kWaitHighlighterOnDesktop) && done();

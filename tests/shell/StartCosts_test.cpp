@@ -68,11 +68,7 @@ TEST(StartCosts, AStartWithNoDataLoadsNeitherThePatternEngineNorTheCollationTabl
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(leftover).constData(), times, 0), 0);
 
     QProcess app;
-    QProcessEnvironment env = server.programEnvironment();
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app.start(VESK_APP_PATH, {});
-    ASSERT_TRUE(app.waitForStarted());
+    ASSERT_TRUE(server.startProgram(app, VESK_APP_PATH));
     const bool started =
         QTest::qWaitFor([&] { return !QFile::exists(leftover) || app.state() == QProcess::NotRunning; }, kStartWait);
     const qint64 pid = app.processId();

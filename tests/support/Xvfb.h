@@ -1,6 +1,7 @@
 #pragma once
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringList>
 #include <QStandardPaths>
 #include <QString>
 #include <QTest>
@@ -76,6 +77,14 @@ public:
         env.insert("DISPLAY", m_display);
         env.insert("VESK_FLAVOR", "tromble");
         return env;
+    }
+    // Starts the program on this server, its errors passed through to the test's output.
+    bool startProgram(QProcess& app, const QString& path, const QStringList& arguments = {}) const
+    {
+        app.setProcessEnvironment(programEnvironment());
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.start(path, arguments);
+        return app.waitForStarted();
     }
     // Why start failed, for the skip message.
     QString missing() const { return m_missing; }
