@@ -1,5 +1,6 @@
 // What a start with no data leaves alone: the pattern engine and the collation tables
-// are loaded by what uses them, not by the start. Read from the program's own memory
+// are loaded by what uses them, not by the start, and OpenSSL and the speech decoder
+// are not even opened. Read from the program's own memory
 // map on a private X server: a library's resident pages are the ones the process touched.
 #include "support/SessionBus.h"
 #include "support/TestHome.h"
@@ -46,7 +47,7 @@ qint64 residentKb(qint64 pid, const QByteArray& library)
 
 }  // namespace
 
-TEST(StartCosts, AStartWithNoDataLoadsNeitherThePatternEngineNorTheCollationTables)
+TEST(StartCosts, AStartWithNoDataLoadsOnlyWhatItUses)
 {
     SessionBus bus;
     ASSERT_TRUE(bus.ok()) << bus.error().toStdString();
@@ -79,9 +80,15 @@ TEST(StartCosts, AStartWithNoDataLoadsNeitherThePatternEngineNorTheCollationTabl
     } libraries[] = {
         {"the pattern engine (QRegularExpression)", "libpcre2-16."},
         {"the collation tables (QCollator)", "libicudata."},
+    }, unopened[] = {
+        {"OpenSSL", "libcrypto."},
+        {"the speech decoder", "libpocketsphinx."},
+        {"the speech decoder's base", "libsphinxbase."},
     };
-    if (started && app.state() == QProcess::Running)
+    if (started && app.state() == QProcess::Running) {
         for (Library& l : libraries) l.kb = residentKb(pid, l.file);
+        for (Library& l : unopened) l.kb = residentKb(pid, l.file);
+    }
     app.terminate();
     EXPECT_TRUE(app.waitForFinished(kStartWait));
     ASSERT_TRUE(started && !QFile::exists(leftover)) << "the start did not get through\n" << TestHome::readLog().toStdString();
@@ -92,4 +99,5 @@ TEST(StartCosts, AStartWithNoDataLoadsNeitherThePatternEngineNorTheCollationTabl
         EXPECT_GT(l.kb, 0) << l.what << " is not in the program's memory map";
         EXPECT_LT(l.kb, 200) << l.what << " was used at start: " << l.kb << " kB resident";
     }
+    for (const Library& l : unopened) EXPECT_EQ(l.kb, 0) << l.what << " was opened at start";
 }

@@ -2,8 +2,10 @@
 
 #include <QFileInfo>
 #include <pocketsphinx.h>
+#include <sphinxbase/cmd_ln.h>
 #include <sphinxbase/err.h>
 
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -15,21 +17,25 @@ QString modelFile(const char* name)
 }
 
 struct Decoder {
+    // The parsed configuration may point into its arguments: they live as long as it.
+    QByteArray hmm = modelFile("en-us").toLocal8Bit();
+    QByteArray lm = modelFile("en-us.lm.bin").toLocal8Bit();
+    QByteArray dict = modelFile("cmudict-en-us.dict").toLocal8Bit();
     cmd_ln_t* config = nullptr;
     ps_decoder_t* ps = nullptr;
 
     Decoder()
     {
-        const QByteArray hmm = modelFile("en-us").toLocal8Bit();
-        const QByteArray lm = modelFile("en-us.lm.bin").toLocal8Bit();
-        const QByteArray dict = modelFile("cmudict-en-us.dict").toLocal8Bit();
         // The library's log is one global FILE that each decoder's "-logfn" would reopen
         // and close unlocked: two decoders starting at once raced on it. It is turned
         // off once instead.
         static std::once_flag quiet;
         std::call_once(quiet, [] { err_set_logfp(nullptr); });
-        config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
-                             dict.constData(), nullptr);
+        // Parsed from a list, not the variadic form: the library is opened on use, and a
+        // variadic call cannot be handed on. The first entry stands for a program's name.
+        char* arguments[] = {const_cast<char*>("vesk"), const_cast<char*>("-hmm"), hmm.data(), const_cast<char*>("-lm"),
+                             lm.data(), const_cast<char*>("-dict"), dict.data()};
+        config = cmd_ln_parse_r(nullptr, ps_args(), int32(std::size(arguments)), arguments, TRUE);
         if (config) ps = ps_init(config);
         if (ps) ps_start_utt(ps);
     }
