@@ -6,15 +6,24 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLocalSocket>
 #include <QLockFile>
-#include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace {
+namespace InstanceWire {
 
 QByteArray message(const QStringList& arguments)
 {
@@ -33,6 +42,78 @@ std::optional<QStringList> arguments(const QByteArray& line)
     return out;
 }
 
+// None for a path too long for a socket address.
+std::optional<sockaddr_un> address(const QByteArray& name)
+{
+    sockaddr_un out{};
+    out.sun_family = AF_UNIX;
+    if (name.isEmpty() || size_t(name.size()) >= sizeof out.sun_path) return std::nullopt;
+    std::memcpy(out.sun_path, name.constData(), size_t(name.size()));
+    return out;
+}
+
+const sockaddr* raw(const sockaddr_un& address) { return reinterpret_cast<const sockaddr*>(&address); }
+
+int openSocket() { return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); }
+
+// One launch handing its line over; it goes once answered, dropped, or after five seconds.
+class Arrival : public QObject {
+public:
+    Arrival(int fd, std::function<void(const QStringList&)> deliver, QObject* parent)
+        : QObject(parent), m_fd(fd), m_readable(fd, QSocketNotifier::Read), m_deliver(std::move(deliver))
+    {
+        connect(&m_readable, &QSocketNotifier::activated, this, &Arrival::read);
+        // A client that never finishes its line is let go.
+        QTimer::singleShot(5000, this, [this] { drop(); });
+    }
+    ~Arrival() override { close(); }
+
+private:
+    void close()
+    {
+        if (m_fd < 0) return;
+        m_readable.setEnabled(false);
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    void drop()
+    {
+        close();
+        deleteLater();
+    }
+    void read()
+    {
+        char chunk[64 * 1024];
+        while (m_fd >= 0) {
+            const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            if (n <= 0) return drop();  // gone before its line ended
+            const qsizetype from = m_line.size();
+            m_line.append(chunk, n);
+            const qsizetype end = m_line.indexOf('\n', from);
+            if (end >= InstanceChannel::maxMessage || (end < 0 && m_line.size() >= InstanceChannel::maxMessage))
+                return drop();
+            if (end >= 0) return answer(m_line.first(end));
+        }
+    }
+    void answer(const QByteArray& line)
+    {
+        const std::optional<QStringList> args = arguments(line);
+        // Three bytes always fit an empty socket's buffer.
+        while (::send(m_fd, "ok\n", 3, MSG_NOSIGNAL) < 0 && errno == EINTR) {}
+        const auto deliver = m_deliver;
+        drop();
+        if (args) deliver(*args);
+    }
+
+    int m_fd;
+    QSocketNotifier m_readable;
+    QByteArray m_line;
+    std::function<void(const QStringList&)> m_deliver;
+};
+
+}  // namespace InstanceWire
 }  // namespace
 
 QString InstanceChannel::pathFor(const QString& bundleId)
@@ -45,41 +126,86 @@ QString InstanceChannel::pathFor(const QString& bundleId)
     return Instances::folder() + QLatin1Char('/') + name + QStringLiteral(".socket");
 }
 
-InstanceChannel::InstanceChannel(const QString& path, QObject* parent) : QObject(parent), m_path(path)
+InstanceChannel::InstanceChannel(const QString& path, QObject* parent) : QObject(parent), m_path(path) {}
+
+InstanceChannel::~InstanceChannel()
 {
-    connect(&m_server, &QLocalServer::newConnection, this, &InstanceChannel::accept);
+    if (m_listener < 0) return;
+    m_accepting->setEnabled(false);
+    ::close(m_listener);
+    const QByteArray name = QFile::encodeName(m_path);
+    struct stat now {};
+    if (::lstat(name.constData(), &now) == 0 && quint64(now.st_dev) == m_device && quint64(now.st_ino) == m_inode)
+        ::unlink(name.constData());
 }
 
 InstanceChannel::Sent InstanceChannel::handOver(const QString& path, const QStringList& args, int timeoutMs)
 {
-    QLocalSocket socket;
+    const std::optional<sockaddr_un> address = InstanceWire::address(QFile::encodeName(path));
+    if (!address) return Sent::noInstance;
+    const int fd = InstanceWire::openSocket();
+    if (fd < 0) return Sent::noInstance;
+
     QEventLoop loop;
-    bool done = false;
-    bool connected = false;
-    Sent result = Sent::noAnswer;
-    QByteArray reply;
+    std::optional<Sent> result;
+    // Connected, or met a full queue: an instance is there either way.
+    bool someone = false;
+    QByteArray out = InstanceWire::message(args);
+    QSocketNotifier readable(fd, QSocketNotifier::Read);
+    QSocketNotifier writable(fd, QSocketNotifier::Write);
+    readable.setEnabled(false);
+    writable.setEnabled(false);
+    QTimer retry;
+    retry.setInterval(10);
     const auto finish = [&](Sent sent) {
-        if (done) return;
-        done = true;
+        if (result) return;
         result = sent;
         loop.quit();
     };
-    QObject::connect(&socket, &QLocalSocket::connected, &loop, [&] {
-        connected = true;
-        socket.write(message(args));
-    });
-    QObject::connect(&socket, &QLocalSocket::readyRead, &loop, [&] {
-        reply += socket.readAll();
-        if (reply.contains('\n')) finish(Sent::taken);
-    });
-    QObject::connect(&socket, &QLocalSocket::errorOccurred, &loop, [&](QLocalSocket::LocalSocketError) {
-        finish(connected ? Sent::noAnswer : Sent::noInstance);
-    });
-    QTimer::singleShot(timeoutMs, &loop, [&] { finish(connected ? Sent::noAnswer : Sent::noInstance); });
-    socket.connectToServer(path);
-    if (!done) loop.exec();
-    socket.abort();
-    return result;
+    const auto send = [&] {
+        while (!out.isEmpty()) {
+            const ssize_t n = ::send(fd, out.constData(), size_t(out.size()), MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+            if (n < 0) return finish(Sent::noAnswer);
+            out.remove(0, n);
+        }
+        writable.setEnabled(!out.isEmpty());
+    };
+    const auto receive = [&] {
+        char chunk[256];
+        for (;;) {
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            if (n <= 0) return finish(Sent::noAnswer);  // closed without a reply
+            if (std::memchr(chunk, '\n', size_t(n))) return finish(Sent::taken);
+        }
+    };
+    const auto reach = [&] {
+        if (::connect(fd, InstanceWire::raw(*address), sizeof *address) == 0) {
+            someone = true;
+            retry.stop();
+            readable.setEnabled(true);
+            return send();
+        }
+        // A listener whose queue is full: try again shortly.
+        if (errno == EAGAIN || errno == EINTR) {
+            someone = true;
+            return retry.start();
+        }
+        finish(Sent::noInstance);
+    };
+    QObject::connect(&readable, &QSocketNotifier::activated, &loop, receive);
+    QObject::connect(&writable, &QSocketNotifier::activated, &loop, send);
+    QObject::connect(&retry, &QTimer::timeout, &loop, reach);
+    QTimer::singleShot(timeoutMs, &loop, [&] { finish(someone ? Sent::noAnswer : Sent::noInstance); });
+    reach();
+    if (!result) loop.exec();
+    readable.setEnabled(false);
+    writable.setEnabled(false);
+    ::close(fd);
+    return *result;
 }
 
 InstanceChannel::Claim InstanceChannel::claim(const QStringList& args, int timeoutMs)
@@ -92,9 +218,35 @@ InstanceChannel::Claim InstanceChannel::claim(const QStringList& args, int timeo
     case Sent::noAnswer: return Claim::noAnswer;
     case Sent::noInstance: break;
     }
-    QLocalServer::removeServer(m_path);  // a socket whose instance is gone
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    return m_server.listen(m_path) ? Claim::ours : Claim::failed;
+    ::unlink(QFile::encodeName(m_path).constData());  // a socket whose instance is gone
+    return listen() ? Claim::ours : Claim::failed;
+}
+
+bool InstanceChannel::listen()
+{
+    if (m_listener >= 0) return true;
+    const QByteArray name = QFile::encodeName(m_path);
+    const std::optional<sockaddr_un> address = InstanceWire::address(name);
+    if (!address) return false;
+    const int fd = InstanceWire::openSocket();
+    if (fd < 0) return false;
+    // The file takes the socket's mode as it is bound: the user's alone from the first moment.
+    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || ::bind(fd, InstanceWire::raw(*address), sizeof *address) != 0) {
+        ::close(fd);
+        return false;
+    }
+    struct stat made {};
+    if (::listen(fd, SOMAXCONN) != 0 || ::lstat(name.constData(), &made) != 0) {
+        ::close(fd);
+        ::unlink(name.constData());
+        return false;
+    }
+    m_listener = fd;
+    m_device = quint64(made.st_dev);
+    m_inode = quint64(made.st_ino);
+    m_accepting = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_accepting, &QSocketNotifier::activated, this, &InstanceChannel::accept);
+    return true;
 }
 
 void InstanceChannel::setHandler(std::function<void(const QStringList&)> handler)
@@ -112,25 +264,10 @@ void InstanceChannel::deliver(const QStringList& args)
 
 void InstanceChannel::accept()
 {
-    while (QLocalSocket* socket = m_server.nextPendingConnection()) {
-        QPointer<QLocalSocket> guard(socket);
-        auto* buffer = new QByteArray;
-        connect(socket, &QObject::destroyed, [buffer] { delete buffer; });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        // A client that never finishes its line is let go.
-        QTimer::singleShot(5000, socket, [socket] { socket->abort(); });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
-            *buffer += socket->readAll();
-            if (buffer->size() > maxMessage) {
-                socket->abort();
-                return;
-            }
-            const qsizetype end = buffer->indexOf('\n');
-            if (end < 0) return;
-            const std::optional<QStringList> args = arguments(buffer->left(end));
-            socket->write("ok\n");
-            socket->disconnectFromServer();
-            if (args) deliver(*args);
-        });
+    for (;;) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0 && (errno == EINTR || errno == ECONNABORTED)) continue;
+        if (fd < 0) return;  // none left
+        new InstanceWire::Arrival(fd, [this](const QStringList& args) { deliver(args); }, this);
     }
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -109,4 +110,94 @@ TEST(InstanceChannel, MalformedOrOversizedMessagesAreDropped)
     EXPECT_EQ(got, QList<QStringList>{});
     EXPECT_EQ(InstanceChannel::handOver(path, {"still here"}), InstanceChannel::Sent::taken);
     EXPECT_EQ(got, QList<QStringList>{{"still here"}});
+}
+
+namespace {
+
+// Runs events until `done` holds, at most five seconds.
+bool until(const std::function<bool()>& done)
+{
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    tick.start(0);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    if (!done()) loop.exec();
+    return done();
+}
+
+}  // namespace
+
+TEST(InstanceChannel, AHandOverUpToTheLimitIsTakenAndOneByteMoreIsNot)
+{
+    const QString path = InstanceChannel::pathFor("dev.test.six");
+    InstanceChannel channel(path);
+    ASSERT_EQ(channel.claim({}), InstanceChannel::Claim::ours);
+    QList<QStringList> got;
+    channel.setHandler([&](const QStringList& arguments) { got << arguments; });
+    // ["…"] and its line end: five bytes around the text.
+    const QString fits(InstanceChannel::maxMessage - 5, QLatin1Char('a'));
+    const QString over(InstanceChannel::maxMessage - 4, QLatin1Char('b'));
+    EXPECT_EQ(InstanceChannel::handOver(path, {over}), InstanceChannel::Sent::noAnswer);
+    EXPECT_EQ(got, QList<QStringList>{});
+    EXPECT_EQ(InstanceChannel::handOver(path, {fits}), InstanceChannel::Sent::taken);
+    EXPECT_EQ(got, QList<QStringList>{{fits}});
+}
+
+TEST(InstanceChannel, ALaunchHalfwayThroughItsLineHoldsNoOtherUp)
+{
+    const QString path = InstanceChannel::pathFor("dev.test.seven");
+    InstanceChannel channel(path);
+    ASSERT_EQ(channel.claim({}), InstanceChannel::Claim::ours);
+    QList<QStringList> got;
+    channel.setHandler([&](const QStringList& arguments) { got << arguments; });
+
+    QLocalSocket slow;
+    slow.connectToServer(path);
+    ASSERT_TRUE(slow.waitForConnected(1000));
+    slow.write("[\"tromble://chat/");
+    ASSERT_TRUE(slow.waitForBytesWritten(1000));
+    EXPECT_EQ(InstanceChannel::handOver(path, {"quick"}), InstanceChannel::Sent::taken);
+    EXPECT_EQ(got, QList<QStringList>{{"quick"}});
+
+    // The rest of its line, later: it is taken whole.
+    slow.write("mission/news\"]\n");
+    ASSERT_TRUE(until([&] { return slow.bytesAvailable() >= 3 || slow.state() != QLocalSocket::ConnectedState; }));
+    EXPECT_EQ(slow.readAll(), "ok\n");
+    EXPECT_EQ(got, (QList<QStringList>{{"quick"}, {"tromble://chat/mission/news"}}));
+}
+
+TEST(InstanceChannel, APeerThatClosesWithoutAReplyIsNoAnswer)
+{
+    const QString path = InstanceChannel::pathFor("dev.test.eight");
+    QLocalServer rude;
+    ASSERT_TRUE(rude.listen(path));
+    QObject::connect(&rude, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket* socket = rude.nextPendingConnection()) socket->abort();
+    });
+    EXPECT_EQ(InstanceChannel::handOver(path, {"x"}), InstanceChannel::Sent::noAnswer);
+}
+
+TEST(InstanceChannel, ItsSocketGoesWithItButOneThatReplacedItStays)
+{
+    const QString path = InstanceChannel::pathFor("dev.test.nine");
+    {
+        InstanceChannel channel(path);
+        ASSERT_EQ(channel.claim({}), InstanceChannel::Claim::ours);
+        ASSERT_TRUE(QFileInfo::exists(path));
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    QLocalServer other;
+    {
+        InstanceChannel channel(path);
+        ASSERT_EQ(channel.claim({}), InstanceChannel::Claim::ours);
+        // Another instance took the name over meanwhile.
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(other.listen(path));
+    }
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(InstanceChannel::handOver(path, {}, 200), InstanceChannel::Sent::noAnswer);  // the other's, mute
 }
