@@ -94,6 +94,11 @@ public:
         m_base = m_nameIsId ? runsFolderSlash : runsFolderSlash + name;
     }
 
+    // The string the folder is made of besides the id (the runs folder with its slash,
+    // or the whole folder): shared by every run of the folder, so a table keyed by it
+    // and the id costs no string of its own.
+    const QString& folderBase() const { return m_base; }
+
     QString file(const QString& name) const
     {
         if (m_nameIsId) return m_base % id % QLatin1Char('/') % name;

@@ -70,7 +70,7 @@ void TeamChatCaches::clear()
 std::optional<QString> TeamChatCaches::satellite(const Run& run)
 {
     if (!finished(run)) return readSatellite(run.dir());
-    RunNote& note = m_notes[run.dir()];
+    RunNote& note = noteOf(run);
     if (note.status != run.status) {
         note.status = run.status;
         note.satellite.reset();
@@ -83,7 +83,7 @@ QString TeamChatCaches::preview(const Run& run)
 {
     const auto stamp = FileStamp::ofFile(resultFile(run));
     if (!stamp) return TeamChatModel::plain(QString());
-    RunNote& note = m_notes[run.dir()];
+    RunNote& note = noteOf(run);
     if (note.preview && note.preview->first == *stamp) return note.preview->second;
     QString text;
     note.preview = readPreview(run, &text);
@@ -93,6 +93,14 @@ QString TeamChatCaches::preview(const Run& run)
 bool TeamChatCaches::warming() const
 {
     return m_warming;
+}
+
+const TeamChatCaches::RunNote* TeamChatCaches::note(const Run& run) const
+{
+    const auto folder = m_notes.constFind(run.folderBase());
+    if (folder == m_notes.cend()) return nullptr;
+    const auto found = folder->constFind(run.id);
+    return found == folder->cend() ? nullptr : &*found;
 }
 
 void TeamChatCaches::warm(const AgentStore& store)
@@ -108,11 +116,15 @@ void TeamChatCaches::warm(const AgentStore& store)
         warmed = it.value();
     }
     if (changed.isEmpty()) return;
-    m_watcher = std::make_unique<QFutureWatcher<QList<std::pair<QString, RunNote>>>>();
-    QFutureWatcher<QList<std::pair<QString, RunNote>>>* watcher = m_watcher.get();
+    m_watcher = std::make_unique<QFutureWatcher<Notes>>();
+    QFutureWatcher<Notes>* watcher = m_watcher.get();
     QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [this, watcher] {
+        if (!m_warming) return;  // the empty future set below finishes too
         take(watcher->result());
         m_warming = false;
+        // The future keeps its result while the watcher holds it: tens of thousands of
+        // notes a second time.
+        watcher->setFuture(QFuture<Notes>());
     });
     m_warming = true;
     watcher->setFuture(QtConcurrent::run([changed = std::move(changed)] {
@@ -120,7 +132,7 @@ void TeamChatCaches::warm(const AgentStore& store)
         QThread* self = QThread::currentThread();
         const QThread::Priority was = self->priority();
         self->setPriority(QThread::IdlePriority);
-        QList<std::pair<QString, RunNote>> out;
+        Notes out;
         for (const Read& agent : changed) {
             // A run warmed before, with the same record, was read then.
             const QSet<Run> known(agent.before.cbegin(), agent.before.cend());
@@ -134,7 +146,7 @@ void TeamChatCaches::warm(const AgentStore& store)
                 if (run.isReport()) note.satellite = readSatellite(run.dir());
                 QString text;
                 if (preview) note.preview = readPreview(run, &text);
-                out.append({run.dir(), std::move(note)});
+                out.append({run, std::move(note)});
             }
         }
         self->setPriority(was == QThread::InheritPriority ? QThread::NormalPriority : was);
@@ -142,10 +154,10 @@ void TeamChatCaches::warm(const AgentStore& store)
     }));
 }
 
-void TeamChatCaches::take(const QList<std::pair<QString, RunNote>>& notes)
+void TeamChatCaches::take(const Notes& notes)
 {
-    for (const auto& [folder, read] : notes) {
-        RunNote& note = m_notes[folder];
+    for (const auto& [run, read] : notes) {
+        RunNote& note = noteOf(run);
         if (read.satellite && (note.status != read.status || !note.satellite)) {
             note.status = read.status;
             note.satellite = read.satellite;

@@ -86,17 +86,22 @@ public:
     // replies' previews. Only agents whose runs changed since are looked at.
     void warm(const AgentStore& store);
     bool warming() const;
-    const QHash<QString, RunNote>& runNotes() const { return m_notes; }
+    // The run's note, when one was made.
+    const RunNote* note(const Run& run) const;
 
     // Forgets everything, so the next call builds afresh.
     void clear();
 
 private:
     struct Read;
-    void take(const QList<std::pair<QString, RunNote>>& notes);
+    using Notes = QList<std::pair<Run, RunNote>>;
+    void take(const Notes& notes);
+    RunNote& noteOf(const Run& run) { return m_notes[run.folderBase()][run.id]; }
 
-    QHash<QString, RunNote> m_notes;  // by run folder
+    // By the run's folder base, then its id: strings the runs share, so tens of
+    // thousands of notes make no string of their own.
+    QHash<QString, QHash<QString, RunNote>> m_notes;
     QHash<QString, QList<Run>> m_warmed;  // each agent's runs as last warmed
-    std::unique_ptr<QFutureWatcher<QList<std::pair<QString, RunNote>>>> m_watcher;
+    std::unique_ptr<QFutureWatcher<Notes>> m_watcher;
     bool m_warming = false;  // until the worker's notes are taken
 };

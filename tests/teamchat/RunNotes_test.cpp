@@ -73,7 +73,10 @@ TEST(RunNotes, AThreadOpenedAfterTheListReadsNoRunFile)
 
     // The previews the list would show next are read too, once per result's stamp.
     for (const ::Run& run : store.runs().value("mission-r").mid(0, 3))
-        EXPECT_TRUE(TeamChatModel::caches().runNotes().value(run.dir()).preview) << run.id.toStdString();
+    {
+        const TeamChatCaches::RunNote* note = TeamChatModel::caches().note(run);
+        EXPECT_TRUE(note && note->preview) << run.id.toStdString();
+    }
     EXPECT_EQ(TeamChatModel::caches().preview(store.runs().value("mission-r").at(1)), "Report 8.");
     EXPECT_EQ(RunFiles::reads(), before);
 }
