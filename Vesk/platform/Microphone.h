@@ -25,6 +25,8 @@ public:
 
     // Whether there is a default audio input at all.
     virtual bool hasInput() = 0;
+    // The input's name as the desktop shows it; empty without one.
+    virtual QString inputName() { return {}; }
     // Starts hearing the default input. Nothing, with the reason in `error`,
     // when it does not start ("no microphone" when there is none).
     virtual std::unique_ptr<MicrophoneStream> open(Chunks chunks, QString* error) = 0;

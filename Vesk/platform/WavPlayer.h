@@ -16,4 +16,6 @@ public:
     // A sound ready to start; nothing, with the reason in `error`, when the file
     // cannot be read or is no WAV audio this player understands.
     virtual std::unique_ptr<WavPlayerSound> open(const QString& path, QString* error = nullptr) = 0;
+    // Whether a sound would be heard now: the computer has an output to play it on.
+    virtual bool hasOutput() { return true; }
 };

@@ -1,9 +1,8 @@
 #include "setup/SetupModel.h"
 
 #include "base/Owner.h"
+#include "platform/Microphone.h"
 
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QStringList>
 #include <utility>
 
@@ -12,9 +11,9 @@ SetupModel::Sources SetupModel::Sources::live()
     Sources s;
     s.found = [](const QString& program) { return Setup::found(program); };
     s.micName = []() -> std::optional<QString> {
-        const QAudioDevice device = QMediaDevices::defaultAudioInput();
-        if (device.isNull()) return std::nullopt;
-        return device.description();
+        Microphone& microphone = Microphone::shared();
+        if (!microphone.hasInput()) return std::nullopt;
+        return microphone.inputName();
     };
     // No permission stands between this program and the microphone or its
     // speech recognizer here: nothing to ask, nothing to open.

@@ -13,7 +13,7 @@
 #include "board/view/ChecklistWindow.h"
 #include "history/view/HistoryWindow.h"
 #include "prompts/view/LensWindow.h"
-#include "usage/view/UsageWindow.h"
+#include "usage/UsageOnUse.h"
 #include "settings/view/SettingsWindow.h"
 #include "setup/MoveToApplications.h"
 #include "setup/OtherBuild.h"
@@ -42,7 +42,7 @@ LaunchHooks LaunchHooks::entries()
     h.startICloudPair = [] { ICloudPair::shared().start(); };
     h.toggleDock = DockEntry::toggle;
     h.openDock = DockEntry::open;
-    h.toggleUsage = UsageWindow::toggle;
+    h.toggleUsage = UsageOnUse::toggle;
     h.openMirelSetup = [] { MirelSetup::show(); };
     h.toggleHistory = HistoryWindow::toggle;
     h.openChecklist = ChecklistWindow::openRepo;

@@ -21,7 +21,7 @@
 #include "setup/view/Welcome.h"
 #include "shell/ScreenshotKeys.h"
 #include "voice/VoiceAgent.h"
-#include "usage/view/UsageWindow.h"
+#include "usage/UsageOnUse.h"
 #include "settings/Site.h"
 #include "settings/view/SettingsWindow.h"
 #include "teamchat/view/TeamChatWindow.h"
@@ -98,7 +98,7 @@ Actions live()
     a.setTalkKeysOn = [](bool on) { VoiceAgent::shared().setEnabled(on); };
     a.startGuide = &Guide::start;
     a.toggleCommands = &CommandsWindow::toggle;
-    a.toggleUsage = &UsageWindow::toggle;
+    a.toggleUsage = &UsageOnUse::toggle;
     a.openSettings = &SettingsWindow::open;
     a.composeFeedback = &Feedback::compose;
     a.setOverlayVisible = &DockEntry::setVisible;

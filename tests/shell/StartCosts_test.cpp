@@ -84,6 +84,9 @@ TEST(StartCosts, AStartWithNoDataLoadsOnlyWhatItUses)
         {"OpenSSL", "libcrypto."},
         {"the speech decoder", "libpocketsphinx."},
         {"the speech decoder's base", "libsphinxbase."},
+        {"the usage window's charts (Qt Charts)", "libQt6Charts."},
+        {"the sound devices (Qt Multimedia)", "libQt6Multimedia."},
+        {"the sound server's library", "libpulse."},
     };
     if (started && app.state() == QProcess::Running) {
         for (Library& l : libraries) l.kb = residentKb(pid, l.file);

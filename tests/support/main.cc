@@ -3,8 +3,11 @@
 // application look it started with, so no case sees what another left behind.
 #include "support/TestHome.h"
 
+#include "base/ModuleOnUse.h"
 #include "base/Owner.h"
+#include "platform/linux/MediaOnUse.h"
 #include "shell/TeamChatPartsLive.h"
+#include "usage/UsageOnUse.h"
 
 #include <QApplication>
 #include <QFont>
@@ -112,6 +115,20 @@ int otherThreads()
     return count - 1;
 }
 
+// The modules' code is linked into every test program: what the program opens on
+// first use is answered from here.
+void* linkedModuleFunction(const char* name)
+{
+    const std::map<std::string, void*> entries{
+        {"vesk_usage_toggle", reinterpret_cast<void*>(&vesk_usage_toggle)},
+        {"vesk_media_camera", reinterpret_cast<void*>(&vesk_media_camera)},
+        {"vesk_media_microphone", reinterpret_cast<void*>(&vesk_media_microphone)},
+        {"vesk_media_wav_player", reinterpret_cast<void*>(&vesk_media_wav_player)},
+    };
+    const auto found = entries.find(name);
+    return found == entries.end() ? nullptr : found->second;
+}
+
 // At exit Qt ends the threads it keeps (the D-Bus connection's, the global pool's): it
 // waits for each to finish its work and deletes its QThread, but the thread itself holds
 // its thread data until it has left, and under load it may not have left when the leak
@@ -150,6 +167,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // As the program's start does: team chat's window gets the panes other areas draw.
     TeamChatPartsLive::install();
+    ModuleOnUse::setLinked(&linkedModuleFunction);
     int rc = 0;
     {
         // The long-lived objects the tests make go before the application, as in the program.

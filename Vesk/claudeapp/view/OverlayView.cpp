@@ -31,7 +31,7 @@
 #include "teamchat/TeamChatModel.h"
 #include "ui/Panel.h"
 #include "ui/Symbol.h"
-#include "usage/view/UsageWindow.h"
+#include "usage/UsageOnUse.h"
 #include "voice/VoiceAgent.h"
 
 #include <QCoreApplication>
@@ -222,7 +222,7 @@ QWidget* OverlayView::makeHeader()
     add(QStringLiteral("commands"), QStringLiteral("command"), QStringLiteral("Commands"), 14, 26,
         QStringLiteral("Vuzeze zedireri and shortcuts. Click again to close"), [] { CommandsWindow::toggle(); });
     add(QStringLiteral("usage"), QStringLiteral("chart.bar"), QStringLiteral("Usage"), 14, 26,
-        QStringLiteral("Usage: plan limits and tokens. Click again to close"), [] { UsageWindow::toggle(); });
+        QStringLiteral("Usage: plan limits and tokens. Click again to close"), [] { UsageOnUse::toggle(); });
     add(QStringLiteral("history"), QStringLiteral("clock.arrow.circlepath"), QStringLiteral("Claude History"), 14, 26,
         QStringLiteral("Claude History: every Claude Code session, its prompts, answers, tokens and images. Click again to close"),
         [] { HistoryWindow::toggle(); });

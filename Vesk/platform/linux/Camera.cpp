@@ -1,4 +1,5 @@
 #include "platform/Camera.h"
+#include "platform/linux/MediaOnUse.h"
 
 #include <QCamera>
 #include <QCameraDevice>
@@ -89,7 +90,4 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Camera> Camera::makeNative()
-{
-    return std::make_unique<LinuxCamera>();
-}
+Camera* vesk_media_camera() { return new LinuxCamera; }

@@ -1,4 +1,5 @@
 #include "platform/Microphone.h"
+#include "platform/linux/MediaOnUse.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -85,6 +86,7 @@ private:
 class LinuxMicrophone final : public Microphone {
 public:
     bool hasInput() override { return !QMediaDevices::defaultAudioInput().isNull(); }
+    QString inputName() override { return QMediaDevices::defaultAudioInput().description(); }
 
     std::unique_ptr<MicrophoneStream> open(Chunks chunks, QString* error) override
     {
@@ -132,7 +134,4 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Microphone> Microphone::makeNative()
-{
-    return std::make_unique<LinuxMicrophone>();
-}
+Microphone* vesk_media_microphone() { return new LinuxMicrophone; }

@@ -4,13 +4,11 @@
 #include "base/Proc.h"
 #include "platform/WavPlayer.h"
 
-#include <QAudioDevice>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QList>
-#include <QMediaDevices>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
@@ -151,7 +149,7 @@ private:
     // are rendered ahead, and the first one plays once it is ready.
     void pump()
     {
-        const bool output = !QMediaDevices::defaultAudioOutput().isNull();
+        const bool output = WavPlayer::shared().hasOutput();
         while (!m_queue.isEmpty() && !m_sound) {
             const Item head = m_queue.first();
             QString why;

@@ -2,6 +2,7 @@
 
 #include "base/Files.h"
 #include "platform/WavPlayerFile.h"
+#include "platform/linux/MediaOnUse.h"
 #include "platform/linux/WavPlayerNull.h"
 #include "platform/linux/WavPlayerSink.h"
 
@@ -12,6 +13,8 @@ namespace {
 
 class LinuxWavPlayer final : public WavPlayer {
 public:
+    bool hasOutput() override { return !QMediaDevices::defaultAudioOutput().isNull(); }
+
     std::unique_ptr<WavPlayerSound> open(const QString& path, QString* error) override
     {
         const auto bytes = Files::contents(path);
@@ -34,7 +37,4 @@ public:
 
 }  // namespace
 
-std::unique_ptr<WavPlayer> WavPlayer::makeNative()
-{
-    return std::make_unique<LinuxWavPlayer>();
-}
+WavPlayer* vesk_media_wav_player() { return new LinuxWavPlayer; }

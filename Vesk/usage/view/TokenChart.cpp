@@ -6,6 +6,7 @@
 #include <QBarCategoryAxis>
 #include <QCategoryAxis>
 #include <QChart>
+#include <QGraphicsLayout>
 
 TokenChart::TokenChart(int height, QWidget* parent) : QChartView(parent)
 {

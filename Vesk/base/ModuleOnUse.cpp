@@ -1,0 +1,54 @@
+#include "base/ModuleOnUse.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<ModuleOnUse::Linked> linkedIn{nullptr};
+
+std::string programFolder()
+{
+    char path[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return ".";
+    const std::string exe(path, size_t(n));
+    const auto slash = exe.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
+}
+
+}  // namespace
+
+void ModuleOnUse::setLinked(Linked linked) { linkedIn.store(linked); }
+
+void* ModuleOnUse::function(const char* name)
+{
+    if (const Linked linked = linkedIn.load())
+        if (void* found = linked(name)) return found;
+    std::call_once(m_opened, [this] {
+        const std::string folder = programFolder();
+        const auto slash = folder.find_last_of('/');
+        const std::string installed = (slash == std::string::npos ? std::string() : folder.substr(0, slash)) +
+                                      "/lib/vesk/" + m_file;
+        std::string path = installed;
+        struct stat st{};
+        if (const std::string beside = folder + "/" + m_file; ::stat(beside.c_str(), &st) == 0) path = beside;
+        // Now: a name the program fails to export shows here, not at some later call.
+        m_handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!m_handle) {
+            std::fprintf(stderr, "Vesk: cannot load %s: %s\n", path.c_str(), ::dlerror());
+            std::abort();
+        }
+    });
+    void* found = ::dlsym(m_handle, name);
+    if (!found) {
+        std::fprintf(stderr, "Vesk: %s has no %s\n", m_file, name);
+        std::abort();
+    }
+    return found;
+}
