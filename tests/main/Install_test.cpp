@@ -57,6 +57,9 @@ TEST(Install, PutsTheProgramWhereADesktopFindsItAndItRunsFromThere)
     ASSERT_FALSE(prefix.isEmpty());
     for (const char* program : {"bin/Vesk", "bin/vesk-maps"})
         EXPECT_TRUE(QFileInfo(prefix + "/" + program).isExecutable()) << program;
+    // The parts the program opens on first use, where it looks for them from bin/.
+    for (const char* module : {"lib/vesk/vesk-usage.so", "lib/vesk/vesk-media.so"})
+        EXPECT_TRUE(QFileInfo(prefix + "/" + module).isFile()) << module;
     for (const char* file : {"share/vesk/vesk.svg", "share/vesk/sounds/Pop.wav", "share/vesk/lenses/concise.md",
                                 "share/icons/hicolor/scalable/apps/vesk.svg",
                                 "share/metainfo/dev.claude-vesk.Vesk.metainfo.xml",
