@@ -1,9 +1,9 @@
 #include "base/ModuleOnUse.h"
 
+#include "base/OnUse.h"
+
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
-#include <dlfcn.h>
+#include <string>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,22 +33,10 @@ void* ModuleOnUse::function(const char* name)
     std::call_once(m_opened, [this] {
         const std::string folder = programFolder();
         const auto slash = folder.find_last_of('/');
-        const std::string installed = (slash == std::string::npos ? std::string() : folder.substr(0, slash)) +
-                                      "/lib/vesk/" + m_file;
-        std::string path = installed;
+        std::string path = (slash == std::string::npos ? std::string() : folder.substr(0, slash)) + "/lib/vesk/" + m_file;
         struct stat st{};
         if (const std::string beside = folder + "/" + m_file; ::stat(beside.c_str(), &st) == 0) path = beside;
-        // Now: a name the program fails to export shows here, not at some later call.
-        m_handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!m_handle) {
-            std::fprintf(stderr, "Vesk: cannot load %s: %s\n", path.c_str(), ::dlerror());
-            std::abort();
-        }
+        m_handle = LibraryOnUse::openOrEnd(path.c_str());
     });
-    void* found = ::dlsym(m_handle, name);
-    if (!found) {
-        std::fprintf(stderr, "Vesk: %s has no %s\n", m_file, name);
-        std::abort();
-    }
-    return found;
+    return LibraryOnUse::functionOrEnd(m_handle, m_file, name);
 }

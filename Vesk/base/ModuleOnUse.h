@@ -1,6 +1,5 @@
 #pragma once
 #include <mutex>
-#include <string>
 
 // A part of the program built as a module of its own and opened when first used: the
 // usage window with its charts, the sound devices. Each links a Qt module (Charts,

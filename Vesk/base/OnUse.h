@@ -13,6 +13,11 @@ public:
     // library or function ends the program saying which, as the loader would have at start.
     void* function(const char* name);
 
+    // The library at `path` opened, and its function `name`: each ends the program
+    // saying what is missing.
+    static void* openOrEnd(const char* path);
+    static void* functionOrEnd(void* handle, const char* file, const char* name);
+
 private:
     const char* m_file;
     std::once_flag m_opened;
