@@ -11,6 +11,7 @@
 #include "fleet/view/FleetShots.h"
 #include "shell/LaunchSteps.h"
 #include "shell/QuitSignals.h"
+#include "shell/StartWarmUp.h"
 #include "shell/StartupSchedule.h"
 #include "shell/VeskApp.h"
 
@@ -64,6 +65,8 @@ int main(int argc, char** argv)
 {
     Log::setDefaultUrl(Flavor::logUrl());
     QApplication app(argc, argv);
+    // Fonts and the session bus get ready beside the start; waited for before the application goes.
+    StartWarmUp warmUp;
     // The settings, the store and the models live here: destroyed newest first, after
     // the windows (VeskApp below goes first) and before the application.
     Owner owner;
