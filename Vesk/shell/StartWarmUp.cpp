@@ -4,9 +4,29 @@
 #include <QFontDatabase>
 #include <QtConcurrent/QtConcurrentRun>
 
-StartWarmUp::StartWarmUp()
+#include <dlfcn.h>
+
+StartWarmUp::Early::Early()
 {
-    m_fonts = QtConcurrent::run([this] { m_families = int(QFontDatabase::families().size()); });
+    // fontconfig came in with Qt's drawing library; its loading of every configuration
+    // file and font cache is most of what the font database costs.
+    m_fontconfig = std::async(std::launch::async, [] {
+        using Init = int (*)();
+        if (const auto init = reinterpret_cast<Init>(::dlsym(RTLD_DEFAULT, "FcInit"))) init();
+    }).share();
+}
+
+void StartWarmUp::Early::wait()
+{
+    m_fontconfig.wait();
+}
+
+StartWarmUp::StartWarmUp(Early& early)
+{
+    m_fonts = QtConcurrent::run([this, &early] {
+        early.wait();
+        m_families = int(QFontDatabase::families().size());
+    });
     // Without a bus in the environment this is where the library tries to start one.
     m_bus = QtConcurrent::run([] { (void)QDBusConnection::sessionBus(); });
 }

@@ -1,5 +1,5 @@
-// The start's warm-up: the font database is filled on a thread of its own, and once
-// waited for, the main thread finds every family there without filling it again.
+// The start's warm-up: fontconfig loads and the font database is filled on threads of
+// their own, and once waited for, the main thread finds every family there.
 #include "shell/StartWarmUp.h"
 
 #include <QFontDatabase>
@@ -7,7 +7,8 @@
 
 TEST(StartWarmUp, FillsTheFontDatabaseBesideTheStartAndIsDoneOnceWaitedFor)
 {
-    StartWarmUp warmUp;
+    StartWarmUp::Early early;
+    StartWarmUp warmUp(early);
     warmUp.wait();
     const QStringList families = QFontDatabase::families();
     ASSERT_FALSE(families.isEmpty()) << "no fonts: scripts/setup installs fonts-dejavu-core";
