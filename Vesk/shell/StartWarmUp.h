@@ -10,7 +10,7 @@
 class StartWarmUp {
 public:
     // Before the application object: fontconfig needs none, and making the
-    // application is a good part of the start.
+    // application takes a good share of the start.
     class Early {
     public:
         Early();
