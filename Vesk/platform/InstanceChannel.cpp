@@ -10,13 +10,15 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLockFile>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <cerrno>
+#include <ctime>
 #include <cstring>
 #include <optional>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -53,6 +55,58 @@ std::optional<sockaddr_un> address(const QByteArray& name)
 }
 
 const sockaddr* raw(const sockaddr_un& address) { return reinterpret_cast<const sockaddr*>(&address); }
+
+// The lock two launches at once settle under: a lock on the file, which the system
+// lets go when its holder ends however it ends, so nothing is written and nothing
+// waits on the disk. The file goes with its holder; a launch that locked a file
+// already gone opens the new one instead. Not got within the time: unlocked.
+class ClaimLock {
+public:
+    ClaimLock(const QString& path, int timeoutMs) : m_path(QFile::encodeName(path))
+    {
+        timespec start{};
+        ::clock_gettime(CLOCK_MONOTONIC, &start);
+        for (;;) {
+            m_fd = ::open(m_path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (m_fd < 0) return;
+            const bool got = ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+            const int why = errno;
+            if (got) {
+                struct stat locked {}, named {};
+                if (::fstat(m_fd, &locked) == 0 && ::stat(m_path.constData(), &named) == 0 &&
+                    locked.st_dev == named.st_dev && locked.st_ino == named.st_ino)
+                    return;
+                // Its holder removed it as it let go: the next try opens the new one.
+            } else if (why != EWOULDBLOCK && why != EINTR) {
+                ::close(m_fd);
+                m_fd = -1;
+                return;  // a lock this folder cannot take
+            }
+            ::close(m_fd);
+            m_fd = -1;
+            timespec now{};
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+            if ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000 >= timeoutMs) return;
+            const timespec pause{0, 5 * 1000 * 1000};
+            ::nanosleep(&pause, nullptr);
+        }
+    }
+    ~ClaimLock() { release(); }
+    ClaimLock(const ClaimLock&) = delete;
+    ClaimLock& operator=(const ClaimLock&) = delete;
+
+private:
+    void release()
+    {
+        if (m_fd < 0) return;
+        ::unlink(m_path.constData());
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
+    QByteArray m_path;
+    int m_fd = -1;
+};
 
 int openSocket() { return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); }
 
@@ -211,8 +265,7 @@ InstanceChannel::Sent InstanceChannel::handOver(const QString& path, const QStri
 InstanceChannel::Claim InstanceChannel::claim(const QStringList& args, int timeoutMs)
 {
     Files::makeFolder(QFileInfo(m_path).absolutePath());
-    QLockFile lock(m_path + QStringLiteral(".lock"));
-    lock.tryLock(timeoutMs);  // a launch that cannot get it goes on: at worst two listen
+    const InstanceWire::ClaimLock lock(m_path + QStringLiteral(".lock"), timeoutMs);  // not got: at worst two listen
     switch (handOver(m_path, args, timeoutMs)) {
     case Sent::taken: return Claim::handedOver;
     case Sent::noAnswer: return Claim::noAnswer;

@@ -12,6 +12,7 @@
 #include <QMutex>
 
 #include <cstdlib>
+#include <future>
 
 namespace Instances {
 namespace {
@@ -31,6 +32,27 @@ QElapsedTimer& clock()
     return t;
 }
 QString ownFile;
+// This program's own entry while it is being written (see registerSelf).
+std::shared_future<void> ownWrite;
+
+// Readers and the removal at exit see the entry written first.
+void awaitOwnWrite()
+{
+    std::shared_future<void> pending;
+    {
+        QMutexLocker locker(&lock);
+        pending = ownWrite;
+    }
+    if (pending.valid()) pending.wait();
+}
+
+QByteArray entryBytes(qint64 pid, const QString& version)
+{
+    const QJsonObject o{{QStringLiteral("pid"), pid},
+                        {QStringLiteral("started"), Processes::shared().startTime(pid)},
+                        {QStringLiteral("version"), version}};
+    return Json::write(o);
+}
 
 QString pathFor(const QString& bundleId)
 {
@@ -41,6 +63,7 @@ QString pathFor(const QString& bundleId)
 
 void removeOwn()
 {
+    awaitOwnWrite();
     if (!ownFile.isEmpty()) QFile::remove(ownFile);
 }
 }  // namespace
@@ -52,25 +75,29 @@ QString folder()
 
 void writeEntry(const QString& bundleId, qint64 pid, const QString& version)
 {
-    const QJsonObject o{{QStringLiteral("pid"), pid},
-                        {QStringLiteral("started"), Processes::shared().startTime(pid)},
-                        {QStringLiteral("version"), version}};
-    Files::writeAtomic(pathFor(bundleId), Json::write(o), Files::Private);
+    Files::writeAtomic(pathFor(bundleId), entryBytes(pid, version), Files::Private);
     clearCache();
 }
 
 void registerSelf(const QString& bundleId, const QString& version)
 {
     if (bundleId.isEmpty()) return;
-    writeEntry(bundleId, QCoreApplication::applicationPid(), version);
+    const QString path = pathFor(bundleId);
+    const QByteArray bytes = entryBytes(QCoreApplication::applicationPid(), version);
+    awaitOwnWrite();
     QMutexLocker locker(&lock);
+    // Written beside the start, not in its way: a first start makes the folders and
+    // syncs each, which a busy disk can hold up for tens of milliseconds.
+    ownWrite = std::async(std::launch::async, [path, bytes] { Files::writeAtomic(path, bytes, Files::Private); }).share();
+    cache().remove(bundleId);
     const bool first = ownFile.isEmpty();
-    ownFile = pathFor(bundleId);
+    ownFile = path;
     if (first) std::atexit(removeOwn);
 }
 
 std::optional<Entry> running(const QString& bundleId)
 {
+    awaitOwnWrite();
     QMutexLocker locker(&lock);
     const qint64 now = clock().elapsed();
     auto it = cache().find(bundleId);

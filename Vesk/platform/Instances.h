@@ -15,7 +15,8 @@ struct Entry {
 
 QString folder();  // ~/.config/vesk/running
 // Registers this process under `bundleId` (its own, normally); the file is
-// removed at normal exit.
+// removed at normal exit. It is written on a thread of its own: running() and
+// the removal wait for it.
 void registerSelf(const QString& bundleId, const QString& version);
 // The running instance of `bundleId`, if any. Answers are cached for about
 // a second and a half, since callers ask often.

@@ -11,6 +11,7 @@
 #include "fleet/view/FleetShots.h"
 #include "shell/LaunchSteps.h"
 #include "shell/QuitSignals.h"
+#include "shell/StartWarmUp.h"
 #include "shell/StartupSchedule.h"
 #include "shell/VeskApp.h"
 
@@ -63,7 +64,10 @@ void watchStalls(QObject* owner, qint64 forMs)
 int main(int argc, char** argv)
 {
     Log::setDefaultUrl(Flavor::logUrl());
+    StartWarmUp::Early early;
     QApplication app(argc, argv);
+    // Fonts and the session bus get ready beside the start; waited for before the application goes.
+    StartWarmUp warmUp(early);
     // The settings, the store and the models live here: destroyed newest first, after
     // the windows (VeskApp below goes first) and before the application.
     Owner owner;

@@ -72,7 +72,10 @@ QRegion drawnArea(QWidget* window)
 {
     window->ensurePolished();
     if (QLayout* layout = window->layout()) layout->activate();
-    const QImage drawn = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    // Alpha reads the same premultiplied or not: the grab's own format is used as it comes.
+    QImage drawn = window->grab().toImage();
+    if (drawn.format() != QImage::Format_ARGB32_Premultiplied && drawn.format() != QImage::Format_ARGB32)
+        drawn = drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const qreal ratio = drawn.devicePixelRatio();
     QImage bits(drawn.size(), QImage::Format_MonoLSB);
     bits.setColorCount(2);
@@ -80,11 +83,13 @@ QRegion drawnArea(QWidget* window)
     bits.setColor(1, qRgb(0, 0, 0));
     bits.fill(0);
     // Faint pixels (a tint, a glow) are left out: unblended they would show dark and cover
-    // what lies below, such as a badge of the window under this one.
+    // what lies below, such as a badge of the window under this one. Bits set in the
+    // line directly: setPixel checks and detaches at every pixel of a whole window.
     for (int y = 0; y < drawn.height(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        uchar* out = bits.scanLine(y);
         for (int x = 0; x < drawn.width(); ++x)
-            if (qAlpha(line[x]) >= 160) bits.setPixel(x, y, 1);
+            if (qAlpha(line[x]) >= 160) out[x >> 3] |= uchar(1u << (x & 7));
     }
     QBitmap mask = QBitmap::fromImage(bits);
     QRegion region(mask);

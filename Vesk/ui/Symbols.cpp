@@ -51,6 +51,12 @@ QHash<QString, std::shared_ptr<const Prepared>>& preparedNames()
     return found;
 }
 
+QHash<QString, QStringList>& folderLists()
+{
+    static QHash<QString, QStringList> lists;
+    return lists;
+}
+
 QCache<QString, QImage>& imageCache()
 {
     static QCache<QString, QImage> c(400);
@@ -84,8 +90,12 @@ QStringList iconRoots()
 // monochrome ones. Looked up per name (the table names only a few).
 QString findIcon(const QString& icon)
 {
+    // Each theme's folders listed once: every name looks through the same ones.
     auto contexts = [](const QString& folder) {
-        return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        auto it = folderLists().constFind(folder);
+        if (it == folderLists().cend())
+            it = folderLists().insert(folder, QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name));
+        return *it;
     };
     const QString file = icon + QStringLiteral(".svg");
     const QStringList roots = iconRoots();
@@ -410,6 +420,7 @@ void setThemeFoldersForTesting(const QStringList& folders)
     QMutexLocker l(&lock);
     themeFoldersOverride() = folders;
     preparedNames().clear();
+    folderLists().clear();
     imageCache().clear();
     pixmapCache().clear();
 }

@@ -12,7 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <thread>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -200,4 +205,57 @@ TEST(InstanceChannel, ItsSocketGoesWithItButOneThatReplacedItStays)
     }
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_EQ(InstanceChannel::handOver(path, {}, 200), InstanceChannel::Sent::noAnswer);  // the other's, mute
+}
+
+// A launch that finds another one settling the claim waits for it, then hands its
+// arguments to the instance the other became; the lock's file goes with its holder.
+TEST(InstanceChannel, ALaunchWaitsForOneClaimingAtTheSameTime)
+{
+    const QString path = InstanceChannel::pathFor("dev.test.race");
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray lockName = QFile::encodeName(path + ".lock");
+    // The other launch: holds the lock while it comes to listen, a while after this
+    // one has begun its claim, then answers the one hand-over.
+    const int lock = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    // Woken when this launch opens the lock's file to ask for it.
+    const int opened = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(opened, 0);
+    ASSERT_GE(::inotify_add_watch(opened, lockName.constData(), IN_OPEN), 0);
+    const auto ready = [](int fd) {
+        pollfd one{fd, POLLIN, 0};
+        return ::poll(&one, 1, 20000) == 1;
+    };
+    QByteArray heard;
+    std::thread other([&] {
+        char event[4096];
+        if (ready(opened)) (void)::read(opened, event, sizeof event);
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(listener, 4), 0);
+        ::unlink(lockName.constData());
+        ::close(lock);
+        const int peer = ready(listener) ? ::accept(listener, nullptr, nullptr) : -1;
+        char chunk[256];
+        while (!heard.contains('\n')) {
+            const ssize_t n = ::read(peer, chunk, sizeof chunk);
+            if (n <= 0) break;
+            heard.append(chunk, n);
+        }
+        if (peer >= 0) (void)::write(peer, "ok\n", 3);
+        if (peer >= 0) ::close(peer);
+        ::close(listener);
+        ::unlink(name.constData());
+    });
+    InstanceChannel late(path);
+    EXPECT_EQ(late.claim({"--usage"}), InstanceChannel::Claim::handedOver);
+    EXPECT_FALSE(late.listening());
+    other.join();
+    ::close(opened);
+    EXPECT_EQ(heard, "[\"--usage\"]\n");
+    EXPECT_FALSE(QFileInfo::exists(path + ".lock"));
 }

@@ -80,3 +80,26 @@ TEST(AppIcon, WithoutTheFileNoIconAndALogLine)
     EXPECT_TRUE(QApplication::windowIcon().isNull());
     EXPECT_TRUE(TestHome::readLog().contains("app: no icon in the resources folder")) << TestHome::readLog().toStdString();
 }
+
+// Drawn at the size asked, in the four sizes a window sends its icon in, and greyed
+// when disabled; a file that is no SVG gives no icon.
+TEST(AppIcon, DrawsAtEachSizeAskedAndAFileThatIsNoPictureGivesNone)
+{
+    const QIcon icon = AppIcon::load();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {64, 64}, {128, 128}}));
+    for (const int side : {16, 48, 128}) {
+        const QImage drawn = icon.pixmap(QSize(side, side)).toImage();
+        ASSERT_EQ(drawn.size(), QSize(side, side)) << side;
+        EXPECT_TRUE(iconBlue(drawn.pixelColor(side / 2, side / 10 + 1))) << side;
+        EXPECT_EQ(drawn.pixelColor(0, 0).alpha(), 0) << side;
+    }
+    const QImage disabled = icon.pixmap(QSize(64, 64), QIcon::Disabled).toImage();
+    ASSERT_EQ(disabled.size(), QSize(64, 64));
+    EXPECT_FALSE(iconBlue(disabled.pixelColor(32, 6))) << disabled.pixelColor(32, 6).name().toStdString();
+
+    ASSERT_TRUE(QDir().mkpath(TestHome::path() + "/shipped"));
+    ASSERT_TRUE(Files::writeAtomic(TestHome::path() + "/shipped/vesk.svg", "not a picture", Files::Private));
+    AppInfo::setForTesting(QJsonObject{{"VeskResourcesPath", TestHome::path() + "/shipped"}});
+    EXPECT_TRUE(AppIcon::load().isNull());
+}
