@@ -2,6 +2,7 @@
 
 #include "agents/AgentStore.h"
 #include "base/Owner.h"
+#include "platform/Heap.h"
 #include "teamchat/TeamChatModel.h"
 
 #include <QSet>
@@ -38,6 +39,9 @@ std::optional<std::pair<FileStamp, QString>> readPreview(const Run& run, QString
 // The newest finished runs of an agent whose previews the chat list may show: its
 // newest reply and newest own report are among them.
 constexpr int kPreviewsPerAgent = 4;
+
+// A read-ahead over this many runs is followed by giving free heap pages back.
+constexpr qsizetype kManyRuns = 2000;
 
 }  // namespace
 
@@ -133,15 +137,20 @@ void TeamChatCaches::warm(const AgentStore& store)
         warmed = it.value();
     }
     if (changed.isEmpty()) return;
+    qsizetype looked = 0;
+    for (const Read& agent : changed) looked += agent.now.size();
     m_watcher = std::make_unique<QFutureWatcher<Found>>();
     QFutureWatcher<Found>* watcher = m_watcher.get();
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [this, watcher] {
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [this, watcher, looked] {
         if (!m_warming) return;  // the empty future set below finishes too
         take(watcher->result());
         m_warming = false;
         // The future keeps its result while the watcher holds it: tens of thousands of
         // notes a second time.
         watcher->setFuture(QFuture<Found>());
+        // A read over thousands of runs left its buffers free in the heaps; give whole
+        // free pages back rather than keep them resident.
+        if (looked >= kManyRuns) Heap::giveBackFree();
     });
     m_warming = true;
     watcher->setFuture(QtConcurrent::run([changed = std::move(changed)] {
