@@ -483,9 +483,9 @@ void Run::setDir(const QString& dir)
 size_t qHash(const Run& run, size_t seed)
 {
     seed = qHashMulti(seed, run.id, run.dir(), run.status, run.question, run.seen);
-    for (const auto* field : {&run.resume, &run.sessionID, &run.kind})
-        seed = *field ? qHashMulti(seed, true, **field) : qHash(false, seed);
-    return seed;
+    for (const auto* field : {&run.resume, &run.sessionID})
+        seed = *field ? qHashMulti(seed, true, field->utf8()) : qHash(false, seed);
+    return run.kind ? qHashMulti(seed, true, *run.kind) : qHash(false, seed);
 }
 
 size_t qHash(const Run::LogEntry& entry, size_t seed)

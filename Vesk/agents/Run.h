@@ -1,4 +1,6 @@
 #pragma once
+#include "agents/RunText.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -23,8 +25,8 @@ private:
     bool m_nameIsId = false;
 
 public:
-    std::optional<QString> resume;
-    std::optional<QString> sessionID;
+    RunText resume;
+    RunText sessionID;
     std::optional<QString> kind;
 
     bool operator==(const Run&) const = default;

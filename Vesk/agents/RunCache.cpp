@@ -182,21 +182,22 @@ std::optional<QByteArray> slurpCache(const QString& file)
 QByteArray encodeCache(const QString& runsFolder, const FileStamp& stamp, const QList<Run>& runs, const QStringList& others)
 {
     QHash<QString, quint32> index;
-    std::vector<const QString*> strings;
+    std::vector<QString> strings;  // copies share the runs' strings; a RunText's is made here
     auto indexOf = [&](const QString& text) {
         const auto it = index.constFind(text);
         if (it != index.cend()) return *it;
         const quint32 at = quint32(strings.size());
         index.insert(text, at);
-        strings.push_back(&text);
+        strings.push_back(text);
         return at;
     };
     auto optionalIndex = [&](const std::optional<QString>& text) { return text ? indexOf(*text) : kNone; };
+    auto textIndex = [&](const RunText& text) { return text ? indexOf(*text) : kNone; };
     std::vector<quint32> fields;
     fields.reserve(size_t(runs.size()) * 6);
     for (const Run& run : runs)
-        for (quint32 field : {indexOf(run.id), indexOf(run.status), indexOf(run.question), optionalIndex(run.resume),
-                              optionalIndex(run.sessionID), optionalIndex(run.kind)})
+        for (quint32 field : {indexOf(run.id), indexOf(run.status), indexOf(run.question), textIndex(run.resume),
+                              textIndex(run.sessionID), optionalIndex(run.kind)})
             fields.push_back(field);
     std::vector<quint32> otherFields;
     otherFields.reserve(size_t(others.size()));
@@ -207,7 +208,7 @@ QByteArray encodeCache(const QString& runsFolder, const FileStamp& stamp, const 
     out.putText(runsFolder);
     putStamp(out, stamp);
     out.put(quint32(strings.size()));
-    for (const QString* text : strings) out.putText(*text);
+    for (const QString& text : strings) out.putText(text);
     out.put(quint32(runs.size()));
     for (qsizetype i = 0; i < runs.size(); ++i) {
         for (size_t f = 0; f < 6; ++f) out.put(fields[size_t(i) * 6 + f]);
@@ -274,6 +275,18 @@ std::optional<Contents> read(const QString& file, const QString& runsFolder, con
         if (index == kNone) return std::nullopt;
         return string(index);
     };
+    // Made once per string, so runs resuming the same session share its bytes.
+    std::vector<std::optional<RunText>> texts(strings.size());
+    auto text = [&](quint32 index) -> RunText {
+        if (index == kNone) return std::nullopt;
+        if (index >= texts.size()) {
+            ok = false;
+            return std::nullopt;
+        }
+        std::optional<RunText>& made = texts[index];
+        if (!made) made = RunText(strings[index]);
+        return *made;
+    };
     const QString prefix = runsFolder + QLatin1Char('/');
     Contents contents;
     QList<Run>& runs = contents.runs;
@@ -288,8 +301,8 @@ std::optional<Contents> read(const QString& file, const QString& runsFolder, con
         run.id = string(fields[0]);
         run.status = string(fields[1]);
         run.question = string(fields[2]);
-        run.resume = optional(fields[3]);
-        run.sessionID = optional(fields[4]);
+        run.resume = text(fields[3]);
+        run.sessionID = text(fields[4]);
         run.kind = optional(fields[5]);
         run.seen = seen != 0;
         if (!ok || run.id.isEmpty()) return std::nullopt;

@@ -100,7 +100,7 @@ void RunIndex::relist(Folder& folder, const QString& path, const FileStamp& stam
     // stamp again; a stamp too fresh to vouch for the listing lists again next time.
     folder.stamp = stamp.settled(FileStamp::nowMs()) ? std::optional<FileStamp>(stamp) : std::nullopt;
     folder.listed = stamp;
-    if (names == folder.names) return;
+    if (names == listing(folder)) return;
     const QSet<QString> present(names.cbegin(), names.cend());
     keepListedNames(folder.going, present);
     keepListedNames(folder.noRun, present);
@@ -109,6 +109,7 @@ void RunIndex::relist(Folder& folder, const QString& path, const FileStamp& stam
     keepListedNames(folder.dropped, present);
     names.squeeze();
     folder.names = std::move(names);
+    folder.namesInLast = false;
     folder.dirty = true;
 }
 
@@ -187,8 +188,9 @@ QList<Run> RunIndex::loadFolder(const QString& path, int window, Unchanged uncha
     // The answer as picks: an index into the last answer, or (negative) into the
     // runs read or arrived now. Tens of thousands of runs are not copied to find
     // that the answer is the last one again.
+    const QStringList names = listing(folder);
     std::vector<qsizetype> picks;
-    picks.reserve(size_t(folder.names.size()));
+    picks.reserve(size_t(names.size()));
     QList<Run> others;
     auto pickOther = [&](Run run) {
         picks.push_back(-1 - others.size());
@@ -197,7 +199,7 @@ QList<Run> RunIndex::loadFolder(const QString& path, int window, Unchanged uncha
     QHash<QString, Run> going;
     QSet<QString> noRun;
     qsizetype position = -1;
-    for (const QString& name : std::as_const(folder.names)) {
+    for (const QString& name : names) {
         ++position;
         if (const auto hit = folder.arrived.find(name); hit != folder.arrived.end()) {
             pickOther(std::move(*hit));  // the arrived runs are let go of below
@@ -247,8 +249,26 @@ QList<Run> RunIndex::loadFolder(const QString& path, int window, Unchanged uncha
         }
         folder.last = std::move(out);
     }
+    // Every entry answered a run, named by it: the answer's ids are the listing, and
+    // tens of thousands of runs keep no second list of their names.
+    if (qsizetype(picks.size()) == names.size()) {
+        folder.names = {};
+        folder.namesInLast = true;
+    } else if (folder.namesInLast) {
+        folder.names = names;
+        folder.namesInLast = false;
+    }
     noteSave(folder);
     return folder.last;
+}
+
+QStringList RunIndex::listing(const Folder& folder)
+{
+    if (!folder.namesInLast) return folder.names;
+    QStringList ids;
+    ids.reserve(folder.last.size());
+    for (const Run& run : folder.last) ids << run.id;
+    return ids;
 }
 
 bool RunIndex::seed(Folder& folder, const QString& path, const FileStamp& stamp)
@@ -267,7 +287,9 @@ bool RunIndex::seed(Folder& folder, const QString& path, const FileStamp& stamp)
                    [](const QString& a, const QString& b) { return a > b; });
         names = std::move(all);
     }
-    folder.names = std::move(names);
+    // Only finished runs: their ids are the listing.
+    folder.namesInLast = contents->others.isEmpty();
+    folder.names = folder.namesInLast ? QStringList() : std::move(names);
     folder.stamp = stamp;
     folder.listed = stamp;
     folder.saved = stamp;
@@ -305,11 +327,12 @@ void RunIndex::save(Folder& folder, const QString& path)
         if (RunReader::finished(run)) finished << run;
     // The listing's other entries, so a start at this stamp need not list the folder.
     QStringList others;
-    if (finished.size() != folder.names.size()) {
+    const QStringList names = listing(folder);
+    if (finished.size() != names.size()) {
         QSet<QString> ids;
         ids.reserve(finished.size());
         for (const Run& run : std::as_const(finished)) ids.insert(run.id);
-        for (const QString& name : std::as_const(folder.names))
+        for (const QString& name : names)
             if (!ids.contains(name)) others << name;
     }
     // A cache that cannot be written is not tried again until the folder changes.

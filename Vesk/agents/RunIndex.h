@@ -96,7 +96,8 @@ public:
 private:
     struct Folder {
         std::optional<FileStamp> stamp;  // of the listing in `names`, when it may vouch for it
-        QStringList names;               // every entry, newest first
+        QStringList names;               // every entry, newest first; empty while namesInLast
+        bool namesInLast = false;        // the entries are the ids of `last`, in order: no list of their own
         QList<Run> last;                 // what the last load answered; its finished runs are the cache
         QHash<QString, Run> going;       // runs read at every load, as the last load read them
         QSet<QString> noRun;             // entries without a readable input.md (yet)
@@ -113,6 +114,8 @@ private:
     struct Batch;
 
     QList<Run> loadFolder(const QString& runsFolder, int window, Unchanged unchanged = Unchanged::nothing);
+    // The folder's entries, newest first: its list, or the ids of its last answer.
+    static QStringList listing(const Folder& folder);
     void relist(Folder& folder, const QString& path, const FileStamp& stamp);
     // Takes in the read's folders from `from` on, a slice a turn of the main loop.
     void arrive(const std::shared_ptr<Batch>& batch, size_t from);

@@ -116,6 +116,15 @@ public:
         return trimmedUtf8(QByteArrayView(buffer.constData(), n), words);
     }
 
+    // The file as word() reads it, kept as UTF-8.
+    RunText text(const char* name, RunWords* words = nullptr)
+    {
+        const auto text = word(name, words);
+        if (!text) return std::nullopt;
+        const RunText kept(*text);
+        return words ? RunText::fromUtf8(words->bytes(kept.utf8())) : kept;
+    }
+
     static std::optional<QString> trimmedUtf8(QByteArrayView bytes, RunWords* words)
     {
         // Trimmed before decoding: the files are a word or a line, and most are plain ASCII.
@@ -182,8 +191,8 @@ std::optional<Run> readInto(Run run, RunWords* words)
         }
     }
     run.seen = files.exists("seen");
-    run.resume = files.word("resume", words);
-    run.sessionID = files.word("session_id");
+    run.resume = files.text("resume", words);
+    run.sessionID = files.text("session_id");
     run.kind = files.word("kind", words);
     return run;
 }
@@ -217,6 +226,13 @@ void RunWords::add(QByteArrayView bytes, const QString& text)
 {
     if (bytes.size() > kLongest || m_known.size() >= kMost) return;
     m_known.insert(bytes.toByteArray(), text);
+}
+
+QByteArray RunWords::bytes(const QByteArray& bytes)
+{
+    if (const auto known = m_bytes.constFind(bytes); known != m_bytes.cend()) return *known;
+    if (bytes.size() <= kLongest && m_bytes.size() < kMost) m_bytes.insert(bytes);
+    return bytes;
 }
 
 bool RunReader::running(qint64 pid)

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -15,12 +16,15 @@ class RunWords {
 public:
     const QString* find(QByteArrayView bytes) const;
     void add(QByteArrayView bytes, const QString& text);
+    // The same for words runs keep as UTF-8 (RunText): the bytes met before, or these kept.
+    QByteArray bytes(const QByteArray& bytes);
 
 private:
     // Few and short: a run's unique texts (its session) would only fill it.
     static constexpr qsizetype kLongest = 256;
     static constexpr qsizetype kMost = 1024;
     QHash<QByteArray, QString> m_known;
+    QSet<QByteArray> m_bytes;
 };
 
 // Reads one run folder into a run; RunIndex keeps whole runs folders.

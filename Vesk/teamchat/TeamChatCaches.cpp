@@ -2,11 +2,13 @@
 
 #include "agents/AgentStore.h"
 #include "base/Owner.h"
+#include "platform/Heap.h"
 #include "teamchat/TeamChatModel.h"
 
 #include <QSet>
 #include <QThread>
 #include <QtConcurrent>
+#include <algorithm>
 
 namespace {
 
@@ -38,6 +40,9 @@ std::optional<std::pair<FileStamp, QString>> readPreview(const Run& run, QString
 // newest reply and newest own report are among them.
 constexpr int kPreviewsPerAgent = 4;
 
+// A read-ahead over this many runs is followed by giving free heap pages back.
+constexpr qsizetype kManyRuns = 2000;
+
 }  // namespace
 
 // An agent's runs as the store has them now and as they were last warmed.
@@ -65,18 +70,34 @@ void TeamChatCaches::clear()
     m_warming = false;
     m_notes.clear();
     m_warmed.clear();
+    m_read.clear();
 }
 
 std::optional<QString> TeamChatCaches::satellite(const Run& run)
 {
     if (!finished(run)) return readSatellite(run.dir());
+    const auto folder = m_notes.find(run.folderBase());
+    if (folder != m_notes.end())
+        if (const auto found = folder->find(run.id); found != folder->end())
+            if (found->status == run.status && found->satellite) return *found->satellite;
+    if (readWithout(run)) return std::nullopt;
     RunNote& note = noteOf(run);
-    if (note.status != run.status) {
-        note.status = run.status;
-        note.satellite.reset();
-    }
-    if (!note.satellite) note.satellite = readSatellite(run.dir());
+    note.status = run.status;
+    note.satellite = readSatellite(run.dir());
     return *note.satellite;
+}
+
+bool TeamChatCaches::readWithout(const Run& run) const
+{
+    const auto list = m_read.constFind(run.folderBase());
+    if (list == m_read.cend()) return false;
+    // Newest first, as the store lists them: ids in descending order. A run not
+    // found where the order puts it is read as if never read ahead.
+    const auto at = std::lower_bound(list->cbegin(), list->cend(), run.id,
+                                     [](const Run& listed, const QString& id) { return listed.id > id; });
+    if (at == list->cend() || at->id != run.id) return false;
+    // A note the read made would have been found first: a report read then had none.
+    return at->status == run.status && finished(*at) && at->isReport();
 }
 
 QString TeamChatCaches::preview(const Run& run)
@@ -116,15 +137,20 @@ void TeamChatCaches::warm(const AgentStore& store)
         warmed = it.value();
     }
     if (changed.isEmpty()) return;
-    m_watcher = std::make_unique<QFutureWatcher<Notes>>();
-    QFutureWatcher<Notes>* watcher = m_watcher.get();
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [this, watcher] {
+    qsizetype looked = 0;
+    for (const Read& agent : changed) looked += agent.now.size();
+    m_watcher = std::make_unique<QFutureWatcher<Found>>();
+    QFutureWatcher<Found>* watcher = m_watcher.get();
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [this, watcher, looked] {
         if (!m_warming) return;  // the empty future set below finishes too
         take(watcher->result());
         m_warming = false;
         // The future keeps its result while the watcher holds it: tens of thousands of
         // notes a second time.
-        watcher->setFuture(QFuture<Notes>());
+        watcher->setFuture(QFuture<Found>());
+        // A read over thousands of runs left its buffers free in the heaps; give whole
+        // free pages back rather than keep them resident.
+        if (looked >= kManyRuns) Heap::giveBackFree();
     });
     m_warming = true;
     watcher->setFuture(QtConcurrent::run([changed = std::move(changed)] {
@@ -132,8 +158,9 @@ void TeamChatCaches::warm(const AgentStore& store)
         QThread* self = QThread::currentThread();
         const QThread::Priority was = self->priority();
         self->setPriority(QThread::IdlePriority);
-        Notes out;
+        Found out;
         for (const Read& agent : changed) {
+            out.read.append(agent.now);
             // A run warmed before, with the same record, was read then.
             const QSet<Run> known(agent.before.cbegin(), agent.before.cend());
             int previews = 0;
@@ -146,7 +173,9 @@ void TeamChatCaches::warm(const AgentStore& store)
                 if (run.isReport()) note.satellite = readSatellite(run.dir());
                 QString text;
                 if (preview) note.preview = readPreview(run, &text);
-                out.append({run, std::move(note)});
+                // Tens of thousands of reports have no `satellite`: the list read says so.
+                if (!note.preview && !(note.satellite && *note.satellite)) continue;
+                out.notes.append({run, std::move(note)});
             }
         }
         self->setPriority(was == QThread::InheritPriority ? QThread::NormalPriority : was);
@@ -154,15 +183,34 @@ void TeamChatCaches::warm(const AgentStore& store)
     }));
 }
 
-void TeamChatCaches::take(const Notes& notes)
+void TeamChatCaches::take(const Found& found)
 {
-    for (const auto& [run, read] : notes) {
+    for (const auto& [run, read] : found.notes) {
         RunNote& note = noteOf(run);
         if (read.satellite && (note.status != read.status || !note.satellite)) {
             note.status = read.status;
             note.satellite = read.satellite;
         }
         if (read.preview) note.preview = read.preview;
+    }
+    for (const QList<Run>& runs : found.read) {
+        const QString* base = nullptr;
+        for (const Run& run : runs) {
+            // A note of an older record that the read found without a `satellite` is let go.
+            if (finished(run) && run.isReport()) {
+                const auto folder = m_notes.find(run.folderBase());
+                if (folder != m_notes.end())
+                    if (const auto note = folder->find(run.id);
+                        note != folder->end() && note->status != run.status && note->satellite) {
+                        note->satellite.reset();
+                        if (!note->preview) folder->erase(note);
+                    }
+            }
+            // Nearly always one base for all of an agent's runs.
+            if (base && base->constData() == run.folderBase().constData()) continue;
+            base = &run.folderBase();
+            m_read.insert(*base, runs);
+        }
     }
 }
 

@@ -70,7 +70,9 @@ public:
     // What a run's folder says that its record does not: whose report it is (the
     // `satellite` file) and its reply on one line, for the chat list. A finished
     // run's `satellite` no longer changes: read once per run (a working run's at
-    // every call); the preview once per stamp of the result.
+    // every call); the preview once per stamp of the result. Most reports have no
+    // `satellite`: one the read-ahead found without keeps no note, the agent's
+    // runs as read ahead say it was read.
     struct RunNote {
         QString status;  // the record's, when read
         std::optional<std::optional<QString>> satellite;
@@ -95,13 +97,23 @@ public:
 private:
     struct Read;
     using Notes = QList<std::pair<Run, RunNote>>;
-    void take(const Notes& notes);
+    // What a read-ahead hands back: the notes worth keeping and the runs it looked at.
+    struct Found {
+        Notes notes;
+        QList<QList<Run>> read;
+    };
+    void take(const Found& found);
     RunNote& noteOf(const Run& run) { return m_notes[run.folderBase()][run.id]; }
+    // Whether the read-ahead read this run's `satellite` as it is now and found none.
+    bool readWithout(const Run& run) const;
 
     // By the run's folder base, then its id: strings the runs share, so tens of
     // thousands of notes make no string of their own.
     QHash<QString, QHash<QString, RunNote>> m_notes;
     QHash<QString, QList<Run>> m_warmed;  // each agent's runs as last warmed
-    std::unique_ptr<QFutureWatcher<Notes>> m_watcher;
+    // The runs whose reports the read-ahead has read, by folder base: the store's own
+    // lists, so they cost nothing while the store holds them.
+    QHash<QString, QList<Run>> m_read;
+    std::unique_ptr<QFutureWatcher<Found>> m_watcher;
     bool m_warming = false;  // until the worker's notes are taken
 };

@@ -309,7 +309,7 @@ TEST(RunCache, ThousandsOfRunsSharingTheirWordsComeBackWhole)
         run.question = i % 3 ? QString("What happened today?") : QString::fromUtf8("Qu\u2019a-t-on appris ? \xF0\x9F\x93\xB0");
         run.seen = i % 2;
         if (i % 5) run.resume = "session-" + QString::number(i % 11);
-        if (i % 4) run.sessionID = QString::number(i * 7919);
+        if (i % 4) run.sessionID = QString::number(i * 7919) + (i % 9 ? QString() : QString::fromUtf8("-\u00e9t\u00e9"));
         if (i % 6) run.kind = i % 3 ? QString("chat") : QString("pull");
         run.setDir(folder + '/', run.id);
         runs << run;

@@ -285,3 +285,47 @@ TEST(RunIndex, TheStoreAndTheIndexHoldOneRecordOfEachRun)
     // The folder and the id share the listing's name.
     EXPECT_EQ(published.first().dir(), data.runsDir("mission-x") + "/20261003-082900");
 }
+
+// Once every entry of a folder is a run, the answer's ids stand for the listing;
+// entries that are no run, or no longer one, bring the listing back.
+TEST(RunIndex, TheAnswerFollowsTheListingThroughEntriesThatAreNoRun)
+{
+    SettledStamps settled;
+    DataFolder data;
+    data.run("chat", "20261003-080000").status("done");
+    data.run("chat", "20261003-090000").status("done");
+    RunIndex index;
+    const QString runs = data.runsDir("chat");
+    EXPECT_EQ(runIds(index.load(runs)), (QStringList{"20261003-090000", "20261003-080000"}));
+    EXPECT_EQ(index.counters().listings, 1);
+
+    // A listing that did not change is the answer's own: nothing is read again.
+    moveStamp(runs);
+    const qint64 reads = index.counters().reads;
+    EXPECT_EQ(runIds(index.load(runs)), (QStringList{"20261003-090000", "20261003-080000"}));
+    EXPECT_EQ(index.counters().listings, 2);
+    EXPECT_EQ(index.counters().reads, reads);
+
+    // An entry that is no run yet between two runs, and a new run.
+    data.run("chat", "20261003-083000").remove("input.md");
+    data.run("chat", "20261003-100000").status("done");
+    moveStamp(runs);
+    EXPECT_EQ(runIds(index.load(runs)), (QStringList{"20261003-100000", "20261003-090000", "20261003-080000"}));
+    EXPECT_EQ(runIds(index.load(runs)), (QStringList{"20261003-100000", "20261003-090000", "20261003-080000"}));
+    // It becomes a run, in its place.
+    data.run("chat", "20261003-083000", "Late").status("done");
+    const QStringList all{"20261003-100000", "20261003-090000", "20261003-083000", "20261003-080000"};
+    EXPECT_EQ(runIds(index.load(runs)), all);
+    EXPECT_EQ(runIds(index.load(runs)), all);
+
+    // A run read again that has become no run leaves the answer while it is listed.
+    QFile::remove(runs + "/20261003-090000/input.md");
+    index.drop(runs + "/20261003-090000");
+    EXPECT_EQ(runIds(index.load(runs)), (QStringList{"20261003-100000", "20261003-083000", "20261003-080000"}));
+    data.run("chat", "20261003-090000", "Back").status("done");
+    EXPECT_EQ(runIds(index.load(runs)), all);
+    // And an entry removed leaves it.
+    QDir(runs + "/20261003-083000").removeRecursively();
+    moveStamp(runs);
+    EXPECT_EQ(runIds(index.load(runs)), (QStringList{"20261003-100000", "20261003-090000", "20261003-080000"}));
+}

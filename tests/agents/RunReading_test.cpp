@@ -100,17 +100,48 @@ TEST(Runs, ReadersShareTheWordsRunsHaveInCommon)
     EXPECT_EQ(a->question.constData(), b->question.constData());
     EXPECT_EQ(a->status.constData(), b->status.constData());
     EXPECT_EQ(a->kind->constData(), b->kind->constData());
-    EXPECT_EQ(a->resume->constData(), c->resume->constData());
+    EXPECT_EQ(a->resume.utf8().constData(), c->resume.utf8().constData());
     EXPECT_NE(a->question.constData(), c->question.constData());
     EXPECT_EQ(c->question, "Something else");
     EXPECT_EQ(c->status, "died");
     EXPECT_EQ(c->kind, QStringLiteral("chat"));
     // Sessions are a run's own: not kept in the table, equal in value only.
     EXPECT_EQ(a->sessionID, c->sessionID);
-    EXPECT_NE(a->sessionID->constData(), c->sessionID->constData());
+    EXPECT_NE(a->sessionID.utf8().constData(), c->sessionID.utf8().constData());
     // Without a table the same runs read the same.
     EXPECT_EQ(*a, *RunReader::readRunIn(runs, "20261003-081822"));
     EXPECT_EQ(*c, *RunReader::readRunIn(runs, "20261003-101822"));
 }
 
 // A run keeps its folder in two parts; whatever was set comes back whole.
+
+// The session a run began and the one it resumes are kept as UTF-8: absent, empty,
+// plain and beyond ASCII all read back as they were written, and equal as texts.
+TEST(Runs, SessionsReadBackWhateverTheirCharacters)
+{
+    DataFolder data;
+    const struct {
+        const char* id;
+        std::optional<QString> session;
+    } cases[] = {
+        {"20261003-081822", std::nullopt},
+        {"20261003-081823", QString("")},
+        {"20261003-081824", QString("c13c18db-a28c-48b9-80b6-f64957fb9099")},
+        {"20261003-081825", QString::fromUtf8("s\u00e9ance-\u2603-\xF0\x9F\x93\xB0")},
+    };
+    for (const auto& c : cases) {
+        auto folder = data.run("chat", c.id, "Hi");
+        folder.status("done");
+        if (c.session) folder.file("session_id", c.session->toUtf8().constData()).file("resume", c.session->toUtf8().constData());
+        const auto run = folder.read();
+        ASSERT_TRUE(run) << c.id;
+        EXPECT_EQ(run->sessionID.has_value(), c.session.has_value()) << c.id;
+        EXPECT_EQ(std::optional<QString>(run->sessionID), c.session) << c.id;
+        EXPECT_EQ(std::optional<QString>(run->resume), c.session) << c.id;
+        EXPECT_TRUE(run->sessionID == c.session) << c.id;
+        EXPECT_EQ(run->sessionID.value_or("none"), c.session.value_or("none")) << c.id;
+        // Absent and empty differ, though both hold no bytes.
+        EXPECT_EQ(run->sessionID == RunText(QString("")), c.session && c.session->isEmpty()) << c.id;
+        EXPECT_EQ(run->sessionID == RunText(), !c.session) << c.id;
+    }
+}

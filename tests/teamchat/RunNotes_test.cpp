@@ -104,3 +104,38 @@ TEST(RunNotes, ARunIsReadAgainOnceItsRecordChanges)
     // Its record is the same, so what was read of it stays: finished runs do not change.
     EXPECT_EQ(reportsIn(TeamChatModel::thread(ChatID::mission("mission-w"), store)), QStringList{"20260301-080000"});
 }
+
+TEST(RunNotes, AReportLeftOutOfTheReadAheadIsReadWhenAsked)
+{
+    const NotesStampsSettled settled;
+    ChatData data;
+    data.mission("mission-l", QJsonObject{{"title", "Later"}});
+    for (int day = 1; day <= 6; ++day)
+        data.run("mission-l", QString("2026030%1-080000").arg(day), "Pull").report("pull").result("Own.\n").seen();
+    data.run("mission-l", "20260307-080000", "Pull").report("pull").result("Theirs.\n").satellite("scout").seen();
+    const QStringList own{"20260301-080000", "20260302-080000", "20260303-080000",
+                          "20260304-080000", "20260305-080000", "20260306-080000"};
+    AgentStore& store = data.store();
+    TeamChatModel::summaries(store);
+    ASSERT_TRUE(warmed());
+    const ChatID chat = ChatID::mission("mission-l");
+    const qint64 before = RunFiles::reads();
+    EXPECT_EQ(reportsIn(TeamChatModel::thread(chat, store)), own);
+    EXPECT_EQ(RunFiles::reads(), before);
+    // An older report found without a `satellite` keeps no note of its own (the
+    // newest keep their previews); one with keeps its name.
+    const QList<::Run> runs = store.runs().value("mission-l");
+    ASSERT_EQ(runs.size(), 7);
+    EXPECT_EQ(TeamChatModel::caches().note(runs.last()), nullptr);
+    const TeamChatCaches::RunNote* theirs = TeamChatModel::caches().note(runs.at(0));
+    ASSERT_TRUE(theirs && theirs->satellite);
+    EXPECT_EQ(*theirs->satellite, QString("scout"));
+
+    // Reports that come after the read-ahead, one of them a member's, are read when asked.
+    data.run("mission-l", "20260308-080000", "Pull").report("pull").result("Member.\n").satellite("scout").seen();
+    data.run("mission-l", "20260309-080000", "Pull").report("pull").result("Own again.\n").seen();
+    data.store();
+    ASSERT_EQ(store.runs().value("mission-l").size(), 9);
+    EXPECT_EQ(reportsIn(TeamChatModel::thread(chat, store)), own + QStringList{"20260309-080000"});
+    EXPECT_EQ(TeamChatModel::reports(store, *store.agentNamed("mission-l")).size(), 7);
+}
