@@ -66,7 +66,7 @@ int main(int argc, char** argv)
     Log::setDefaultUrl(Flavor::logUrl());
     StartWarmUp::Early early;
     QApplication app(argc, argv);
-    // Fonts and the session bus get ready beside the start; waited for before the application goes.
+    // Fonts get ready beside the start; waited for before the application goes.
     StartWarmUp warmUp(early);
     // The settings, the store and the models live here: destroyed newest first, after
     // the windows (VeskApp below goes first) and before the application.

@@ -1,6 +1,5 @@
 #include "shell/StartWarmUp.h"
 
-#include <QDBusConnection>
 #include <QFontDatabase>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -27,8 +26,6 @@ StartWarmUp::StartWarmUp(Early& early)
         early.wait();
         m_families = int(QFontDatabase::families().size());
     });
-    // Without a bus in the environment this is where the library tries to start one.
-    m_bus = QtConcurrent::run([] { (void)QDBusConnection::sessionBus(); });
 }
 
 StartWarmUp::~StartWarmUp()
@@ -39,5 +36,4 @@ StartWarmUp::~StartWarmUp()
 void StartWarmUp::wait()
 {
     m_fonts.waitForFinished();
-    m_bus.waitForFinished();
 }

@@ -3,10 +3,12 @@
 #include <future>
 
 // What the first windows wait for but no window needs to be made: fontconfig's
-// configuration and caches, Qt's font database built from them, and the session
-// bus's connection. Each is set going on a thread of its own as the start begins, so
-// the main thread builds the windows meanwhile and finds them ready, or waits only
-// for what is left. fontconfig and Qt guard these for use from any thread.
+// configuration and caches, and Qt's font database built from them. Each is set going
+// on a thread of its own as the start begins, so the main thread builds the windows
+// meanwhile and finds them ready, or waits only for what is left. fontconfig and Qt
+// guard these for use from any thread. Not the session bus: the first connection makes
+// Qt's bus thread, whose object then belongs to the thread that asked and is never
+// freed when that is a pool thread (the leak check at exit reports it).
 class StartWarmUp {
 public:
     // Before the application object: fontconfig needs none, and making the
@@ -31,6 +33,5 @@ public:
 
 private:
     QFuture<void> m_fonts;
-    QFuture<void> m_bus;
     int m_families = 0;
 };
