@@ -122,7 +122,8 @@ public:
         const auto text = word(name, words);
         if (!text) return std::nullopt;
         const RunText kept(*text);
-        return words ? RunText::fromUtf8(words->bytes(kept.utf8())) : kept;
+        if (!words || kept.isUuid()) return kept;
+        return RunText::fromUtf8(words->bytes(kept.utf8()));
     }
 
     static std::optional<QString> trimmedUtf8(QByteArrayView bytes, RunWords* words)

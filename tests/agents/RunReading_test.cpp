@@ -128,6 +128,12 @@ TEST(Runs, SessionsReadBackWhateverTheirCharacters)
         {"20261003-081823", QString("")},
         {"20261003-081824", QString("c13c18db-a28c-48b9-80b6-f64957fb9099")},
         {"20261003-081825", QString::fromUtf8("s\u00e9ance-\u2603-\xF0\x9F\x93\xB0")},
+        // Kept as UUIDs or not, each comes back as it was written.
+        {"20261003-081826", QString("C13C18DB-A28C-48B9-80B6-F64957FB9099")},
+        {"20261003-081827", QString("c13c18dba-28c-48b9-80b6-f64957fb9099")},
+        {"20261003-081828", QString("c13c18db-a28c-48b9-80b6-f64957fb909g")},
+        {"20261003-081829", QString("00000000-0000-0000-0000-000000000000")},
+        {"20261003-081830", QString("c13c18db-a28c-48b9-80b6-f64957fb90991")},
     };
     for (const auto& c : cases) {
         auto folder = data.run("chat", c.id, "Hi");
@@ -143,5 +149,14 @@ TEST(Runs, SessionsReadBackWhateverTheirCharacters)
         // Absent and empty differ, though both hold no bytes.
         EXPECT_EQ(run->sessionID == RunText(QString("")), c.session && c.session->isEmpty()) << c.id;
         EXPECT_EQ(run->sessionID == RunText(), !c.session) << c.id;
+        // Read from a file or made from a string, a text is one value: copies and moves keep it.
+        EXPECT_TRUE(run->sessionID == RunText(c.session)) << c.id;
+        RunText copy = run->sessionID;
+        RunText moved = std::move(copy);
+        copy = moved;
+        EXPECT_TRUE(copy == run->sessionID && moved == run->sessionID) << c.id;
+        EXPECT_EQ(run->sessionID.utf8(), c.session ? c.session->toUtf8() : QByteArray()) << c.id;
     }
+    EXPECT_TRUE(RunText("c13c18db-a28c-48b9-80b6-f64957fb9099").isUuid());
+    EXPECT_FALSE(RunText("C13C18DB-A28C-48B9-80B6-F64957FB9099").isUuid());
 }
