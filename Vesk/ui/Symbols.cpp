@@ -17,6 +17,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QSvgRenderer>
+#include <QThreadPool>
 #include <QtMath>
 
 #include <cmath>
@@ -75,14 +76,23 @@ QString colourKey(const QColor& colour)
     return QString::number(colour.rgba(), 16);
 }
 
+std::optional<QStringList>& rootsFound()
+{
+    static std::optional<QStringList> roots;
+    return roots;
+}
+
+// Found once, on the thread that first asks: the toolkit's icon paths are for the main thread.
 QStringList iconRoots()
 {
     if (!themeFoldersOverride().isEmpty()) return themeFoldersOverride();
+    if (rootsFound()) return *rootsFound();
     QStringList roots = QIcon::themeSearchPaths();
     for (const QString& d : qEnvironmentVariable("XDG_DATA_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts))
         roots << d + QStringLiteral("/icons");
     roots << QStringLiteral("/usr/local/share/icons") << QStringLiteral("/usr/share/icons");
     roots.removeDuplicates();
+    rootsFound() = roots;
     return roots;
 }
 
@@ -127,6 +137,9 @@ bool themed(const SymbolTable::Entry& entry, Prepared& into)
         if (!svg) continue;
         auto renderer = std::make_shared<QSvgRenderer>(*svg);
         if (!renderer->isValid()) continue;
+        // Parsed ahead on another thread: it draws on the main one.
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (app && renderer->thread() != app->thread()) renderer->moveToThread(app->thread());
         into.source = Source::theme;
         into.file = file;
         into.renderer = std::move(renderer);
@@ -389,6 +402,23 @@ void prepare(const QString& name)
     prepared(name);
 }
 
+bool isPrepared(const QString& name)
+{
+    QMutexLocker l(&lock);
+    return preparedNames().contains(name);
+}
+
+void prepareAhead(const QStringList& names)
+{
+    {
+        QMutexLocker l(&lock);
+        iconRoots();
+    }
+    QThreadPool::globalInstance()->start([names] {
+        for (const QString& name : names) prepare(name);
+    });
+}
+
 void paint(QPainter* painter, const QRectF& box, const QString& name, const QColor& colour)
 {
     if (!painter || box.isEmpty()) return;
@@ -419,6 +449,7 @@ void setThemeFoldersForTesting(const QStringList& folders)
 {
     QMutexLocker l(&lock);
     themeFoldersOverride() = folders;
+    rootsFound().reset();
     preparedNames().clear();
     folderLists().clear();
     imageCache().clear();

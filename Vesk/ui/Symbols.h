@@ -48,6 +48,9 @@ QString themeFile(const QString& name);
 QStringList names();
 // Finds what `name` draws from now, outside painting.
 void prepare(const QString& name);
+// Prepares `names` on a pool thread, for a window about to be made on this one.
+void prepareAhead(const QStringList& names);
+bool isPrepared(const QString& name);
 std::shared_ptr<const Prepared> prepared(const QString& name);
 
 // Draws the symbol centred in `box`, as large as fits, in `colour` (colour

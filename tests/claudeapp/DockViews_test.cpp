@@ -7,6 +7,7 @@
 #include "claudeapp/view/AgentButton.h"
 #include "claudeapp/view/AgentDot.h"
 #include "claudeapp/view/Breathing.h"
+#include "claudeapp/view/DockEntry.h"
 #include "claudeapp/view/DockIcon.h"
 #include "claudeapp/view/OverlayView.h"
 #include "claudeapp/view/TeamChatTile.h"
@@ -22,6 +23,7 @@
 #include "support/Render.h"
 #include "support/ScopedEnv.h"
 #include "support/TestHome.h"
+#include "ui/Symbols.h"
 #include "voice/Voice.h"
 #include "voice/VoiceAgent.h"
 
@@ -225,6 +227,22 @@ TEST(DockViews, TheVoiceTilesTextsStayInsideItWithRoomAroundThem)
         probe.setWordWrap(true);
         EXPECT_LE(probe.heightForWidth(room), twoLineHeight) << shown.toStdString();
     }
+}
+
+// The icons prepared ahead of a new panel are ones it shows: a name dropped from the
+// panel goes from the list too, or its file is found and parsed for nothing.
+TEST(DockViews, TheSymbolsPreparedAheadAreThePanelsOwn)
+{
+    BenchDockViews bench;
+    Symbols::setThemeFoldersForTesting({});  // nothing prepared
+    {
+        Overlay overlay(false);
+        OverlayView view(overlay, *bench.store, *bench.agent, bench.voice);
+        view.refresh();
+        settleDockViews();
+        view.grab();
+    }
+    for (const QString& name : DockEntry::firstSymbols()) EXPECT_TRUE(Symbols::isPrepared(name)) << name.toStdString();
 }
 
 TEST(DockViews, TheDockShowsItsRowsByFeature)

@@ -4,6 +4,7 @@
 #include "claudeapp/Overlay.h"
 #include "claudeapp/view/OverlayWindow.h"
 #include "teamchat/view/TeamChatWindow.h"
+#include "ui/Symbols.h"
 #include "ui/WindowFill.h"
 
 #include <QPointer>
@@ -11,9 +12,35 @@
 
 namespace DockEntry {
 
+QStringList firstSymbols()
+{
+    return {QStringLiteral("command"),
+            QStringLiteral("chart.bar"),
+            QStringLiteral("clock.arrow.circlepath"),
+            QStringLiteral("pin"),
+            QStringLiteral("gearshape"),
+            QStringLiteral("chevron.right"),
+            QStringLiteral("chevron.down"),
+            QStringLiteral("camera.fill"),
+            QStringLiteral("camera.viewfinder"),
+            QStringLiteral("eyeglasses"),
+            QStringLiteral("chevron.down.circle"),
+            QStringLiteral("hand.point.up.left.fill"),
+            QStringLiteral("checklist"),
+            QStringLiteral("bubble.left.and.bubble.right.fill"),
+            QStringLiteral("magnifyingglass"),
+            QStringLiteral("plus.bubble"),
+            QStringLiteral("macwindow.badge.plus"),
+            QStringLiteral("list.bullet.rectangle"),
+            QStringLiteral("mic")};
+}
+
 QObject* create(std::function<void()> enhance)
 {
     if (Overlay* existing = Overlay::current()) return existing;
+    // Finding and parsing the panel's icons is a good part of making it: done beside
+    // the rest of the start, the panel finds them ready in the next turn.
+    Symbols::prepareAhead(firstSymbols());
     auto* overlay = new Overlay(true);
     overlay->toggleTeamChat = [] { TeamChat::toggle(); };
     TeamChat::neighbours().dockShown = [] {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QStringList>
 #include <functional>
 
 class QObject;
@@ -15,5 +16,7 @@ void toggle();  // a reopen
 void open();    // expands the dock when it is collapsed
 bool visible();
 void setVisible(bool on);
+// The symbols a new panel shows, prepared ahead when it is made.
+QStringList firstSymbols();
 
 }  // namespace DockEntry
