@@ -11,6 +11,8 @@
 #include <QRegion>
 #include <QTransform>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QTimer>
 #include <QWindow>
 
 namespace FloatingWindow {
@@ -101,6 +103,46 @@ QRegion drawnArea(QWidget* window)
     return region;
 }
 
+// Keeps a shaped window's mask to its drawing when its size changes (content that
+// grows or shrinks while shown); a shape left at the size it was shown at would cut
+// off what grew. Coalesced: several resizes in a turn shape it once.
+class MaskFollower : public QObject {
+public:
+    explicit MaskFollower(QWidget* window) : QObject(window), m_window(window) { window->installEventFilter(this); }
+
+    static MaskFollower* of(QWidget* window)
+    {
+        for (QObject* child : window->children())
+            if (auto* follower = dynamic_cast<MaskFollower*>(child)) return follower;
+        return new MaskFollower(window);
+    }
+
+    void shape()
+    {
+        m_window->setMask(drawnArea(m_window));
+        m_shapedAt = m_window->size();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Resize && !m_pending && m_window->isVisible() &&
+            static_cast<QResizeEvent*>(event)->size() != m_shapedAt) {
+            m_pending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_pending = false;
+                if (m_window->isVisible() && m_window->size() != m_shapedAt) shape();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QSize m_shapedAt;
+    bool m_pending = false;
+};
+
 }  // namespace
 
 void show(QWidget* window)
@@ -112,7 +154,7 @@ void show(QWidget* window)
     // Without blending, a see-through window's clear parts would show black: shape it
     // to what it draws instead.
     if (window->testAttribute(Qt::WA_TranslucentBackground) && !Workspaces::shared().blendsWindows())
-        window->setMask(drawnArea(window));
+        MaskFollower::of(window)->shape();
     window->show();
     window->raise();
 }

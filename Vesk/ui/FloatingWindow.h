@@ -19,7 +19,7 @@ Qt::WindowFlags flags(const Style& style);
 void prepare(QWidget* window, const Style& style);
 // Shows it above the others on every workspace, without activating this program.
 // A see-through window on a desktop that cannot blend it is shaped to what it
-// draws when shown.
+// draws when shown, and again when its size changes while shown.
 void show(QWidget* window);
 // Hands the keyboard back to the app that was last in front before this program
 // took it; nothing when another app has it or that one is gone.

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QWidget>
 #include <QPainter>
+#include <QTest>
 #include <gtest/gtest.h>
 
 TEST(FloatingWindow, EachStyleHasItsFlags)
@@ -53,6 +54,10 @@ namespace {
 
 // A see-through window that draws a disk in its middle.
 class Disk : public QWidget {
+public:
+    // A second disk, lower right, for a window grown to 200 × 200.
+    void setBigger(bool on) { m_bigger = on; }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -60,9 +65,13 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 59, 48));
         p.drawEllipse(QRect(25, 25, 50, 50));
+        if (m_bigger) p.drawEllipse(QRect(120, 120, 40, 40));
         p.setBrush(QColor(255, 59, 48, 20));  // a faint tint
         p.drawRect(QRect(0, 0, 20, 20));
     }
+
+private:
+    bool m_bigger = false;
 };
 
 }  // namespace
@@ -87,8 +96,24 @@ TEST(FloatingWindow, ASeeThroughWindowIsShapedToItsDrawingOnlyWhereNothingBlends
         EXPECT_FALSE(mask.contains(QPoint(5, 5)));    // faint
         EXPECT_FALSE(mask.contains(QPoint(27, 27)));  // outside the disk's curve
     }
-    // An opaque window is left whole.
+    // A shaped window that grows while shown is shaped to its new size: what grew shows.
     workspaces.blends = false;
+    {
+        Disk window;
+        QWidget child(&window);  // windows have children; the shape is the window's own
+        child.setGeometry(40, 40, 10, 10);
+        window.resize(100, 100);
+        FloatingWindow::prepare(&window, {.outsideManager = true, .translucent = true});
+        FloatingWindow::show(&window);
+        EXPECT_FALSE(window.mask().contains(QPoint(140, 140)));
+        FloatingWindow::show(&window);  // shown again: shaped by the same follower
+        window.setBigger(true);
+        window.resize(200, 200);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.mask().contains(QPoint(140, 140)); }, 2000));
+        EXPECT_TRUE(window.mask().contains(QPoint(50, 50)));
+        EXPECT_FALSE(window.mask().contains(QPoint(190, 10)));
+    }
+    // An opaque window is left whole.
     Disk opaque;
     opaque.resize(100, 100);
     FloatingWindow::prepare(&opaque, {.outsideManager = true});
