@@ -46,7 +46,8 @@ public:
     {
         m_path = path;
         m_pixmap = PictureCache::load(path);
-        const QSize fitted = m_pixmap.isNull() ? QSize() : m_pixmap.size().scaled(QSize(280, 200), Qt::KeepAspectRatio);
+        // No picture: an empty size, not an invalid one, which Qt warns of at every message.
+        const QSize fitted = m_pixmap.isNull() ? QSize(0, 0) : m_pixmap.size().scaled(QSize(280, 200), Qt::KeepAspectRatio);
         setFixedSize(fitted);
         setVisible(!m_pixmap.isNull());
         update();

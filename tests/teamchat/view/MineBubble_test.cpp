@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,12 +56,30 @@ struct FolderMineBubble {
 
 }  // namespace
 
+// Qt's warnings while `make` runs.
+static QStringList warningsDuring(const std::function<void()>& make)
+{
+    static QStringList* seen = nullptr;
+    QStringList out;
+    seen = &out;
+    const QtMessageHandler before = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg && seen) *seen << text;
+    });
+    make();
+    qInstallMessageHandler(before);
+    seen = nullptr;
+    return out;
+}
+
 TEST(MineBubble, KeepsTheGapAndPutsTheStampInTheTextsCorner)
 {
     FolderMineBubble folder;
     AgentStore& store = folder.data.store();
     TeamChatState& state = TeamChat::state();
     state.setThreadWidth(200);
+    // A message without a picture makes no warning.
+    EXPECT_EQ(warningsDuring([&] { MineBubble(storedRun(store, "20260310-092000"), "in Telegram", ChatID::mirel(), store, state); }),
+              QStringList());
     MineBubble narrow(storedRun(store, "20260310-092000"), "in Telegram", ChatID::mirel(), store, state);
     Render::grab(&narrow, QSize(200, 160));
     EXPECT_EQ(narrow.gap(), 56);
