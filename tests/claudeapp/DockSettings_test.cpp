@@ -1,17 +1,23 @@
 #include "app/Navigation.h"
+#include "app/Palette.h"
 #include "paste/ClaudeAppSettings.h"
 #include "claudeapp/Overlay.h"
 #include "claudeapp/view/DockEntry.h"
+#include "claudeapp/view/OverlayView.h"
+#include "claudeapp/view/OverlayWindow.h"
 #include "platform/Defaults.h"
 #include "settings/view/DockPane.h"
 #include "shell/SettingsPanesLive.h"
 #include "shell/ShellNavigation.h"
 #include "support/FakeAppRegistry.h"
+#include "support/FakeColorScheme.h"
 #include "support/FakeForeignWindows.h"
 #include "teamchat/view/TeamChatWindow.h"
 #include "ui/ToggleSwitch.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -63,4 +69,25 @@ TEST(DockSettings, TheDockPaneMovesTheLiveDock)
     delete dynamic_cast<QWidget*>(overlay->panel());
     EXPECT_FALSE(overlay->panel());
     Navigation::install(nullptr);
+}
+
+// A user who chose dark finds the program dark at the next start: the stored
+// appearance is applied as the panel is made, and the panel's texts are drawn for it.
+TEST(DockSettings, TheStoredAppearanceTakesTheProgramAsThePanelIsMade)
+{
+    FakeAppRegistry apps;
+    FakeForeignWindows windows;
+    FakeColorScheme desktop;
+    Defaults::shared().setText("appearance", "dark");
+    std::unique_ptr<QObject> live(DockEntry::create());
+    Overlay* overlay = Overlay::current();
+    ASSERT_TRUE(overlay);
+    QCoreApplication::processEvents();  // the panel comes in the next turn
+    ASSERT_TRUE(overlay->panel());
+    EXPECT_EQ(Palette::tone(), Palette::Tone::dark);
+    EXPECT_EQ(desktop.asked(), 0);
+    auto* window = dynamic_cast<OverlayWindow*>(overlay->panel());
+    ASSERT_TRUE(window);
+    const QLabel* section = window->findChild<OverlayView*>()->sectionTitle();
+    EXPECT_EQ(section->palette().color(QPalette::WindowText), Palette::secondary(Palette::Tone::dark));
 }

@@ -1,5 +1,6 @@
 #include "claudeapp/view/DockEntry.h"
 
+#include "app/Appearance.h"
 #include "base/Log.h"
 #include "claudeapp/Overlay.h"
 #include "claudeapp/view/OverlayWindow.h"
@@ -53,6 +54,9 @@ QObject* create(std::function<void()> enhance)
     QPointer<Overlay> guard(overlay);
     QTimer::singleShot(0, overlay, [guard, enhance = std::move(enhance)] {
         if (!guard || guard->panel()) return;
+        // The stored appearance takes the program once, as its panel is made; from then
+        // on only the setting changes it.
+        Appearance::shared().apply();
         auto* window = new OverlayWindow(*guard, {.enhance = enhance});
         WindowFill::setDockPanel(window);
         guard->attachPanel(window);
