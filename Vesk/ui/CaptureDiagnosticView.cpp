@@ -2,9 +2,9 @@
 
 #include "app/Access.h"
 #include "app/AppName.h"
-#include "app/Palette.h"
 #include "app/Permissions.h"
 #include "platform/PermissionProbe.h"
+#include "ui/ToneColor.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -20,9 +20,7 @@ namespace {
 QLabel* secondary(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, Palette::secondary());
-    label->setPalette(p);
+    ToneColor::follow(label, ToneColor::secondaryText());
     return label;
 }
 

@@ -26,6 +26,11 @@ Pick secondary(float opacity)
     };
 }
 
+Pick secondaryText()
+{
+    return [](Palette::Tone tone, const QPalette&) { return Palette::secondary(tone); };
+}
+
 Pick link()
 {
     return [](Palette::Tone, const QPalette& inherited) { return inherited.color(QPalette::Link); };

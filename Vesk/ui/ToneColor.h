@@ -15,6 +15,8 @@ using Pick = std::function<QColor(Palette::Tone tone, const QPalette& inherited)
 void follow(QWidget* widget, Pick pick, QPalette::ColorRole role = QPalette::WindowText);
 // The secondary text colour at an opacity.
 Pick secondary(float opacity = 1.0f);
+// The secondary text colour as the palette gives it, its own see-through kept.
+Pick secondaryText();
 // The palette's link colour.
 Pick link();
 

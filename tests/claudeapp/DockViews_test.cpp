@@ -1,14 +1,17 @@
 #include "agents/AgentStore.h"
+#include "app/Appearance.h"
 #include "app/AppName.h"
 #include "app/Feature.h"
 #include "app/Features.h"
 #include "app/Mirel.h"
+#include "app/Palette.h"
 #include "claudeapp/Overlay.h"
 #include "claudeapp/view/AgentButton.h"
 #include "claudeapp/view/AgentDot.h"
 #include "claudeapp/view/Breathing.h"
 #include "claudeapp/view/DockEntry.h"
 #include "claudeapp/view/DockIcon.h"
+#include "claudeapp/view/LensRow.h"
 #include "claudeapp/view/OverlayView.h"
 #include "claudeapp/view/TeamChatTile.h"
 #include "claudeapp/view/VoiceTile.h"
@@ -27,6 +30,7 @@
 #include "voice/Voice.h"
 #include "voice/VoiceAgent.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
@@ -35,6 +39,7 @@
 #include <QMenu>
 #include <QStyle>
 #include <QTest>
+#include <QToolButton>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -300,6 +305,32 @@ TEST(DockViews, TheDockShowsItsRowsByFeature)
     EXPECT_EQ(view.tabIcon()->badgeText(), "1");
     EXPECT_EQ(view.tab()->toolTip(), "Open " + AppName::shown() + ". Drag to move\n\n1 unread:\n• Scout · reply · 9:00 AM");
     Render::save(Render::grab(&view, {}, 2), "dock-collapsed");
+}
+
+TEST(DockViews, SecondaryTextsFollowASwitchOfAppearance)
+{
+    // A colour set once at build stays when the appearance switches: dark on the dark dock.
+    const QPalette before = QApplication::palette();
+    BenchDockViews bench;
+    Overlay overlay(false);
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(Appearance::palette(dark));
+        OverlayView view(overlay, *bench.store, *bench.agent, bench.voice);
+        view.refresh();
+        QApplication::setPalette(Appearance::palette(!dark));
+        QCoreApplication::processEvents();  // the widgets hear of a new application palette in a posted event
+        const QColor now = Palette::secondary(dark ? Palette::Tone::light : Palette::Tone::dark);
+        const QColor stale = Palette::secondary(dark ? Palette::Tone::dark : Palette::Tone::light);
+        ASSERT_NE(now, stale);
+        EXPECT_EQ(view.sectionTitle()->palette().color(QPalette::WindowText), now);
+        for (const QLabel* label : view.findChildren<QLabel*>())
+            EXPECT_NE(label->palette().color(QPalette::WindowText), stale) << label->text().toStdString();
+        // The lens menu's chevron is drawn in the text colour of the moment too.
+        const QColor text = QApplication::palette().color(QPalette::WindowText);
+        EXPECT_EQ(view.lensRow()->menuButton()->icon().pixmap(16).toImage(),
+                  Symbols::icon(QStringLiteral("chevron.down.circle"), text, 16).pixmap(16).toImage());
+    }
+    QApplication::setPalette(before);
 }
 
 namespace {

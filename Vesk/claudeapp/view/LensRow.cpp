@@ -7,8 +7,10 @@
 #include "prompts/LensStore.h"
 #include "prompts/view/LensWindow.h"
 #include "ui/IconTile.h"
+#include "ui/PaletteFollow.h"
 #include "ui/Panel.h"
 #include "ui/Symbols.h"
+#include "ui/ToneColor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,9 +66,7 @@ LensRow::LensRow(const LensStore& lenses, AgentStore& agents, QWidget* parent)
     m_mode->setMinimumWidth(0);
     m_mode->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    QPalette secondary = m_mode->palette();
-    secondary.setColor(QPalette::WindowText, Palette::secondary());
-    m_mode->setPalette(secondary);
+    ToneColor::follow(m_mode, ToneColor::secondaryText());
     // The two lines sit together in the middle of the row.
     texts->addStretch(1);
     texts->addWidget(title);
@@ -74,7 +74,10 @@ LensRow::LensRow(const LensStore& lenses, AgentStore& agents, QWidget* parent)
     texts->addStretch(1);
     row->addLayout(texts, 1);
     m_button->setAutoRaise(true);
-    m_button->setIcon(Symbols::icon(QStringLiteral("chevron.down.circle"), palette().color(QPalette::WindowText), 16));
+    // In the text colour of the appearance of the moment, light or dark.
+    PaletteFollow::follow(m_button, [button = m_button] {
+        button->setIcon(Symbols::icon(QStringLiteral("chevron.down.circle"), button->palette().color(QPalette::WindowText), 16));
+    });
     m_button->setIconSize(QSize(16, 16));
     // At its natural size: every point it does not take is the mode line's.
     m_button->setFixedSize(buttonSize, buttonSize);

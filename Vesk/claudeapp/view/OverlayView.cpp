@@ -6,12 +6,12 @@
 #include "app/Flavor.h"
 #include "app/Navigation.h"
 #include "app/Palette.h"
-#include "claudeapp/DockFaces.h"
-#include "claudeapp/Overlay.h"
 #include "app/Permissions.h"
 #include "base/Log.h"
 #include "board/view/ChecklistWindow.h"
+#include "claudeapp/DockFaces.h"
 #include "claudeapp/Highlighter.h"
+#include "claudeapp/Overlay.h"
 #include "claudeapp/view/AgentButton.h"
 #include "claudeapp/view/DockIcon.h"
 #include "claudeapp/view/DragHandle.h"
@@ -31,6 +31,7 @@
 #include "teamchat/TeamChatModel.h"
 #include "ui/Panel.h"
 #include "ui/Symbol.h"
+#include "ui/ToneColor.h"
 #include "usage/UsageOnUse.h"
 #include "voice/VoiceAgent.h"
 
@@ -150,9 +151,7 @@ OverlayView::OverlayView(Overlay& overlay, AgentStore& store, VoiceAgent& voiceA
     small.setPointSizeF(font().pointSizeF() * 0.85);
     m_section->setFont(small);
     m_section->setFixedWidth(columnWidth);
-    QPalette secondary = m_section->palette();
-    secondary.setColor(QPalette::WindowText, Palette::secondary());
-    m_section->setPalette(secondary);
+    ToneColor::follow(m_section, ToneColor::secondaryText());
     add(Row::section, inset(m_section, 12, 0, 12, 4));
     const DockTiles::Tile guide = DockTiles::guideTile(AppName::shown());
     m_guide = new WideTile(guide.icon, Palette::system(guide.tint), guide.title, guide.help, [] { Guide::start(); });

@@ -8,6 +8,7 @@
 #include "teamchat/view/TeamChatWindow.h"
 #include "ui/Panel.h"
 #include "ui/Symbol.h"
+#include "ui/ToneColor.h"
 #include "voice/Voice.h"
 #include "voice/VoiceAgent.h"
 
@@ -82,9 +83,7 @@ VoiceTile::VoiceTile(VoiceAgent& agent, Voice& voice, QWidget* parent)
     m_detail->setFont(small);
     m_detail->setWordWrap(true);
     // At most two lines: refresh() cuts the text to them, and the label takes their height.
-    QPalette secondary = m_detail->palette();
-    secondary.setColor(QPalette::WindowText, Palette::secondary());
-    m_detail->setPalette(secondary);
+    ToneColor::follow(m_detail, ToneColor::secondaryText());
     // The two texts sit together in the middle, each at its own height; without the
     // stretches the title takes the spare room and pushes the detail to the edge.
     texts->addStretch(1);

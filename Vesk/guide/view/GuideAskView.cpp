@@ -6,6 +6,7 @@
 #include "guide/view/GuideFields.h"
 #include "ui/Panel.h"
 #include "ui/Symbol.h"
+#include "ui/ToneColor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,9 +65,7 @@ GuideAskView::GuideAskView(GuideState* state, QWidget* parent) : QWidget(parent)
     QFont small = hintLabel->font();
     if (small.pointSizeF() > 0) small.setPointSizeF(small.pointSizeF() * 0.85);
     hintLabel->setFont(small);
-    QPalette hp = hintLabel->palette();
-    hp.setColor(QPalette::WindowText, Palette::secondary());
-    hintLabel->setPalette(hp);
+    ToneColor::follow(hintLabel, ToneColor::secondaryText());
     column->addWidget(hintLabel);
 }
 

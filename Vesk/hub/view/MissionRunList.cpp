@@ -1,14 +1,13 @@
 #include "hub/view/MissionRunList.h"
 
 #include "agents/AgentStore.h"
-#include "app/Palette.h"
 #include "hub/HubState.h"
 #include "hub/InFlight.h"
 #include "hub/view/InFlightCard.h"
 #include "reports/ReportUI.h"
 #include "reports/view/ReportView.h"
+#include "ui/PaletteFollow.h"
 #include "ui/SecondaryLabel.h"
-#include "ui/Symbols.h"
 #include "ui/ThinkingDotsClock.h"
 
 #include <QLabel>
@@ -28,7 +27,7 @@ MissionRunList::MissionRunList(AgentStore& store, HubState& state, QScrollArea* 
     e->setContentsMargins(0, 60, 0, 0);
     e->setSpacing(8);
     auto* symbol = new QLabel;
-    symbol->setPixmap(Symbols::icon(QStringLiteral("arrow.clockwise.circle"), Palette::secondary(), 34).pixmap(34, 34));
+    PaletteFollow::icon(symbol, QStringLiteral("arrow.clockwise.circle"), 34);
     symbol->setAlignment(Qt::AlignCenter);
     m_emptyText = new SecondaryLabel;
     m_emptyText->setAlignment(Qt::AlignCenter);

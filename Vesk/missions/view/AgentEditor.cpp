@@ -1,10 +1,11 @@
 #include "missions/view/AgentEditor.h"
 
-#include "app/Palette.h"
-#include "base/Text.h"
 #include "agents/EffortChoices.h"
 #include "agents/ModelChoices.h"
+#include "app/Palette.h"
+#include "base/Text.h"
 #include "ui/Symbols.h"
+#include "ui/ToneColor.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -23,9 +24,7 @@ QLabel* secondary(const QString& text, int pixelSize = 0)
 {
     auto* label = new QLabel(text);
     label->setWordWrap(true);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, Palette::secondary(Palette::tone()));
-    label->setPalette(pal);
+    ToneColor::follow(label, ToneColor::secondaryText());
     if (pixelSize > 0) {
         QFont f = label->font();
         f.setPixelSize(pixelSize);

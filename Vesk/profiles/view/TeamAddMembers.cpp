@@ -9,6 +9,7 @@
 #include "teamchat/TeamChatState.h"
 #include "teamchat/view/TeamAvatarView.h"
 #include "ui/Backdrop.h"
+#include "ui/PaletteFollow.h"
 #include "ui/Symbols.h"
 #include "ui/ToneColor.h"
 
@@ -220,7 +221,7 @@ TeamAddMembers::TeamAddMembers(AgentStore& store, TeamChatState& state, QWidget*
     auto* cancel = new QToolButton(toLine);
     cancel->setAutoRaise(true);
     cancel->setToolTip(QStringLiteral("Cancel"));
-    cancel->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), Palette::secondary(), 16));
+    PaletteFollow::icon(cancel, QStringLiteral("xmark.circle.fill"), 16);
     connect(cancel, &QAbstractButton::clicked, this, [this] { m_state.setPane(TeamChatState::Pane::thread); });
     m_cancel = cancel;
     to->addWidget(toLabel, 0, Qt::AlignTop);

@@ -19,8 +19,8 @@
 #include "teamchat/view/TypingLabel.h"
 #include "ui/Divider.h"
 #include "ui/LinkButton.h"
+#include "ui/PaletteFollow.h"
 #include "ui/PanelCard.h"
-#include "ui/Symbols.h"
 #include "ui/ToneColor.h"
 #include "ui/WrapLabel.h"
 #include "voice/Voice.h"
@@ -175,7 +175,7 @@ TeamThread::TeamThread(const ChatID& chat, AgentStore& store, TeamChatState& sta
     m_actions->setToolTip(QStringLiteral("More"));
     m_actions->setAutoRaise(true);
     m_actions->setFixedSize(30, 30);
-    m_actions->setIcon(Symbols::icon(QStringLiteral("ellipsis"), Palette::secondary(), 15));
+    PaletteFollow::icon(m_actions, QStringLiteral("ellipsis"), 15);
     connect(m_actions, &QToolButton::clicked, this, [this] {
         QMenu* menu = TeamMenuView::make(TeamChatActions::make(m_chat, TeamWho::of(m_chat, m_store), m_store, m_state), this);
         menu->popup(m_actions->mapToGlobal(QPoint(0, m_actions->height())));
