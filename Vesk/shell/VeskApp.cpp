@@ -37,6 +37,7 @@
 #include "voice/Voice.h"
 #include "paste/Paster.h"
 #include "ui/Notice.h"
+#include "ui/PaletteFollow.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -124,6 +125,7 @@ std::optional<int> VeskApp::start()
     Flavor::moveDataHome();
     Navigation::install(std::make_unique<ShellNavigation>());
     TeamChatPartsLive::install();
+    PaletteFollow::styleSheetsFollowTheApp();
     Paster::setNotice(&Notice::show);
     SettingsPanesLive::install();
     if (const auto status = DeveloperModes::run(m_arguments)) return status;

@@ -2,8 +2,9 @@
 
 #include "app/AppName.h"
 #include "app/Palette.h"
-#include "ui/WindowFill.h"
+#include "ui/PaletteFollow.h"
 #include "ui/Symbols.h"
+#include "ui/WindowFill.h"
 
 #include <QApplication>
 
@@ -46,7 +47,11 @@ FillButton::FillButton(QWidget* parent) : QToolButton(parent)
         m_state.raise();
     });
     connect(&m_state, &FillState::tickChanged, this, &FillButton::refresh);
-    refresh();
+    // Drawn again in the new text colour when the appearance switches.
+    PaletteFollow::follow(this, [this] {
+        m_symbol.clear();
+        refresh();
+    });
 }
 
 QWidget* FillButton::keyWindow() const

@@ -5,8 +5,10 @@
 #include "ui/ToneColor.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QStyle>
 
 namespace PaletteFollow {
 namespace {
@@ -31,6 +33,28 @@ public:
 private:
     std::function<void()> m_apply;
     bool m_busy = false;
+};
+
+// A widget's new palette passes to its children, but not to a child with a style sheet
+// of its own, which keeps the palette it was polished with: such a child is polished
+// again, and so takes the new colours (and passes them on in turn). One not polished
+// yet takes them when it is.
+class StyleSheetRepolisher : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::PaletteChange || !watched->isWidgetType()) return false;
+        for (QObject* child : watched->children()) {
+            if (!child->isWidgetType()) continue;
+            auto* w = static_cast<QWidget*>(child);
+            if (w->styleSheet().isEmpty() || !w->testAttribute(Qt::WA_WState_Polished)) continue;
+            w->style()->unpolish(w);
+            w->style()->polish(w);
+        }
+        return false;
+    }
 };
 
 }  // namespace
@@ -62,6 +86,14 @@ void icon(QLabel* label, const QString& symbol, int size)
     follow(label, [label, symbol, size] {
         label->setPixmap(Symbols::icon(symbol, Palette::secondary(Palette::tone(label->palette())), size).pixmap(size, size));
     });
+}
+
+void styleSheetsFollowTheApp()
+{
+    static StyleSheetRepolisher* installed = nullptr;
+    if (installed || !qApp) return;
+    installed = new StyleSheetRepolisher(qApp);
+    qApp->installEventFilter(installed);
 }
 
 }  // namespace PaletteFollow

@@ -18,4 +18,9 @@ void secondary(QWidget* widget);
 void icon(QAbstractButton* button, const QString& symbol, int size, std::function<bool()> accent = {});
 void icon(QLabel* label, const QString& symbol, int size);
 
+// Widgets with a style sheet of their own keep the palette they were polished with when
+// their parent's palette changes (light to dark): from this call on, such a widget is
+// polished again then, so it takes the new colours and its followers run.
+void styleSheetsFollowTheApp();
+
 }  // namespace PaletteFollow

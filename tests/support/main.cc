@@ -7,6 +7,7 @@
 #include "base/Owner.h"
 #include "platform/linux/MediaOnUse.h"
 #include "shell/TeamChatPartsLive.h"
+#include "ui/PaletteFollow.h"
 #include "usage/UsageOnUse.h"
 
 #include <QApplication>
@@ -167,6 +168,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // As the program's start does: team chat's window gets the panes other areas draw.
     TeamChatPartsLive::install();
+    PaletteFollow::styleSheetsFollowTheApp();
     ModuleOnUse::setLinked(&linkedModuleFunction);
     int rc = 0;
     {

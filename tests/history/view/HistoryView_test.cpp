@@ -19,6 +19,7 @@
 #include "support/FakeClock.h"
 #include "support/QtPrinting.h"
 #include "support/Render.h"
+#include "ui/Symbols.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -388,4 +389,21 @@ TEST(HistoryView, ControlsFollowTheModel)
     s.model.load();
     settleAll(s.model);
     EXPECT_FALSE(sessions->notice()->isVisibleTo(&s.view));
+}
+
+TEST(HistoryView, TheFilterButtonTakesASwitchOfAppearance)
+{
+    Scene s;
+    SessionsColumn* sessions = s.view.sessions();
+    s.view.setAttribute(Qt::WA_DontShowOnScreen);
+    s.view.show();
+    for (const bool dark : {true, false}) {
+        QApplication::setPalette(Appearance::palette(dark));
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        const QString symbol = sessions->filterButton()->property("symbol").toString();
+        const Palette::Tone tone = dark ? Palette::Tone::dark : Palette::Tone::light;
+        EXPECT_EQ(sessions->filterButton()->icon().pixmap(18).toImage(),
+                  Symbols::icon(symbol, Palette::secondary(tone), 18).pixmap(18).toImage())
+            << dark;
+    }
 }
