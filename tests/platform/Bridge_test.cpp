@@ -128,8 +128,13 @@ TEST(ForeignWindows, TheStandInsWindowIsMade910Wide)
 {
     Desktop desktop;
     if (!desktop.start()) GTEST_SKIP() << desktop.missing().toStdString();
+    if (!haveXdotool()) GTEST_SKIP() << "no xdotool";
     const auto windows = ForeignWindows::makeNative();
     ClaudeStandin claude(desktop.display());
+    // Taken in and placed by the window manager first: until then its frame is read at
+    // the window's own place without decorations, or half-way through the move.
+    ASSERT_TRUE(claude.waitForDump(QStringLiteral("0 pictures\n")));
+    ASSERT_TRUE(focusWindowOfClass(desktop.display(), QStringLiteral("Claude")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return windows->mainWindow(claude.pid()).has_value(); }, kWait));
     const ForeignWindows::Window before = *windows->mainWindow(claude.pid());
     EXPECT_EQ(before.title, "Claude");
