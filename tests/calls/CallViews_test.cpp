@@ -7,12 +7,15 @@
 #include "calls/view/CallBar.h"
 #include "calls/view/CallButton.h"
 #include "calls/view/SpeakerRing.h"
+#include "app/Appearance.h"
 #include "app/Palette.h"
 #include "support/QtPrinting.h"
 #include "support/ScopedEnv.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/view/TeamThread.h"
+#include "ui/Symbols.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -41,6 +44,15 @@ TEST(CallButton, VideoCallStartsWithTheCameraAndNoScreenAndTheButtonHidesForItsO
     EXPECT_EQ(button.toolTip(), "Call Mirel: talk out loud, all on this computer");
     EXPECT_EQ(menuTitles(button.choices()), (QStringList{"Audio Call", "Video Call"}));
     EXPECT_FALSE(button.isHidden());
+    // The video choice's icon takes the grey of a new appearance.
+    for (const bool dark : {true, false}) {
+        QApplication::setPalette(Appearance::palette(dark));
+        for (int i = 0; i < 2; ++i) QCoreApplication::processEvents();
+        const QColor grey = Palette::secondary(dark ? Palette::Tone::dark : Palette::Tone::light);
+        EXPECT_EQ(button.choices()->actions()[1]->icon().pixmap(16).toImage(),
+                  Symbols::icon(QStringLiteral("video"), grey, 16).pixmap(16).toImage())
+            << dark;
+    }
     button.choices()->actions()[1]->trigger();
     bench.recognizer.answerPermissions(true);
     ASSERT_EQ(call.chat(), ChatID::mirel());

@@ -4,6 +4,7 @@
 #include "calls/AgentCall.h"
 #include "ui/Symbols.h"
 #include "ui/ClosureMenuItem.h"
+#include "ui/PaletteFollow.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -39,7 +40,10 @@ CallButton::CallButton(const ChatID& id, const QString& title, AgentStore& store
     auto* video = new ClosureMenuItem(QStringLiteral("Video Call"), QString(), [this] {
         m_call.start(m_id, m_store, true, false);
     }, m_menu);
-    video->setIcon(Symbols::icon(QStringLiteral("video"), Palette::secondary(), 16));
+    // In the grey of the appearance of the moment, light or dark.
+    PaletteFollow::follow(this, [this, video] {
+        video->setIcon(Symbols::icon(QStringLiteral("video"), Palette::secondary(Palette::tone(palette())), 16));
+    });
     video->setIconVisibleInMenu(true);
     m_menu->addAction(video);
     setMenu(m_menu);

@@ -10,6 +10,7 @@
 #include "hub/view/HubReadingPane.h"
 #include "hub/view/HubSidebarView.h"
 #include "ui/FillButton.h"
+#include "ui/PaletteFollow.h"
 #include "ui/Symbols.h"
 
 #include <QAction>
@@ -51,7 +52,6 @@ HubView::HubView(AgentStore& store, HubState& state, People& people, QWidget* pa
         m_chartAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F")));
         m_chartAction->setShortcutContext(Qt::WindowShortcut);
         m_chartAction->setToolTip(chartHelp());
-        m_chartAction->setIcon(Symbols::icon(QStringLiteral("point.3.connected.trianglepath.dotted"), Palette::secondary(), 16));
         connect(m_chartAction, &QAction::toggled, this, [this](bool on) { m_state.setShowChart(on); });
         addAction(m_chartAction);
         m_chart = new QToolButton;
@@ -59,6 +59,11 @@ HubView::HubView(AgentStore& store, HubState& state, People& people, QWidget* pa
         m_chart->setAutoRaise(true);
         m_chart->setDefaultAction(m_chartAction);
         m_chart->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        // In the grey of the appearance of the moment, light or dark.
+        PaletteFollow::follow(m_chart, [this] {
+            m_chartAction->setIcon(Symbols::icon(QStringLiteral("point.3.connected.trianglepath.dotted"),
+                                                 Palette::secondary(Palette::tone(m_chart->palette())), 16));
+        });
         toolbar->addWidget(m_chart);
     }
     v->addLayout(toolbar);

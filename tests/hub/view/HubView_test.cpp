@@ -13,6 +13,7 @@
 #include "hub/view/PersonDashboard.h"
 #include "ui/ToggleSwitch.h"
 #include "app/Appearance.h"
+#include "app/Palette.h"
 #include "app/Features.h"
 #include "app/Mirel.h"
 #include "platform/Defaults.h"
@@ -27,6 +28,7 @@
 #include "ui/WindowFill.h"
 #include "app/Navigation.h"
 #include "shell/ShellNavigation.h"
+#include "ui/Symbols.h"
 
 #include <QJsonDocument>
 #include <QApplication>
@@ -130,6 +132,16 @@ TEST(HubView, TheChartSwitchWritesItsSettingAndNamesItsKey)
     EXPECT_FALSE(view.reading()->page()->isVisibleTo(&view));
     state.setChartFull(false);
     EXPECT_TRUE(view.reading()->page()->isVisibleTo(&view));
+
+    // Its icon is drawn again in the grey of a new appearance.
+    for (const bool dark : {true, false}) {
+        QApplication::setPalette(Appearance::palette(dark));
+        QCoreApplication::processEvents();
+        const QColor grey = Palette::secondary(dark ? Palette::Tone::dark : Palette::Tone::light);
+        EXPECT_EQ(view.chartAction()->icon().pixmap(16).toImage(),
+                  Symbols::icon(QStringLiteral("point.3.connected.trianglepath.dotted"), grey, 16).pixmap(16).toImage())
+            << dark;
+    }
 }
 
 // Beside the page the chart takes its own width where there is room and never less
