@@ -1,5 +1,6 @@
 #include "ui/WindowFill.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -22,6 +23,53 @@ QPointer<QWidget>& panelSlot()
     static QPointer<QWidget> p;
     return p;
 }
+
+// The title bar and borders the window manager draws around the window, as known now.
+QMargins decorations(const QWidget* window)
+{
+    const QRect outer = window->frameGeometry(), inner = window->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+bool managerDecorates(const QWidget* window)
+{
+    const Qt::WindowFlags flags = window->windowFlags();
+    return !flags.testFlag(Qt::FramelessWindowHint) && !flags.testFlag(Qt::X11BypassWindowManagerHint);
+}
+
+// A window filled before the window manager took it in has no decorations yet, so its
+// title bar would land above the screen: it is filled again once they are known.
+class RefillOnceDecorated : public QObject {
+public:
+    RefillOnceDecorated(QWidget* window, const QRect& frame) : QObject(window), m_window(window), m_frame(frame)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_window) return false;
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Show) return false;
+        // Put back meanwhile: nothing left to do.
+        if (!entries().contains(m_window)) {
+            deleteLater();
+            return false;
+        }
+        const QMargins known = decorations(m_window);
+        if (known.isNull()) return false;
+        m_window->removeEventFilter(this);
+        m_window->setGeometry(m_frame.marginsRemoved(known));
+        deleteLater();
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QRect m_frame;
+};
 }  // namespace
 
 QRect target(const QRect& visible, const std::optional<QRect>& panel)
@@ -67,10 +115,9 @@ void toggle(QWidget* widget)
     map.insert(window, entry);
     if (window->isMaximized() || window->isFullScreen()) window->showNormal();
     // The target is the outer frame; the window's own geometry excludes the title bar and borders.
-    const QRect outer = window->frameGeometry(), inner = window->geometry();
-    const QMargins decorations(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                               outer.bottom() - inner.bottom());
-    window->setGeometry(frame.marginsRemoved(decorations));
+    const QMargins known = decorations(window);
+    window->setGeometry(frame.marginsRemoved(known));
+    if (known.isNull() && managerDecorates(window)) new RefillOnceDecorated(window, frame);
 }
 
 bool isFilled(const QWidget* window)
