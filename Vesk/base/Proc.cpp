@@ -217,6 +217,8 @@ void Proc::readOut()
 
 void Proc::readErr()
 {
+    // Merged into the output, it has nothing of its own to read (and Qt warns of asking).
+    if (m_process.processChannelMode() == QProcess::MergedChannels) return;
     if (!take(m_err, m_process.readAllStandardError(), {}, m_options.onErrLine) && !m_result.over)
         over(m_err, (m_err.handed ? QStringLiteral("error line over ") : QStringLiteral("standard error over ")) + sizeText(m_err.bound.bytes));
 }

@@ -1,5 +1,7 @@
 #include "base/Proc.h"
 
+#include "support/QtWarnings.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -166,6 +168,8 @@ TEST(Proc, MergedStreamsArriveInTheOrderWritten)
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(r.out, "onetwothree");
     EXPECT_EQ(r.err, "");
+    // Nothing is read from a standard error that is merged: Qt warns of each such read.
+    EXPECT_EQ(qtWarningsDuring([&] { runAndWait("/bin/sh", {"-c", "printf one >&2"}, o); }), QStringList());
 }
 
 TEST(Proc, ReportsFailuresAsFailures)

@@ -8,6 +8,7 @@
 #include "support/Pictures.h"
 #include "support/QtPrinting.h"
 #include "support/Render.h"
+#include "support/QtWarnings.h"
 #include "teamchat/ChatData.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamReactions.h"
@@ -56,21 +57,6 @@ struct FolderMineBubble {
 
 }  // namespace
 
-// Qt's warnings while `make` runs.
-static QStringList warningsDuring(const std::function<void()>& make)
-{
-    static QStringList* seen = nullptr;
-    QStringList out;
-    seen = &out;
-    const QtMessageHandler before = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtWarningMsg && seen) *seen << text;
-    });
-    make();
-    qInstallMessageHandler(before);
-    seen = nullptr;
-    return out;
-}
-
 TEST(MineBubble, KeepsTheGapAndPutsTheStampInTheTextsCorner)
 {
     FolderMineBubble folder;
@@ -78,7 +64,7 @@ TEST(MineBubble, KeepsTheGapAndPutsTheStampInTheTextsCorner)
     TeamChatState& state = TeamChat::state();
     state.setThreadWidth(200);
     // A message without a picture makes no warning.
-    EXPECT_EQ(warningsDuring([&] { MineBubble(storedRun(store, "20260310-092000"), "in Telegram", ChatID::mirel(), store, state); }),
+    EXPECT_EQ(qtWarningsDuring([&] { MineBubble(storedRun(store, "20260310-092000"), "in Telegram", ChatID::mirel(), store, state); }),
               QStringList());
     MineBubble narrow(storedRun(store, "20260310-092000"), "in Telegram", ChatID::mirel(), store, state);
     Render::grab(&narrow, QSize(200, 160));
