@@ -131,12 +131,36 @@ bool Defaults::contains(const QString& key) const
     return m_values.contains(key);
 }
 
-std::optional<Defaults::Value> Defaults::value(const QString& key) const
+std::optional<Defaults::Value> Defaults::typedValue(const QString& key) const
 {
     QMutexLocker lock(&m_lock);
     const auto it = m_values.constFind(key);
     if (it == m_values.constEnd()) return std::nullopt;
     return *it;
+}
+
+std::optional<Defaults::Value> Defaults::value(const QString& key) const
+{
+    QMutexLocker lock(&m_lock);
+    const auto it = m_values.constFind(key);
+    if (it != m_values.constEnd()) return *it;
+    const auto hand = m_untyped.constFind(key);
+    if (hand == m_untyped.constEnd()) return std::nullopt;
+    return plainKind(hand.value());
+}
+
+std::optional<Defaults::Value> Defaults::plainKind(const QJsonValue& v)
+{
+    // JSON has one kind of number: a whole one is an integer, any other a real.
+    if (v.isBool()) return Value{Kind::boolean, v};
+    if (Json::wholeNumberOf(v)) return Value{Kind::integer, v};
+    if (v.isDouble()) return Value{Kind::real, v};
+    if (v.isString()) return Value{Kind::text, v};
+    if (v.isArray()) return Value{Kind::list, v};
+    const QJsonObject o = v.toObject();
+    // An object naming one kind is a typed entry gone wrong, not a dictionary.
+    if (v.isObject() && !(o.size() == 1 && kindFrom(o.begin().key()))) return Value{Kind::dictionary, v};
+    return std::nullopt;
 }
 
 std::optional<QJsonValue> Defaults::plain(const QString& key, Kind kind) const
@@ -160,7 +184,7 @@ std::optional<QJsonValue> Defaults::plain(const QString& key, Kind kind) const
 
 std::optional<bool> Defaults::boolean(const QString& key) const
 {
-    const auto v = value(key);
+    const auto v = typedValue(key);
     if (!v) {
         const auto p = plain(key, Kind::boolean);
         return p ? std::optional<bool>(p->toBool()) : std::nullopt;
@@ -171,7 +195,7 @@ std::optional<bool> Defaults::boolean(const QString& key) const
 
 std::optional<qint64> Defaults::integer(const QString& key) const
 {
-    const auto v = value(key);
+    const auto v = typedValue(key);
     if (!v) {
         const auto p = plain(key, Kind::integer);
         return p ? Json::wholeNumberOf(*p) : std::nullopt;
@@ -182,7 +206,7 @@ std::optional<qint64> Defaults::integer(const QString& key) const
 
 std::optional<double> Defaults::real(const QString& key) const
 {
-    const auto v = value(key);
+    const auto v = typedValue(key);
     if (!v) {
         const auto p = plain(key, Kind::real);
         return p ? std::optional<double>(p->toDouble()) : std::nullopt;
@@ -193,7 +217,7 @@ std::optional<double> Defaults::real(const QString& key) const
 
 std::optional<QString> Defaults::text(const QString& key) const
 {
-    const auto v = value(key);
+    const auto v = typedValue(key);
     if (!v) {
         const auto p = plain(key, Kind::text);
         return p ? std::optional<QString>(p->toString()) : std::nullopt;
@@ -204,7 +228,7 @@ std::optional<QString> Defaults::text(const QString& key) const
 
 std::optional<QJsonArray> Defaults::list(const QString& key) const
 {
-    const auto v = value(key);
+    const auto v = typedValue(key);
     if (!v) {
         const auto p = plain(key, Kind::list);
         return p ? std::optional<QJsonArray>(p->toArray()) : std::nullopt;
@@ -222,7 +246,7 @@ std::optional<QStringList> Defaults::textList(const QString& key) const
 
 std::optional<QJsonObject> Defaults::dictionary(const QString& key) const
 {
-    const auto v = value(key);
+    const auto v = typedValue(key);
     if (!v) {
         const auto p = plain(key, Kind::dictionary);
         return p ? std::optional<QJsonObject>(p->toObject()) : std::nullopt;

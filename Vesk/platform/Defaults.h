@@ -45,6 +45,7 @@ public:
     // The keys of typed entries; entries this build cannot type are not among them.
     QStringList keys() const;
     bool contains(const QString& key) const;
+    // The entry with its kind; a plain entry written by hand takes the kind its JSON value has.
     std::optional<Value> value(const QString& key) const;
 
     std::optional<bool> boolean(const QString& key) const;
@@ -96,6 +97,8 @@ private:
     void save();
     static QString kindName(Kind kind);
     static std::optional<Kind> kindFrom(const QString& name);
+    static std::optional<Value> plainKind(const QJsonValue& v);
+    std::optional<Value> typedValue(const QString& key) const;  // typed entries only
     // A hand-written entry read as `kind`; logs once per key a value of another kind.
     std::optional<QJsonValue> plain(const QString& key, Kind kind) const;
 

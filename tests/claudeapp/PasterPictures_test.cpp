@@ -1,6 +1,7 @@
 #include "PasterFixture.h"
 
 #include "agents/AgentStore.h"
+#include "base/Files.h"
 #include "paste/ClaudeAppSettings.h"
 #include "platform/Defaults.h"
 
@@ -11,6 +12,12 @@ namespace {
 double nowSeconds()
 {
     return double(Time::nowMs()) / 1000.0;
+}
+
+void byHand(Defaults& d, const QByteArray& json)
+{
+    ASSERT_TRUE(Files::writeAtomic(d.path(), json));
+    d.reload();
 }
 
 }  // namespace
@@ -32,6 +39,11 @@ TEST_F(PasterPictures, LinesBetweenLabels)
         {"unset: 1", [&] { d.remove("screenshots.lines"); }, 1},
         {"a text that is no number: 0", [&] { d.setText("screenshots.lines", "many"); }, 0},
         {"a real", [&] { d.setReal("screenshots.lines", 3.7); }, 3},
+        // Written by hand as plain JSON numbers, as a person edits the file.
+        {"plain 3", [&] { byHand(d, R"({"screenshots.lines": 3, "pictures.at": 0})"); }, 3},
+        {"plain 0", [&] { byHand(d, R"({"screenshots.lines": 0})"); }, 0},
+        {"plain 2.0", [&] { byHand(d, R"({"screenshots.lines": 2.0})"); }, 2},
+        {"plain text", [&] { byHand(d, R"({"screenshots.lines": "many"})"); }, 0},
     };
     for (const auto& c : cases) {
         c.store();

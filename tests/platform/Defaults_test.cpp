@@ -273,3 +273,63 @@ TEST(Defaults, APlainValueWrittenByHandReadsAsTheDeclaredKind)
     EXPECT_EQ(file->value("mirel.look"), 4);
     EXPECT_EQ(Defaults(path).get(pinKey), true);
 }
+
+// Every kind, written by hand as a plain JSON value or in the typed form, read back through
+// the store from the file: each getter and the kind-keeping `value`.
+TEST(Defaults, EveryKindReadsFromAFilePlainOrTyped)
+{
+    struct Case {
+        const char* kind;
+        Defaults::Kind expected;
+        QJsonValue value;
+    } cases[] = {
+        {"bool", Defaults::Kind::boolean, false},
+        {"integer", Defaults::Kind::integer, 3},
+        {"integer", Defaults::Kind::integer, 0},
+        {"real", Defaults::Kind::real, 0.5},
+        {"text", Defaults::Kind::text, "three"},
+        {"list", Defaults::Kind::list, QJsonArray{"a", 1}},
+        {"dictionary", Defaults::Kind::dictionary, QJsonObject{{"k", "v"}}},
+    };
+    const QString path = Defaults::pathFor("test.everykind");
+    QJsonObject file;
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.kind) + QLatin1Char('.') + QString::number(c.value.toDouble());
+        file.insert("plain." + name, c.value);
+        file.insert("typed." + name, QJsonObject{{c.kind, c.value}});
+    }
+    ASSERT_TRUE(Files::writeAtomic(path, Json::write(file)));
+    Defaults d(path);
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.kind) + QLatin1Char('.') + QString::number(c.value.toDouble());
+        for (const QString form : {"plain.", "typed."}) {
+            const QString key = form + name;
+            const std::string at = key.toStdString();
+            const auto v = d.value(key);
+            ASSERT_TRUE(v.has_value()) << at;
+            EXPECT_EQ(v->kind, c.expected) << at;
+            EXPECT_EQ(v->value, c.value) << at;
+            switch (c.expected) {
+            case Defaults::Kind::boolean: EXPECT_EQ(d.boolean(key), c.value.toBool()) << at; break;
+            case Defaults::Kind::integer:
+                EXPECT_EQ(d.integer(key), c.value.toInteger()) << at;
+                EXPECT_EQ(d.real(key), c.value.toDouble()) << at;  // a whole number reads as a real too
+                break;
+            case Defaults::Kind::real:
+                EXPECT_EQ(d.real(key), c.value.toDouble()) << at;
+                EXPECT_EQ(d.integer(key), std::nullopt) << at;
+                break;
+            case Defaults::Kind::text: EXPECT_EQ(d.text(key), c.value.toString()) << at; break;
+            case Defaults::Kind::list: EXPECT_EQ(d.list(key), c.value.toArray()) << at; break;
+            case Defaults::Kind::dictionary: EXPECT_EQ(d.dictionary(key), c.value.toObject()) << at; break;
+            }
+        }
+    }
+    // Text where a number is asked for: the default, logged once with the key.
+    const SettingKey<qint64> lines{"plain.text.0", 1};
+    EXPECT_EQ(d.get(lines), 1);
+    EXPECT_EQ(d.get(lines), 1);
+    EXPECT_EQ(TestHome::readLog().count(
+                  QStringLiteral("settings: plain.text.0 in %1 is not of kind integer; using the default\n").arg(path)),
+              1);
+}
