@@ -285,23 +285,7 @@ QList<AgentPage::WorkLine> AgentPage::work() const
 
 void AgentPage::message(TeamChatState& chat) const
 {
-    std::optional<DirectChat> best;
-    QString bestId;
-    for (const DirectChat& c : TeamChatModel::directChats(m_store)) {
-        if (c.members.size() != 1 || c.members.first().id != m_contact.id) continue;
-        const QList<Run> turns = c.turns();
-        const QString last = turns.isEmpty() ? QString() : turns.last().id;
-        if (!best || last > bestId) {
-            best = c;
-            bestId = last;
-        }
-    }
-    if (best) {
-        chat.open(ChatID::dm(best->id));
-        return;
-    }
-    chat.newChat();
-    chat.setPicks({m_contact.id});
+    TeamChatModel::messagePerson(chat, m_store, m_contact.id);
 }
 
 AgentPage::Edit AgentPage::edit(HubState& state) const

@@ -190,23 +190,7 @@ void AgentCard::message() const
         m_state.open(ChatID::mirel());
         return;
     }
-    std::optional<DirectChat> best;
-    QString bestTurn;
-    for (const DirectChat& chat : TeamChatModel::directChats(m_store)) {
-        if (chat.members.size() != 1 || chat.members.first().id != m_contact.id) continue;
-        const QList<Run> turns = chat.turns();
-        const QString last = turns.isEmpty() ? QString() : turns.last().id;
-        if (!best || last > bestTurn) {
-            best = chat;
-            bestTurn = last;
-        }
-    }
-    if (best) {
-        m_state.open(ChatID::dm(best->id));
-        return;
-    }
-    m_state.newChat();
-    m_state.setPicks({m_contact.id});
+    TeamChatModel::messagePerson(m_state, m_store, m_contact.id);
 }
 
 void AgentCard::openMission(const QString& agent) const

@@ -7,6 +7,7 @@
 #include "teamchat/GroupTurns.h"
 #include "teamchat/TeamChatCaches.h"
 #include "teamchat/TeamChatModel.h"
+#include "teamchat/TeamChatState.h"
 
 #include <QMap>
 #include <algorithm>
@@ -217,4 +218,25 @@ bool DirectChat::working() const
     for (const Conversation& c : convs)
         if (!c.turns.isEmpty() && c.turns.last().status == QLatin1String("working")) return true;
     return false;
+}
+
+void TeamChatModel::messagePerson(TeamChatState& state, const AgentStore& store, const QString& personId)
+{
+    std::optional<DirectChat> best;
+    QString bestTurn;
+    for (const DirectChat& chat : directChats(store)) {
+        if (chat.members.size() != 1 || chat.members.first().id != personId) continue;
+        const QList<Run> turns = chat.turns();
+        const QString last = turns.isEmpty() ? QString() : turns.last().id;
+        if (!best || last > bestTurn) {
+            best = chat;
+            bestTurn = last;
+        }
+    }
+    if (best) {
+        state.open(ChatID::dm(best->id));
+        return;
+    }
+    state.newChat();
+    state.setPicks({personId});
 }

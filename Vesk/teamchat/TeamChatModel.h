@@ -55,6 +55,8 @@ QList<Agent> missions(const AgentStore& store);
 QList<Conversation> directMessages(const AgentStore& store);
 QList<DirectChat> directChats(const AgentStore& store);
 std::optional<DirectChat> directChat(const QString& id, const AgentStore& store);
+// Opens the person's newest one-to-one chat, else a new chat with the person picked.
+void messagePerson(TeamChatState& state, const AgentStore& store, const QString& personId);
 QList<Conversation> mirelConversations(const AgentStore& store);
 QList<Conversation> meetings(const AgentStore& store);
 // The mission's own report runs, newest first: its pulls without a `satellite` file.
