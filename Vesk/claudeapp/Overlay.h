@@ -1,6 +1,6 @@
-// claudeapp/: what works beside Claude's window: the paster (the one road into
-// another app), reading its message box, the screenshot highlighter and ask box, and
-// the floating dock with its tiles.
+// claudeapp/: what works beside Claude's window: the floating dock with its tiles and
+// session buttons, the screenshot highlighter and the ask box under a capture. Putting
+// content into Claude's message box is paste/'s (paste/Paster.h).
 
 #pragma once
 #include "base/Later.h"
