@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -212,12 +213,21 @@ TEST(GroupNameSheet, SaveRenamesTheOpenProfileToo)
             if (l->isVisibleTo(&pane)) out << l->text();
         return out;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !texts().isEmpty(); }, 5000));
-    EXPECT_FALSE(texts().contains("Roommates"));
+    // Made from the members' names first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !texts().filter("Bo").isEmpty(); }, 5000)) << texts().join(" | ").toStdString();
+    EXPECT_FALSE(texts().contains("Roommates")) << texts().join(" | ").toStdString();
+    // The store has read everything there is: Save's reading publishes nothing new.
+    for (int i = 0; i < 3; ++i) {
+        store.refresh();
+        QCoreApplication::processEvents();
+    }
+    QSignalSpy published(&store, &AgentStore::runsChanged);
+    QSignalSpy agents(&store, &AgentStore::agentsChanged);
 
     GroupNameModel model;
     model.load(g.chat());
     model.setName("Roommates");
     model.save(g.chat(), store, state);
     EXPECT_TRUE(QTest::qWaitFor([&] { return texts().contains("Roommates"); }, 5000)) << texts().join(" | ").toStdString();
+    EXPECT_EQ(published.count() + agents.count(), 0);
 }
