@@ -42,6 +42,9 @@
 // "mission-init" also writes a persona.md into a saved mission's folder that has
 // none, as the engine prepares it, so the program lists the mission.
 //
+// "--install <root>" (before any subcommand, and not recorded) lays out an engine
+// root for a demo: see Install.h.
+//
 // Arguments that stand by position (agent, run id, text) are taken by position,
 // so a text that begins with "--" stays text; options follow as flag-value pairs.
 // The subcommands and how many positional arguments each takes are the table in
@@ -50,8 +53,12 @@
 
 #include "Call.h"
 #include "Commands.h"
+#include "Install.h"
 #include "Io.h"
 #include "Script.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <csignal>
@@ -59,6 +66,8 @@
 int main(int argc, char** argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
+    if (argc >= 2 && QByteArray(argv[1]) == "--install")
+        return install(argc >= 3 ? QFile::decodeName(argv[2]) : QString(), QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
     Call call;
     call.root = rootFrom(argv[0]);
     call.data = dataFolder();

@@ -60,6 +60,11 @@ QString firstCharacter(const QString& text)
     return graphemeCut(text, 1);
 }
 
+QString counted(qint64 count, const QString& one, const QString& many)
+{
+    return QString::number(count) + QLatin1Char(' ') + (count == 1 || count == -1 ? one : many);
+}
+
 QString capitalizeWords(const QString& text)
 {
     QString out = text;

@@ -11,6 +11,8 @@ QString graphemeCut(const QString& text, int count);  // the first `count` chara
 QString graphemeTail(const QString& text, int count); // the last `count` characters
 QString firstCharacter(const QString& text);          // empty for empty text
 QStringList graphemes(const QString& text);
+// "1 report", "2 reports": the count with the noun that agrees with it.
+QString counted(qint64 count, const QString& one, const QString& many);
 // Upper-cases the first character of every word, leaving the rest as it is.
 QString capitalizeWords(const QString& text);
 

@@ -20,7 +20,7 @@ QString spokenStyle()
 
 QString prompt(const QString& name)
 {
-    return QStringLiteral("You're on a voice call with the user, on their Mac, as ") + name
+    return QStringLiteral("You're on a voice call with the user, on their computer, as ") + name
            + QStringLiteral(". Every word you write is read aloud by an English voice, and the user hears nothing else: "
                             "no text is shown. Answer in one to three short sentences. ")
            + spokenStyle()
@@ -45,13 +45,13 @@ QString groupPrompt(const QString& name, const QStringList& others)
 
 QString openingNote(const QString& greeting)
 {
-    return QStringLiteral("You're on a voice call on the user's Mac. You opened it by saying: \"") + greeting
+    return QStringLiteral("You're on a voice call on the user's computer. You opened it by saying: \"") + greeting
            + QLatin1Char('"');
 }
 
 QString groupOpeningNote(const QString& greeting)
 {
-    return QStringLiteral("You're on a group voice call on the user's Mac. It opened with: \"") + greeting
+    return QStringLiteral("You're on a group voice call on the user's computer. It opened with: \"") + greeting
            + QLatin1Char('"');
 }
 

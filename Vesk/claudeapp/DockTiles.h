@@ -68,7 +68,7 @@ QList<Tool> tools(const std::function<bool(Feature)>& on);
 Tile tool(Tool which);
 
 // --- the screenshot tile --------------------------------------------------------------
-inline const QString screenshotTip = QStringLiteral("Screenshot into Claude. Change the mode in the menu bar");
+inline const QString screenshotTip = QStringLiteral("Screenshot into Claude. Change the mode in the tray menu");
 struct ModeFace {
     QString text;
     QString symbol;

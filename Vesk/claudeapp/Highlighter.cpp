@@ -397,7 +397,7 @@ void Highlighter::tellNeed()
     alert.informative = QStringLiteral("Turn on ") + app
                         + QStringLiteral(" in the desktop's settings → Privacy → Screen Recording; screen capture needs an X11 session. You may need to quit and reopen ")
                         + app + QStringLiteral(" after.");
-    alert.buttons = {QStringLiteral("Open System Settings"), QStringLiteral("Not Now")};
+    alert.buttons = {QStringLiteral("Open Desktop Settings"), QStringLiteral("Not Now")};
     if (Alerts::shared().show(alert) == 0) Permissions::shared().fix();
 }
 

@@ -1,6 +1,7 @@
 #include "history/HistoryLook.h"
 
 #include "app/HistoryDate.h"
+#include "base/Text.h"
 #include "history/HistoryModel.h"
 
 #include <QLocale>
@@ -17,7 +18,7 @@ QString k(qint64 n)
 TokenLine tokenLine(const HistorySession& session)
 {
     const HistorySession::Tokens& t = session.tokens;
-    return {QString::number(session.requests) + QStringLiteral(" requests"), k(t.out) + QStringLiteral(" out"),
+    return {Text::counted(session.requests, QStringLiteral("request"), QStringLiteral("requests")), k(t.out) + QStringLiteral(" out"),
             k(t.in + t.cacheWrite + t.cacheRead) + QStringLiteral(" in"),
             QStringLiteral("Tokens this session used, from Claude Code's own transcript. Input includes cache reads (") +
                 k(t.cacheRead) + QStringLiteral(") and writes (") + k(t.cacheWrite) + QStringLiteral("), which is most of it.")};

@@ -1,5 +1,6 @@
 #include "history/SessionsList.h"
 
+#include "base/Text.h"
 #include "history/HistoryModel.h"
 
 namespace SessionsList {
@@ -53,7 +54,7 @@ QString pinnedAnswersLine(int count)
 std::optional<QString> otherAccountNotice(qint64 count)
 {
     if (count < 1) return std::nullopt;
-    return QString::number(count) + QStringLiteral(" sessions in another account");
+    return Text::counted(count, QStringLiteral("session"), QStringLiteral("sessions")) + QStringLiteral(" in another account");
 }
 
 std::optional<QString> selection(const HistoryModel& model)

@@ -3,6 +3,7 @@
 #include "agents/AgentStore.h"
 #include "app/Clock.h"
 #include "app/Fuel.h"
+#include "base/Text.h"
 #include "fleet/FleetModel.h"
 
 namespace MissionFacts {
@@ -24,7 +25,7 @@ QString title(const Agent& agent)
 
 QString worth(const MissionState::Worth& w, bool inTokens)
 {
-    QString text = QString::number(w.reports) + QStringLiteral(" reports · ") + QString::number(w.read) +
+    QString text = Text::counted(w.reports, QStringLiteral("report"), QStringLiteral("reports")) + QStringLiteral(" · ") + QString::number(w.read) +
                    QStringLiteral(" read · fuel ");
     if (inTokens) return text + Fuel::count(w.tokens) + QStringLiteral(" tokens");
     return text + QString::asprintf("$%.2f at API prices", w.cost);

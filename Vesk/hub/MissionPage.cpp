@@ -4,6 +4,7 @@
 #include "app/Clock.h"
 #include "app/Palette.h"
 #include "base/Files.h"
+#include "base/Text.h"
 #include "hub/HubState.h"
 #include "teamchat/TeamChatModel.h"
 
@@ -77,7 +78,7 @@ QString MissionPage::perReport(const MissionState::Worth& w, bool inTokens)
 
 QString MissionPage::worthLine(const MissionState::Worth& w, bool inTokens)
 {
-    return QString::number(w.reports) + QStringLiteral(" reports · ") + QString::number(w.read) +
+    return Text::counted(w.reports, QStringLiteral("report"), QStringLiteral("reports")) + QStringLiteral(" · ") + QString::number(w.read) +
            QStringLiteral(" read · ") + QString::number(w.useful) + QStringLiteral(" useful, ") +
            QString::number(w.notUseful) + QStringLiteral(" not · fuel ") + fuelText(w.cost, w.tokens, inTokens) + dot +
            perReport(w, inTokens);

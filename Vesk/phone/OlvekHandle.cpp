@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString unpairedMessage = QStringLiteral("This iPhone was removed on your Mac.");
+const QString unpairedMessage = QStringLiteral("This iPhone was removed on your computer.");
 
 HttpReply unpaired()
 {
@@ -214,7 +214,7 @@ QCoro::Task<HttpReply> Olvek::call(QString method, QString path, QMap<QString, Q
         side.forgetWhere(900);
         if (side.holdsAwake()) {
             side.releaseAwake();
-            Log::line(QStringLiteral("phone: call idle, the Mac may sleep"));
+            Log::line(QStringLiteral("phone: call idle, the computer may sleep"));
         }
         PhoneTalk::trace(QStringLiteral("mac   call ended (Olvek)"));
         co_return ok();

@@ -68,7 +68,7 @@ public:
     // Shown under the list while a phone is paired.
     std::optional<QString> footnote(const QString& ringStatus) const;
 
-    static QString testCallLine() { return QStringLiteral("this is a test call from your Mac. Can you hear me?"); }
+    static QString testCallLine() { return QStringLiteral("this is a test call from your computer. Can you hear me?"); }
 
 Q_SIGNALS:
     void changed();

@@ -131,7 +131,7 @@ void PhoneCall::ask(const QString& text, const QString& turn, const std::optiona
     if (session)
         session->send(text, lang,
                       QStringLiteral("Phone \u00B7 ") +
-                          (onPhone ? QStringLiteral("Apple Speech (iPhone)") : QStringLiteral("Apple Speech (Mac)")),
+                          (onPhone ? QStringLiteral("Apple Speech (iPhone)") : QStringLiteral("speech recognition (computer)")),
                       note);
     Log::line(QStringLiteral("phone: asking (%1 words, ").arg(text.split(u' ', Qt::SkipEmptyParts).size()) + lang +
               QStringLiteral(", ") + (onPhone ? QStringLiteral("text") : QStringLiteral("audio")) + u')');
@@ -169,12 +169,12 @@ void PhoneCall::keepAwake()
 {
     if (!awake) {
         awake = KeepAwake::shared().hold(AppName::shown() + QStringLiteral(": a call from your phone"));
-        Log::line(QStringLiteral("phone: keeping the Mac awake for the call"));
+        Log::line(QStringLiteral("phone: keeping the computer awake for the call"));
     }
     m_idleTimer = m_parts.schedule(idleSeconds * 1000, [this] {
         if (!awake) return;
         releaseAwake();
-        Log::line(QStringLiteral("phone: call idle, the Mac may sleep"));
+        Log::line(QStringLiteral("phone: call idle, the computer may sleep"));
     });
 }
 

@@ -30,7 +30,7 @@ std::optional<QString> whereNote(const std::optional<Where>& where, const QDateT
     const double age = std::max<qint64>(0, where->at.msecsTo(now)) / 1000.0;
     if (age >= noteSeconds) return std::nullopt;
 
-    QString text = QStringLiteral("Where the user is, from their phone (more exact than any location given earlier, which is their Mac's; ");
+    QString text = QStringLiteral("Where the user is, from their phone (more exact than any location given earlier, which is their computer's; ");
     text += age < justNowSeconds ? QStringLiteral("measured just now")
                                  : QStringLiteral("measured %1 min ago, and they haven't moved 200 m since").arg(int(age / 60));
     text += QStringLiteral("): ");
@@ -47,7 +47,7 @@ std::optional<QString> whereNote(const std::optional<Where>& where, const QDateT
         }
     }
     text += QStringLiteral(". If they're moving fast, they may be driving: keep it short and never ask them to look at anything.");
-    text += QString::asprintf(" For nearby and travel_time, pass near / from_ as \"%.5f,%.5f\" (not \"here\", which is the Mac's location).",
+    text += QString::asprintf(" For nearby and travel_time, pass near / from_ as \"%.5f,%.5f\" (not \"here\", which is the computer's location).",
                               where->lat, where->lon);
     return text;
 }

@@ -57,7 +57,8 @@ QString card(const QJsonObject& m)
             e(m, QStringLiteral("last_label")) + QStringLiteral(" · next ") + e(m, QStringLiteral("next_label")) +
             QStringLiteral("</div>\n");
     text += QStringLiteral("  <div class=\"meta\">") + e(m, QStringLiteral("sources")) + u' ' + chips + QStringLiteral("</div>\n");
-    text += QStringLiteral("  <div class=\"meta\">") + e(m, QStringLiteral("reports")) + QStringLiteral(" reports · ") +
+    text += QStringLiteral("  <div class=\"meta\">") + e(m, QStringLiteral("reports"))
+            + (plain(m.value(QStringLiteral("reports"))) == QLatin1String("1") ? QStringLiteral(" report · ") : QStringLiteral(" reports · ")) +
             e(m, QStringLiteral("read")) + QStringLiteral(" read · ") + e(m, QStringLiteral("useful")) +
             QStringLiteral(" useful · fuel ") + e(m, QStringLiteral("fuel_label")) + QStringLiteral("</div>\n");
     if (m.contains(QStringLiteral("latest")))

@@ -176,6 +176,28 @@ bool canSend(const TeamChatState& state)
     return !state.picks().isEmpty() && !state.newMessage().trimmed().isEmpty() && !state.creating();
 }
 
+std::optional<QStringList> meetingInvites(const QStringList& picks)
+{
+    QStringList missions;
+    for (const QString& id : picks) {
+        TeamContact contact;
+        contact.id = id;
+        const std::optional<QString> mission = contact.mission();
+        if (!mission || mission->isEmpty()) return std::nullopt;
+        if (!missions.contains(*mission)) missions << *mission;
+    }
+    if (missions.isEmpty()) return std::nullopt;
+    return missions;
+}
+
+void callMeeting(TeamChatState& state)
+{
+    const std::optional<QStringList> invites = meetingInvites(state.picks());
+    if (!invites) return;
+    state.setPicks(*invites);
+    state.setPane(TeamChatState::Pane::nameGroup);
+}
+
 Started send(AgentStore& store, TeamChatState& state)
 {
     const QString text = state.newMessage().trimmed();

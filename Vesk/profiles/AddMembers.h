@@ -63,6 +63,12 @@ QString placeholder(const TeamChatState& state);
 bool canType(const TeamChatState& state);
 bool canSend(const TeamChatState& state);
 
+// The way into the meeting pane: the missions the picks belong to, each once, in
+// pick order, when every pick is a mission or one of its seats; none otherwise.
+std::optional<QStringList> meetingInvites(const QStringList& picks);
+// Opens the meeting pane with those missions as its picks; nothing when there are none.
+void callMeeting(TeamChatState& state);
+
 enum class Started { nothing, assistant, dm, group };
 // Sends the typed message: to the assistant alone a fresh conversation, to one
 // other contact a one-to-one chat, else a group. Picks stay as they are.

@@ -3,6 +3,7 @@
 #include "base/Json.h"
 #include "app/Fuel.h"
 #include "agents/ModelChoices.h"
+#include "base/Text.h"
 
 #include <QStringList>
 
@@ -56,7 +57,7 @@ QString summary(const RunSnapshot& run, bool inTokens)
     parts << (run.model ? ModelChoices::label(run.model) : QStringLiteral("default model"));
     parts << run.run.status;
     if (const auto turns = Json::wholeNumberOf(run.meta.value(QStringLiteral("num_turns"))))
-        parts << QString::number(*turns) + QStringLiteral(" turns");
+        parts << Text::counted(*turns, QStringLiteral("turn"), QStringLiteral("turns"));
     if (const auto ms = Json::wholeNumberOf(run.meta.value(QStringLiteral("duration_ms"))))
         parts << QString::asprintf("%.1f s", double(*ms) / 1000.0);
     if (const auto code = Json::wholeNumberOf(run.meta.value(QStringLiteral("exit_code"))); code && *code != 0)

@@ -89,7 +89,7 @@ QString numberHelp()
 {
     return QStringLiteral("Each picture pasted into Claude gets a label, so your words can say “in 🖼 2”. Counting "
                           "starts over when you send the message (Return in Claude), after five quiet minutes, or "
-                          "from the menu bar's Reset. Removing a picture in Claude doesn't renumber the rest: ") +
+                          "from the tray menu's Reset. Removing a picture in Claude doesn't renumber the rest: ") +
            AppName::shown() + QStringLiteral(" can't see Claude's attachments");
 }
 

@@ -7,6 +7,7 @@
 #include "missions/GoalDrafting.h"
 #include "platform/Clipboard.h"
 #include "platform/Defaults.h"
+#include "telegram/Bridge.h"
 #include "telegram/Telegram.h"
 
 #include <QJsonArray>
@@ -43,7 +44,10 @@ MirelSetupModel::Bridge MirelSetupModel::Bridge::live()
     return {[](const QString& token, std::function<void(const std::optional<QString>&)> done) {
                 Telegram::setUp(token, std::move(done));
             },
-            [](const QString& text) { Telegram::share(text); }};
+            [](const QString& text) { Telegram::share(text); },
+            [](QObject* context, std::function<void()> changed) {
+                QObject::connect(&Telegram::shared(), &Telegram::Bridge::changed, context, std::move(changed));
+            }};
 }
 
 bool MirelSetupModel::isToken(const QString& text)
@@ -134,6 +138,8 @@ MirelSetupModel::MirelSetupModel(AgentStore& store, Bridge bridge, QObject* pare
 {
     m_timer.setInterval(pollMs);
     connect(&m_timer, &QTimer::timeout, this, &MirelSetupModel::tick);
+    // The owner's first message lands in the bridge, not here: the steps follow it.
+    if (m_bridge.watch) m_bridge.watch(this, [this] { Q_EMIT changed(); });
 }
 
 MirelSetupModel::~MirelSetupModel() { *m_alive = false; }

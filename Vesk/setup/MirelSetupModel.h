@@ -23,6 +23,9 @@ public:
         // Checks a token; `done` gets the bot's user name, none when refused.
         std::function<void(const QString& token, std::function<void(const std::optional<QString>& bot)> done)> setUp;
         std::function<void(const QString& text)> share;
+        // Calls `changed`, for as long as `context` lives, whenever the bridge's state
+        // changes (its owner wrote first, it was disconnected).
+        std::function<void(QObject* context, std::function<void()> changed)> watch = {};
         static Bridge live();
     };
 

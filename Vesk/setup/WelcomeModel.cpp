@@ -112,7 +112,7 @@ QList<WelcomeModel::Row> WelcomeModel::rows() const
     s.why = QStringLiteral("For screenshots. You may need to quit and reopen ") + shown
         + QStringLiteral(" after; this window comes back.");
     s.hint = QStringLiteral("When you take a screenshot, the desktop may also ask to let ") + shown
-        + QStringLiteral(" \u201Cbypass the system private window picker\u201D. Choose Allow.");
+        + QStringLiteral(" capture the screen. Choose Allow.");
     s.button = QStringLiteral("Open");
     s.reopen = sent && !s.done;
     out << s;

@@ -138,7 +138,9 @@ Actions live(QWidget* window)
     a.newChat = &TeamChat::newChat;
     a.newMission = &AgentWindows::newMission;
     a.showHub = &AgentWindows::show;
-    a.quit = [] { QCoreApplication::quit(); };
+    // exit, not quit: quit asks every window to close first, and a window that keeps
+    // itself open (a wizard, an alert) would cancel it.
+    a.quit = [] { QCoreApplication::exit(0); };
     a.closeWindow = [owner] {
         if (owner) owner->window()->close();
     };

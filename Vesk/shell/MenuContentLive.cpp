@@ -127,7 +127,9 @@ Actions live()
     };
     a.allowAccessibility = [] { Permissions::shared().fix(Permissions::Which::accessibility); };
     a.openPermissions = &Welcome::open;
-    a.quit = [] { QCoreApplication::quit(); };
+    // exit, not quit: quit asks every window to close first, and a window that keeps
+    // itself open (a wizard, an alert) would cancel it.
+    a.quit = [] { QCoreApplication::exit(0); };
     return a;
 }
 

@@ -4,6 +4,7 @@
 #include "agents/EngineContract.h"
 #include "agents/HandedFiles.h"
 #include "agents/People.h"
+#include "app/Mirel.h"
 #include "app/SetupGate.h"
 #include "base/Files.h"
 #include "base/FilesGuard.h"
@@ -87,6 +88,7 @@ SendResult dispatch(const QString& text, const ChatID& chat, const std::optional
 
     switch (chat.kind) {
     case ChatID::Kind::mirel: {
+        if (const std::optional<QString> why = unanswerable(chat, store)) return refused(chat, *why);
         const QList<Conversation> conversations = mirelConversations(store);
         const std::optional<Conversation> last =
             conversations.isEmpty() ? std::nullopt : std::optional<Conversation>(conversations.last());
@@ -176,6 +178,16 @@ void clearComposer(const ChatID& chat, TeamChatState& state)
 
 }  // namespace
 
+std::optional<QString> unanswerable(const ChatID& chat, const AgentStore& store)
+{
+    if (chat.kind != ChatID::Kind::mirel || store.chatAgent()) return std::nullopt;
+    const QString persona = store.root() + QStringLiteral("/agents/chat/persona.md");
+    return Mirel::name() + QStringLiteral(" cannot answer: its agent folder has no persona this program can read (")
+           + persona + QStringLiteral(" is missing). Install the engine again, or put a persona.md there; "
+                                      "your message waits here and goes once ")
+           + Mirel::name() + QStringLiteral(" can answer.");
+}
+
 std::optional<Run> continuing(const std::optional<Conversation>& conversation, const std::optional<QString>& channel)
 {
     if (!conversation) return std::nullopt;
@@ -202,6 +214,11 @@ SendResult send(const QString& text, const ChatID& chat, const std::optional<Tea
                 AgentStore& store, TeamChatState& state, bool clearBox)
 {
     if (!SetupGate::ready()) return refused(chat, QStringLiteral("Finish setting up first; your message is kept."));
+    // Kept in the thread, where the note says why, rather than sent into a folder never read.
+    if (unanswerable(chat, store)) {
+        Log::line(QStringLiteral("team chat: ") + chat.key() + QStringLiteral(" kept: no agent folder to answer it"));
+        return enqueue(text, chat, attachment, state, clearBox);
+    }
     if (busy(chat, store, state)) return enqueue(text, chat, attachment, state, clearBox);
     const SendResult result = dispatch(text, chat, attachment, store, state, {});
     if (result.sent() && clearBox) clearComposer(chat, state);
@@ -215,7 +232,7 @@ void flush(AgentStore& store, TeamChatState& state)
     for (auto it = queued.begin(); it != queued.end(); ++it) {
         const ChatID chat = it.key();
         const QList<TeamQueued>& waiting = it.value();
-        if (waiting.isEmpty() || busy(chat, store, state)) continue;
+        if (waiting.isEmpty() || unanswerable(chat, store) || busy(chat, store, state)) continue;
         // One run per attachment: texts join only while they carry the same one (or none).
         QStringList texts;
         std::optional<TeamChatAttachment> attachment;

@@ -23,9 +23,15 @@ struct SendResult {
     bool sent() const { return outcome == Outcome::sent; }
 };
 
+// Why no answer can come in the chat, with what to do; none while one can. The
+// assistant's chat needs its agent folder (with its persona) where the store reads it:
+// a run of an agent the store does not list would never show.
+std::optional<QString> unanswerable(const ChatID& chat, const AgentStore& store);
+
 // Sends the message (the quote header already applied), or queues it while the
-// chat is still busy with the last one. A refused message is not cleared from
-// the composer; with `clearBox`, a sent or queued one is.
+// chat is still busy with the last one, or while no answer can come in it. A
+// refused message is not cleared from the composer; with `clearBox`, a sent or
+// queued one is.
 SendResult send(const QString& text, const ChatID& chat, const std::optional<TeamChatAttachment>& attachment,
                 AgentStore& store, TeamChatState& state, bool clearBox);
 // Queues the message behind the chat's busy turn and, with `clearBox`, empties the

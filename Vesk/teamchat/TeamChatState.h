@@ -163,6 +163,8 @@ Q_SIGNALS:
     void lookChanged();
     // Any of the last three (never typed text): for a view that follows them all.
     void changed();
+    // A group's own files (its name, emoji, colour) were written; what shows them reads them again.
+    void groupFilesChanged();
     // `sendWindowMs` have passed since the chat's last send (by the program's clock).
     void sendWindowEnded(const ChatID& chat);
 

@@ -231,13 +231,13 @@ void Bridge::updateAwake()
     if (m_poller && m_keepAwake) {
         if (m_awake) return;
         m_awake = KeepAwake::shared().hold(Mirel::name() + QStringLiteral(" is on: answering your phone"));
-        Log::line(QStringLiteral("telegram: keeping the Mac awake"));
+        Log::line(QStringLiteral("telegram: keeping the computer awake"));
         return;
     }
     if (!m_awake) return;
     KeepAwake::shared().release(m_awake);
     m_awake = 0;
-    Log::line(QStringLiteral("telegram: the Mac may sleep"));
+    Log::line(QStringLiteral("telegram: the computer may sleep"));
 }
 
 void Bridge::restartPoller()

@@ -52,12 +52,15 @@ CaptureDiagnosticView::CaptureDiagnosticView(KeyMonitor keys, CaptureDiagnostic*
         auto* stack = new QVBoxLayout();
         stack->setSpacing(1);
         auto* title = new QLabel(this);
+        // Wrapped, so the pane fits a narrow settings window and its values stay in view.
+        title->setWordWrap(true);
         stack->addWidget(title);
         auto* value = secondary(QString(), this);
         value->setFont(mono);
         if (i < first.size()) {
             auto* note = secondary(first[i].note, this);
             note->setFont(caption(note->font()));
+            note->setWordWrap(true);
             stack->addWidget(note);
             m_titles << title;
             m_values << value;
@@ -87,12 +90,16 @@ CaptureDiagnosticView::CaptureDiagnosticView(KeyMonitor keys, CaptureDiagnostic*
         board->clear();
         board->setText(m_d->text(m_keys.state ? m_keys.state() : CaptureDiagnostic::Keys{}));
     });
+    // Two rows: side by side they are wider than the settings window leaves the pane.
     buttons->addWidget(readd);
     buttons->addWidget(m_allowInput);
-    buttons->addWidget(reopen);
     buttons->addStretch(1);
-    buttons->addWidget(copy);
+    auto* more = new QHBoxLayout();
+    more->addWidget(reopen);
+    more->addStretch(1);
+    more->addWidget(copy);
     outer->addLayout(buttons);
+    outer->addLayout(more);
 
     m_footer = secondary(QString(), this);
     m_footer->setWordWrap(true);

@@ -1,6 +1,7 @@
 #include "usage/TokenDetail.h"
 
 #include "app/AppName.h"
+#include "base/Text.h"
 #include "usage/UsageFormat.h"
 
 #include <algorithm>
@@ -45,7 +46,7 @@ QString title(const UsageReport& report)
     if (report.period)
         for (const auto& [word, label] : periods())
             if (word == *report.period) return QStringLiteral("Tokens, ") + label.toLower();
-    return QStringLiteral("Tokens, last ") + QString::number(report.days) + QStringLiteral(" days");
+    return QStringLiteral("Tokens, last ") + Text::counted(report.days, QStringLiteral("day"), QStringLiteral("days"));
 }
 
 PlanLimits::Trust sourceTrust(const UsageReport& report)

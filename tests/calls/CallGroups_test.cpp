@@ -84,7 +84,7 @@ TEST(CallGroups, ARoundAsksThePickedMemberFollowsAHandOffAndOffersTheFloorInMemb
         EXPECT_EQ(line["recognizer"], "Apple");
         notes << line["note"].toString();
     }
-    EXPECT_TRUE(notes[0].startsWith("You're on a group voice call on the user's Mac. It opened with: \"Hi Ada, Mirel here, with Anna and Bob. what's up?\"\n\n"));
+    EXPECT_TRUE(notes[0].startsWith("You're on a group voice call on the user's computer. It opened with: \"Hi Ada, Mirel here, with Anna and Bob. what's up?\"\n\n"));
     EXPECT_TRUE(notes[0].endsWith("It's your turn."));
     EXPECT_FALSE(notes[1].contains("It opened with")) << "the opening line goes to the first member only";
     EXPECT_TRUE(notes[1].endsWith("It's your turn."));

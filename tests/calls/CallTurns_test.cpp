@@ -112,7 +112,7 @@ TEST(CallTurns, ATurnFromTheMicrophoneGoesToTheEngineAndItsAnswerIsSpoken)
     EXPECT_EQ(lines[0]["text"], "What time is it?");
     EXPECT_EQ(lines[0]["language"], "en");
     EXPECT_EQ(lines[0]["recognizer"], "Apple");
-    EXPECT_EQ(lines[0]["note"], "You're on a voice call on the user's Mac. You opened it by saying: \"Hi Ada, what's up?\"");
+    EXPECT_EQ(lines[0]["note"], "You're on a voice call on the user's computer. You opened it by saying: \"Hi Ada, what's up?\"");
     EXPECT_FALSE(call.greeted());
 
     // The answer is shown without its markup and spoken with it.

@@ -1,4 +1,5 @@
 // The stand-in engine run as a real child process, the way Vesk starts the engine.
+#include "agents/AgentStore.h"
 #include "agents/EngineContract.h"
 #include "agents/Vesk.h"
 #include "base/Files.h"
@@ -9,6 +10,7 @@
 #include "support/EngineRoot.h"
 #include "support/TestHome.h"
 #include "support/ReadWord.h"
+#include "support/TestPaths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -426,4 +428,34 @@ TEST(Standin, MissionInitGivesASavedMissionItsPersona)
     EXPECT_TRUE(Files::read(data.agentDir("mission-news") + "/persona.md").value_or("").startsWith("# mission-news\n"));
     EXPECT_EQ(Files::read(data.agentDir("mission-own") + "/persona.md"), "# Mine\n");  // an existing one stays
     EXPECT_FALSE(QFileInfo::exists(data.agentDir("mission-none")));                    // no folder is made
+}
+
+// The README's demo root in one command: the engine program and the assistant's
+// own agent, which the store then lists; a second install keeps the persona there.
+TEST(Standin, InstallLaysOutARootTheStoreTakesTheAssistantFrom)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/vesk-try";
+    const ProcResult made = QCoro::waitFor(Proc::run(VESK_STANDIN_PATH, {"--install", root}, {}));
+    ASSERT_TRUE(made.ok()) << made.err.toStdString();
+    EXPECT_EQ(QFileInfo(root + "/bin/vesk").canonicalFilePath(), QFileInfo(VESK_STANDIN_PATH).canonicalFilePath());
+    EXPECT_TRUE(QFileInfo(root + "/agents/chat/persona.md").isFile());
+    EXPECT_FALSE(QFileInfo::exists(root + "/calls.jsonl"));  // laying out is no engine call
+
+    AgentStore store(TestHome::dataFolder(), root);
+    store.refresh();
+    ASSERT_TRUE(store.chatAgent());
+
+    // A message to the assistant through the installed program shows as its run.
+    ProcOptions options;
+    options.env = EngineContract::environment(std::nullopt);
+    const ProcResult ran = QCoro::waitFor(Proc::run(root + "/bin/vesk", EngineContract::run("chat", "hello"), options));
+    ASSERT_TRUE(ran.ok()) << ran.err.toStdString();
+    store.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store.runs().value("chat").isEmpty(); }, 20000));
+    EXPECT_EQ(store.runs().value("chat").first().status, "done");
+
+    ASSERT_TRUE(Files::writeAtomic(root + "/agents/chat/persona.md", "# Mine\n"));
+    ASSERT_TRUE(QCoro::waitFor(Proc::run(VESK_STANDIN_PATH, {"--install", root}, {})).ok());
+    EXPECT_EQ(Files::read(root + "/agents/chat/persona.md"), QByteArray("# Mine\n"));
 }

@@ -100,6 +100,7 @@ TEST(MissionFacts, HistoryInTokensAndInDollars)
     w.tokens = 15300;
     EXPECT_EQ(MissionFacts::worth(w, false), "4 reports · 3 read · fuel $1.23 at API prices");
     EXPECT_EQ(MissionFacts::worth(w, true), "4 reports · 3 read · fuel 15k tokens");
+    EXPECT_EQ(MissionFacts::worth({1, 1, 0, 0, 0, 15300}, true), "1 report · 1 read · fuel 15k tokens");
     EXPECT_EQ(value(MissionFacts::rows(agentWith(Mission{}), std::nullopt, w, {}, false), "History"),
               "4 reports · 3 read · fuel $1.23 at API prices");
 }

@@ -120,6 +120,8 @@ TEST(MissionPage, ValueLineInTokensAndDollars)
         {{4, 4, 2, 0, 1.0, 25001}, false, "$0.50 at API prices per useful report"},
     };
     for (const auto& c : table) EXPECT_EQ(MissionPage::perReport(c.worth, c.tokens), c.perReport);
+    EXPECT_EQ(MissionPage::worthLine({1, 1, 1, 0, 0.3, 300}, true),
+              "1 report · 1 read · 1 useful, 0 not · fuel 300 tokens · 300 tokens per useful report");
 }
 
 TEST(MissionPage, SpendPartsLeadFirstThenTheTeamInOrder)

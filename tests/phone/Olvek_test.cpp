@@ -166,8 +166,8 @@ TEST(Olvek, EveryRouteButPairingNeedsAKnownToken)
     PhoneOlvek p;
     const QString token = p.pair();
     for (const char* path : {"/olvek/hello", "/olvek/nowhere", "/olvek/pair", "/olvek/"}) {
-        expectError(p.ask("GET", path, std::nullopt), 401, "unpaired", QStringLiteral("This iPhone was removed on your Mac."));
-        expectError(p.ask("GET", path, QStringLiteral("0000")), 401, "unpaired", QStringLiteral("This iPhone was removed on your Mac."));
+        expectError(p.ask("GET", path, std::nullopt), 401, "unpaired", QStringLiteral("This iPhone was removed on your computer."));
+        expectError(p.ask("GET", path, QStringLiteral("0000")), 401, "unpaired", QStringLiteral("This iPhone was removed on your computer."));
     }
     expectError(p.ask("GET", "/olvek/nowhere", token), 404, "not_found");
     expectError(p.ask("GET", "/olvek/pair", token), 404, "not_found");
@@ -325,7 +325,7 @@ TEST(Olvek, RemovingADeviceEndsItsToken)
     const QString token = p.pair(R"(,"device_name":"Old")");
     const QString other = p.pair();
     EXPECT_EQ(PhoneOlvek::body(p.ask("DELETE", "/olvek/device", token)), (QJsonObject{{"ok", true}}));
-    expectError(p.ask("GET", "/olvek/hello", token), 401, "unpaired", QStringLiteral("This iPhone was removed on your Mac."));
+    expectError(p.ask("GET", "/olvek/hello", token), 401, "unpaired", QStringLiteral("This iPhone was removed on your computer."));
     EXPECT_EQ(p.ask("GET", "/olvek/mirel", other).status, 200);
     EXPECT_EQ(p.file().size(), 1);
     EXPECT_TRUE(TestHome::logLines("olvek: ").contains("olvek: removed Old"));

@@ -195,7 +195,7 @@ TEST(PhoneCallRoutes, PiecesAreJoinedInOrder)
     EXPECT_TRUE(CallBench::trace().contains("mac   piece heard utt U #1: I went"));
     ASSERT_TRUE(b.replied());
     const QJsonObject line = QJsonDocument::fromJson(b.root.lines().value(0)["line"].toString().toUtf8()).object();
-    EXPECT_EQ(line["recognizer"].toString(), "Phone \u00B7 Apple Speech (Mac)");
+    EXPECT_EQ(line["recognizer"].toString(), "Phone \u00B7 speech recognition (computer)");
 
     EXPECT_EQ(CallBench::object(b.send("POST", "/talk/chunk", {{"seq", "1"}})), (QJsonObject{{"error", "no utt"}}));
     EXPECT_EQ(CallBench::object(b.send("POST", "/talk/chunk", {{"utt", "U"}, {"seq", "x"}})), (QJsonObject{{"error", "no utt"}}));

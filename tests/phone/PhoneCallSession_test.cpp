@@ -103,7 +103,7 @@ TEST(PhoneCallSession, AskSendsTheTurnWithItsNote)
         QString log;
     } cases[] = {
         {"T1", true, std::nullopt, "Phone \u00B7 Apple Speech (iPhone)", "phone: asking (3 words, en, text)"},
-        {"T2", false, QString("de"), "Phone \u00B7 Apple Speech (Mac)", "phone: asking (3 words, de, audio)"},
+        {"T2", false, QString("de"), "Phone \u00B7 speech recognition (computer)", "phone: asking (3 words, de, audio)"},
     };
     for (const Case& c : cases) {
         b.state().turns.insert(c.id, heardTurn("what about  tomorrow"));
@@ -351,8 +351,8 @@ TEST(PhoneCallSession, KeepAwakeHoldsUntilFiveQuietMinutes)
     b.timers.advance(1);
     EXPECT_TRUE(b.keep.held.isEmpty());
     EXPECT_EQ(b.state().awake, 0u);
-    EXPECT_EQ(TestHome::logLines("phone: "), (QStringList{"phone: keeping the Mac awake for the call",
-                                                          "phone: call idle, the Mac may sleep"}));
+    EXPECT_EQ(TestHome::logLines("phone: "), (QStringList{"phone: keeping the computer awake for the call",
+                                                          "phone: call idle, the computer may sleep"}));
 }
 
 TEST(PhoneCallSession, TimingLine)

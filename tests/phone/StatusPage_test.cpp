@@ -104,6 +104,10 @@ TEST(StatusPage, ACardEscapesItsValuesAndLaysOutItsLines)
                          "  <div class=\"meta\">4 reports · 2 read · 1 useful · fuel $0.50 at API prices</div>\n"
                          "</section>";
     EXPECT_TRUE(page.contains(card)) << page.toStdString();
+    // One report is said as one.
+    const QJsonObject one = StatusPage::mission(n, MissionState::Worth{1, 1, 0, 0, 0.5, 10}, std::nullopt, false);
+    EXPECT_TRUE(StatusPage::html(statusWith({one}, 1, 0), "12:00:00 PM")
+                    .contains("  <div class=\"meta\">1 report · 1 read · 0 useful · fuel $0.50 at API prices</div>\n"));
     EXPECT_FALSE(page.contains("<details>"));
     EXPECT_TRUE(page.contains("<title>Tromble · fleet</title>"));
     EXPECT_TRUE(page.contains("<meta http-equiv=\"refresh\" content=\"10\">"));

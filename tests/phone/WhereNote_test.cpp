@@ -12,9 +12,9 @@ using namespace PhoneTalk;
 namespace {
 
 const QDateTime now(QDate(2026, 3, 2), QTime(14, 0), QTimeZone::utc());
-const QString noteHead = "Where the user is, from their phone (more exact than any location given earlier, which is their Mac's; ";
+const QString noteHead = "Where the user is, from their phone (more exact than any location given earlier, which is their computer's; ";
 const QString tail = ". If they're moving fast, they may be driving: keep it short and never ask them to look at anything."
-                     " For nearby and travel_time, pass near / from_ as \"48.85661,2.35222\" (not \"here\", which is the Mac's location).";
+                     " For nearby and travel_time, pass near / from_ as \"48.85661,2.35222\" (not \"here\", which is the computer's location).";
 
 Where fix(int secondsAgo)
 {

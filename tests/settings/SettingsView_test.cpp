@@ -32,6 +32,7 @@
 #include <QFontMetricsF>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -163,7 +164,31 @@ TEST(SettingsView, AnUnknownNameOpensAtGeneralAndTheWindowIsMadeOnce)
     for (QWidget* w : QApplication::topLevelWidgets()) windows += qobject_cast<SettingsWindow*>(w) != nullptr;
     EXPECT_EQ(windows, 1);
     EXPECT_FALSE(TestHome::readLog().contains("settings window: not built in"));
+
+    // Ctrl+W closes it, as it closes the program's other windows.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window->view(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(window->isVisible());
     Navigation::install(nullptr);
+}
+
+// At the window's own size every pane fits its width (what does not fit in height
+// scrolls): nothing is cut off at the right.
+TEST(SettingsView, EveryPaneFitsTheWidthOfTheWindowsOwnSize)
+{
+    SettingsView view(quiet());
+    view.resize(760, 560);
+    view.show();
+    for (const SettingsPane pane : SettingsPane::allCases()) {
+        SettingsNav::shared().setPane(pane);
+        QCoreApplication::processEvents();
+        QWidget* form = view.paneWidget(pane);
+        auto* scroll = qobject_cast<QScrollArea*>(form->parentWidget() ? form->parentWidget()->parentWidget() : nullptr);
+        ASSERT_TRUE(scroll) << pane.rawValue().toStdString();
+        EXPECT_LE(form->minimumSizeHint().width(), scroll->viewport()->width()) << pane.rawValue().toStdString();
+        EXPECT_LE(form->width(), scroll->viewport()->width()) << pane.rawValue().toStdString();
+    }
 }
 
 TEST(SettingsView, AnAreaFillsItsPaneThroughTheRegistry)
@@ -226,6 +251,10 @@ TEST(SettingsView, PictureLinesAreDisabledWhileNumberingIsOffAndKeepTheirValue)
     Defaults::shared().setBool("screenshots.number", false);
     EXPECT_FALSE(shots->linesPicker()->isEnabled());
     EXPECT_EQ(shots->linesPicker()->currentText(), "3");
+    // A count none of the choices offers still shows what is stored.
+    Defaults::shared().setInteger("screenshots.lines", 9);
+    EXPECT_EQ(shots->linesPicker()->currentText(), "9");
+    EXPECT_EQ(shots->linesPicker()->count(), 7);
     // A stored trigger that is none of the five picks nothing.
     Defaults::shared().setInteger("highlight.keys", 0x1C0000);
     EXPECT_EQ(shots->keysPicker()->currentIndex(), -1);

@@ -59,7 +59,7 @@ TEST(TelegramPolling, StartCallsGetMeSetsTheCommandsAndPolls)
     EXPECT_EQ(bot.bridge().botName(), std::optional<QString>("vesk_bot"));
     const QStringList log = TestHome::logLines("telegram: ");
     ASSERT_EQ(log.size(), 2);
-    EXPECT_EQ(log[0], "telegram: keeping the Mac awake");
+    EXPECT_EQ(log[0], "telegram: keeping the computer awake");
     EXPECT_TRUE(log[1].startsWith(QStringLiteral("telegram: polling (pid %1, ").arg(::getpid()))) << log[1].toStdString();
 }
 
@@ -238,9 +238,9 @@ TEST(TelegramPolling, TheComputerIsKeptAwakeWhilePollingWithTheSwitchOn)
     EXPECT_EQ(bot.keepAwake.held.size(), 1);
     bot.bridge().stop();
     EXPECT_TRUE(bot.keepAwake.held.isEmpty());
-    EXPECT_EQ(TestHome::logLines("telegram: ").filter(QRegularExpression("keeping|the Mac")),
-              (QStringList{"telegram: keeping the Mac awake", "telegram: the Mac may sleep", "telegram: keeping the Mac awake",
-                           "telegram: the Mac may sleep"}));
+    EXPECT_EQ(TestHome::logLines("telegram: ").filter(QRegularExpression("keeping|the computer")),
+              (QStringList{"telegram: keeping the computer awake", "telegram: the computer may sleep", "telegram: keeping the computer awake",
+                           "telegram: the computer may sleep"}));
     // Off and stopped: the switch alone takes nothing.
     Defaults::shared().set(Telegram::keepAwakeKey, false);
     Defaults::shared().set(Telegram::keepAwakeKey, true);

@@ -292,7 +292,7 @@ void OlvekPairView::build()
 
     m_simulator = new ToggleSwitch;
     m_simulator->setCheckable(true);
-    codeColumn->addWidget(switchRow(m_simulator, QStringLiteral("For the iPhone Simulator on this computer"), caption, this));
+    codeColumn->addWidget(switchRow(m_simulator, QStringLiteral("For a phone simulator on this computer"), caption, this));
     connect(m_simulator, &QAbstractButton::toggled, m_model, &OlvekPairModel::setSimulator);
     m_reach = new SecondaryLabel({}, this, 0.85);
     codeColumn->addWidget(m_reach);

@@ -121,6 +121,7 @@ ProfilePane::ProfilePane(AgentStore& store, TeamChatState& state, People& people
     connect(&store, &AgentStore::rated, this, &ProfilePane::storeChanged);
     connect(&people, &People::reloaded, this, &ProfilePane::storeChanged);
     connect(&Mirel::Notifier::shared(), &Mirel::Notifier::renamed, this, &ProfilePane::storeChanged);
+    connect(&state, &TeamChatState::groupFilesChanged, this, &ProfilePane::storeChanged);
     connect(&state, &TeamChatState::selectionChanged, this, &ProfilePane::stateChanged);
     connect(&state, &TeamChatState::lookChanged, this, &ProfilePane::stateChanged);  // the reaction tick
     // Nothing is read for a pane that is not open; opening it makes the content.

@@ -3,6 +3,7 @@
 #include "agents/AgentStore.h"
 #include "app/Palette.h"
 #include "profiles/view/FlowChips.h"
+#include "profiles/view/PillStyle.h"
 #include "profiles/view/ProblemLine.h"
 #include "profiles/view/Tints.h"
 #include "teamchat/TeamChatModel.h"
@@ -224,8 +225,14 @@ TeamAddMembers::TeamAddMembers(AgentStore& store, TeamChatState& state, QWidget*
     PaletteFollow::icon(cancel, QStringLiteral("xmark.circle.fill"), 16);
     connect(cancel, &QAbstractButton::clicked, this, [this] { m_state.setPane(TeamChatState::Pane::thread); });
     m_cancel = cancel;
+    // Picked missions can meet instead: the meeting pane, with the assistant in the chair.
+    m_meeting = new PillButton(QStringLiteral("Meeting…"), false, toLine);
+    m_meeting->setObjectName(QStringLiteral("callMeeting"));
+    m_meeting->setToolTip(QStringLiteral("Call a meeting of the picked missions"));
+    connect(m_meeting, &QAbstractButton::clicked, this, [this] { AddMembers::callMeeting(m_state); });
     to->addWidget(toLabel, 0, Qt::AlignTop);
     to->addWidget(m_chips, 1, Qt::AlignTop);
+    to->addWidget(m_meeting, 0, Qt::AlignTop);
     to->addWidget(cancel, 0, Qt::AlignTop);
     column->addWidget(toLine);
     auto* divider = new QWidget(back);
@@ -365,12 +372,16 @@ void TeamAddMembers::refresh()
     const std::optional<QString> error = m_state.groupError();
     m_error->setProblem(error);
     if (m_message->toPlainText() != m_state.newMessage()) m_message->setPlainText(m_state.newMessage());
-    m_message->setPlaceholderText(AddMembers::placeholder(m_state));
+    if (const QString placeholder = AddMembers::placeholder(m_state); m_message->placeholderText() != placeholder) {
+        m_message->setPlaceholderText(placeholder);
+        m_message->viewport()->update();  // a shown placeholder's new words are not painted otherwise
+    }
     m_message->setEnabled(AddMembers::canType(m_state));
     // One to six lines.
     const int lines = qBound(1, m_message->document()->lineCount(), 6);
     m_message->setFixedHeight(lines * QFontMetrics(m_message->font()).lineSpacing() + 2);
     m_send->setEnabled(AddMembers::canSend(m_state));
+    m_meeting->setVisible(AddMembers::meetingInvites(m_state.picks()).has_value());
     m_updating = false;
 }
 

@@ -31,6 +31,7 @@ public:
     QPlainTextEdit* message() const { return m_message; }
     QAbstractButton* sendButton() const { return m_send; }
     QAbstractButton* cancelButton() const { return m_cancel; }
+    QAbstractButton* meetingButton() const { return m_meeting; }
     ProblemLine* problem() const { return m_error; }
     QLabel* noMatchLabel() const { return m_noMatch; }
     // The rows in their order on screen: ids of contacts, "#<mission>" for a
@@ -56,6 +57,7 @@ private:
     AddMembers::Listing m_listing;
     FlowChips* m_chips;
     QAbstractButton* m_cancel;
+    QAbstractButton* m_meeting = nullptr;
     QScrollArea* m_scroll;
     QWidget* m_list;
     QVBoxLayout* m_rows;

@@ -100,8 +100,15 @@ void ScreenshotsPane::refresh()
     const Highlighter& h = Highlighter::shared();
     set(m_number.toggle, d.get(ClaudeAppSettings::numberPictures));
     Choices lines;
-    for (const auto& [n, label] : PaneTexts::lineChoices()) lines.append({QVariant(n), label});
-    set(m_lines.box, lines, QVariant(d.get(ClaudeAppSettings::pictureLines)));
+    const qint64 storedLines = d.get(ClaudeAppSettings::pictureLines);
+    bool offered = false;
+    for (const auto& [n, label] : PaneTexts::lineChoices()) {
+        lines.append({QVariant(n), label});
+        offered = offered || n == storedLines;
+    }
+    // A count set elsewhere (by hand, an older build) still shows, as its own choice.
+    if (!offered) lines.append({QVariant(storedLines), QString::number(storedLines)});
+    set(m_lines.box, lines, QVariant(storedLines));
     m_lines.box->setEnabled(PaneTexts::linesEnabled());
     m_lines.label->setEnabled(PaneTexts::linesEnabled());
     Choices modes;

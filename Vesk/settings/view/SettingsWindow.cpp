@@ -5,6 +5,7 @@
 #include "ui/SingleWindow.h"
 
 #include <QCloseEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 SettingsWindow* SettingsWindow::existing() { return SingleWindow::kept<SettingsWindow>(); }
@@ -21,6 +22,9 @@ SettingsWindow::SettingsWindow()
     layout->addWidget(m_view);
     setMinimumSize(m_view->minimumSize());
     resize(760, 560);
+    // The window has no menu bar to hold Close Window; it takes the key itself.
+    auto* closing = new QShortcut(QKeySequence(QStringLiteral("Ctrl+W")), this);
+    connect(closing, &QShortcut::activated, this, &QWidget::close);
     SingleWindow::centre(this);
 }
 

@@ -60,6 +60,8 @@ TeamChatWindow::TeamChatWindow(AgentStore& store, TeamChatState& state)
 
     // What was typed meanwhile goes out after the rounds moved on.
     connect(&store, &AgentStore::runsChanged, this, [this] { TeamChatModel::flush(m_store, m_state); });
+    // and once the assistant's agent folder can be read, what waited for it.
+    connect(&store, &AgentStore::agentsChanged, this, [this] { TeamChatModel::flush(m_store, m_state); });
     connect(&store, &AgentStore::runsChanged, this, [] { TeamChat::markSeen(); });
 }
 

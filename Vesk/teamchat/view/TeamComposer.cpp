@@ -376,7 +376,13 @@ void TeamComposer::follow()
         m_syncing = false;
         fitField();
     }
-    m_text->setPlaceholderText(m_voice.listening() ? QStringLiteral("Listening…") : m_placeholder);
+    const QString placeholder = m_voice.listening() ? QStringLiteral("Listening…") : m_placeholder;
+    if (m_text->placeholderText() != placeholder) {
+        m_text->setPlaceholderText(placeholder);
+        // The field repaints only when its placeholder comes or goes, not when a shown
+        // one changes its words: the old words would stay on screen until the next paint.
+        m_text->viewport()->update();
+    }
 
     const QList<Composing::Member> list = suggestions();
     if (list != m_shownMentions) fillMentions(list);

@@ -390,6 +390,11 @@ void TeamThread::fillHeader()
 
 void TeamThread::fillNotStarted()
 {
+    if (const std::optional<QString> why = TeamChatModel::unanswerable(m_chat, m_store)) {
+        m_notStarted->setText(*why);
+        m_notStarted->setVisible(true);
+        return;
+    }
     const bool failed = m_state.notStarted().contains(m_chat);
     if (failed) {
         // The needs check's own words for what is missing, with the commands that install it.

@@ -4,6 +4,9 @@
 #include "base/Files.h"
 #include "profiles/GroupNameModel.h"
 #include "profiles/view/GroupNameSheet.h"
+#include "profiles/view/ProfilePane.h"
+#include "agents/People.h"
+#include "teamchat/TeamChatState.h"
 #include "support/Render.h"
 #include "teamchat/ChatData.h"
 #include "teamchat/TeamChat.h"
@@ -16,9 +19,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -188,4 +193,41 @@ TEST(GroupNameSheet, SaveAndCancelEndTheSheetOnItsOwnAndOverTheTeamChatWindow)
     QTest::keyClick(sheetIn(dialog)->nameField(), Qt::Key_Return);
     EXPECT_TRUE(gone(dialog));
     EXPECT_FALSE(QFileInfo::exists(g.home.dir() + "/group-color"));
+}
+
+// Save while the group's profile is open: the profile shows the new name at once,
+// as the thread's header does, though the store publishes nothing for the files.
+TEST(GroupNameSheet, SaveRenamesTheOpenProfileToo)
+{
+    GroupSheet g;
+    TeamChatState& state = TeamChat::state();
+    AgentStore& store = g.data.store();
+    state.open(ChatID::dm(groupId));
+    state.setPane(TeamChatState::Pane::profile);
+    ProfilePane pane(store, state, People::shared());
+    pane.resize(340, 700);
+    pane.show();
+    const auto texts = [&] {
+        QStringList out;
+        for (QLabel* l : pane.findChildren<QLabel*>())
+            if (l->isVisibleTo(&pane)) out << l->text();
+        return out;
+    };
+    // Made from the members' names first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !texts().filter("Bo").isEmpty(); }, 5000)) << texts().join(" | ").toStdString();
+    EXPECT_FALSE(texts().contains("Roommates")) << texts().join(" | ").toStdString();
+    // The store has read everything there is: Save's reading publishes nothing new.
+    for (int i = 0; i < 3; ++i) {
+        store.refresh();
+        QCoreApplication::processEvents();
+    }
+    QSignalSpy published(&store, &AgentStore::runsChanged);
+    QSignalSpy agents(&store, &AgentStore::agentsChanged);
+
+    GroupNameModel model;
+    model.load(g.chat());
+    model.setName("Roommates");
+    model.save(g.chat(), store, state);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return texts().contains("Roommates"); }, 5000)) << texts().join(" | ").toStdString();
+    EXPECT_EQ(published.count() + agents.count(), 0);
 }

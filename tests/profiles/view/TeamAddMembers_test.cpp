@@ -145,3 +145,40 @@ TEST(TeamAddMembers, ChipsShowWhatTheUserKnowsAPickBy)
     ASSERT_EQ(chips.size(), cases.size());
     for (qsizetype i = 0; i < cases.size(); ++i) EXPECT_EQ(chips[i]->text(), cases[i].label) << cases[i].pick.toStdString();
 }
+
+// The meeting pane's way in: with only missions and their seats picked, "Meeting…"
+// opens it with those missions invited, each once; any other pick hides the button.
+TEST(TeamAddMembers, PickedMissionsCanMeetThroughTheMeetingButton)
+{
+    ChatData data;
+    layOutTeam(data);
+    data.mission("mission-c", QJsonObject{{"title", "Gamma"}});
+    AgentStore& store = data.store();
+    TeamChatState& state = TeamChat::state();
+    state.newChat();
+    TeamAddMembers pane(store, state);
+    pane.resize(600, 700);
+    pane.show();
+    ASSERT_TRUE(pane.meetingButton());
+    EXPECT_FALSE(pane.meetingButton()->isVisible());
+
+    struct Case {
+        QStringList picks;
+        bool offered;
+    };
+    const QList<Case> cases{
+        {{"mission-b/scout"}, true},
+        {{"mission-b", "mission-c"}, true},
+        {{"mission-b/scout", "person:bo"}, false},
+        {{"mirel", "mission-c"}, false},
+    };
+    for (const Case& c : cases) {
+        state.setPicks(c.picks);
+        EXPECT_EQ(pane.meetingButton()->isVisible(), c.offered) << c.picks.join(",").toStdString();
+    }
+
+    state.setPicks({"mission-b/scout", "mission-c", "mission-b"});
+    pane.meetingButton()->click();
+    EXPECT_EQ(state.pane(), Pane::nameGroup);
+    EXPECT_EQ(state.picks(), (QStringList{"mission-b", "mission-c"}));
+}

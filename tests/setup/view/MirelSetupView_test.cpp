@@ -16,6 +16,7 @@
 #include "support/QtPrinting.h"
 #include "support/Render.h"
 #include "support/TestHome.h"
+#include "telegram/Bridge.h"
 #include "telegram/Telegram.h"
 
 #include <QApplication>
@@ -31,6 +32,9 @@ namespace {
 const QDateTime tuesdayNoon(QDate(2026, 3, 10), QTime(12, 0), Qt::LocalTime);
 
 struct WizardView {
+    // With the bridge's own change notices, as the program's wizard has them.
+    explicit WizardView(bool liveNotices = false) : liveNotices(liveNotices) { store.setClaudeSearch({{}, {}, 5000}); }
+    bool liveNotices;
     FakeClock clock{tuesdayNoon};
     FakeClipboard clipboard;
     FakeWorkspace workspace;
@@ -38,14 +42,18 @@ struct WizardView {
     AgentStore store{TestHome::dataFolder(), root.path()};
     std::function<void(const std::optional<QString>&)> pending;
     QStringList shared;
-    MirelSetupModel model{store,
-                          {[this](const QString&, std::function<void(const std::optional<QString>&)> done) {
-                               pending = std::move(done);
-                           },
-                           [this](const QString& text) { shared << text; }}};
+    MirelSetupModel model{store, bridge()};
     MirelSetupView view{model};
 
-    WizardView() { store.setClaudeSearch({{}, {}, 5000}); }
+    MirelSetupModel::Bridge bridge()
+    {
+        MirelSetupModel::Bridge b{[this](const QString&, std::function<void(const std::optional<QString>&)> done) {
+                                      pending = std::move(done);
+                                  },
+                                  [this](const QString& text) { shared << text; }};
+        if (liveNotices) b.watch = MirelSetupModel::Bridge::live().watch;
+        return b;
+    }
     ~WizardView()
     {
         Telegram::setStandInForTesting(std::nullopt);
@@ -148,6 +156,28 @@ TEST(MirelSetupView, EachStepFollowsTheBotItsOwnerAndTheGoal)
     EXPECT_EQ(w.shared.size(), 1);
     w.save("started");
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.root.callArgs().size() >= 3; }, 30000));
+}
+
+TEST(MirelSetupView, TheOwnersFirstMessageShowsAtOnce)
+{
+    Defaults::shared().set(Mirel::nameKey, QString());
+    WizardView w(true);
+    Telegram::StandIn bridge;
+    bridge.configured = true;
+    bridge.botName = QStringLiteral("ada_bot");
+    Telegram::setStandInForTesting(bridge);
+    w.model.setBot(QStringLiteral("ada_bot"));
+    EXPECT_TRUE(w.shown().contains("Waiting for your message…"));
+    EXPECT_TRUE(w.shown().contains("Later"));
+
+    // The bridge records the owner and says so; nothing else touches the wizard.
+    bridge.ownerName = QStringLiteral("@jo");
+    Telegram::setStandInForTesting(bridge);
+    Q_EMIT Telegram::shared().changed();
+    const QStringList greeted = w.shown();
+    EXPECT_TRUE(greeted.contains("Mirel said hello to you (@jo), and answers only you.")) << greeted.join(" | ").toStdString();
+    EXPECT_FALSE(greeted.contains("Waiting for your message…"));
+    EXPECT_TRUE(greeted.contains("Done"));
 }
 
 TEST(MirelSetupView, ChangeBringsBackTheGoalField)

@@ -364,6 +364,50 @@ TEST(TeamThread, AMessageTheEngineCouldNotStartForIsKeptAndExplained)
     EXPECT_TRUE(state.draft(ChatID::mirel()).isEmpty());
 }
 
+// The assistant with no agent folder the store can read (an engine root without
+// agents/chat/persona.md): a run would land where nothing shows it, so nothing is
+// started. The message stays in the thread, which says why no answer comes and
+// what to do, and the chat is not left working.
+TEST(TeamThread, AMessageToAnAssistantWithNoAgentFolderStaysInTheThread)
+{
+    EngineRoot root;
+    ChatData data;
+    AgentStore& store = data.store();
+    ASSERT_FALSE(store.chatAgent());
+    TeamChatState& state = TeamChat::state();
+    TeamThread thread(ChatID::mirel(), store, state);
+    thread.resize(700, 600);
+    thread.show();
+    TeamComposer* composer = thread.composer();
+
+    state.setDraft(ChatID::mirel(), "hello");
+    composer->submit();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(state.draft(ChatID::mirel()).isEmpty());
+    ASSERT_EQ(state.queued().value(ChatID::mirel()).size(), 1);
+    EXPECT_EQ(state.queued().value(ChatID::mirel()).first().text, "hello");
+    QStringList bubbles;
+    for (QueuedBubble* b : thread.findChildren<QueuedBubble*>())
+        if (b->isVisibleTo(&thread)) bubbles << b->property("queuedText").toString();
+    EXPECT_EQ(bubbles, QStringList{"hello"});
+    EXPECT_TRUE(thread.notStartedNote()->isVisible());
+    const QString note = thread.notStartedNote()->text();
+    EXPECT_TRUE(note.startsWith(Mirel::name() + " cannot answer")) << note.toStdString();
+    EXPECT_TRUE(note.contains(root.path() + "/agents/chat/persona.md")) << note.toStdString();
+    EXPECT_TRUE(note.contains("your message waits here")) << note.toStdString();
+    EXPECT_FALSE(composer->busy());
+    EXPECT_EQ(composer->placeholder(), "Message " + Mirel::name() + "…");
+    EXPECT_TRUE(root.calls().isEmpty());
+    EXPECT_TRUE(TestHome::readLog().contains("team chat: mirel kept: no agent folder to answer it"));
+
+    // Once the assistant's folder is there, the note goes and what waited can go out.
+    root.addAgent("chat", "# Assistant\n\n> Yours.\n");
+    store.refresh();
+    ASSERT_TRUE(store.chatAgent());
+    EXPECT_FALSE(thread.notStartedNote()->isVisible());
+    state.setQueued(ChatID::mirel(), {});
+}
+
 // A vacation set (and ended) as the status sheet does shows in the header at once,
 // though the store's refresh publishes nothing for the marker it writes.
 TEST(TeamThread, TheHeaderFollowsAVacationSetFromTheStatusSheet)

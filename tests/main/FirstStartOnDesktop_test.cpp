@@ -1,0 +1,185 @@
+// The program's first start on a private X server with openbox and no tray host:
+// the windows it opens by itself (the needs alert, the persona wizard) beside the one
+// the user asked for, and Quit while they are open.
+#include "app/AppName.h"
+#include "app/Flavor.h"
+#include "platform/AppInfo.h"
+#include "platform/InstanceChannel.h"
+#include "support/SessionBus.h"
+#include "support/TestHome.h"
+#include "support/TestPaths.h"
+#include "support/Xdotool.h"
+#include "support/Xvfb.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QRect>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QMap>
+#include <cstdlib>
+
+namespace firststart {
+
+constexpr int firstStartWait = 60000;
+
+// The ids of the visible windows whose name matches `pattern` (a regular expression).
+// Listed by class: a search by name misses a dialog that names itself only in _NET_WM_NAME.
+QStringList windowsNamed(const QString& display, const QString& pattern)
+{
+    const QRegularExpression name(pattern);
+    QStringList out;
+    for (const QString& id : xdotoolOutput(display, {"search", "--onlyvisible", "--class", "."}).split(u'\n', Qt::SkipEmptyParts))
+        if (name.match(xdotoolOutput(display, {"getwindowname", id})).hasMatch() && !out.contains(id)) out << id;
+    return out;
+}
+
+// The program on the server, in this test's edition.
+struct Program {
+    QProcess app;
+    Program(const Xvfb& server, const QStringList& arguments)
+    {
+        QProcessEnvironment env = server.programEnvironment();
+        if (qEnvironmentVariableIsSet("VESK_FLAVOR")) env.insert("VESK_FLAVOR", qEnvironmentVariable("VESK_FLAVOR"));
+        else env.remove("VESK_FLAVOR");
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.start(VESK_APP_PATH, arguments);
+        app.waitForStarted();
+    }
+    ~Program()
+    {
+        if (app.state() == QProcess::NotRunning) return;
+        app.kill();
+        app.waitForFinished(firstStartWait);
+    }
+    bool running() const { return app.state() != QProcess::NotRunning; }
+};
+
+// The managed windows, bottom to top (_NET_CLIENT_LIST_STACKING), as xdotool names them.
+QStringList stacking(const QString& display)
+{
+    QStringList out;
+    xcb_connection_t* c = xcb_connect(display.toUtf8().constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return out;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const char name[] = "_NET_CLIENT_LIST_STACKING";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    if (atom) {
+        xcb_get_property_reply_t* prop =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1024), nullptr);
+        if (prop) {
+            const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(prop));
+            for (int i = 0; i < xcb_get_property_value_length(prop) / 4; ++i) out << QString::number(ids[i]);
+        }
+        std::free(prop);
+    }
+    std::free(atom);
+    xcb_disconnect(c);
+    return out;
+}
+
+// Where the window manager put a window: its client area on the screen.
+QRect geometryOf(const QString& display, const QString& id)
+{
+    const QStringList lines = xdotoolOutput(display, {"getwindowgeometry", "--shell", id}).split(u'\n');
+    QMap<QString, int> v;
+    for (const QString& line : lines) v.insert(line.section(u'=', 0, 0), line.section(u'=', 1).toInt());
+    return QRect(v.value("X"), v.value("Y"), v.value("WIDTH"), v.value("HEIGHT"));
+}
+
+}  // namespace firststart
+
+using namespace firststart;
+
+// Quit (its key in the menu's own window, the same action as the tray menu's row)
+// ends the program while the first-start windows are open, with status 0 and no
+// instance files left behind.
+TEST(FirstStartOnDesktop, QuitEndsTheProgramWhileTheFirstStartWindowsAreOpen)
+{
+    ASSERT_TRUE(haveXdotool()) << "xdotool is not installed (scripts/setup installs it)";
+    SessionBus bus;
+    ASSERT_TRUE(bus.ok()) << bus.error().toStdString();
+    Xvfb server;
+    VESK_MANAGED_XVFB_OR_SKIP(server);
+    Flavor::current();
+    const QString entry = TestHome::path() + "/.config/vesk/running/" + AppInfo::bundleId() + ".json";
+    const QString socket = InstanceChannel::pathFor(AppInfo::bundleId());
+
+    Program program(server, {});
+    const QString display = server.display();
+    // The needs alert (which refuses to close: it has no Cancel) and the menu's own
+    // window are both titled with the program's name; the menu's is the short one.
+    const QString app = "^" + QRegularExpression::escape(AppName::shown()) + "$";
+    QString menu, alert;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        menu.clear();
+        alert.clear();
+        for (const QString& id : windowsNamed(display, app))
+            (geometryOf(display, id).height() > 150 ? alert : menu) = id;
+        return (!menu.isEmpty() && !alert.isEmpty() && !windowsNamed(display, "^(Welcome|Mirel)$").isEmpty())
+            || !program.running();
+    }, firstStartWait)) << TestHome::readLog().toStdString();
+    ASSERT_TRUE(program.running()) << TestHome::readLog().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(entry));
+
+    ASSERT_TRUE(xdotool(display, {"windowactivate", "--sync", menu}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xdotoolOutput(display, {"getwindowfocus"}) == menu; }, 20000));
+    ASSERT_TRUE(xdotool(display, {"key", "ctrl+q"}));
+
+    const bool ended = program.app.waitForFinished(firstStartWait);
+    EXPECT_TRUE(ended) << "still running after Quit\n" << TestHome::readLog().toStdString();
+    if (!ended) return;
+    EXPECT_EQ(program.app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.app.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(entry));
+    EXPECT_FALSE(QFileInfo::exists(socket));
+}
+
+
+// A first start with --team-chat: once the persona wizard and the needs alert are up,
+// the team chat is the active window, on top of them, and neither of them covers the other.
+TEST(FirstStartOnDesktop, TheAskedWindowStaysOnTopAndTheFirstStartWindowsDoNotCoverEachOther)
+{
+    ASSERT_TRUE(haveXdotool()) << "xdotool is not installed (scripts/setup installs it)";
+    SessionBus bus;
+    ASSERT_TRUE(bus.ok()) << bus.error().toStdString();
+    Xvfb server;
+    VESK_MANAGED_XVFB_OR_SKIP(server);
+    const QString display = server.display();
+    Program program(server, {"--team-chat"});
+
+    QString chat, wizard, alert;
+    const QString app = "^" + QRegularExpression::escape(AppName::shown()) + "$";
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        chat = windowsNamed(display, "^Team chat$").value(0);
+        wizard = windowsNamed(display, "^(Welcome|Mirel)$").value(0);
+        // The needs alert is titled with the program's name, as the menu's own window is:
+        // it is the one of them with the missing programs' commands, the taller.
+        alert.clear();
+        int tallest = 0;
+        for (const QString& id : windowsNamed(display, app))
+            if (const int h = geometryOf(display, id).height(); h > tallest) tallest = h, alert = id;
+        return (!chat.isEmpty() && !wizard.isEmpty() && tallest > 150) || !program.running();
+    }, firstStartWait)) << TestHome::readLog().toStdString();
+    ASSERT_TRUE(program.running()) << TestHome::readLog().toStdString();
+
+    const bool onTop = QTest::qWaitFor([&] {
+        const QStringList order = stacking(display);
+        return xdotoolOutput(display, {"getactivewindow"}) == chat && order.indexOf(chat) > order.indexOf(wizard)
+            && order.indexOf(chat) > order.indexOf(alert);
+    }, 20000);
+    EXPECT_TRUE(onTop) << "active " << xdotoolOutput(display, {"getactivewindow"}).toStdString() << ", chat "
+                       << chat.toStdString() << ", stacking " << stacking(display).join(' ').toStdString();
+    const QRect w = geometryOf(display, wizard);
+    const QRect a = geometryOf(display, alert);
+    const auto text = [](const QRect& r) { return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString(); };
+    EXPECT_FALSE(w.intersects(a)) << "wizard " << text(w) << ", alert " << text(a);
+}
