@@ -10,7 +10,8 @@ set(VESK_ALONE_app "CaptureDiagnostic.AVersionThatIsNoTextShowsAQuestionMark:Mir
 # Qt Multimedia connects to the sound server once per process, so each case through a
 # private audio server brings its own server and process.
 set(VESK_ALONE_calls "CallAudio.*")
-set(VESK_ALONE_voice "VoiceAudio.*")
+set(VESK_ALONE_voice "VoiceAudio.*:LiveSession.ThePromptGoesWhenTheProgramQuitsWithTheSessionOpen")
+# The live session's case tells the whole process the program quits.
 # Their sound is fed in real time: each holds VESK_AUDIO_PROCESSORS of ctest's jobs
 # while it runs, so the cases beside it leave it cores to keep time with.
 set(VESK_SERIAL_calls ON)

@@ -19,10 +19,12 @@ std::optional<QString> context(const QString& text);
 // belongs to a run that ended, whose program died before it could delete it.
 constexpr qint64 leftoverSeconds = 24 * 60 * 60;
 
-// Removes from `folder` the handed files ("vesk-shot-", "vesk-context-" and the
-// warm agent's "vesk-warm-", each a UUID and ".png" or ".md") that are plain
-// files of this user untouched since `now` less leftoverSeconds. Anything else
-// is left alone. Answers the paths removed.
+// Removes from `folder` every temporary file the program makes (the handed
+// files, sessions' prompts, speech, call pictures and audio, captures, the guide's
+// pictures, replies opened whole, the setup's script; see the list in the source)
+// and the send folders of pictures, when they are plain files or folders of this
+// user untouched since `now` less leftoverSeconds: a program that was killed
+// never removed them. Anything else is left alone. Answers the paths removed.
 QStringList removeLeftovers(const QString& folder, const QDateTime& now);
 // removeLeftovers() in the temporary folder at the real time, off the calling thread.
 void removeLeftoversSoon();

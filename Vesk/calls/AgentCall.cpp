@@ -20,6 +20,7 @@
 #include "voice/LiveSession.h"
 #include "voice/Voice.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QCoreApplication>
 #include <QPointer>
@@ -74,6 +75,7 @@ AgentCall::~AgentCall()
     m_mic.reset();
     m_ears->set(nullptr);
     if (m_kokoro.onPlay) m_kokoro.onPlay = nullptr;
+    removeFrames();
 }
 
 bool AgentCall::callable(const ChatID& chat, const AgentStore& store)
@@ -255,6 +257,8 @@ void AgentCall::end()
             if (s) s->close();
     m_group.reset();
     m_speaker.reset();
+    removeFrames();
+    ++m_ended;
     setPhase(Phase::idle);
     m_chat.reset();
     publish();
@@ -332,6 +336,7 @@ void AgentCall::toggleCamera()
         m_problem = problem;
     } else {
         m_camera = true;
+        m_problem.reset();  // what the last press said no longer holds
         Log::line(QStringLiteral("call: camera on"));
     }
     publish();
@@ -369,20 +374,37 @@ void AgentCall::toggleMute()
 void AgentCall::frame(std::function<void(std::optional<QString>)> answer)
 {
     if (!m_camera && !m_screen) return answer(std::nullopt);
+    // Every picture of the call goes when the call ends; one that comes after the
+    // end, or for an earlier call, goes at once.
+    QPointer<AgentCall> self = this;
+    const quint64 ended = m_ended;
+    auto kept = [self, ended, answer = std::move(answer)](std::optional<QString> file) {
+        if (file && (!self || self->m_ended != ended || !self->m_chat)) {
+            QFile::remove(*file);
+            file.reset();
+        }
+        if (file) self->m_frames << *file;
+        answer(std::move(file));
+    };
     if (m_screen) {
-        ScreenShare::shared().snapshot(1280, [answer = std::move(answer)](std::optional<QString> file) {
+        ScreenShare::shared().snapshot(1280, [kept = std::move(kept)](std::optional<QString> file) {
             if (!file) Log::line(QStringLiteral("call: no screenshot"));
-            answer(std::move(file));
+            kept(std::move(file));
         });
         return;
     }
-    QThreadPool::globalInstance()->start([answer = std::move(answer)]() mutable {
+    QThreadPool::globalInstance()->start([kept = std::move(kept)]() mutable {
         std::optional<QString> file = CallCamera::snapshot(768);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [answer = std::move(answer), file] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [kept = std::move(kept), file] {
             if (!file) Log::line(QStringLiteral("call: no camera frame yet"));
-            answer(file);
+            kept(file);
         }, Qt::QueuedConnection);
     });
+}
+
+void AgentCall::removeFrames()
+{
+    for (const QString& file : std::exchange(m_frames, {})) QFile::remove(file);
 }
 
 std::optional<QString> AgentCall::frameNote() const

@@ -122,6 +122,8 @@ public:
     // most 1280 wide), else the camera's latest frame (at most 768 wide); answered
     // on the main thread, at once when neither is on. The capture runs off it.
     void frame(std::function<void(std::optional<QString>)> answer);
+    // Deletes the pictures taken for the call's turns.
+    void removeFrames();
     // The sentence that says what the turn's picture is, from the switches now.
     std::optional<QString> frameNote() const;
     // The picture's kind for the engine: "screen", "camera" or none.
@@ -195,6 +197,8 @@ private:
     std::optional<Timing> m_timing;
     QDateTime m_started;
     std::optional<QString> m_problem;
+    QStringList m_frames;  // the call's pictures in the temporary folder
+    quint64 m_ended = 0;   // calls ended so far
     QString m_model;
     std::optional<Clock> m_clock;
     std::shared_ptr<Ears> m_ears;

@@ -151,12 +151,17 @@ void show(QWidget* window)
     watchFront();
     window->winId();
     if (!(window->windowFlags() & Qt::X11BypassWindowManagerHint)) Workspaces::shared().showOnAll(window->windowHandle());
+    keepShaped(window);
+    window->show();
+    window->raise();
+}
+
+void keepShaped(QWidget* window)
+{
     // Without blending, a see-through window's clear parts would show black: shape it
     // to what it draws instead.
     if (window->testAttribute(Qt::WA_TranslucentBackground) && !Workspaces::shared().blendsWindows())
         MaskFollower::of(window)->shape();
-    window->show();
-    window->raise();
 }
 
 void handFocusBack()

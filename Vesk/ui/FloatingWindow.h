@@ -21,6 +21,10 @@ void prepare(QWidget* window, const Style& style);
 // A see-through window on a desktop that cannot blend it is shaped to what it
 // draws when shown, and again when its size changes while shown.
 void show(QWidget* window);
+// The shaping of show() alone, for a see-through window shown some other way (one
+// that takes the keyboard): where nothing blends it, its clear corners would show
+// black. Call before it is shown; it follows the window's size from then on.
+void keepShaped(QWidget* window);
 // Hands the keyboard back to the app that was last in front before this program
 // took it; nothing when another app has it or that one is gone.
 void handFocusBack();

@@ -2,7 +2,8 @@
 #include <QPlainTextEdit>
 
 // A multi-line text field that grows with its text between a least and a most
-// number of lines, then scrolls.
+// number of lines, then scrolls. Lines are the ones shown: a long line that
+// wraps counts as many, at the field's width and font of the moment.
 class GrowingTextEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -10,6 +11,12 @@ public:
 
     // Sets the text only when it differs, so the cursor stays while typing.
     void setTextKeepingCursor(const QString& text);
+    // The lines the text takes at the field's width now.
+    int shownLines() const;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void fit();

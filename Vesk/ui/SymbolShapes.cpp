@@ -160,6 +160,30 @@ QPainterPath xmarkCircleFill()
     return circle(12, 12, 11).subtracted(stroked(cross, 2.4));
 }
 
+namespace {
+
+// A round glass with its handle to the lower right, and a sign in the glass.
+QPainterPath magnifier(bool plus)
+{
+    QPainterPath handle;
+    handle.moveTo(15.2, 15.2);
+    handle.lineTo(21, 21);
+    QPainterPath sign;
+    sign.moveTo(6.5, 10);
+    sign.lineTo(13.5, 10);
+    if (plus) {
+        sign.moveTo(10, 6.5);
+        sign.lineTo(10, 13.5);
+    }
+    return circle(10, 10, 8).subtracted(circle(10, 10, 6.1)).united(stroked(handle, 3.2)).united(stroked(sign, 2.1));
+}
+
+}  // namespace
+
+QPainterPath plusMagnifier() { return magnifier(true); }
+
+QPainterPath minusMagnifier() { return magnifier(false); }
+
 QPainterPath arrowUpCircleFill()
 {
     QPainterPath arrow;

@@ -17,6 +17,8 @@ QPainterPath pauseCircle();          // "pause.circle": a ring around two bars
 QPainterPath checkmarkCircleFill();  // "checkmark.circle.fill": a disk with a tick cut out
 QPainterPath xmarkCircleFill();      // "xmark.circle.fill": a disk with a cross cut out
 QPainterPath arrowUpCircleFill();    // "arrow.up.circle.fill": a disk with an up arrow cut out
+QPainterPath plusMagnifier();        // "plus.magnifyingglass": a magnifying glass with a plus in it
+QPainterPath minusMagnifier();       // "minus.magnifyingglass": the same with a minus
 QPainterPath equalCircle();   // "equal.circle": a ring round two bars
 QPainterPath minusCircle();   // "minus.circle": a ring with a bar across
 QPainterPath thumbsUp();          // "hand.thumbsup": a raised thumb, outlined

@@ -31,12 +31,12 @@ const QList<Entry>& table()
         {"sidebar.left", {QStringLiteral("sidebar-show-symbolic")}, nullptr},
         {"magnifyingglass", {QStringLiteral("edit-find-symbolic")}, nullptr},
         // The zoom controls of the fleet charts.
-        {"minus.magnifyingglass", {QStringLiteral("zoom-out-symbolic")}, nullptr},
-        {"plus.magnifyingglass", {QStringLiteral("zoom-in-symbolic")}, nullptr},
+        // Drawn: the themes' zoom icons are a bare "+" and "−" in some versions.
+        {"minus.magnifyingglass", {}, SymbolShapes::minusMagnifier},
+        {"plus.magnifyingglass", {}, SymbolShapes::plusMagnifier},
         {"chevron.up.chevron.down", {}, SymbolShapes::chevronUpDown},
         {"chevron.up", {QStringLiteral("go-up-symbolic")}, nullptr},
         {"chevron.down", {QStringLiteral("go-down-symbolic")}, nullptr},
-        {"xmark.circle.fill", {QStringLiteral("edit-clear-symbolic"), QStringLiteral("window-close-symbolic")}, nullptr},
         // The persona setup's notes.
         {"powerplug", {QStringLiteral("ac-adapter-symbolic"), QStringLiteral("battery-full-charging-symbolic")}, nullptr},
         {"lock", {QStringLiteral("system-lock-screen-symbolic"), QStringLiteral("changes-prevent-symbolic")}, nullptr},

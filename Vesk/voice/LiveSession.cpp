@@ -8,6 +8,7 @@
 #include "base/Proc.h"
 #include "voice/Fillers.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -40,7 +41,15 @@ LiveSession::LiveSession(const Setup& setup, LiveSessionDelegate* delegate)
     }
 }
 
-LiveSession::~LiveSession() = default;
+LiveSession::~LiveSession()
+{
+    removePrompt();
+}
+
+void LiveSession::removePrompt()
+{
+    if (!m_promptPath.isEmpty()) QFile::remove(m_promptPath);
+}
 
 std::shared_ptr<LiveSession> LiveSession::start(const Setup& setup, LiveSessionDelegate* delegate)
 {
@@ -79,6 +88,10 @@ void LiveSession::launch()
     m_promptPath = QDir::tempPath() + QStringLiteral("/vesk-") + kind + QLatin1Char('-') +
                    QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".md");
     Files::writeAtomic(m_promptPath, m_setup.prompt.toUtf8(), Files::Private);
+    // A session still open when the program quits never reports its end: its
+    // prompt goes with the program.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &LiveSession::removePrompt);
 
     ProcOptions options;
     options.env.insert(QStringLiteral("PATH"), Vesk::path());
@@ -249,7 +262,7 @@ void LiveSession::exited(bool started, const QString& error)
 {
     m_alive = false;
     // Also after a failed launch: the prompt is private and nobody reads it now.
-    if (!m_promptPath.isEmpty()) QFile::remove(m_promptPath);
+    removePrompt();
     if (started) Log::line(m_setup.kind + QStringLiteral(" session ended"));
     else Log::line(m_setup.kind + QStringLiteral(" session failed to start: ") + error);
     if (m_waiting > 0) {

@@ -66,6 +66,7 @@ private:
     void markCut(const std::optional<QString>& turn, const QString& heard);
     void flush(bool final);
     void exited(bool started, const QString& error);
+    void removePrompt();
     void reportFailedTurn();
     LiveSessionDelegate* delegate() const;
 

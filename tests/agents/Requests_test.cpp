@@ -321,7 +321,7 @@ TEST(Requests, HandedFilesArePrivate)
     EXPECT_FALSE(HandedFiles::context("text"));
 }
 
-TEST(Requests, HandedFilesLeftByADeadProgramAreRemovedAtStart)
+TEST(Requests, TemporaryFilesLeftByADeadProgramAreRemovedAtStart)
 {
     const QString folder = ownTempFolder();
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -338,41 +338,90 @@ TEST(Requests, HandedFilesLeftByADeadProgramAreRemovedAtStart)
         EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
     };
     const qint64 day = HandedFiles::leftoverSeconds;
-    place("vesk-shot-" + uuid + ".png", day + 60);
-    place("vesk-context-" + uuid + ".md", 3 * day);
-    place("vesk-warm-" + uuid + ".md", day + 1);
+    const QString small = uuid.toLower();
+    // Every temporary name the program makes, left by a program that died.
+    const QStringList ours{"vesk-shot-" + uuid + ".png",
+                           "vesk-context-" + uuid + ".md",
+                           "vesk-warm-" + uuid + ".md",
+                           "vesk-warm-" + uuid + ".png",
+                           "vesk-voice-" + uuid + ".md",
+                           "vesk-voice-" + uuid + ".wav",
+                           "vesk-telegram-" + uuid + ".md",
+                           "vesk-dm-" + uuid + ".md",
+                           "vesk-phone-" + uuid + ".md",
+                           "vesk-phone-" + uuid + ".wav",
+                           "vesk-tg-" + uuid + ".ogg",
+                           "vesk-tg-" + uuid + ".wav",
+                           "vesk-say-" + small + ".wav",
+                           "vesk-camera-" + uuid + ".png",
+                           "vesk-screen-" + uuid + ".png",
+                           "vesk-guide-" + uuid + ".png",
+                           "vesk-guide-check-" + uuid + ".png",
+                           "vesk-guide-check-" + uuid + ".md",
+                           "vesk-" + small + ".png",
+                           "vesk-reply-4242-3.md",
+                           "Quindle setup 0A1B.command"};
+    for (const QString& name : ours) place(name, day + 60);
     place("vesk-context-1A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9.md", day - 60);  // a run that may still read it
     place("vesk-context-notes.md", 3 * day);                                      // not a handed name
-    place("vesk-tg-" + uuid + ".ogg", 3 * day);
     place("mine-" + uuid + ".png", 3 * day);
     place("vesk-shot-2A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9.png", 0, true);         // a link, not ours to remove
-    // Names close to ours that this program never hands out.
+    // Names close to ours that this program never makes.
     place("vesk-shot-0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9.png", 3 * day);  // small letters
+    place("vesk-say-" + uuid + ".wav", 3 * day);                           // capitals
     place("vesk-shot-" + uuid + ".png.bak", 3 * day);
     place("vesk-warm-" + uuid + ".txt", 3 * day);
+    place("vesk-screen-" + uuid + ".md", 3 * day);
+    place("vesk-tg-" + uuid + ".OGG", 3 * day);
     place("vesk-shot-0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F.png", 3 * day);   // a digit short
     place("vesk-shot-0A1B2C3D_4E5F-6071-8293-A4B5C6D7E8F9.png", 3 * day);  // not a dash
     place("vesk-shot-" + uuid + "0.png", 3 * day);                         // a digit more
     place("xvesk-shot-" + uuid + ".png", 3 * day);
+    place("vesk-reply-4242-x.md", 3 * day);
+    place("Quindle setup 0A1B2.command", 3 * day);
+    // The folders of pictures sent through the clipboard: emptied of their pictures
+    // and removed; one that holds something else keeps it, and stays.
+    const auto folderOf = [&](const QString& name, const QStringList& files, qint64 ageSeconds) {
+        const QString path = folder + "/" + name;
+        EXPECT_TRUE(QDir().mkpath(path));
+        for (const QString& f : files) EXPECT_TRUE(Files::writeAtomic(path + "/" + f, "x", Files::Private));
+        const qint64 when = now.toSecsSinceEpoch() - ageSeconds;
+        const timespec times[2] = {{time_t(when), 0}, {time_t(when), 0}};
+        EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    };
+    folderOf("tavlin-send-" + uuid, {"picture-1.png", "picture-2.png"}, day + 60);
+    folderOf("tavlin-send-check-" + uuid, {"picture-1.png"}, day + 60);
+    folderOf("tavlin-send-1A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9", {"picture-1.png", "notes.txt"}, day + 60);
+    folderOf("tavlin-send-2A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9", {"picture-1.png"}, day - 60);
 
     QStringList removed = HandedFiles::removeLeftovers(folder, now);
     removed.sort();
-    EXPECT_EQ(removed, (QStringList{folder + "/vesk-context-" + uuid + ".md", folder + "/vesk-shot-" + uuid + ".png",
-                                    folder + "/vesk-warm-" + uuid + ".md"}));
+    QStringList wanted;
+    for (const QString& name : ours) wanted << folder + "/" + name;
+    wanted << folder + "/tavlin-send-" + uuid << folder + "/tavlin-send-check-" + uuid;
+    wanted.sort();
+    EXPECT_EQ(removed, wanted);
+    EXPECT_FALSE(QFileInfo::exists(folder + "/tavlin-send-" + uuid));
+    EXPECT_EQ(QDir(folder + "/tavlin-send-1A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9").entryList(QDir::Files), QStringList{"notes.txt"});
+    EXPECT_TRUE(QFileInfo::exists(folder + "/tavlin-send-2A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9/picture-1.png"));
     QStringList left = QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden);
     left.sort();
     QStringList kept{"mine-" + uuid + ".png",
                      "vesk-context-1A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9.md",
                      "vesk-context-notes.md",
                      "vesk-shot-2A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9.png",
-                     "vesk-tg-" + uuid + ".ogg",
                      "vesk-shot-0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9.png",
+                     "vesk-say-" + uuid + ".wav",
                      "vesk-shot-" + uuid + ".png.bak",
                      "vesk-warm-" + uuid + ".txt",
+                     "vesk-screen-" + uuid + ".md",
+                     "vesk-tg-" + uuid + ".OGG",
                      "vesk-shot-0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F.png",
                      "vesk-shot-0A1B2C3D_4E5F-6071-8293-A4B5C6D7E8F9.png",
                      "vesk-shot-" + uuid + "0.png",
-                     "xvesk-shot-" + uuid + ".png"};
+                     "xvesk-shot-" + uuid + ".png",
+                     "vesk-reply-4242-x.md",
+                     "Quindle setup 0A1B2.command"};
     kept.sort();
     EXPECT_EQ(left, kept);
 }

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -149,8 +150,11 @@ TEST(CallSwitches, TheTurnCarriesTheScreenWhenBothAreOn)
         << line["note"].toString().toStdString();
     const QString image = line["image"].toString();
     EXPECT_EQ(QImage(image).width(), 1280);
-    QFile::remove(image);
     EXPECT_TRUE(capture.asked().contains(5u));
+    // The shared screen's picture lasts as long as the call.
+    EXPECT_TRUE(QFileInfo(image).fileName().startsWith("vesk-screen-"));
+    call.end();
+    EXPECT_FALSE(QFileInfo::exists(image));
 }
 
 TEST(CallSwitches, ACameraTurnCarriesAPhotoAtMost768Wide)
@@ -168,5 +172,6 @@ TEST(CallSwitches, ACameraTurnCarriesAPhotoAtMost768Wide)
     EXPECT_EQ(line["camera"], "camera");
     EXPECT_TRUE(line["note"].toString().endsWith(cameraNote));
     EXPECT_EQ(QImage(line["image"].toString()).width(), 768);
-    QFile::remove(line["image"].toString());
+    call.end();
+    EXPECT_FALSE(QFileInfo::exists(line["image"].toString()));
 }

@@ -247,3 +247,45 @@ TEST(CallButton, ACallThatCannotHearSaysWhyUnderTheButtonAndStartsNoEngine)
         EXPECT_FALSE(button->note()->isVisible()) << "an ordinary hang-up says nothing";
     }
 }
+
+// In the thread, the bar follows every change of its tiles: a shared screen adds a
+// row and the controls move down under it, its end takes the row away and leaves no
+// gap. A camera pressed where there is none says so in the bar, above its buttons.
+TEST(CallBar, InTheThreadTheBarFollowsEveryChangeOfItsTilesAndSaysWhenNoCameraIsFound)
+{
+    CallBench bench;
+    FakeCapture capture;
+    bench.camera.input = false;
+    TeamThread thread(ChatID::mirel(), bench.store(), TeamChat::state(), bench.voice);
+    thread.resize(900, 900);
+    AgentCall& call = AgentCall::shared();
+    call.preview(ChatID::mirel(), bench.store(), false, false);
+    thread.show();
+    auto* bar = qobject_cast<CallBar*>(thread.callBar());
+    ASSERT_TRUE(bar);
+    const auto settled = [&](const char* when) {
+        for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(bar->height(), bar->heightFor(thread.width())) << when;
+        const QRect grid(bar->grid()->mapTo(bar, QPoint()), bar->grid()->size());
+        const QRect panel(bar->controlPanel()->mapTo(bar, QPoint()), bar->controlPanel()->size());
+        EXPECT_EQ(grid.height(), CallBarModel::grid(int(bar->tileRects().size())).regionHeight) << when;
+        EXPECT_GE(panel.top(), grid.bottom() + 1) << when << ": the controls under the tiles";
+        EXPECT_EQ(panel.bottom(), bar->height() - 1) << when << ": the controls at the bar's foot";
+        EXPECT_EQ(panel.height(), bar->heightFor(thread.width()) - 10 - grid.height()) << when << ": no gap";
+    };
+    settled("at the start");
+    call.shareScreen(ScreenShare::Target::display());
+    EXPECT_EQ(bar->tileRects().size(), 3);
+    settled("sharing the screen");
+    call.stopSharing();
+    EXPECT_EQ(bar->tileRects().size(), 2);
+    settled("after sharing");
+
+    EXPECT_TRUE(bar->problemLabel()->isHidden());
+    bar->cameraButton()->click();
+    EXPECT_FALSE(call.camera());
+    EXPECT_FALSE(bar->problemLabel()->isHidden());
+    EXPECT_EQ(bar->problemLabel()->text(), "No camera found.");
+    settled("saying there is no camera");
+    call.end();
+}

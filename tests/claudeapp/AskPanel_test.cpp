@@ -4,10 +4,12 @@
 #include "app/AppName.h"
 #include "claudeapp/AskPanel.h"
 #include "claudeapp/view/AskView.h"
+#include "ui/MarkdownView.h"
 #include "support/ClockTimers.h"
 #include "support/DataFolder.h"
 #include "support/EngineRoot.h"
 #include "support/FakeClock.h"
+#include "support/FakeWorkspaces.h"
 #include "support/LogLines.h"
 #include "support/QtPrinting.h"
 #include "support/Render.h"
@@ -16,6 +18,8 @@
 #include <QBuffer>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
@@ -188,4 +192,76 @@ TEST_F(AskPanelTest, RendersEachPhase)
     state.setPhase(Phase::answered);
     Render::save(Render::grab(&view, {}, 2), "ask-answered");
     EXPECT_GT(view.sizeHint().height(), 100);
+}
+
+// The box keeps its width whatever it shows, wraps every word of the answer or the
+// failure inside it, and grows with the text down to the answer's most.
+TEST_F(AskPanelTest, TheBoxIsAlwaysItsWidthAndShowsEveryWordOfItsText)
+{
+    AskPanel::setBoxMaker(AskView::maker());
+    const QString sentence = "The dialog asks whether to keep the changes made to the document since it was last saved. ";
+    struct Case {
+        const char* what;
+        Phase phase;
+        QString answer;
+    };
+    const Case cases[] = {
+        {"the failure", Phase::failed, AskPanel::cannotStart()},
+        {"three sentences", Phase::answered, sentence + sentence + sentence},
+        {"a long answer", Phase::answered, QString(sentence).repeated(30)},
+    };
+    int lastHeight = 0;
+    for (const Case& c : cases) {
+        AskPanel::show("PNG", QRectF(100, 400, 300, 200));
+        AskState* state = AskPanel::state();
+        ASSERT_TRUE(state);
+        AskView* view = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* v = qobject_cast<AskView*>(w); v && v->isVisible()) view = v;
+        ASSERT_TRUE(view) << c.what;
+        EXPECT_EQ(view->width(), int(AskPanel::kWidth)) << c.what << " asking";
+        state->setQuestion("What is this?");
+        state->setAnswer(c.answer);
+        state->setPhase(c.phase);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->width(), int(AskPanel::kWidth)) << c.what;
+        // The answer is laid out at the width it is shown at, and shown whole up to 300.
+        const QScrollArea* scroll = view->answerScroll();
+        const int shown = scroll->viewport()->width();
+        EXPECT_EQ(view->answerView()->width(), shown - 6) << c.what;
+        EXPECT_GE(shown - 6, int(AskPanel::kWidth) - 24 - 6 - scroll->verticalScrollBar()->sizeHint().width()) << c.what;
+        const int needed = view->answerView()->heightForWidth(view->answerView()->width());
+        if (needed <= 300) {
+            EXPECT_GE(scroll->viewport()->height(), needed) << c.what;
+            EXPECT_GT(view->height(), lastHeight) << c.what << ": the box grows with its text";
+        } else {
+            EXPECT_EQ(scroll->height(), 300) << c.what;
+        }
+        EXPECT_GE(view->height(), scroll->geometry().bottom()) << c.what;
+        lastHeight = view->height();
+        AskPanel::close();
+    }
+    AskPanel::setBoxMaker({});
+}
+
+// On a desktop that cannot blend windows the rounded box is shaped to what it
+// draws, as the dock is: its corners show what lies below, never black.
+TEST_F(AskPanelTest, WhereNothingBlendsTheBoxIsShapedToItsRoundedCorners)
+{
+    FakeWorkspaces workspaces;
+    workspaces.blends = false;
+    AskPanel::setBoxMaker(AskView::maker());
+    AskPanel::show("PNG", QRectF(100, 400, 300, 200));
+    AskView* view = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = qobject_cast<AskView*>(w); v && v->isVisible()) view = v;
+    ASSERT_TRUE(view);
+    const QRegion mask = view->mask();
+    EXPECT_FALSE(mask.isEmpty());
+    EXPECT_TRUE(mask.contains(view->rect().center()));
+    for (const QPoint corner : {QPoint(0, 0), QPoint(view->width() - 1, 0), QPoint(0, view->height() - 1),
+                                QPoint(view->width() - 1, view->height() - 1)})
+        EXPECT_FALSE(mask.contains(corner)) << corner.x() << "," << corner.y();
+    AskPanel::close();
+    AskPanel::setBoxMaker({});
 }

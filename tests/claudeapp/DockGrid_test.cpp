@@ -364,6 +364,15 @@ TEST(DockGrid, TavlinRunsYourClaudeWithoutUnreadOrBadge)
     EXPECT_TRUE(view->toolTiles().at(0)->isHidden());
     EXPECT_FALSE(view->toolTiles().at(1)->isHidden());
     EXPECT_EQ(view->toolTiles().at(1)->x(), 0);
+    // The Guide tile's line shows whole, a size smaller rather than cut.
+    WideTile* guide = nullptr;
+    for (WideTile* tile : view->findChildren<WideTile*>())
+        if (tile->title() == "Guide me") guide = tile;
+    ASSERT_TRUE(guide);
+    EXPECT_EQ(guide->subtitle(), "Step by step, in any app");
+    EXPECT_EQ(guide->shownSubtitle(), guide->subtitle());
+    EXPECT_LE(QFontMetricsF(guide->subtitleFont()).horizontalAdvance(guide->subtitle()), WideTile::textRoom);
+    EXPECT_GE(guide->subtitleFont().pointSizeF(), guide->font().pointSizeF() * 0.85 * 0.8 - 0.01);
     Render::save(Render::grab(view.get(), {}, 2), "dock-tavlin");
     overlay.toggle();
     view->refresh();

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QDialog>
 #include <QDir>
 #include <QTest>
 #include <QTimeZone>
@@ -222,6 +223,25 @@ TEST_F(HighlighterTest, HintsForButtonKeysAndFinishOnKeys)
     // Letting go with nothing drawn ends the dim without calling it too small.
     EXPECT_TRUE(lines().filter("too small").isEmpty());
     EXPECT_EQ(h.panelCount(), 0);
+}
+
+// The dim is modal only above a dialog that blocks the program, so that the press
+// still reaches it; otherwise Qt hands a modal layer the focus whenever one of our
+// windows loses it, and the layer, which never takes the keyboard, warns each time.
+TEST_F(HighlighterTest, TheDimIsModalOnlyAboveADialogThatBlocksTheProgram)
+{
+    for (const bool dialogUp : {false, true}) {
+        QDialog dialog;
+        dialog.setWindowModality(Qt::ApplicationModal);
+        if (dialogUp) dialog.show();
+        monitor.hold(Super | Alt);
+        SelectionView* v = view();
+        ASSERT_TRUE(v) << dialogUp;
+        EXPECT_EQ(v->windowModality(), dialogUp ? Qt::ApplicationModal : Qt::NonModal) << dialogUp;
+        monitor.hold(0);
+        EXPECT_FALSE(view()) << dialogUp;
+        dialog.hide();
+    }
 }
 
 TEST_F(HighlighterTest, AreaDragIsGrabbedAndLeavesNoFileBehind)

@@ -5,6 +5,7 @@
 #include "support/TestPaths.h"
 #include "support/FakeWavPlayer.h"
 #include "support/ScopedEnv.h"
+#include "support/XShot.h"
 #include "support/Xvfb.h"
 
 #include <QDir>
@@ -35,6 +36,32 @@ TEST(ScreenGrab, ARegionBecomesAPngOfItsSize)
     EXPECT_TRUE(result->ok()) << result->error.toStdString();
     const QImage image(file, "PNG");
     EXPECT_EQ(image.size(), QSize(200, 100));
+}
+
+// The pointer sits where a drag ended or in the middle of a drawn outline: the
+// picture holds what is on the screen there, not the pointer.
+TEST(ScreenGrab, ARegionIsTakenWithoutThePointer)
+{
+    Xvfb server;
+    VESK_XVFB_OR_SKIP(server, "640x480x24");
+    if (QStandardPaths::findExecutable(QStringLiteral("maim")).isEmpty()) GTEST_SKIP() << "no maim";
+    ScopedEnv display("DISPLAY", server.display().toUtf8());
+    const QRect region(40, 30, 120, 90);
+    ASSERT_TRUE(XShot::movePointer(server.display(), region.center()));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("grab.png"));
+    std::optional<ScreenGrab::Result> result;
+    ScreenGrab::makeNative()->grab(region, file, [&](const ScreenGrab::Result& r) { result = r; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kGrabWait));
+    ASSERT_TRUE(result->ok()) << result->error.toStdString();
+    const QImage taken = QImage(file, "PNG").convertToFormat(QImage::Format_RGB32);
+    const auto screen = XShot::screen(server.display(), region);
+    ASSERT_TRUE(screen.has_value());
+    ASSERT_EQ(taken.size(), screen->size());
+    int differ = 0;
+    for (int y = 0; y < taken.height(); ++y)
+        for (int x = 0; x < taken.width(); ++x) differ += (taken.pixel(x, y) & 0xFFFFFF) != (screen->pixel(x, y) & 0xFFFFFF);
+    EXPECT_EQ(differ, 0) << "pixels of the pointer in the picture";
 }
 
 TEST(ScreenGrab, WithoutTheGrabbingProgramTheStartFailureIsReported)

@@ -1,5 +1,7 @@
 #pragma once
 #include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <xcb/xcb.h>
 
@@ -52,6 +54,38 @@ inline std::optional<QImage> window(const QString& display, const QString& title
         return out.copy();
     }
     return std::nullopt;
+}
+
+// A part of the screen as the server holds it, without the pointer, which the
+// server never draws into what GetImage answers.
+inline std::optional<QImage> screen(const QString& display, const QRect& part)
+{
+    using detail::own;
+    xcb_connection_t* c = xcb_connect(display.toUtf8().constData(), nullptr);
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> guard(c, xcb_disconnect);
+    if (xcb_connection_has_error(c)) return std::nullopt;
+    const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (s->root_depth != 24) return std::nullopt;
+    auto image = own(xcb_get_image_reply(c,
+                                         xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, s->root, int16_t(part.x()),
+                                                       int16_t(part.y()), uint16_t(part.width()), uint16_t(part.height()), ~0u),
+                                         nullptr));
+    if (!image || xcb_get_image_data_length(image.get()) < part.width() * part.height() * 4) return std::nullopt;
+    return QImage(xcb_get_image_data(image.get()), part.width(), part.height(), part.width() * 4, QImage::Format_RGB32)
+        .copy();
+}
+
+// Puts the pointer at a point of the screen; true once the server has it there.
+inline bool movePointer(const QString& display, const QPoint& at)
+{
+    using detail::own;
+    xcb_connection_t* c = xcb_connect(display.toUtf8().constData(), nullptr);
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> guard(c, xcb_disconnect);
+    if (xcb_connection_has_error(c)) return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_warp_pointer(c, XCB_NONE, root, 0, 0, 0, 0, int16_t(at.x()), int16_t(at.y()));
+    auto where = own(xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr));
+    return where && where->root_x == at.x() && where->root_y == at.y();
 }
 
 // The share of pure black pixels.

@@ -218,3 +218,39 @@ TEST(Symbols, IconPixmapsAreDrawnOncePerNameColourSizeRatioAndMode)
     }
     EXPECT_EQ(first.devicePixelRatio(), 2.0);
 }
+
+// Close and remove buttons show a circled ×, the picture's hover a magnifying
+// glass: the look the names promise, whatever the installed icon themes draw.
+TEST(Symbols, TheCircledCrossAndTheMagnifierLookAsNamed)
+{
+    const auto inked = [](const QImage& image, double x, double y) {
+        return image.pixelColor(int(x * image.width() / 24), int(y * image.height() / 24)).alpha() > 128;
+    };
+    // Ink somewhere within a unit and a half of the point.
+    const auto near = [&](const QImage& image, double x, double y) {
+        for (double dx = -1.5; dx <= 1.5; dx += 0.25)
+            for (double dy = -1.5; dy <= 1.5; dy += 0.25)
+                if (inked(image, x + dx, y + dy)) return true;
+        return false;
+    };
+    const QImage cross = Symbols::image("xmark.circle.fill", Qt::black, 48).convertToFormat(QImage::Format_ARGB32);
+    Render::save(cross, "symbol-xmark-circle-fill");
+    // A full disk all round, the cross cut out of it: clear along the diagonals, ink between them.
+    for (const auto& [x, y] : {std::pair{12.0, 2.5}, {12.0, 21.5}, {2.5, 12.0}, {21.5, 12.0}, {12.0, 7.0}, {7.0, 12.0}})
+        EXPECT_TRUE(inked(cross, x, y)) << "ink at " << x << "," << y;
+    for (const auto& [x, y] : {std::pair{12.0, 12.0}, {9.0, 9.0}, {15.0, 15.0}, {15.0, 9.0}, {9.0, 15.0}})
+        EXPECT_FALSE(inked(cross, x, y)) << "cut at " << x << "," << y;
+
+    for (const char* name : {"plus.magnifyingglass", "minus.magnifyingglass"}) {
+        const QImage glass = Symbols::image(name, Qt::black, 48).convertToFormat(QImage::Format_ARGB32);
+        Render::save(glass, QString("symbol-") + name);
+        // The glass's rim, the handle to the lower right, clear corners elsewhere.
+        EXPECT_TRUE(near(glass, 10, 3)) << name;
+        EXPECT_TRUE(near(glass, 3, 10)) << name;
+        EXPECT_TRUE(inked(glass, 19.5, 19.5)) << name;
+        EXPECT_FALSE(inked(glass, 21.5, 2.5)) << name;
+        EXPECT_FALSE(inked(glass, 2.5, 21.5)) << name;
+        EXPECT_TRUE(inked(glass, 7.5, 10)) << name;  // the bar across the glass
+        EXPECT_EQ(inked(glass, 10, 7.5), std::string(name) == "plus.magnifyingglass") << name;
+    }
+}

@@ -273,3 +273,21 @@ TEST(LiveSession, ADelegateThatIsGoneIsNotCalled)
     QCoreApplication::processEvents();
     SUCCEED();  // no call into the deleted owner (the sanitizer would stop the test)
 }
+
+// A session still open when the program quits never reports its end: its prompt
+// goes as the program quits all the same.
+TEST(LiveSession, ThePromptGoesWhenTheProgramQuitsWithTheSessionOpen)
+{
+    EngineRoot root;
+    root.script("live", QJsonObject{{"deltas", QJsonArray{"Hi."}}});
+    Owner owner;
+    const auto session = LiveSession::start(setup("telegram"), &owner);
+    ASSERT_TRUE(session->alive());
+    const QString prompt = session->promptPath();
+    EXPECT_TRUE(QFileInfo(prompt).fileName().startsWith("vesk-telegram-"));
+    EXPECT_TRUE(QFileInfo::exists(prompt));
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    EXPECT_FALSE(QFileInfo::exists(prompt));
+    session->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session->alive(); }, kWait));
+}

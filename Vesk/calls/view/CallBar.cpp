@@ -186,6 +186,11 @@ CallBar::CallBar(AgentCall& call, Voice& voice, QWidget* parent) : QWidget(paren
     m_stack = label(m_panel, 11, QFont::Normal, white(0.5));
     m_stack->setMinimumWidth(1);
     panel->addWidget(m_stack);
+    // Above the buttons, where the eye is after pressing one.
+    m_problem = label(m_panel, 12, QFont::Medium, Palette::system(Palette::System::yellow, Palette::Tone::dark));
+    m_problem->setWordWrap(true);
+    m_problem->hide();
+    panel->addWidget(m_problem);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addStretch(1);
@@ -444,6 +449,9 @@ void CallBar::sync()
     m_speaker->setText(m_call.speaker().value_or(QString()));
     m_line->setText(CallBarModel::line(phase, m_call.heard(), m_call.said()));
     m_stack->setText(CallBarModel::stackNow(m_call, m_voice.kokoroVoice()));
+    const QString problem = m_call.problem().value_or(QString());
+    m_problem->setText(problem);
+    m_problem->setVisible(!problem.isEmpty());
 
     const bool muted = m_call.muted();
     styleButton(m_mic, muted ? QStringLiteral("mic.slash.fill") : QStringLiteral("mic.fill"), !muted,

@@ -43,6 +43,9 @@ public:
     QLabel* speakerLabel() const { return m_speaker; }
     QLabel* lineLabel() const { return m_line; }
     QLabel* stackLabel() const { return m_stack; }
+    // What went wrong with a switch (the camera that did not start), while it holds.
+    QLabel* problemLabel() const { return m_problem; }
+    QWidget* controlPanel() const { return m_panel; }
     QToolButton* micButton() const { return m_mic; }
     QToolButton* cameraButton() const { return m_cameraButton; }
     QToolButton* screenButton() const { return m_screenButton; }
@@ -78,6 +81,7 @@ private:
     QLabel* m_speaker;
     QLabel* m_line;
     QLabel* m_stack;
+    QLabel* m_problem;
     QToolButton* m_mic;
     QToolButton* m_cameraButton;
     QToolButton* m_screenButton;

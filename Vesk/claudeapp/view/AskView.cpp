@@ -29,6 +29,7 @@ namespace {
 constexpr int kPad = 12;
 constexpr int kRadius = 14;
 constexpr int kAnswerMost = 300;
+constexpr int kAnswerInset = 6;
 
 QPixmap thumbnail(const QByteArray& png, qreal ratio)
 {
@@ -80,8 +81,7 @@ public:
     {
         m_anchor = anchor;
         if (!m_view) return;
-        if (QLayout* layout = m_view->layout()) layout->activate();
-        const QSize size = m_view->sizeHint();
+        const QSize size = m_view->fittedSize();
         const QList<QScreen*> screens = QGuiApplication::screens();
         const QRect first = screens.isEmpty() ? QRect() : screens.first()->geometry();
         const int bottom = first.y() + first.height();
@@ -91,6 +91,7 @@ public:
     void present() override
     {
         if (!m_view) return;
+        FloatingWindow::keepShaped(m_view);
         m_view->show();
         m_view->raise();
         m_view->activateWindow();
@@ -113,11 +114,11 @@ private:
 
 AskView::AskView(AskState& state, QWidget* parent) : QWidget(parent), m_state(&state)
 {
+    // As wide as the box always is; its height follows the text at that width.
     setFixedWidth(int(AskPanel::kWidth));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kPad, kPad, kPad, kPad);
     column->setSpacing(10);
-    column->setSizeConstraint(QLayout::SetMinAndMaxSize);
 
     auto* top = new QHBoxLayout();
     top->setSpacing(10);
@@ -172,10 +173,16 @@ AskView::AskView(AskState& state, QWidget* parent) : QWidget(parent), m_state(&s
     thinkingRow->addStretch();
     column->addWidget(m_thinking);
 
+    // The answer wraps at the width the scroll area shows, 6 points short of its
+    // trailing edge.
+    auto* sheet = new QWidget;
+    auto* inset = new QVBoxLayout(sheet);
+    inset->setContentsMargins(0, 0, kAnswerInset, 0);
     m_answer = new MarkdownView();
-    m_answer->setContentsMargins(0, 0, 6, 0);
+    inset->addWidget(m_answer);
+    sheet->setAutoFillBackground(false);
     m_scroll = new QScrollArea(this);
-    m_scroll->setWidget(m_answer);
+    m_scroll->setWidget(sheet);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -252,10 +259,16 @@ void AskView::refresh()
     m_actions->setVisible(done);
     if (done) {
         m_answer->setText(m_state->answer());
-        m_answer->setFixedWidth(int(AskPanel::kWidth) - 2 * kPad);
-        const int h = std::min(kAnswerMost, m_answer->heightForWidth(m_answer->width()) > 0
-                                                ? m_answer->heightForWidth(m_answer->width())
-                                                : m_answer->sizeHint().height());
+        // The height the answer needs at the box's width; past the most, it scrolls
+        // and the scroll bar takes its width from the text's.
+        const int room = int(AskPanel::kWidth) - 2 * kPad;
+        int h = m_answer->heightForWidth(room - kAnswerInset);
+        if (h > kAnswerMost) {
+            m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            h = kAnswerMost;
+        } else {
+            m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        }
         m_scroll->setFixedHeight(std::max(h, 1));
     }
     const bool speech = offersSpeech(phase, m_state->runID.has_value());
@@ -263,8 +276,16 @@ void AskView::refresh()
     if (speech)
         m_speak->setText(voice && voice->speakingID() == *m_state->runID ? QStringLiteral("Stop")
                                                                           : QStringLiteral("Read aloud"));
-    if (QLayout* l = layout()) l->activate();
-    adjustSize();
+    resize(fittedSize());
+}
+
+QSize AskView::fittedSize() const
+{
+    const int w = int(AskPanel::kWidth);
+    QLayout* l = layout();
+    if (!l) return QSize(w, height());
+    l->activate();
+    return QSize(w, l->hasHeightForWidth() ? l->totalHeightForWidth(w) : l->totalSizeHint().height());
 }
 
 bool AskView::eventFilter(QObject* watched, QEvent* event)

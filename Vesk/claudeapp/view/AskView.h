@@ -25,6 +25,12 @@ public:
     static bool offersSpeech(AskState::Phase phase, bool hasRun);
 
     QLineEdit* field() const { return m_field; }
+    MarkdownView* answerView() const { return m_answer; }
+    QScrollArea* answerScroll() const { return m_scroll; }
+    QLabel* questionLabel() const { return m_question; }
+    // The box's size for its content now: always the box's width, as tall as the
+    // content wraps to at that width.
+    QSize fittedSize() const;
     // Makes the boxes of the ask panel.
     static AskPanel::BoxMaker maker();
 

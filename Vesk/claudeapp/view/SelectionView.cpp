@@ -189,12 +189,14 @@ Highlighter::LayerMaker SelectionView::maker()
         // A dialog that blocks the rest of the program (an alert waiting for an
         // answer) must not keep the press from the dim: the first layer is modal
         // itself, above whatever modal is up, and the other screens' layers are
-        // its transients, which it does not block.
+        // its transients, which it does not block. Only then: a modal layer is
+        // handed the focus each time another window of ours loses it, which a
+        // window that never takes the keyboard refuses with a warning.
         static QPointer<SelectionView> modalLayer;
         view->winId();
         if (modalLayer && modalLayer->isVisible() && modalLayer->windowHandle()) {
             view->windowHandle()->setTransientParent(modalLayer->windowHandle());
-        } else {
+        } else if (QGuiApplication::modalWindow()) {
             view->setWindowModality(Qt::ApplicationModal);
             modalLayer = view;
         }

@@ -28,6 +28,25 @@ void WideTile::setSubtitle(const QString& subtitle)
     update();
 }
 
+QFont WideTile::subtitleFont() const
+{
+    QFont caption = font();
+    const double base = font().pointSizeF() * 0.85;
+    caption.setPointSizeF(base);
+    // A line that says what the tile does reads better a little smaller than cut.
+    for (double size = base; size >= base * 0.8; size -= base * 0.05) {
+        caption.setPointSizeF(size);
+        if (QFontMetricsF(caption).horizontalAdvance(m_subtitle) <= textRoom) return caption;
+    }
+    caption.setPointSizeF(base * 0.8);
+    return caption;
+}
+
+QString WideTile::shownSubtitle() const
+{
+    return QFontMetricsF(subtitleFont()).elidedText(m_subtitle, Qt::ElideRight, textRoom);
+}
+
 void WideTile::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -37,12 +56,11 @@ void WideTile::paintEvent(QPaintEvent*)
     Panel::paint(p, QRectF(rect()), 12, fill);
     QFont title = font();
     title.setWeight(QFont::Medium);
-    QFont caption = font();
-    caption.setPointSizeF(font().pointSizeF() * 0.85);
+    const QFont caption = subtitleFont();
     const QFontMetricsF tm(title);
     const QFontMetricsF cm(caption);
     const double x = 12 + 30 + 10;
-    const double room = width - x - 12;
+    const double room = textRoom;
     const double top = (height - tm.height() - 1 - cm.height()) / 2;
     p.setFont(title);
     p.setPen(palette().color(QPalette::WindowText));
@@ -50,5 +68,5 @@ void WideTile::paintEvent(QPaintEvent*)
     p.setFont(caption);
     p.setPen(Palette::secondary());
     p.drawText(QRectF(x, top + tm.height() + 1, room, cm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               cm.elidedText(m_subtitle, Qt::ElideRight, room));
+               shownSubtitle());
 }

@@ -18,6 +18,12 @@ public:
     void setSubtitle(const QString& subtitle);
     QString title() const { return m_title; }
     QString subtitle() const { return m_subtitle; }
+    // The secondary line as drawn, in its font: a size smaller when the caption's
+    // would not hold it whole (down to a floor), cut with "…" only past that.
+    QFont subtitleFont() const;
+    QString shownSubtitle() const;
+    // The width the title and the secondary line have beside the icon.
+    static constexpr int textRoom = width - 12 - 30 - 10 - 12;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

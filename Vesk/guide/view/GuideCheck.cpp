@@ -107,24 +107,9 @@ void drawRings(const QString& shot, const QRectF& screen, const QList<GuideStep>
         seen << t;
         ringed << &step;
     }
-    const QList<bool> sides = RingView::badgeSides(rings, asked, s);
-    for (qsizetype i = 0; i < rings.size(); ++i) {
-        const GuideStep& step = *ringed[i];
-        const QRectF r = rings[i];
-        p.setPen(QPen(RingView::ink(), 4 * s));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r, 10 * s, 10 * s);
-        const QRectF badge = RingView::badgeFor(r, sides[i], s);
-        p.setPen(Qt::NoPen);
-        p.setBrush(RingView::ink());
-        p.drawEllipse(badge);
-        QFont f;
-        f.setBold(true);
-        f.setPixelSize(std::max(1, int(15 * s)));
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(badge, Qt::AlignCenter, QString::number(step.id));
-    }
+    QList<int> numbers;
+    for (const GuideStep* step : std::as_const(ringed)) numbers << step->id;
+    RingView::paintAll(p, rings, RingView::badgeSides(rings, asked, s), numbers, s);
     p.end();
     GuideSim::writePicture(image, out);
 }

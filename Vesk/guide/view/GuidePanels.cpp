@@ -106,6 +106,7 @@ void showAskPanel()
     const QRectF visible = GuideGeometry::fromCocoa(GuideGeometry::visibleArea(), GuideGeometry::top());
     panel->setGeometry(int(visible.center().x() - size.width() / 2.0), int(visible.top() + 60), size.width(), size.height());
     ask = panel;
+    FloatingWindow::keepShaped(panel);
     panel->show();
     panel->raise();
     panel->activateWindow();

@@ -44,6 +44,10 @@ void show()
         asked << ring.right;
     }
     const QList<bool> sides = RingView::badgeSides(drawn, asked);
+    // Each ring is a window of its own, the later ones above: every ring keeps its
+    // line off the other rings' badges, so each number reads whole.
+    QList<QRectF> badges;
+    for (qsizetype i = 0; i < rings.size(); ++i) badges << RingView::badgeFor(drawn[i], sides[i]);
     for (qsizetype i = 0; i < rings.size(); ++i) {
         const GuideGeometry::Ring& ring = rings[i];
         const QRect frame = frames[i];
@@ -55,7 +59,11 @@ void show()
         style.translucent = true;
         FloatingWindow::prepare(panel, style);
         panel->setGeometry(frame);
-        new RingView(QRect(QPoint(), frame.size()), inset, ring.number, sides[i], panel);
+        auto* view = new RingView(QRect(QPoint(), frame.size()), inset, ring.number, sides[i], panel);
+        QList<QRectF> others;
+        for (qsizetype j = 0; j < badges.size(); ++j)
+            if (j != i && badges[j].intersects(QRectF(frame))) others << badges[j].translated(-QPointF(frame.topLeft()));
+        view->setOtherBadges(others);
         FloatingWindow::show(panel);
         shown() << panel;
     }

@@ -75,6 +75,55 @@ QList<bool> RingView::badgeSides(const QList<QRectF>& rings, const QList<bool>& 
 
 QRectF RingView::badgeRect() const { return badgeFor(ringRect(), m_right); }
 
+void RingView::setOtherBadges(const QList<QRectF>& badges)
+{
+    if (badges == m_others) return;
+    m_others = badges;
+    update();
+}
+
+namespace {
+
+void paintBadge(QPainter& p, const QRectF& badge, int number)
+{
+    p.setPen(QPen(Qt::white, 2));
+    p.setBrush(RingView::ink());
+    p.drawEllipse(badge.adjusted(1, 1, -1, -1));
+    QFont font;
+    font.setPixelSize(15);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(badge.x(), badge.y() + 3.5, kBadge, 19), Qt::AlignCenter, QString::number(number));
+}
+
+}  // namespace
+
+void RingView::paintAll(QPainter& p, const QList<QRectF>& rings, const QList<bool>& sides, const QList<int>& numbers,
+                        double scale)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const QRectF& r : rings) {
+        p.setPen(QPen(ink(), kLine * scale));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r, kRadius * scale, kRadius * scale);
+    }
+    QFont font;
+    font.setBold(true);
+    font.setPixelSize(std::max(1, int(15 * scale)));
+    p.setFont(font);
+    for (qsizetype i = 0; i < rings.size(); ++i) {
+        const QRectF badge = badgeFor(rings[i], sides.value(i), scale);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink());
+        p.drawEllipse(badge);
+        p.setPen(Qt::white);
+        p.drawText(badge, Qt::AlignCenter, QString::number(numbers.value(i)));
+    }
+    p.restore();
+}
+
 void RingView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -84,6 +133,16 @@ void RingView::paintEvent(QPaintEvent*)
     path.addRoundedRect(ring, kRadius, kRadius);
 
     p.save();
+    if (!m_others.isEmpty()) {
+        QPainterPath open;
+        open.addRect(QRectF(rect()));
+        for (const QRectF& badge : std::as_const(m_others)) {
+            QPainterPath round;
+            round.addEllipse(badge.adjusted(-1.5, -1.5, 1.5, 1.5));
+            open = open.subtracted(round);
+        }
+        p.setClipPath(open);
+    }
     p.setOpacity(m_opacity);
     // The glow: wider, fainter strokes under the line.
     for (int i = 4; i >= 1; --i) {
@@ -100,14 +159,5 @@ void RingView::paintEvent(QPaintEvent*)
     p.drawPath(path);
     p.restore();
 
-    const QRectF badge = badgeRect();
-    p.setPen(QPen(Qt::white, 2));
-    p.setBrush(ink());
-    p.drawEllipse(badge.adjusted(1, 1, -1, -1));
-    QFont font = this->font();
-    font.setPixelSize(15);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(badge.x(), badge.y() + 3.5, kBadge, 19), Qt::AlignCenter, QString::number(m_number));
+    paintBadge(p, badgeRect(), m_number);
 }

@@ -4,6 +4,7 @@
 #include <QRectF>
 #include <QWidget>
 
+class QPainter;
 class QVariantAnimation;
 
 // A red ring around a guide step's target with the step's number in a round
@@ -25,6 +26,16 @@ public:
     // targets side by side), so the numbers never run into each other.
     static QList<bool> badgeSides(const QList<QRectF>& rings, const QList<bool>& asked, double scale = 1);
 
+    // The badges of the other rings in this view's coordinates: this ring's line and
+    // glow leave them clear, so a ring drawn later never runs across another's number.
+    void setOtherBadges(const QList<QRectF>& badges);
+    QList<QRectF> otherBadges() const { return m_others; }
+
+    // Rings on one picture, `scale` times the on-screen size: every ring and line
+    // first, then every badge with its number, so no line crosses a number.
+    static void paintAll(QPainter& p, const QList<QRectF>& rings, const QList<bool>& sides, const QList<int>& numbers,
+                         double scale);
+
     double inset() const { return m_inset; }
     int number() const { return m_number; }
     bool right() const { return m_right; }
@@ -42,5 +53,6 @@ private:
     int m_number;
     bool m_right;
     double m_opacity = 1;
+    QList<QRectF> m_others;
     QVariantAnimation* m_pulse;
 };

@@ -57,7 +57,9 @@ public:
                                      .arg(region.y());
         ProcOptions options;
         options.timeoutMs = 30000;
-        Proc::start(program, {QStringLiteral("-g"), geometry, file}, options,
+        // The pointer is where the user let go of the drag, or in the middle of an
+        // outline: never part of the picture.
+        Proc::start(program, {QStringLiteral("--hidecursor"), QStringLiteral("-g"), geometry, file}, options,
                     [done = std::move(done)](const ProcResult& r) {
                         done({r.started, r.started && !r.timedOut ? r.exitCode : -1, r.error});
                     });

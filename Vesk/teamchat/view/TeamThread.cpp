@@ -293,7 +293,22 @@ void TeamThread::followCall()
         m_callBar->setGraphicsEffect(m_callFade);
         m_callBar->hide();
     }
-    if (!m_callBar || on == m_callWanted) return;
+    if (!m_callBar) return;
+    if (on == m_callWanted) {
+        // The bar's height follows its tiles: a shared screen adds a row, its end
+        // takes it away, a note on a switch adds a line. Measured once the bar has
+        // followed the same change, after this turn.
+        if (on && !m_callRefit) {
+            m_callRefit = true;
+            QMetaObject::invokeMethod(this, [this] {
+                m_callRefit = false;
+                TeamChatParts* parts = TeamChatParts::installed();
+                if (!m_callBar || !parts || !m_callWanted || m_callMotion->state() == QAbstractAnimation::Running) return;
+                if (parts->callBarHeight(m_callBar, width()) != m_callBar->height()) placeCallBar();
+            }, Qt::QueuedConnection);
+        }
+        return;
+    }
     m_callWanted = on;
     m_callMotion->stop();
     if (!isVisible()) {  // nothing to watch moving yet

@@ -152,6 +152,7 @@ private:
     QGraphicsOpacityEffect* m_callFade = nullptr;
     QVariantAnimation* m_callMotion = nullptr;
     double m_callShown = 0;
+    bool m_callRefit = false;  // a look at the bar's height is queued
     bool m_callWanted = false;
     QScrollArea* m_scroll;
     QWidget* m_content;

@@ -15,12 +15,15 @@
 #include "support/EngineRoot.h"
 #include "support/FakeAppRegistry.h"
 #include "support/FakeClock.h"
+#include "support/FakeWorkspaces.h"
 #include "support/GuideSteps.h"
 #include "support/LogLines.h"
 #include "support/Render.h"
 #include "support/TestHome.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
 #include <QApplication>
 #include <QTextDocument>
 #include <QLabel>
@@ -304,4 +307,76 @@ TEST_F(GuidePanelsTest, TheMoreFieldShowsWholeLinesFromOneToFour)
         EXPECT_NEAR(inside / field->fontMetrics().lineSpacing(), c.lines, 0.25) << c.text.toStdString();
     }
     Render::save(GuideSim::bubblePicture(0), "guide-bubble-more-lines-dark");
+}
+
+// The goal field (one to eight lines) and the correction field (one to four) grow
+// with the lines their text wraps into at their real width and font: every line
+// whole, no scroll bar while the text fits; past the most they scroll.
+TEST_F(GuidePanelsTest, TheGuidesFieldsGrowWithTheLinesTheirTextWrapsInto)
+{
+    struct Field {
+        const char* name;
+        int most;
+        std::function<GuideField*()> open;
+    };
+    const Field fields[] = {
+        {"goal", 8,
+         [] {
+             Guide::start();
+             settle();
+             auto* view = GuidePanels::askPanel() ? GuidePanels::askPanel()->findChild<GuideAskView*>() : nullptr;
+             return view ? view->field() : nullptr;
+         }},
+        {"more", 4,
+         [this] {
+             showing({said(1, "Click Save", QRectF(10, 10, 50, 20))});
+             Guide::state().setMoreOpen(true);
+             Guide::showBubble();
+             settle();
+             return GuidePanels::bubble() ? qobject_cast<GuideField*>(GuidePanels::bubble()->moreField()) : nullptr;
+         }},
+    };
+    for (const Field& f : fields) {
+        GuideField* field = f.open();
+        ASSERT_TRUE(field) << f.name;
+        for (const int lines : {2, 5}) {
+            // Words until the field's own layout wraps them into that many lines.
+            QString text;
+            int laidOut = 0;
+            for (int word = 0; word < 400 && laidOut < lines; ++word) {
+                text += (word ? " " : "") + QString("word%1").arg(word);
+                field->setPlainText(text);
+                settle();
+                laidOut = int(field->document()->documentLayout()->documentSize().height());
+            }
+            ASSERT_EQ(laidOut, lines) << f.name;
+            const int shown = std::min(lines, f.most);
+            const double inside = field->viewport()->height() - 2 * field->document()->documentMargin();
+            EXPECT_NEAR(inside / field->fontMetrics().lineSpacing(), shown, 0.25) << f.name << " with " << lines << " lines";
+            EXPECT_EQ(field->verticalScrollBar()->isVisible(), lines > f.most) << f.name << " with " << lines << " lines";
+            if (lines <= f.most) EXPECT_EQ(field->verticalScrollBar()->value(), 0) << f.name;
+            EXPECT_EQ(field->shownLines(), lines) << f.name;
+        }
+        Render::save(f.most == 8 ? Render::grab(GuidePanels::askPanel(), {}, 1) : GuideSim::bubblePicture(0),
+                     QString("guide-%1-field-five-lines").arg(f.name));
+        Guide::close();
+        settle();
+    }
+}
+
+// On a desktop that cannot blend windows the rounded goal panel is shaped to what
+// it draws, as the dock and the bubble are: no black corners.
+TEST_F(GuidePanelsTest, WhereNothingBlendsTheGoalPanelIsShapedToItsRoundedCorners)
+{
+    FakeWorkspaces workspaces;
+    workspaces.blends = false;
+    Guide::start();
+    settle();
+    QWidget* panel = GuidePanels::askPanel();
+    ASSERT_TRUE(panel);
+    const QRegion mask = panel->mask();
+    EXPECT_TRUE(mask.contains(panel->rect().center()));
+    for (const QPoint corner : {QPoint(0, 0), QPoint(panel->width() - 1, 0), QPoint(0, panel->height() - 1),
+                                QPoint(panel->width() - 1, panel->height() - 1)})
+        EXPECT_FALSE(mask.contains(corner)) << corner.x() << "," << corner.y();
 }

@@ -5,6 +5,10 @@
 #include "guide/view/RingView.h"
 
 #include "support/GuideSteps.h"
+#include "support/Render.h"
+
+#include <QPainter>
+#include <QPainterPath>
 
 #include <gtest/gtest.h>
 
@@ -86,4 +90,71 @@ TEST(GuideRings, BadgesOfNeighbouringTargetsNeverMeet)
                 EXPECT_FALSE(badges[i].adjusted(-2, -2, 2, 2).intersects(badges[j])) << c.what;
         Guide::clearRings();
     }
+}
+
+namespace {
+
+// Whether two pictures agree inside a circle a little smaller than a badge.
+bool sameInside(const QImage& a, const QImage& b, const QRectF& badge)
+{
+    const QPointF c = badge.center();
+    const double r = badge.width() / 2 - 2.5;
+    for (int y = int(c.y() - r); y <= int(c.y() + r); ++y)
+        for (int x = int(c.x() - r); x <= int(c.x() + r); ++x) {
+            if (QLineF(c, QPointF(x + 0.5, y + 0.5)).length() > r) continue;
+            if (a.pixel(x, y) != b.pixel(x, y)) return false;
+        }
+    return true;
+}
+
+}  // namespace
+
+// Two steps on one control and one just under it: each ring is a window of its own,
+// the later above the earlier. Every number reads as it does alone: no ring's line
+// runs across another ring's badge (a "1" crossed by a line reads "7").
+TEST(GuideRings, NoRingsLineRunsAcrossAnotherRingsBadge)
+{
+    GuideWindows::install();
+    const QRectF box(100, 200, 50, 20);
+    Guide::state().setSteps({ringStep(1, box), ringStep(2, box), ringStep(3, QRectF(100, 226, 50, 20))});
+    Guide::showRings();
+    const QList<QWidget*> panels = GuideRings::panels();
+    ASSERT_EQ(panels.size(), 3);
+    QRect all;
+    for (QWidget* panel : panels) all |= panel->geometry();
+    // The windows as the screen stacks them, the first at the bottom.
+    QImage screen(all.size(), QImage::Format_ARGB32_Premultiplied);
+    screen.fill(Qt::white);
+    QPainter p(&screen);
+    for (QWidget* panel : panels) {
+        auto* ring = panel->findChild<RingView*>();
+        ASSERT_TRUE(ring);
+        p.drawImage(panel->geometry().topLeft() - all.topLeft(), Render::grab(ring, panel->size(), 1));
+    }
+    p.end();
+    Render::save(screen, "guide-rings-shared-control");
+    for (QWidget* panel : panels) {
+        const auto* ring = panel->findChild<RingView*>();
+        RingView alone(QRect(QPoint(), panel->size()), ring->inset(), ring->number(), ring->right());
+        QImage lone(all.size(), QImage::Format_ARGB32_Premultiplied);
+        lone.fill(Qt::white);
+        QPainter q(&lone);
+        q.drawImage(panel->geometry().topLeft() - all.topLeft(), Render::grab(&alone, panel->size(), 1));
+        q.end();
+        const QRectF badge = ring->badgeRect().translated(panel->geometry().topLeft() - all.topLeft());
+        EXPECT_TRUE(sameInside(screen, lone, badge)) << "badge " << ring->number();
+    }
+    Guide::clearRings();
+
+    // The check's picture draws every ring before any badge.
+    const QRectF ring(40, 40, 116, 26);
+    QImage both(240, 120, QImage::Format_ARGB32_Premultiplied), first(240, 120, QImage::Format_ARGB32_Premultiplied);
+    for (QImage* image : {&both, &first}) image->fill(Qt::white);
+    {
+        QPainter a(&both);
+        RingView::paintAll(a, {ring, ring}, {false, true}, {1, 2}, 1);
+        QPainter b(&first);
+        RingView::paintAll(b, {ring}, {false}, {1}, 1);
+    }
+    EXPECT_TRUE(sameInside(both, first, RingView::badgeFor(ring, false)));
 }
