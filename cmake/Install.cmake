@@ -10,6 +10,8 @@
 install(TARGETS Vesk vesk-maps RUNTIME DESTINATION bin)
 install(DIRECTORY share/vesk/ DESTINATION share/vesk)
 install(FILES share/vesk/vesk.svg DESTINATION share/icons/hicolor/scalable/apps)
+# The tray's icon by name, which a StatusNotifierItem host recolours for its panel.
+install(FILES share/vesk/vesk-symbolic.svg DESTINATION share/icons/hicolor/symbolic/apps)
 # vesk-maps is GPL-3 (its own notice, maps/LICENSE).
 install(FILES maps/LICENSE DESTINATION share/doc/vesk RENAME vesk-maps-LICENSE)
 
