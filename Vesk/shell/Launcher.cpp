@@ -1,6 +1,7 @@
 #include "shell/Launcher.h"
 
 #include "app/Flavor.h"
+#include "app/InterfaceLocale.h"
 #include "base/Log.h"
 #include "base/Owner.h"
 #include "platform/AppInfo.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv)
     Log::setDefaultUrl(Flavor::logUrl());
     StartWarmUp::Early early;
     QApplication app(argc, argv);
+    InterfaceLocale::install();
     // Fonts get ready beside the start; waited for before the application goes.
     StartWarmUp warmUp(early);
     // The settings, the store and the models live here: destroyed newest first, after
