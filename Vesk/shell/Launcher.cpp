@@ -8,6 +8,7 @@
 #include "platform/InstanceChannel.h"
 #include "platform/Instances.h"
 #include "shell/AppIcon.h"
+#include "shell/CommandLine.h"
 #include "shell/DeveloperModes.h"
 #include "fleet/view/FleetShots.h"
 #include "shell/LaunchSteps.h"
@@ -64,6 +65,11 @@ void watchStalls(QObject* owner, qint64 forMs)
 
 int main(int argc, char** argv)
 {
+    // --help, --version and an unknown flag answer before anything starts.
+    QStringList given;
+    for (int i = 1; i < argc; ++i) given << QString::fromLocal8Bit(argv[i]);
+    if (const CommandLine::Checked checked = CommandLine::check(given); checked.verdict != CommandLine::Verdict::start)
+        return CommandLine::answer(checked);
     Log::setDefaultUrl(Flavor::logUrl());
     StartWarmUp::Early early;
     QApplication app(argc, argv);
