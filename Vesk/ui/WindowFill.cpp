@@ -39,7 +39,10 @@ bool managerDecorates(const QWidget* window)
 }
 
 // A window filled before the window manager took it in has no decorations yet, so its
-// title bar would land above the screen: it is filled again once they are known.
+// title bar would land above the screen: it is filled again once they are known. The
+// manager may still carry out the first request after that (it came before it took the
+// window in), so the window is watched until its frame is the target, and put right
+// each time it is not, a few times at most; a click or a key means the user has it.
 class RefillOnceDecorated : public QObject {
 public:
     RefillOnceDecorated(QWidget* window, const QRect& frame) : QObject(window), m_window(window), m_frame(frame)
@@ -52,23 +55,40 @@ protected:
     {
         if (watched != m_window) return false;
         const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress || type == QEvent::NonClientAreaMouseButtonPress) {
+            done();
+            return false;
+        }
         if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Show) return false;
         // Put back meanwhile: nothing left to do.
         if (!entries().contains(m_window)) {
-            deleteLater();
+            done();
             return false;
         }
         const QMargins known = decorations(m_window);
         if (known.isNull()) return false;
-        m_window->removeEventFilter(this);
+        if (m_window->frameGeometry() == m_frame) {
+            done();
+            return false;
+        }
+        if (++m_tries > maxTries) {
+            done();
+            return false;
+        }
         m_window->setGeometry(m_frame.marginsRemoved(known));
-        deleteLater();
         return false;
     }
 
 private:
+    void done()
+    {
+        m_window->removeEventFilter(this);
+        deleteLater();
+    }
+    static constexpr int maxTries = 4;
     QWidget* m_window;
     QRect m_frame;
+    int m_tries = 0;
 };
 }  // namespace
 
