@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -40,9 +41,10 @@ bool managerDecorates(const QWidget* window)
 
 // A window filled before the window manager took it in has no decorations yet, so its
 // title bar would land above the screen: it is filled again once they are known. The
-// manager may still carry out the first request after that (it came before it took the
-// window in), so the window is watched until its frame is the target, and put right
-// each time it is not, a few times at most; a click or a key means the user has it.
+// manager may still carry out what was asked before it took the window in after that,
+// so for a short while from then on the window is put back to the target each time its
+// frame is not, a few times at most, out of the event's handling; a click or a key
+// means the user has it.
 class RefillOnceDecorated : public QObject {
 public:
     RefillOnceDecorated(QWidget* window, const QRect& frame) : QObject(window), m_window(window), m_frame(frame)
@@ -65,17 +67,21 @@ protected:
             done();
             return false;
         }
-        const QMargins known = decorations(m_window);
-        if (known.isNull()) return false;
-        if (m_window->frameGeometry() == m_frame) {
-            done();
-            return false;
+        if (decorations(m_window).isNull()) return false;
+        if (!m_decorated) {
+            m_decorated = true;
+            QTimer::singleShot(watchMs, this, [this] { done(); });
         }
-        if (++m_tries > maxTries) {
-            done();
-            return false;
+        if (m_window->frameGeometry() != m_frame && !m_pending && m_tries < maxTries) {
+            m_pending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_pending = false;
+                const QMargins known = decorations(m_window);
+                if (m_window->frameGeometry() == m_frame || known.isNull()) return;
+                ++m_tries;
+                m_window->setGeometry(m_frame.marginsRemoved(known));
+            });
         }
-        m_window->setGeometry(m_frame.marginsRemoved(known));
         return false;
     }
 
@@ -86,8 +92,11 @@ private:
         deleteLater();
     }
     static constexpr int maxTries = 4;
+    static constexpr int watchMs = 3000;
     QWidget* m_window;
     QRect m_frame;
+    bool m_decorated = false;
+    bool m_pending = false;
     int m_tries = 0;
 };
 }  // namespace
