@@ -91,8 +91,9 @@ private:
         m_window->removeEventFilter(this);
         deleteLater();
     }
-    static constexpr int maxTries = 4;
-    static constexpr int watchMs = 3000;
+    // A loaded machine's window manager may take seconds over what was asked before.
+    static constexpr int maxTries = 6;
+    static constexpr int watchMs = 10000;
     QWidget* m_window;
     QRect m_frame;
     bool m_decorated = false;
