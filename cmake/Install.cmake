@@ -10,6 +10,8 @@
 install(TARGETS Vesk vesk-maps RUNTIME DESTINATION bin)
 install(DIRECTORY share/vesk/ DESTINATION share/vesk)
 install(FILES share/vesk/vesk.svg DESTINATION share/icons/hicolor/scalable/apps)
+# The tray's icon by name, which a StatusNotifierItem host recolours for its panel.
+install(FILES share/vesk/vesk-symbolic.svg DESTINATION share/icons/hicolor/symbolic/apps)
 # vesk-maps is GPL-3 (its own notice, maps/LICENSE).
 install(FILES maps/LICENSE DESTINATION share/doc/vesk RENAME vesk-maps-LICENSE)
 
@@ -70,6 +72,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Vesk developers <feedback@quindle.example>"
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quindle.example/")
 # The libraries the programs link, as Debian's package names (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The libraries the program opens on first use rather than links (base/OnUse.h: the
+# LibraryOnUse declarations name each one's package); the modules in lib/vesk are
+# linked and go through dpkg-shlibdeps with the programs.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libssl3, libpocketsphinx3")
 # What the program loads or starts without linking it: plugins, programs, data.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6positioning6-plugins, flite, pocketsphinx-en-us, espeak-ng, ffmpeg, maim, xdg-utils, at-spi2-core, fonts-noto-color-emoji, breeze-icon-theme | adwaita-icon-theme")
 include(CPack)

@@ -116,6 +116,13 @@ void Appearance::applyDark(bool dark)
 
 void Appearance::askDesktop()
 {
+    if (!m_watching) {
+        // Once for the object's life: a switch of the desktop's scheme is followed live.
+        m_watching = true;
+        ColorScheme::shared().watch(this, [this](ColorScheme::Preference preference) {
+            if (m_mode == Mode::system) applyDark(preference == ColorScheme::Preference::dark);
+        });
+    }
     ColorScheme::shared().ask(this, [this](ColorScheme::Preference preference) {
         if (m_mode != Mode::system) return;  // the user chose while the desktop was answering
         applyDark(preference == ColorScheme::Preference::dark);

@@ -4,7 +4,7 @@
 #include <QPalette>
 #include <QString>
 
-// Light, dark, or following the desktop.
+// Light, dark, or following the desktop, also when the user switches its scheme.
 class Appearance : public QObject {
     Q_OBJECT
 public:
@@ -33,4 +33,5 @@ private:
     void askDesktop();
     Mode m_mode = Mode::system;
     bool m_dark = false;
+    bool m_watching = false;
 };

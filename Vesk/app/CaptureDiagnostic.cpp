@@ -58,9 +58,9 @@ QString CaptureDiagnostic::seenText(const std::optional<QDateTime>& at)
 {
     if (!at) return QStringLiteral("never");
     // The locale's long time without its zone: hours, minutes and seconds.
-    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    QString format = QLocale().timeFormat(QLocale::LongFormat);
     format.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*"))).squeeze();
-    return QLocale::system().toString(at->time(), format.trimmed());
+    return QLocale().toString(at->time(), format.trimmed());
 }
 
 QString CaptureDiagnostic::text(const Keys& keys) const

@@ -23,15 +23,15 @@ bool formatIs24(const QString& timeFormat);
 // "14:05" on a 24-hour clock, "2:05 PM" on a 12-hour one (the marker in the
 // locale's words); the digits are always ASCII.
 QString time(const QDateTime& date);
-QString timeOf(const QTime& time, bool use24, const QLocale& locale = QLocale::system());
+QString timeOf(const QTime& time, bool use24, const QLocale& locale = QLocale());
 
 // A stored "HH:mm" time shown in the user's style; anything that is not two
 // numbers making a time of day comes back unchanged.
 QString hhmm(const QString& stored);
-QString hhmmIn(const QString& stored, bool use24, const QLocale& locale = QLocale::system());
+QString hhmmIn(const QString& stored, bool use24, const QLocale& locale = QLocale());
 
 // The abbreviated weekday, a space and the time of day, such as "Mon 14:05".
 QString dayTime(const QDateTime& date);
-QString dayTimeIn(const QDateTime& date, bool use24, const QLocale& locale = QLocale::system());
+QString dayTimeIn(const QDateTime& date, bool use24, const QLocale& locale = QLocale());
 
 }  // namespace Clock

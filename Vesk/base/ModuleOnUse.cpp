@@ -36,7 +36,7 @@ void* ModuleOnUse::function(const char* name)
         std::string path = (slash == std::string::npos ? std::string() : folder.substr(0, slash)) + "/lib/vesk/" + m_file;
         struct stat st{};
         if (const std::string beside = folder + "/" + m_file; ::stat(beside.c_str(), &st) == 0) path = beside;
-        m_handle = LibraryOnUse::openOrEnd(path.c_str());
+        m_handle = LibraryOnUse::open(path.c_str(), nullptr, m_feature);
     });
-    return LibraryOnUse::functionOrEnd(m_handle, m_file, name);
+    return LibraryOnUse::find(m_handle, m_file, name);
 }

@@ -8,12 +8,13 @@
 // exports what the modules take from it (cmake/module-exports).
 class ModuleOnUse {
 public:
-    explicit ModuleOnUse(const char* file) : m_file(file) {}
+    // The module's file, and the feature that goes without it, for the message.
+    ModuleOnUse(const char* file, const char* feature) : m_file(file), m_feature(feature) {}
 
     // The module's function `name`, the module opened on the first call: from beside
     // the program (a build tree), else from lib/vesk one folder up (an installed tree).
-    // A missing module or function ends the program saying which, as the loader does
-    // for a missing library at start.
+    // Null when the module (or a library it needs) does not open, or lacks the
+    // function: said once, on standard error and in the log, never an end.
     void* function(const char* name);
 
     // A program that links the modules' code in (a test program) answers their
@@ -23,6 +24,7 @@ public:
 
 private:
     const char* m_file;
+    const char* m_feature;
     std::once_flag m_opened;
     void* m_handle = nullptr;
 };

@@ -16,13 +16,12 @@
 #include <cstring>
 
 namespace {
-LibraryOnUse openSsl("libcrypto.so.3");
+LibraryOnUse openSsl("libcrypto.so.3", "libssl3", "encryption (the phone, secrets)");
 }
 
 VESK_ON_USE(openSsl, void, BIO_free_all, (BIO *a), (a))
 VESK_ON_USE(openSsl, BIO*, BIO_new_mem_buf, (const void *buf, int len), (buf, len))
 VESK_ON_USE(openSsl, int, BN_bn2binpad, (const BIGNUM *a, unsigned char *to, int tolen), (a, to, tolen))
-VESK_ON_USE(openSsl, int, CRYPTO_memcmp, (const void *in_a, const void *in_b, size_t len), (in_a, in_b, len))
 VESK_ON_USE(openSsl, void, ECDSA_SIG_free, (ECDSA_SIG *sig), (sig))
 VESK_ON_USE(openSsl, const BIGNUM*, ECDSA_SIG_get0_r, (const ECDSA_SIG *sig), (sig))
 VESK_ON_USE(openSsl, const BIGNUM*, ECDSA_SIG_get0_s, (const ECDSA_SIG *sig), (sig))
@@ -65,10 +64,19 @@ VESK_ON_USE(openSsl, EVP_PKEY*, PEM_read_bio_PrivateKey, (BIO *out, EVP_PKEY **x
 VESK_ON_USE(openSsl, int, RAND_bytes, (unsigned char *buf, int num), (buf, num))
 VESK_ON_USE(openSsl, ECDSA_SIG*, d2i_ECDSA_SIG, (ECDSA_SIG **a, const unsigned char **in, long len), (a, in, len))
 
+// Without the library two texts never compare equal: a zero would say they are.
+extern "C" int CRYPTO_memcmp(const void* in_a, const void* in_b, size_t len)
+{
+    static const auto real = reinterpret_cast<decltype(&CRYPTO_memcmp)>(openSsl.function("CRYPTO_memcmp"));
+    if (!real) return 1;
+    return real(in_a, in_b, len);
+}
+
 // Variadic: "EC" takes the curve's name, "RSA" the key's bits; the others nothing.
 extern "C" EVP_PKEY* EVP_PKEY_Q_keygen(OSSL_LIB_CTX* libctx, const char* propq, const char* type, ...)
 {
     static const auto real = reinterpret_cast<decltype(&EVP_PKEY_Q_keygen)>(openSsl.function("EVP_PKEY_Q_keygen"));
+    if (!real) return nullptr;
     va_list more;
     va_start(more, type);
     EVP_PKEY* key = nullptr;

@@ -104,7 +104,7 @@ QString MissionFormModel::skillItem(const Plugin& plugin)
 QLocale MissionFormModel::clockLocale()
 {
     const QString style = Defaults::shared().get(Clock::styleKey);
-    if (style.isEmpty() || style == QLatin1String("system")) return QLocale::system();
+    if (style.isEmpty() || style == QLatin1String("system")) return QLocale();  // English in the system's region
     return Clock::uses24() ? QLocale(QStringLiteral("en_GB")) : QLocale(QStringLiteral("en_US"));
 }
 

@@ -1,6 +1,7 @@
 #include "settings/PaneTexts.h"
 
 #include "app/AppName.h"
+#include "app/MenuPlace.h"
 #include "app/Features.h"
 #include "app/Flavor.h"
 #include "app/Mirel.h"
@@ -146,7 +147,9 @@ QString downloadingLabel(double fraction)
 
 QString uvMissing()
 {
-    return QStringLiteral("Kokoro runs with uv, which isn't on this computer yet. Help › Setup Checklist… shows how to get it.");
+    QString place = MenuPlace::setupChecklist();
+    place[0] = place[0].toUpper();
+    return QStringLiteral("Kokoro runs with uv, which isn't on this computer yet. ") + place + QStringLiteral(" shows how to get it.");
 }
 
 QString kokoroFooter()

@@ -1,6 +1,7 @@
 #include "setup/SetupRows.h"
 
 #include "app/AppName.h"
+#include "app/MenuPlace.h"
 #include "app/Mirel.h"
 #include "platform/Defaults.h"
 #include "platform/SettingKey.h"
@@ -112,6 +113,6 @@ QString intro()
 QString neededHeading() { return QStringLiteral("Needed"); }
 QString talkHeading() { return QStringLiteral("To talk to ") + Mirel::name(); }
 QString closeText(const SetupModel& m) { return m.ready() ? QStringLiteral("Done") : QStringLiteral("Later"); }
-QString hint() { return QStringLiteral("This list is always in Help \u203A Setup Checklist\u2026"); }
+QString hint() { return QStringLiteral("This list is always in ") + MenuPlace::setupChecklist(); }
 
 }  // namespace SetupRows

@@ -21,6 +21,7 @@
 #include "setup/view/MirelSetup.h"
 #include "setup/view/Welcome.h"
 #include "shell/MissionFlag.h"
+#include "shell/QuindleLink.h"
 #include "teamchat/view/TeamChatWindow.h"
 
 LaunchHooks LaunchHooks::entries()
@@ -41,6 +42,7 @@ LaunchHooks LaunchHooks::entries()
     h.startRelay = [] { Broker::shared().start(); };
     h.startICloudPair = [] { ICloudPair::shared().start(); };
     h.toggleDock = DockEntry::toggle;
+    h.openLink = [](const QString& link) { QuindleLink::shared().handle(link); };
     h.openDock = DockEntry::open;
     h.toggleUsage = UsageOnUse::toggle;
     h.openMirelSetup = [] { MirelSetup::show(); };

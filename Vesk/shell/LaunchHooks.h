@@ -23,7 +23,8 @@ struct LaunchHooks {
     std::function<void()> startRelay;
     std::function<void()> startICloudPair;
     std::function<void()> toggleDock;  // a reopen outside edition ostrilla
-    // window flags
+    // links and window flags
+    std::function<void(const QString& link)> openLink;
     std::function<void()> openDock;
     std::function<void()> toggleUsage;
     std::function<void()> openMirelSetup;

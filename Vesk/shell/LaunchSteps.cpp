@@ -4,6 +4,7 @@
 #include "app/Features.h"
 #include "app/Flavor.h"
 #include "app/SettingsNav.h"
+#include "base/Log.h"
 #include "platform/Defaults.h"
 #include "fleet/FleetLayout.h"
 #include "shell/StartupSchedule.h"
@@ -47,39 +48,68 @@ void schedule(StartupSchedule& s, const QStringList& arguments, const LaunchHook
     windowFlags(s, arguments, hooks);
 }
 
+QStringList links(const QStringList& arguments)
+{
+    static const QStringList valued{QStringLiteral("--checklist"), QStringLiteral("--mission"), QStringLiteral("--settings"),
+                                    QStringLiteral("--fleet")};
+    QStringList out;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument.startsWith(QLatin1Char('-'))) continue;
+        if (i > 0 && valued.contains(arguments.at(i - 1))) continue;
+        out << argument;
+    }
+    return out;
+}
+
 void windowFlags(StartupSchedule& s, const QStringList& arguments, const LaunchHooks& hooks)
 {
     const auto h = std::make_shared<const LaunchHooks>(hooks);
     const auto flag = [&](const char* name) { return has(arguments, QString::fromLatin1(name)); };
     const auto value = [&](const char* name) { return valueAfter(arguments, QString::fromLatin1(name)); };
+    // What a window shows is ready once the scenes are built, before the event loop
+    // turns: each opens at its first turn, in this order, at start as on a hand-over.
+    const auto soon = [&s](const QString& name, StartupSchedule::Fire run) { s.after(0, name, std::move(run)); };
 
-    if (flag("--dock-open")) s.after(2000, QStringLiteral("--dock-open"), [h] { h->openDock(); });
-    if (flag("--usage")) s.after(1000, QStringLiteral("--usage"), [h] { h->toggleUsage(); });
-    if (flag("--mirel")) s.after(0, QStringLiteral("--mirel"), [h] { h->openMirelSetup(); });
-    if (flag("--history")) s.after(1000, QStringLiteral("--history"), [h] { h->toggleHistory(); });
+    if (const QStringList given = links(arguments); !given.isEmpty())
+        soon(QStringLiteral("links"), [h, given] {
+            for (const QString& link : given) h->openLink(link);
+        });
+    if (flag("--dock-open")) soon(QStringLiteral("--dock-open"), [h] { h->openDock(); });
+    if (flag("--usage")) soon(QStringLiteral("--usage"), [h] { h->toggleUsage(); });
+    if (flag("--mirel")) soon(QStringLiteral("--mirel"), [h] { h->openMirelSetup(); });
+    if (flag("--history")) soon(QStringLiteral("--history"), [h] { h->toggleHistory(); });
     if (const auto repo = value("--checklist"); repo && Features::on(Feature::board))
-        s.after(1000, QStringLiteral("--checklist"), [h, repo = *repo] { h->openChecklist(repo); });
+        soon(QStringLiteral("--checklist"), [h, repo = *repo] { h->openChecklist(repo); });
     // At once, so the settings window finds its pane when it is made; and again
     // when it opens, for a navigator made before (a first-run window, or the
-    // running copy this launch hands the flag to). An unknown name gives General.
+    // running copy this launch hands the flag to). A name the sidebar does not
+    // list (unknown, or a pane this edition or setting hides) gives General.
     const auto named = value("--settings");
-    const std::optional<SettingsPane> pane = named ? SettingsPane::fromRawValue(*named) : std::nullopt;
+    const std::optional<SettingsPane> pane = named ? listedPane(*named) : std::nullopt;
     if (named) SettingsNav::first() = pane;
+    if (named && !pane) Log::line(QStringLiteral("flags: no settings pane named ") + *named + QStringLiteral("; General instead"));
     if (flag("--settings"))
-        s.after(1500, QStringLiteral("--settings"), [h, named = named.has_value(), pane] {
+        soon(QStringLiteral("--settings"), [h, named = named.has_value(), pane] {
             if (named) SettingsNav::shared().setPane(pane.value_or(SettingsPane(SettingsPane::general)));
             h->openSettings();
         });
-    if (flag("--lenses")) s.after(1000, QStringLiteral("--lenses"), [h] { h->openLenses(); });
-    if (const auto name = value("--mission"))
-        s.after(1500, QStringLiteral("--mission"), [h, name = *name] { h->showMission(name); });
-    if (flag("--team-chat")) s.after(1000, QStringLiteral("--team-chat"), [h] { h->openTeamChat(std::nullopt); });
+    if (flag("--lenses")) soon(QStringLiteral("--lenses"), [h] { h->openLenses(); });
+    if (const auto name = value("--mission")) soon(QStringLiteral("--mission"), [h, name = *name] { h->showMission(name); });
+    if (flag("--team-chat")) soon(QStringLiteral("--team-chat"), [h] { h->openTeamChat(std::nullopt); });
     if (flag("--fleet")) {
-        s.after(1000, QStringLiteral("--fleet"), [h, layout = value("--fleet")] {
+        soon(QStringLiteral("--fleet"), [h, layout = value("--fleet")] {
             if (layout) Defaults::shared().set(FleetLayout::key, *layout);
             h->showFleet();
         });
     }
+}
+
+std::optional<SettingsPane> listedPane(const QString& name)
+{
+    const std::optional<SettingsPane> pane = SettingsPane::fromRawValue(name);
+    if (!pane || !SettingsPane::visible().contains(*pane)) return std::nullopt;
+    return pane;
 }
 
 }  // namespace LaunchSteps

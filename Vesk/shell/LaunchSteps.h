@@ -1,5 +1,6 @@
 #pragma once
 #include "agents/Schedules.h"
+#include "app/SettingsPane.h"
 #include "shell/LaunchHooks.h"
 
 #include <QStringList>
@@ -18,8 +19,13 @@ std::optional<QString> valueAfter(const QStringList& arguments, const QString& f
 
 // Adds the fixed steps, then the window flags, to `schedule` (which the caller starts).
 void schedule(StartupSchedule& schedule, const QStringList& arguments, const LaunchHooks& hooks);
-// Only the window flags: at start, and when a second launch hands its arguments over.
+// The links and the window flags, each at the next turn of the main queue: at start,
+// and when a second launch hands its arguments over.
 void windowFlags(StartupSchedule& schedule, const QStringList& arguments, const LaunchHooks& hooks);
+// The arguments that are neither flags nor a flag's value: the links given.
+QStringList links(const QStringList& arguments);
+// The settings pane of that name when the sidebar lists it; nothing otherwise.
+std::optional<SettingsPane> listedPane(const QString& name);
 
 // The vacations timer's interval.
 inline constexpr int vacationsMs = Schedules::vacationSeconds * 1000;

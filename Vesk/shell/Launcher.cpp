@@ -1,12 +1,14 @@
 #include "shell/Launcher.h"
 
 #include "app/Flavor.h"
+#include "app/InterfaceLocale.h"
 #include "base/Log.h"
 #include "base/Owner.h"
 #include "platform/AppInfo.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Instances.h"
 #include "shell/AppIcon.h"
+#include "shell/CommandLine.h"
 #include "shell/DeveloperModes.h"
 #include "fleet/view/FleetShots.h"
 #include "shell/LaunchSteps.h"
@@ -63,9 +65,15 @@ void watchStalls(QObject* owner, qint64 forMs)
 
 int main(int argc, char** argv)
 {
+    // --help, --version and an unknown flag answer before anything starts.
+    QStringList given;
+    for (int i = 1; i < argc; ++i) given << QString::fromLocal8Bit(argv[i]);
+    if (const CommandLine::Checked checked = CommandLine::check(given); checked.verdict != CommandLine::Verdict::start)
+        return CommandLine::answer(checked);
     Log::setDefaultUrl(Flavor::logUrl());
     StartWarmUp::Early early;
     QApplication app(argc, argv);
+    InterfaceLocale::install();
     // Fonts get ready beside the start; waited for before the application goes.
     StartWarmUp warmUp(early);
     // The settings, the store and the models live here: destroyed newest first, after

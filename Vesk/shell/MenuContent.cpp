@@ -99,6 +99,8 @@ QList<Row> rows(const State& s, const Actions& a)
     Row settings = button(QStringLiteral("settings"), QStringLiteral("Settings…"), call(a.openSettings));
     settings.keys = QStringLiteral("Ctrl+,");
     out << settings;
+    // The tray has no Help menu: the setup checklist is reopened from here.
+    out << button(QStringLiteral("setupChecklist"), QStringLiteral("Setup Checklist…"), call(a.openSetupChecklist));
     out << button(QStringLiteral("feedback"), QStringLiteral("Send Feedback…"), call(a.composeFeedback));
     out << toggle(QStringLiteral("overlay"), QStringLiteral("Show overlay"), s.overlayVisible, a.setOverlayVisible);
     out << agentMode(s, a);

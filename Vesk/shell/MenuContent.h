@@ -63,7 +63,7 @@ struct State {
 // What the rows do.
 struct Actions {
     std::function<void(bool)> setTalkKeysOn;
-    std::function<void()> startGuide, toggleCommands, toggleUsage, openSettings, composeFeedback;
+    std::function<void()> startGuide, toggleCommands, toggleUsage, openSettings, openSetupChecklist, composeFeedback;
     std::function<void(bool)> setOverlayVisible;
     std::function<void(const std::optional<QString>&)> setAgentMode;
     std::function<void(const QString&)> openAgentChat;

@@ -24,6 +24,7 @@
 #include "usage/UsageOnUse.h"
 #include "settings/Site.h"
 #include "settings/view/SettingsWindow.h"
+#include "setup/view/SetupChecklist.h"
 #include "teamchat/view/TeamChatWindow.h"
 
 #include <QCoreApplication>
@@ -100,6 +101,7 @@ Actions live()
     a.toggleCommands = &CommandsWindow::toggle;
     a.toggleUsage = &UsageOnUse::toggle;
     a.openSettings = &SettingsWindow::open;
+    a.openSetupChecklist = &SetupChecklist::show;
     a.composeFeedback = &Feedback::compose;
     a.setOverlayVisible = &DockEntry::setVisible;
     a.setAgentMode = [](const std::optional<QString>& mode) { AgentStore::shared().setMode(mode); };

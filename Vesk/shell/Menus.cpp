@@ -43,7 +43,7 @@ void redraw(MenuContentView* view)
     view->apply(MenuContent::rows(MenuContent::current(), MenuContent::live()));
 }
 
-// The mark in the window's text colour, for a window of its own (the tray tints it itself).
+// The mark in the window's text colour, for a window of its own.
 QPixmap tintedMark(const QWidget* on)
 {
     QImage mark = FactoryMark::image(2);
@@ -119,7 +119,7 @@ void makeTray(const Keep& keep)
         redraw(view);
     });
 
-    g_tray = new QSystemTrayIcon(FactoryMark::menuBar());
+    g_tray = new QSystemTrayIcon(FactoryMark::tray());
     QSystemTrayIcon* tray = g_tray;
     hand(tray, keep);
     tray->setToolTip(AppName::shown());

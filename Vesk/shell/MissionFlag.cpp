@@ -1,28 +1,43 @@
 #include "shell/MissionFlag.h"
 
 #include "agents/AgentStore.h"
+#include "base/Log.h"
 #include "hub/view/AgentWindows.h"
 
 #include <QFileInfo>
 
 namespace MissionFlag {
 
+std::optional<Agent> named(const AgentStore& store, const QString& value)
+{
+    if (value.isEmpty()) return std::nullopt;
+    const QList<const QList<Agent>*> lists{&store.allMissions(), &store.archived()};
+    const QString folder = QStringLiteral("mission-") + value;
+    // Folder names first: a title may repeat another mission's folder name.
+    for (const QList<Agent>* list : lists)
+        for (const Agent& agent : *list)
+            if (agent.name == value || agent.name == folder) return agent;
+    for (const QList<Agent>* list : lists)
+        for (const Agent& agent : *list)
+            if (agent.mission && agent.title().compare(value, Qt::CaseInsensitive) == 0) return agent;
+    return std::nullopt;
+}
+
 std::optional<Target> find(const AgentStore& store, const QString& value)
 {
     if (value == QLatin1String("shelf")) return Target{true, std::nullopt, false};
-    for (const QList<Agent>* list : {&store.allMissions(), &store.archived()}) {
-        for (const Agent& agent : *list) {
-            if (agent.name != value) continue;
-            return Target{false, agent, QFileInfo::exists(agent.dir + QStringLiteral("/archived"))};
-        }
-    }
-    return std::nullopt;
+    const std::optional<Agent> agent = named(store, value);
+    if (!agent) return std::nullopt;
+    return Target{false, agent, QFileInfo::exists(agent->dir + QStringLiteral("/archived"))};
 }
 
 void show(const QString& value)
 {
     const std::optional<Target> target = find(AgentStore::shared(), value);
-    if (!target) return;
+    if (!target) {
+        Log::line(QStringLiteral("flags: --mission: no mission named ") + value);
+        return;
+    }
     if (target->shelf) AgentWindows::showShelf();
     else AgentWindows::showMission(*target->agent, target->allStatuses);
 }

@@ -4,8 +4,12 @@
 #include "agents/AgentStore.h"
 #include "agents/People.h"
 #include "base/Log.h"
+#include "shell/MissionFlag.h"
 #include "teamchat/ChatLinks.h"
 #include "teamchat/view/TeamChatWindow.h"
+#include "ui/Notice.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -27,6 +31,19 @@ QStringList components(const QUrl& url)
     for (const QString& part : url.path(QUrl::FullyEncoded).split(QLatin1Char('/'), Qt::SkipEmptyParts))
         out << QUrl::fromPercentEncoding(part.toUtf8());
     return out;
+}
+
+// A name from a link as the log takes it: a line break cannot forge a line.
+QString encoded(const QString& name)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(name, " "));
+}
+
+// A link to something that is not there: said in the log and in a notice, and nothing opens.
+void unknown(const QuindleLink::Routes& to, const QString& line, const QString& notice)
+{
+    Log::line(QStringLiteral("link: ") + line);
+    to.notice(notice);
 }
 
 }  // namespace
@@ -69,9 +86,22 @@ void QuindleLink::open(const QUrl& url)
     const QString host = url.host();
     if (host == QLatin1String("chat")) {
         if (parts.isEmpty()) return;
-        if (first == QLatin1String("mirel")) to.openTeamChat(ChatID::mirel());
-        else if (first == QLatin1String("mission") && second) to.openTeamChat(ChatID::mission(*second));
-        else if (first == QLatin1String("dm") && second) to.openTeamChat(ChatID::dm(*second));
+        if (first == QLatin1String("mirel")) {
+            to.openTeamChat(ChatID::mirel());
+        } else if (first == QLatin1String("mission") && second) {
+            // By its folder name or the title the user sees; never an empty chat of a name nobody has.
+            if (const std::optional<Agent> agent = MissionFlag::named(AgentStore::shared(), *second))
+                to.openTeamChat(ChatID::mission(agent->name));
+            else
+                unknown(to, QStringLiteral("no mission named ") + encoded(*second),
+                        QStringLiteral("No mission is named “%1”.").arg(*second));
+        } else if (first == QLatin1String("dm") && second) {
+            const QList<TeamChat::DirectChatIDs> chats = to.directChats(AgentStore::shared());
+            const bool known =
+                std::any_of(chats.begin(), chats.end(), [&](const TeamChat::DirectChatIDs& c) { return c.id == *second; });
+            if (known) to.openTeamChat(ChatID::dm(*second));
+            else unknown(to, QStringLiteral("no chat ") + encoded(*second), QStringLiteral("There is no chat “%1”.").arg(*second));
+        }
         return;
     }
     if (host == QLatin1String("agent") && !parts.isEmpty()) {
@@ -98,7 +128,8 @@ void QuindleLink::handle(const QString& text)
 
 QuindleLink::Routes QuindleLink::Routes::entries()
 {
-    return {[](std::optional<ChatID> chat) { TeamChat::open(chat); }, TeamChat::newTeamChat, TeamChat::directChats};
+    return {[](std::optional<ChatID> chat) { TeamChat::open(chat); }, TeamChat::newTeamChat, TeamChat::directChats,
+            [](const QString& text) { Notice::show(text, 4); }};
 }
 
 void QuindleLink::setRoutesForTesting(std::optional<Routes> routes)

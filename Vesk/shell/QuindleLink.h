@@ -25,7 +25,9 @@ public:
     static QString scheme(Flavor flavor);
     static std::optional<QString> link(const ChatID& chat, const AgentStore& store);
     static QString ident(const ChatID& chat, const AgentStore& store);
-    // Routes a link of our scheme into team chat; any other is ignored unlogged.
+    // Routes a link of our scheme into team chat; any other is ignored unlogged. A
+    // mission is named by its folder name or the title the user sees; a mission or a
+    // direct chat that is not there is said in the log and a notice, and opens nothing.
     static void open(const QUrl& url);
 
     // An incoming link as text, from the desktop or a second launch: ignored
@@ -37,6 +39,7 @@ public:
         std::function<void(std::optional<ChatID>)> openTeamChat;
         std::function<void(const QStringList& picks)> newTeamChat;
         std::function<QList<TeamChat::DirectChatIDs>(const AgentStore& store)> directChats;
+        std::function<void(const QString& text)> notice;  // a link to nothing says so
         static Routes entries();
     };
     // Nothing restores team chat's own.

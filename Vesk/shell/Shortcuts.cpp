@@ -1,11 +1,26 @@
 #include "shell/Shortcuts.h"
 
+#include "app/Navigation.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
 namespace Shortcuts {
 namespace {
+
+std::function<void()>& settingsOpener()
+{
+    static std::function<void()> open = [] { Navigation::shared().openSettings(); };
+    return open;
+}
+
+bool opensSettings(const QKeyEvent* key)
+{
+    Qt::KeyboardModifiers held = key->modifiers();
+    held.setFlag(Qt::KeypadModifier, false);
+    return key->key() == Qt::Key_Comma && held == Qt::ControlModifier;
+}
 
 class EscMonitor final : public QObject {
 public:
@@ -16,6 +31,12 @@ protected:
     {
         if (event->type() != QEvent::KeyPress) return false;
         const auto* key = static_cast<QKeyEvent*>(event);
+        if (opensSettings(key)) {
+            // From any window of the program, and from the tray menu while it is open.
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+            settingsOpener()();
+            return true;
+        }
         if (key->key() != Qt::Key_Escape) return false;
         if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
         // An open menu or pop-up takes its own Esc.
@@ -41,6 +62,11 @@ void install()
     monitor() = new EscMonitor(QCoreApplication::instance());
     monitor()->setObjectName(QStringLiteral("esc-monitor"));
     QCoreApplication::instance()->installEventFilter(monitor());
+}
+
+void setSettingsOpenerForTesting(std::function<void()> open)
+{
+    settingsOpener() = open ? std::move(open) : [] { Navigation::shared().openSettings(); };
 }
 
 bool installed()

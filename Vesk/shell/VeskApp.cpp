@@ -53,6 +53,7 @@ VeskApp::VeskApp(const QStringList& arguments, InstanceChannel* channel, LaunchH
     // What the user asked for by a flag, a link or a reopen stays in front of
     // what the program opens by itself at start.
     LaunchHooks& h = m_hooks;
+    h.openLink = m_asked.wrap(std::move(h.openLink));
     h.openTeamChat = m_asked.wrap(std::move(h.openTeamChat));
     h.toggleDock = m_asked.wrap(std::move(h.toggleDock));
     h.openDock = m_asked.wrap(std::move(h.openDock));
@@ -216,10 +217,6 @@ void VeskApp::received(const QStringList& arguments)
     if (arguments.isEmpty()) {
         reopen();
         return;
-    }
-    for (const QString& argument : arguments) {
-        if (argument.startsWith(QLatin1Char('-'))) continue;
-        m_asked.asked([&] { QuindleLink::shared().handle(argument); });
     }
     auto* flags = new StartupSchedule(this);
     flags->setArm(m_schedule.arm());

@@ -57,8 +57,8 @@ public:
 
     // A reopen: team chat in edition ostrilla, else the dock toggles.
     void reopen();
-    // What a second launch handed over: nothing is a reopen; links are routed;
-    // window flags open their windows as at start.
+    // What a second launch handed over: nothing is a reopen; links and window
+    // flags open their windows as at start, at the next turn of the main queue.
     void received(const QStringList& arguments);
     // The link handler: from now on hand-overs are taken (those before wait).
     void registerLinks();

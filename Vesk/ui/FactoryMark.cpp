@@ -2,7 +2,12 @@
 
 #include "app/FactoryShape.h"
 
+#include <QIconEngine>
+#include <QPaintDevice>
 #include <QPainter>
+#include <QPen>
+
+#include <algorithm>
 
 namespace FactoryMark {
 
@@ -28,6 +33,72 @@ const QIcon& menuBar()
         made.setIsMask(true);
         return made;
     }();
+    return icon;
+}
+
+QImage trayImage(int side, qreal scale)
+{
+    const int pixels = qRound(side * scale);
+    QImage picture(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    picture.setDevicePixelRatio(scale);
+    QPainter painter(&picture);
+    if (!painter.isActive()) return picture;
+    painter.setRenderHint(QPainter::Antialiasing);
+    // A little inside the square, so the rim is not cut at the edges.
+    const qreal rim = side / 18.0;
+    const QPainterPath mark = FactoryShape::path(QRectF(rim, rim, side - 2 * rim, side - 2 * rim));
+    painter.strokePath(mark, QPen(QColor(0x1a, 0x1a, 0x1a, 230), 2 * rim, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.fillPath(mark, QColor(0xf4, 0xf4, 0xf4));
+    return picture;
+}
+
+QString trayIconName()
+{
+    return QIcon::hasThemeIcon(QLatin1String(symbolicName)) ? QString::fromLatin1(symbolicName) : QString();
+}
+
+namespace {
+
+// Draws the tray's mark at any size, and names the theme's symbolic icon, which a
+// StatusNotifierItem host takes before the pictures.
+class TrayEngine final : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(rect.width(), rect.height());
+        const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1;
+        const QImage picture = trayImage(side, scale);
+        painter->drawImage(QRect(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side, side),
+                           picture);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::max(1, std::min(size.width(), size.height()));
+        QImage picture = trayImage(side, 1);
+        if (size.width() != size.height()) {
+            QImage framed(size, QImage::Format_ARGB32_Premultiplied);
+            framed.fill(Qt::transparent);
+            QPainter p(&framed);
+            p.drawImage((size.width() - side) / 2, (size.height() - side) / 2, picture);
+            p.end();
+            picture = framed;
+        }
+        return QPixmap::fromImage(picture);
+    }
+    QIconEngine* clone() const override { return new TrayEngine; }
+    QString iconName() override { return trayIconName(); }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {QSize(16, 16), QSize(22, 22), QSize(24, 24), QSize(32, 32), QSize(48, 48)};
+    }
+};
+
+}  // namespace
+
+const QIcon& tray()
+{
+    static const QIcon icon(new TrayEngine);
     return icon;
 }
 

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -39,7 +40,11 @@ bool managerDecorates(const QWidget* window)
 }
 
 // A window filled before the window manager took it in has no decorations yet, so its
-// title bar would land above the screen: it is filled again once they are known.
+// title bar would land above the screen: it is filled again once they are known. The
+// manager may still carry out what was asked before it took the window in after that,
+// so for a short while from then on the window is put back to the target each time its
+// frame is not, a few times at most, out of the event's handling; a click or a key
+// means the user has it.
 class RefillOnceDecorated : public QObject {
 public:
     RefillOnceDecorated(QWidget* window, const QRect& frame) : QObject(window), m_window(window), m_frame(frame)
@@ -52,23 +57,48 @@ protected:
     {
         if (watched != m_window) return false;
         const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress || type == QEvent::NonClientAreaMouseButtonPress) {
+            done();
+            return false;
+        }
         if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Show) return false;
         // Put back meanwhile: nothing left to do.
         if (!entries().contains(m_window)) {
-            deleteLater();
+            done();
             return false;
         }
-        const QMargins known = decorations(m_window);
-        if (known.isNull()) return false;
-        m_window->removeEventFilter(this);
-        m_window->setGeometry(m_frame.marginsRemoved(known));
-        deleteLater();
+        if (decorations(m_window).isNull()) return false;
+        if (!m_decorated) {
+            m_decorated = true;
+            QTimer::singleShot(watchMs, this, [this] { done(); });
+        }
+        if (m_window->frameGeometry() != m_frame && !m_pending && m_tries < maxTries) {
+            m_pending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_pending = false;
+                const QMargins known = decorations(m_window);
+                if (m_window->frameGeometry() == m_frame || known.isNull()) return;
+                ++m_tries;
+                m_window->setGeometry(m_frame.marginsRemoved(known));
+            });
+        }
         return false;
     }
 
 private:
+    void done()
+    {
+        m_window->removeEventFilter(this);
+        deleteLater();
+    }
+    // A loaded machine's window manager may take seconds over what was asked before.
+    static constexpr int maxTries = 6;
+    static constexpr int watchMs = 10000;
     QWidget* m_window;
     QRect m_frame;
+    bool m_decorated = false;
+    bool m_pending = false;
+    int m_tries = 0;
 };
 }  // namespace
 

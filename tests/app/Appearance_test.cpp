@@ -59,6 +59,32 @@ TEST(Appearance, SystemModeFollowsTheDesktopsAnswer)
     }
 }
 
+// "Match the system" follows the user switching the desktop's scheme while the
+// program runs; a chosen mode stays as chosen.
+TEST(Appearance, MatchTheSystemFollowsALiveSwitchOfTheDesktop)
+{
+    startFresh();
+    FakeColorScheme desktop;
+    Appearance a;
+    a.apply();
+    desktop.answer(Preference::light);
+    EXPECT_FALSE(paletteIsDark());
+    desktop.switchTo(Preference::dark);
+    EXPECT_TRUE(a.isDark());
+    EXPECT_TRUE(paletteIsDark());
+    desktop.switchTo(Preference::light);
+    EXPECT_FALSE(paletteIsDark());
+
+    a.setMode(Appearance::Mode::light);
+    desktop.switchTo(Preference::dark);
+    EXPECT_FALSE(paletteIsDark()) << "a chosen mode does not follow the desktop";
+    a.setMode(Appearance::Mode::system);
+    desktop.answer(Preference::dark);
+    EXPECT_TRUE(paletteIsDark());
+    desktop.switchTo(Preference::light);
+    EXPECT_FALSE(paletteIsDark());
+}
+
 TEST(Appearance, AChoiceMadeWhileTheDesktopAnswersWins)
 {
     startFresh();

@@ -127,4 +127,34 @@ TEST(ColorScheme, AnAskerGoneBeforeTheAnswerHearsNothing)
     EXPECT_FALSE(answered);
 }
 
+// The portal's SettingChanged signal reaches the watcher: a switch of the
+// desktop's scheme while the program runs. Other settings are not heard.
+TEST(ColorScheme, AWatcherHearsTheDesktopSwitchItsScheme)
+{
+    DesktopColorScheme desktop;
+    ASSERT_TRUE(desktop.start(true)) << desktop.bus.error().toStdString();
+    QObject context;
+    QList<Preference> heard;
+    ColorScheme::shared().watch(&context, [&](Preference p) { heard << p; });
+    // The match rule is in place once a round trip through the bus has come back.
+    desktop.portal.scheme = uint(0);
+    askAndWait(&context);
+
+    const auto emitSetting = [&](const QString& nameSpace, const QString& key, const QVariant& value) {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                         QStringLiteral("org.freedesktop.portal.Settings"),
+                                                         QStringLiteral("SettingChanged"));
+        signal << nameSpace << key << QVariant::fromValue(QDBusVariant(value));
+        ASSERT_TRUE(desktop.connection->send(signal));
+    };
+    emitSetting("org.freedesktop.appearance", "accent-color", uint(1));
+    emitSetting("org.freedesktop.appearance", "color-scheme", uint(1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !heard.isEmpty(); }, 20000));
+    emitSetting("org.gnome.desktop.interface", "color-scheme", uint(2));
+    emitSetting("org.freedesktop.appearance", "color-scheme", uint(2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heard.size() >= 2; }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, (QList<Preference>{Preference::dark, Preference::light}));
+}
+
 #include "ColorScheme_test.moc"

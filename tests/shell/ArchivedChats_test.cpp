@@ -9,6 +9,9 @@
 #include "support/TestHome.h"
 
 #include <QFileInfo>
+#include <QApplication>
+#include <QWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 TEST(ArchivedChats, ArchivedMissionChatsArchiveTheirMissionsOnce)
@@ -67,5 +70,24 @@ TEST(MissionFlag, FindsTheShelfOrAListedOrArchivedMission)
     EXPECT_EQ(old->agent->name, "mission-old");
     EXPECT_TRUE(old->allStatuses);
 
-    for (const char* none : {"mission-gone", "Mission-news", "", "news"}) EXPECT_FALSE(MissionFlag::find(store, none)) << none;
+    // By the name the user sees too: the folder's name without "mission-", or the
+    // title in any case; an unknown one is nothing.
+    struct Case { const char* value; const char* found; } cases[] = {
+        {"news", "mission-news"}, {"News", "mission-news"}, {"NEWS", "mission-news"}, {"old", "mission-old"},
+        {"Old", "mission-old"}, {"mission-gone", nullptr}, {"Mission-news", nullptr}, {"", nullptr}, {"Trips", nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto target = MissionFlag::find(store, c.value);
+        EXPECT_EQ(target && target->agent ? target->agent->name : QString(), c.found ? QString(c.found) : QString()) << c.value;
+    }
+}
+
+TEST(MissionFlag, AnUnknownMissionIsLoggedAndOpensNothing)
+{
+    DataFolder data(TestHome::dataFolder());
+    data.mission("mission-trips", {{"title", "Trips"}});
+    AgentStore::shared();
+    MissionFlag::show("Holidays");
+    EXPECT_TRUE(TestHome::readLog().contains("flags: --mission: no mission named Holidays\n")) << TestHome::readLog().toStdString();
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() || std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(), [](QWidget* w) { return w->isVisible(); }));
 }

@@ -62,33 +62,40 @@ TEST(LaunchSteps, OstrillaOpensTeamChatAfterTheChecksUnlessRendering)
     EXPECT_EQ(plain.mid(plain.size() - 2), (QStringList{"1000 startPermissions", "1000 openTeamChat"}));
     EXPECT_FALSE(run({"--render"}, 5000).contains("1000 openTeamChat"));
     // With "--team-chat" too it is opened twice and simply comes forward.
-    EXPECT_EQ(run({"--team-chat"}, 5000).count("1000 openTeamChat"), 2);
+    const QStringList both = run({"--team-chat"}, 5000);
+    EXPECT_EQ(both.count("0 openTeamChat") + both.count("1000 openTeamChat"), 2);
 
     edition("tavlin");
     EXPECT_FALSE(run({}, 5000).contains("1000 openTeamChat"));
 }
 
-TEST(LaunchSteps, WindowFlagsOpenTheirWindowsAtTheirDelays)
+// What a window shows is ready once the scenes are built: every flag and link opens
+// its window at the first turn of the main queue, with no fixed wait.
+TEST(LaunchSteps, LinksAndWindowFlagsOpenAtOnceInOrder)
 {
     edition("tromble");
     struct Case { QStringList arguments; QStringList calls; } cases[] = {
-        {{"--usage"}, {"1000 toggleUsage"}},
+        {{"--usage"}, {"0 toggleUsage"}},
         {{"--mirel"}, {"0 openMirelSetup"}},
-        {{"--dock-open"}, {"2000 openDock"}},
-        {{"--team-chat", "--lenses", "--history"}, {"1000 toggleHistory", "1000 openLenses", "1000 openTeamChat"}},
-        {{"--settings"}, {"1500 openSettings"}},
-        {{"--mission", "news", "--mission", "other"}, {"1500 showMission news"}},
-        {{"--mission", "--usage"}, {"1000 toggleUsage", "1500 showMission --usage"}},
+        {{"--dock-open"}, {"0 openDock"}},
+        {{"--team-chat", "--lenses", "--history"}, {"0 toggleHistory", "0 openLenses", "0 openTeamChat"}},
+        {{"--settings"}, {"0 openSettings"}},
+        {{"--mission", "news", "--mission", "other"}, {"0 showMission news"}},
+        {{"--mission", "--usage"}, {"0 toggleUsage", "0 showMission --usage"}},
         {{"--mission"}, {}},
-        {{"--fleet"}, {"1000 showFleet"}},
+        {{"--fleet"}, {"0 showFleet"}},
         // The board is withheld in every edition, so a checklist never opens yet.
         {{"--checklist", "repo"}, {}},
-        {{"--Usage", "usage", "--usage=1"}, {}},
+        {{"--Usage", "usage", "--usage=1"}, {"0 openLink usage"}},
+        // A link given to a cold start opens as one handed over; a flag's value is no link.
+        {{"tromble://chat/mission/news"}, {"0 openLink tromble://chat/mission/news"}},
+        {{"--mission", "tromble://x", "tromble://chat/mirel", "--team-chat"},
+         {"0 openLink tromble://chat/mirel", "0 showMission tromble://x", "0 openTeamChat"}},
         {{"--dock-open", "--mirel", "--usage", "--history", "--settings", "--lenses", "--mission", "m", "--team-chat", "--fleet"},
-         {"0 openMirelSetup", "1000 toggleUsage", "1000 toggleHistory", "1000 openLenses", "1000 openTeamChat",
-          "1000 showFleet", "1500 openSettings", "1500 showMission m", "2000 openDock"}},
+         {"0 openDock", "0 toggleUsage", "0 openMirelSetup", "0 toggleHistory", "0 openSettings", "0 openLenses",
+          "0 showMission m", "0 openTeamChat", "0 showFleet"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(run(c.arguments, 5000, true), c.calls) << c.arguments.join(' ').toStdString();
+    for (const Case& c : cases) EXPECT_EQ(run(c.arguments, 0, true), c.calls) << c.arguments.join(' ').toStdString();
 }
 
 TEST(LaunchSteps, FleetWritesTheLayoutThatFollowsItWhateverItIs)
@@ -97,7 +104,7 @@ TEST(LaunchSteps, FleetWritesTheLayoutThatFollowsItWhateverItIs)
     run({"--fleet"}, 5000, true);
     EXPECT_FALSE(Defaults::shared().contains("fleet.layout"));
     // "--fleet --usage": the layout becomes "--usage", and the usage window opens too.
-    EXPECT_EQ(run({"--fleet", "--usage"}, 5000, true), (QStringList{"1000 toggleUsage", "1000 showFleet"}));
+    EXPECT_EQ(run({"--fleet", "--usage"}, 5000, true), (QStringList{"0 toggleUsage", "0 showFleet"}));
     EXPECT_EQ(Defaults::shared().text("fleet.layout"), "--usage");
     run({"--fleet", "radial", "--fleet", "org"}, 5000, true);
     EXPECT_EQ(Defaults::shared().get(FleetShots::layoutKey), "radial");
@@ -105,21 +112,25 @@ TEST(LaunchSteps, FleetWritesTheLayoutThatFollowsItWhateverItIs)
 
 // The navigator may exist before the flag is read (a first-run window made it, or a
 // running copy hands the flag on with its window open at another pane): the window
-// opens at the named pane all the same, and at General for a name it does not know.
+// opens at the named pane all the same, and at General for a name the sidebar does
+// not list: unknown, Support in tromble, Chief of Staff while it is off.
 TEST(LaunchSteps, SettingsPaneIsSetAtOnceFromTheFirstSettingsFlag)
 {
     edition("tromble");
     const SettingsPane general = SettingsPane::general;
-    struct Case { QStringList arguments; std::optional<SettingsPane> first; std::optional<SettingsPane> shown; } cases[] = {
-        {{"--settings", "chats"}, SettingsPane::chats, SettingsPane::chats},
-        {{"--settings", "chief"}, SettingsPane::chief, SettingsPane::chief},
-        {{"--settings", "support", "--settings", "dock"}, SettingsPane::support, SettingsPane::support},
-        {{"--settings", "Chats"}, std::nullopt, general},
-        {{"--settings", "nope"}, std::nullopt, general},
-        {{"--settings"}, SettingsPane::voice, SettingsPane::lenses},  // no value: left as it was
-        {{"--settings", "--settings", "chats"}, std::nullopt, general},
+    struct Case { bool chiefOn; QStringList arguments; std::optional<SettingsPane> first; std::optional<SettingsPane> shown; } cases[] = {
+        {false, {"--settings", "chats"}, SettingsPane::chats, SettingsPane::chats},
+        {true, {"--settings", "chief"}, SettingsPane::chief, SettingsPane::chief},
+        {false, {"--settings", "chief"}, std::nullopt, general},
+        {false, {"--settings", "support"}, std::nullopt, general},
+        {false, {"--settings", "support", "--settings", "dock"}, std::nullopt, general},
+        {false, {"--settings", "Chats"}, std::nullopt, general},
+        {false, {"--settings", "nope"}, std::nullopt, general},
+        {false, {"--settings"}, SettingsPane::voice, SettingsPane::lenses},  // no value: left as it was
+        {false, {"--settings", "--settings", "chats"}, std::nullopt, general},
     };
     for (const Case& c : cases) {
+        Defaults::shared().setBool("labs.chief", c.chiefOn);
         SettingsNav::first() = SettingsPane::voice;
         SettingsNav::shared().setPane(SettingsPane::lenses);
         StartupSchedule schedule;
@@ -130,11 +141,12 @@ TEST(LaunchSteps, SettingsPaneIsSetAtOnceFromTheFirstSettingsFlag)
         EXPECT_EQ(SettingsNav::first(), c.first) << c.arguments.join(' ').toStdString();
         timers.advanceTo(5000);
         EXPECT_EQ(calls, QStringList{}) << "the window waits for start()";
-        schedule.start();  // the delay counts from here
-        timers.advanceTo(10000);
-        EXPECT_EQ(calls, QStringList{"6500 openSettings"});
+        schedule.start();  // the turn counts from here
+        timers.advanceTo(5000);
+        EXPECT_EQ(calls, QStringList{"5000 openSettings"});
         EXPECT_EQ(SettingsNav::shared().pane(), c.shown) << c.arguments.join(' ').toStdString();
     }
+    EXPECT_TRUE(TestHome::readLog().contains("flags: no settings pane named support; General instead"));
     SettingsNav::first() = std::nullopt;
 }
 

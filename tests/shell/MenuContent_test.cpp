@@ -53,8 +53,8 @@ TEST(MenuContent, RowsInOrderWithEverythingGranted)
     s.lenses = {{"pirate", "Talk like a pirate"}, {"brief", "Keep it short"}};
     s.abbreviations = {{"brief", ";b"}};
     EXPECT_EQ(shown(MenuContent::rows(s, {})), (QStringList{
-        "Talk to Mirel: talk keys on", "Guide me…", "Vuzeze Zedireri…", "Usage…", "Settings…", "Send Feedback…",
-        "Show overlay", "Agent mode", "Open Mirel…", "Open News…", "---",
+        "Talk to Mirel: talk keys on", "Guide me…", "Vuzeze Zedireri…", "Usage…", "Settings…", "Setup Checklist…",
+        "Send Feedback…", "Show overlay", "Agent mode", "Open Mirel…", "Open News…", "---",
         "Shortcuts in Claude", ";b  Keep it short", ";pirate  Talk like a pirate", "Edit lenses…", "---",
         "Screenshot with Meta+Alt", "Screenshot mode", "Select area", "Draw to highlight",
         "Reset picture numbering (🖼 1 next)", "---", "Quit Vesk"}));
@@ -62,6 +62,12 @@ TEST(MenuContent, RowsInOrderWithEverythingGranted)
     EXPECT_EQ(MenuContent::find(rows, "settings")->keys, "Ctrl+,");
     EXPECT_EQ(MenuContent::find(rows, "quit")->keys, "Ctrl+Q");
     EXPECT_EQ(MenuContent::find(rows, "lens:brief")->kind, Kind::text);
+    // The tray has no Help menu: the setup checklist is reopened from here.
+    int checklist = 0;
+    MenuContent::Actions actions;
+    actions.openSetupChecklist = [&] { ++checklist; };
+    MenuContent::find(MenuContent::rows(s, actions), "setupChecklist")->action();
+    EXPECT_EQ(checklist, 1);
 }
 
 TEST(MenuContent, PermissionRowsFollowEachState)

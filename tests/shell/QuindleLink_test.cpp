@@ -7,6 +7,7 @@
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -33,6 +34,7 @@ struct Routed {
             [this](std::optional<ChatID> chat) { calls << "open " + describe(chat); },
             [this](const QStringList& picks) { calls << "new chat " + picks.join(','); },
             [this](const AgentStore&) { return chats; },
+            [this](const QString& text) { calls << "notice " + text; },
         });
     }
     ~Routed() { QuindleLink::setRoutesForTesting(std::nullopt); }
@@ -87,14 +89,23 @@ TEST(QuindleLink, OpeningRoutesIntoTeamChat)
     DataFolder data(TestHome::dataFolder());
     data.person("ann-1a2b", DataFolder::personObject("ann-1a2b", "Ann"));
     data.person("bo-3c4d", DataFolder::personObject("bo-3c4d", "Bo"));
+    data.mission("mission-news", {{"title", "News"}});
+    data.mission("mission-odd", {{"title", "my news/2 #1"}});
     People::shared().load();
+    AgentStore::shared().refresh();
 
     struct Case { const char* url; QStringList calls; } cases[] = {
-        {"tromble://chat/mission/news", {"open mission news"}},
+        // A mission by its folder name, that name without "mission-", or its title.
+        {"tromble://chat/mission/mission-news", {"open mission mission-news"}},
+        {"tromble://chat/mission/news", {"open mission mission-news"}},
+        {"tromble://chat/mission/News", {"open mission mission-news"}},
         {"tromble://chat/mirel", {"open mirel"}},
-        {"tromble://chat/dm/d-1", {"open dm d-1"}},
-        {"tromble://chat//mission///news/", {"open mission news"}},
-        {"tromble://chat/mission/my%20news%2F2%20%231", {"open mission my news/2 #1"}},
+        {"tromble://chat/dm/pair", {"open dm pair"}},
+        {"tromble://chat//mission///news/", {"open mission mission-news"}},
+        {"tromble://chat/mission/my%20news%2F2%20%231", {"open mission mission-odd"}},
+        // Nothing of that name: it says so, and no empty chat opens.
+        {"tromble://chat/mission/Trips", {"notice No mission is named “Trips”."}},
+        {"tromble://chat/dm/d-9", {"notice There is no chat “d-9”."}},
         {"tromble://chat/mission", {}},
         {"tromble://chat/meeting/m-1", {}},
         {"tromble://chat", {}},
@@ -107,17 +118,20 @@ TEST(QuindleLink, OpeningRoutesIntoTeamChat)
     for (const Case& c : cases) {
         Routed routed;
         routed.chats = {{"pair", {"person:ann-1a2b", "person:bo-3c4d"}}, {"solo", {"person:ann-1a2b"}}};
-        const int before = linkLines();
         QuindleLink::open(QUrl(c.url));
         EXPECT_EQ(routed.calls, c.calls) << c.url;
-        EXPECT_EQ(linkLines(), before + 1) << c.url;
     }
-    EXPECT_TRUE(TestHome::readLog().contains(" link: tromble://chat/mission/news\n"));
+    const QString log = TestHome::readLog();
+    EXPECT_TRUE(log.contains(" link: tromble://chat/mission/news\n"));
+    EXPECT_TRUE(log.contains(" link: no mission named Trips\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains(" link: no chat d-9\n")) << log.toStdString();
+    EXPECT_EQ(log.count(" link: tromble://"), int(std::size(cases)));
 }
 
 TEST(QuindleLink, AnotherEditionsLinkIsIgnoredWithoutATrace)
 {
     editionQuindleLink("ostrilla");
+    DataFolder(TestHome::dataFolder()).mission("news", {{"title", "News"}});
     Routed routed;
     for (const char* text : {"tromble://chat/mission/news", "QUINDLE://chat/mirel", "https://example.com/chat/mirel",
                              "not a link", "quindle://chat/mission/%zz"}) {
@@ -136,7 +150,9 @@ TEST(QuindleLink, ALineBreakInALinkStaysEncodedInTheLog)
     editionQuindleLink("tromble");
     Routed routed;
     QuindleLink::shared().handle("tromble://chat/mission/a%0A00:00:00.000%20forged");
-    EXPECT_EQ(routed.calls, QStringList{"open mission a\n00:00:00.000 forged"});
-    EXPECT_TRUE(TestHome::readLog().contains(" link: tromble://chat/mission/a%0A00:00:00.000%20forged\n"));
-    EXPECT_EQ(TestHome::readLog().count('\n'), 1);
+    EXPECT_EQ(routed.calls, QStringList{"notice No mission is named “a\n00:00:00.000 forged”."});
+    const QString log = TestHome::readLog();
+    EXPECT_TRUE(log.contains(" link: tromble://chat/mission/a%0A00:00:00.000%20forged\n"));
+    EXPECT_TRUE(log.contains(" link: no mission named a%0A00%3A00%3A00.000 forged\n")) << log.toStdString();
+    EXPECT_EQ(log.count('\n'), 2);
 }

@@ -84,6 +84,7 @@ inline LaunchHooks recordingHooks(QStringList& calls, const FakeTimers& timers)
     h.startRelay = plain("startRelay");
     h.startICloudPair = plain("startICloudPair");
     h.toggleDock = plain("toggleDock");
+    h.openLink = [note](const QString& link) { note("openLink " + link); };
     h.openDock = plain("openDock");
     h.toggleUsage = plain("toggleUsage");
     h.openMirelSetup = plain("openMirelSetup");

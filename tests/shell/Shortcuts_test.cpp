@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -95,4 +96,32 @@ TEST(Shortcuts, EscClosesADialogAsItsCloseButtonWould)
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(rejected.count(), 1);
+}
+
+// Ctrl+, opens Settings from any window of the program (the hub, team chat) and from
+// the tray menu while it is open, which closes for it.
+TEST(Shortcuts, CtrlCommaOpensSettingsFromEveryWindowAndTheTrayMenu)
+{
+    Shortcuts::install();
+    int opened = 0;
+    Shortcuts::setSettingsOpenerForTesting([&] { ++opened; });
+
+    Window hub(Qt::Window);
+    QTest::keyClick(hub.field, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(hub.field->text(), "") << "the key goes no further";
+    QTest::keyClick(hub.field, Qt::Key_Comma);  // a plain comma is typed
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(hub.field->text(), ",");
+    QTest::keyClick(hub.field, Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(opened, 1);
+
+    QMenu menu;
+    menu.addAction("Settings…");
+    menu.popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == &menu; }, 5000));
+    QTest::keyClick(&menu, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(opened, 2);
+    EXPECT_FALSE(menu.isVisible());
+    Shortcuts::setSettingsOpenerForTesting({});
 }

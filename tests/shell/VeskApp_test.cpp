@@ -103,9 +103,9 @@ TEST(VeskApp, TheScheduleIsSetUpOnce)
     const qsizetype steps = app.vesk.schedule().steps().size();
     app.vesk.launchFlags();
     EXPECT_EQ(app.vesk.schedule().steps().size(), steps);
-    EXPECT_EQ(app.vesk.schedule().steps().last(), (StartupSchedule::Step{"--usage", 1000, false}));
+    EXPECT_EQ(app.vesk.schedule().steps().last(), (StartupSchedule::Step{"--usage", 0, false}));
     app.timers.advanceTo(1000);
-    EXPECT_EQ(app.calls.count("1000 toggleUsage"), 1);
+    EXPECT_EQ(app.calls.count("0 toggleUsage"), 1);
 }
 
 TEST(VeskApp, StartRunsTheConstructorStepsThenTheSchedule)
@@ -117,47 +117,51 @@ TEST(VeskApp, StartRunsTheConstructorStepsThenTheSchedule)
     const QList<StartupSchedule::Step> steps = app.vesk.schedule().steps();
     ASSERT_FALSE(steps.isEmpty());
     EXPECT_EQ(steps.first(), (StartupSchedule::Step{"setup check", 1500, false}));
-    EXPECT_EQ(steps.last(), (StartupSchedule::Step{"--history", 1000, false}));
+    EXPECT_EQ(steps.last(), (StartupSchedule::Step{"--history", 0, false}));
     EXPECT_FALSE(TestHome::readLog().contains("guide watcher"));
     EXPECT_FALSE(TestHome::readLog().contains("thin scrollers"));
 }
 
-TEST(VeskApp, HandOversWaitForTheLinkHandlerThenRouteLinksAndFlags)
+TEST(VeskApp, HandOversWaitForTheLinkHandlerThenOpenLinksAndFlagsAtOnce)
 {
     appEdition("tromble");
     InstanceChannel channel(InstanceChannel::pathFor("dev.test.Vesk"));
     ASSERT_EQ(channel.claim({}), InstanceChannel::Claim::ours);
-    App app({}, &channel);
-    QStringList routed;
     const QString entryPath = SchemeHandler::applicationsFolder() + "/vesk-tromble.desktop";
-    bool entryWhenRouted = false;
-    QuindleLink::setRoutesForTesting(QuindleLink::Routes{
-        [&](std::optional<ChatID> chat) {
-            routed << (chat ? chat->value : "none");
-            entryWhenRouted = QFileInfo::exists(entryPath);
-        },
-        [](const QStringList&) {},
-        [](const AgentStore&) { return QList<TeamChat::DirectChatIDs>{}; }});
+    bool entryWhenOpened = false;
+    FakeTimers timers;
+    QStringList calls;
+    LaunchHooks hooks = recordingHooks(calls, timers);
+    hooks.openLink = [&](const QString& link) {
+        calls << QString::number(timers.now()) + " openLink " + link;
+        entryWhenOpened = QFileInfo::exists(entryPath);
+    };
+    VeskApp vesk({}, &channel, hooks);
+    vesk.schedule().setArm(timers.arm());
 
     // Before the link handler is registered a hand-over is taken but waits.
     ASSERT_EQ(InstanceChannel::handOver(channel.path(), {"tromble://chat/mission/news", "--usage"}),
               InstanceChannel::Sent::taken);
     ASSERT_EQ(InstanceChannel::handOver(channel.path(), {}), InstanceChannel::Sent::taken);
-    EXPECT_EQ(routed, QStringList{});
-    EXPECT_EQ(app.calls, QStringList{});
+    EXPECT_EQ(calls, QStringList{});
 
-    app.vesk.launchFlags();
-    app.timers.advanceTo(500);
+    vesk.launchFlags();
+    timers.advanceTo(500);
     // The scheme's entry is written off the main thread; what waits is handled once it is there.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !routed.isEmpty(); }, 10000));
-    EXPECT_EQ(routed, QStringList{"news"});
-    EXPECT_TRUE(entryWhenRouted) << "a handed-over link was handled before the desktop knew the scheme";
-    EXPECT_TRUE(TestHome::readLog().contains(" link: tromble://chat/mission/news\n"));
-    // The reopen came second; the window flag opens its window a second later.
-    EXPECT_EQ(app.calls, (QStringList{"500 registerLinks", "500 toggleDock"}));
-    app.timers.advanceTo(1500);
-    EXPECT_EQ(app.calls.filter("toggleUsage"), QStringList{"1500 toggleUsage"});
-    QuindleLink::setRoutesForTesting(std::nullopt);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return calls.contains("500 toggleDock"); }, 10000)) << calls.join(", ").toStdString();
+    // The link and the flag open at the next turn of the main queue: the clock has not moved.
+    timers.advanceTo(500);
+    EXPECT_EQ(calls, (QStringList{"500 registerLinks", "500 toggleDock", "500 openLink tromble://chat/mission/news",
+                                  "500 toggleUsage"}));
+    EXPECT_TRUE(entryWhenOpened) << "a handed-over link was handled before the desktop knew the scheme";
+
+    // Handed over to the running program later, a window flag opens without a wait too.
+    ASSERT_EQ(InstanceChannel::handOver(channel.path(), {"--team-chat"}), InstanceChannel::Sent::taken);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        timers.advanceTo(500);
+        return calls.size() == 5;
+    }, 10000));
+    EXPECT_EQ(calls.value(4), "500 openTeamChat");
 
     const QByteArray defaults("[Default Applications]\nx-scheme-handler/tromble=vesk-tromble.desktop;\n");
     EXPECT_EQ(Files::read(SchemeHandler::mimeAppsPath()), defaults);
@@ -167,6 +171,15 @@ TEST(VeskApp, HandOversWaitForTheLinkHandlerThenRouteLinksAndFlags)
     // The icon shipped beside the program, by its path: found with or without an install.
     ASSERT_FALSE(AppIcon::path().isEmpty());
     EXPECT_TRUE(desktop->contains(("\nIcon=" + AppIcon::path() + "\n").toUtf8())) << desktop->toStdString();
+}
+
+TEST(VeskApp, ALinkGivenToAColdStartOpensAsOneHandedOver)
+{
+    appEdition("tromble");
+    App app({"tromble://chat/mission/news"});
+    app.vesk.launchFlags();
+    app.timers.advanceTo(0);
+    EXPECT_EQ(app.calls, QStringList{"0 openLink tromble://chat/mission/news"});
 }
 
 TEST(VeskApp, TheObjectsHoldingWidgetsGoNewestFirstWithTheApplicationObject)

@@ -17,6 +17,17 @@ public:
         m_waiting.append({QPointer<QObject>(context), std::move(answer)});
     }
 
+    void watch(QObject* context, std::function<void(Preference)> changed) override
+    {
+        m_watchers.append({QPointer<QObject>(context), std::move(changed)});
+    }
+    // The user switches the desktop's scheme: every watcher still there hears it.
+    void switchTo(Preference preference)
+    {
+        for (const auto& w : std::as_const(m_watchers))
+            if (w.context) w.answer(preference);
+    }
+
     int asked() const { return m_asked; }
     // Answers every question still waiting; one whose asker is gone gets no answer.
     void answer(Preference preference)
@@ -32,5 +43,6 @@ private:
         std::function<void(Preference)> answer;
     };
     QList<Waiting> m_waiting;
+    QList<Waiting> m_watchers;
     int m_asked = 0;
 };

@@ -1,4 +1,6 @@
 #include "agents/view/PersonForm.h"
+
+#include "app/MenuPlace.h"
 #include "agents/EffortChoices.h"
 
 #include "ui/SecondaryLabel.h"
@@ -359,7 +361,7 @@ void PersonForm::showEvent(QShowEvent* event)
     m_model.fill(m_editing);
     const bool installed = PersonFormModel::speechInstalled(m_people.dataFolder());
     m_play->setEnabled(installed);
-    m_voiceFooter->setText(installed ? QString() : QStringLiteral("The voices need Kokoro: Help › Setup Checklist…"));
+    m_voiceFooter->setText(installed ? QString() : QStringLiteral("The voices need Kokoro: ") + MenuPlace::setupChecklist());
     m_voiceFooter->setVisible(!installed);
     placeDone();
 }

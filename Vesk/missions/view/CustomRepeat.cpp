@@ -25,7 +25,7 @@ CustomRepeat::CustomRepeat(bool labelled, QWidget* parent) : QWidget(parent)
     m_n->setObjectName(QStringLiteral("customN"));
     m_n->setRange(1, 365);
     m_n->setAlignment(Qt::AlignRight);
-    m_n->setLocale(QLocale::system());
+    m_n->setLocale(QLocale());
     m_n->setMinimumWidth(44 + 24);
     row->addWidget(m_n);
     m_unit = new QComboBox(this);

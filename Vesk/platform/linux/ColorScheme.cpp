@@ -1,4 +1,5 @@
 #include "platform/ColorScheme.h"
+#include "platform/linux/PortalSettingListener.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -32,9 +33,26 @@ public:
                          });
     }
 
+    void watch(QObject* context, std::function<void(Preference)> changed) override
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) return;
+        // The listener lives with the context: its connection to the signal goes with it.
+        auto* listener = new PortalSettingListener(context);
+        QObject::connect(listener, &PortalSettingListener::changed, context,
+                         [changed = std::move(changed)](const QString& nameSpace, const QString& key, const QVariant& value) {
+                             if (nameSpace != QLatin1String("org.freedesktop.appearance") || key != QLatin1String("color-scheme"))
+                                 return;
+                             changed(fromPortal(value));
+                         });
+        bus.connect(QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+                    QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"), listener,
+                    SLOT(settingChanged(QDBusMessage)));
+    }
+
 private:
     // The portal's colour-scheme: 1 prefers dark, 2 prefers light, 0 no preference.
-    // Read answers a variant that holds the value in one more variant.
+    // Read answers a variant that holds the value in one more variant; the signal, in one.
     static Preference fromPortal(QVariant value)
     {
         if (value.canConvert<QDBusVariant>()) value = value.value<QDBusVariant>().variant();

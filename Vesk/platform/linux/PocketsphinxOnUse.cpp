@@ -1,6 +1,7 @@
 // The speech decoder, opened when dictation first starts (see base/OnUse.h). Every
 // function of pocketsphinx and sphinxbase the program calls is defined here as a call into it.
 #include "base/OnUse.h"
+#include "platform/linux/SpeechRecognizerDecoder.h"
 
 #include <pocketsphinx.h>
 #include <sphinxbase/cmd_ln.h>
@@ -8,7 +9,12 @@
 
 namespace {
 // sphinxbase comes with it as its dependency, and is searched with it.
-LibraryOnUse pocketsphinx("libpocketsphinx.so.3");
+LibraryOnUse pocketsphinx("libpocketsphinx.so.3", "libpocketsphinx3", "speech recognition");
+}
+
+bool SpeechRecognizerDecoder::libraryLoads()
+{
+    return pocketsphinx.available();
 }
 
 VESK_ON_USE(pocketsphinx, int, cmd_ln_free_r, (cmd_ln_t *cmdln), (cmdln))

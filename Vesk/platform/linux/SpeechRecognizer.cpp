@@ -112,7 +112,7 @@ public:
     {
         QTimer::singleShot(0, context, [granted = std::move(granted)] { granted(true); });
     }
-    bool isAvailable() override { return SpeechRecognizerDecoder::modelInstalled(); }
+    bool isAvailable() override { return SpeechRecognizerDecoder::modelInstalled() && SpeechRecognizerDecoder::libraryLoads(); }
     bool supportsOnDeviceRecognition() override { return true; }
 
     std::unique_ptr<SpeechRecognizerTask> listen(const Request& request, QObject* context, Results results,

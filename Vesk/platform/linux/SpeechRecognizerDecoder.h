@@ -20,6 +20,8 @@ public:
 
     // Whether the model's files are installed.
     static bool modelInstalled();
+    // Whether the decoder's library opens; said once when it does not.
+    static bool libraryLoads();
 
     static std::shared_ptr<SpeechRecognizerDecoder> start(bool partialResults, Report report);
 
