@@ -1,7 +1,6 @@
 #include "history/SessionRow.h"
 
 #include "app/RelativeDate.h"
-#include "base/Text.h"
 
 namespace {
 
@@ -34,8 +33,8 @@ SessionRow SessionRow::of(const HistorySession& session, bool pinned, const QStr
 
     QString detail = lastComponent(session.project) + kDot;
     if (session.byClaude == true) detail += QStringLiteral("started by Claude");
-    else detail += Text::counted(session.prompts, QStringLiteral("prompt"), QStringLiteral("prompts"));
-    if (session.images >= 1) detail += kDot + Text::counted(session.images, QStringLiteral("image"), QStringLiteral("images"));
+    else detail += QString::number(session.prompts) + QStringLiteral(" prompts");
+    if (session.images >= 1) detail += kDot + QString::number(session.images) + QStringLiteral(" images");
     if (const auto date = session.date()) detail += kDot + RelativeDate::text(*date, now);
     row.detail = detail;
     row.pinMark = pinned;

@@ -1,6 +1,5 @@
 #include "history/SessionsList.h"
 
-#include "base/Text.h"
 #include "history/HistoryModel.h"
 
 namespace SessionsList {
@@ -54,7 +53,7 @@ QString pinnedAnswersLine(int count)
 std::optional<QString> otherAccountNotice(qint64 count)
 {
     if (count < 1) return std::nullopt;
-    return Text::counted(count, QStringLiteral("session"), QStringLiteral("sessions")) + QStringLiteral(" in another account");
+    return QString::number(count) + QStringLiteral(" sessions in another account");
 }
 
 std::optional<QString> selection(const HistoryModel& model)

@@ -3,7 +3,6 @@
 #include "agents/AgentStore.h"
 #include "base/Files.h"
 #include "base/FilesGuard.h"
-#include "base/Text.h"
 #include "platform/Workspace.h"
 
 #include <QDir>
@@ -57,7 +56,7 @@ QString summaryOf(const QString& text)
     }
     if (words == 0) return QStringLiteral("Nothing yet");
     return QString::number(notes) + (notes == 1 ? QStringLiteral(" note") : QStringLiteral(" notes")) +
-           QStringLiteral(" · ") + Text::counted(words, QStringLiteral("word"), QStringLiteral("words"));
+           QStringLiteral(" · ") + QString::number(words) + QStringLiteral(" words");
 }
 
 QString summary(const QString& agent, const AgentStore& store)

@@ -108,7 +108,7 @@ TEST(MissionPane, ATeamWithABatchInFlight)
     ASSERT_TRUE(page);
     EXPECT_EQ(page->statusLabel()->text(), "Running now…");
     EXPECT_EQ(page->worthLabel()->text(),
-              "1 reports · 1 read · 1 useful, 0 not · fuel 9.9k tokens · 9.9k tokens per useful report");
+              "1 report · 1 read · 1 useful, 0 not · fuel 9.9k tokens · 9.9k tokens per useful report");
     ASSERT_TRUE(page->fuelBar()->isVisibleTo(page));
     ASSERT_EQ(page->fuelBar()->parts().size(), 4);
     EXPECT_EQ(page->fuelBar()->parts()[1].fuel.tokens, 1200 + 2345);

@@ -279,7 +279,7 @@ TEST(MissionInfo, RowsAndButtons)
         EXPECT_EQ(labels, (QStringList{"For", "Runs", "Team", "Team", "Objective", "Skills", "History"}));
         EXPECT_EQ(rows.at(2).second, "lead + alpha, beta");
         EXPECT_EQ(rows.at(5).second, "sales plugin");
-        EXPECT_TRUE(rows.at(6).second.startsWith("1 reports · 1 read · fuel "));
+        EXPECT_TRUE(rows.at(6).second.startsWith("1 report · 1 read · fuel "));
     }
     bool edited = false;
     MissionInfo info(*store.agentNamed("mission-i"), store, [&] { edited = true; });

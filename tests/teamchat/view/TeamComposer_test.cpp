@@ -39,6 +39,7 @@ struct Box {
         Defaults::shared().setText("model.chat", "sonnet");
         Defaults::shared().setText("model.agents", "opus");
         data.agent("chat");
+        data.store();  // the composer was made before the assistant's folder: the store reads it now
     }
     ~Box() { EXPECT_TRUE(root.waitUntilDone()); }
     QStringList call(int n)
