@@ -94,7 +94,7 @@ void HttpConnection::readable()
         else bodyRead(true);
         return;
     }
-    m_heard = Time::now().toMSecsSinceEpoch();
+    m_heard = Time::nowMs();
     const qsizetype before = m_buffer.size();
     m_buffer.append(chunk, n);
     count();

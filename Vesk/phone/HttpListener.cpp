@@ -29,7 +29,7 @@ namespace {
 
 qint64 nowMs()
 {
-    return Time::now().toMSecsSinceEpoch();
+    return Time::nowMs();
 }
 
 int bytesReady(int fd)

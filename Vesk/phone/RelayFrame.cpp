@@ -86,7 +86,7 @@ void Reassembly::drop(QHash<QString, Message>::iterator it)
 
 std::optional<QByteArray> Reassembly::add(const Frame& frame)
 {
-    const qint64 now = Time::now().toMSecsSinceEpoch();
+    const qint64 now = Time::nowMs();
     // Those gone quiet are at the front: only they are looked at.
     while (!m_order.empty()) {
         const auto oldest = m_messages.find(m_order.front());
