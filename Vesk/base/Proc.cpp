@@ -5,6 +5,7 @@
 #include <qcoro/qcorosignal.h>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -31,6 +32,13 @@ Later::Schedule& groupSchedule()
 {
     static Later::Schedule schedule;
     return schedule;
+}
+
+// The graces under way, by group; kept for as long as the program runs.
+std::map<pid_t, std::unique_ptr<QObject>>& graces()
+{
+    static auto* all = new std::map<pid_t, std::unique_ptr<QObject>>;
+    return *all;
 }
 
 void forget(pid_t group)
@@ -78,12 +86,18 @@ void endGroup(pid_t group)
         return;
     }
     const Later::Schedule schedule = groupSchedule() ? groupSchedule() : Later::mainQueue();
-    auto held = std::make_shared<std::unique_ptr<QObject>>();
-    *held = schedule(Proc::groupGraceMs, [group, held] {
+    std::unique_ptr<QObject> timer = schedule(Proc::groupGraceMs, [group] {
         if (groupRuns(group)) ::kill(-group, SIGKILL);
         forget(group);
-        held->reset();
+        std::unique_ptr<QObject> done;
+        const std::lock_guard<std::mutex> hold(s_groupsLock);
+        if (const auto it = graces().find(group); it != graces().end()) {
+            done = std::move(it->second);
+            graces().erase(it);
+        }
     });
+    const std::lock_guard<std::mutex> hold(s_groupsLock);
+    graces()[group] = std::move(timer);
 }
 
 void watchTheEnd()
