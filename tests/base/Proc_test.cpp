@@ -345,7 +345,8 @@ Proc* family(QStringList& pids, bool& done, bool stubborn)
 {
     ProcOptions o;
     o.onOutLine = [&pids](const QString& line) { pids << line; };
-    const QString third = stubborn ? "(trap '' TERM; exec sleep 300) & echo $!; " : "(sleep 300 & echo $!; wait) & ";
+    // The stubborn one says its pid itself, once it ignores SIGTERM.
+    const QString third = stubborn ? "sh -c 'trap \"\" TERM; echo $$; exec sleep 300' & " : "(sleep 300 & echo $!; wait) & ";
     Proc* proc = Proc::start("/bin/sh", {"-c", "yes >/dev/null & echo $!; sleep 300 & echo $!; " + third + "wait"}, o,
                              [&done](const ProcResult&) { done = true; });
     if (proc) pids << QString::number(proc->pid());
