@@ -20,6 +20,16 @@ struct Release {
     }
 };
 
+// Ends the reply when its whole time is up, however slowly its bytes still come.
+std::unique_ptr<QObject> whole(QNetworkReply* reply, const Limits& limits)
+{
+    if (limits.wholeMs <= 0) return nullptr;
+    const Later::Schedule schedule = limits.schedule ? limits.schedule : Later::mainQueue();
+    return schedule(limits.wholeMs, [reply = QPointer<QNetworkReply>(reply)] {
+        if (reply && reply->isRunning()) reply->abort();
+    });
+}
+
 // Aborts the reply once more than the bound has come, and with its scope.
 std::shared_ptr<bool> bound(QNetworkReply* reply, qint64 maxBytes, QPointer<QObject> scope)
 {
@@ -39,6 +49,7 @@ QCoro::Task<std::optional<QByteArray>> body(QPointer<QNetworkReply> reply, Limit
     const bool scoped = !scope.isNull();
     Release owned{reply};
     const std::shared_ptr<bool> tooLong = bound(reply, limits.maxBytes, scope);
+    const std::unique_ptr<QObject> deadline = whole(reply, limits);
     if (reply->isRunning()) co_await qCoro(reply.data()).waitForFinished();
     if (*tooLong && limits.over) *limits.over = true;
     if (!reply || (scoped && !scope) || *tooLong) co_return std::nullopt;
@@ -105,6 +116,7 @@ QCoro::Task<Saved> download(QNetworkAccessManager* network, QNetworkRequest requ
     QPointer<QNetworkReply> reply = network->get(request);
     Release owned{reply};
     const std::shared_ptr<bool> tooLong = bound(reply, limits.maxBytes, scope);
+    const std::unique_ptr<QObject> deadline = whole(reply, limits);
     auto writeFailed = std::make_shared<std::optional<QString>>();
     const auto drain = [r = reply.data(), file, writeFailed, progress] {
         const QByteArray chunk = r->readAll();

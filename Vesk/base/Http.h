@@ -1,4 +1,6 @@
 #pragma once
+#include "base/Later.h"
+
 #include <QByteArray>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -19,6 +21,10 @@ struct Limits {
     qint64 maxBytes = 8 * 1024 * 1024;
     // Set when a reply was refused for passing maxBytes, for a caller that acts on that.
     std::shared_ptr<bool> over = nullptr;
+    // The whole request, however its bytes trickle; 0: no bound but the silence above.
+    int wholeMs = 0;
+    // Runs the whole bound; real timers unless a caller (a test's clock) gives its own.
+    Later::Schedule schedule = nullptr;
 };
 
 // The owner's own manager, made on first use as its child. Nothing is cached on disk.

@@ -1,16 +1,144 @@
 #include "base/Proc.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <qcoro/qcorosignal.h>
+#include <cstdio>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <utility>
 
 #include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 int s_unfinished = 0;
+
+// The groups our children lead, from every thread, until they are ended.
+std::mutex s_groupsLock;
+std::set<pid_t>& groups()
+{
+    static std::set<pid_t> all;
+    return all;
+}
+Later::Schedule& groupSchedule()
+{
+    static Later::Schedule schedule;
+    return schedule;
+}
+
+// The graces under way, by group; kept for as long as the program runs.
+std::map<pid_t, std::unique_ptr<QObject>>& graces()
+{
+    static auto* all = new std::map<pid_t, std::unique_ptr<QObject>>;
+    return *all;
+}
+
+void forget(pid_t group)
+{
+    const std::lock_guard<std::mutex> hold(s_groupsLock);
+    groups().erase(group);
+}
+
+// A process of the group that has not ended: the leader or what it started.
+bool groupRuns(pid_t group)
+{
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return ::kill(-group, 0) == 0;
+    bool found = false;
+    while (const dirent* entry = ::readdir(proc)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        char line[512];
+        const ssize_t n = ::read(fd, line, sizeof line - 1);
+        ::close(fd);
+        if (n <= 0) continue;
+        line[n] = '\0';
+        // "pid (name) state ppid pgrp …": the name may hold anything but ends at the last ')'.
+        const char* close = std::strrchr(line, ')');
+        char state = 0;
+        long ppid = 0, pgrp = 0;
+        if (!close || std::sscanf(close + 1, " %c %ld %ld", &state, &ppid, &pgrp) != 3) continue;
+        if (pgrp == group && state != 'Z' && state != 'X') {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(proc);
+    return found;
+}
+
+// SIGTERM to the group now; SIGKILL to what is left after the grace.
+void endGroup(pid_t group)
+{
+    if (group <= 1 || ::kill(-group, SIGTERM) != 0) {
+        forget(group);
+        return;
+    }
+    const Later::Schedule schedule = groupSchedule() ? groupSchedule() : Later::mainQueue();
+    std::unique_ptr<QObject> timer = schedule(Proc::groupGraceMs, [group] {
+        if (groupRuns(group)) ::kill(-group, SIGKILL);
+        forget(group);
+        std::unique_ptr<QObject> done;
+        const std::lock_guard<std::mutex> hold(s_groupsLock);
+        if (const auto it = graces().find(group); it != graces().end()) {
+            done = std::move(it->second);
+            graces().erase(it);
+        }
+    });
+    const std::lock_guard<std::mutex> hold(s_groupsLock);
+    graces()[group] = std::move(timer);
+}
+
+void watchTheEnd()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (auto* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { Proc::endGroups(); }, Qt::DirectConnection);
+    });
+}
+
+}  // namespace
+
+void Proc::setGroupScheduleForTesting(Later::Schedule schedule)
+{
+    groupSchedule() = std::move(schedule);
+}
+
+void Proc::endGroups(int graceMs)
+{
+    std::set<pid_t> all;
+    {
+        const std::lock_guard<std::mutex> hold(s_groupsLock);
+        all = groups();
+    }
+    if (all.empty()) return;
+    for (const pid_t group : all) ::kill(-group, SIGTERM);
+    // Waited for here: the program is ending and nothing else runs any more.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        std::set<pid_t> left;
+        for (const pid_t group : all)
+            if (groupRuns(group)) left.insert(group);
+        all = std::move(left);
+        if (all.empty() || waited.elapsed() >= graceMs) break;
+        ::usleep(10'000);
+    }
+    for (const pid_t group : all) ::kill(-group, SIGKILL);
+    const std::lock_guard<std::mutex> hold(s_groupsLock);
+    groups().clear();
 }
 
 Proc::Proc(const ProcOptions& options, Done done)
@@ -46,7 +174,7 @@ Proc::Proc(const ProcOptions& options, Done done)
     connect(&m_timer, &QTimer::timeout, this, [this] {
         m_result.timedOut = true;
         m_result.error = QStringLiteral("timed out");
-        m_process.kill();
+        stop();
     });
 }
 
@@ -72,6 +200,8 @@ Proc* Proc::start(const QString& program, const QStringList& args, const ProcOpt
             ::setsid();
             return;
         }
+        // A group of its own, so that what it starts can be ended with it.
+        ::setpgid(0, 0);
         // The death signal follows the thread that forked, not the process. Every
         // thread ends when the program does, so the child ends with us whichever
         // thread started it; one started off the main thread also ends with that
@@ -83,6 +213,17 @@ Proc* Proc::start(const QString& program, const QStringList& args, const ProcOpt
     proc->m_process.start(program, args, QIODevice::ReadWrite);
     if (proc->m_finished)  // failed to start: already reported
         return nullptr;
+    if (!own && proc->m_process.processId() > 0) {
+        const pid_t pid = pid_t(proc->m_process.processId());
+        // Also here: the group is there before anything could signal it, whichever side runs first.
+        ::setpgid(pid, pid);
+        proc->m_group = pid;
+        {
+            const std::lock_guard<std::mutex> hold(s_groupsLock);
+            groups().insert(pid);
+        }
+        watchTheEnd();
+    }
     if (!options.input.isEmpty())
         proc->m_process.write(options.input);
     if (!options.keepInputOpen)
@@ -117,7 +258,13 @@ void Proc::write(const QByteArray& bytes)
 }
 
 void Proc::closeInput() { m_process.closeWriteChannel(); }
-void Proc::kill() { m_process.kill(); }
+void Proc::kill() { stop(); }
+
+void Proc::stop()
+{
+    m_process.kill();
+    if (m_group) endGroup(pid_t(std::exchange(m_group, 0)));
+}
 qint64 Proc::pid() const { return m_process.processId(); }
 bool Proc::running() const { return m_process.state() != QProcess::NotRunning; }
 
@@ -206,7 +353,7 @@ void Proc::over(Stream& stream, const QString& failure)
     stream.bytes = QByteArray();
     stream.text = QString();
     stream.kept = 0;
-    m_process.kill();
+    stop();
 }
 
 void Proc::readOut()
@@ -248,6 +395,8 @@ void Proc::finish()
     m_finished = true;
     --s_unfinished;
     m_timer.stop();
+    // Its leader ended: what it started and left behind goes too.
+    if (m_group) endGroup(pid_t(std::exchange(m_group, 0)));
     if (m_result.started) {
         readOut();
         readErr();

@@ -1,4 +1,6 @@
 #pragma once
+#include "base/Later.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QObject>
@@ -58,7 +60,10 @@ struct ProcOptions {
     enum class Life {
         // Ends with this program, however it ends (SIGTERM when we are gone): the
         // children that serve us, such as live sessions, warm agents, speech
-        // servers and readers, mean nothing without us.
+        // servers and readers, mean nothing without us. Each leads a process group
+        // of its own, so what it starts in turn ends with it: when it ends, when it
+        // is stopped, and when the program ends (SIGTERM to the group, SIGKILL
+        // after `Proc::groupGraceMs`).
         endsWithUs,
         // Started in a session of its own: a run of the engine that finishes its
         // work and writes its results after we are gone, out of reach of the
@@ -130,6 +135,15 @@ public:
     // a test can tell that nothing it started is still on its way.
     static int unfinished();
 
+    // What is left of a group gets SIGKILL this long after its SIGTERM.
+    static constexpr int groupGraceMs = 2000;
+    // Ends the groups of every child of ours still running, and what is left of
+    // groups whose leader has ended: SIGTERM, then SIGKILL to whatever is still
+    // there after `graceMs`, waited for here. Run as the program ends.
+    static void endGroups(int graceMs = groupGraceMs);
+    // The grace after a group's SIGTERM runs on these timers (a test's clock).
+    static void setGroupScheduleForTesting(Later::Schedule schedule);
+
 private:
     // One stream as it is read: what is kept of it and what is still to hand over.
     struct Stream {
@@ -153,6 +167,8 @@ private:
     bool take(Stream& stream, const QByteArray& chunk, const std::function<void(const QString&)>& onText,
               const std::function<void(const QString&)>& onLine);
     void over(Stream& stream, const QString& failure);
+    // Ends the child at once, and its group after a grace.
+    void stop();
     void finish();
     static void splitLines(QString& pending, const QString& chunk, qint64 limit, const std::function<void(const QString&)>& each);
     static QString decodeTail(QByteArray bytes, bool cut, bool* utf8);
@@ -165,4 +181,5 @@ private:
     Stream m_out;
     Stream m_err;
     bool m_finished = false;
+    qint64 m_group = 0;  // the child's own process group, when it leads one
 };

@@ -37,12 +37,15 @@ QCoro::Task<> Broker::message(QJsonObject header, QString from, QString id, QByt
     if (!opened) co_return;
     // Recorded (on disk too) before any wait, so a second copy is never handled,
     // now or after a restart; one that cannot be recorded is not handled at all.
-    if (!m_seen.add(messageKey)) co_return;
+    if (known && !m_seen.add(messageKey)) co_return;
 
     const auto request = RelayFrame::parsePayload(*opened.value);
     if (!request) co_return;
     const RelayFrame::Route route = RelayFrame::route(request->path);
-    if (!known && !(request->method == QStringLiteral("POST") && route.path == QStringLiteral("/olvek/pair"))) co_return;
+    const bool pairing = request->method == QStringLiteral("POST") && route.path == QStringLiteral("/olvek/pair");
+    // A stranger is served a pairing alone; what is not served needs no record,
+    // and a stranger's costs no wait on the disk.
+    if (!known && (!pairing || !m_seen.addStranger(messageKey))) co_return;
     const std::optional<QString> bearer = RelayFrame::bearer(request->head);
 
     QPointer<Broker> self(this);
@@ -51,6 +54,8 @@ QCoro::Task<> Broker::message(QJsonObject header, QString from, QString id, QByt
     if (!self) co_return;
 
     if (route.path == QStringLiteral("/olvek/pair") && reply.status == 200) {
+        // Paired now: its pairing is kept as a paired phone's, out of strangers' reach.
+        if (!known) m_seen.keep(messageKey);
         const auto body = Json::parseObject(reply.body);
         const QJsonValue device = body ? body->value(QStringLiteral("device_id")) : QJsonValue();
         m_peers.insert(from, Peer{senderKey, device.isString() ? std::optional(device.toString()) : std::nullopt});

@@ -1,5 +1,7 @@
 #include "phone/HttpConnection.h"
 
+#include "base/Time.h"
+
 #include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
@@ -28,7 +30,7 @@ qint64 HttpListener::buffered()
     return s_buffered;
 }
 
-HttpConnection::HttpConnection(int fd, QHostAddress peer, HttpListener* listener)
+HttpConnection::HttpConnection(int fd, QHostAddress peer, qint64 heard, HttpListener* listener)
     : QObject(listener),
       m_fd(fd),
       m_peer(std::move(peer)),
@@ -43,6 +45,12 @@ HttpConnection::HttpConnection(int fd, QHostAddress peer, HttpListener* listener
     connect(&m_read, &QSocketNotifier::activated, this, &HttpConnection::readable);
     connect(&m_write, &QSocketNotifier::activated, this, &HttpConnection::writable);
     m_timer = m_schedule(HttpListener::headMs, [this] { finish(); });
+    m_heard = heard;
+}
+
+void HttpConnection::readReady()
+{
+    if (m_fd >= 0 && (m_stage == Stage::head || m_stage == Stage::body || m_stage == Stage::lingering)) readable();
 }
 
 HttpConnection::~HttpConnection()
@@ -86,6 +94,7 @@ void HttpConnection::readable()
         else bodyRead(true);
         return;
     }
+    m_heard = Time::nowMs();
     const qsizetype before = m_buffer.size();
     m_buffer.append(chunk, n);
     count();
@@ -199,6 +208,8 @@ void HttpConnection::linger()
     m_stage = Stage::lingering;
     m_read.setEnabled(true);
     m_timer = m_schedule(HttpListener::lingerMs, [this] { finish(); });
+    // Answered: its place is free for one that waits.
+    if (m_listener) m_listener->admit();
 }
 
 void HttpConnection::finish()

@@ -13,16 +13,21 @@
 class HttpConnection : public QObject {
     Q_OBJECT
 public:
-    HttpConnection(int fd, QHostAddress peer, HttpListener* listener);
+    // `heard`: when the client was last heard of (it connected), in ms on the program's clock.
+    HttpConnection(int fd, QHostAddress peer, qint64 heard, HttpListener* listener);
     ~HttpConnection() override;
 
     const QHostAddress& peer() const { return m_peer; }
-    // Still waiting for its head or for a body nobody vouched for, or answered
-    // already and only reading what the client still sends.
-    bool mayMakeWay() const
+    // Answered already and only reading what the client still sends; or waiting
+    // for its head or for a body nobody vouched for, with nothing heard for `silentMs`.
+    bool mayMakeWay(qint64 now, qint64 silentMs) const
     {
-        return m_stage == Stage::head || m_stage == Stage::lingering || (m_stage == Stage::body && !m_known);
+        if (m_stage == Stage::lingering) return true;
+        const bool waiting = m_stage == Stage::head || (m_stage == Stage::body && !m_known);
+        return waiting && now - m_heard >= silentMs;
     }
+    // Reads what the client has sent by now, without waiting for the event loop.
+    void readReady();
     // Closes at once, without a reply.
     void finish();
 
@@ -53,6 +58,7 @@ private:
     qsizetype m_sent = 0;
     Stage m_stage = Stage::head;
     bool m_known = false;
+    qint64 m_heard = 0;
     QString m_head;
     qsizetype m_bodyStart = 0;
     qint64 m_bodyLength = 0;

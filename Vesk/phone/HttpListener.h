@@ -21,12 +21,16 @@ class HttpConnection;
 //
 // Peers may be hostile and need no token to connect, so every resource is
 // bounded: a head must come within `headMs`, a body within a time that grows
-// with its length; at most `maxConnections` are open, `perAddress` of them
-// from one address, and a newcomer takes the place of the oldest connection
-// still waiting for its head (or for a body nobody vouched for). Whether a
-// body is read at all is decided from the head alone (`Gate`), so a stranger's
-// large post is answered before its body is read, and the bodies held over
-// all connections of the process stay under `maxBuffered`.
+// with its length; at most `maxConnections` are read at once, `perAddress` of
+// them from one address. A newcomer past those waits its turn in a queue
+// (bounded too), and is let in as soon as a connection ends, has been answered,
+// or has been silent for `silentMs` while waiting for its head (or for a body
+// nobody vouched for); what a connection has sent is read before it is judged
+// silent. So many clients at once are all served in turn, and idle or slow ones
+// hold a place no longer than that. Whether a body is read at all is decided
+// from the head alone (`Gate`), so a stranger's large post is answered before
+// its body is read, and the bodies held over all connections of the process
+// stay under `maxBuffered`.
 class HttpListener : public QTcpServer {
     Q_OBJECT
 public:
@@ -44,13 +48,22 @@ public:
     // Every request is admitted with the whole body limit unless a gate is set.
     void setGate(Gate gate) { m_gate = std::move(gate); }
 
-    // Connections accepted and not yet closed.
+    // Connections being read or answered, and those waiting their turn.
     int open() const { return int(m_connections.size()); }
+    int waiting() const { return int(m_waiting.size()); }
     // Bytes the connections of every listener hold right now (heads, bodies, reserved room).
     static qint64 buffered();
 
     static constexpr int maxConnections = 32;
     static constexpr int perAddress = 16;
+    // The queue of newcomers, and one address's part of it.
+    static constexpr int maxWaiting = 256;
+    static constexpr int perAddressWaiting = 128;
+    // Longest a newcomer waits for its turn before it is closed.
+    static constexpr int waitMs = 30'000;
+    // Nothing heard for this long while its head (or an unvouched body) is
+    // awaited: the connection makes way for one that waits.
+    static constexpr int silentMs = 1'000;
     static constexpr int headMs = 5'000;
     // A body gets this long, plus a second for every `bodyRate` bytes it announced.
     static constexpr int bodyBaseMs = 10'000;
@@ -72,12 +85,27 @@ protected:
 
 private:
     friend class HttpConnection;
+    struct Waiting {
+        int fd = -1;
+        QHostAddress peer;
+        qint64 since = 0;  // ms on the program's clock
+    };
     void ended(HttpConnection* connection);
+    // Lets in the newcomers that have their turn, oldest first.
+    void admit();
+    // Room for one more from `peer`, made when a connection may make way.
+    bool room(const QHostAddress& peer);
     // Closes the oldest connection that may make way (of `address` when given); false when none may.
     bool evict(const std::optional<QHostAddress>& address);
+    // Room in the queue for one more from `peer`: a waiting one that sent nothing makes way.
+    bool queueRoom(const QHostAddress& peer);
+    void recheckLater();
 
     Route m_route;
     Gate m_gate;
     Later::Schedule m_schedule;
     QList<HttpConnection*> m_connections;  // oldest first
+    QList<Waiting> m_waiting;              // oldest first
+    std::unique_ptr<QObject> m_recheck;
+    bool m_admitting = false;
 };

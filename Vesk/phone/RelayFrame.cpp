@@ -79,67 +79,58 @@ QList<QByteArray> cut(const QByteArray& sealed, const QString& to, const QString
 
 void Reassembly::drop(QHash<QString, Message>::iterator it)
 {
-    m_bytes -= it->bytes;
+    m_bytes -= it->cost;
+    m_order.erase(it->place);
     m_messages.erase(it);
-}
-
-void Reassembly::dropIdle(const QDateTime& now)
-{
-    for (auto it = m_messages.begin(); it != m_messages.end();) {
-        if (it->touched.secsTo(now) >= idleSeconds) {
-            m_bytes -= it->bytes;
-            it = m_messages.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }
 
 std::optional<QByteArray> Reassembly::add(const Frame& frame)
 {
-    const QDateTime now = Time::now();
-    dropIdle(now);
+    const qint64 now = Time::nowMs();
+    // Those gone quiet are at the front: only they are looked at.
+    while (!m_order.empty()) {
+        const auto oldest = m_messages.find(m_order.front());
+        if (now - oldest->touched < qint64(idleSeconds) * 1000) break;
+        drop(oldest);
+    }
     const QString key = frame.from + QLatin1Char('|') + frame.id;
     auto it = m_messages.find(key);
     if (it == m_messages.end()) {
-        if (m_messages.size() >= maxMessages) {
-            auto oldest = m_messages.begin();
-            for (auto o = m_messages.begin(); o != m_messages.end(); ++o)
-                if (o->order < oldest->order) oldest = o;
-            drop(oldest);
-        }
+        if (m_messages.size() >= maxMessages) drop(m_messages.find(m_order.front()));
         it = m_messages.insert(key, Message{});
+        it->cost = messageCost;
+        it->place = m_order.insert(m_order.end(), key);
+        m_bytes += messageCost;
+    } else {
+        m_order.splice(m_order.end(), m_order, it->place);
     }
     Message& m = *it;
-    const qsizetype change = frame.chunk.size() - m.chunks.value(frame.seq).size();
+    const auto replaced = m.chunks.constFind(frame.seq);
+    const qsizetype before = replaced == m.chunks.cend() ? 0 : replaced->size();
+    const qsizetype beforeCost = replaced == m.chunks.cend() ? 0 : before + chunkCost;
     m.chunks.insert(frame.seq, frame.chunk);
-    m.bytes += change;
+    m.data += frame.chunk.size() - before;
+    const qsizetype change = frame.chunk.size() + chunkCost - beforeCost;
+    m.cost += change;
     m_bytes += change;
     m.touched = now;
-    m.order = ++m_order;
-    if (m.bytes > maxMessageBytes || m.chunks.size() > maxChunks) {
+    if (m.data > maxMessageBytes || m.chunks.size() > maxChunks) {
         drop(it);
         return std::nullopt;
     }
     // Over the bound for all messages: the others touched longest ago make way.
-    while (m_bytes > maxTotalBytes) {
-        auto oldest = m_messages.end();
-        for (auto o = m_messages.begin(); o != m_messages.end(); ++o)
-            if (o.key() != key && (oldest == m_messages.end() || o->order < oldest->order)) oldest = o;
-        if (oldest == m_messages.end()) break;
-        drop(oldest);
-    }
+    while (m_bytes > maxTotalBytes && m_order.front() != key) drop(m_messages.find(m_order.front()));
     it = m_messages.find(key);
     if (!frame.last) return std::nullopt;
 
-    const Message done = std::move(*it);
+    const QMap<qint64, QByteArray> chunks = std::move(it->chunks);
+    const qsizetype data = it->data;
     drop(it);
-    if (frame.seq < 0 || done.chunks.size() != frame.seq + 1 || done.chunks.firstKey() != 0 ||
-        done.chunks.lastKey() != frame.seq)
+    if (frame.seq < 0 || chunks.size() != frame.seq + 1 || chunks.firstKey() != 0 || chunks.lastKey() != frame.seq)
         return std::nullopt;
     QByteArray joined;
-    joined.reserve(done.bytes);
-    for (const QByteArray& chunk : done.chunks) joined.append(chunk);
+    joined.reserve(data);
+    for (const QByteArray& chunk : chunks) joined.append(chunk);
     return joined;
 }
 

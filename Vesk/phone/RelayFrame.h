@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <list>
 #include <optional>
 
 // The binary side of the relay link, without the link: frames (2-byte header
@@ -37,17 +38,28 @@ std::optional<Frame> parse(const QByteArray& bytes);
 QList<QByteArray> cut(const QByteArray& sealed, const QString& to, const QString& id);
 
 // The chunks of messages in progress, by sender and message id. Bounded: a
-// message whose chunks pass `maxMessageBytes` is dropped, at most
-// `maxMessages` are in progress and all of them together hold at most
+// message whose chunks pass `maxMessageBytes` or `maxChunks` is dropped, at
+// most `maxMessages` are in progress and all of them together cost at most
 // `maxTotalBytes` (the ones touched longest ago make way), and one without a
-// new chunk for `idleSeconds` (on the program's clock) goes.
+// new chunk for `idleSeconds` (on the program's clock) goes. A chunk costs its
+// bytes and what holding it takes besides; each frame's work is the same however
+// many messages are in progress.
 class Reassembly {
 public:
     static constexpr qsizetype maxMessageBytes = 32 * 1024 * 1024;
-    static constexpr qsizetype maxChunks = 65536;
+    // Far more than a whole message cut as answers are; 8 KB chunks fill it.
+    static constexpr qsizetype maxChunks = 4096;
     static constexpr int maxMessages = 64;
     static constexpr qsizetype maxTotalBytes = 2 * maxMessageBytes;
     static constexpr int idleSeconds = 60;
+    // Holding a chunk beyond its bytes: its node in the map and its array's header, each an allocation.
+    static constexpr qsizetype chunkCost = 128;
+    // And a message: its entry, its key and its map.
+    static constexpr qsizetype messageCost = 256;
+
+    Reassembly() = default;
+    Reassembly(const Reassembly&) = delete;
+    Reassembly& operator=(const Reassembly&) = delete;
 
     // The joined sealed bytes when `frame` completes its message with chunks
     // 0 … seq; nothing while chunks are still awaited or when the final chunk
@@ -56,23 +68,26 @@ public:
     void clear()
     {
         m_messages.clear();
+        m_order.clear();
         m_bytes = 0;
     }
     int inProgress() const { return int(m_messages.size()); }
+    // What the messages in progress cost, chunks' bytes and their holding.
     qsizetype bytes() const { return m_bytes; }
 
 private:
+    using Order = std::list<QString>;  // keys, touched longest ago first
     struct Message {
         QMap<qint64, QByteArray> chunks;
-        qsizetype bytes = 0;
-        QDateTime touched;
-        quint64 order = 0;
+        qsizetype data = 0;  // the chunks' bytes
+        qsizetype cost = 0;  // what they cost, counted in m_bytes
+        qint64 touched = 0;  // ms since the epoch
+        Order::iterator place;
     };
-    void dropIdle(const QDateTime& now);
     void drop(QHash<QString, Message>::iterator it);
     QHash<QString, Message> m_messages;
+    Order m_order;
     qsizetype m_bytes = 0;
-    quint64 m_order = 0;
 };
 
 // A request inside the envelope.

@@ -7,7 +7,9 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <algorithm>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -51,10 +53,37 @@ QHash<QByteArray, qint64> RelaySeen::parse(const QByteArray& bytes)
     return seen;
 }
 
+RelaySeen::RelaySeen(QString path)
+    : m_path(std::move(path)),
+      m_strangersPath(QFileInfo(m_path).absolutePath() + QStringLiteral("/dezuredadur-strangers.txt"))
+{
+}
+
 void RelaySeen::load()
 {
     if (m_loaded) return;
     m_loaded = true;
+    const qint64 now = unixSeconds();
+    const Files::Read<QByteArray> strangers = Files::contents(m_strangersPath);
+    if (strangers.isUnreadable()) {
+        m_strangersUnreadable = true;
+        Log::line(QStringLiteral("dezuredadur: can't read ") + QFileInfo(m_strangersPath).fileName() + QStringLiteral(": ") +
+                  strangers.reason() + QStringLiteral("; pairings through the relay are not carried out"));
+    } else if (strangers.hasValue()) {
+        // The newest that are not stale, in the order they came.
+        QList<std::pair<qint64, QByteArray>> kept;
+        const QHash<QByteArray, qint64> read = parse(*strangers);
+        for (auto it = read.cbegin(); it != read.cend(); ++it)
+            if (now - it.value() <= qint64(strangerHours) * 3600) kept.append({it.value(), it.key()});
+        std::sort(kept.begin(), kept.end());
+        if (kept.size() > maxStrangers) kept.remove(0, kept.size() - maxStrangers);
+        for (const auto& [when, hex] : kept) {
+            m_strangers.insert(hex, when);
+            m_strangerOrder.push_back(hex);
+        }
+        m_strangerLines = strangers->count('\n');
+        if (m_strangerLines > m_strangers.size()) rewriteStrangers();
+    }
     const Files::Read<QByteArray> read = Files::contents(m_path);
     if (read.isUnreadable()) {
         m_unreadable = true;
@@ -66,7 +95,7 @@ void RelaySeen::load()
         m_seen = parse(*read);
         m_lines = read->count('\n');
     }
-    rewrite(unixSeconds());
+    rewrite(now);
 }
 
 bool RelaySeen::rewrite(qint64 now)
@@ -74,6 +103,14 @@ bool RelaySeen::rewrite(qint64 now)
     for (auto it = m_seen.begin(); it != m_seen.end();) {
         if (now - it.value() > keptSeconds) it = m_seen.erase(it);
         else ++it;
+    }
+    // Past the count, the oldest go.
+    if (m_seen.size() > maxPaired) {
+        QList<std::pair<qint64, QByteArray>> all;
+        all.reserve(m_seen.size());
+        for (auto it = m_seen.cbegin(); it != m_seen.cend(); ++it) all.append({it.value(), it.key()});
+        std::sort(all.begin(), all.end());
+        for (qsizetype i = 0; i < all.size() - maxPaired; ++i) m_seen.remove(all[i].second);
     }
     QByteArray bytes;
     bytes.reserve(m_seen.size() * 45);
@@ -85,20 +122,43 @@ bool RelaySeen::rewrite(qint64 now)
     return true;
 }
 
-bool RelaySeen::append(const QByteArray& line)
+bool RelaySeen::rewriteStrangers()
 {
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    QByteArray bytes;
+    bytes.reserve(m_strangers.size() * 45);
+    for (const QByteArray& hex : m_strangerOrder)
+        if (const auto it = m_strangers.constFind(hex); it != m_strangers.cend())
+            bytes += QByteArray::number(it.value()) + ' ' + hex + '\n';
+    // Through a file beside it and a rename, without a sync: a crash of the
+    // computer may lose strangers' records, never a paired phone's.
+    const QString temporary = m_strangersPath + QStringLiteral(".new");
+    const QByteArray name = QFile::encodeName(temporary);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
-    const bool ok = Files::writeAll(fd, line) && ::fdatasync(fd) == 0;
+    const bool written = Files::writeAll(fd, bytes);
     ::close(fd);
-    if (ok) ++m_lines;
+    if (!written || ::rename(name.constData(), QFile::encodeName(m_strangersPath).constData()) != 0) {
+        ::unlink(name.constData());
+        return false;
+    }
+    m_strangerLines = m_strangers.size();
+    return true;
+}
+
+bool RelaySeen::append(const QString& path, const QByteArray& line, bool sync)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC | (sync ? 0 : O_CREAT), 0600);
+    if (fd < 0) return false;
+    const bool ok = Files::writeAll(fd, line) && (!sync || ::fdatasync(fd) == 0);
+    ::close(fd);
     return ok;
 }
 
 bool RelaySeen::contains(const QString& key)
 {
     load();
-    return m_seen.contains(digest(key));
+    const QByteArray hex = digest(key);
+    return m_seen.contains(hex) || m_strangers.contains(hex);
 }
 
 qsizetype RelaySeen::size()
@@ -107,22 +167,71 @@ qsizetype RelaySeen::size()
     return m_seen.size();
 }
 
-bool RelaySeen::add(const QString& key)
+qsizetype RelaySeen::strangers()
 {
     load();
-    if (m_unreadable) return false;
-    const QByteArray hex = digest(key);
-    if (m_seen.contains(hex)) return false;
-    const qint64 now = unixSeconds();
+    return m_strangers.size();
+}
+
+bool RelaySeen::record(const QByteArray& hex, qint64 now)
+{
     m_seen.insert(hex, now);
-    // Once a day (or with no file) one whole rewrite drops the stale; else one line more.
-    const bool kept = now - m_rewrittenAt > 24 * 3600 || !QFileInfo::exists(m_path)
-                          ? rewrite(now)
-                          : append(QByteArray::number(now) + ' ' + hex + '\n');
+    // Once a day (with no file, or past the count) one whole rewrite drops the old; else one line more.
+    const bool whole = now - m_rewrittenAt > 24 * 3600 || !QFileInfo::exists(m_path) || m_seen.size() > maxPaired + maxPaired / 8;
+    const bool kept = whole ? rewrite(now) : append(m_path, QByteArray::number(now) + ' ' + hex + '\n', true);
     if (!kept) {
         Log::line(QStringLiteral("dezuredadur: can't record a handled request; not carried out"));
         m_seen.remove(hex);
         return false;
     }
+    if (!whole) ++m_lines;
     return true;
+}
+
+bool RelaySeen::add(const QString& key)
+{
+    load();
+    if (m_unreadable) return false;
+    const QByteArray hex = digest(key);
+    if (m_seen.contains(hex) || m_strangers.contains(hex)) return false;
+    return record(hex, unixSeconds());
+}
+
+bool RelaySeen::addStranger(const QString& key)
+{
+    load();
+    if (m_unreadable || m_strangersUnreadable) return false;
+    const QByteArray hex = digest(key);
+    if (m_seen.contains(hex) || m_strangers.contains(hex)) return false;
+    const qint64 now = unixSeconds();
+    // The oldest, and the stale, make way.
+    while (!m_strangerOrder.empty()) {
+        const auto it = m_strangers.constFind(m_strangerOrder.front());
+        if (it != m_strangers.cend() && m_strangers.size() < maxStrangers && now - it.value() <= qint64(strangerHours) * 3600)
+            break;
+        if (it != m_strangers.cend()) m_strangers.erase(it);
+        m_strangerOrder.pop_front();
+    }
+    m_strangers.insert(hex, now);
+    m_strangerOrder.push_back(hex);
+    // The file holds twice the count at most: then one rewrite keeps what is kept.
+    const bool whole = m_strangerLines >= 2 * maxStrangers;
+    const bool kept = whole ? rewriteStrangers() : append(m_strangersPath, QByteArray::number(now) + ' ' + hex + '\n', false);
+    if (!kept) {
+        Log::line(QStringLiteral("dezuredadur: can't record a stranger's request; not carried out"));
+        m_strangers.remove(hex);
+        return false;
+    }
+    if (!whole) ++m_strangerLines;
+    return true;
+}
+
+bool RelaySeen::keep(const QString& key)
+{
+    load();
+    if (m_unreadable) return false;
+    const QByteArray hex = digest(key);
+    if (m_seen.contains(hex)) return true;
+    m_strangers.remove(hex);
+    return record(hex, unixSeconds());
 }

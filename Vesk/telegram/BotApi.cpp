@@ -106,7 +106,7 @@ QCoro::Task<std::optional<QJsonObject>> Bridge::post(QString method, QByteArray 
     QNetworkRequest request(url);
     request.setRawHeader("Content-Type", contentType);
     const QPointer<Bridge> self(this);
-    auto posting = Http::post(network(), request, body, Http::Limits{60000, replyBytes, over}, scope);
+    auto posting = Http::post(network(), request, body, Http::Limits{60000, replyBytes, over, requestMs, m_schedule}, scope);
     const std::optional<QByteArray> answer = co_await posting;
     if (!self || self->m_closing || (scoped && !scope) || !answer) co_return std::nullopt;
     const std::optional<QJsonObject> reply = Json::parseObject(*answer);
@@ -204,8 +204,17 @@ QCoro::Task<> Bridge::poll(QPointer<QObject> scope)
             m_pollLimit.reset();
             quiet = 0;
         }
+        const qint64 before = m_offset;
         auto handling = dispatch(*reply, scope);
         co_await handling;
+        if (!scope) co_return;
+        // Updates that moved nothing on (no usable id, or all handled before) would
+        // come back at once: wait as after an error.
+        if (!empty && m_offset == before) {
+            auto pausing = pause(5000, scope);
+            co_await pausing;
+            continue;
+        }
         if (!empty) continue;
         // An empty answer that came at once would otherwise make the loop spin.
         if (asked.msecsTo(Time::now()) >= quickMs) {
@@ -222,12 +231,23 @@ QCoro::Task<> Bridge::dispatch(QJsonObject reply, QPointer<QObject> scope)
     const bool scoped = !scope.isNull();
     const QPointer<Bridge> self(this);
     const QJsonArray updates = reply.value("result").toArray();
+    // Below the offset asked with, or twice in one reply: handled already.
+    const qint64 confirmed = m_offset;
+    QSet<qint64> taken;
     // A reply is bounded: past the hundred updates getUpdates gives at most, the rest waits for the next request.
     for (qsizetype i = 0; i < updates.size() && i < maxUpdates; ++i) {
         const QJsonObject update = updates[i].toObject();
         const QJsonValue id = update.value("update_id");
-        if (const std::optional<qint64> n = id.isDouble() ? Json::wholeNumberOf(id) : std::nullopt)
-            m_offset = std::max(m_offset, *n + 1);
+        const std::optional<qint64> n = id.isDouble() ? Json::wholeNumberOf(id) : std::nullopt;
+        if (!n) {
+            // Without an id the offset cannot move past it: it would come back, and be answered, for ever.
+            if (!std::exchange(m_skippedUpdate, true)) Log::line(QStringLiteral("telegram: an update without a usable id skipped"));
+            continue;
+        }
+        m_skippedUpdate = false;
+        if (*n < confirmed || taken.contains(*n)) continue;
+        taken.insert(*n);
+        m_offset = std::max(m_offset, *n + 1);
         if (update.value("message").isObject()) {
             auto handling = handle(update.value("message").toObject(), scope);
             co_await handling;

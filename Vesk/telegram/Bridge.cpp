@@ -21,11 +21,24 @@
 #include <QNetworkInterface>
 #include <QNetworkReply>
 #include <QTimer>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Telegram {
 
 namespace {
+
+// A file an older version left readable by others is narrowed to its owner. Not
+// through a link: the one named is the one changed.
+void narrow(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077)) ::fchmod(fd, st.st_mode & 0700);
+    ::close(fd);
+}
 
 std::unique_ptr<QObject> realTimer(int ms, std::function<void()> then)
 {
@@ -48,6 +61,9 @@ Bridge::Bridge(QObject* parent) : QObject(parent), m_schedule(realTimer)
     m_drafts = defaults.get(draftsKey);
     m_keepAwake = defaults.get(keepAwakeKey);
     m_lastCycle = Time::now();
+    // They hold the bot's token and the owner's words, whether or not anything is saved this time.
+    narrow(file());
+    narrow(owedFile());
     // What is stored is known from the start, so nothing written before the bridge starts loses it.
     load();
     QTimer::singleShot(0, this, [this] {

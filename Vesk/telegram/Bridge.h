@@ -130,6 +130,10 @@ public:
     QCoro::Task<std::optional<QString>> fetchFile(QString fileID, QString ext = {}, QPointer<QObject> scope = nullptr);
     static QString localExtension(const QString& remotePath);
     static constexpr qint64 maxFileBytes = 19999999;
+    // The whole of one Bot API request, however slowly its reply comes: a long poll
+    // waits 50 s at the server. A file's download gets longer.
+    static constexpr int requestMs = 70 * 1000;
+    static constexpr int fileMs = 10 * 60 * 1000;
 
     // Counts a turn of the UTC day; the 150th gets a word about heavy use, once.
     void countTurn();
@@ -251,6 +255,7 @@ private:
     // After a getUpdates reply too large to take, fewer updates are asked for.
     std::optional<int> m_pollLimit;
     bool m_refusing = false;  // the last reply was refused for its size (logged once)
+    bool m_skippedUpdate = false;  // the last update had no usable id (logged once)
     // One object per polling task: deleting it cancels the task and every call it made.
     QObject* m_poller = nullptr;
     QList<Incoming> m_queue;

@@ -67,7 +67,7 @@ QCoro::Task<std::optional<QString>> Bridge::fetchFile(QString fileID, QString ex
     if (!url.isValid()) co_return std::nullopt;
     // Nothing of Telegram's path reaches ours but a plain extension.
     const QString path = tempFile(ext.isEmpty() ? localExtension(remote) : ext);
-    auto fetching = Http::download(network(), QNetworkRequest(url), path, Http::Limits{120000, maxFileBytes}, {}, scope);
+    auto fetching = Http::download(network(), QNetworkRequest(url), path, Http::Limits{120000, maxFileBytes, nullptr, fileMs, m_schedule}, {}, scope);
     const Http::Saved saved = co_await fetching;
     // An error page or an empty body is never taken for the user's file.
     if (!self || m_closing || (scoped && !scope) || !saved.ok || saved.bytes == 0) {

@@ -17,7 +17,7 @@ QCoro::Task<std::optional<QString>> Bridge::setUp(QString token)
     const QPointer<Bridge> self(this);
     const QUrl url(apiBase() + QStringLiteral("bot") + token + QStringLiteral("/getMe"));
     if (!url.isValid()) co_return std::nullopt;
-    auto asking = Http::post(network(), QNetworkRequest(url), QByteArray(), Http::Limits{60000, 8 * 1024 * 1024});
+    auto asking = Http::post(network(), QNetworkRequest(url), QByteArray(), Http::Limits{60000, 8 * 1024 * 1024, nullptr, requestMs, m_schedule});
     const std::optional<QByteArray> body = co_await asking;
     if (!self || self->m_closing || !body) co_return std::nullopt;
     const std::optional<QJsonObject> reply = Json::parseObject(*body);

@@ -1,5 +1,7 @@
 #include "base/Proc.h"
 
+#include "support/ClockTimers.h"
+#include "support/FakeClock.h"
 #include "support/QtWarnings.h"
 
 #include <QCoreApplication>
@@ -8,6 +10,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -16,6 +19,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -330,6 +334,136 @@ TEST(ProcLife, ChildrenOfOurSessionEndWithUsRunsOnTheirOwnGoOn)
     // Whatever the checks said, nothing of ours outlives the case.
     for (const qint64 pid : {ours, oursFromAThread})
         if (!gone(pid)) ::kill(pid_t(pid), SIGKILL);
+}
+
+namespace {
+
+// A shell that starts three children of its own and says their pids: `yes`, a
+// `sleep`, and a third that ignores SIGTERM when `stubborn` (else a `sleep` one
+// level further down). `pids` gets the shell's pid, then theirs.
+Proc* family(QStringList& pids, bool& done, bool stubborn)
+{
+    ProcOptions o;
+    o.onOutLine = [&pids](const QString& line) { pids << line; };
+    // The stubborn one says its pid itself, once it ignores SIGTERM.
+    const QString third = stubborn ? "sh -c 'trap \"\" TERM; echo $$; exec sleep 300' & " : "(sleep 300 & echo $!; wait) & ";
+    Proc* proc = Proc::start("/bin/sh", {"-c", "yes >/dev/null & echo $!; sleep 300 & echo $!; " + third + "wait"}, o,
+                             [&done](const ProcResult&) { done = true; });
+    if (proc) pids << QString::number(proc->pid());
+    return proc;
+}
+
+bool allGone(const QStringList& pids)
+{
+    return QTest::qWaitFor([&] {
+        for (const QString& pid : pids)
+            if (!gone(pid.toLongLong())) return false;
+        return true;
+    }, 20000);
+}
+
+void killAll(const QStringList& pids)
+{
+    for (const QString& pid : pids)
+        if (!gone(pid.toLongLong())) ::kill(pid_t(pid.toLongLong()), SIGKILL);
+}
+
+int s_quitPipe[2] = {-1, -1};
+
+}  // namespace
+
+TEST(ProcGroups, WhatAChildStartsEndsWhenItIsStoppedOrEnds)
+{
+    FakeClock clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+    ClockTimers timers(clock);
+    Proc::setGroupScheduleForTesting(timers.schedule());
+    {
+        QStringList pids;
+        bool done = false;
+        Proc* proc = family(pids, done, true);
+        ASSERT_NE(proc, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pids.size() == 4; }, 20000));
+        const pid_t shell = pid_t(pids[0].toLongLong());
+        EXPECT_EQ(::getpgid(shell), shell);
+        // Stopped: the shell at once, what it started with the group's SIGTERM...
+        proc->kill();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 20000));
+        EXPECT_TRUE(allGone(pids.mid(0, 3)));
+        // ...and one that ignores it with SIGKILL once the grace is over.
+        QTest::qWait(50);
+        EXPECT_FALSE(gone(pids[3].toLongLong()));
+        timers.advance(Proc::groupGraceMs);
+        EXPECT_TRUE(allGone(pids));
+        killAll(pids);
+    }
+    {
+        // A child that ends by itself: what it left running goes with it.
+        QStringList pids;
+        bool done = false;
+        ProcOptions o;
+        o.onOutLine = [&pids](const QString& line) { pids << line; };
+        ASSERT_NE(Proc::start("/bin/sh", {"-c", "sleep 300 & echo $!; yes >/dev/null & echo $!"}, o,
+                              [&done](const ProcResult&) { done = true; }),
+                  nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 20000));
+        ASSERT_EQ(pids.size(), 2);
+        EXPECT_TRUE(allGone(pids));
+        killAll(pids);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Proc::setGroupScheduleForTesting({});
+}
+
+// Not a test of its own: the program that the next test ends with SIGTERM. It
+// quits on SIGTERM as the program does, from a family of children it started
+// whose pids it writes to the file it is given.
+TEST(ProcGroups, Helper)
+{
+    const QString out = qEnvironmentVariable("VESK_PROC_GROUPS_HELPER");
+    if (out.isEmpty()) GTEST_SKIP() << "run by ProcGroups.WhatAChildStartsEndsWithTheProgram";
+    ASSERT_EQ(::pipe2(s_quitPipe, O_CLOEXEC | O_NONBLOCK), 0);
+    QSocketNotifier quit(s_quitPipe[0], QSocketNotifier::Read);
+    QObject::connect(&quit, &QSocketNotifier::activated, [] { QCoreApplication::exit(0); });
+    struct sigaction action {};
+    action.sa_handler = [](int) { (void)!::write(s_quitPipe[1], "q", 1); };
+    ::sigaction(SIGTERM, &action, nullptr);
+    QStringList pids;
+    bool done = false;
+    ASSERT_NE(family(pids, done, false), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pids.size() == 4; }, 20000));
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pids.join(' ').toUtf8() + '\n');
+    file.close();
+    QCoreApplication::exec();
+}
+
+TEST(ProcGroups, WhatAChildStartsEndsWithTheProgram)
+{
+    const QString file = QDir::homePath() + "/group-pids";
+    QProcess helper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VESK_PROC_GROUPS_HELPER", file);
+    // It ends with its family's Proc still waiting for the leader, as a program that quits does.
+    env.insert("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
+    env.remove("GTEST_TOTAL_SHARDS");
+    env.remove("GTEST_SHARD_INDEX");
+    helper.setProcessEnvironment(env);
+    helper.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ProcGroups.Helper"});
+    ASSERT_TRUE(helper.waitForStarted());
+    QStringList pids;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QFile f(file);
+        if (f.open(QIODevice::ReadOnly)) pids = QString::fromUtf8(f.readAll().trimmed()).split(' ', Qt::SkipEmptyParts);
+        return pids.size() == 4;
+    }, 60000));
+    for (const QString& pid : pids) EXPECT_FALSE(gone(pid.toLongLong())) << pid.toStdString();
+    helper.terminate();
+    ASSERT_TRUE(helper.waitForFinished(20000));
+    EXPECT_EQ(helper.exitCode(), 0) << helper.readAllStandardOutput().toStdString();
+    // The shell, and everything it started, down to its children's children.
+    EXPECT_TRUE(allGone(pids));
+    killAll(pids);
 }
 
 TEST(Proc, PrivateFilesAreTheUsersAlone)

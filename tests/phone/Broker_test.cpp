@@ -18,6 +18,7 @@
 
 #include <QTimeZone>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,8 +26,27 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// Syncs of the whole test program, counted on their way to the system.
+int s_syncs = 0;
+
+extern "C" int fdatasync(int fd)
+{
+    ++s_syncs;
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fdatasync"));
+    return real(fd);
+}
+
+extern "C" int fsync(int fd)
+{
+    ++s_syncs;
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    return real(fd);
+}
 
 namespace {
 
@@ -503,6 +523,47 @@ TEST(Broker, ADuplicateIsAnsweredOnce)
     EXPECT_TRUE(link.broker->peers().isEmpty());
 }
 
+TEST(Broker, AFramesCostDoesNotGrowWithTheMessagesInProgress)
+{
+    Link link;
+    link.broker->start();
+    ASSERT_TRUE(link.online());
+    link.olvek.newCode();
+    // A stranger's pairing cut into one-byte frames, behind `others` messages that never finish.
+    const auto answeredAfter = [&](int others) {
+        for (int i = 0; i < others; ++i) {
+            const QByteArray json = QJsonDocument(QJsonObject{{"from", "idle"}, {"id", QString::number(i)}, {"seq", 0}})
+                                        .toJson(QJsonDocument::Compact);
+            link.relay.last()->sendBinaryMessage(QByteArray(1, '\0') + char(json.size()) + json + "chunk");
+        }
+        EXPECT_TRUE(link.until([&] { return link.broker->inProgress() >= others; }));
+        Phone phone;
+        const QByteArray whole = phone.request(*link.broker, "POST", "/olvek/pair", R"({"code":"wrong","pad":")" + QByteArray(2500, 'p') + "\"}");
+        const int length = (quint8(whole[0]) << 8) | quint8(whole[1]);
+        const QJsonObject header = QJsonDocument::fromJson(whole.mid(2, length)).object();
+        const QByteArray sealed = whole.mid(2 + length);
+        const int before = link.relay.binaries();
+        QElapsedTimer took;
+        took.start();
+        for (qsizetype seq = 0; seq < sealed.size(); ++seq) {
+            QJsonObject h = header;
+            h.insert("seq", seq);
+            h.insert("last", seq == sealed.size() - 1);
+            const QByteArray json = QJsonDocument(h).toJson(QJsonDocument::Compact);
+            link.relay.last()->sendBinaryMessage(QByteArray(1, char(json.size() >> 8)) + char(json.size() & 0xff) + json + sealed.mid(seq, 1));
+        }
+        EXPECT_TRUE(link.until([&] { return link.relay.binaries() == before + 1; }));
+        return took.elapsed();
+    };
+    // The better of two runs each, as the machine is shared.
+    const qint64 alone = std::min(answeredAfter(0), answeredAfter(0));
+    const qint64 crowded = std::min(answeredAfter(RelayFrame::Reassembly::maxMessages - 1),
+                                    answeredAfter(RelayFrame::Reassembly::maxMessages - 1));
+    std::printf("%lld ms alone, %lld ms behind %d messages in progress\n", qlonglong(alone), qlonglong(crowded),
+                RelayFrame::Reassembly::maxMessages - 1);
+    EXPECT_LT(crowded, 3 * alone + 300);
+}
+
 TEST(Broker, ADropDiscardsHalfReceivedMessages)
 {
     Link link;
@@ -555,6 +616,54 @@ TEST(Broker, ARecordedRequestIsNotCarriedOutAgainAfterARestart)
     // What identifies handled requests is the relay's own private file.
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(again.folder + "/dezuredadur-seen.txt").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(Broker, StrangersWaitOnNoDiskAndNeverPushOutAPairedPhonesRecord)
+{
+    Link link;
+    Phone phone;
+    link.broker->start();
+    ASSERT_TRUE(link.online());
+    link.olvek.newCode();
+    link.relay.last()->sendBinaryMessage(
+        phone.request(*link.broker, "POST", "/olvek/pair", "{\"code\":\"" + link.olvek.code()->value.toUtf8() + "\"}"));
+    ASSERT_TRUE(link.until([&] { return link.relay.binaries() == 1; }));
+    const QString token = Json::parseObject(phone.answers(*link.broker, link.relay)[0].body)->value("token").toString();
+    const QJsonObject bearer{{"authorization", "Bearer " + token}};
+    const QByteArray first = phone.request(*link.broker, "POST", "/olvek/push", R"({"voip":")" + QByteArray(64, 'a') + "\"}", bearer);
+    link.relay.last()->sendBinaryMessage(first);
+    ASSERT_TRUE(link.until([&] { return link.relay.binaries() == 2; }));
+
+    // Throwaway senders: each tries a pairing with a wrong code, or asks what a stranger may not.
+    const int flood = int(RelaySeen::maxStrangers) + 300;
+    const int syncsBefore = s_syncs;
+    QElapsedTimer took;
+    took.start();
+    for (int i = 0; i < flood; ++i) {
+        Phone stranger;
+        link.relay.last()->sendBinaryMessage(stranger.request(*link.broker, "POST", "/olvek/pair", R"({"code":"wrong"})"));
+        if (i % 4 == 0) link.relay.last()->sendBinaryMessage(stranger.request(*link.broker, "GET", "/olvek/hello"));
+        if (i % 64 == 0) QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.relay.binaries() == 2 + flood; }, 120000));
+    std::printf("%d strangers answered in %lld ms, %d syncs\n", flood, qlonglong(took.elapsed()), s_syncs - syncsBefore);
+    EXPECT_EQ(s_syncs - syncsBefore, 0);
+
+    // The paired phone's request is still known: its replay is not carried out.
+    link.relay.last()->sendBinaryMessage(first);
+    link.relay.last()->sendBinaryMessage(phone.request(*link.broker, "GET", "/olvek/hello", {}, bearer));
+    ASSERT_TRUE(link.until([&] { return link.relay.binaries() == 3 + flood; }));
+    EXPECT_EQ(TestHome::logLines("dezuredadur: POST /olvek/push").size(), 1);
+
+    // Kept apart and bounded, after a restart too.
+    RelaySeen again(link.folder + "/dezuredadur-seen.txt");
+    EXPECT_EQ(again.size(), 3);
+    EXPECT_EQ(again.strangers(), RelaySeen::maxStrangers);
+    const qsizetype lines = Files::read(again.strangersPath()).value_or(QByteArray()).count('\n');
+    EXPECT_LE(lines, 2 * RelaySeen::maxStrangers);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(again.strangersPath()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 

@@ -1,6 +1,7 @@
 // The local server's sockets, with real clients on 127.0.0.1: what a connection
 // must send before it is answered, and when it is closed without a reply.
 #include "phone/HttpListener.h"
+#include "phone/Olvek.h"
 #include "phone/StatusServer.h"
 #include "support/ClockTimers.h"
 #include "support/LogLines.h"
@@ -228,16 +229,22 @@ TEST(HttpListener, SlowAndIdleClientsMakeWayForARealRequest)
         slow.push_back(std::make_unique<LoopClient>(served.port()));
         slow.back()->push("GET / HTTP/1.1\r\nX-Slow: ");
     }
-    // One address holds at most its share, whoever came first.
+    // One address is read at most its share at once, whoever came first; the rest wait their turn.
     ASSERT_TRUE(served.waitOpen(HttpListener::perAddress));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return served.listener->waiting() == 72 - HttpListener::perAddress; }, 30000));
     for (auto& c : slow) c->push("a");
     QCoreApplication::processEvents();
     EXPECT_EQ(served.listener->open(), HttpListener::perAddress);
 
-    QElapsedTimer took;
-    took.start();
+    // Behind all of them, a real request is answered once they have been silent a while.
     LoopClient real(served.port());
     ASSERT_TRUE(real.send("GET /real HTTP/1.1\r\n\r\n"));
+    QCoreApplication::processEvents();
+    served.timers.advance(HttpListener::silentMs - 1);
+    EXPECT_FALSE(real.drain());
+    QElapsedTimer took;
+    took.start();
+    served.timers.advance(1);
     ASSERT_TRUE(real.waitClosed(1000));
     EXPECT_LT(took.elapsed(), 1000);
     EXPECT_EQ(echoed(real).value("path").toString(), "/real");
@@ -247,41 +254,98 @@ TEST(HttpListener, SlowAndIdleClientsMakeWayForARealRequest)
     for (int i = 0; i < HttpListener::maxConnections - HttpListener::perAddress; ++i)
         other.push_back(std::make_unique<LoopClient>(served.port(), 0x7f000002));
     ASSERT_TRUE(served.waitOpen(HttpListener::maxConnections));
-    // Full: the next one takes the oldest idle place.
+    // Full: the next one takes the place of one silent too long.
+    const int queued = served.listener->waiting();
     LoopClient late(served.port(), 0x7f000002);
     ASSERT_TRUE(late.send("GET /late HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return served.listener->waiting() == queued + 1; }, 30000));
+    served.timers.advance(HttpListener::silentMs);
     ASSERT_TRUE(late.waitClosed(1000));
     EXPECT_EQ(echoed(late).value("path").toString(), "/late");
 
-    // The head deadline lets every idle one go.
-    served.timers.advance(HttpListener::headMs);
+    // The head deadline lets every idle one go, the last ones let in as well.
+    served.timers.advance(HttpListener::headMs + 2 * HttpListener::silentMs);
     EXPECT_TRUE(served.waitOpen(0));
+    EXPECT_EQ(served.listener->waiting(), 0);
 }
 
-TEST(HttpListener, AConnectionBeingAnsweredNeverMakesWay)
+TEST(HttpListener, AConnectionBeingAnsweredNeverMakesWayAndANewcomerWaitsItsTurn)
 {
     // A route that holds its answer until the test lets it go.
     auto release = std::make_shared<RouteRelease>();
     auto calls = std::make_shared<int>(0);
-    Served served([release, calls](HttpRequest) -> QCoro::Task<HttpReply> {
+    Served served([release, calls](HttpRequest request) -> QCoro::Task<HttpReply> {
         ++*calls;
         co_await qCoro(release.get(), &RouteRelease::done);
-        co_return HttpReply{200, QStringLiteral("text/plain"), QByteArrayLiteral("late")};
+        co_return HttpReply{200, QStringLiteral("text/plain"), request.path.toUtf8()};
     });
     std::vector<std::unique_ptr<LoopClient>> held;
     for (int i = 0; i < HttpListener::perAddress; ++i) {
         held.push_back(std::make_unique<LoopClient>(served.port()));
-        ASSERT_TRUE(held.back()->send("GET / HTTP/1.1\r\n\r\n"));
+        ASSERT_TRUE(held.back()->send("GET /held HTTP/1.1\r\n\r\n"));
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return *calls == HttpListener::perAddress; }, 30000));
-    LoopClient refused(served.port());
-    ASSERT_TRUE(refused.waitClosed());
-    EXPECT_EQ(refused.got(), QByteArray());
+    LoopClient late(served.port());
+    ASSERT_TRUE(late.send("GET /late HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return served.listener->waiting() == 1; }, 30000));
+    served.timers.advance(HttpListener::headMs);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(late.drain());
+    EXPECT_EQ(*calls, HttpListener::perAddress);
     Q_EMIT release->done();
     for (auto& c : held) {
         ASSERT_TRUE(c->waitClosed());
-        EXPECT_EQ(c->body(), "late");
+        EXPECT_EQ(c->body(), "/held");
     }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *calls == HttpListener::perAddress + 1; }, 30000));
+    Q_EMIT release->done();
+    ASSERT_TRUE(late.waitClosed());
+    EXPECT_EQ(late.body(), "/late");
+
+    // One that waits past its time is let go.
+    std::vector<std::unique_ptr<LoopClient>> more;
+    for (int i = 0; i <= HttpListener::perAddress; ++i) {
+        more.push_back(std::make_unique<LoopClient>(served.port()));
+        ASSERT_TRUE(more.back()->send("GET /more HTTP/1.1\r\n\r\n"));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return served.listener->waiting() == 1; }, 30000));
+    served.timers.advance(HttpListener::waitMs);
+    ASSERT_TRUE(more.back()->waitClosed());
+    EXPECT_EQ(more.back()->got(), QByteArray());
+    Q_EMIT release->done();
+    for (int i = 0; i < HttpListener::perAddress; ++i) {
+        ASSERT_TRUE(more[i]->waitClosed());
+        EXPECT_EQ(more[i]->body(), "/more");
+    }
+}
+
+TEST(HttpListener, AHundredClientsOfAPairedPhoneAtOnceAreAllAnswered)
+{
+    Served served(&StatusServer::route);
+    served.listener->setGate(&StatusServer::admit);
+    Olvek::shared().newCode();
+    LoopClient pairing(served.port());
+    const QByteArray body = "{\"code\":\"" + Olvek::shared().code()->value.toUtf8() + "\"}";
+    ASSERT_TRUE(pairing.send("POST /olvek/pair HTTP/1.1\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body));
+    ASSERT_TRUE(pairing.waitClosed());
+    const QString token = QJsonDocument::fromJson(pairing.body()).object().value("token").toString();
+    ASSERT_FALSE(token.isEmpty()) << pairing.got().constData();
+
+    // All connect first, then all ask: nobody is read before the last has connected.
+    const QByteArray request = "GET /olvek/mirel HTTP/1.1\r\nAuthorization: Bearer " + token.toUtf8() + "\r\n\r\n";
+    for (const quint32 from : {quint32(0x7f000001), quint32(0x7f000003)}) {
+        std::vector<std::unique_ptr<LoopClient>> clients;
+        for (int i = 0; i < 100; ++i) clients.push_back(std::make_unique<LoopClient>(served.port(), from));
+        for (auto& c : clients) ASSERT_TRUE(c->send(request));
+        int answered = 0;
+        for (auto& c : clients) {
+            EXPECT_TRUE(c->waitClosed());
+            if (c->got().startsWith("HTTP/1.1 200 OK\r\n") && QJsonDocument::fromJson(c->body()).isObject()) ++answered;
+        }
+        EXPECT_EQ(answered, 100);
+    }
+    // Without the fake clock moving: nobody had to be silent for a place.
+    EXPECT_EQ(served.listener->waiting(), 0);
 }
 
 TEST(HttpListener, AStrangersLargePostsAreRefusedBeforeTheirBodiesAreRead)

@@ -154,8 +154,10 @@ TEST(RelayFrame, AllMessagesTogetherHoldABoundedSize)
             EXPECT_FALSE(parts.add(RelayFrame::Frame{{}, "p", QString::number(m), seq, false, chunk}));
             EXPECT_LE(parts.bytes(), RelayFrame::Reassembly::maxTotalBytes);
         }
-    EXPECT_GE(parts.bytes(), RelayFrame::Reassembly::maxTotalBytes - chunk.size());
-    EXPECT_EQ(parts.inProgress(), int(RelayFrame::Reassembly::maxTotalBytes / (8 * chunk.size())));
+    // A message costs its chunks' bytes and their holding.
+    const qsizetype message = RelayFrame::Reassembly::messageCost + 8 * (chunk.size() + RelayFrame::Reassembly::chunkCost);
+    EXPECT_GT(parts.bytes(), RelayFrame::Reassembly::maxTotalBytes - message);
+    EXPECT_EQ(parts.inProgress(), int(RelayFrame::Reassembly::maxTotalBytes / message));
     // The newest messages stayed, whole; the oldest made way.
     const auto done = parts.add(RelayFrame::Frame{{}, "p", "63", 8, true, "end"});
     ASSERT_TRUE(done);
@@ -163,6 +165,29 @@ TEST(RelayFrame, AllMessagesTogetherHoldABoundedSize)
     EXPECT_FALSE(parts.add(RelayFrame::Frame{{}, "p", "0", 8, true, "end"}));
     parts.clear();
     EXPECT_EQ(parts.bytes(), 0);
+}
+
+TEST(RelayFrame, ASmallChunkCountsWhatItCostsAndAMessageHoldsBoundedChunks)
+{
+    using R = RelayFrame::Reassembly;
+    R parts;
+    for (int seq = 0; seq < 10; ++seq) parts.add(RelayFrame::Frame{{}, "p", "m", seq, false, "x"});
+    EXPECT_EQ(parts.bytes(), R::messageCost + 10 * (1 + R::chunkCost));
+    // A chunk sent again replaces the first copy's cost.
+    parts.add(RelayFrame::Frame{{}, "p", "m", 3, false, "xyz"});
+    EXPECT_EQ(parts.bytes(), R::messageCost + 10 * (1 + R::chunkCost) + 2);
+    // One chunk past the bound drops the message.
+    for (qint64 seq = 10; seq < R::maxChunks; ++seq) parts.add(RelayFrame::Frame{{}, "p", "m", seq, false, "x"});
+    EXPECT_EQ(parts.inProgress(), 1);
+    parts.add(RelayFrame::Frame{{}, "p", "m", R::maxChunks, false, "x"});
+    EXPECT_EQ(parts.inProgress(), 0);
+    EXPECT_EQ(parts.bytes(), 0);
+    // One-byte chunks in every message cannot pass the bound for all of them.
+    for (int m = 0; m < R::maxMessages; ++m)
+        for (qint64 seq = 0; seq < R::maxChunks; ++seq) parts.add(RelayFrame::Frame{{}, "p", QString::number(m), seq, false, "x"});
+    EXPECT_EQ(parts.inProgress(), R::maxMessages);
+    EXPECT_EQ(parts.bytes(), R::maxMessages * (R::messageCost + R::maxChunks * (1 + R::chunkCost)));
+    EXPECT_LE(parts.bytes(), R::maxTotalBytes);
 }
 
 TEST(RelayFrame, PayloadsRoundTripAndBadOnesFail)

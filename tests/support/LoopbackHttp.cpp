@@ -70,9 +70,15 @@ void LoopbackHttp::read(QTcpSocket* socket)
         m_held.append(socket);
         return;
     }
-    socket->write("HTTP/1.1 " + QByteArray::number(reply->status) + " Scripted\r\nContent-Type: application/json\r\n"
-                  "Content-Length: " + QByteArray::number(reply->body.size()) + "\r\nConnection: close\r\n\r\n"
-                  + (reply->cutAfter ? reply->body.left(*reply->cutAfter) : reply->body));
+    const QByteArray head = "HTTP/1.1 " + QByteArray::number(reply->status) + " Scripted\r\nContent-Type: application/json\r\n"
+                            "Content-Length: " + QByteArray::number(reply->body.size()) + "\r\nConnection: close\r\n\r\n";
+    if (reply->trickle) {
+        socket->write(head);
+        m_trickles.append(Trickle{socket, reply->body});
+        m_held.append(socket);
+        return;
+    }
+    socket->write(head + (reply->cutAfter ? reply->body.left(*reply->cutAfter) : reply->body));
     socket->disconnectFromHost();
 }
 
@@ -99,4 +105,14 @@ void LoopbackHttp::releaseHeld()
     for (const QPointer<QTcpSocket>& socket : m_held)
         if (socket) socket->abort();
     m_held.clear();
+}
+
+void LoopbackHttp::drip()
+{
+    for (Trickle& t : m_trickles) {
+        if (!t.socket || t.rest.isEmpty()) continue;
+        t.socket->write(t.rest.left(1));
+        t.rest.remove(0, 1);
+        t.socket->flush();
+    }
 }

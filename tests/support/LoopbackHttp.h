@@ -25,6 +25,8 @@ public:
         QByteArray body;
         // Send only this many bytes of the body and close: a transfer that stops.
         std::optional<qsizetype> cutAfter = std::nullopt;
+        // Send the head and then one byte of the body at each drip(): a reply that trickles.
+        bool trickle = false;
     };
 
     LoopbackHttp();
@@ -46,6 +48,8 @@ public:
     QList<Request> requestsTo(const QByteArray& suffix) const;
     // Drops every held connection, so their clients see the peer close.
     void releaseHeld();
+    // One more byte of each trickling reply.
+    void drip();
 
     QList<Request> requests;
 
@@ -57,4 +61,9 @@ private:
     QHash<QByteArray, QList<std::optional<Reply>>> m_turns;
     QHash<QTcpSocket*, QByteArray> m_pending;
     QList<QPointer<QTcpSocket>> m_held;
+    struct Trickle {
+        QPointer<QTcpSocket> socket;
+        QByteArray rest;
+    };
+    QList<Trickle> m_trickles;
 };

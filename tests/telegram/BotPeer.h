@@ -13,7 +13,10 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
+#include <QPointer>
 #include <memory>
+#include <utility>
 
 // A bridge talking to a fake Bot API on 127.0.0.1, on the fake clock.
 class BotPeer {
@@ -35,9 +38,32 @@ public:
     {
         if (!m_bridge) {
             m_bridge = std::make_unique<Telegram::Bridge>();
-            m_bridge->setScheduleForTesting(timers.schedule());
+            m_bridge->setScheduleForTesting(schedule());
         }
         return *m_bridge;
+    }
+
+    // The fake clock's timers, telling apart the bounds of requests under way.
+    ClockTimers::Schedule schedule()
+    {
+        return [this, inner = timers.schedule()](int ms, std::function<void()> then) {
+            if (ms != Telegram::Bridge::requestMs && ms != Telegram::Bridge::fileMs) return inner(ms, std::move(then));
+            auto fired = std::make_shared<bool>(false);
+            auto handle = inner(ms, [fired, then = std::move(then)] {
+                *fired = true;
+                then();
+            });
+            m_bounds.append({QPointer<QObject>(handle.get()), fired});
+            return handle;
+        };
+    }
+    // Timers set and due, but for the bounds of requests under way: the watchdog and the pauses.
+    int pending() const
+    {
+        int bounds = 0;
+        for (const auto& [handle, fired] : m_bounds)
+            if (handle && !*fired) ++bounds;
+        return timers.pending() - bounds;
     }
 
     static LoopbackHttp::Reply ok(const QJsonValue& result)
@@ -74,4 +100,5 @@ public:
 
 private:
     std::unique_ptr<Telegram::Bridge> m_bridge;
+    QList<std::pair<QPointer<QObject>, std::shared_ptr<bool>>> m_bounds;
 };

@@ -74,16 +74,57 @@ TEST(TelegramPolling, OffsetOnlyRises)
                           {BotPeer::ok(QJsonArray{update(7), update(5), QJsonObject{{"update_id", "9"}}}),
                            BotPeer::ok(QJsonArray()), BotPeer::ok(QJsonArray{update(3), update(8)})});
     bot.bridge().start();
-    const int watchdog = bot.timers.pending();
+    const int watchdog = bot.pending();
     ASSERT_TRUE(bot.peer.waitForRequests(4));
     // The empty answer came at once, so the next poll waits a second.
-    ASSERT_TRUE(bot.until([&] { return bot.timers.pending() == watchdog + 1; }));
+    ASSERT_TRUE(bot.until([&] { return bot.pending() == watchdog + 1; }));
     bot.timers.advance(1000);
     ASSERT_TRUE(bot.peer.waitForRequests(6));
     QList<qint64> offsets;
     for (const auto& r : bot.peer.requestsTo("/getUpdates")) offsets << BotPeer::body(r).value("offset").toInteger();
     EXPECT_EQ(offsets, (QList<qint64>{0, 8, 8, 9}));
     EXPECT_EQ(bot.bridge().offset(), 9);
+}
+
+TEST(TelegramPolling, AnUpdateThatMovesNothingOnIsAnsweredAtMostOnceAndPollingPauses)
+{
+    const QJsonObject help{{"text", "/help"}, {"from", QJsonObject{{"id", 1}}}, {"chat", QJsonObject{{"id", 1}, {"type", "private"}}}};
+    struct Case {
+        const char* name;
+        QJsonArray result;  // what every getUpdates answers, whatever the offset
+        int replies;
+        int logged;
+    };
+    const Case cases[] = {
+        {"an empty update", QJsonArray{QJsonObject()}, 0, 1},
+        {"an id as text", QJsonArray{QJsonObject{{"update_id", "9"}, {"message", help}}}, 0, 1},
+        {"a fraction", QJsonArray{QJsonObject{{"update_id", 9.5}, {"message", help}}}, 0, 1},
+        // A server that ignores the offset: handled the first time only.
+        {"an update sent again", QJsonArray{QJsonObject{{"update_id", 9}, {"message", help}}}, 1, 0},
+        {"one update twice in a reply", QJsonArray{QJsonObject{{"update_id", 9}, {"message", help}}, QJsonObject{{"update_id", 9}, {"message", help}}}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        const qsizetype loggedBefore = TestHome::logLines("telegram: an update").size();
+        BotPeer bot;
+        bot.peer.answer("/bot1:a/getUpdates", BotPeer::ok(c.result));
+        bot.peer.answer("/bot1:a/sendMessage", BotPeer::ok(QJsonObject()));
+        startPolling(bot);
+        const int watchdog = bot.pending();
+        const auto polls = [&] { return bot.peer.requestsTo("/getUpdates").size(); };
+        // A reply that moved the offset is followed at once; then every next poll waits five seconds.
+        const qsizetype first = c.replies ? 2 : 1;
+        ASSERT_TRUE(bot.until([&] { return polls() == first; })) << c.name;
+        for (int round = 0; round < 3; ++round) {
+            ASSERT_TRUE(bot.until([&] { return bot.pending() == watchdog + 1; })) << c.name;
+            bot.timers.advance(4999);
+            EXPECT_FALSE(QTest::qWaitFor([&] { return polls() > first + round; }, 100)) << c.name;
+            bot.timers.advance(1);
+            ASSERT_TRUE(bot.until([&] { return polls() == first + round + 1; })) << c.name;
+        }
+        EXPECT_EQ(bot.peer.requestsTo("/sendMessage").size(), c.replies) << c.name;
+        EXPECT_EQ(TestHome::logLines("telegram: an update").size() - loggedBefore, c.logged) << c.name;
+        EXPECT_EQ(bot.bridge().offset(), c.replies ? 10 : 0) << c.name;
+    }
 }
 
 TEST(TelegramPolling, ARefusalSetsTheStatusAndTheLoopPausesFiveSeconds)
@@ -120,7 +161,7 @@ TEST(TelegramPolling, ARefusalSetsTheStatusAndTheLoopPausesFiveSeconds)
         bot.timers.advance(100);
         ASSERT_TRUE(bot.peer.waitForRequests(4));
         // The empty answer came at once: the next poll a second later.
-        ASSERT_TRUE(bot.until([&] { return bot.timers.pending() == 2; }));
+        ASSERT_TRUE(bot.until([&] { return bot.pending() == 2; }));
         bot.timers.advance(1000);
         ASSERT_TRUE(bot.peer.waitForRequests(5));
         EXPECT_EQ(bot.peer.requestsTo("/getUpdates").size(), 3);
@@ -138,13 +179,13 @@ TEST(TelegramPolling, AnEmptyAnswerThatCameAtOnceWaitsBeforeTheNextPoll)
     empties << BotPeer::ok(QJsonArray{update(1)}) << BotPeer::ok(QJsonArray());
     bot.peer.answerInTurn("/bot1:a/getUpdates", empties);
     startPolling(bot);
-    const int watchdog = bot.timers.pending();
+    const int watchdog = bot.pending();
     const auto polls = [&] { return bot.peer.requestsTo("/getUpdates").size(); };
     // Waits of 1, 2, 4 and 4 s on the fake clock; never a second poll within one second.
     const int waits[] = {1000, 2000, 4000, 4000};
     ASSERT_TRUE(bot.until([&] { return polls() == 1; }));
     for (qsizetype i = 0; i < 4; ++i) {
-        ASSERT_TRUE(bot.until([&] { return bot.timers.pending() == watchdog + 1; })) << i;
+        ASSERT_TRUE(bot.until([&] { return bot.pending() == watchdog + 1; })) << i;
         bot.timers.advance(waits[i] - 1);
         // Only polls count: the start-up calls may still come in now.
         EXPECT_FALSE(QTest::qWaitFor([&] { return polls() > i + 1; }, 100)) << i;
@@ -154,7 +195,7 @@ TEST(TelegramPolling, AnEmptyAnswerThatCameAtOnceWaitsBeforeTheNextPoll)
     // Updates reset the wait: after them the next poll goes at once, the one after waits a second again.
     bot.timers.advance(4000);
     ASSERT_TRUE(bot.until([&] { return polls() == 7; }));
-    ASSERT_TRUE(bot.until([&] { return bot.timers.pending() == watchdog + 1; }));
+    ASSERT_TRUE(bot.until([&] { return bot.pending() == watchdog + 1; }));
     bot.timers.advance(999);
     EXPECT_FALSE(QTest::qWaitFor([&] { return polls() > 7; }, 100));
     bot.timers.advance(1);
@@ -168,14 +209,14 @@ TEST(TelegramPolling, AReplyTooLargeIsRefusedAndThePollGoesOnAtOnceForFewerUpdat
     bot.peer.answerInTurn("/bot1:a/getUpdates", {LoopbackHttp::Reply{200, huge}, LoopbackHttp::Reply{200, huge},
                                                  LoopbackHttp::Reply{200, huge}, BotPeer::ok(QJsonArray{update(4)})});
     startPolling(bot);
-    const int watchdog = bot.timers.pending();
+    const int watchdog = bot.pending();
     // The clock does not move: each next poll starts without a pause, asking for fewer.
     ASSERT_TRUE(bot.until([&] { return bot.peer.requestsTo("/getUpdates").size() == 3; }));
     QList<qint64> limits;
     for (const auto& r : bot.peer.requestsTo("/getUpdates")) limits << BotPeer::body(r).value("limit").toInteger(-1);
     EXPECT_EQ(limits, (QList<qint64>{-1, 10, 1}));
     // One alone too large: then it waits, growing, as after quick empty answers.
-    ASSERT_TRUE(bot.until([&] { return bot.timers.pending() == watchdog + 1; }));
+    ASSERT_TRUE(bot.until([&] { return bot.pending() == watchdog + 1; }));
     bot.timers.advance(999);
     EXPECT_FALSE(bot.peer.waitForRequests(bot.peer.requests.size() + 1, 100));
     bot.timers.advance(1);
@@ -189,9 +230,38 @@ TEST(TelegramPolling, AReplyTooLargeIsRefusedAndThePollGoesOnAtOnceForFewerUpdat
               QStringList{"telegram: getUpdates reply over 8 MB refused; asking for fewer updates"});
 }
 
+TEST(TelegramPolling, AReplyThatTricklesEndsAtTheRequestsWholeTime)
+{
+    BotPeer bot;
+    const QJsonObject long_{{"update_id", 1}, {"message", QJsonObject{{"text", QString(500, u'a')}}}};
+    bot.peer.answerInTurn("/bot1:a/getUpdates", {LoopbackHttp::Reply{200, BotPeer::ok(QJsonArray{long_}).body, std::nullopt, true}});
+    startPolling(bot);
+    ASSERT_TRUE(bot.peer.waitForRequests(3));
+    const auto polls = [&] { return bot.peer.requestsTo("/getUpdates").size(); };
+    // A byte a second never leaves the request silent; the whole request still ends
+    // at its bound, and the loop polls again after its pause, long before the watchdog.
+    const int seconds = Telegram::Bridge::requestMs / 1000;
+    for (int s = 1; s < seconds; ++s) {
+        bot.timers.advance(1000);
+        bot.peer.drip();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(polls(), 1);
+    bot.timers.advance(1000);
+    ASSERT_TRUE(bot.until([&] { return bot.pending() == 2; }));
+    bot.timers.advance(5000);
+    ASSERT_TRUE(bot.until([&] { return polls() == 2; }));
+    EXPECT_EQ(BotPeer::body(bot.peer.requestsTo("/getUpdates")[1]).value("offset").toInteger(), 0);
+    EXPECT_TRUE(TestHome::logLines("telegram: no poll").isEmpty());
+}
+
 TEST(TelegramPolling, TheWatchdogRestartsAPollThatStalled)
 {
     BotPeer bot;
+    // A request whose own bound never fires: the loop stalls, as only a fault would make it.
+    bot.bridge().setScheduleForTesting([schedule = bot.timers.schedule()](int ms, std::function<void()> then) {
+        return ms == Telegram::Bridge::requestMs ? std::make_unique<QObject>() : schedule(ms, std::move(then));
+    });
     startPolling(bot);
     ASSERT_TRUE(bot.peer.waitForRequests(3));
     // Held: the long poll never ends. Up to 180 s nothing happens.

@@ -189,10 +189,10 @@ TEST(TelegramReports, WhatIsPostedAndUnderWhichTitle)
          {}, false},
     };
     for (const auto& row : table) {
-        const int timers = c.bot.timers.pending();
+        const int timers = c.bot.pending();
         EXPECT_EQ(c.end({{row.agent, row.run}}), row.posted)
             << row.name;
-        EXPECT_EQ(c.bot.timers.pending(), timers + (row.briefs ? 1 : 0)) << row.name;
+        EXPECT_EQ(c.bot.pending(), timers + (row.briefs ? 1 : 0)) << row.name;
     }
     EXPECT_EQ(c.sentLines(), (QStringList{"telegram: sent answer for chat", "telegram: sent pull for mission-prices",
                                           "telegram: sent pull for mission-prices"}));
@@ -229,11 +229,11 @@ TEST(TelegramReports, APullIsAnsweredOnceByItsReportAndNotByAnAnswerOfTheSameMis
     EXPECT_TRUE(c.end({{"mission-news", c.run("mission-news", "20260302-090600", "pull")}}).isEmpty());
 
     // The lead's report answers it with digests off, once, and schedules no brief.
-    const int timers = c.bot.timers.pending();
+    const int timers = c.bot.pending();
     const ::Run report = c.run("mission-news", "20260302-090700", "pull");
     EXPECT_EQ(c.end({{"mission-news", report}}),
               (QList<QJsonObject>{privatePost("📌 News · pull\n\nFound it 20260302-090700\n", QString("20260302-090700"))}));
-    EXPECT_EQ(c.bot.timers.pending(), timers);
+    EXPECT_EQ(c.bot.pending(), timers);
     EXPECT_FALSE(QFile::exists(Telegram::Bridge::owedFile()));
     EXPECT_TRUE(c.end({{"mission-news", report}}).isEmpty());
     EXPECT_EQ(c.sentLines(), (QStringList{"telegram: sent answer for mission-news", "telegram: sent pull for mission-news"}));

@@ -71,6 +71,28 @@ TEST(TelegramSettings, WithoutATokenTheFileHoldsAnEmptyOneAndAnOpenFileIsNarrowe
     EXPECT_EQ(modeOf(Telegram::Bridge::file()), 0600);
 }
 
+TEST(TelegramSettings, AnOpenFileIsNarrowedAtStartThoughNothingIsSaved)
+{
+    Owner owner;
+    Defaults::shared().set(Telegram::onKey, false);
+    QDir().mkpath(QFileInfo(Telegram::Bridge::file()).absolutePath());
+    const QByteArray stored = R"({"token":"1:a","owner":1})";
+    Files::writeAtomic(Telegram::Bridge::file(), stored, Files::Public);
+    Files::writeAtomic(Telegram::Bridge::owedFile(), "{}", Files::Public);
+    ASSERT_EQ(modeOf(Telegram::Bridge::file()), 0644);
+    Telegram::Bridge bridge;
+    EXPECT_EQ(modeOf(Telegram::Bridge::file()), 0600);
+    EXPECT_EQ(modeOf(Telegram::Bridge::owedFile()), 0600);
+    EXPECT_EQ(Files::read(Telegram::Bridge::file()), std::optional<QByteArray>(stored));
+    // A link is left as it is, and so is what it points at.
+    const QString elsewhere = QFileInfo(Telegram::Bridge::file()).absolutePath() + "/elsewhere.json";
+    Files::writeAtomic(elsewhere, stored, Files::Public);
+    QFile::remove(Telegram::Bridge::file());
+    ASSERT_TRUE(QFile::link(elsewhere, Telegram::Bridge::file()));
+    Telegram::Bridge again;
+    EXPECT_EQ(modeOf(elsewhere), 0644);
+}
+
 TEST(TelegramSettings, TheFolderIsMadeWhenMissing)
 {
     Owner owner;
