@@ -35,6 +35,7 @@
 #include "ratios/Timing.h"
 
 #include "agents/AgentStore.h"
+#include "agents/RunCache.h"
 #include "platform/Heap.h"
 #include "teamchat/ChatID.h"
 #include "teamchat/view/TeamChatWindow.h"
@@ -413,9 +414,9 @@ void refreshSection()
         for (int i = 0; i < 2; ++i) {  // the best of two of each, side by side, without the runs' cache
             const double b1 = bareReadMs(data + "/agents");
             bare = i == 0 ? b1 : std::min(bare, b1);
-            QDir(data + "/cache").removeRecursively();
+            QDir(RunCache::folderFor(data)).removeRecursively();
             const StoreRead a = storeRead(data, expected, true);
-            QDir(data + "/cache").removeRecursively();
+            QDir(RunCache::folderFor(data)).removeRecursively();
             const StoreRead b = storeRead(data, expected, false);
             if (i == 0 || a.ms < set.ms) set = a;
             if (i == 0 || b.ms < plain.ms) plain = b;
@@ -423,7 +424,7 @@ void refreshSection()
         // Twice with the cache files the first refresh left: two samples on a shared machine.
         cached = storeRead(data, expected, false);
         const StoreRead again = storeRead(data, expected, false);
-        QDir(data + "/cache").removeRecursively();
+        QDir(RunCache::folderFor(data)).removeRecursively();
         const QByteArray size = QString::asprintf("%d x %d", s.missions, s.runs).toUtf8();
         auto label = [&](const char* what) { return QByteArray(what).replace("%s", size); };
         row(label("first refresh %s, all read (ms)").constData(), plain.ms, "ms", "bare read of the same files", bare);
@@ -473,7 +474,7 @@ void memorySection(const Desktop& desktop, const QString& self, const QString& a
             home = own.get();
             buildData(home->data(), s.missions, s.runs, false);
         }
-        QDir(home->data() + "/cache").removeRecursively();  // every run read from its folder
+        QDir(RunCache::folderFor(home->data())).removeRecursively();  // every run read from its folder
         seen.push_back(idleOf(app, {}, home->environment(desktop), 4000, 900000));
         row(s.name, seen.back().rssMb, "MB", nullptr, 0);
         row("  of it the process's own (anonymous)", seen.back().anonMb, "MB", nullptr, 0);

@@ -2,7 +2,10 @@
 
 #include "base/Files.h"
 #include "base/FilesGuard.h"
+#include "platform/XdgFolders.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -227,6 +230,23 @@ QByteArray encodeCache(const QString& runsFolder, const FileStamp& stamp, const 
 }  // namespace
 
 namespace RunCache {
+
+QString folderFor(const QString& dataFolder)
+{
+    const QString data = QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath());
+    QString name = QFileInfo(data).fileName();
+    while (name.startsWith(QLatin1Char('.'))) name.remove(0, 1);
+    const QByteArray digest = QCryptographicHash::hash(QFile::encodeName(data), QCryptographicHash::Sha256).toHex().left(8);
+    const QString folder = XdgFolders::cache() + QStringLiteral("/vesk/") + name + QLatin1Char('-') + QString::fromLatin1(digest)
+        + QStringLiteral("/runs");
+    // Where earlier builds kept it, inside the data folder the engine shares.
+    const QString former = data + QStringLiteral("/cache/runs");
+    if (QFileInfo(former).isDir() && !QFileInfo::exists(folder)) {
+        QDir().mkpath(QFileInfo(folder).path());
+        if (QDir().rename(former, folder)) QDir().rmdir(data + QStringLiteral("/cache"));
+    }
+    return folder;
+}
 
 QString fileFor(const QString& cacheFolder, const QString& runsFolder)
 {

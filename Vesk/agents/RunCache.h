@@ -21,6 +21,11 @@ struct Contents {
     QStringList others;   // the folder's other entries, newest first
 };
 
+// Where the cache files of the data folder `dataFolder` go: under $XDG_CACHE_HOME
+// (~/.cache), in vesk/<folder's name>-<its path's digest>/runs, one folder per data
+// folder. A cache left by an earlier build in <data folder>/cache/runs is moved there.
+QString folderFor(const QString& dataFolder);
+
 // The cache file of `runsFolder` (<agent folder>/runs) in `cacheFolder`.
 QString fileFor(const QString& cacheFolder, const QString& runsFolder);
 

@@ -1,5 +1,6 @@
 #include "agents/StoreRefresh.h"
 
+#include "agents/RunCache.h"
 #include "base/Files.h"
 #include "base/Json.h"
 
@@ -39,8 +40,8 @@ StoreRefresh::StoreRefresh(QString home, QString engineAgents, QString modeFile,
     : m_home(std::move(home)), m_engineAgents(std::move(engineAgents)), m_modeFile(std::move(modeFile)), m_runs(runs),
       m_watch(std::make_unique<Watch>())
 {
-    // Beside the agents folder: <data folder>/cache/runs, one file per agent.
-    m_runs.setCacheFolder(QFileInfo(m_home).path() + QStringLiteral("/cache/runs"));
+    // One file per agent, in the user's cache for this data folder.
+    m_runs.setCacheFolder(RunCache::folderFor(QFileInfo(m_home).path()));
 }
 
 template <typename V, typename Make>

@@ -45,7 +45,7 @@ public:
     static constexpr int recentRuns = 20;
 
     // `home`: <data folder>/agents; `engineAgents`: <engine root>/agents. The
-    // runs' cache files go to <data folder>/cache/runs (RunIndex::setCacheFolder).
+    // runs' cache files go to RunCache::folderFor(<data folder>).
     StoreRefresh(QString home, QString engineAgents, QString modeFile, RunIndex& runs);
     ~StoreRefresh();
     StoreRefresh(const StoreRefresh&) = delete;

@@ -1,12 +1,14 @@
 #include "platform/Defaults.h"
 
 #include "platform/AppInfo.h"
+#include "platform/XdgFolders.h"
 #include "base/Files.h"
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Owner.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 Defaults& Defaults::shared()
 {
@@ -20,7 +22,7 @@ std::unique_ptr<Defaults> Defaults::domain(const QString& bundleId)
 
 QString Defaults::folder()
 {
-    return QDir::homePath() + QStringLiteral("/.config/vesk");
+    return XdgFolders::config() + QStringLiteral("/vesk");
 }
 
 QString Defaults::pathFor(const QString& bundleId)
@@ -77,8 +79,17 @@ void Defaults::load()
     m_values.clear();
     m_untyped = {};
     m_loadedOk = true;
-    const auto bytes = Files::contents(m_path);
-    if (bytes.isMissing()) return;
+    auto bytes = Files::contents(m_path);
+    if (bytes.isMissing()) {
+        // Kept in ~/.config before $XDG_CONFIG_HOME was followed: copied over once.
+        const QString former = XdgFolders::formerConfig() + QStringLiteral("/vesk/") + QFileInfo(m_path).fileName();
+        if (QFileInfo(m_path).absolutePath() != QFileInfo(former).absolutePath() && QFileInfo(m_path).absolutePath() == folder()) {
+            bytes = Files::contents(former);
+            if (bytes.hasValue() && Files::writeAtomic(m_path, *bytes, Files::Private))
+                Log::line(QStringLiteral("settings: copied %1 to %2").arg(former, m_path));
+        }
+        if (bytes.isMissing()) return;
+    }
     // An empty file holds no settings; it is rewritten at the first change.
     if (bytes.hasValue() && bytes->trimmed().isEmpty()) return;
     QString why = bytes.reason();

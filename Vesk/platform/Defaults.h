@@ -35,7 +35,7 @@ public:
     static Defaults& shared();
     // Another bundle id's settings, read afresh from disk.
     static std::unique_ptr<Defaults> domain(const QString& bundleId);
-    static QString folder();  // ~/.config/vesk
+    static QString folder();  // $XDG_CONFIG_HOME/vesk, else ~/.config/vesk
     static QString pathFor(const QString& bundleId);
 
     explicit Defaults(const QString& path, QObject* parent = nullptr);

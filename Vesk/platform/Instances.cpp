@@ -3,11 +3,13 @@
 #include "base/Files.h"
 #include "base/Json.h"
 #include "platform/Processes.h"
+#include "platform/XdgFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 
@@ -70,7 +72,7 @@ void removeOwn()
 
 QString folder()
 {
-    return QDir::homePath() + QStringLiteral("/.config/vesk/running");
+    return XdgFolders::config() + QStringLiteral("/vesk/running");
 }
 
 void writeEntry(const QString& bundleId, qint64 pid, const QString& version)
@@ -104,11 +106,18 @@ std::optional<Entry> running(const QString& bundleId)
     if (it != cache().end() && now - it->at < 1500) return it->entry;
 
     std::optional<Entry> entry;
-    if (const auto o = Json::readObject(pathFor(bundleId))) {
+    // An older build registers in ~/.config whatever $XDG_CONFIG_HOME says: looked at too.
+    const QString path = pathFor(bundleId);
+    const QString former = XdgFolders::formerConfig() + QStringLiteral("/vesk/running/") + QFileInfo(path).fileName();
+    for (const QString& file : former == path ? QStringList{path} : QStringList{path, former}) {
+        const auto o = Json::readObject(file);
+        if (!o) continue;
         const qint64 pid = o->value(QStringLiteral("pid")).toInteger();
         Processes& processes = Processes::shared();
-        if (processes.alive(pid) && processes.startTime(pid) == o->value(QStringLiteral("started")).toString())
+        if (processes.alive(pid) && processes.startTime(pid) == o->value(QStringLiteral("started")).toString()) {
             entry = Entry{pid, o->value(QStringLiteral("version")).toString()};
+            break;
+        }
     }
     cache().insert(bundleId, Cached{now, entry});
     return entry;

@@ -13,7 +13,7 @@ struct Entry {
     QString version;
 };
 
-QString folder();  // ~/.config/vesk/running
+QString folder();  // $XDG_CONFIG_HOME/vesk/running, else ~/.config/vesk/running
 // Registers this process under `bundleId` (its own, normally); the file is
 // removed at normal exit. It is written on a thread of its own: running() and
 // the removal wait for it.

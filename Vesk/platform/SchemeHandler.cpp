@@ -4,6 +4,9 @@
 #include "base/Log.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace SchemeHandler {
 namespace {
@@ -43,6 +46,70 @@ QString value(QString text)
     return text;
 }
 
+// A desktop entry's string value read back: the escapes value() writes undone.
+QString unescaped(const QString& text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('\\') || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        const QChar next = text[++i];
+        out += next == QLatin1Char('n') ? QChar('\n') : next == QLatin1Char('r') ? QChar('\r')
+             : next == QLatin1Char('s') ? QChar(' ') : next == QLatin1Char('t') ? QChar('\t') : next;
+    }
+    return out;
+}
+
+// An Exec line's arguments, its quotes and their escapes undone, "%%" made "%".
+QStringList execArguments(const QString& exec)
+{
+    QStringList out;
+    QString current;
+    bool inWord = false, quoted = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec[i];
+        if (quoted) {
+            if (c == QLatin1Char('\\') && i + 1 < exec.size()) current += exec[++i];
+            else if (c == QLatin1Char('"')) quoted = false;
+            else current += c;
+        } else if (c == QLatin1Char('"')) {
+            quoted = inWord = true;
+        } else if (c.isSpace()) {
+            if (inWord) out << current;
+            current.clear();
+            inWord = false;
+        } else {
+            current += c;
+            inWord = true;
+        }
+    }
+    if (inWord) out << current;
+    for (QString& a : out) a.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    return out;
+}
+
+// The value under `key` in the [Desktop Entry] group; empty when absent.
+QString entryValue(const QByteArray& file, const QByteArray& key)
+{
+    bool inGroup = false;
+    for (const QByteArray& raw : file.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('[')) inGroup = line == "[Desktop Entry]";
+        const qsizetype eq = line.indexOf('=');
+        if (inGroup && eq > 0 && line.left(eq).trimmed() == key) return unescaped(QString::fromUtf8(line.mid(eq + 1).trimmed()));
+    }
+    return {};
+}
+
+bool programThere(const QString& program)
+{
+    if (program.isEmpty()) return false;
+    if (!program.contains(QLatin1Char('/'))) return !QStandardPaths::findExecutable(program).isEmpty();
+    return QFileInfo(program).isExecutable();
+}
+
 bool writeIfChanged(const QString& path, const QByteArray& bytes)
 {
     if (Files::read(path) == bytes) return true;
@@ -61,8 +128,7 @@ QString fileName(const QString& edition)
 
 QByteArray desktopFile(const Entry& e)
 {
-    const QString exec = QStringLiteral("env VESK_FLAVOR=") + e.edition + QLatin1Char(' ') + execArgument(e.program)
-        + QStringLiteral(" %u");
+    const QString exec = execArgument(e.program) + QStringLiteral(" --edition=") + e.edition + QStringLiteral(" %u");
     QString text;
     text += QStringLiteral("[Desktop Entry]\n");
     text += QStringLiteral("Type=Application\n");
@@ -70,9 +136,37 @@ QByteArray desktopFile(const Entry& e)
     text += QStringLiteral("Exec=") + value(exec) + QLatin1Char('\n');
     if (!e.icon.isEmpty()) text += QStringLiteral("Icon=") + value(e.icon) + QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\n");
+    // A handler of links, not a launcher of its own in the menus.
+    text += QStringLiteral("NoDisplay=true\n");
+    // The windows' class is the edition's name, as the program names itself.
+    text += QStringLiteral("StartupWMClass=") + value(e.edition.left(1).toUpper() + e.edition.mid(1)) + QLatin1Char('\n');
     text += QStringLiteral("Categories=Utility;\n");
     text += QStringLiteral("MimeType=x-scheme-handler/") + value(e.scheme) + QStringLiteral(";\n");
     return text.toUtf8();
+}
+
+QString execProgram(const QByteArray& desktopFile)
+{
+    QStringList arguments = execArguments(entryValue(desktopFile, "Exec"));
+    if (!arguments.isEmpty() && arguments.first() == QLatin1String("env")) {
+        arguments.removeFirst();
+        while (!arguments.isEmpty() && arguments.first().contains(QLatin1Char('='))) arguments.removeFirst();
+    }
+    return arguments.value(0);
+}
+
+QString systemEntry(const QString& edition, const QString& scheme)
+{
+    QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dirs.isEmpty()) dirs = QStringLiteral("/usr/local/share:/usr/share");
+    const QString mime = QStringLiteral("x-scheme-handler/") + scheme;
+    for (const QString& dir : dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (!QDir::isAbsolutePath(dir)) continue;
+        const QString path = dir + QStringLiteral("/applications/") + fileName(edition);
+        const std::optional<QByteArray> file = Files::read(path);
+        if (file && entryValue(*file, "MimeType").split(QLatin1Char(';')).contains(mime)) return path;
+    }
+    return {};
 }
 
 QString applicationsFolder()
@@ -115,18 +209,64 @@ QByteArray withDefault(const QByteArray& mimeapps, const QString& mimeType, cons
     return lines.join('\n') + '\n';
 }
 
+QByteArray withoutDefault(const QByteArray& mimeapps, const QString& mimeType, const QString& desktopFile)
+{
+    QList<QByteArray> lines = mimeapps.split('\n');
+    bool inDefaults = false, changed = false;
+    for (qsizetype i = 0; i < lines.size();) {
+        const QByteArray trimmed = lines[i].trimmed();
+        if (trimmed.startsWith('[')) inDefaults = trimmed == "[Default Applications]";
+        const qsizetype eq = trimmed.indexOf('=');
+        if (inDefaults && eq > 0 && trimmed.left(eq).trimmed() == mimeType.toUtf8()
+            && trimmed.mid(eq + 1).trimmed().split(';').first().trimmed() == desktopFile.toUtf8()) {
+            lines.removeAt(i);
+            changed = true;
+            continue;
+        }
+        ++i;
+    }
+    return changed ? lines.join('\n') : mimeapps;
+}
+
 bool install(const Entry& entry)
 {
     const QString desktop = fileName(entry.edition);
-    bool ok = writeIfChanged(applicationsFolder() + QLatin1Char('/') + desktop, desktopFile(entry));
+    const QString mimeType = QStringLiteral("x-scheme-handler/") + entry.scheme;
     const QString mimeapps = mimeAppsPath();
     const Files::Read<QByteArray> current = Files::contents(mimeapps);
+    QByteArray wanted = current.value();
+    bool ok = true;
+
+    // The user's entries that start a program no longer there (a package removed, a
+    // build tree gone), and this edition's where the system declares the scheme.
+    const bool systemWide = !systemEntry(entry.edition, entry.scheme).isEmpty();
+    const QDir folder(applicationsFolder());
+    for (const QString& name : folder.entryList({QStringLiteral("vesk-*.desktop")}, QDir::Files)) {
+        if (name == desktop && !systemWide) continue;  // written afresh below
+        const QString path = folder.filePath(name);
+        const QByteArray file = Files::read(path).value_or(QByteArray());
+        const QString handled = entryValue(file, "MimeType").section(QLatin1Char(';'), 0, 0);
+        if (!handled.startsWith(QLatin1String("x-scheme-handler/"))) continue;  // not one of ours
+        if (name != desktop && programThere(execProgram(file))) continue;
+        if (!QFile::remove(path)) {
+            Log::line(QStringLiteral("link: could not remove ") + path);
+            ok = false;
+            continue;
+        }
+        Log::line(QStringLiteral("link: removed ") + path
+                  + (name == desktop ? QStringLiteral(", the system declares the scheme") : QStringLiteral(", its program is gone")));
+        const QString edition = name.mid(5, name.size() - 13);  // vesk-<edition>.desktop
+        if (systemEntry(edition, handled.mid(17)).isEmpty()) wanted = withoutDefault(wanted, handled, name);
+    }
+    if (!systemWide) ok = writeIfChanged(folder.filePath(desktop), desktopFile(entry)) && ok;
+
     if (current.isUnreadable()) {
         Log::line(QStringLiteral("link: ") + mimeapps + QStringLiteral(" is unreadable (") + current.reason()
                   + QStringLiteral("), left as it is"));
         return false;
     }
-    const QByteArray wanted = withDefault(current.value(), QStringLiteral("x-scheme-handler/") + entry.scheme, desktop);
+    // The default names the entry by its name, the system's as well as the user's.
+    wanted = withDefault(wanted, mimeType, desktop);
     if (wanted != current.value()) ok = writeIfChanged(mimeapps, wanted) && ok;
     return ok;
 }

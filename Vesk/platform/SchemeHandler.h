@@ -6,7 +6,9 @@
 // desktop entry in ~/.local/share/applications whose MimeType is
 // x-scheme-handler/<scheme>, made the default handler in ~/.config/mimeapps.list
 // unless the user already chose one. No root needed; xdg-open then starts the
-// program (or hands the link to the running one).
+// program (or hands the link to the running one). Where the installed package
+// already declares the scheme for every user, no entry of the user's own is written:
+// it would outlive the package.
 namespace SchemeHandler {
 
 struct Entry {
@@ -19,15 +21,25 @@ struct Entry {
 
 QString fileName(const QString& edition);  // "vesk-<edition>.desktop"
 QByteArray desktopFile(const Entry& entry);
+// The program an entry's Exec line starts, its quoting undone ("env" and its
+// settings skipped); empty when the entry has no Exec line.
+QString execProgram(const QByteArray& desktopFile);
+// The system-wide entry for `edition` declaring `scheme`, in $XDG_DATA_DIRS
+// (/usr/local/share:/usr/share when unset); empty when there is none.
+QString systemEntry(const QString& edition, const QString& scheme);
 QString applicationsFolder();  // $XDG_DATA_HOME/applications, else ~/.local/share/applications
 QString mimeAppsPath();        // $XDG_CONFIG_HOME/mimeapps.list, else ~/.config/mimeapps.list
 
 // `mimeapps` with `mimeType` handled by `desktopFile` under [Default Applications];
 // unchanged when that section already names a handler for it.
 QByteArray withDefault(const QByteArray& mimeapps, const QString& mimeType, const QString& desktopFile);
+// `mimeapps` without a default of `mimeType` that names `desktopFile`.
+QByteArray withoutDefault(const QByteArray& mimeapps, const QString& mimeType, const QString& desktopFile);
 
 // Writes what differs. False when a file could not be written; an unreadable
-// mimeapps.list is left alone.
+// mimeapps.list is left alone. The user's own entries of any edition whose program
+// is gone are removed first, with a default that names them; so is this edition's
+// where a system-wide one declares its scheme, and none is written then.
 bool install(const Entry& entry);
 
 }  // namespace SchemeHandler

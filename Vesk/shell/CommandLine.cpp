@@ -71,6 +71,7 @@ QString helpText()
         if (f.value == Flag::optional) left += QStringLiteral(" [value]");
         out += QStringLiteral("  %1%2\n").arg(left, -26).arg(QString::fromUtf8(f.help));
     }
+    out += QStringLiteral("  %1%2\n").arg(QStringLiteral("--edition=<name>"), -26).arg(QStringLiteral("start as tromble, ostrilla or tavlin"));
     out += QStringLiteral("  %1%2\n").arg(QStringLiteral("--help"), -26).arg(QStringLiteral("print this help and end"));
     out += QStringLiteral("  %1%2\n").arg(QStringLiteral("--version"), -26).arg(QStringLiteral("print the version and end"));
     out += QStringLiteral("\nLinks: %1://chat/mission/<name>, %1://chat/mirel, %1://chat/dm/<id>, %1://agent/<person>\n")

@@ -16,11 +16,14 @@
 #include "shell/StartWarmUp.h"
 #include "shell/StartupSchedule.h"
 #include "shell/VeskApp.h"
+#include "ui/WindowRole.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace Launcher {
@@ -63,8 +66,22 @@ void watchStalls(QObject* owner, qint64 forMs)
 
 }  // namespace
 
+void takeEdition(int& argc, char** argv)
+{
+    static constexpr char flag[] = "--edition=";
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], flag, sizeof flag - 1) == 0) setenv("VESK_FLAVOR", argv[i] + sizeof flag - 1, 1);
+        else argv[kept++] = argv[i];
+    }
+    if (kept < argc) argv[kept] = nullptr;
+    argc = kept;
+}
+
 int main(int argc, char** argv)
 {
+    // The edition given by a desktop entry is taken out before the flags are checked.
+    takeEdition(argc, argv);
     // --help, --version and an unknown flag answer before anything starts.
     QStringList given;
     for (int i = 1; i < argc; ++i) given << QString::fromLocal8Bit(argv[i]);
@@ -84,6 +101,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(AppInfo::version());
     // Every window, the collapsed dock and the scenes that show the program's icon.
     AppIcon::install();
+    // Each window a window to a screen reader.
+    WindowRole::install();
     // The program lives in the tray and its links: closing a window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     const QStringList arguments = QCoreApplication::arguments().mid(1);

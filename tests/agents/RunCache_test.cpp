@@ -54,7 +54,7 @@ struct Cached {
 
 Cached cachedOf(const DataFolder& data)
 {
-    const QString folder = data.path() + "/cache/runs";
+    const QString folder = RunCache::folderFor(data.path());
     return {folder, data.runsDir("mission-x"), RunCache::fileFor(folder, data.runsDir("mission-x"))};
 }
 
@@ -264,7 +264,7 @@ TEST(RunCache, TheStoreKeepsItsFilesBesideTheAgentsFolder)
         refresh.read();
         EXPECT_EQ(runs.counters().cacheWrites, 1);
     }
-    EXPECT_TRUE(QFileInfo::exists(data.path() + "/cache/runs/mission-x.runs"));
+    EXPECT_TRUE(QFileInfo::exists(RunCache::folderFor(data.path()) + "/mission-x.runs"));
     RunIndex runs;
     StoreRefresh refresh(data.agents(), engine, data.path() + "/mode", runs);
     const StoreRefresh::Found found = refresh.read();

@@ -96,7 +96,7 @@ TEST(HomeModes, EverythingASessionWritesIsTheOwnersAlone)
     ASSERT_TRUE(Files::makeFolder(runs));
     const std::optional<FileStamp> stamp = FileStamp::of(runs);
     ASSERT_TRUE(stamp);
-    const QString cacheFolder = Flavor::data() + QStringLiteral("/cache/runs");
+    const QString cacheFolder = RunCache::folderFor(Flavor::data());
     ASSERT_TRUE(RunCache::write(RunCache::fileFor(cacheFolder, runs), runs, *stamp, {}));
 
     // The phone's side: this computer's keys, its devices, the relay's peers, the

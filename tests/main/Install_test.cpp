@@ -9,11 +9,17 @@
 #include "support/TestPaths.h"
 
 #include <QDir>
+#include <QDate>
 #include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QImage>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -25,8 +31,9 @@ ProcResult runTool(const QString& program, const QStringList& arguments, const Q
     return QCoro::waitFor(Proc::run(program, arguments, options));
 }
 
-// Installs this build into <home>/prefix; the prefix, or empty after a failure.
-QString installedPrefix()
+// Installs this build into each of <home>/<names>, all at once; the prefixes, or none
+// after a failure.
+QStringList installedPrefixes(const QStringList& names)
 {
     const QString cmake = QStandardPaths::findExecutable("cmake");
     if (cmake.isEmpty()) {
@@ -34,14 +41,26 @@ QString installedPrefix()
         return {};
     }
     const QString build = QFileInfo(VESK_APP_PATH).absolutePath();
-    const QString prefix = TestHome::path() + "/prefix";
-    const ProcResult r = runTool(cmake, {"--install", build, "--prefix", prefix});
-    if (!r.ok()) {
-        ADD_FAILURE() << "cmake --install: " << r.exitCode << "\n" << (r.out + r.err).toStdString();
-        return {};
+    QStringList prefixes;
+    std::vector<std::unique_ptr<QProcess>> installs;
+    for (const QString& name : names) {
+        prefixes << TestHome::path() + "/" + name;
+        installs.push_back(std::make_unique<QProcess>());
+        installs.back()->setProcessChannelMode(QProcess::MergedChannels);
+        installs.back()->start(cmake, {"--install", build, "--prefix", prefixes.last()});
     }
-    return prefix;
+    bool ok = true;
+    for (auto& install : installs) {
+        install->waitForFinished(120000);
+        if (install->exitStatus() != QProcess::NormalExit || install->exitCode() != 0) {
+            ADD_FAILURE() << "cmake --install: " << install->exitCode() << "\n" << install->readAll().toStdString();
+            ok = false;
+        }
+    }
+    return ok ? prefixes : QStringList();
 }
+
+QString installedPrefix() { return installedPrefixes({"prefix"}).value(0); }
 
 // The desktop entries: the program's own and one per edition's link scheme.
 struct InstalledEdition { QString edition, name, scheme; };
@@ -94,6 +113,94 @@ TEST(Install, PutsTheProgramWhereADesktopFindsItAndItRunsFromThere)
     ASSERT_TRUE(maps.ok()) << maps.err.toStdString();
     EXPECT_TRUE(maps.out.startsWith("[{")) << maps.out.toStdString();
     EXPECT_TRUE(maps.out.contains("\"name\":\"Paris\"")) << maps.out.toStdString();
+}
+
+// Two installs at once each get entries that start their own program, and nothing an
+// install writes lands in the build tree (where a root's install would leave files a
+// user's cannot replace).
+TEST(Install, TwoInstallsAtOnceEachGetTheirOwnEntriesAndLeaveTheBuildTreeAlone)
+{
+    const QString build = QFileInfo(VESK_APP_PATH).absolutePath();
+    const QFileInfo packaging(build + "/packaging/dev.claude-vesk.Vesk.metainfo.xml");
+    ASSERT_TRUE(packaging.exists()) << "made when configuring";
+    const QDateTime made = packaging.lastModified();
+    const QStringList prefixes = installedPrefixes({"one", "two"});
+    ASSERT_EQ(prefixes.size(), 2);
+    for (const QString& prefix : prefixes) {
+        QStringList entries{"dev.claude-vesk.Vesk.desktop"};
+        for (const InstalledEdition& e : installedEditions) entries << SchemeHandler::fileName(e.edition);
+        for (const QString& name : entries) {
+            const QByteArray entry = Files::read(prefix + "/share/applications/" + name).value_or(QByteArray());
+            EXPECT_TRUE(entry.contains("\nExec=" + (prefix + "/bin/Vesk").toUtf8())) << name.toStdString() << "\n" << entry.toStdString();
+        }
+        // The manifest lists the entries, so an uninstall from it takes them too.
+        const QByteArray manifest = Files::read(build + "/install_manifest.txt").value_or(QByteArray());
+        EXPECT_TRUE(manifest.contains("/share/applications/vesk-tavlin.desktop")) << manifest.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(build + "/install")) << "nothing staged in the build tree";
+    EXPECT_EQ(QFileInfo(packaging.filePath()).lastModified(), made);
+}
+
+// What a Debian package and a desktop want beside the programs: the licence and the
+// changelog, manual pages, the icon at the usual sizes, entries that hide the link
+// handlers from the menus and match the windows' class, and the release's own date.
+TEST(Install, ShipsTheLicenceManualsIconsAndTheReleasesDate)
+{
+    const QString prefix = installedPrefix();
+    ASSERT_FALSE(prefix.isEmpty());
+    const QByteArray copyright = Files::read(prefix + "/share/doc/vesk/copyright").value_or(QByteArray());
+    EXPECT_TRUE(copyright.startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
+    EXPECT_TRUE(copyright.contains("Files: *\n")) << copyright.toStdString();
+    EXPECT_TRUE(copyright.contains("License: GPL-3.0-or-later\n")) << copyright.toStdString();
+    EXPECT_TRUE(copyright.contains("Files: usr/share/vesk-maps/towns.index\n")) << copyright.toStdString();
+    for (const char* file : {"share/doc/vesk/changelog.gz", "share/doc/vesk/vesk-maps-LICENSE", "share/man/man1/Vesk.1.gz",
+                                "share/man/man1/vesk-maps.1.gz"}) {
+        const QByteArray bytes = Files::read(prefix + "/" + file).value_or(QByteArray());
+        EXPECT_FALSE(bytes.isEmpty()) << file;
+        // gzip's header without a time (bytes 4 to 7) or a name (flag 8), as Debian wants it.
+        if (QByteArray(file).endsWith(".gz") && bytes.size() > 10) {
+            EXPECT_EQ(bytes.mid(4, 4), QByteArray(4, '\0')) << file;
+            EXPECT_EQ(bytes[3] & 0x08, 0) << file;
+        }
+    }
+    EXPECT_TRUE(Files::read(prefix + "/share/doc/vesk/vesk-maps-LICENSE")->contains("derived from that data"));
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+        const QString png = QString("%1/share/icons/hicolor/%2x%2/apps/vesk.png").arg(prefix).arg(size);
+        const QImage icon(png);
+        EXPECT_EQ(icon.size(), QSize(size, size)) << png.toStdString();
+        if (!icon.isNull()) EXPECT_TRUE(installIconBlue(icon.pixelColor(size / 8, size / 2))) << size;
+    }
+
+    const QString own = QString::fromUtf8(Files::read(prefix + "/share/applications/dev.claude-vesk.Vesk.desktop").value_or(QByteArray()));
+    EXPECT_TRUE(own.contains("\nStartupWMClass=Tromble\n")) << own.toStdString();
+    EXPECT_FALSE(own.contains("NoDisplay")) << "the one launcher in the menus";
+    for (const InstalledEdition& e : installedEditions) {
+        const QString entry = QString::fromUtf8(Files::read(prefix + "/share/applications/" + SchemeHandler::fileName(e.edition)).value_or(QByteArray()));
+        EXPECT_TRUE(entry.contains("\nNoDisplay=true\n")) << entry.toStdString();
+        EXPECT_TRUE(entry.contains("\nStartupWMClass=" + e.name + "\n")) << entry.toStdString();
+        EXPECT_TRUE(entry.contains("\nExec=" + prefix + "/bin/Vesk --edition=" + e.edition + " %u\n")) << entry.toStdString();
+        EXPECT_FALSE(entry.contains("env ")) << entry.toStdString();
+    }
+
+    // The release named in the AppStream file is the changelog's newest, with its date,
+    // whenever it is built.
+    const QString metainfo = QString::fromUtf8(Files::read(prefix + "/share/metainfo/dev.claude-vesk.Vesk.metainfo.xml").value_or(QByteArray()));
+    const QString changelog = QString::fromUtf8(Files::read(VESK_SOURCE_DIR + "/share/doc/changelog").value_or(QByteArray()));
+    const QRegularExpressionMatch head = QRegularExpression("^vesk \\(([^)]+)\\)").match(changelog);
+    const QRegularExpressionMatch dated = QRegularExpression("\n -- .*  (\\w\\w\\w, \\d+ \\w\\w\\w \\d{4})").match(changelog);
+    ASSERT_TRUE(head.hasMatch() && dated.hasMatch()) << changelog.toStdString();
+    const QDate date = QLocale::c().toDate(dated.captured(1), "ddd, d MMM yyyy");
+    ASSERT_TRUE(date.isValid()) << dated.captured(1).toStdString();
+    EXPECT_TRUE(metainfo.contains("<release version=\"" + head.captured(1) + "\" date=\"" + date.toString(Qt::ISODate) + "\"/>"))
+        << metainfo.toStdString();
+    EXPECT_TRUE(metainfo.contains("<project_license>GPL-3.0-or-later")) << metainfo.toStdString();
+
+    // The edition is taken from its argument, which the program does not see.
+    const QString picture = TestHome::path() + "/marks.png";
+    const ProcResult drawn = runTool(prefix + "/bin/Vesk", {"--edition=tavlin", "--render", "marks", picture},
+                                     {{"QT_QPA_PLATFORM", "offscreen"}, {"VESK_LOG", TestHome::path() + "/tavlin.log"}});
+    EXPECT_TRUE(drawn.ok()) << drawn.exitCode << drawn.err.toStdString();
+    EXPECT_TRUE(QImage(picture).width() > 0);
 }
 
 TEST(Install, TheDesktopEntriesAndTheAppStreamFilePassTheValidators)

@@ -18,17 +18,25 @@ TEST(SchemeHandler, TheDesktopEntryStartsTheEditionWithTheLink)
     EXPECT_EQ(entry, "[Desktop Entry]\n"
                      "Type=Application\n"
                      "Name=Ostrilla\n"
-                     "Exec=env VESK_FLAVOR=ostrilla /opt/vesk/bin/Vesk %u\n"
+                     "Exec=/opt/vesk/bin/Vesk --edition=ostrilla %u\n"
                      "Icon=/opt/vesk/share/vesk/vesk.svg\n"
                      "Terminal=false\n"
+                     "NoDisplay=true\n"
+                     "StartupWMClass=Ostrilla\n"
                      "Categories=Utility;\n"
                      "MimeType=x-scheme-handler/quindle;\n");
     EXPECT_EQ(SchemeHandler::fileName("tavlin"), "vesk-tavlin.desktop");
     // A plain path stays bare; one with reserved characters is quoted and escaped
     // twice: for Exec, then for the file.
     const QByteArray odd = SchemeHandler::desktopFile({"tromble", "Tromble", "tromble", "/home/a b/100%/$x\"q\\", ""});
-    EXPECT_TRUE(odd.contains("Exec=env VESK_FLAVOR=tromble \"/home/a b/100%%/\\\\$x\\\\\"q\\\\\\\\\" %u\n")) << odd.toStdString();
+    EXPECT_TRUE(odd.contains("Exec=\"/home/a b/100%%/\\\\$x\\\\\"q\\\\\\\\\" --edition=tromble %u\n")) << odd.toStdString();
     EXPECT_FALSE(odd.contains("Icon=")) << "no icon file, no icon line";
+    // Read back, the Exec line names the program as it was given, and so does an
+    // older entry's that set the edition through env.
+    EXPECT_EQ(SchemeHandler::execProgram(odd), "/home/a b/100%/$x\"q\\");
+    EXPECT_EQ(SchemeHandler::execProgram(entry), "/opt/vesk/bin/Vesk");
+    EXPECT_EQ(SchemeHandler::execProgram("[Desktop Entry]\nExec=env VESK_FLAVOR=tavlin /usr/bin/Vesk %u\n"), "/usr/bin/Vesk");
+    EXPECT_EQ(SchemeHandler::execProgram("[Desktop Entry]\nName=x\n"), "");
 }
 
 TEST(SchemeHandler, TheDefaultHandlerIsAddedOnlyWhereNoneIsChosen)
@@ -88,4 +96,56 @@ TEST(SchemeHandler, AnUnreadableMimeAppsListIsLeftAlone)
     EXPECT_FALSE(QFileInfo(mimeapps).isFile());
     EXPECT_TRUE(QFileInfo::exists(SchemeHandler::applicationsFolder() + "/vesk-tromble.desktop"));
     EXPECT_TRUE(TestHome::readLog().contains("is unreadable"));
+}
+
+// A per-user entry outliving its program (the package removed, a build gone) goes at
+// the next start, with the default naming it; where the system declares the scheme,
+// the user gets no entry of their own.
+TEST(SchemeHandler, EntriesWhoseProgramIsGoneGoAndTheSystemsEntryStands)
+{
+    const QString apps = SchemeHandler::applicationsFolder();
+    const QString program = TestHome::path() + "/bin/Vesk";
+    ASSERT_TRUE(Files::writeAtomic(program, "#!/bin/sh\n", Files::Public));
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
+    const QString system = TestHome::path() + "/system";
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(TestHome::path() + "/none:" + system));
+
+    // Ostrilla's entry from a removed package, Tavlin's from a program still there, and a
+    // stranger's entry that only shares the name's start.
+    ASSERT_TRUE(Files::writeAtomic(apps + "/vesk-ostrilla.desktop",
+                                   "[Desktop Entry]\nExec=env VESK_FLAVOR=ostrilla /gone/bin/Vesk %u\nMimeType=x-scheme-handler/quindle;\n",
+                                   Files::Public));
+    const QByteArray tavlin = SchemeHandler::desktopFile({"tavlin", "Tavlin", "tavlin", program, ""});
+    ASSERT_TRUE(Files::writeAtomic(apps + "/vesk-tavlin.desktop", tavlin, Files::Public));
+    ASSERT_TRUE(Files::writeAtomic(apps + "/vesk-notes.desktop", "[Desktop Entry]\nExec=/gone/notes\n", Files::Public));
+    ASSERT_TRUE(Files::writeAtomic(SchemeHandler::mimeAppsPath(),
+                                   "[Default Applications]\nx-scheme-handler/quindle=vesk-ostrilla.desktop;\n"
+                                   "x-scheme-handler/tavlin=vesk-tavlin.desktop;\n",
+                                   Files::Public));
+
+    const SchemeHandler::Entry tromble{"tromble", "Tromble", "tromble", program, ""};
+    ASSERT_TRUE(SchemeHandler::install(tromble));
+    EXPECT_FALSE(QFileInfo::exists(apps + "/vesk-ostrilla.desktop"));
+    EXPECT_EQ(Files::read(apps + "/vesk-tavlin.desktop"), tavlin);
+    EXPECT_TRUE(QFileInfo::exists(apps + "/vesk-notes.desktop")) << "not a link handler: not ours";
+    EXPECT_EQ(Files::read(apps + "/vesk-tromble.desktop"), SchemeHandler::desktopFile(tromble));
+    EXPECT_EQ(Files::read(SchemeHandler::mimeAppsPath()),
+              QByteArray("[Default Applications]\nx-scheme-handler/tromble=vesk-tromble.desktop;\n"
+                         "x-scheme-handler/tavlin=vesk-tavlin.desktop;\n"));
+    EXPECT_TRUE(TestHome::readLog().contains("link: removed " + apps + "/vesk-ostrilla.desktop, its program is gone"))
+        << TestHome::readLog().toStdString();
+
+    // The package installed: the system's entry declares the scheme, the user's own goes
+    // and the default names the system's by the same name.
+    EXPECT_EQ(SchemeHandler::systemEntry("tromble", "tromble"), "");
+    ASSERT_TRUE(Files::writeAtomic(system + "/applications/vesk-tromble.desktop",
+                                   SchemeHandler::desktopFile({"tromble", "Tromble", "tromble", "/usr/bin/Vesk", "vesk"}),
+                                   Files::Public));
+    EXPECT_EQ(SchemeHandler::systemEntry("tromble", "tromble"), system + "/applications/vesk-tromble.desktop");
+    EXPECT_EQ(SchemeHandler::systemEntry("tromble", "quindle"), "") << "declares another scheme";
+    ASSERT_TRUE(SchemeHandler::install(tromble));
+    EXPECT_FALSE(QFileInfo::exists(apps + "/vesk-tromble.desktop"));
+    EXPECT_TRUE(Files::read(SchemeHandler::mimeAppsPath())->contains("x-scheme-handler/tromble=vesk-tromble.desktop;\n"));
+    ASSERT_TRUE(SchemeHandler::install(tromble));
+    EXPECT_FALSE(QFileInfo::exists(apps + "/vesk-tromble.desktop")) << "none written while the system's stands";
 }

@@ -127,6 +127,7 @@ const Scene scenes[] = {
     {"settings-chats", "settings-chats", 900, 700, 2},
     {"settings-voice", "settings-voice", 900, 700, 2},
     {"commands", "commands", 760, 620, 4},
+    {"commands:code", "commands", 760, 620, 4},
     {"dock-icon", "dock-icon", 640, 190, 2, false},  // its own gradient ground
     {"screenshots", "screenshots", 680, 420, 2},
     {"workspace-edit:mission-b", "workspace-edit:", 1440, 1000, 4},

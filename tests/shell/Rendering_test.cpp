@@ -95,7 +95,7 @@ TEST(Rendering, TheScenesInTheOrderTheyAreTried)
         {"status-picked", M::exact, 420, 260, 2},
         {"settings-chats", M::exact, 900, 700, 2},
         {"settings-voice", M::exact, 900, 700, 2},
-        {"commands", M::exact, 760, 620, 4},
+        {"commands", M::prefix, 760, 620, 4},  // "commands:code": Claude Code's commands
         {"dock-icon", M::exact, 640, 190, 2},
         {"screenshots", M::exact, 680, 420, 2},
         {"workspace-edit:", M::prefix, 1440, 1000, 4},

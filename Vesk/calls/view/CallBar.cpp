@@ -220,6 +220,7 @@ CallBar::CallBar(AgentCall& call, Voice& voice, QWidget* parent) : QWidget(paren
     connect(m_hangUp, &QToolButton::clicked, this, [this] { m_call.end(); });
     m_hangUp->setIcon(Symbols::icon(QStringLiteral("phone.down.fill"), Qt::white, 17));
     m_hangUp->setToolTip(QStringLiteral("End the call"));
+    m_hangUp->setAccessibleName(QStringLiteral("End the call"));
     m_hangUp->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 18px; background: #ff3b30; }"));
 
     m_clock.setInterval(1000);
@@ -331,6 +332,7 @@ void CallBar::styleButton(QToolButton* button, const QString& symbol, bool on, c
     const QColor ink = on ? Qt::white : Qt::black;
     button->setIcon(Symbols::icon(symbol, ink, 17));
     button->setToolTip(tip);
+button->setAccessibleName(tip);
     button->setStyleSheet(on ? QStringLiteral("QToolButton { border: none; border-radius: 18px; background: rgba(255,255,255,36); }")
                              : QStringLiteral("QToolButton { border: none; border-radius: 18px; background: white; }"));
 }

@@ -60,6 +60,7 @@ QString CallButton::tip(const QString& title)
 void CallButton::setTitle(const QString& title)
 {
     setToolTip(tip(title));
+setAccessibleName(QStringLiteral("Call ") + title);
 }
 
 void CallButton::setCallable(bool callable)

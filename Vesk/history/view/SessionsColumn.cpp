@@ -134,6 +134,7 @@ SessionsColumn::SessionsColumn(HistoryModel& model, QWidget* parent)
     layout->setSpacing(0);
 
     m_search = new QLineEdit(this);
+    m_search->setAccessibleName(QStringLiteral("Search sessions"));
     m_search->setPlaceholderText(QStringLiteral("Search sessions"));
     m_search->setClearButtonEnabled(true);
     auto* searchBox = new QWidget(this);
@@ -144,6 +145,7 @@ SessionsColumn::SessionsColumn(HistoryModel& model, QWidget* parent)
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { m_model.setSearch(text); });
 
     m_tree = new SessionsTree(model, *m_items, this);
+    m_tree->setAccessibleName(QStringLiteral("Sessions"));
     m_tree->setModel(m_items);
     m_delegate = new SessionsDelegate(model, *m_items, m_tree);
     m_tree->setItemDelegate(m_delegate);
@@ -191,6 +193,7 @@ SessionsColumn::SessionsColumn(HistoryModel& model, QWidget* parent)
     auto* controlsLayout = new QHBoxLayout(controls);
     controlsLayout->setContentsMargins(16, 8, 16, 8);
     m_filter = plainButton(QStringLiteral("line.3.horizontal.decrease.circle"), HistoryMenus::filterTooltip, controls);
+m_filter->setAccessibleName(QStringLiteral("Filter"));
     m_filter->setPopupMode(QToolButton::InstantPopup);
     m_filter->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     auto* menu = new QMenu(m_filter);
@@ -200,6 +203,7 @@ SessionsColumn::SessionsColumn(HistoryModel& model, QWidget* parent)
     });
     m_filter->setMenu(menu);
     m_newFolder = plainButton(QStringLiteral("folder.badge.plus"), HistoryMenus::newFolderTooltip, controls);
+m_newFolder->setAccessibleName(QStringLiteral("New folder"));
     PaletteFollow::icon(m_newFolder, QStringLiteral("folder.badge.plus"), 18);
     connect(m_newFolder, &QToolButton::clicked, this, [this] { HistoryMenus::askNewFolder(m_model); });
     controlsLayout->addWidget(m_filter);

@@ -159,6 +159,7 @@ HubSidebarView::HubSidebarView(AgentStore& store, HubState& state, People& peopl
     v->setSpacing(0);
     m_list = new QListWidget;
     m_list->setObjectName(QStringLiteral("hubSidebar"));
+    m_list->setAccessibleName(QStringLiteral("Sidebar"));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setItemDelegate(new RowDelegate(m_list));
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -176,12 +177,14 @@ HubSidebarView::HubSidebarView(AgentStore& store, HubState& state, People& peopl
     m_filter->setPopupMode(QToolButton::InstantPopup);
     m_filter->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     m_filter->setToolTip(QStringLiteral("Filter: active or archived missions, and which sections show"));
+    m_filter->setAccessibleName(QStringLiteral("Filter"));
     m_filter->setMenu(new QMenu(m_filter));
     connect(m_filter->menu(), &QMenu::aboutToShow, this, &HubSidebarView::fillFilterMenu);
     m_trash = new QToolButton;
     m_trash->setObjectName(QStringLiteral("recentlyDeleted"));
     m_trash->setAutoRaise(true);
     m_trash->setToolTip(QStringLiteral("Recently deleted missions. Restore them from here"));
+    m_trash->setAccessibleName(QStringLiteral("Recently deleted"));
     connect(m_trash, &QToolButton::clicked, this, [this] { m_state.setSelection(HubSelection::shelf()); });
     bar->addWidget(m_filter);
     bar->addStretch();

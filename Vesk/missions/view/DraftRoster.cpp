@@ -42,6 +42,7 @@ void DraftRoster::refresh()
         auto* c = new RosterCircle({t.name, t.note, t.color, {}, false, t.lead}, width, notes, 3);
         c->setObjectName(QStringLiteral("tile"));
         c->setToolTip(t.note);
+        c->setAccessibleName(t.name);
         connect(c, &QAbstractButton::clicked, this, [this, id = t.id] {
             const MissionDraft& draft = m_form.draft();
             for (int k = 0; k < draft.satellites.size(); ++k)

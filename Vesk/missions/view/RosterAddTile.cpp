@@ -15,6 +15,7 @@ RosterAddTile::RosterAddTile(Fill fill, QWidget* parent) : QToolButton(parent), 
 {
     setObjectName(QStringLiteral("addTile"));
     setToolTip(QStringLiteral("Put an agent on this mission"));
+    setAccessibleName(QStringLiteral("Add an agent"));
     setAutoRaise(true);
     setPopupMode(QToolButton::InstantPopup);
     setCursor(Qt::PointingHandCursor);

@@ -46,6 +46,7 @@ QLabel* inkLabel(const QString& text, qreal alpha, const QFont& font, QWidget* p
 
 QWidget* switchRow(ToggleSwitch* toggle, const QString& text, const QFont& font, QWidget* parent)
 {
+    toggle->setAccessibleName(text);
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -80,6 +80,7 @@ QStringList FlowChips::menuEntries(bool withCard)
 FlowChips::FlowChips(Actions actions, QWidget* parent) : QWidget(parent), m_actions(std::move(actions))
 {
     m_field = new QLineEdit(this);
+    m_field->setAccessibleName(QStringLiteral("Add people"));
     m_field->setFrame(false);
     m_field->setTextMargins(0, 4, 0, 4);
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);

@@ -222,6 +222,7 @@ TeamAddMembers::TeamAddMembers(AgentStore& store, TeamChatState& state, QWidget*
     auto* cancel = new QToolButton(toLine);
     cancel->setAutoRaise(true);
     cancel->setToolTip(QStringLiteral("Cancel"));
+    cancel->setAccessibleName(QStringLiteral("Cancel"));
     PaletteFollow::icon(cancel, QStringLiteral("xmark.circle.fill"), 16);
     connect(cancel, &QAbstractButton::clicked, this, [this] { m_state.setPane(TeamChatState::Pane::thread); });
     m_cancel = cancel;
@@ -283,6 +284,7 @@ TeamAddMembers::TeamAddMembers(AgentStore& store, TeamChatState& state, QWidget*
     auto* boxLayout = new QHBoxLayout(box);
     boxLayout->setContentsMargins(12, 8, 12, 8);
     m_message = new QPlainTextEdit(box);
+    m_message->setAccessibleName(QStringLiteral("Message"));
     m_message->setFrameShape(QFrame::NoFrame);
     m_message->setTabChangesFocus(true);
     m_message->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -9,14 +9,16 @@ namespace CommandsScenes {
 namespace {
 
 // A model of its own: the engine's `commands` fills the Claude Code lists and
-// the menus of a running Claude the first tab.
-RenderScene::Drawn commands(const QString&)
+// the menus of a running Claude the first tab. "commands:code" shows Claude Code's
+// commands, which need no Claude app running.
+RenderScene::Drawn commands(const QString& base)
 {
     auto* model = new CommandsModel();
     auto view = std::make_unique<CommandsView>(*model);
     model->setParent(view.get());
     model->vesk({QStringLiteral("commands")}, [model](const std::optional<QByteArray>& bytes) { model->applyDoc(bytes); });
     model->readMenus();
+    if (base == QLatin1String("commands:code")) model->setTab(1);
     return {std::move(view), {}};
 }
 
@@ -24,7 +26,7 @@ RenderScene::Drawn commands(const QString&)
 
 QList<RenderScene> scenes()
 {
-    return {{QStringLiteral("commands"), RenderScene::Match::exact, {760, 620}, 4, commands}};
+    return {{QStringLiteral("commands"), RenderScene::Match::prefix, {760, 620}, 4, commands}};
 }
 
 }  // namespace CommandsScenes

@@ -113,6 +113,7 @@ CommandsView::CommandsView(CommandsModel& model, QWidget* parent) : QWidget(pare
     m_refresh = refresh;
     row->addWidget(m_refresh, 0, Qt::AlignVCenter);
     m_search = new QLineEdit(header);
+    m_search->setAccessibleName(QStringLiteral("Search commands"));
     m_search->setPlaceholderText(CommandsContent::searchPlaceholder);
     m_search->setClearButtonEnabled(true);
     m_search->setFixedWidth(kSearchWidth);

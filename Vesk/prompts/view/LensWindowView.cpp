@@ -52,9 +52,11 @@ QFont larger(QFont font, bool monospaced)
     return font;
 }
 
-QToolButton* symbolButton(const QString& symbol, const QString& help, QWidget* parent)
+// `words`: what a screen reader says for it; the icon alone says nothing.
+QToolButton* symbolButton(const QString& symbol, const QString& words, const QString& help, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
+    button->setAccessibleName(words);
     button->setIcon(Symbols::icon(symbol, Palette::secondary(Palette::tone(parent->palette())), 18));
     button->setToolTip(help);
     button->setAutoRaise(true);
@@ -97,6 +99,7 @@ QWidget* LensWindowView::makeSets()
     v->setContentsMargins(8, 12, 8, 10);
     v->addWidget(new SecondaryLabel(QStringLiteral("Sets"), column, 0.85));
     m_sets = new QListWidget(column);
+    m_sets->setAccessibleName(QStringLiteral("Sets"));
     m_sets->setFrameShape(QFrame::NoFrame);
     m_sets->setSelectionMode(QAbstractItemView::SingleSelection);
     m_sets->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -113,8 +116,9 @@ QWidget* LensWindowView::makeSets()
     auto* row = new QHBoxLayout;
     m_newSet = new QLineEdit(column);
     m_newSet->setPlaceholderText(QStringLiteral("New set"));
+    m_newSet->setAccessibleName(QStringLiteral("New set's name"));
     connect(m_newSet, &QLineEdit::textEdited, &m_ed, &LensEditor::setNewSetName);
-    m_makeSet = symbolButton(QStringLiteral("folder.badge.plus"), QStringLiteral("Make a set"), column);
+    m_makeSet = symbolButton(QStringLiteral("folder.badge.plus"), QStringLiteral("Make a set"), QStringLiteral("Make a set"), column);
     connect(m_makeSet, &QToolButton::clicked, &m_ed, &LensEditor::makeSet);
     connect(m_newSet, &QLineEdit::returnPressed, &m_ed, &LensEditor::makeSet);
     row->addWidget(m_newSet, 1);
@@ -135,6 +139,7 @@ QWidget* LensWindowView::makeList()
     m_newLens = new QToolButton(column);
     m_newLens->setText(QStringLiteral("+"));
     m_newLens->setToolTip(QStringLiteral("New lens"));
+    m_newLens->setAccessibleName(QStringLiteral("New lens"));
     m_newLens->setAutoRaise(true);
     connect(m_newLens, &QToolButton::clicked, &m_ed, &LensEditor::newLens);
     header->addWidget(m_setTitle, 1);
@@ -143,9 +148,11 @@ QWidget* LensWindowView::makeList()
     m_search = new QLineEdit(column);
     m_search->setPlaceholderText(QStringLiteral("Search"));
     m_search->setClearButtonEnabled(true);
+    m_search->setAccessibleName(QStringLiteral("Search lenses"));
     connect(m_search, &QLineEdit::textChanged, &m_ed, &LensEditor::setSearch);
     v->addWidget(m_search);
     m_table = new QTableWidget(0, 3, column);
+    m_table->setAccessibleName(QStringLiteral("Lenses"));
     m_table->setHorizontalHeaderLabels({QStringLiteral("Abbreviation"), QStringLiteral("Name"), QStringLiteral("Summary")});
     m_table->verticalHeader()->hide();
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -196,6 +203,7 @@ QWidget* LensWindowView::makeEditor()
     abbrevGroup->setSpacing(4);
     abbrevGroup->addWidget(headline(QStringLiteral("Abbreviation")));
     m_abbrev = new QLineEdit;
+    m_abbrev->setAccessibleName(QStringLiteral("Abbreviation"));
     m_abbrev->setFont(larger(m_abbrev->font(), true));
     connect(m_abbrev, &QLineEdit::textEdited, &m_ed, &LensEditor::editAbbrev);
     abbrevGroup->addWidget(m_abbrev);
@@ -213,6 +221,7 @@ QWidget* LensWindowView::makeEditor()
     nameGroup->setSpacing(4);
     nameGroup->addWidget(headline(QStringLiteral("Name")));
     m_name = new QLineEdit;
+    m_name->setAccessibleName(QStringLiteral("Name"));
     m_name->setFont(larger(m_name->font(), false));
     m_name->setPlaceholderText(QStringLiteral("optional"));
     connect(m_name, &QLineEdit::textEdited, &m_ed, &LensEditor::editName);
@@ -225,12 +234,14 @@ QWidget* LensWindowView::makeEditor()
 
     v->addWidget(headline(QStringLiteral("Summary")));
     m_summary = new QLineEdit;
+    m_summary->setAccessibleName(QStringLiteral("Summary"));
     m_summary->setPlaceholderText(QStringLiteral("One line: what this lens does"));
     connect(m_summary, &QLineEdit::textEdited, &m_ed, &LensEditor::editSummary);
     v->addWidget(m_summary);
 
     v->addWidget(headline(QStringLiteral("Expansion")));
     m_body = new QPlainTextEdit;
+    m_body->setAccessibleName(QStringLiteral("Expansion"));
     m_body->setObjectName(QStringLiteral("lensBody"));
     connect(m_body, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_filling) m_ed.editBody(m_body->toPlainText());
@@ -320,6 +331,7 @@ void LensWindowView::fillSets()
         auto* on = new QCheckBox(row);
         on->setChecked(!off.contains(name));
         on->setToolTip(QStringLiteral("Off: its lenses don't paste or expand"));
+        on->setAccessibleName(name);
         connect(on, &QCheckBox::toggled, this, [this, name](bool checked) {
             // Redrawn later: the box that sent this is still in its handler.
             QMetaObject::invokeMethod(&m_ed, [this, name, checked] { m_ed.setSetOn(name, checked); }, Qt::QueuedConnection);

@@ -69,6 +69,7 @@ SettingsView::SettingsView(SettingsBindings::Effects effects, std::function<bool
 
     m_sidebar = new QListWidget(this);
     m_sidebar->setObjectName(QStringLiteral("settingsSidebar"));
+    m_sidebar->setAccessibleName(QStringLiteral("Panes"));
     m_sidebar->setMinimumWidth(sidebarMin);
     m_sidebar->setMaximumWidth(sidebarMax);
     m_sidebar->setIconSize(QSize(tileSize, tileSize));

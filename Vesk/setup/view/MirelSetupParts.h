@@ -112,7 +112,18 @@ public:
         setCheckable(true);
         setFixedSize(28 + 2 * 6, 28 + 2 * 6);
         setCursor(Qt::PointingHandCursor);
-        setAccessibleName(look.symbol);
+        setAccessibleName(words(look.symbol));
+    }
+
+    // What a screen reader says for a look: its picture in words, not the symbol's name.
+    static QString words(const QString& symbol)
+    {
+        if (symbol == QLatin1String("sparkles")) return QStringLiteral("Sparkles");
+        if (symbol == QLatin1String("leaf.fill")) return QStringLiteral("Leaf");
+        if (symbol == QLatin1String("star.fill")) return QStringLiteral("Star");
+        if (symbol == QLatin1String("moon.stars.fill")) return QStringLiteral("Moon and stars");
+        QString plain = symbol.section(QLatin1Char('.'), 0, 0);
+        return plain.left(1).toUpper() + plain.mid(1);
     }
 
 protected:

@@ -105,6 +105,7 @@ QWidget* MirelSetupView::nameStep()
     auto* box = new QWidget(this);
     auto* row = rowOf(box, 10);
     m_name = field(QStringLiteral("Mirel"), 160, box);
+    m_name->setAccessibleName(QStringLiteral("Name"));
     m_name->setText(m_model.name());
     connect(m_name, &QLineEdit::textEdited, &m_model, &MirelSetupModel::setName);
     row->addWidget(m_name, 0, Qt::AlignVCenter);
@@ -172,6 +173,7 @@ QWidget* MirelSetupView::telegramStep()
     connect(father, &QPushButton::clicked, this, [this] { openLink(QStringLiteral("BotFather")); });
     tr->addWidget(father);
     m_token = field(QStringLiteral("or paste the token here"), 0, tokenRow);
+    m_token->setAccessibleName(QStringLiteral("Bot token"));
     connect(m_token, &QLineEdit::textEdited, &m_model, &MirelSetupModel::setToken);
     connect(m_token, &QLineEdit::returnPressed, &m_model, &MirelSetupModel::use);
     tr->addWidget(m_token, 1);
@@ -235,6 +237,7 @@ QWidget* MirelSetupView::goalStep()
     auto* entryRow = new QWidget(m_goalEntry);
     auto* er = rowOf(entryRow, 8);
     m_goal = field(QStringLiteral("e.g. new Claude Code releases, or the weather before my commute"), 0, entryRow);
+    m_goal->setAccessibleName(QStringLiteral("First goal"));
     m_goal->setText(m_model.goal());
     connect(m_goal, &QLineEdit::textEdited, &m_model, &MirelSetupModel::setGoal);
     connect(m_goal, &QLineEdit::returnPressed, &m_model, &MirelSetupModel::makeDraft);

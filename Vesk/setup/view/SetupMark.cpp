@@ -7,7 +7,7 @@
 SetupMark::SetupMark(QWidget* parent) : QWidget(parent)
 {
     setFixedSize(24, 24);
-    setAccessibleName(QStringLiteral("circle"));
+    setAccessibleName(QStringLiteral("To do"));
 }
 
 void SetupMark::set(bool done, bool optional)
@@ -15,7 +15,7 @@ void SetupMark::set(bool done, bool optional)
     if (done == m_done && optional == m_optional) return;
     m_done = done;
     m_optional = optional;
-    setAccessibleName(done ? QStringLiteral("checkmark.circle.fill") : optional ? QStringLiteral("circle.dashed") : QStringLiteral("circle"));
+    setAccessibleName(done ? QStringLiteral("Done") : optional ? QStringLiteral("Optional") : QStringLiteral("To do"));
     update();
 }
 

@@ -32,6 +32,7 @@ public:
         : QAbstractButton(parent), m_index(index), m_symbol(symbol), m_model(model)
     {
         setToolTip(name);
+        setAccessibleName(name);
         setFixedSize(30, 26);
         setCursor(Qt::PointingHandCursor);
         connect(this, &QAbstractButton::clicked, this, [this] { m_model.setGroup(m_index); });

@@ -83,6 +83,7 @@ public:
     AddReaction(TeamReactionStyle style, QWidget* parent) : QAbstractButton(parent), m_style(style)
     {
         setToolTip(QStringLiteral("Add a reaction"));
+        setAccessibleName(QStringLiteral("Add a reaction"));
         setCursor(Qt::PointingHandCursor);
         setFixedSize(1 + 9 + 16 + 9 + 1, 26);
     }

@@ -211,6 +211,7 @@ TeamComposer::TeamComposer(AgentStore& store, TeamChatState& state, Voice& voice
     auto* unquote = new QToolButton(m_quote);
     unquote->setAutoRaise(true);
     unquote->setToolTip(QStringLiteral("Don't quote it"));
+    unquote->setAccessibleName(QStringLiteral("Don't quote it"));
     PaletteFollow::icon(unquote, QStringLiteral("xmark.circle.fill"), 16);
     connect(unquote, &QToolButton::clicked, this, [this] { m_state.setQuote(m_chat, std::nullopt); });
     quoteRow->addWidget(m_quoteSymbol);
@@ -231,6 +232,7 @@ TeamComposer::TeamComposer(AgentStore& store, TeamChatState& state, Voice& voice
     m_attach->setPopupMode(QToolButton::InstantPopup);
     m_attach->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     m_attach->setToolTip(QStringLiteral("Attach a photo or a file"));
+    m_attach->setAccessibleName(QStringLiteral("Attach"));
     PaletteFollow::icon(m_attach, QStringLiteral("paperclip"), 18);
     auto* attachMenu = new QMenu(m_attach);
     attachMenu->addAction(new ClosureMenuItem(QStringLiteral("Photo…"), QStringLiteral("photo"), [this] { pick(true); }, attachMenu));
@@ -242,6 +244,7 @@ TeamComposer::TeamComposer(AgentStore& store, TeamChatState& state, Voice& voice
     boxRow->setContentsMargins(12, 6, 8, 6);
     boxRow->setSpacing(6);
     m_text = new QPlainTextEdit(m_box);
+    m_text->setAccessibleName(QStringLiteral("Message"));
     m_text->setFrameShape(QFrame::NoFrame);
     QPalette clear = m_text->palette();
     clear.setColor(QPalette::Base, Qt::transparent);
@@ -256,6 +259,7 @@ TeamComposer::TeamComposer(AgentStore& store, TeamChatState& state, Voice& voice
     auto* emoji = new QToolButton(m_box);
     emoji->setAutoRaise(true);
     emoji->setToolTip(QStringLiteral("Emoji"));
+    emoji->setAccessibleName(QStringLiteral("Emoji"));
     PaletteFollow::icon(emoji, QStringLiteral("face.smiling"), 18);
     m_emoji = emoji;
     boxRow->addWidget(m_text, 1, Qt::AlignBottom);
@@ -272,6 +276,7 @@ TeamComposer::TeamComposer(AgentStore& store, TeamChatState& state, Voice& voice
         return RoundButton::Look{RowPaint::faded(secondary, 0.12), QStringLiteral("mic"), secondary, 17};
     }, this);
     m_mic->setToolTip(QStringLiteral("Hold to talk, let go to send"));
+    m_mic->setAccessibleName(QStringLiteral("Hold to talk"));
     connect(m_mic, &QAbstractButton::pressed, this, &TeamComposer::pressMic);
     connect(m_mic, &QAbstractButton::released, this, &TeamComposer::releaseMic);
 

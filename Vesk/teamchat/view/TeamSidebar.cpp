@@ -86,6 +86,7 @@ TeamSidebar::TeamSidebar(AgentStore& store, TeamChatState& state, TeamChatList& 
     m_compose = new ComposeButton(bar);
     m_compose->setFixedSize(36, 36);
     m_compose->setToolTip(QStringLiteral("New chat or new mission"));
+    m_compose->setAccessibleName(QStringLiteral("New chat or new mission"));
     m_compose->setCursor(Qt::PointingHandCursor);
     auto* grid = new QGridLayout(bar);
     grid->setContentsMargins(12, 0, 12, 0);
@@ -109,6 +110,7 @@ TeamSidebar::TeamSidebar(AgentStore& store, TeamChatState& state, TeamChatList& 
     auto* glass = new QLabel(box);
     PaletteFollow::icon(glass, QStringLiteral("magnifyingglass"), 14);
     m_search = new QLineEdit(box);
+    m_search->setAccessibleName(QStringLiteral("Search chats"));
     m_search->setPlaceholderText(QStringLiteral("Search"));
     m_search->setFrame(false);
     QPalette clear = m_search->palette();
@@ -128,6 +130,7 @@ TeamSidebar::TeamSidebar(AgentStore& store, TeamChatState& state, TeamChatList& 
     connect(m_clear, &QToolButton::clicked, this, [this] { m_state.setSearch(QString()); });
 
     m_list = new ChatListView(list, state, this);
+    m_list->setAccessibleName(QStringLiteral("Chats"));
     column->addWidget(m_list, 1);
 
     connect(&state, &TeamChatState::selectionChanged, this, &TeamSidebar::follow);  // the search

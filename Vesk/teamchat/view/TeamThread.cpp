@@ -145,6 +145,7 @@ TeamThread::TeamThread(const ChatID& chat, AgentStore& store, TeamChatState& sta
     header->setSpacing(10);
     m_profile = new ProfileButton(m_header);
     m_profile->setToolTip(QStringLiteral("Profile"));
+    m_profile->setAccessibleName(QStringLiteral("Profile"));
     m_profile->setCursor(Qt::PointingHandCursor);
     auto* who = new QHBoxLayout(m_profile);
     who->setContentsMargins(0, 0, 0, 0);
@@ -173,6 +174,7 @@ TeamThread::TeamThread(const ChatID& chat, AgentStore& store, TeamChatState& sta
     if (m_callButton) header->addWidget(m_callButton);
     m_actions = new QToolButton(m_header);
     m_actions->setToolTip(QStringLiteral("More"));
+    m_actions->setAccessibleName(QStringLiteral("More"));
     m_actions->setAutoRaise(true);
     m_actions->setFixedSize(30, 30);
     PaletteFollow::icon(m_actions, QStringLiteral("ellipsis"), 15);

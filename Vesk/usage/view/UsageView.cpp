@@ -14,6 +14,7 @@
 UsageView::UsageView(UsageModel& model, ActivityModel* activity, QWidget* parent)
     : QScrollArea(parent), m_model(model), m_activity(activity ? activity : new ActivityModel(nullptr, this))
 {
+    setAccessibleName(QStringLiteral("Usage"));
     setMinimumSize(520, 420);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
