@@ -124,6 +124,7 @@ TEST(Install, TwoInstallsAtOnceEachGetTheirOwnEntriesAndLeaveTheBuildTreeAlone)
     const QFileInfo packaging(build + "/packaging/dev.claude-vesk.Vesk.metainfo.xml");
     ASSERT_TRUE(packaging.exists()) << "made when configuring";
     const QDateTime made = packaging.lastModified();
+    QDir(build + "/install").removeRecursively();  // an older build's installs staged their entries there
     const QStringList prefixes = installedPrefixes({"one", "two"});
     ASSERT_EQ(prefixes.size(), 2);
     for (const QString& prefix : prefixes) {
