@@ -5,6 +5,7 @@
 #include "base/Proc.h"
 #include "platform/SchemeHandler.h"
 #include "support/QtPrinting.h"
+#include "support/RunTool.h"
 #include "support/TestHome.h"
 #include "support/TestPaths.h"
 
@@ -22,14 +23,6 @@
 #include <vector>
 
 namespace {
-
-ProcResult runTool(const QString& program, const QStringList& arguments, const QMap<QString, QString>& env = {})
-{
-    ProcOptions options;
-    options.env = env;
-    options.timeoutMs = 120000;
-    return QCoro::waitFor(Proc::run(program, arguments, options));
-}
 
 // Installs this build into each of <home>/<names>, all at once; the prefixes, or none
 // after a failure.

@@ -6,6 +6,7 @@
 #include "support/DataFolder.h"
 #include "support/QtPrinting.h"
 #include "support/SessionBus.h"
+#include "support/RunTool.h"
 #include "support/TestHome.h"
 #include "support/TestPaths.h"
 #include "support/Xvfb.h"
@@ -23,14 +24,6 @@
 
 namespace {
 
-ProcResult runInstalled(const QString& program, const QStringList& arguments, const QMap<QString, QString>& env = {})
-{
-    ProcOptions options;
-    options.env = env;
-    options.timeoutMs = 120000;
-    return QCoro::waitFor(Proc::run(program, arguments, options));
-}
-
 // Installs this build into <home>/prefix; the prefix, or empty after a failure.
 QString installCold()
 {
@@ -40,7 +33,7 @@ QString installCold()
         return {};
     }
     const QString prefix = TestHome::path() + "/prefix";
-    const ProcResult r = runInstalled(cmake, {"--install", QFileInfo(VESK_APP_PATH).absolutePath(), "--prefix", prefix});
+    const ProcResult r = runTool(cmake, {"--install", QFileInfo(VESK_APP_PATH).absolutePath(), "--prefix", prefix});
     if (!r.ok()) {
         ADD_FAILURE() << "cmake --install: " << r.exitCode << "\n" << (r.out + r.err).toStdString();
         return {};
@@ -90,16 +83,16 @@ TEST(InstalledStart, HelpVersionAndUnknownFlagsAnswerWithoutStartingTheProgram)
     // No display to be had: a program that started its windows would fail here.
     const QMap<QString, QString> noDisplay{{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":65000"}};
 
-    const ProcResult help = runInstalled(vesk, {"--help"}, noDisplay);
+    const ProcResult help = runTool(vesk, {"--help"}, noDisplay);
     EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
     for (const char* flag : {"--team-chat", "--mission", "--fleet", "--settings", "--version"})
         EXPECT_TRUE(help.out.contains(flag)) << flag << "\n" << help.out.toStdString();
 
-    const ProcResult version = runInstalled(vesk, {"--version"}, noDisplay);
+    const ProcResult version = runTool(vesk, {"--version"}, noDisplay);
     EXPECT_EQ(version.exitCode, 0) << version.err.toStdString();
     EXPECT_TRUE(version.out.startsWith("Vesk ")) << version.out.toStdString();
 
-    const ProcResult unknown = runInstalled(vesk, {"--team-chat", "--bogus"}, noDisplay);
+    const ProcResult unknown = runTool(vesk, {"--team-chat", "--bogus"}, noDisplay);
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_EQ(unknown.out, "");
     EXPECT_TRUE(unknown.err.contains("unknown flag --bogus")) << unknown.err.toStdString();
