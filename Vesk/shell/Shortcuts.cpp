@@ -1,6 +1,7 @@
 #include "shell/Shortcuts.h"
 
 #include "app/Navigation.h"
+#include "shell/MenuContent.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -15,11 +16,22 @@ std::function<void()>& settingsOpener()
     return open;
 }
 
-bool opensSettings(const QKeyEvent* key)
+std::function<void()>& quitter()
+{
+    static std::function<void()> quit = [] { MenuContent::live().quit(); };
+    return quit;
+}
+
+bool withCtrl(const QKeyEvent* key, int which)
 {
     Qt::KeyboardModifiers held = key->modifiers();
     held.setFlag(Qt::KeypadModifier, false);
-    return key->key() == Qt::Key_Comma && held == Qt::ControlModifier;
+    return key->key() == which && held == Qt::ControlModifier;
+}
+
+bool opensSettings(const QKeyEvent* key)
+{
+    return withCtrl(key, Qt::Key_Comma);
 }
 
 class EscMonitor final : public QObject {
@@ -35,6 +47,11 @@ protected:
             // From any window of the program, and from the tray menu while it is open.
             if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
             settingsOpener()();
+            return true;
+        }
+        if (withCtrl(key, Qt::Key_Q)) {
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+            quitter()();
             return true;
         }
         if (key->key() != Qt::Key_Escape) return false;
@@ -67,6 +84,11 @@ void install()
 void setSettingsOpenerForTesting(std::function<void()> open)
 {
     settingsOpener() = open ? std::move(open) : [] { Navigation::shared().openSettings(); };
+}
+
+void setQuitterForTesting(std::function<void()> quit)
+{
+    quitter() = quit ? std::move(quit) : [] { MenuContent::live().quit(); };
 }
 
 bool installed()

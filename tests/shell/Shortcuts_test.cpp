@@ -125,3 +125,19 @@ TEST(Shortcuts, CtrlCommaOpensSettingsFromEveryWindowAndTheTrayMenu)
     EXPECT_FALSE(menu.isVisible());
     Shortcuts::setSettingsOpenerForTesting({});
 }
+
+TEST(Shortcuts, CtrlQQuitsFromEveryWindow)
+{
+    Shortcuts::install();
+    int quits = 0;
+    Shortcuts::setQuitterForTesting([&] { ++quits; });
+    Window chat(Qt::Window);
+    QTest::keyClick(chat.field, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(chat.field->text(), "") << "the key goes no further";
+    QTest::keyClick(chat.field, Qt::Key_Q);  // a plain q is typed
+    QTest::keyClick(chat.field, Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(chat.field->text(), "q");
+    Shortcuts::setQuitterForTesting({});
+}
