@@ -217,17 +217,20 @@ TEST(GroupNameSheet, SaveRenamesTheOpenProfileToo)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !texts().filter("Bo").isEmpty(); }, 5000)) << texts().join(" | ").toStdString();
     EXPECT_FALSE(texts().contains("Roommates")) << texts().join(" | ").toStdString();
     // The store has read everything there is: Save's reading publishes nothing new.
+    // (The fixture's store() reloads the people, which refreshes the pane: ask it first.)
+    const DirectChat chat = g.chat();
     for (int i = 0; i < 3; ++i) {
         store.refresh();
         QCoreApplication::processEvents();
     }
     QSignalSpy published(&store, &AgentStore::runsChanged);
     QSignalSpy agents(&store, &AgentStore::agentsChanged);
+    QSignalSpy people(&People::shared(), &People::reloaded);
 
     GroupNameModel model;
-    model.load(g.chat());
+    model.load(chat);
     model.setName("Roommates");
-    model.save(g.chat(), store, state);
+    model.save(chat, store, state);
     EXPECT_TRUE(QTest::qWaitFor([&] { return texts().contains("Roommates"); }, 5000)) << texts().join(" | ").toStdString();
-    EXPECT_EQ(published.count() + agents.count(), 0);
+    EXPECT_EQ(published.count() + agents.count() + people.count(), 0);
 }
