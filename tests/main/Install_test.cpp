@@ -11,10 +11,12 @@
 
 #include <QDir>
 #include <QDate>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QCoro/QCoroTask>
@@ -226,4 +228,47 @@ TEST(Install, TheDesktopEntriesAndTheAppStreamFilePassTheValidators)
     const QString metainfo = prefix + "/share/metainfo/dev.claude-vesk.Vesk.metainfo.xml";
     const ProcResult r = runTool(appstream, {"validate", "--no-net", "--pedantic", metainfo});
     EXPECT_TRUE(r.ok()) << (r.out + r.err).toStdString();
+}
+
+// The package names what the program opens without linking it: every library opened on
+// first use is in Depends under the Debian package that really ships it. A library
+// missing from the package turned dictation into an abort.
+TEST(Install, ThePackageDependsOnEveryLibraryTheProgramOpensOnUse)
+{
+    const QString build = QFileInfo(VESK_APP_PATH).absolutePath();
+    const QString config = QString::fromUtf8(Files::read(build + "/CPackConfig.cmake").value_or(QByteArray()));
+    const QRegularExpressionMatch dependsLine =
+        QRegularExpression(R"re(set\(CPACK_DEBIAN_PACKAGE_DEPENDS "([^"]*)"\))re").match(config);
+    ASSERT_TRUE(dependsLine.hasMatch()) << "no Depends in " << build.toStdString() << "/CPackConfig.cmake";
+    QStringList depends;
+    for (const QString& item : dependsLine.captured(1).split(',', Qt::SkipEmptyParts))
+        depends << item.trimmed().section(' ', 0, 0);
+
+    // Each `LibraryOnUse name("file", "package", …)` in the sources.
+    const QRegularExpression declared(R"re(LibraryOnUse\s+\w+\s*\(\s*"([^"]+)"\s*,\s*"([^"]+)")re");
+    QList<QPair<QString, QString>> opened;
+    for (const QString& folder : {QStringLiteral("Vesk"), QStringLiteral("maps")}) {
+        QDirIterator files(QString(VESK_SOURCE_DIR) + "/" + folder, {"*.cpp", "*.h"}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString text = QString::fromUtf8(Files::read(files.next()).value_or(QByteArray()));
+            for (auto it = declared.globalMatch(text); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                opened << qMakePair(m.captured(1), m.captured(2));
+            }
+        }
+    }
+    ASSERT_GE(opened.size(), 2) << "the speech decoder and OpenSSL are opened on use";
+
+    const QString libraries = QLibraryInfo::path(QLibraryInfo::LibrariesPath);
+    for (const auto& [file, package] : opened) {
+        EXPECT_TRUE(depends.contains(package)) << file.toStdString() << " comes from " << package.toStdString()
+                                               << ", which the package does not depend on: "
+                                               << dependsLine.captured(1).toStdString();
+        // The package named is the one that ships the file here.
+        const QString path = QFileInfo(libraries + "/" + file).canonicalFilePath();
+        ASSERT_FALSE(path.isEmpty()) << file.toStdString() << " is not in " << libraries.toStdString();
+        const ProcResult owner = runTool(QStandardPaths::findExecutable("dpkg"), {"-S", path});
+        EXPECT_TRUE(owner.ok() && owner.out.startsWith(package + ":")) << file.toStdString() << ": " << (owner.out + owner.err).toStdString();
+    }
 }
