@@ -4,6 +4,7 @@
 #include "app/AppName.h"
 #include "claudeapp/AskPanel.h"
 #include "claudeapp/view/AskView.h"
+#include "ui/ClampedLabel.h"
 #include "ui/MarkdownView.h"
 #include "support/ClockTimers.h"
 #include "support/DataFolder.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -263,5 +265,39 @@ TEST_F(AskPanelTest, WhereNothingBlendsTheBoxIsShapedToItsRoundedCorners)
                                 QPoint(view->width() - 1, view->height() - 1)})
         EXPECT_FALSE(mask.contains(corner)) << corner.x() << "," << corner.y();
     AskPanel::close();
+    AskPanel::setBoxMaker({});
+}
+
+// Once sent, the question shows on at most two whole lines, the second cut with an
+// ellipsis; a question of three lines was centred in two lines' height and both
+// lines shown were cut through the middle.
+TEST_F(AskPanelTest, TheSentQuestionShowsOnAtMostTwoWholeLines)
+{
+    AskPanel::setBoxMaker(AskView::maker());
+    const QString longer = "Why is this region so dark and what should I change in the settings to make the "
+                           "picture brighter next time, and would a second screen change anything at all?";
+    for (const QString& question : {QStringLiteral("What is this?"), longer}) {
+        AskPanel::show("PNG", QRectF(100, 400, 300, 200));
+        AskView* view = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* v = qobject_cast<AskView*>(w); v && v->isVisible()) view = v;
+        ASSERT_TRUE(view);
+        AskPanel::state()->setQuestion(question);
+        AskPanel::state()->setPhase(Phase::thinking);
+        QCoreApplication::processEvents();
+        const QLabel* label = view->questionLabel();
+        const QStringList shown = label->text().split('\n');
+        const QFontMetrics metrics(label->font());
+        EXPECT_GE(label->contentsRect().height(), int(shown.size()) * metrics.lineSpacing()) << label->text().toStdString();
+        for (const QString& line : shown) EXPECT_LE(metrics.horizontalAdvance(line), label->contentsRect().width()) << line.toStdString();
+        if (question == longer) {
+            ASSERT_EQ(shown.size(), 2) << label->text().toStdString();
+            EXPECT_TRUE(question.startsWith(shown[0])) << shown[0].toStdString();
+            EXPECT_TRUE(shown[1].endsWith(QChar(0x2026))) << shown[1].toStdString();
+        } else {
+            EXPECT_EQ(shown, QStringList{question});
+        }
+        AskPanel::close();
+    }
     AskPanel::setBoxMaker({});
 }

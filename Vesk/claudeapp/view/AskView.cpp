@@ -4,6 +4,7 @@
 #include "app/Mirel.h"
 #include "claudeapp/Highlighter.h"
 #include "hub/view/AgentWindows.h"
+#include "ui/ClampedLabel.h"
 #include "ui/FloatingWindow.h"
 #include "ui/MarkdownView.h"
 #include "ui/Symbols.h"
@@ -140,8 +141,7 @@ AskView::AskView(AskState& state, QWidget* parent) : QWidget(parent), m_state(&s
     m_mic = new QLabel(this);
     m_mic->setPixmap(Symbols::icon(QStringLiteral("mic.fill"), QColor(255, 59, 48), 14).pixmap(14, 14));
     top->addWidget(m_mic, 0, Qt::AlignTop);
-    m_question = new QLabel(this);
-    m_question->setWordWrap(true);
+    m_question = new ClampedLabel(2, QString(), this);
     QFont qf = m_question->font();
     qf.setWeight(QFont::Medium);
     m_question->setFont(qf);
@@ -250,8 +250,7 @@ void AskView::refresh()
     m_field->setPlaceholderText(placeholder(listening));
     m_mic->setVisible(asking && listening);
     m_question->setVisible(!asking);
-    m_question->setText(m_state->question());
-    m_question->setMaximumHeight(m_question->fontMetrics().lineSpacing() * 2 + 2);
+    m_question->setFullText(m_state->question());
     m_hint->setVisible(asking);
     m_thinking->setVisible(phase == AskState::Phase::thinking);
     const bool done = phase == AskState::Phase::answered || phase == AskState::Phase::failed;

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class ClampedLabel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -27,7 +28,7 @@ public:
     QLineEdit* field() const { return m_field; }
     MarkdownView* answerView() const { return m_answer; }
     QScrollArea* answerScroll() const { return m_scroll; }
-    QLabel* questionLabel() const { return m_question; }
+    ClampedLabel* questionLabel() const { return m_question; }
     // The box's size for its content now: always the box's width, as tall as the
     // content wraps to at that width.
     QSize fittedSize() const;
@@ -45,7 +46,7 @@ private:
     QLabel* m_thumb = nullptr;
     QLineEdit* m_field = nullptr;
     QLabel* m_mic = nullptr;
-    QLabel* m_question = nullptr;
+    ClampedLabel* m_question = nullptr;
     QLabel* m_hint = nullptr;
     QWidget* m_thinking = nullptr;
     QScrollArea* m_scroll = nullptr;

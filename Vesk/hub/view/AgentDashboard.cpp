@@ -1,6 +1,7 @@
 #include "hub/view/AgentDashboard.h"
 
 #include "agents/AgentStore.h"
+#include "ui/ClampedLabel.h"
 #include "ui/ToggleSwitch.h"
 #include "app/Palette.h"
 #include "ui/SecondaryLabel.h"
@@ -272,9 +273,7 @@ void AgentDashboard::fillWork()
         h->addWidget(symbol, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* summary = new QLabel(w.summary);
-        summary->setWordWrap(true);
-        summary->setMaximumHeight(summary->fontMetrics().lineSpacing() * 2 + 2);
+        auto* summary = new ClampedLabel(2, w.summary);
         texts->addWidget(summary);
         QStringList meta;
         if (!w.date.isEmpty()) meta << w.date;

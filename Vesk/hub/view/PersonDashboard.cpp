@@ -3,6 +3,7 @@
 #include "agents/AgentStore.h"
 #include "agents/People.h"
 #include "agents/view/PersonForm.h"
+#include "ui/ClampedLabel.h"
 #include "app/Features.h"
 #include "app/Palette.h"
 #include "ui/SecondaryLabel.h"
@@ -186,9 +187,7 @@ void PersonDashboard::rebuild()
             auto* v = new QVBoxLayout(box);
             v->setContentsMargins(14, 8, 14, 8);
             v->setSpacing(2);
-            auto* t = new QLabel(w.text);
-            t->setWordWrap(true);
-            t->setMaximumHeight(t->fontMetrics().lineSpacing() * 2 + 2);
+            auto* t = new ClampedLabel(2, w.text);
             v->addWidget(t);
             if (!w.date.isEmpty()) {
                 QLabel* d = hubSecondary(w.date);

@@ -2,11 +2,11 @@
 
 #include "app/Palette.h"
 #include "profiles/view/Tints.h"
+#include "ui/ClampedLabel.h"
 #include "ui/Panel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QTextLayout>
 
 namespace {
 constexpr int symbolSize = 17;
@@ -48,27 +48,7 @@ QSize ActionTile::minimumSizeHint() const
 
 QStringList ActionTile::titleLines() const
 {
-    const QFontMetrics metrics(font());
-    const int room = std::max(1, width() - titleInset);
-    if (metrics.horizontalAdvance(text()) <= room) return {text()};
-    QTextLayout layout(text(), font());
-    QTextOption option(Qt::AlignHCenter);
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(room);
-        if (lines.size() == maxTitleLines - 1) {
-            // The last line takes the rest, cut if it must be.
-            lines << metrics.elidedText(text().mid(line.textStart()).trimmed(), Qt::ElideRight, room);
-            break;
-        }
-        lines << text().mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    for (QString& line : lines) line = metrics.elidedText(line, Qt::ElideRight, room);
-    return lines;
+    return ClampedLabel::clamp(text(), font(), width() - titleInset, maxTitleLines);
 }
 
 void ActionTile::paintEvent(QPaintEvent*)

@@ -1,6 +1,7 @@
 #include "profiles/view/ProfileRow.h"
 
 #include "profiles/view/Tints.h"
+#include "ui/ClampedLabel.h"
 #include "ui/ToneColor.h"
 
 #include <QHBoxLayout>
@@ -77,13 +78,11 @@ ProfileRow::ProfileRow(QWidget* leading, const QString& title, const QString& de
     auto* texts = new QVBoxLayout;
     texts->setSpacing(look.titleLines > 1 ? 2 : 1);
     if (look.titleLines > 1) {
-        auto* label = new QLabel(title, this);
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
+        auto* label = new ClampedLabel(look.titleLines, title, this);
         label->setFont(Tints::sized(font(), look.titleSize));
-        label->setMaximumHeight(label->fontMetrics().lineSpacing() * look.titleLines + 2);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        label->setSizePolicy(policy);
         texts->addWidget(label);
     } else {
         auto* label = new Elided(title, Qt::ElideRight, this);

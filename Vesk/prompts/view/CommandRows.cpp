@@ -4,6 +4,7 @@
 #include "paste/Paster.h"
 #include "prompts/CommandsContent.h"
 #include "prompts/CommandsModel.h"
+#include "ui/ClampedLabel.h"
 #include "ui/LinkButton.h"
 #include "ui/PaletteFollow.h"
 
@@ -129,7 +130,7 @@ QString MenuRow::text() const
 }
 
 CommandRow::CommandRow(QWidget* parent)
-    : QWidget(parent), m_usage(new QLabel(this)), m_what(new QLabel(this)), m_kind(new QLabel(this)),
+    : QWidget(parent), m_usage(new QLabel(this)), m_what(new ClampedLabel(3, QString(), this)), m_kind(new QLabel(this)),
       m_paste(new LinkButton(QStringLiteral("Paste"), LinkButton::Ink::link, this))
 {
     QHBoxLayout* layout = rowLayout(this);
@@ -140,7 +141,6 @@ CommandRow::CommandRow(QWidget* parent)
     layout->addWidget(m_usage, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_what->setWordWrap(true);
     texts->addWidget(m_what);
     m_kind->setFont(textFont(this, Text::caption2));
     texts->addWidget(m_kind);
@@ -154,10 +154,7 @@ void CommandRow::set(const CodeCommand& command)
     if (command == m_command && !m_usage->text().isEmpty()) return;
     m_command = command;
     m_usage->setText(command.usage);
-    // At most three lines of the description.
-    const QFontMetrics metrics(m_what->font());
-    m_what->setMaximumHeight(metrics.lineSpacing() * 3 + 2);
-    m_what->setText(command.what);
+    m_what->setFullText(command.what);  // at most three lines
     const auto label = CommandsContent::kindLabel(command.kind);
     m_kind->setVisible(bool(label));
     if (label) {

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QWidget>
 
+class ClampedLabel;
 class LinkButton;
 class QLabel;
 
@@ -56,7 +57,7 @@ public:
 private:
     CodeCommand m_command;
     QLabel* m_usage;
-    QLabel* m_what;
+    ClampedLabel* m_what;
     QLabel* m_kind;
     LinkButton* m_paste;
 };
