@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace WindowFill {
 namespace {
 struct Entry {
@@ -26,11 +28,19 @@ QPointer<QWidget>& panelSlot()
 }
 
 // The title bar and borders the window manager draws around the window, as known now.
+// Asked of the platform window: the widget's own copy is brought up to date only by a
+// move or a resize, and a manager that takes the window in where it is sends neither.
 QMargins decorations(const QWidget* window)
 {
+    if (const QWindow* handle = window->windowHandle()) return handle->frameMargins();
     const QRect outer = window->frameGeometry(), inner = window->geometry();
     return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                     outer.bottom() - inner.bottom());
+}
+
+QRect outerFrame(const QWidget* window)
+{
+    return window->geometry().marginsAdded(decorations(window));
 }
 
 bool managerDecorates(const QWidget* window)
@@ -44,12 +54,21 @@ bool managerDecorates(const QWidget* window)
 // manager may still carry out what was asked before it took the window in after that,
 // so for a short while from then on the window is put back to the target each time its
 // frame is not, a few times at most, out of the event's handling; a click or a key
-// means the user has it.
+// means the user has it. A manager that takes the window in where it already is sends
+// no move or resize, so the decorations are also looked for at growing intervals.
 class RefillOnceDecorated : public QObject {
 public:
     RefillOnceDecorated(QWidget* window, const QRect& frame) : QObject(window), m_window(window), m_frame(frame)
     {
         window->installEventFilter(this);
+        m_look.setSingleShot(true);
+        QObject::connect(&m_look, &QTimer::timeout, this, [this] {
+            if (!check()) return;
+            m_waited += m_look.interval();
+            if (m_waited < watchMs) m_look.start(std::min(m_look.interval() * 2, maxLookMs));
+            else done();
+        });
+        m_look.start(firstLookMs);
     }
 
 protected:
@@ -61,43 +80,57 @@ protected:
             done();
             return false;
         }
-        if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Show) return false;
+        if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) check();
+        return false;
+    }
+
+private:
+    // Puts the window right when its decorations are known and its frame is not the
+    // target; false once the watch is over.
+    bool check()
+    {
         // Put back meanwhile: nothing left to do.
         if (!entries().contains(m_window)) {
             done();
             return false;
         }
-        if (decorations(m_window).isNull()) return false;
+        if (decorations(m_window).isNull()) return true;
         if (!m_decorated) {
             m_decorated = true;
             QTimer::singleShot(watchMs, this, [this] { done(); });
         }
-        if (m_window->frameGeometry() != m_frame && !m_pending && m_tries < maxTries) {
+        if (outerFrame(m_window) != m_frame && !m_pending && m_tries < maxTries) {
             m_pending = true;
             QTimer::singleShot(0, this, [this] {
                 m_pending = false;
                 const QMargins known = decorations(m_window);
-                if (m_window->frameGeometry() == m_frame || known.isNull()) return;
+                if (outerFrame(m_window) == m_frame || known.isNull()) return;
                 ++m_tries;
                 m_window->setGeometry(m_frame.marginsRemoved(known));
             });
         }
-        return false;
+        return true;
     }
-
-private:
     void done()
     {
+        if (m_over) return;
+        m_over = true;
+        m_look.stop();
         m_window->removeEventFilter(this);
         deleteLater();
     }
     // A loaded machine's window manager may take seconds over what was asked before.
     static constexpr int maxTries = 6;
     static constexpr int watchMs = 10000;
+    static constexpr int firstLookMs = 50;
+    static constexpr int maxLookMs = 1600;
     QWidget* m_window;
     QRect m_frame;
+    QTimer m_look;
+    int m_waited = 0;
     bool m_decorated = false;
     bool m_pending = false;
+    bool m_over = false;
     int m_tries = 0;
 };
 }  // namespace

@@ -41,7 +41,12 @@ public:
     // The server and openbox on it, ready once openbox has announced itself.
     bool startWithWindowManager(const QString& screen = QStringLiteral("1280x1024x24"))
     {
-        if (!start(screen)) return false;
+        return start(screen) && startWindowManager();
+    }
+
+    // openbox on the running server, taking in the windows already there.
+    bool startWindowManager()
+    {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("openbox"));
         if (program.isEmpty()) {
             m_missing = QStringLiteral("no openbox");
