@@ -28,19 +28,27 @@ QPointer<QWidget>& panelSlot()
 }
 
 // The title bar and borders the window manager draws around the window, as known now.
-// Asked of the platform window: the widget's own copy is brought up to date only by a
-// move or a resize, and a manager that takes the window in where it is sends neither.
 QMargins decorations(const QWidget* window)
 {
-    if (const QWindow* handle = window->windowHandle()) return handle->frameMargins();
     const QRect outer = window->frameGeometry(), inner = window->geometry();
     return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                     outer.bottom() - inner.bottom());
 }
 
+// The same, asked of the platform window when the widget knows none: the widget's own
+// copy is brought up to date only by a move or a resize, and a manager that takes the
+// window in where it already is sends neither.
+QMargins managersDecorations(const QWidget* window)
+{
+    const QMargins known = decorations(window);
+    if (!known.isNull()) return known;
+    const QWindow* handle = window->windowHandle();
+    return handle ? handle->frameMargins() : known;
+}
+
 QRect outerFrame(const QWidget* window)
 {
-    return window->geometry().marginsAdded(decorations(window));
+    return window->geometry().marginsAdded(managersDecorations(window));
 }
 
 bool managerDecorates(const QWidget* window)
@@ -94,7 +102,7 @@ private:
             done();
             return false;
         }
-        if (decorations(m_window).isNull()) return true;
+        if (managersDecorations(m_window).isNull()) return true;
         if (!m_decorated) {
             m_decorated = true;
             QTimer::singleShot(watchMs, this, [this] { done(); });
@@ -103,7 +111,7 @@ private:
             m_pending = true;
             QTimer::singleShot(0, this, [this] {
                 m_pending = false;
-                const QMargins known = decorations(m_window);
+                const QMargins known = managersDecorations(m_window);
                 if (outerFrame(m_window) == m_frame || known.isNull()) return;
                 ++m_tries;
                 m_window->setGeometry(m_frame.marginsRemoved(known));
