@@ -111,7 +111,9 @@ void AskedWindow::ownWindowShows(QWidget* widget)
         }
         widget->ensurePolished();
         const QSize size = (widget->size().isValid() ? widget->size() : widget->sizeHint()).grownBy(frame);
-        const QRect wanted(widget->pos(), size);
+        // A window never moved is about to be put in the middle (a dialog centres itself as it shows).
+        QRect wanted(widget->pos(), size);
+        if (!widget->testAttribute(Qt::WA_Moved)) wanted.moveCenter(screen->availableGeometry().center());
         const QRect rect = placed(wanted, taken, screen->availableGeometry());
         if (rect != wanted) widget->move(rect.topLeft());
     }

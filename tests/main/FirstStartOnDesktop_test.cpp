@@ -5,6 +5,7 @@
 #include "app/Flavor.h"
 #include "platform/AppInfo.h"
 #include "platform/InstanceChannel.h"
+#include "support/AccessibilityBus.h"
 #include "support/SessionBus.h"
 #include "support/TestHome.h"
 #include "support/TestPaths.h"
@@ -22,6 +23,7 @@
 
 #include <QMap>
 #include <cstdlib>
+#include <optional>
 
 namespace firststart {
 
@@ -146,40 +148,73 @@ TEST(FirstStartOnDesktop, QuitEndsTheProgramWhileTheFirstStartWindowsAreOpen)
 
 // A first start with --team-chat: once the persona wizard and the needs alert are up,
 // the team chat is the active window, on top of them, and neither of them covers the other.
-TEST(FirstStartOnDesktop, TheAskedWindowStaysOnTopAndTheFirstStartWindowsDoNotCoverEachOther)
+namespace firststart {
+
+// Team chat asked for at a first start stays in front; the welcome or wizard and the
+// needs alert neither cover each other nor sit wholly under team chat.
+void askedWindowInFront(bool accessibility)
 {
     ASSERT_TRUE(haveXdotool()) << "xdotool is not installed (scripts/setup installs it)";
-    SessionBus bus;
-    ASSERT_TRUE(bus.ok()) << bus.error().toStdString();
-    Xvfb server;
-    VESK_MANAGED_XVFB_OR_SKIP(server);
-    const QString display = server.display();
-    Program program(server, {"--team-chat"});
+    {
+        Xvfb server;
+        VESK_MANAGED_XVFB_OR_SKIP(server);
+        const QString display = server.display();
+        std::optional<SessionBus> plain;
+        std::optional<AccessibilityBus> withAccessibility;
+        if (accessibility) {
+            withAccessibility.emplace(display);
+            ASSERT_TRUE(withAccessibility->ok()) << withAccessibility->error().toStdString();
+        } else {
+            plain.emplace();
+            ASSERT_TRUE(plain->ok()) << plain->error().toStdString();
+        }
+        Program program(server, {"--team-chat"});
 
-    QString chat, wizard, alert;
-    const QString app = "^" + QRegularExpression::escape(AppName::shown()) + "$";
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        chat = windowsNamed(display, "^Team chat$").value(0);
-        wizard = windowsNamed(display, "^(Welcome|Mirel)$").value(0);
-        // The needs alert is titled with the program's name, as the menu's own window is:
-        // it is the one of them with the missing programs' commands, the taller.
-        alert.clear();
-        int tallest = 0;
-        for (const QString& id : windowsNamed(display, app))
-            if (const int h = geometryOf(display, id).height(); h > tallest) tallest = h, alert = id;
-        return (!chat.isEmpty() && !wizard.isEmpty() && tallest > 150) || !program.running();
-    }, firstStartWait)) << TestHome::readLog().toStdString();
-    ASSERT_TRUE(program.running()) << TestHome::readLog().toStdString();
+        QString chat, wizard, alert;
+        const QString app = "^" + QRegularExpression::escape(AppName::shown()) + "$";
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            chat = windowsNamed(display, "^Team chat$").value(0);
+            wizard = windowsNamed(display, "^(Welcome|Mirel)$").value(0);
+            // The needs alert is titled with the program's name, as the menu's own window is:
+            // it is the one of them with the missing programs' commands, the taller.
+            alert.clear();
+            int tallest = 0;
+            for (const QString& id : windowsNamed(display, app))
+                if (const int h = geometryOf(display, id).height(); h > tallest) tallest = h, alert = id;
+            return (!chat.isEmpty() && !wizard.isEmpty() && tallest > 150) || !program.running();
+        }, firstStartWait)) << TestHome::readLog().toStdString();
+        ASSERT_TRUE(program.running()) << TestHome::readLog().toStdString();
 
-    const bool onTop = QTest::qWaitFor([&] {
-        const QStringList order = stacking(display);
-        return xdotoolOutput(display, {"getactivewindow"}) == chat && order.indexOf(chat) > order.indexOf(wizard)
-            && order.indexOf(chat) > order.indexOf(alert);
-    }, 20000);
-    EXPECT_TRUE(onTop) << "active " << xdotoolOutput(display, {"getactivewindow"}).toStdString() << ", chat "
-                       << chat.toStdString() << ", stacking " << stacking(display).join(' ').toStdString();
-    const QRect w = geometryOf(display, wizard);
-    const QRect a = geometryOf(display, alert);
-    const auto text = [](const QRect& r) { return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString(); };
-    EXPECT_FALSE(w.intersects(a)) << "wizard " << text(w) << ", alert " << text(a);
+        const bool onTop = QTest::qWaitFor([&] {
+            const QStringList order = stacking(display);
+            return xdotoolOutput(display, {"getactivewindow"}) == chat && order.indexOf(chat) > order.indexOf(wizard)
+                && order.indexOf(chat) > order.indexOf(alert);
+        }, 20000);
+        EXPECT_TRUE(onTop) << "active " << xdotoolOutput(display, {"getactivewindow"}).toStdString() << ", chat "
+                           << chat.toStdString() << ", stacking " << stacking(display).join(' ').toStdString();
+        const QRect w = geometryOf(display, wizard);
+        const QRect a = geometryOf(display, alert);
+        const auto text = [](const QRect& r) { return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString(); };
+        EXPECT_FALSE(w.intersects(a)) << "wizard " << text(w) << ", alert " << text(a);
+        // The asked window in front leaves most of the alert in view: what is missing shows.
+        const QRect c = geometryOf(display, chat);
+        const QRect hidden = c.intersected(a);
+        EXPECT_LT(qint64(hidden.width()) * hidden.height() * 2, qint64(a.width()) * a.height())
+            << "team chat " << text(c) << ", alert " << text(a);
+    }
+}
+
+}  // namespace firststart
+
+// Without accessibility the welcome asks for it beside the alert.
+TEST(FirstStartOnDesktop, TheAskedWindowStaysOnTopAndTheFirstStartWindowsDoNotCoverEachOther)
+{
+    askedWindowInFront(false);
+}
+
+// With it the alert comes alone beside the wizard: it came up in the middle of the
+// screen, wholly under team chat.
+TEST(FirstStartOnDesktop, WithAccessibilityOnTheNeedsAlertStillShowsBesideTheAskedWindow)
+{
+    askedWindowInFront(true);
 }
