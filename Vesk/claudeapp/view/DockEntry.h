@@ -16,6 +16,10 @@ void toggle();  // a reopen
 void open();    // expands the dock when it is collapsed
 bool visible();
 void setVisible(bool on);
+// Shown in its place beside the app: the team chat window minimizes into it.
+bool shownBeside();
+// Marks the team chat window open or closed on the dock's tile.
+void setChatWindowOpen(bool open);
 // The symbols a new panel shows, prepared ahead when it is made.
 QStringList firstSymbols();
 
