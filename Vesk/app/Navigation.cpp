@@ -45,6 +45,7 @@ void Navigation::setDockChatOpen(bool) {}
 void Navigation::toggleUsage() { missing("usage window"); }
 void Navigation::toggleHistory() { missing("history window"); }
 void Navigation::toggleCommands() { missing("commands window"); }
+void Navigation::openEnhance() { missing("Enhance window"); }
 void Navigation::newStatusPanel() { missing("status panel"); }
 void Navigation::openChecklist(const QString&) { missing("checklist window"); }
 void Navigation::openMissionChecklist(const QString&, const QString&) { missing("checklist window"); }

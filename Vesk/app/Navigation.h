@@ -50,6 +50,7 @@ public:
     virtual void toggleUsage();
     virtual void toggleHistory();
     virtual void toggleCommands();
+    virtual void openEnhance();
     virtual void newStatusPanel();  // one more live status panel
     virtual void openChecklist(const QString& repo);
     virtual void openMissionChecklist(const QString& mission, const QString& title);

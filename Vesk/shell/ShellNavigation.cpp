@@ -12,6 +12,7 @@
 #include "profiles/view/StatusSheet.h"
 #include "prompts/Expander.h"
 #include "prompts/view/CommandsWindow.h"
+#include "prompts/view/EnhanceWindow.h"
 #include "prompts/view/LensWindow.h"
 #include "settings/Site.h"
 #include "settings/view/SettingsView.h"
@@ -85,6 +86,7 @@ void ShellNavigation::setDockChatOpen(bool open) { DockEntry::setChatWindowOpen(
 void ShellNavigation::toggleUsage() { UsageOnUse::toggle(); }
 void ShellNavigation::toggleHistory() { HistoryWindow::toggle(); }
 void ShellNavigation::toggleCommands() { CommandsWindow::toggle(); }
+void ShellNavigation::openEnhance() { Enhance::open(); }
 void ShellNavigation::newStatusPanel() { StatusWindows::newSticky(); }
 void ShellNavigation::openChecklist(const QString& repo) { ChecklistWindow::openRepo(repo); }
 void ShellNavigation::openMissionChecklist(const QString& mission, const QString& title) { ChecklistWindow::open(mission, title); }

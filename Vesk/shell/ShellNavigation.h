@@ -37,6 +37,7 @@ public:
     void toggleUsage() override;
     void toggleHistory() override;
     void toggleCommands() override;
+    void openEnhance() override;
     void newStatusPanel() override;
     void openChecklist(const QString& repo) override;
     void openMissionChecklist(const QString& mission, const QString& title) override;

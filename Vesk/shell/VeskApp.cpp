@@ -16,7 +16,6 @@
 #include "platform/InstanceChannel.h"
 #include "platform/SchemeHandler.h"
 #include "prompts/Expander.h"
-#include "prompts/view/EnhanceWindow.h"
 #include "settings/Location.h"
 #include "setup/Setup.h"
 #include "setup/view/SetupChecklist.h"
@@ -151,7 +150,7 @@ void VeskApp::buildScenes()
     AgentStore::shared();
     People::shared();
     Expander::live();
-    keep(DockEntry::create(Enhance::open));
+    keep(DockEntry::create());
     ScreenshotKeys::createHighlighter();
     VoiceAgent::shared();
     createLocation();

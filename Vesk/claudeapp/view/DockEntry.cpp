@@ -36,7 +36,7 @@ QStringList firstSymbols()
             QStringLiteral("mic")};
 }
 
-QObject* create(std::function<void()> enhance)
+QObject* create()
 {
     if (Overlay* existing = Overlay::current()) return existing;
     // Finding and parsing the panel's icons is a good part of making it: done beside
@@ -45,12 +45,12 @@ QObject* create(std::function<void()> enhance)
     auto* overlay = new Overlay(true);
     overlay->toggleTeamChat = [] { Navigation::shared().toggleTeamChat(); };
     QPointer<Overlay> guard(overlay);
-    QTimer::singleShot(0, overlay, [guard, enhance = std::move(enhance)] {
+    QTimer::singleShot(0, overlay, [guard] {
         if (!guard || guard->panel()) return;
         // The stored appearance takes the program once, as its panel is made; from then
         // on only the setting changes it.
         Appearance::shared().apply();
-        auto* window = new OverlayWindow(*guard, {.enhance = enhance});
+        auto* window = new OverlayWindow(*guard);
         WindowFill::setDockPanel(window);
         guard->attachPanel(window);
     });

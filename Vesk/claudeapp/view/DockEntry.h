@@ -1,6 +1,5 @@
 #pragma once
 #include <QStringList>
-#include <functional>
 
 class QObject;
 
@@ -10,8 +9,7 @@ namespace DockEntry {
 
 // Makes the live controller and, in the next turn, its panel; the panel is
 // registered with the window fill. Answers the controller for its owner to keep.
-// `enhance` opens the Enhance window, which the dock's tile asks for.
-QObject* create(std::function<void()> enhance = {});
+QObject* create();
 void toggle();  // a reopen
 void open();    // expands the dock when it is collapsed
 bool visible();

@@ -7,7 +7,6 @@
 #include "app/Navigation.h"
 #include "app/Palette.h"
 #include "app/Permissions.h"
-#include "base/Log.h"
 #include "board/FirstWorkspace.h"
 #include "claudeapp/DockFaces.h"
 #include "claudeapp/Highlighter.h"
@@ -282,10 +281,7 @@ QWidget* OverlayView::makeTools()
         if (which == DockTiles::Tool::liveStatus) {
             action = [] { Navigation::shared().newStatusPanel(); };
         } else {
-            action = [this] {
-                if (m_wiring.enhance) m_wiring.enhance();
-                else Log::line(QStringLiteral("dock: no Enhance window to open"));
-            };
+            action = [] { Navigation::shared().openEnhance(); };
         }
         auto* tile = new SquareTile(t.icon, t.title, Palette::system(t.tint), t.help, std::move(action));
         m_tools << tile;
