@@ -51,14 +51,9 @@ VeskApp::VeskApp(const QStringList& arguments, InstanceChannel* channel, std::un
 
 // What the user asked for by a flag, a link or a reopen stays in front of what
 // the program opens by itself at start.
-void VeskApp::asked(const std::function<void()>& open)
-{
-    m_asked.asked(open);
-}
-
 LaunchSteps::Callees VeskApp::callees()
 {
-    return {m_work.get(), [this](const std::function<void()>& open) { asked(open); }, [this] { registerLinks(); }};
+    return {m_work.get(), [this](const std::function<void()>& open) { m_asked.asked(open); }, [this] { registerLinks(); }};
 }
 
 VeskApp::~VeskApp()
@@ -192,10 +187,10 @@ void VeskApp::speakReplies()
 void VeskApp::reopen()
 {
     if (Flavor::current() == Flavor::ostrilla) {
-        asked([] { Navigation::shared().openTeamChat(); });
+        m_asked.asked([] { Navigation::shared().openTeamChat(); });
         return;
     }
-    asked([] { Navigation::shared().toggleDock(); });
+    m_asked.asked([] { Navigation::shared().toggleDock(); });
     // Without a tray host the menu's own window is what a user comes back to.
     m_asked.asked([] { Menus::showMenuWindow(); });
 }

@@ -35,9 +35,9 @@ public:
     ~VeskApp() override;
 
     // The constructor's steps: the settings copy, the data-folder move, the
-    // program's navigation installed, the developer modes (a match answers its exit status: the process ends),
-    // overlay scroll bars in edition ostrilla, the guide's watcher, then the
-    // start-up schedule.
+    // program's navigation installed, the developer modes (a match answers its
+    // exit status: the process ends), overlay scroll bars in edition ostrilla, the
+    // guide's watcher, then the start-up schedule.
     std::optional<int> start();
     // Sets up the start-up schedule and the window flags; a second call does nothing.
     void launchFlags();
@@ -78,8 +78,7 @@ protected:
 private:
     // Finished chat replies go to the voice while the user has autoSpeak on.
     void speakReplies();
-    // Runs `open` as asked for by the user.
-    void asked(const std::function<void()>& open);
+    // The schedule's callees: the work, and the windows opened as the user's ask.
     LaunchSteps::Callees callees();
 
     QStringList m_arguments;
