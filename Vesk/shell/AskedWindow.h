@@ -23,13 +23,6 @@ public:
 
     // Runs `open` as asked for by the user: the last window it shows is the one kept in front.
     void asked(const std::function<void()>& open);
-    // Wraps `open` so that every call runs through asked().
-    template <typename... Args>
-    std::function<void(Args...)> wrap(std::function<void(Args...)> open)
-    {
-        if (!open) return open;
-        return [this, open = std::move(open)](Args... args) { asked([&] { open(args...); }); };
-    }
     QWidget* window() const { return m_window; }
 
     // Where a window of `size` (its frame included) goes so that it covers as little

@@ -3,13 +3,13 @@
 #include "app/Feature.h"
 #include "app/Features.h"
 #include "app/Flavor.h"
+#include "app/Navigation.h"
 #include "app/SettingsNav.h"
 #include "base/Log.h"
 #include "platform/Defaults.h"
 #include "fleet/FleetLayout.h"
 #include "shell/StartupSchedule.h"
 
-#include <memory>
 
 namespace LaunchSteps {
 
@@ -25,9 +25,9 @@ std::optional<QString> valueAfter(const QStringList& arguments, const QString& f
     return arguments.at(at + 1);
 }
 
-void schedule(StartupSchedule& s, const QStringList& arguments, const LaunchHooks& hooks)
+void schedule(StartupSchedule& s, const QStringList& arguments, const Callees& callees)
 {
-    const auto h = std::make_shared<const LaunchHooks>(hooks);
+    LaunchWork* h = callees.work;
     s.after(1500, QStringLiteral("setup check"), [h] { h->setupCheck(false); });
     s.after(1000, QStringLiteral("checks and permissions"), [h] {
         h->moveToApplicationsCheck();
@@ -36,16 +36,21 @@ void schedule(StartupSchedule& s, const QStringList& arguments, const LaunchHook
         h->startPermissions();
     });
     s.after(1500, QStringLiteral("welcome"), [h] { h->welcomeOffer(); });
-    s.after(500, QStringLiteral("link handler"), [h] { h->registerLinks(); });
+    s.after(500, QStringLiteral("link handler"), [h, own = callees.linkHandler] {
+        h->registerLinks();
+        own();
+    });
     s.after(2500, QStringLiteral("adoption"), [h] { h->adoptPeople(); });
     s.every(vacationsMs, QStringLiteral("vacations"), [h] { h->endVacations(); });
     s.after(2000, QStringLiteral("archived chats"), [h] { h->migrateArchivedChats(); });
     if (Flavor::current() == Flavor::ostrilla && !has(arguments, QStringLiteral("--render")))
-        s.after(1000, QStringLiteral("team chat"), [h] { h->openTeamChat(std::nullopt); });
+        s.after(1000, QStringLiteral("team chat"), [asked = callees.asked] {
+            asked([] { Navigation::shared().openTeamChat(); });
+        });
     s.after(2000, QStringLiteral("relay"), [h] { h->startRelay(); });
     s.after(4000, QStringLiteral("icloud pairing"), [h] { h->startICloudPair(); });
     s.after(5000, QStringLiteral("leftovers"), [h] { h->removeLeftovers(); });
-    windowFlags(s, arguments, hooks);
+    windowFlags(s, arguments, callees);
 }
 
 QStringList links(const QStringList& arguments)
@@ -62,25 +67,28 @@ QStringList links(const QStringList& arguments)
     return out;
 }
 
-void windowFlags(StartupSchedule& s, const QStringList& arguments, const LaunchHooks& hooks)
+void windowFlags(StartupSchedule& s, const QStringList& arguments, const Callees& callees)
 {
-    const auto h = std::make_shared<const LaunchHooks>(hooks);
+    LaunchWork* h = callees.work;
     const auto flag = [&](const char* name) { return has(arguments, QString::fromLatin1(name)); };
     const auto value = [&](const char* name) { return valueAfter(arguments, QString::fromLatin1(name)); };
     // What a window shows is ready once the scenes are built, before the event loop
-    // turns: each opens at its first turn, in this order, at start as on a hand-over.
-    const auto soon = [&s](const QString& name, StartupSchedule::Fire run) { s.after(0, name, std::move(run)); };
+    // turns: each opens at its first turn, in this order, at start as on a hand-over,
+    // through the navigation installed by then.
+    const auto soon = [&s, asked = callees.asked](const QString& name, StartupSchedule::Fire run) {
+        s.after(0, name, [asked, run = std::move(run)] { asked(run); });
+    };
 
     if (const QStringList given = links(arguments); !given.isEmpty())
         soon(QStringLiteral("links"), [h, given] {
             for (const QString& link : given) h->openLink(link);
         });
-    if (flag("--dock-open")) soon(QStringLiteral("--dock-open"), [h] { h->openDock(); });
-    if (flag("--usage")) soon(QStringLiteral("--usage"), [h] { h->toggleUsage(); });
-    if (flag("--mirel")) soon(QStringLiteral("--mirel"), [h] { h->openMirelSetup(); });
-    if (flag("--history")) soon(QStringLiteral("--history"), [h] { h->toggleHistory(); });
+    if (flag("--dock-open")) soon(QStringLiteral("--dock-open"), [] { Navigation::shared().openDock(); });
+    if (flag("--usage")) soon(QStringLiteral("--usage"), [] { Navigation::shared().toggleUsage(); });
+    if (flag("--mirel")) soon(QStringLiteral("--mirel"), [] { Navigation::shared().openMirelSetup(); });
+    if (flag("--history")) soon(QStringLiteral("--history"), [] { Navigation::shared().toggleHistory(); });
     if (const auto repo = value("--checklist"); repo && Features::on(Feature::board))
-        soon(QStringLiteral("--checklist"), [h, repo = *repo] { h->openChecklist(repo); });
+        soon(QStringLiteral("--checklist"), [repo = *repo] { Navigation::shared().openChecklist(repo); });
     // At once, so the settings window finds its pane when it is made; and again
     // when it opens, for a navigator made before (a first-run window, or the
     // running copy this launch hands the flag to). A name the sidebar does not
@@ -90,17 +98,17 @@ void windowFlags(StartupSchedule& s, const QStringList& arguments, const LaunchH
     if (named) SettingsNav::first() = pane;
     if (named && !pane) Log::line(QStringLiteral("flags: no settings pane named ") + *named + QStringLiteral("; General instead"));
     if (flag("--settings"))
-        soon(QStringLiteral("--settings"), [h, named = named.has_value(), pane] {
+        soon(QStringLiteral("--settings"), [named = named.has_value(), pane] {
             if (named) SettingsNav::shared().setPane(pane.value_or(SettingsPane(SettingsPane::general)));
-            h->openSettings();
+            Navigation::shared().openSettings();
         });
-    if (flag("--lenses")) soon(QStringLiteral("--lenses"), [h] { h->openLenses(); });
-    if (const auto name = value("--mission")) soon(QStringLiteral("--mission"), [h, name = *name] { h->showMission(name); });
-    if (flag("--team-chat")) soon(QStringLiteral("--team-chat"), [h] { h->openTeamChat(std::nullopt); });
+    if (flag("--lenses")) soon(QStringLiteral("--lenses"), [] { Navigation::shared().openLenses(); });
+    if (const auto name = value("--mission")) soon(QStringLiteral("--mission"), [name = *name] { Navigation::shared().showMission(name); });
+    if (flag("--team-chat")) soon(QStringLiteral("--team-chat"), [] { Navigation::shared().openTeamChat(); });
     if (flag("--fleet")) {
-        soon(QStringLiteral("--fleet"), [h, layout = value("--fleet")] {
+        soon(QStringLiteral("--fleet"), [layout = value("--fleet")] {
             if (layout) Defaults::shared().set(FleetLayout::key, *layout);
-            h->showFleet();
+            Navigation::shared().showFleet();
         });
     }
 }

@@ -1,20 +1,28 @@
 #include "shell/ShellNavigation.h"
 
 #include "agents/AgentStore.h"
-#include "claudeapp/view/DockEntry.h"
-#include "hub/view/AgentWindows.h"
 #include "app/SettingsNav.h"
+#include "board/view/ChecklistWindow.h"
+#include "claudeapp/view/DockEntry.h"
+#include "history/view/HistoryWindow.h"
+#include "history/view/StatusWindows.h"
+#include "hub/view/AgentWindows.h"
 #include "phone/view/OlvekPair.h"
+#include "profiles/view/GroupNameSheet.h"
+#include "profiles/view/StatusSheet.h"
 #include "prompts/Expander.h"
+#include "prompts/view/CommandsWindow.h"
+#include "prompts/view/EnhanceWindow.h"
 #include "prompts/view/LensWindow.h"
 #include "settings/Site.h"
 #include "settings/view/SettingsView.h"
 #include "settings/view/SettingsWindow.h"
-#include "setup/view/Welcome.h"
 #include "setup/view/MirelSetup.h"
-#include "profiles/view/GroupNameSheet.h"
-#include "profiles/view/StatusSheet.h"
+#include "setup/view/Welcome.h"
+#include "shell/MissionFlag.h"
 #include "teamchat/TeamChatModel.h"
+#include "teamchat/view/TeamChatWindow.h"
+#include "usage/UsageOnUse.h"
 
 void ShellNavigation::openSettings() { SettingsWindow::open(); }
 
@@ -24,29 +32,62 @@ void ShellNavigation::openSettingsAt(const QString& pane)
     if (const std::optional<SettingsPane> named = SettingsPane::fromRawValue(pane)) SettingsNav::shared().setPane(*named);
     SettingsWindow::open();
 }
+void ShellNavigation::toggleSettings() { SettingsWindow::toggle(); }
+void ShellNavigation::confirmBotDisconnect() { SettingsView::confirmDisconnect(); }
 void ShellNavigation::openMirelSetup() { MirelSetup::show(); }
+void ShellNavigation::openWelcome() { Welcome::open(); }
+void ShellNavigation::openPairing() { OlvekPair::show(); }
+void ShellNavigation::openFeedbackPage() { Site::feedback(); }
+
+// The live expander's lenses; before it starts, those on disk.
+void ShellNavigation::openLenses() { LensWindow::open(Expander::current() ? Expander::current()->lenses() : LensStore::locate()); }
+
 void ShellNavigation::newMission() { AgentWindows::newMission(); }
 void ShellNavigation::missionForm(const QString& agent) { AgentWindows::missionForm(agent); }
+void ShellNavigation::showMission(const QString& name) { MissionFlag::show(name); }
+void ShellNavigation::showFleet() { AgentWindows::showFleet(); }
 
+bool ShellNavigation::showInHub(const QString& agent)
+{
+    const std::optional<Agent> found = AgentStore::shared().agentNamed(agent);
+    if (!found) return false;
+    AgentWindows::showAgent(*found);
+    return true;
+}
+
+void ShellNavigation::openTeamChat() { TeamChat::open(); }
+void ShellNavigation::toggleTeamChat() { TeamChat::toggle(); }
+
+void ShellNavigation::openAgentChat(const QString& agent)
+{
+    if (const std::optional<Agent> found = AgentStore::shared().agentNamed(agent)) TeamChat::open(*found);
+}
+
+// The sheets go over the team chat window while the user has it open.
 void ShellNavigation::openStatusSheet(const QString& agent)
 {
     AgentStore& store = AgentStore::shared();
-    if (const std::optional<Agent> found = store.agentNamed(agent)) StatusSheet::open(*found, store);
+    if (const std::optional<Agent> found = store.agentNamed(agent)) StatusSheet::open(*found, store, TeamChatWindow::existing());
 }
 
 void ShellNavigation::openGroupNameSheet(const QString& chatId)
 {
     if (const std::optional<DirectChat> chat = TeamChatModel::directChat(chatId, AgentStore::shared()))
-        GroupNameSheet::open(*chat);
+        GroupNameSheet::open(*chat, TeamChatWindow::existing());
 }
 
-void ShellNavigation::openFeedbackPage() { Site::feedback(); }
 bool ShellNavigation::overlayVisible() { return DockEntry::visible(); }
 void ShellNavigation::setOverlayVisible(bool on) { DockEntry::setVisible(on); }
-void ShellNavigation::toggleSettings() { SettingsWindow::toggle(); }
-void ShellNavigation::confirmBotDisconnect() { SettingsView::confirmDisconnect(); }
+void ShellNavigation::openDock() { DockEntry::open(); }
+void ShellNavigation::toggleDock() { DockEntry::toggle(); }
+bool ShellNavigation::dockShown() { return DockEntry::shownBeside(); }
+void ShellNavigation::setDockChatOpen(bool open) { DockEntry::setChatWindowOpen(open); }
 
-// The live expander's lenses; before it starts, those on disk.
-void ShellNavigation::openLenses() { LensWindow::open(Expander::current() ? Expander::current()->lenses() : LensStore::locate()); }
-void ShellNavigation::openWelcome() { Welcome::open(); }
-void ShellNavigation::openPairing() { OlvekPair::show(); }
+void ShellNavigation::toggleUsage() { UsageOnUse::toggle(); }
+void ShellNavigation::toggleHistory() { HistoryWindow::toggle(); }
+void ShellNavigation::toggleCommands() { CommandsWindow::toggle(); }
+void ShellNavigation::openEnhance() { Enhance::open(); }
+void ShellNavigation::newStatusPanel() { StatusWindows::newSticky(); }
+void ShellNavigation::openChecklist(const QString& repo) { ChecklistWindow::openRepo(repo); }
+void ShellNavigation::openMissionChecklist(const QString& mission, const QString& title) { ChecklistWindow::open(mission, title); }
+void ShellNavigation::toggleWorkspaceChecklist() { ChecklistWindow::toggleWorkspace(); }

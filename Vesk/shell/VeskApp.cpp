@@ -16,7 +16,6 @@
 #include "platform/InstanceChannel.h"
 #include "platform/SchemeHandler.h"
 #include "prompts/Expander.h"
-#include "prompts/view/EnhanceWindow.h"
 #include "settings/Location.h"
 #include "setup/Setup.h"
 #include "setup/view/SetupChecklist.h"
@@ -26,7 +25,6 @@
 #include "shell/SettingsPanesLive.h"
 #include "ui/ThinScrollers.h"
 #include "voice/VoiceAgent.h"
-#include "shell/LaunchSteps.h"
 #include "shell/Menus.h"
 #include "shell/QuindleLink.h"
 #include "shell/ShellNavigation.h"
@@ -46,25 +44,16 @@
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
-VeskApp::VeskApp(const QStringList& arguments, InstanceChannel* channel, LaunchHooks hooks, QObject* parent)
-    : QObject(parent), m_arguments(arguments), m_channel(channel), m_hooks(std::move(hooks))
+VeskApp::VeskApp(const QStringList& arguments, InstanceChannel* channel, std::unique_ptr<LaunchWork> work, QObject* parent)
+    : QObject(parent), m_arguments(arguments), m_channel(channel), m_work(std::move(work))
 {
-    if (!m_hooks.registerLinks) m_hooks.registerLinks = [] {};
-    // What the user asked for by a flag, a link or a reopen stays in front of
-    // what the program opens by itself at start.
-    LaunchHooks& h = m_hooks;
-    h.openLink = m_asked.wrap(std::move(h.openLink));
-    h.openTeamChat = m_asked.wrap(std::move(h.openTeamChat));
-    h.toggleDock = m_asked.wrap(std::move(h.toggleDock));
-    h.openDock = m_asked.wrap(std::move(h.openDock));
-    h.toggleUsage = m_asked.wrap(std::move(h.toggleUsage));
-    h.openMirelSetup = m_asked.wrap(std::move(h.openMirelSetup));
-    h.toggleHistory = m_asked.wrap(std::move(h.toggleHistory));
-    h.openChecklist = m_asked.wrap(std::move(h.openChecklist));
-    h.openSettings = m_asked.wrap(std::move(h.openSettings));
-    h.openLenses = m_asked.wrap(std::move(h.openLenses));
-    h.showMission = m_asked.wrap(std::move(h.showMission));
-    h.showFleet = m_asked.wrap(std::move(h.showFleet));
+}
+
+// What the user asked for by a flag, a link or a reopen stays in front of what
+// the program opens by itself at start.
+LaunchSteps::Callees VeskApp::callees()
+{
+    return {m_work.get(), [this](const std::function<void()>& open) { m_asked.asked(open); }, [this] { registerLinks(); }};
 }
 
 VeskApp::~VeskApp()
@@ -142,13 +131,7 @@ void VeskApp::launchFlags()
 {
     if (m_launched) return;
     m_launched = true;
-    LaunchHooks hooks = m_hooks;
-    const std::function<void()> own = hooks.registerLinks;
-    hooks.registerLinks = [this, own] {
-        own();
-        registerLinks();
-    };
-    LaunchSteps::schedule(m_schedule, m_arguments, hooks);
+    LaunchSteps::schedule(m_schedule, m_arguments, callees());
     m_schedule.start();
 }
 
@@ -162,7 +145,7 @@ void VeskApp::buildScenes()
     AgentStore::shared();
     People::shared();
     Expander::live();
-    keep(DockEntry::create(Enhance::open));
+    keep(DockEntry::create());
     ScreenshotKeys::createHighlighter();
     VoiceAgent::shared();
     createLocation();
@@ -204,10 +187,10 @@ void VeskApp::speakReplies()
 void VeskApp::reopen()
 {
     if (Flavor::current() == Flavor::ostrilla) {
-        m_hooks.openTeamChat(std::nullopt);
+        m_asked.asked([] { Navigation::shared().openTeamChat(); });
         return;
     }
-    m_hooks.toggleDock();
+    m_asked.asked([] { Navigation::shared().toggleDock(); });
     // Without a tray host the menu's own window is what a user comes back to.
     m_asked.asked([] { Menus::showMenuWindow(); });
 }
@@ -220,7 +203,7 @@ void VeskApp::received(const QStringList& arguments)
     }
     auto* flags = new StartupSchedule(this);
     flags->setArm(m_schedule.arm());
-    LaunchSteps::windowFlags(*flags, arguments, m_hooks);
+    LaunchSteps::windowFlags(*flags, arguments, callees());
     if (flags->steps().isEmpty()) {
         delete flags;
         return;

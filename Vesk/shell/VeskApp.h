@@ -5,13 +5,15 @@
 
 #pragma once
 #include "shell/AskedWindow.h"
-#include "shell/LaunchHooks.h"
+#include "shell/LaunchSteps.h"
+#include "shell/LaunchWork.h"
 #include "shell/StartupSchedule.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 class InstanceChannel;
@@ -26,15 +28,16 @@ class VeskApp : public QObject {
     Q_OBJECT
 public:
     // `arguments` without the program's name. `channel`, when given, is the
-    // single-instance channel this process listens on.
+    // single-instance channel this process listens on. The windows the schedule,
+    // the flags and a reopen ask for open through `Navigation::shared()`.
     explicit VeskApp(const QStringList& arguments, InstanceChannel* channel = nullptr,
-                     LaunchHooks hooks = LaunchHooks::entries(), QObject* parent = nullptr);
+                     std::unique_ptr<LaunchWork> work = LaunchWork::program(), QObject* parent = nullptr);
     ~VeskApp() override;
 
     // The constructor's steps: the settings copy, the data-folder move, the
-    // developer modes (a match answers its exit status: the process ends),
-    // overlay scroll bars in edition ostrilla, the guide's watcher, then the
-    // start-up schedule.
+    // program's navigation installed, the developer modes (a match answers its
+    // exit status: the process ends), overlay scroll bars in edition ostrilla, the
+    // guide's watcher, then the start-up schedule.
     std::optional<int> start();
     // Sets up the start-up schedule and the window flags; a second call does nothing.
     void launchFlags();
@@ -75,11 +78,13 @@ protected:
 private:
     // Finished chat replies go to the voice while the user has autoSpeak on.
     void speakReplies();
+    // The schedule's callees: the work, and the windows opened as the user's ask.
+    LaunchSteps::Callees callees();
 
     QStringList m_arguments;
     InstanceChannel* m_channel;
-    AskedWindow m_asked;  // before the hooks that go through it
-    LaunchHooks m_hooks;
+    AskedWindow m_asked;
+    std::unique_ptr<LaunchWork> m_work;
     StartupSchedule m_schedule;
     bool m_launched = false;
     QList<QPointer<QObject>> m_kept;

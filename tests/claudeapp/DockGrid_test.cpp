@@ -63,6 +63,21 @@ void settle()
     for (int i = 0; i < 4; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
+// Records the windows the dock opens.
+class OverlayWindows final : public Navigation {
+public:
+    QStringList calls;
+    void openEnhance() override { calls << "enhance"; }
+    void newStatusPanel() override { calls << "status panel"; }
+    void toggleCommands() override { calls << "commands"; }
+    void toggleUsage() override { calls << "usage"; }
+    void toggleHistory() override { calls << "history"; }
+    void toggleSettings() override { calls << "settings"; }
+    void toggleWorkspaceChecklist() override { calls << "workspace checklist"; }
+    void toggleTeamChat() override { calls << "team chat"; }
+    void openLenses() override { calls << "lenses"; }
+};
+
 QStringList texts(const QMenu* menu)
 {
     QStringList out;
@@ -108,10 +123,10 @@ struct Bench {
         agent.reset();
         root.waitUntilDone();
     }
-    std::unique_ptr<OverlayView> view(Overlay& overlay, std::function<void()> enhance = {})
+    std::unique_ptr<OverlayView> view(Overlay& overlay)
     {
         auto v = std::make_unique<OverlayView>(overlay, *store, *agent, voice,
-                                               OverlayView::Wiring{highlighter.get(), permissions.get(), std::move(enhance)});
+                                               OverlayView::Wiring{highlighter.get(), permissions.get()});
         v->refresh();
         settle();
         return v;
@@ -176,8 +191,7 @@ TEST(DockGrid, TheRowsInTheirOrderAndTheirTiles)
     }
     Overlay overlay(false);
     overlay.setLenses(LensStore(shipped.path()));
-    int enhanced = 0;
-    auto view = bench.view(overlay, [&] { ++enhanced; });
+    auto view = bench.view(overlay);
     EXPECT_EQ(view->shownRows(), DockTiles::rows({Flavor::tromble, 3, true, [](Feature f) { return Features::on(f); }}));
     EXPECT_TRUE(view->shownRows().contains(Row::unread));
     EXPECT_EQ(view->unreadList()->label(), "3 unread");
@@ -218,10 +232,20 @@ TEST(DockGrid, TheRowsInTheirOrderAndTheirTiles)
         EXPECT_GE(shown->font().pointSizeF(), 0.8 * 0.85 * view->lensRow()->font().pointSizeF() - 0.01);
     }
 
-    // The tool row: the Enhance tile calls what the shell gave.
+    // The tiles, the header and the lens menu open other areas' windows through the navigation.
     ASSERT_EQ(view->toolTiles().size(), 2);
+    auto* windows = new OverlayWindows;
+    Navigation::install(std::unique_ptr<Navigation>(windows));
     view->toolTiles().at(1)->click();
-    EXPECT_EQ(enhanced, 1);
+    view->toolTiles().at(0)->click();
+    for (const char* name : {"commands", "usage", "history", "settings"}) view->headerButton(name)->click();
+    view->boardTile()->click();
+    ASSERT_TRUE(view->teamChatTile());
+    view->teamChatTile()->click();
+    lenses->actions().last()->trigger();
+    EXPECT_EQ(windows->calls, (QStringList{"enhance", "status panel", "commands", "usage", "history", "settings",
+                                           "workspace checklist", "team chat", "lenses"}));
+    Navigation::install(nullptr);
     EXPECT_EQ(view->guideTile()->title(), "Guide me");
     EXPECT_EQ(view->boardTile()->subtitle(), "Tasks for this repo");
     Render::save(Render::grab(view.get(), {}, 2), "dock-grid");

@@ -36,7 +36,7 @@ TEST(DockSettings, TheDockPaneMovesTheLiveDock)
     QCoreApplication::processEvents();  // the panel comes in the next turn
     ASSERT_TRUE(overlay->panel());
     EXPECT_TRUE(DockEntry::visible());
-    EXPECT_TRUE(TeamChat::neighbours().dockShown());
+    EXPECT_TRUE(Navigation::shared().dockShown());
 
     DockPane pane;
     const QList<ToggleSwitch*> switches = pane.findChildren<ToggleSwitch*>();
@@ -45,7 +45,7 @@ TEST(DockSettings, TheDockPaneMovesTheLiveDock)
     QTest::mouseClick(switches.at(0), Qt::LeftButton);
     EXPECT_FALSE(overlay->visible());
     EXPECT_FALSE(overlay->panel()->isShown());
-    EXPECT_FALSE(TeamChat::neighbours().dockShown());
+    EXPECT_FALSE(Navigation::shared().dockShown());
     QTest::mouseClick(switches.at(0), Qt::LeftButton);
     EXPECT_TRUE(overlay->visible());
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "support/TestPaths.h"
 
@@ -60,6 +61,18 @@ QString resolved(const QString& file, const QString& name)
     return QDir::cleanPath(name);
 }
 
+// The path under Vesk/ of one of the program's own includes: quoted, or in angle
+// brackets under one of Vesk/'s folders (`<hub/HubState.h>`); nothing for another library's.
+std::optional<QString> projectPath(const QString& file, const QString& inc)
+{
+    const QString name = inc.mid(1, inc.size() - 2);
+    if (inc.startsWith('"')) return resolved(file, name);
+    static const QString root = (VESK_SOURCE_DIR + QStringLiteral("/Vesk/"));
+    const QString top = name.section('/', 0, 0);
+    if (name.contains('/') && QFileInfo(root + top).isDir()) return QDir::cleanPath(name);
+    return std::nullopt;
+}
+
 // Qt's modules whose classes are widgets.
 const char* const widgetModules[] = {"QtWidgets", "QtCharts", "QtSvgWidgets", "QtMultimediaWidgets",
                                      "QtOpenGLWidgets", "QtPrintSupport"};
@@ -84,10 +97,9 @@ QStringList violations(const QString& file, const QStringList& includes)
     QStringList out;
     const Rank own = rankOf(file);
     for (const QString& inc : includes) {
-        const bool ours = inc.startsWith('"');
         const QString name = inc.mid(1, inc.size() - 2);
-        if (ours) {
-            const QString path = resolved(file, name);
+        if (const std::optional<QString> ours = projectPath(file, inc)) {
+            const QString& path = *ours;
             if (!path.contains('/')) continue;  // generated beside the build, not ours
             const Rank target = rankOf(path);
             const bool down = target < own || (target == own && (own != model || !drawsWidgets(path)));
@@ -150,6 +162,12 @@ TEST(Layers, RulesCatchEachWrongDirection)
         {"ui/FuelBar.cpp", "\"app/Fuel.h\"", false},
         {"hub/view/HubWindow.cpp", "\"ui/FuelBar.h\"", false},
         {"base/Log.cpp", "<QMutex>", false},
+        // The program's own headers in angle brackets are read the same.
+        {"agents/AgentStore.cpp", "<hub/view/HubView.h>", true},
+        {"ui/FuelBar.cpp", "<teamchat/TeamAvatar.h>", true},
+        {"hub/view/HubView.cpp", "<shell/Menus.h>", true},
+        {"hub/view/HubView.cpp", "<agents/AgentStore.h>", false},
+        {"platform/linux/InputMonitorX11.cpp", "<xkbcommon/xkbcommon.h>", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(!violations(c.file, {c.include}).isEmpty(), c.wrong) << c.file << " " << c.include;
@@ -231,8 +249,9 @@ QList<AreaInclude> areaIncludes(const QList<std::pair<QString, QStringList>>& fi
         const QString own = areaOf(file);
         if (own.isEmpty()) continue;
         for (const QString& inc : includes) {
-            if (!inc.startsWith('"')) continue;
-            const QString path = resolved(file, inc.mid(1, inc.size() - 2));
+            const std::optional<QString> ours = projectPath(file, inc);
+            if (!ours) continue;
+            const QString path = *ours;
             const QString area = areaOf(path);
             if (!area.isEmpty() && area != own) out << AreaInclude{file, path};
         }
@@ -328,7 +347,8 @@ TEST(Layers, AreaOrderCatchesAnIncludeUpAndEveryLoop)
 
     auto files = [](std::initializer_list<std::pair<const char*, const char*>> list) {
         QList<std::pair<QString, QStringList>> out;
-        for (const auto& [file, include] : list) out.append({file, {QString("\"%1\"").arg(include)}});
+        for (const auto& [file, include] : list)
+            out.append({file, {QString(include).startsWith('<') ? QString(include) : QString("\"%1\"").arg(include)}});
         return out;
     };
     struct Case { const char* file; const char* include; bool wrong; } cases[] = {
@@ -342,6 +362,8 @@ TEST(Layers, AreaOrderCatchesAnIncludeUpAndEveryLoop)
         {"voice/VoiceAgent.cpp", "guide/Guide.h", true},
         {"guide/Guide.cpp", "agents/AgentStore.h", true},
         {"hub/HubState.cpp", "app/Flavor.h", false},
+        {"agents/AgentStore.cpp", "<hub/HubState.h>", true},
+        {"hub/HubState.cpp", "<agents/Agent.h>", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(!againstOrder(areaIncludes(files({{c.file, c.include}})), ranks).isEmpty(), c.wrong)
@@ -372,4 +394,80 @@ TEST(Layers, AreasIncludeOnlyAreasBelowThem)
     EXPECT_TRUE(wrong.isEmpty()) << "includes against the areas' order:\n" << wrong.join('\n').toStdString();
     const QStringList loops = cycles(includes);
     EXPECT_TRUE(loops.isEmpty()) << loops.join('\n').toStdString();
+}
+
+// --- another area's windows only through Navigation ---------------------------------------
+
+namespace {
+
+// A window header: a header under an area's view/ through which the program opens
+// one of that area's windows, named "…Window.h" or "…Windows.h", or declaring an
+// `open`, `show` or `toggle` at namespace scope (unindented) or as a static member.
+bool isWindowHeader(const QString& path, const QString& text)
+{
+    static const QRegularExpression opener(
+        R"(^(?:[\w:<>*&]+[ \t]+)+(?:open|show|toggle)[ \t]*\(|^[ \t]+static[ \t]+(?:[\w:<>*&]+[ \t]+)+(?:open|show|toggle)[ \t]*\()",
+        QRegularExpression::MultilineOption);
+    if (areaOf(path).isEmpty() || !path.contains("/view/") || !path.endsWith(".h")) return false;
+    const QString name = QFileInfo(path).fileName();
+    return name.endsWith("Window.h") || name.endsWith("Windows.h") || opener.match(text).hasMatch();
+}
+
+// Every include of another area's window header by a view file; `text` gives a header's text.
+QStringList windowIncludes(const QList<std::pair<QString, QStringList>>& files,
+                           const std::function<QString(const QString&)>& text)
+{
+    QStringList out;
+    for (const auto& [file, includes] : files) {
+        if (!file.contains("/view/") || areaOf(file).isEmpty()) continue;
+        for (const QString& inc : includes) {
+            const std::optional<QString> path = projectPath(file, inc);
+            if (!path || areaOf(*path).isEmpty() || areaOf(*path) == areaOf(file)) continue;
+            if (isWindowHeader(*path, text(*path))) out << file + " -> " + *path;
+        }
+    }
+    return out;
+}
+
+QString sourceText(const QString& path)
+{
+    QFile f(sourceRoot() + path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+}  // namespace
+
+TEST(Layers, WindowHeadersAreTold)
+{
+    struct Case { const char* path; const char* text; bool window; } cases[] = {
+        {"board/view/ChecklistWindow.h", "namespace ChecklistWindow {\nvoid toggleWorkspace();\n}", true},
+        {"history/view/StatusWindows.h", "QWidget* newSticky();", true},
+        {"setup/view/Welcome.h", "namespace Welcome {\nvoid open();\n}", true},
+        {"profiles/view/StatusSheet.h", "class StatusSheet {\n    static void open(const Agent& agent, AgentStore& store);\n};", true},
+        {"teamchat/view/TeamAvatarView.h", "class TeamAvatarView {\n    void show(const Avatar& a);\n};", false},
+        {"fleet/view/PopUp.h", "class PopUp {\npublic:\n    void open();\n};", false},
+        {"teamchat/TeamChat.h", "void open();", false},
+        {"ui/SingleWindow.h", "void show(QWidget* w);", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isWindowHeader(c.path, c.text), c.window) << c.path;
+
+    const auto text = [](const QString& path) {
+        return path.endsWith("Shown.h") ? QStringLiteral("namespace Shown {\nvoid show();\n}") : QString();
+    };
+    const QList<std::pair<QString, QStringList>> files{
+        {"claudeapp/view/OverlayView.cpp", {"\"history/view/HistoryWindow.h\"", "<board/view/Shown.h>", "\"ui/Panel.h\""}},
+        {"claudeapp/view/OverlayView.cpp", {"\"claudeapp/view/DockWindow.h\"", "\"teamchat/view/TeamAvatarView.h\""}},
+        {"shell/ShellNavigation.cpp", {"\"history/view/HistoryWindow.h\""}},
+        {"hub/HubRoute.cpp", {"\"hub/view/AgentWindows.h\""}},
+    };
+    EXPECT_EQ(windowIncludes(files, text), (QStringList{"claudeapp/view/OverlayView.cpp -> history/view/HistoryWindow.h",
+                                                        "claudeapp/view/OverlayView.cpp -> board/view/Shown.h"}));
+}
+
+// A view opens another area's window through `Navigation` (app/), which the shell
+// answers; it never includes that area's window header.
+TEST(Layers, ViewsReachOtherAreasWindowsOnlyThroughNavigation)
+{
+    const QStringList wrong = windowIncludes(allFiles(), sourceText);
+    EXPECT_TRUE(wrong.isEmpty()) << "views including another area's window header:\n" << wrong.join('\n').toStdString();
 }

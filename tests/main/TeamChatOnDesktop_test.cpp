@@ -74,6 +74,11 @@ TEST(TeamChatOnDesktop, TheComposerOnScreenGoesBackToMessageOnceTheReplyIsIn)
         return (shot && XShot::blackShare(*shot) < 0.5) || app.state() == QProcess::NotRunning;
     }, chatWait)) << TestHome::readLog().toStdString();
     ASSERT_TRUE(shot && app.state() == QProcess::Running) << TestHome::readLog().toStdString();
+    // The permissions window the program offers by itself at start comes up first, behind
+    // the asked team chat; a click before it would let it take the keyboard as usual.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return !xdotoolOutput(display, {"search", "--onlyvisible", "--name", "^Welcome$"}).trimmed().isEmpty();
+    }, chatWait));
     const QStringList ids = xdotoolOutput(display, {"search", "--onlyvisible", "--name", "^Team chat$"}).split(u'\n');
     ASSERT_FALSE(ids.first().isEmpty());
     // The composer's line along the bottom of the thread, right of the chat list.

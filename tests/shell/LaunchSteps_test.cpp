@@ -25,8 +25,9 @@ QStringList run(const QStringList& arguments, int until, bool flagsOnly = false)
     FakeTimers timers;
     schedule.setArm(timers.arm());
     QStringList calls;
-    if (flagsOnly) LaunchSteps::windowFlags(schedule, arguments, recordingHooks(calls, timers));
-    else LaunchSteps::schedule(schedule, arguments, recordingHooks(calls, timers));
+    const std::unique_ptr<LaunchWork> work = recordingLaunch(calls, timers);
+    if (flagsOnly) LaunchSteps::windowFlags(schedule, arguments, {work.get()});
+    else LaunchSteps::schedule(schedule, arguments, {work.get()});
     schedule.start();
     timers.advanceTo(until);
     return calls;
@@ -137,7 +138,8 @@ TEST(LaunchSteps, SettingsPaneIsSetAtOnceFromTheFirstSettingsFlag)
         FakeTimers timers;
         schedule.setArm(timers.arm());
         QStringList calls;
-        LaunchSteps::windowFlags(schedule, c.arguments, recordingHooks(calls, timers));
+        const std::unique_ptr<LaunchWork> work = recordingLaunch(calls, timers);
+        LaunchSteps::windowFlags(schedule, c.arguments, {work.get()});
         EXPECT_EQ(SettingsNav::first(), c.first) << c.arguments.join(' ').toStdString();
         timers.advanceTo(5000);
         EXPECT_EQ(calls, QStringList{}) << "the window waits for start()";

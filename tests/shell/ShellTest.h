@@ -1,10 +1,14 @@
 #pragma once
-#include "shell/LaunchHooks.h"
+#include "app/Navigation.h"
+#include "shell/LaunchWork.h"
 #include "shell/StartupSchedule.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 
 // Timers that fire when the test moves their clock: the schedule arms them
 // instead of QTimers, so delays are checked without waiting.
@@ -63,36 +67,67 @@ private:
     int m_armed = 0;
 };
 
-// Hooks that record "<ms> <callee>[ <value>]" at the fake timers' time.
-inline LaunchHooks recordingHooks(QStringList& calls, const FakeTimers& timers)
+// What the start-up asks for, as "<ms> <callee>[ <value>]" at the fake timers' time;
+// `also` runs after the note of the callee it names (for a test's own windows).
+struct LaunchRecord {
+    QStringList& calls;
+    const FakeTimers& timers;
+    QHash<QString, std::function<void(const QString& value)>> also;
+
+    void note(const QString& callee, const QString& value = {})
+    {
+        calls << QString::number(timers.now()) + ' ' + callee + (value.isEmpty() ? QString() : ' ' + value);
+        if (const auto run = also.value(callee)) run(value);
+    }
+};
+
+class RecordingWork final : public LaunchWork {
+public:
+    explicit RecordingWork(std::shared_ptr<LaunchRecord> record) : m_r(std::move(record)) {}
+    void setupCheck(bool force) override { m_r->note(force ? "setupCheck force" : "setupCheck"); }
+    void moveToApplicationsCheck() override { m_r->note("moveToApplicationsCheck"); }
+    void otherBuildCheck() override { m_r->note("otherBuildCheck"); }
+    void warnAboutTromble() override { m_r->note("warnAboutTromble"); }
+    void startPermissions() override { m_r->note("startPermissions"); }
+    void welcomeOffer() override { m_r->note("welcomeOffer"); }
+    void registerLinks() override { m_r->note("registerLinks"); }
+    void adoptPeople() override { m_r->note("adoptPeople"); }
+    void endVacations() override { m_r->note("endVacations"); }
+    void removeLeftovers() override { m_r->note("removeLeftovers"); }
+    void migrateArchivedChats() override { m_r->note("migrateArchivedChats"); }
+    void startRelay() override { m_r->note("startRelay"); }
+    void startICloudPair() override { m_r->note("startICloudPair"); }
+    void openLink(const QString& link) override { m_r->note("openLink", link); }
+
+private:
+    std::shared_ptr<LaunchRecord> m_r;
+};
+
+// The windows the flags, the schedule and a reopen open.
+class RecordingWindows final : public Navigation {
+public:
+    explicit RecordingWindows(std::shared_ptr<LaunchRecord> record) : m_r(std::move(record)) {}
+    void openTeamChat() override { m_r->note("openTeamChat"); }
+    void toggleDock() override { m_r->note("toggleDock"); }
+    void openDock() override { m_r->note("openDock"); }
+    void toggleUsage() override { m_r->note("toggleUsage"); }
+    void openMirelSetup() override { m_r->note("openMirelSetup"); }
+    void toggleHistory() override { m_r->note("toggleHistory"); }
+    void openChecklist(const QString& repo) override { m_r->note("openChecklist", repo); }
+    void openSettings() override { m_r->note("openSettings"); }
+    void openLenses() override { m_r->note("openLenses"); }
+    void showMission(const QString& name) override { m_r->note("showMission", name); }
+    void showFleet() override { m_r->note("showFleet"); }
+
+private:
+    std::shared_ptr<LaunchRecord> m_r;
+};
+
+// Installs a navigation that records into `calls`, and answers work that records there too.
+inline std::unique_ptr<LaunchWork> recordingLaunch(QStringList& calls, const FakeTimers& timers,
+                                                   QHash<QString, std::function<void(const QString&)>> also = {})
 {
-    const auto note = [&calls, &timers](const QString& what) { calls << QString::number(timers.now()) + ' ' + what; };
-    const auto plain = [note](const char* name) { return [note, name] { note(name); }; };
-    LaunchHooks h;
-    h.setupCheck = [note](bool force) { note(force ? "setupCheck force" : "setupCheck"); };
-    h.moveToApplicationsCheck = plain("moveToApplicationsCheck");
-    h.otherBuildCheck = plain("otherBuildCheck");
-    h.warnAboutTromble = plain("warnAboutTromble");
-    h.startPermissions = plain("startPermissions");
-    h.welcomeOffer = plain("welcomeOffer");
-    h.registerLinks = plain("registerLinks");
-    h.adoptPeople = plain("adoptPeople");
-    h.endVacations = plain("endVacations");
-    h.removeLeftovers = plain("removeLeftovers");
-    h.migrateArchivedChats = plain("migrateArchivedChats");
-    h.openTeamChat = [note](std::optional<ChatID> chat) { note(chat ? "openTeamChat " + chat->value : "openTeamChat"); };
-    h.startRelay = plain("startRelay");
-    h.startICloudPair = plain("startICloudPair");
-    h.toggleDock = plain("toggleDock");
-    h.openLink = [note](const QString& link) { note("openLink " + link); };
-    h.openDock = plain("openDock");
-    h.toggleUsage = plain("toggleUsage");
-    h.openMirelSetup = plain("openMirelSetup");
-    h.toggleHistory = plain("toggleHistory");
-    h.openChecklist = [note](const QString& repo) { note("openChecklist " + repo); };
-    h.openSettings = plain("openSettings");
-    h.openLenses = plain("openLenses");
-    h.showMission = [note](const QString& name) { note("showMission " + name); };
-    h.showFleet = plain("showFleet");
-    return h;
+    auto record = std::make_shared<LaunchRecord>(LaunchRecord{calls, timers, std::move(also)});
+    Navigation::install(std::make_unique<RecordingWindows>(record));
+    return std::make_unique<RecordingWork>(record);
 }

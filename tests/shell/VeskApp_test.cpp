@@ -42,7 +42,7 @@ struct App {
     QStringList calls;
     VeskApp vesk;
     App(const QStringList& arguments, InstanceChannel* channel = nullptr)
-        : vesk(arguments, channel, recordingHooks(calls, timers))
+        : vesk(arguments, channel, recordingLaunch(calls, timers))
     {
         vesk.schedule().setArm(timers.arm());
     }
@@ -131,12 +131,8 @@ TEST(VeskApp, HandOversWaitForTheLinkHandlerThenOpenLinksAndFlagsAtOnce)
     bool entryWhenOpened = false;
     FakeTimers timers;
     QStringList calls;
-    LaunchHooks hooks = recordingHooks(calls, timers);
-    hooks.openLink = [&](const QString& link) {
-        calls << QString::number(timers.now()) + " openLink " + link;
-        entryWhenOpened = QFileInfo::exists(entryPath);
-    };
-    VeskApp vesk({}, &channel, hooks);
+    VeskApp vesk({}, &channel,
+                 recordingLaunch(calls, timers, {{"openLink", [&](const QString&) { entryWhenOpened = QFileInfo::exists(entryPath); }}}));
     vesk.schedule().setArm(timers.arm());
 
     // Before the link handler is registered a hand-over is taken but waits.
@@ -300,12 +296,12 @@ TEST(VeskApp, TheWindowAFlagOrALinkAskedForStaysInFrontOfTheFirstStartWindows)
     appEdition("tromble");
     FakeTimers timers;
     QStringList calls;
-    LaunchHooks hooks = recordingHooks(calls, timers);
     QWidget fleet, welcome, persona, chat;
-    hooks.showFleet = [&] { fleet.show(); };
-    hooks.welcomeOffer = [&] { welcome.show(); };
-    hooks.openTeamChat = [&](std::optional<ChatID>) { chat.show(); };
-    VeskApp vesk({"--fleet"}, nullptr, hooks);
+    VeskApp vesk({"--fleet"}, nullptr,
+                 recordingLaunch(calls, timers,
+                                 {{"showFleet", [&](const QString&) { fleet.show(); }},
+                                  {"welcomeOffer", [&](const QString&) { welcome.show(); }},
+                                  {"openTeamChat", [&](const QString&) { chat.show(); }}}));
     vesk.schedule().setArm(timers.arm());
     vesk.launchFlags();
 

@@ -3,6 +3,7 @@
 // application look it started with, so no case sees what another left behind.
 #include "support/TestHome.h"
 
+#include "app/Navigation.h"
 #include "base/ModuleOnUse.h"
 #include "base/Owner.h"
 #include "platform/linux/MediaOnUse.h"
@@ -88,6 +89,7 @@ public:
             if (w->isVisible()) w->hide();
         TestHome::resetProcessState();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Navigation::install(nullptr);  // a case's double records into what the case owned
         restoreEnvironment(m_environment);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         std::setlocale(LC_ALL, "");

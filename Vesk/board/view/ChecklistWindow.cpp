@@ -1,16 +1,13 @@
 #include "board/view/ChecklistWindow.h"
 
 #include "agents/Vesk.h"
-#include "base/Files.h"
-#include "base/Json.h"
 #include "board/ChecklistModel.h"
+#include "board/FirstWorkspace.h"
 #include "board/view/ChecklistWindowView.h"
 #include "ui/SingleWindow.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QHash>
-#include <QJsonObject>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -112,27 +109,11 @@ void open(const QString& mission, const QString& title)
     show(board, key, title + suffix);
 }
 
-std::optional<std::pair<QString, QString>> workspaceFolder()
-{
-    const auto bytes = Files::contents(QDir::homePath() + QStringLiteral("/.vesk/workspaces.json"));
-    if (!bytes.hasValue()) return std::nullopt;
-    const std::optional<QJsonObject> all = Json::parseObject(bytes.value());
-    if (!all) return std::nullopt;
-    QStringList names = all->keys();
-    for (const QString& name : names)
-        if (!all->value(name).isObject()) return std::nullopt;
-    if (names.isEmpty()) return std::nullopt;
-    std::sort(names.begin(), names.end());
-    const QJsonValue folder = all->value(names.first()).toObject().value(QStringLiteral("folder"));
-    if (!folder.isString()) return std::nullopt;
-    return std::make_pair(names.first(), folder.toString());
-}
-
 namespace {
 
 QString workspaceBoardFolder()
 {
-    if (const auto workspace = workspaceFolder()) return workspace->second;
+    if (const auto workspace = FirstWorkspace::folder()) return workspace->second;
     return Vesk::root().value_or(QString());
 }
 

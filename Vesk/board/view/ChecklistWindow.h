@@ -1,7 +1,5 @@
 #pragma once
 #include <QString>
-#include <optional>
-#include <utility>
 
 class ChecklistModel;
 class ChecklistWindowView;
@@ -19,9 +17,6 @@ void open(const ChecklistModel& board);
 void openRepo(const QString& repo);
 // A mission's board, first titled with the mission's display title.
 void open(const QString& mission, const QString& title);
-// The name and folder of the user's first workspace (by name) in
-// ~/.vesk/workspaces.json, read afresh every time; nothing without one.
-std::optional<std::pair<QString, QString>> workspaceFolder();
 // Closes the first workspace's board when it is the active window of the
 // active application; otherwise opens it (the engine root's board without a
 // workspace, the empty repository's without a root).

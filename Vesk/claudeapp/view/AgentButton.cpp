@@ -1,15 +1,15 @@
 #include "claudeapp/view/AgentButton.h"
 
+#include "app/Navigation.h"
 #include "app/Mirel.h"
 #include "claudeapp/DockFaces.h"
 #include "platform/Defaults.h"
-#include "teamchat/view/TeamChatWindow.h"
 
 AgentButton::AgentButton(const Agent& agent, bool working, int unread, QWidget* parent)
     : DockTileButton(agent.icon, DockFaces::agentTint(agent), parent), m_agent(agent), m_working(working), m_unread(unread)
 {
     refresh();
-    connect(this, &QAbstractButton::clicked, this, [this] { TeamChat::open(m_agent); });
+    connect(this, &QAbstractButton::clicked, this, [this] { Navigation::shared().openAgentChat(m_agent.name); });
     // The assistant's tile carries its current name.
     Defaults::shared().watch(Mirel::nameKey, this, [this](const QString&) { refresh(); });
 }

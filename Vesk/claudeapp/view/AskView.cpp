@@ -2,8 +2,8 @@
 
 #include "agents/AgentStore.h"
 #include "app/Mirel.h"
+#include "app/Navigation.h"
 #include "claudeapp/Highlighter.h"
-#include "hub/view/AgentWindows.h"
 #include "ui/ClampedLabel.h"
 #include "ui/FloatingWindow.h"
 #include "ui/MarkdownView.h"
@@ -196,8 +196,7 @@ AskView::AskView(AskState& state, QWidget* parent) : QWidget(parent), m_state(&s
     row->setSpacing(14);
     QPushButton* open = link(QStringLiteral("Open in Chat"), m_actions);
     connect(open, &QPushButton::clicked, this, [] {
-        if (const auto agent = AgentStore::shared().agentNamed(QStringLiteral("chat")))
-            AgentWindows::showMission(*agent, false);
+        Navigation::shared().showInHub(QStringLiteral("chat"));
         AskPanel::close();
     });
     QPushButton* copy = link(QStringLiteral("Copy answer"), m_actions);

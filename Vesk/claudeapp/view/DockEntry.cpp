@@ -1,10 +1,10 @@
 #include "claudeapp/view/DockEntry.h"
 
 #include "app/Appearance.h"
+#include "app/Navigation.h"
 #include "base/Log.h"
 #include "claudeapp/Overlay.h"
 #include "claudeapp/view/OverlayWindow.h"
-#include "teamchat/view/TeamChatWindow.h"
 #include "ui/Symbols.h"
 #include "ui/WindowFill.h"
 
@@ -36,28 +36,21 @@ QStringList firstSymbols()
             QStringLiteral("mic")};
 }
 
-QObject* create(std::function<void()> enhance)
+QObject* create()
 {
     if (Overlay* existing = Overlay::current()) return existing;
     // Finding and parsing the panel's icons is a good part of making it: done beside
     // the rest of the start, the panel finds them ready in the next turn.
     Symbols::prepareAhead(firstSymbols());
     auto* overlay = new Overlay(true);
-    overlay->toggleTeamChat = [] { TeamChat::toggle(); };
-    TeamChat::neighbours().dockShown = [] {
-        const Overlay* o = Overlay::current();
-        return o && o->visible() && Overlay::dockFrame().has_value();
-    };
-    TeamChat::neighbours().setDockWindowOpen = [](bool open) {
-        if (Overlay* o = Overlay::current()) o->setWindowOpen(open);
-    };
+    overlay->toggleTeamChat = [] { Navigation::shared().toggleTeamChat(); };
     QPointer<Overlay> guard(overlay);
-    QTimer::singleShot(0, overlay, [guard, enhance = std::move(enhance)] {
+    QTimer::singleShot(0, overlay, [guard] {
         if (!guard || guard->panel()) return;
         // The stored appearance takes the program once, as its panel is made; from then
         // on only the setting changes it.
         Appearance::shared().apply();
-        auto* window = new OverlayWindow(*guard, {.enhance = enhance});
+        auto* window = new OverlayWindow(*guard);
         WindowFill::setDockPanel(window);
         guard->attachPanel(window);
     });
@@ -84,6 +77,17 @@ bool visible()
 void setVisible(bool on)
 {
     if (Overlay* o = Overlay::current()) o->setVisible(on);
+}
+
+bool shownBeside()
+{
+    const Overlay* o = Overlay::current();
+    return o && o->visible() && Overlay::dockFrame().has_value();
+}
+
+void setChatWindowOpen(bool open)
+{
+    if (Overlay* o = Overlay::current()) o->setWindowOpen(open);
 }
 
 }  // namespace DockEntry

@@ -1,6 +1,5 @@
 #pragma once
 #include <QStringList>
-#include <functional>
 
 class QObject;
 
@@ -10,12 +9,15 @@ namespace DockEntry {
 
 // Makes the live controller and, in the next turn, its panel; the panel is
 // registered with the window fill. Answers the controller for its owner to keep.
-// `enhance` opens the Enhance window, which the dock's tile asks for.
-QObject* create(std::function<void()> enhance = {});
+QObject* create();
 void toggle();  // a reopen
 void open();    // expands the dock when it is collapsed
 bool visible();
 void setVisible(bool on);
+// Shown in its place beside the app: the team chat window minimizes into it.
+bool shownBeside();
+// Marks the team chat window open or closed on the dock's tile.
+void setChatWindowOpen(bool open);
 // The symbols a new panel shows, prepared ahead when it is made.
 QStringList firstSymbols();
 

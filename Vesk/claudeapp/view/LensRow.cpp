@@ -1,11 +1,11 @@
 #include "claudeapp/view/LensRow.h"
 
 #include "agents/AgentStore.h"
+#include "app/Navigation.h"
 #include "app/Palette.h"
 #include "claudeapp/DockActions.h"
 #include "claudeapp/DockTiles.h"
 #include "prompts/LensStore.h"
-#include "prompts/view/LensWindow.h"
 #include "ui/IconTile.h"
 #include "ui/PaletteFollow.h"
 #include "ui/Panel.h"
@@ -159,7 +159,7 @@ void LensRow::fill(QMenu* menu) const
     }
     menu->addSeparator();
     QAction* edit = menu->addAction(QStringLiteral("Edit lenses…"));
-    QObject::connect(edit, &QAction::triggered, edit, [lenses] { LensWindow::open(lenses); });
+    QObject::connect(edit, &QAction::triggered, edit, [] { Navigation::shared().openLenses(); });
 }
 
 void LensRow::paintEvent(QPaintEvent*)

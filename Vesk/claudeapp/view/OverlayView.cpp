@@ -7,8 +7,7 @@
 #include "app/Navigation.h"
 #include "app/Palette.h"
 #include "app/Permissions.h"
-#include "base/Log.h"
-#include "board/view/ChecklistWindow.h"
+#include "board/FirstWorkspace.h"
 #include "claudeapp/DockFaces.h"
 #include "claudeapp/Highlighter.h"
 #include "claudeapp/Overlay.h"
@@ -24,15 +23,11 @@
 #include "claudeapp/view/VoiceTile.h"
 #include "claudeapp/view/WideTile.h"
 #include "guide/Guide.h"
-#include "history/view/HistoryWindow.h"
-#include "history/view/StatusWindows.h"
 #include "prompts/LensStore.h"
-#include "prompts/view/CommandsWindow.h"
 #include "teamchat/TeamChatModel.h"
 #include "ui/Panel.h"
 #include "ui/Symbol.h"
 #include "ui/ToneColor.h"
-#include "usage/UsageOnUse.h"
 #include "voice/VoiceAgent.h"
 
 #include <QCoreApplication>
@@ -170,7 +165,7 @@ OverlayView::OverlayView(Overlay& overlay, AgentStore& store, VoiceAgent& voiceA
     add(Row::agents, inset(m_agentsBox, 12, 4, 12, 12));
     const DockTiles::Tile board = DockTiles::boardTile(std::nullopt);
     m_board = new WideTile(board.icon, Palette::system(board.tint), board.title, board.help,
-                           [] { ChecklistWindow::toggleWorkspace(); });
+                           [] { Navigation::shared().toggleWorkspaceChecklist(); });
     m_board->setSubtitle(board.subtitle);
     add(Row::board, inset(m_board, 12, 0, 12, 8));
     rows->addStretch();
@@ -219,12 +214,12 @@ QWidget* OverlayView::makeHeader()
         row->addWidget(b);
     };
     add(QStringLiteral("commands"), QStringLiteral("command"), QStringLiteral("Commands"), 14, 26,
-        QStringLiteral("Vuzeze zedireri and shortcuts. Click again to close"), [] { CommandsWindow::toggle(); });
+        QStringLiteral("Vuzeze zedireri and shortcuts. Click again to close"), [] { Navigation::shared().toggleCommands(); });
     add(QStringLiteral("usage"), QStringLiteral("chart.bar"), QStringLiteral("Usage"), 14, 26,
-        QStringLiteral("Usage: plan limits and tokens. Click again to close"), [] { UsageOnUse::toggle(); });
+        QStringLiteral("Usage: plan limits and tokens. Click again to close"), [] { Navigation::shared().toggleUsage(); });
     add(QStringLiteral("history"), QStringLiteral("clock.arrow.circlepath"), QStringLiteral("Claude History"), 14, 26,
         QStringLiteral("Claude History: every Claude Code session, its prompts, answers, tokens and images. Click again to close"),
-        [] { HistoryWindow::toggle(); });
+        [] { Navigation::shared().toggleHistory(); });
     add(QStringLiteral("pin"), QStringLiteral("pin"), QStringLiteral("Pin to Claude"), 13, 26, QString(),
         [this] { m_overlay.setPinned(!m_overlay.pinned()); });
     add(QStringLiteral("settings"), QStringLiteral("gearshape"), QStringLiteral("Settings"), 14, 30,
@@ -284,12 +279,9 @@ QWidget* OverlayView::makeTools()
         const DockTiles::Tile t = DockTiles::tool(which);
         std::function<void()> action;
         if (which == DockTiles::Tool::liveStatus) {
-            action = [] { StatusWindows::newSticky(); };
+            action = [] { Navigation::shared().newStatusPanel(); };
         } else {
-            action = [this] {
-                if (m_wiring.enhance) m_wiring.enhance();
-                else Log::line(QStringLiteral("dock: no Enhance window to open"));
-            };
+            action = [] { Navigation::shared().openEnhance(); };
         }
         auto* tile = new SquareTile(t.icon, t.title, Palette::system(t.tint), t.help, std::move(action));
         m_tools << tile;
@@ -395,7 +387,7 @@ void OverlayView::refresh()
     m_tools.at(0)->setVisible(tools.contains(DockTiles::Tool::liveStatus));
     m_tools.at(1)->setVisible(tools.contains(DockTiles::Tool::enhance));
     if (shown.contains(DockTiles::Row::board)) {
-        const auto workspace = ChecklistWindow::workspaceFolder();
+        const auto workspace = FirstWorkspace::folder();
         m_board->setSubtitle(DockTiles::boardTile(workspace ? std::optional<QString>(workspace->first) : std::nullopt).subtitle);
     }
     if (m_teamChat) m_teamChat->setUnread(unread);

@@ -34,8 +34,6 @@ class VoiceTile;
 struct OverlayViewWiring {
     Highlighter* highlighter = nullptr;
     Permissions* permissions = nullptr;
-    // The Enhance tile's window, given by the shell.
-    std::function<void()> enhance;
 };
 
 // What the dock panel shows: collapsed, the tab (the program's icon with its

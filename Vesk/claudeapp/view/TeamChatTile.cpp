@@ -2,14 +2,14 @@
 
 #include "app/Palette.h"
 #include "claudeapp/DockFaces.h"
-#include "teamchat/view/TeamChatWindow.h"
+#include "app/Navigation.h"
 
 TeamChatTile::TeamChatTile(int unread, QWidget* parent)
     : DockTileButton(DockFaces::teamChatSymbol, Palette::system(Palette::System::blue), parent)
 {
     setCaption(DockFaces::teamChatLabel);
     setUnread(unread);
-    connect(this, &QAbstractButton::clicked, this, [] { TeamChat::toggle(); });
+    connect(this, &QAbstractButton::clicked, this, [] { Navigation::shared().toggleTeamChat(); });
 }
 
 void TeamChatTile::setUnread(int unread)

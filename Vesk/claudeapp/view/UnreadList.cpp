@@ -1,10 +1,10 @@
 #include "claudeapp/view/UnreadList.h"
 
+#include "app/Navigation.h"
 #include "app/Palette.h"
 #include "base/Time.h"
 #include "claudeapp/DockActions.h"
 #include "claudeapp/DockTiles.h"
-#include "teamchat/view/TeamChatWindow.h"
 #include "ui/Panel.h"
 #include "ui/Symbol.h"
 #include "ui/UnreadBadge.h"
@@ -48,7 +48,7 @@ void UnreadList::fill(QMenu* menu) const
     for (const AgentStore::Unread& u : m_store.unreadRuns()) {
         QAction* a = menu->addAction(line(u));
         connect(a, &QAction::triggered, a, [store, u] {
-            DockActions::openUnread(*store, u, [](const Agent& agent) { TeamChat::open(agent); });
+            DockActions::openUnread(*store, u, [](const Agent& agent) { Navigation::shared().openAgentChat(agent.name); });
         });
     }
     menu->addSeparator();

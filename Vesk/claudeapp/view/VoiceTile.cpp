@@ -2,10 +2,10 @@
 
 #include "agents/AgentStore.h"
 #include "app/Mirel.h"
+#include "app/Navigation.h"
 #include "app/Palette.h"
 #include "claudeapp/view/Breathing.h"
 #include "platform/Defaults.h"
-#include "teamchat/view/TeamChatWindow.h"
 #include "ui/Panel.h"
 #include "ui/Symbol.h"
 #include "ui/ToneColor.h"
@@ -221,7 +221,7 @@ QMenu* VoiceTile::makeMenu(QWidget* parent) const
     on->setCheckable(true);
     on->setChecked(agent->enabled());
     menu->addAction(QStringLiteral("Open in Chat window"), menu, [] {
-        if (const auto chat = AgentStore::shared().chatAgent()) TeamChat::open(*chat);
+        if (const auto chat = AgentStore::shared().chatAgent()) Navigation::shared().openAgentChat(chat->name);
     });
     return menu;
 }

@@ -13,7 +13,6 @@
 #include "hub/view/HubGrid.h"
 #include "app/Navigation.h"
 #include "teamchat/TeamChat.h"
-#include "teamchat/view/TeamChatWindow.h"
 #include "ui/Symbols.h"
 #include "teamchat/view/TeamAvatarView.h"
 
@@ -150,7 +149,7 @@ void AgentDashboard::trigger(AgentPage::Action action)
 {
     switch (action) {
     case AgentPage::Action::message:
-        TeamChat::open(std::nullopt);
+        Navigation::shared().openTeamChat();
         m_page.message(TeamChat::state());
         break;
     case AgentPage::Action::runNow: m_store.vesk(m_page.runNowArgs()); break;

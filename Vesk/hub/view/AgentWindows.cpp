@@ -6,7 +6,6 @@
 #include "hub/HubState.h"
 #include "missions/MissionFormModel.h"
 #include "hub/view/HubView.h"
-#include "teamchat/view/TeamChatWindow.h"
 #include "ui/WindowFill.h"
 #include "ui/SingleWindow.h"
 
@@ -74,16 +73,17 @@ void editMission(const Agent& agent)
     show();
 }
 
+void showAgent(const Agent& agent)
+{
+    state().select(agent);
+    show();
+}
+
 void install()
 {
-    auto showAgent = [](const Agent& agent) {
-        state().select(agent);
-        show();
-    };
     if (Owner::current().find<Installed>()) return;
     Owner::current().get<Installed>([] { return new Installed; });
     QObject::connect(&AgentStore::shared(), &AgentStore::showInHub, &AgentStore::shared(), showAgent);
-    TeamChat::neighbours().showInHub = showAgent;
 }
 
 void showShelf()

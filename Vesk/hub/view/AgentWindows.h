@@ -19,6 +19,8 @@ void editMission(const Agent& agent);
 void showShelf();
 // The agent's mission selected, every status shown when asked.
 void showMission(const Agent& agent, bool allStatuses);
+// The agent selected (its mission, or nothing for an agent without one).
+void showAgent(const Agent& agent);
 // The fleet chart shown beside the reading pane.
 void showFleet();
 // The full form over the saved mission of the agent of that name; nothing for
@@ -27,7 +29,7 @@ void missionForm(const QString& agent);
 // The window, once made.
 QWidget* window();
 QString title();
-// Lets the store (a screenshot waiting for the assistant) and team chat (an
-// agent opened from it) point the hub at an agent and show it. Called once at start.
+// Lets the store (a screenshot waiting for the assistant) point the hub at an
+// agent and show it. Called once at start.
 void install();
 }  // namespace AgentWindows

@@ -2,8 +2,8 @@
 
 #include "agents/AgentStore.h"
 #include "app/Features.h"
+#include "app/Navigation.h"
 #include "app/Palette.h"
-#include "board/view/ChecklistWindow.h"
 #include "hub/MissionFacts.h"
 #include "hub/view/MissionTags.h"
 #include "ui/Divider.h"
@@ -92,7 +92,7 @@ MissionInfo::MissionInfo(const Agent& agent, AgentStore& store, std::function<vo
         m_checklist = new QPushButton(Symbols::icon(QStringLiteral("checklist"), ink, 14), QStringLiteral("Checklist"));
         m_checklist->setObjectName(QStringLiteral("checklist"));
         m_checklist->setAutoDefault(false);
-        connect(m_checklist, &QPushButton::clicked, this, [this] { ChecklistWindow::open(m_agent.name, title()); });
+        connect(m_checklist, &QPushButton::clicked, this, [this] { Navigation::shared().openMissionChecklist(m_agent.name, title()); });
         buttons->addWidget(m_checklist);
     }
     if (edit) {

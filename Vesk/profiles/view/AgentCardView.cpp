@@ -114,7 +114,7 @@ AgentCardView::AgentCardView(const AgentCard& card, QWidget* parent) : QWidget(p
     column->addLayout(names);
 
     AgentStore& store = m_card.store();
-    const QList<ProfileTile> tiles = m_card.tiles([&store](const Person& p) { StatusSheet::open(p, store); });
+    const QList<ProfileTile> tiles = m_card.tiles([this, &store](const Person& p) { StatusSheet::open(p, store, window()); });
     if (!tiles.isEmpty()) column->addWidget(ActionTile::row(tiles, this));
 
     QList<FactsBox::Fact> facts;

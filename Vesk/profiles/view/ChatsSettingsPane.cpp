@@ -4,7 +4,6 @@
 #include "profiles/AboutYou.h"
 #include "profiles/ChatsSettings.h"
 #include "teamchat/TeamChatState.h"
-#include "teamchat/view/TeamChatWindow.h"
 #include "ui/FormSection.h"
 #include "ui/ToggleSwitch.h"
 
@@ -111,7 +110,7 @@ ChatsSettingsPane::ChatsSettingsPane(TeamChatState& state, QWidget* parent)
         Navigation::shared().setOverlayVisible(on);
         syncFloating();
     });
-    connect(m_open, &QPushButton::clicked, this, [] { TeamChat::open(); });
+    connect(m_open, &QPushButton::clicked, this, [] { Navigation::shared().openTeamChat(); });
 }
 
 void ChatsSettingsPane::editorChanged()

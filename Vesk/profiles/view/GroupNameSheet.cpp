@@ -8,7 +8,6 @@
 #include "teamchat/TeamChat.h"
 #include "teamchat/view/EmojiPicker.h"
 #include "teamchat/view/TeamAvatarView.h"
-#include "teamchat/view/TeamChatWindow.h"
 #include "ui/PaletteFollow.h"
 #include "ui/Popover.h"
 #include "ui/Symbols.h"
@@ -202,11 +201,9 @@ void GroupNameSheet::save()
     m_model.save(m_chat, AgentStore::shared(), TeamChat::state());
 }
 
-void GroupNameSheet::open(const DirectChat& chat)
+void GroupNameSheet::open(const DirectChat& chat, QWidget* over)
 {
-    // Over the team chat window while the user has it open, else on its own.
-    TeamChatWindow* window = TeamChatWindow::existing();
-    QWidget* parent = window && window->isVisible() ? window : nullptr;
+    QWidget* parent = over && over->isVisible() ? over : nullptr;
     auto* dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("groupNameDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -40,9 +40,9 @@ public:
     GroupNameSheet(const DirectChat& chat, GroupNameModel& model, std::function<void()> close, QWidget* parent = nullptr);
     ~GroupNameSheet() override;
 
-    // Fills a new model from the chat's group files and shows the sheet over the
-    // team chat window, or alone in the middle of the screen when that is not open.
-    static void open(const DirectChat& chat);
+    // Fills a new model from the chat's group files and shows the sheet over `over`
+    // (the team chat window), or alone in the middle of the screen when that is not shown.
+    static void open(const DirectChat& chat, QWidget* over = nullptr);
 
     GroupNameModel& model() const { return m_model; }
     TeamAvatarView* avatar() const { return m_avatar; }

@@ -4,7 +4,6 @@
 #include "app/Palette.h"
 #include "profiles/view/SheetDialog.h"
 #include "profiles/view/Tints.h"
-#include "teamchat/view/TeamChatWindow.h"
 #include "ui/EmojiFont.h"
 #include "ui/PaletteFollow.h"
 #include "ui/SecondaryLabel.h"
@@ -229,24 +228,21 @@ void StatusSheet::follow()
     m_save->setEnabled(m_model.canSave());
 }
 
-void StatusSheet::open(const Agent& agent, AgentStore& store)
+void StatusSheet::open(const Agent& agent, AgentStore& store, QWidget* over)
 {
-    present(StatusTarget::of(agent, store));
+    present(StatusTarget::of(agent, store), over);
 }
 
-void StatusSheet::open(const Person& person, AgentStore&)
+void StatusSheet::open(const Person& person, AgentStore&, QWidget* over)
 {
     // The roster writes through the store it was made with.
-    present(StatusTarget::of(person));
+    present(StatusTarget::of(person), over);
 }
 
-void StatusSheet::present(StatusTarget target)
+void StatusSheet::present(StatusTarget target, QWidget* over)
 {
     QWidget* parent = QApplication::activeWindow();
-    if (!parent) {
-        TeamChatWindow* window = TeamChatWindow::existing();
-        if (window && window->isVisible()) parent = window;
-    }
+    if (!parent && over && over->isVisible()) parent = over;
     auto* dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("statusDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

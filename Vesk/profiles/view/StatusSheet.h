@@ -24,10 +24,10 @@ public:
     StatusSheet(StatusTarget target, StatusSheetModel& model, std::function<void()> close, QWidget* parent = nullptr);
 
     // The sheet for a mission's agent (its `done` marker) and for an agent person
-    // (its `vacation` field), over the active window, else over the team chat
-    // window, else alone in the middle of the screen.
-    static void open(const Agent& agent, AgentStore& store);
-    static void open(const Person& person, AgentStore& store);
+    // (its `vacation` field), over the active window, else over `over` (the team
+    // chat window) when it shows, else alone in the middle of the screen.
+    static void open(const Agent& agent, AgentStore& store, QWidget* over = nullptr);
+    static void open(const Person& person, AgentStore& store, QWidget* over = nullptr);
 
     StatusSheetModel& model() const { return m_model; }
     QLabel* title() const { return m_title; }
@@ -44,7 +44,7 @@ public:
     QPushButton* saveButton() const { return m_save; }
 
 private:
-    static void present(StatusTarget target);
+    static void present(StatusTarget target, QWidget* over);
     void follow();
 
     StatusTarget m_target;

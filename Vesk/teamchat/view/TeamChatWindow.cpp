@@ -2,6 +2,7 @@
 
 #include "agents/AgentStore.h"
 #include "app/Flavor.h"
+#include "app/Navigation.h"
 #include "app/Mirel.h"
 #include "platform/Defaults.h"
 #include "teamchat/GroupTurns.h"
@@ -31,7 +32,7 @@ const SettingKey<QJsonArray> frameKey{"frame.TeamChat", {}};
 
 void setDockWindowOpen(bool open)
 {
-    if (const auto& set = TeamChat::neighbours().setDockWindowOpen) set(open);
+    Navigation::shared().setDockChatOpen(open);
 }
 
 }  // namespace
@@ -129,8 +130,7 @@ void TeamChatWindow::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange || !isMinimized()) return;
     // The window's own minimize: into the floating dock when it shows.
-    const auto& shown = TeamChat::neighbours().dockShown;
-    if (shown && shown()) {
+    if (Navigation::shared().dockShown()) {
         QTimer::singleShot(0, this, [this] {
             setWindowState(windowState() & ~Qt::WindowMinimized);
             hide();
@@ -147,12 +147,6 @@ void TeamChatWindow::closeEvent(QCloseEvent* event)
 }
 
 namespace TeamChat {
-
-Neighbours& neighbours()
-{
-    static Neighbours n;
-    return n;
-}
 
 void open(const std::optional<ChatID>& chat)
 {
@@ -190,11 +184,8 @@ void newTeamChat(const QStringList& picks)
 
 void open(const Agent& agent)
 {
-    if (Flavor::current() == Flavor::ostrilla || !neighbours().showInHub) {
-        open(agent.name == QLatin1String("chat") ? ChatID::mirel() : ChatID::mission(agent.name));
-        return;
-    }
-    neighbours().showInHub(agent);
+    if (Flavor::current() != Flavor::ostrilla && Navigation::shared().showInHub(agent.name)) return;
+    open(agent.name == QLatin1String("chat") ? ChatID::mirel() : ChatID::mission(agent.name));
 }
 
 void toggle()
@@ -226,8 +217,7 @@ void minimize()
 {
     TeamChatWindow* window = SingleWindow::kept<TeamChatWindow>();
     if (!window) return;
-    const auto& shown = neighbours().dockShown;
-    if (shown && shown()) {
+    if (Navigation::shared().dockShown()) {
         window->hide();
         setDockWindowOpen(false);
         return;

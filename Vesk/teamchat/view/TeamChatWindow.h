@@ -6,7 +6,6 @@
 #include <QStringList>
 #include <QWidget>
 #include <QWindow>
-#include <functional>
 #include <optional>
 
 class AgentStore;
@@ -63,7 +62,8 @@ namespace TeamChat {
 // Selects the chat (or, without one and nothing selected, the starting chat)
 // and brings the window forward, making it the first time.
 void open(const std::optional<ChatID>& chat = std::nullopt);
-// An agent's chat; in editions other than ostrilla the agent is shown in the hub.
+// An agent's chat; in editions other than ostrilla the agent is shown in the hub
+// (where the navigation has one).
 void open(const Agent& agent);
 // Opens the window on the new-chat pane with nothing picked (File › New Chat).
 void newChat();
@@ -75,13 +75,4 @@ void toggle();
 void markSeen();
 // The window's minimize: into the floating dock while the dock is shown.
 void minimize();
-
-// What the window needs of the floating dock and the hub, installed by them;
-// until then there is no dock and agents open in their chats.
-struct Neighbours {
-    std::function<bool()> dockShown;
-    std::function<void(bool)> setDockWindowOpen;
-    std::function<void(const Agent&)> showInHub;
-};
-Neighbours& neighbours();
 }  // namespace TeamChat

@@ -2,6 +2,7 @@
 // follow the board's name, reloads on every open, the first workspace, and
 // the dock's toggle.
 #include "../BoardFixtures.h"
+#include "board/FirstWorkspace.h"
 #include "board/view/ChecklistWindow.h"
 #include "board/view/ChecklistWindowView.h"
 #include "support/FakeAlerts.h"
@@ -116,7 +117,7 @@ TEST(ChecklistWindow, ARepositoryBoardStartsUntitledAndShowsEveryRepo)
 
 TEST(ChecklistWindow, TheFirstWorkspaceByName)
 {
-    EXPECT_EQ(ChecklistWindow::workspaceFolder(), std::nullopt);  // no file
+    EXPECT_EQ(FirstWorkspace::folder(), std::nullopt);  // no file
     using Pair = std::optional<std::pair<QString, QString>>;
     const struct {
         const char* text;
@@ -133,7 +134,7 @@ TEST(ChecklistWindow, TheFirstWorkspaceByName)
     };
     for (const auto& c : cases) {
         writeWorkspaces(c.text);
-        EXPECT_EQ(ChecklistWindow::workspaceFolder(), c.expected) << c.text;
+        EXPECT_EQ(FirstWorkspace::folder(), c.expected) << c.text;
     }
 }
 

@@ -386,8 +386,8 @@ TEST(HubView, TeamChatAndTheStorePointTheHubAtAnAgent)
     data.mission("mission-news", QJsonObject{{"title", "News"}});
     AgentStore& store = data.store();
     AgentWindows::install();
-    ASSERT_TRUE(TeamChat::neighbours().showInHub);
-    TeamChat::neighbours().showInHub(*store.agentNamed("mission-news"));
+    EXPECT_FALSE(ShellNavigation().showInHub("mission-gone"));
+    ASSERT_TRUE(ShellNavigation().showInHub("mission-news"));
     EXPECT_EQ(AgentWindows::state().selection(), HubSelection::mission("mission-news"));
     ASSERT_TRUE(AgentWindows::window());
     EXPECT_TRUE(AgentWindows::window()->isVisible());

@@ -151,6 +151,7 @@ TEST(ChatsSettingsPane, OpenTeamChatOpensTheWindowAtItsStartingChat)
     data.agent("chat");
     data.chatRun("chat", "20260310-090000", "Morning");
     data.store();
+    Navigation::install(std::make_unique<ShellNavigation>());
     ChatsSettingsPane pane(TeamChat::state());
     EXPECT_EQ(pane.openButton()->text(), "Open Team chat");
     EXPECT_FALSE(TeamChatWindow::existing());

@@ -13,6 +13,7 @@
 #include "teamchat/TeamChatModel.h"
 #include "teamchat/view/EmojiPicker.h"
 #include "teamchat/view/TeamAvatarView.h"
+#include "shell/ShellNavigation.h"
 #include "teamchat/view/TeamChatWindow.h"
 #include "ui/Popover.h"
 
@@ -149,7 +150,7 @@ TEST(GroupNameSheet, SaveAndCancelEndTheSheetOnItsOwnAndOverTheTeamChatWindow)
         const char* where = attached ? "attached" : "alone";
 
         // Cancel: the files stay as they were.
-        GroupNameSheet::open(g.chat());
+        ShellNavigation().openGroupNameSheet(groupId);
         QPointer<QDialog> dialog = shownSheet();
         ASSERT_TRUE(dialog) << where;
         EXPECT_EQ(dialog->parentWidget(), attached ? static_cast<QWidget*>(TeamChatWindow::existing()) : nullptr) << where;
@@ -164,7 +165,7 @@ TEST(GroupNameSheet, SaveAndCancelEndTheSheetOnItsOwnAndOverTheTeamChatWindow)
         EXPECT_EQ(g.bytes("group-name"), QByteArray("Old\n")) << where;
 
         // Save: written, then ended. Every opening starts from the files.
-        GroupNameSheet::open(g.chat());
+        ShellNavigation().openGroupNameSheet(groupId);
         dialog = shownSheet();
         ASSERT_TRUE(dialog) << where;
         sheet = sheetIn(dialog);
@@ -181,12 +182,12 @@ TEST(GroupNameSheet, SaveAndCancelEndTheSheetOnItsOwnAndOverTheTeamChatWindow)
 
     // Escape is Cancel, Return is Save.
     g.home.file("group-color", "blue\n");
-    GroupNameSheet::open(g.chat());
+    ShellNavigation().openGroupNameSheet(groupId);
     QPointer<QDialog> dialog = shownSheet();
     ASSERT_TRUE(dialog);
     QTest::keyClick(sheetIn(dialog)->nameField(), Qt::Key_Escape);
     EXPECT_TRUE(gone(dialog));
-    GroupNameSheet::open(g.chat());
+    ShellNavigation().openGroupNameSheet(groupId);
     dialog = shownSheet();
     ASSERT_TRUE(dialog);
     sheetIn(dialog)->swatches()[0]->click();  // blue was picked: cleared

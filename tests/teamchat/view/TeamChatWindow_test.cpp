@@ -3,6 +3,7 @@
 // at once when a link opens it while the program is active), a group's composer
 // freed when its round ends, minimizing into the dock, and an agent's chat by edition.
 #include "app/Flavor.h"
+#include "app/Navigation.h"
 #include "platform/Defaults.h"
 #include "support/QtPrinting.h"
 #include "support/Render.h"
@@ -33,6 +34,20 @@ bool seen()
         return w && w->seenByUser();
     }, 5000);
 }
+
+// The dock and the hub as the window asks them.
+class Neighbours final : public Navigation {
+public:
+    bool shown = false;
+    QStringList dock, hub;
+    bool dockShown() override { return shown; }
+    void setDockChatOpen(bool open) override { dock << (open ? "open" : "closed"); }
+    bool showInHub(const QString& agent) override
+    {
+        hub << agent;
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -181,10 +196,10 @@ TEST(TeamChatWindow, TogglesMinimizesIntoTheDockAndTellsTheDock)
     ChatData data;
     data.agent("chat");
     data.store();
-    QStringList dock;
-    bool dockShown = false;
-    TeamChat::neighbours().dockShown = [&] { return dockShown; };
-    TeamChat::neighbours().setDockWindowOpen = [&](bool open) { dock << (open ? "open" : "closed"); };
+    auto* neighbours = new Neighbours;
+    Navigation::install(std::unique_ptr<Navigation>(neighbours));
+    QStringList& dock = neighbours->dock;
+    bool& dockShown = neighbours->shown;
 
     TeamChat::toggle();  // no window yet: opens it
     ASSERT_TRUE(seen());
@@ -212,7 +227,6 @@ TEST(TeamChatWindow, TogglesMinimizesIntoTheDockAndTellsTheDock)
     window->close();
     EXPECT_EQ(TeamChatWindow::existing(), window);
     EXPECT_EQ(dock.last(), "closed");
-    TeamChat::neighbours() = {};
 }
 
 TEST(TeamChatWindow, AnAgentOpensItsChatOrTheHubByEdition)
@@ -221,8 +235,9 @@ TEST(TeamChatWindow, AnAgentOpensItsChatOrTheHubByEdition)
     data.agent("chat");
     data.mission("mission-m", QJsonObject{{"title", "News"}});
     AgentStore& store = data.store();
-    QStringList hub;
-    TeamChat::neighbours().showInHub = [&](const Agent& agent) { hub << agent.name; };
+    auto* neighbours = new Neighbours;
+    Navigation::install(std::unique_ptr<Navigation>(neighbours));
+    QStringList& hub = neighbours->hub;
 
     // Kept as values: the edition changes below, and with it the objects made so far go.
     const Agent mission = *store.agentNamed("mission-m");
@@ -239,5 +254,4 @@ TEST(TeamChatWindow, AnAgentOpensItsChatOrTheHubByEdition)
     TeamChat::open(chat);
     EXPECT_EQ(TeamChat::state().selected(), ChatID::mirel());
     EXPECT_EQ(hub.size(), 1);
-    TeamChat::neighbours() = {};
 }

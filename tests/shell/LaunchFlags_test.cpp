@@ -1,12 +1,13 @@
-// The window flags through the program's own callees: "--mission" and "--fleet"
+// The window flags through the program's own navigation: "--mission" and "--fleet"
 // bring the hub up on what they name.
-#include "shell/LaunchHooks.h"
+#include "shell/LaunchWork.h"
 
 #include "agents/AgentStore.h"
 #include "hub/HubState.h"
 #include "hub/view/AgentWindows.h"
 #include "platform/Defaults.h"
 #include "shell/LaunchSteps.h"
+#include "shell/ShellNavigation.h"
 #include "ShellTest.h"
 #include "support/DataFolder.h"
 #include "support/QtPrinting.h"
@@ -17,13 +18,15 @@
 
 namespace {
 
-// The flags alone, run with the program's hooks until every delay has passed.
+// The flags alone, run with the program's callees until every delay has passed.
 void runFlags(const QStringList& arguments)
 {
     StartupSchedule schedule;
     FakeTimers timers;
     schedule.setArm(timers.arm());
-    LaunchSteps::windowFlags(schedule, arguments, LaunchHooks::entries());
+    Navigation::install(std::make_unique<ShellNavigation>());
+    const std::unique_ptr<LaunchWork> work = LaunchWork::program();
+    LaunchSteps::windowFlags(schedule, arguments, {work.get()});
     schedule.start();
     timers.advanceTo(5000);
 }
@@ -35,7 +38,7 @@ bool hubShown()
 
 }  // namespace
 
-TEST(LaunchHooks, MissionAndFleetFlagsShowTheHubOnWhatTheyName)
+TEST(LaunchFlags, MissionAndFleetFlagsShowTheHubOnWhatTheyName)
 {
     TestHome::resetProcessState();
     qputenv("VESK_FLAVOR", "tromble");
