@@ -111,7 +111,7 @@ TEST(Composing, SubmitWhileBusyQueuesTheFixedTextsTheQuoteAndTheAttachment)
     state.setDraft(chat, "   ");
     EXPECT_EQ(Composing::submit(chat, true, store, state).outcome, Submitted::nothing);
     EXPECT_EQ(state.draft(chat), "   ");
-    EXPECT_TRUE(state.queued().isEmpty());
+    EXPECT_TRUE(state.queue().queued().isEmpty());
 
     // An attachment alone sends a fixed text: for a picture, then for a file.
     state.setDraft(chat, " \n ");
@@ -129,7 +129,7 @@ TEST(Composing, SubmitWhileBusyQueuesTheFixedTextsTheQuoteAndTheAttachment)
         {"Have a look at notes.md.", notes},
         {"Replying to Mirel:\n> line one\n> line two\n\nAgreed", std::nullopt},
     };
-    EXPECT_EQ(state.queued().value(chat), want);
+    EXPECT_EQ(state.queue().queued().value(chat), want);
     EXPECT_EQ(state.draft(chat), "");
     EXPECT_EQ(state.attachment(), std::nullopt);
     EXPECT_FALSE(state.quote().contains(chat));

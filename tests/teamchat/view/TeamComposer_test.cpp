@@ -98,7 +98,7 @@ TEST(TeamComposer, ReturnTabAndLineBreaks)
     b.type("   ");
     b.key(Qt::Key_Return);
     EXPECT_EQ(b.draft(), "   ");
-    EXPECT_TRUE(b.state.queued().isEmpty());
+    EXPECT_TRUE(b.state.queue().queued().isEmpty());
     EXPECT_FALSE(b.composer.canSend());
     EXPECT_TRUE(b.composer.sendButton()->isHidden());
     EXPECT_FALSE(b.composer.micButton()->isHidden());
@@ -110,7 +110,7 @@ TEST(TeamComposer, ReturnTabAndLineBreaks)
     EXPECT_FALSE(b.composer.sendButton()->isHidden());
     EXPECT_EQ(b.composer.sendButton()->toolTip(), "Send when it's done (Return)");
     b.key(Qt::Key_Return);
-    EXPECT_EQ(b.state.queued().value(ChatID::mission("m")),
+    EXPECT_EQ(b.state.queue().queued().value(ChatID::mission("m")),
               (QList<TeamQueued>{{"Replying to Scout:\n> Found it\n\nthanks", std::nullopt}}));
     EXPECT_EQ(b.draft(), "");
     EXPECT_TRUE(b.composer.quoteBar()->isHidden());
