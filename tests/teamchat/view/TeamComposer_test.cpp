@@ -66,9 +66,13 @@ struct Box {
 TEST(TeamComposer, ReturnTabAndLineBreaks)
 {
     Box b;
+    // The chat is busy, so sends queue and no engine is needed here; the thread says so too.
+    b.data.mission("m", QJsonObject{{"title", "M"}});
+    b.data.run("m", "20260310-115900", "Earlier").kind("chat").status("working");
+    b.data.store();
     b.composer.setChat(ChatID::mission("m"));
     b.composer.setMembers(teamMembers);
-    b.composer.setBusy(true);  // sends queue, so no engine is needed here
+    b.composer.setBusy(true);
 
     // The field is bound to the chat's text.
     b.type("hi @sc");
