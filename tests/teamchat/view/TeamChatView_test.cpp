@@ -295,14 +295,21 @@ TEST(TeamChatView, NoKeystrokeReadsAFile)
         // What the list reads ahead of the runs' folders is read by then.
         ASSERT_TRUE(QTest::qWaitFor([] { return !TeamChatModel::caches().warming(); })) << row.field;
 
+        // What a key does at once and what it posts are counted; the store's own
+        // polling, on a timer, is not a keystroke's.
+        qint64 calls = 0;
+        QStringList paths;
         const qint64 runReads = RunFiles::reads();
-        FileCalls::watch(data.path());
         for (int i = 0; i < 5; ++i) {
+            FileCalls::watch(data.path());
             QTest::keyClick(field, Qt::Key_A);
+            QCoreApplication::sendPostedEvents();
+            FileCalls::stop();
+            calls += FileCalls::count();
+            paths << FileCalls::paths();
             QCoreApplication::processEvents();
         }
-        FileCalls::stop();
-        EXPECT_EQ(FileCalls::count(), 0) << row.field << ": " << FileCalls::paths().join(", ").toStdString();
+        EXPECT_EQ(calls, 0) << row.field << ": " << paths.join(", ").toStdString();
         EXPECT_EQ(RunFiles::reads(), runReads) << row.field;
         EXPECT_EQ(root.view.detail()->thread(), thread) << row.field;
         EXPECT_EQ(thread->rows(), lines) << row.field;
