@@ -1,7 +1,8 @@
 // What a keystroke in team chat costs over the benchmarks' 100 missions of 300
 // runs each (MissionFolder.h): the team chat window's content showing one mission
-// chat, one character typed into its composer per iteration, and the events it
-// posts handled before the next. Reports the main-thread time per keystroke and
+// chat, one character typed per iteration into one of its text fields (the
+// composer, the list's search, the new-chat pane's search and message, a new
+// group's topic), and the events it posts handled before the next. Reports the main-thread time per keystroke and
 // the file calls (opens, stats, folder listings) and run-folder reads it made,
 // beside the floor: a bare text field alone on screen taking the same keystroke.
 // The target is no file call and under a millisecond a keystroke.
@@ -12,14 +13,22 @@
 #include "agents/People.h"
 #include "agents/Run.h"
 #include "platform/Defaults.h"
+#include "profiles/view/FlowChips.h"
+#include "profiles/view/TeamAddMembers.h"
+#include "profiles/view/TeamNameGroup.h"
+#include "shell/TeamChatPartsLive.h"
 #include "teamchat/ChatID.h"
+#include "teamchat/TeamChatCaches.h"
+#include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/view/TeamChatView.h"
 #include "teamchat/view/TeamComposer.h"
+#include "teamchat/view/TeamSidebar.h"
 #include "voice/Voice.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -30,6 +39,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <vector>
 
@@ -155,7 +165,50 @@ AgentStore& store()
     return *made;
 }
 
-void TeamChatKeystroke(benchmark::State& state)
+// A text field of the window, readied: the window shows it and it is answered.
+struct Field {
+    const char* name;
+    QWidget* (*ready)(TeamChatView& view, TeamChatState& chat);
+};
+
+const Field fields[] = {
+    {"composer", [](TeamChatView& view, TeamChatState&) -> QWidget* {
+         auto* composer = view.findChild<TeamComposer*>();
+         return composer && composer->isVisible() ? composer->field() : nullptr;
+     }},
+    {"list_search", [](TeamChatView& view, TeamChatState&) -> QWidget* { return view.sidebar()->searchField(); }},
+    {"new_chat_search", [](TeamChatView& view, TeamChatState& chat) -> QWidget* {
+         chat.newChat();
+         QCoreApplication::processEvents();
+         auto* pane = view.findChild<TeamAddMembers*>();
+         return pane ? pane->chips()->field() : nullptr;
+     }},
+    {"new_chat_message", [](TeamChatView& view, TeamChatState& chat) -> QWidget* {
+         chat.newChat();
+         chat.form().setPicks({QStringLiteral("mirel")});
+         QCoreApplication::processEvents();
+         auto* pane = view.findChild<TeamAddMembers*>();
+         return pane ? pane->message() : nullptr;
+     }},
+    {"group_topic", [](TeamChatView& view, TeamChatState& chat) -> QWidget* {
+         chat.newChat();
+         chat.form().setPicks({QStringLiteral("mission-bench-001")});
+         chat.setPane(TeamChatState::Pane::nameGroup);
+         QCoreApplication::processEvents();
+         auto* pane = view.findChild<TeamNameGroup*>();
+         return pane ? pane->agenda() : nullptr;
+     }},
+};
+
+void type(QWidget* field)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(field)) line->insert(QStringLiteral("a"));
+    else if (auto* box = qobject_cast<QPlainTextEdit*>(field)) box->insertPlainText(QStringLiteral("a"));
+}
+
+// One field of the window showing one mission chat's thread (behind the pane
+// for the new-chat fields), one character typed into it per iteration.
+void TeamChatKeystroke(benchmark::State& state, const Field& f)
 {
     AgentStore& s = store();
     Defaults defaults(QDir::homePath() + QStringLiteral("/teamchat.json"));
@@ -165,16 +218,21 @@ void TeamChatKeystroke(benchmark::State& state)
     view.resize(1200, 800);
     view.show();
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    auto* composer = view.findChild<TeamComposer*>();
-    if (!composer || !composer->isVisible()) {
-        state.SkipWithError("no composer on screen");
+    QWidget* field = f.ready(view, chat);
+    if (!field || !field->isVisible()) {
+        state.SkipWithError("the field is not on screen");
         return;
     }
-    QPlainTextEdit* field = composer->field();
     field->setFocus();
     // One keystroke first, so what the first one alone does is not counted.
-    field->insertPlainText(QStringLiteral("a"));
+    type(field);
     QCoreApplication::processEvents();
+    // What the list reads ahead of the runs' folders is read by then: those reads are no keystroke's.
+    QElapsedTimer warm;
+    warm.start();
+    while (TeamChatModel::caches().warming() && warm.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
 
     const long long calls = fileCalls.load();
     const qint64 reads = RunFiles::reads();
@@ -182,7 +240,7 @@ void TeamChatKeystroke(benchmark::State& state)
     QElapsedTimer clock;
     for (auto _ : state) {
         clock.start();
-        field->insertPlainText(QStringLiteral("a"));
+        type(field);
         QCoreApplication::processEvents();
         ms.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
@@ -222,7 +280,6 @@ void BareFieldKeystroke(benchmark::State& state)
 }
 
 BENCHMARK(BareFieldKeystroke)->Unit(benchmark::kMicrosecond)->Iterations(300);
-BENCHMARK(TeamChatKeystroke)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 }  // namespace
 
@@ -233,9 +290,14 @@ int main(int argc, char** argv)
     qputenv("HOME", home.path().toLocal8Bit());
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "VESK_DATA"}) qunsetenv(name);
     QApplication app(argc, argv);
+    TeamChatPartsLive::install();  // the new-chat and group panes, as the program's start does
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     store();  // built and read before timing starts
+    for (const Field& f : fields)
+        benchmark::RegisterBenchmark((std::string("TeamChatKeystroke/") + f.name).c_str(), TeamChatKeystroke, f)
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(300);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -21,8 +21,8 @@ bool isSeat(const TeamContact& c) { return c.id != mirel && !c.id.startsWith(per
 
 bool has(const QString& text, const QString& part) { return text.contains(part, Qt::CaseInsensitive); }
 
-// Missions by title, archived ones gone: the store's list may be older than the
-// marker file, which is looked at afresh.
+}  // namespace
+
 QList<Agent> missionOrder(const QList<Agent>& allMissions)
 {
     QList<Agent> sorted = allMissions;
@@ -34,12 +34,14 @@ QList<Agent> missionOrder(const QList<Agent>& allMissions)
     return sorted;
 }
 
+namespace {
+
 // A change of the search text, whoever makes it, drops the chip a first Delete selected.
 void clearSearch(TeamChatState& state)
 {
-    if (state.pickSearch().isEmpty()) return;
-    state.setPickSearch(QString());
-    state.setChipPicked(std::nullopt);
+    if (state.form().pickSearch().isEmpty()) return;
+    state.form().setPickSearch(QString());
+    state.form().setChipPicked(std::nullopt);
 }
 
 }  // namespace
@@ -67,6 +69,12 @@ std::optional<TeamContact> bestMatch(const QList<TeamContact>& candidates, const
 Listing list(const QList<TeamContact>& contacts, const QList<Agent>& allMissions, const QString& search,
              const QStringList& picks)
 {
+    return listIn(contacts, missionOrder(allMissions), search, picks);
+}
+
+Listing listIn(const QList<TeamContact>& contacts, const QList<Agent>& missions, const QString& search,
+               const QStringList& picks)
+{
     Listing out;
     out.query = query(search);
     for (const TeamContact& c : contacts)
@@ -75,7 +83,7 @@ Listing list(const QList<TeamContact>& contacts, const QList<Agent>& allMissions
         if (c.id == mirel) out.assistant << c;
         else if (c.id.startsWith(personPrefix)) out.people << c;
     }
-    for (const Agent& mission : missionOrder(allMissions)) {
+    for (const Agent& mission : missions) {
         Section section{mission, {}};
         for (const TeamContact& c : out.matches)
             if (isSeat(c) && c.mission() == mission.name) section.seats << c;
@@ -92,7 +100,7 @@ Listing list(const QList<TeamContact>& contacts, const QList<Agent>& allMissions
 
 Listing list(const AgentStore& store, const TeamChatState& state)
 {
-    return list(TeamChatModel::contacts(store), store.allMissions(), state.pickSearch(), state.picks());
+    return list(TeamChatModel::contacts(store), store.allMissions(), state.form().pickSearch(), state.form().picks());
 }
 
 QList<Chip> chips(const QStringList& picks, const QList<TeamContact>& contacts, const QList<Agent>& allMissions)
@@ -117,63 +125,63 @@ QString noMatch(const QString& q) { return QStringLiteral("No one matches “") 
 
 void toggle(const QString& id, TeamChatState& state)
 {
-    QStringList picks = state.picks();
+    QStringList picks = state.form().picks();
     if (picks.contains(id)) {
         picks.removeAll(id);
-        state.setPicks(picks);
+        state.form().setPicks(picks);
         return;
     }
-    state.setPicks(picks << id);
+    state.form().setPicks(picks << id);
     clearSearch(state);
 }
 
 void submit(const Listing& listing, TeamChatState& state)
 {
     if (!listing.best) return;
-    QStringList picks = state.picks();
+    QStringList picks = state.form().picks();
     if (!picks.contains(listing.best->id)) picks << listing.best->id;
-    state.setPicks(picks);
+    state.form().setPicks(picks);
     clearSearch(state);
 }
 
 void removeChip(const QString& id, TeamChatState& state)
 {
-    QStringList picks = state.picks();
+    QStringList picks = state.form().picks();
     picks.removeAll(id);
-    state.setPicks(picks);
+    state.form().setPicks(picks);
 }
 
 bool keyDown(bool isDelete, TeamChatState& state)
 {
     if (!isDelete) {
-        state.setChipPicked(std::nullopt);
+        state.form().setChipPicked(std::nullopt);
         return false;
     }
-    if (state.pane() != TeamChatState::Pane::addMembers || !state.toFocused() || !state.pickSearch().isEmpty()
-        || state.picks().isEmpty())
+    if (state.pane() != TeamChatState::Pane::addMembers || !state.form().toFocused() || !state.form().pickSearch().isEmpty()
+        || state.form().picks().isEmpty())
         return false;
-    const QString last = state.picks().last();
-    if (state.chipPicked() == last) {
-        QStringList picks = state.picks();
+    const QString last = state.form().picks().last();
+    if (state.form().chipPicked() == last) {
+        QStringList picks = state.form().picks();
         picks.removeLast();
-        state.setPicks(picks);
-        state.setChipPicked(std::nullopt);
+        state.form().setPicks(picks);
+        state.form().setChipPicked(std::nullopt);
     } else {
-        state.setChipPicked(last);
+        state.form().setChipPicked(last);
     }
     return true;
 }
 
 QString placeholder(const TeamChatState& state)
 {
-    return state.picks().isEmpty() ? QStringLiteral("Pick who to message") : QStringLiteral("Message");
+    return state.form().picks().isEmpty() ? QStringLiteral("Pick who to message") : QStringLiteral("Message");
 }
 
-bool canType(const TeamChatState& state) { return !state.picks().isEmpty(); }
+bool canType(const TeamChatState& state) { return !state.form().picks().isEmpty(); }
 
 bool canSend(const TeamChatState& state)
 {
-    return !state.picks().isEmpty() && !state.newMessage().trimmed().isEmpty() && !state.creating();
+    return !state.form().picks().isEmpty() && !state.form().newMessage().trimmed().isEmpty() && !state.form().creating();
 }
 
 std::optional<QStringList> meetingInvites(const QStringList& picks)
@@ -192,23 +200,23 @@ std::optional<QStringList> meetingInvites(const QStringList& picks)
 
 void callMeeting(TeamChatState& state)
 {
-    const std::optional<QStringList> invites = meetingInvites(state.picks());
+    const std::optional<QStringList> invites = meetingInvites(state.form().picks());
     if (!invites) return;
-    state.setPicks(*invites);
+    state.form().setPicks(*invites);
     state.setPane(TeamChatState::Pane::nameGroup);
 }
 
 Started send(AgentStore& store, TeamChatState& state)
 {
-    const QString text = state.newMessage().trimmed();
-    if (text.isEmpty() || state.picks().isEmpty() || state.creating()) return Started::nothing;
+    const QString text = state.form().newMessage().trimmed();
+    if (text.isEmpty() || state.form().picks().isEmpty() || state.form().creating()) return Started::nothing;
     const QList<TeamContact> contacts = TeamChatModel::contacts(store);
     QList<TeamContact> members;
-    for (const QString& id : state.picks()) {
+    for (const QString& id : state.form().picks()) {
         const auto found = std::find_if(contacts.begin(), contacts.end(), [&](const TeamContact& c) { return c.id == id; });
         if (found != contacts.end()) members << *found;
     }
-    state.setNewMessage(QString());
+    state.form().setNewMessage(QString());
     if (members.size() == 1 && members.first().id == mirel) {
         state.setFreshMirel(true);
         state.open(ChatID::mirel());

@@ -12,7 +12,7 @@ class TeamChatState;
 
 // The new-chat pane without its widgets: who is listed and in what order, the
 // best match, the chips, picking, the two-press Delete, and what a send starts.
-// Everything it edits lives in the team chat state. Main thread only.
+// Everything it edits lives in the team chat state's new-chat form. Main thread only.
 namespace AddMembers {
 
 // A mission's heading and its seats that matched, in match order.
@@ -39,8 +39,15 @@ struct Chip {
 
 // Spaces and tabs go; newlines stay, since the field cannot hold one anyway.
 QString query(const QString& search);
+// Missions by title, archived ones gone: the store's list may be older than the
+// marker file, which is looked at afresh (a file call per mission).
+QList<Agent> missionOrder(const QList<Agent>& allMissions);
 Listing list(const QList<TeamContact>& contacts, const QList<Agent>& allMissions, const QString& search,
              const QStringList& picks);
+// The same with the missions already in `missionOrder`: it reads no file, so a
+// keystroke in the search field costs no more than the matching.
+Listing listIn(const QList<TeamContact>& contacts, const QList<Agent>& missions, const QString& search,
+               const QStringList& picks);
 Listing list(const AgentStore& store, const TeamChatState& state);
 std::optional<TeamContact> bestMatch(const QList<TeamContact>& candidates, const QString& query);
 // `picks` in order, each named after the first contact with its id, else after the

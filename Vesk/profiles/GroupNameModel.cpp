@@ -133,5 +133,4 @@ void GroupNameModel::save(const DirectChat& chat, AgentStore& store, TeamChatSta
     // The list's titles and avatars come from these files, which its cache key does not cover.
     TeamChatModel::caches().list.reset();
     Q_EMIT state.groupFilesChanged();
-    Q_EMIT state.changed();
 }

@@ -51,23 +51,23 @@ QString note()
 
 QString createLabel(const TeamChatState& state)
 {
-    return state.creating() ? QStringLiteral("Creating…") : QStringLiteral("Create");
+    return state.form().creating() ? QStringLiteral("Creating…") : QStringLiteral("Create");
 }
 
-bool canCreate(const TeamChatState& state) { return !state.creating() && !state.picks().isEmpty(); }
+bool canCreate(const TeamChatState& state) { return !state.form().creating() && !state.form().picks().isEmpty(); }
 
 void create(AgentStore& store, TeamChatState& state)
 {
-    if (state.picks().isEmpty() || state.creating()) return;
-    state.setCreating(true);
-    state.setGroupError(std::nullopt);
-    const QString agenda = state.groupTopic().trimmed();
+    if (state.form().picks().isEmpty() || state.form().creating()) return;
+    state.form().setCreating(true);
+    state.form().setGroupError(std::nullopt);
+    const QString agenda = state.form().groupTopic().trimmed();
     QPointer<TeamChatState> guard(&state);
-    store.board(std::nullopt, state.picks(), agenda, [guard](const std::optional<QString>& runId) {
+    store.board(std::nullopt, state.form().picks(), agenda, [guard](const std::optional<QString>& runId) {
         if (!guard) return;
-        guard->setCreating(false);
+        guard->form().setCreating(false);
         if (runId) guard->open(ChatID::meeting(*runId));
-        else guard->setGroupError(refusal());
+        else guard->form().setGroupError(refusal());
     });
 }
 

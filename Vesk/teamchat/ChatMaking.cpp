@@ -98,15 +98,15 @@ void confirmDelete(const ChatID& chat, const QString& title, AgentStore& store, 
         state.setSelected(std::nullopt);
         state.setPane(TeamChatState::Pane::thread);
     }
-    QStringList pins = state.pins();
+    QStringList pins = state.look().pins();
     pins.removeAll(chat.key());
-    state.setPins(pins);
-    QSet<QString> muted = state.muted();
+    state.look().setPins(pins);
+    QSet<QString> muted = state.look().muted();
     muted.remove(chat.key());
-    state.setMuted(muted);
-    QSet<QString> archived = state.archivedChats();
+    state.look().setMuted(muted);
+    QSet<QString> archived = state.look().archivedChats();
     archived.remove(chat.key());
-    state.setArchivedChats(archived);
+    state.look().setArchivedChats(archived);
 }
 
 }  // namespace TeamChatModel

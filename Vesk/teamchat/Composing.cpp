@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "base/Text.h"
 #include "platform/Png.h"
+#include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatSend.h"
 #include "teamchat/TeamChatState.h"
 
@@ -48,7 +49,7 @@ bool canSend(const QString& text, const std::optional<TeamChatAttachment>& attac
     return !text.trimmed().isEmpty() || attachment.has_value();
 }
 
-SubmitResult submit(const ChatID& chat, bool busy, AgentStore& store, TeamChatState& state)
+SubmitResult submit(const ChatID& chat, AgentStore& store, TeamChatState& state)
 {
     QString text = state.draft(chat).trimmed();
     const std::optional<TeamChatAttachment> attachment = state.attachment();
@@ -59,7 +60,7 @@ SubmitResult submit(const ChatID& chat, bool busy, AgentStore& store, TeamChatSt
     const auto quote = state.quote().constFind(chat);
     const bool quoting = quote != state.quote().cend();
     if (quoting) text = TeamChatModel::quoted(*quote, text);
-    if (busy) {
+    if (TeamChatModel::busy(chat, store, state)) {
         TeamChatModel::enqueue(text, chat, attachment, state, true);
         if (quoting) state.setQuote(chat, std::nullopt);
         return {Submitted::queued, {}};

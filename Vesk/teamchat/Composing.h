@@ -30,9 +30,10 @@ struct SubmitResult {
     Submitted outcome = Submitted::nothing;
     QString notice;  // why a refused message stayed in the box
 };
-// Sends the chat's box (or queues it while `busy`). The quote leaves with a
-// message that went out or was queued; a refused one keeps text, attachment and quote.
-SubmitResult submit(const ChatID& chat, bool busy, AgentStore& store, TeamChatState& state);
+// Sends the chat's box, or queues it while the chat is busy (asked as the send
+// asks it, at the moment of sending). The quote leaves with a message that went
+// out or was queued; a refused one keeps text, attachment and quote.
+SubmitResult submit(const ChatID& chat, AgentStore& store, TeamChatState& state);
 
 // Extensions (lower case) read as pictures, and those refused outright.
 const QStringList& pictureExtensions();

@@ -238,5 +238,5 @@ void TeamChatModel::messagePerson(TeamChatState& state, const AgentStore& store,
         return;
     }
     state.newChat();
-    state.setPicks({personId});
+    state.form().setPicks({personId});
 }

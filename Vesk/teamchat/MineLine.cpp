@@ -51,8 +51,8 @@ MineLine MineLine::make(const Run& run, const std::optional<QString>& via, const
     line.time = date ? Clock::time(*date) : QString();
     line.done = run.status != QLatin1String("working");
     line.stamp = BubbleParts::stamp(date, true);
-    line.reactions = TeamReactions::get(run, true, state.reactTick());
-    line.style = state.reactionStyle();
+    line.reactions = TeamReactions::get(run, true, state.look().reactTick());
+    line.style = state.look().reactionStyle();
     if (via) line.caption = QStringLiteral("Sent ") + *via;
     return line;
 }

@@ -8,11 +8,11 @@ namespace {
 // Removes the entry and gives it, or nothing when the queue has no such entry.
 std::optional<TeamQueued> take(TeamChatState& state, const ChatID& chat, int index)
 {
-    if (!state.queued().contains(chat)) return std::nullopt;
-    QList<TeamQueued> queue = state.queued().value(chat);
+    if (!state.queue().queued().contains(chat)) return std::nullopt;
+    QList<TeamQueued> queue = state.queue().queued().value(chat);
     if (index < 0 || index >= queue.size()) return std::nullopt;
     const TeamQueued entry = queue.takeAt(index);
-    state.setQueued(chat, queue);
+    state.queue().setQueued(chat, queue);
     return entry;
 }
 

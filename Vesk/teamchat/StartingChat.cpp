@@ -14,7 +14,7 @@ std::optional<ChatID> startingChat(const AgentStore& store, const TeamChatState&
     };
     if (const auto saved = ChatID::fromKey(Defaults::shared().get(TeamChatSettings::selected)); saved && has(*saved))
         return saved;
-    for (const QString& key : state.pins())
+    for (const QString& key : state.look().pins())
         if (const auto pinned = ChatID::fromKey(key); pinned && has(*pinned)) return pinned;
     for (const TeamChatSummary& row : rows)
         if (!row.pinned) return row.id;

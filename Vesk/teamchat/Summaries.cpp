@@ -145,9 +145,9 @@ void fillMeeting(TeamChatSummary& row, const Conversation& meeting)
 void mark(TeamChatSummary& row, const TeamChatState& state)
 {
     const QString key = row.id.key();
-    row.pinned = state.pins().contains(key);
-    row.muted = state.muted().contains(key);
-    row.archived = state.archivedChats().contains(key);
+    row.pinned = state.look().pins().contains(key);
+    row.muted = state.look().muted().contains(key);
+    row.archived = state.look().archivedChats().contains(key);
 }
 
 QList<TeamChatSummary> buildSummaries(const AgentStore& store, const TeamChatState& state)
@@ -217,7 +217,7 @@ QList<TeamChatSummary> TeamChatModel::summaries(const AgentStore& store)
 QList<TeamChatSummary> TeamChatModel::summaries(const AgentStore& store, const TeamChatState& state)
 {
     ListKey key{store.runs(), store.allMissions(), store.archived(), {}, Mirel::name(),
-                state.pins(), state.muted(), state.archivedChats()};
+                state.look().pins(), state.look().muted(), state.look().archivedChats()};
     // The away markers as last read while their stamps stay: the list is asked for at
     // every change of the state, and reading a hundred markers each time shows.
     key.away.reserve(key.missions.size());
@@ -251,14 +251,14 @@ bool TeamChatModel::busy(const ChatID& chat, const AgentStore& store, const Team
     const std::optional<Run> last = replies.isEmpty() ? std::nullopt : std::optional<Run>(replies.last());
     if (last && last->status == QLatin1String("working")) return true;
     // The engine could not be started: nothing is on its way.
-    if (state.notStarted().contains(chat)) return false;
-    const auto sent = state.sentAt().constFind(chat);
-    if (sent == state.sentAt().cend()) return false;
+    if (state.queue().notStarted().contains(chat)) return false;
+    const auto sent = state.queue().sentAt().constFind(chat);
+    if (sent == state.queue().sentAt().cend()) return false;
     const qint64 ms = sent->msecsTo(Time::now());
-    if (ms >= TeamChatState::sendWindowMs) return false;
+    if (ms >= TeamChatQueue::sendWindowMs) return false;
     // The engine named the message's run: the chat follows that run's state, whatever
     // its id says of the time.
-    if (const auto id = state.sentRun().constFind(chat); id != state.sentRun().cend()) {
+    if (const auto id = state.queue().sentRun().constFind(chat); id != state.queue().sentRun().cend()) {
         for (const Run& run : replies)
             if (run.id == *id) return run.status == QLatin1String("working");
     }

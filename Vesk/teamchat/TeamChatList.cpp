@@ -136,7 +136,9 @@ TeamChatList::TeamChatList(AgentStore& store, TeamChatState& state, People& peop
     for (auto signal : {&AgentStore::runsChanged, &AgentStore::agentsChanged, &AgentStore::allMissionsChanged,
                         &AgentStore::archivedChanged})
         connect(&store, signal, this, &TeamChatList::update);
-    connect(&state, &TeamChatState::changed, this, &TeamChatList::update);
+    // Of the window's state the rows show only pins, mutes and archive marks, and the groups' own files.
+    connect(&state.look(), &TeamChatLook::changed, this, &TeamChatList::update);
+    connect(&state, &TeamChatState::groupFilesChanged, this, &TeamChatList::update);
     connect(&people, &People::reloaded, this, &TeamChatList::update);
     update();
 }

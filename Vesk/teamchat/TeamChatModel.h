@@ -125,7 +125,8 @@ QList<TeamChatSummary> summaries(const AgentStore& store);  // with TeamChat::st
 QList<TeamChatSummary> summaries(const AgentStore& store, const TeamChatState& state);
 // Unread replies over the rows that are neither muted nor archived.
 int badgeCount(const AgentStore& store);
-// Whether the chat still works on the user's last message, so a new one waits.
+// Whether the chat still works on the user's last message, so a new one waits: the one
+// place that says it, asked by the composer's submit, the send and the queue's flush.
 bool busy(const ChatID& chat, const AgentStore& store, const TeamChatState& state);
 // Today the clock time, within the week the abbreviated weekday, else day and abbreviated month.
 QString listTime(const QDateTime& date);

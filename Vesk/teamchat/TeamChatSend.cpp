@@ -64,8 +64,8 @@ void start(AgentStore& store, const EngineArgs& args, const Started& done, const
     store.launcher().start(args, [done, marker, guard, chat, text](bool ran, const std::optional<QString>& runID) {
         if (runID && marker) marker(*runID);
         if (guard) {
-            guard->setNotStarted(chat, !ran);
-            if (runID) guard->setSentRun(chat, *runID);
+            guard->queue().setNotStarted(chat, !ran);
+            if (runID) guard->queue().setSentRun(chat, *runID);
         }
         // After the send has cleared the box, should this come before it returns.
         if (!ran && guard && !done)
@@ -96,7 +96,7 @@ SendResult dispatch(const QString& text, const ChatID& chat, const std::optional
         EngineArgs args = run ? EngineContract::follow(run->id, text) : EngineContract::run(QStringLiteral("chat"), text);
         args.model(AgentStore::model(QStringLiteral("chat")));
         handOver(args, png, context);
-        state.setSentAt(chat, Time::now());
+        state.queue().setSentAt(chat, Time::now());
         start(store, args, done, chat, state, text);
         state.setFreshMirel(false);
         return {Outcome::sent, {}};
@@ -106,7 +106,7 @@ SendResult dispatch(const QString& text, const ChatID& chat, const std::optional
         if (!direct && GroupTurns::fresh().contains(chat.value)) direct = GroupTurns::fresh().value(chat.value);
         if (!direct) return refused(chat, QStringLiteral("This chat no longer exists."));
         if (direct->members.size() >= 2) {
-            state.setSentAt(chat, Time::now());
+            state.queue().setSentAt(chat, Time::now());
             GroupTurns::send(text, *direct, png, file, store);
             if (done) done(true);  // the round has started
             return {Outcome::sent, {}};
@@ -123,7 +123,7 @@ SendResult dispatch(const QString& text, const ChatID& chat, const std::optional
         EngineArgs args = EngineContract::follow(run->id, text);
         args.person(person ? std::optional(person->id) : std::nullopt).model(AgentStore::model(QStringLiteral("agents")));
         handOver(args, png, context);
-        state.setSentAt(chat, Time::now());
+        state.queue().setSentAt(chat, Time::now());
         start(store, args, done, chat, state, text);
         return {Outcome::sent, {}};
     }
@@ -138,7 +138,7 @@ SendResult dispatch(const QString& text, const ChatID& chat, const std::optional
         EngineArgs args = EngineContract::follow(run->id, text);
         args.model(AgentStore::model(QStringLiteral("agents")));
         handOver(args, png, context);
-        state.setSentAt(chat, Time::now());
+        state.queue().setSentAt(chat, Time::now());
         start(store, args, done, chat, state, text);
         return {Outcome::sent, {}};
     }
@@ -158,7 +158,7 @@ SendResult dispatch(const QString& text, const ChatID& chat, const std::optional
         args.person(lead).model(AgentStore::model(QStringLiteral("agents")));
         if (!run) args.kind(QStringLiteral("chat"));
         handOver(args, png, pieces);
-        state.setSentAt(chat, Time::now());
+        state.queue().setSentAt(chat, Time::now());
         const QString folder = store.home() + QLatin1Char('/') + chat.value + QStringLiteral("/runs/");
         start(store, args, done, chat, state, text, [seat, folder](const QString& runID) {
             // Which member the message was for, so the thread can show it.
@@ -205,7 +205,7 @@ std::optional<Run> continuing(const std::optional<Conversation>& conversation, c
 SendResult enqueue(const QString& text, const ChatID& chat, const std::optional<TeamChatAttachment>& attachment,
                    TeamChatState& state, bool clearBox)
 {
-    state.enqueue(chat, {text, attachment});
+    state.queue().enqueue(chat, {text, attachment});
     if (clearBox) clearComposer(chat, state);
     return {SendResult::Outcome::queued, {}};
 }
@@ -228,7 +228,7 @@ SendResult send(const QString& text, const ChatID& chat, const std::optional<Tea
 void flush(AgentStore& store, TeamChatState& state)
 {
     if (!TeamChat::windowMade() || !SetupGate::ready()) return;
-    const QHash<ChatID, QList<TeamQueued>> queued = state.queued();
+    const QHash<ChatID, QList<TeamQueued>> queued = state.queue().queued();
     for (auto it = queued.begin(); it != queued.end(); ++it) {
         const ChatID chat = it.key();
         const QList<TeamQueued>& waiting = it.value();
@@ -248,10 +248,10 @@ void flush(AgentStore& store, TeamChatState& state)
         // The messages leave the queue once their run has started, not before.
         const auto leave = [guard, chat, batch](bool started) {
             if (!started || !guard) return;
-            QList<TeamQueued> now = guard->queued().value(chat);
+            QList<TeamQueued> now = guard->queue().queued().value(chat);
             if (now.size() >= batch.size() && now.first(batch.size()) == batch) {
                 now.remove(0, batch.size());
-                guard->setQueued(chat, now);
+                guard->queue().setQueued(chat, now);
             }
         };
         const SendResult result = dispatch(texts.join(QStringLiteral("\n\n")), chat, attachment, store, state, leave);

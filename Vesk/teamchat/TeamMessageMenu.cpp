@@ -28,7 +28,7 @@ TeamMenu make(const Run& run, bool mine, bool report, const QString& from, const
     if (mine || run.status == QLatin1String("done")) {
         TeamMenuItem row;
         row.kind = TeamMenuItem::Kind::reactions;
-        row.current = TeamReactions::get(run, mine, state.reactTick());
+        row.current = TeamReactions::get(run, mine, state.look().reactTick());
         row.pick = [run, mine, report, &store, &state](const QString& emoji) {
             TeamReactions::toggle(emoji, run, mine, report, store, state);
         };

@@ -75,7 +75,7 @@ void toggle(const QString& emoji, const Run& run, bool mine, bool report, AgentS
     else Files::writeInside(QFileInfo(run.dir()).path(), path, (list.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 
     if (report && !mine) store.rate(run, ratingOf(list));
-    state.bumpReactTick();
+    state.look().bumpReactTick();
 }
 
 void toggle(const QString& emoji, const Run& run, bool mine, bool report, AgentStore& store)

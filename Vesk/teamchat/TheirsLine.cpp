@@ -83,8 +83,8 @@ TheirsLine TheirsLine::make(const Run& run, const std::optional<QString>& sender
         if (!line.failureText) line.errorText = run.errorText();
         break;
     }
-    line.reactions = TeamReactions::get(run, false, state.reactTick());
-    line.style = state.reactionStyle();
+    line.reactions = TeamReactions::get(run, false, state.look().reactTick());
+    line.style = state.look().reactionStyle();
     return line;
 }
 

@@ -205,7 +205,7 @@ TEST(AgentPage, MessagePicksTheNewestOneToOneChatNeverAGroup)
     TeamChatState chat(&defaults);
     const AgentPage page(contactFor("person:ann"), store);
     page.message(chat);  // a group only: a new chat with Ann picked
-    EXPECT_EQ(chat.picks(), QStringList{"person:ann"});
+    EXPECT_EQ(chat.form().picks(), QStringList{"person:ann"});
     EXPECT_FALSE(chat.selected());
 
     data.dmRun("person-ann", "20260301-080000", "person:ann");

@@ -124,37 +124,37 @@ TEST(AddMembers, PickingChipsAndTheTwoPressDelete)
 
     // Return picks the best match and clears the search; without one it does nothing.
     AddMembers::Listing l;
-    state.setPickSearch("sc");
+    state.form().setPickSearch("sc");
     AddMembers::submit(l, state);
-    EXPECT_EQ(state.picks(), QStringList());
-    EXPECT_EQ(state.pickSearch(), "sc");
+    EXPECT_EQ(state.form().picks(), QStringList());
+    EXPECT_EQ(state.form().pickSearch(), "sc");
     l.best = TeamContact{"mission-b/scout", "scout", {}, {}, QString("scout")};
     AddMembers::submit(l, state);
-    EXPECT_EQ(state.picks(), QStringList{"mission-b/scout"});
-    EXPECT_EQ(state.pickSearch(), "");
+    EXPECT_EQ(state.form().picks(), QStringList{"mission-b/scout"});
+    EXPECT_EQ(state.form().pickSearch(), "");
 
     // A row's click: picking clears the search, unpicking keeps it.
     // A search text that changes drops a selected chip; one that stays keeps it.
-    state.setPickSearch("x");
-    state.setChipPicked(QString("mission-b/scout"));
+    state.form().setPickSearch("x");
+    state.form().setChipPicked(QString("mission-b/scout"));
     AddMembers::toggle("person:bo", state);
-    EXPECT_EQ(state.picks(), (QStringList{"mission-b/scout", "person:bo"}));
-    EXPECT_EQ(state.pickSearch(), "");
-    EXPECT_EQ(state.chipPicked(), std::nullopt);
-    state.setPickSearch("y");
-    state.setChipPicked(QString("person:bo"));
+    EXPECT_EQ(state.form().picks(), (QStringList{"mission-b/scout", "person:bo"}));
+    EXPECT_EQ(state.form().pickSearch(), "");
+    EXPECT_EQ(state.form().chipPicked(), std::nullopt);
+    state.form().setPickSearch("y");
+    state.form().setChipPicked(QString("person:bo"));
     AddMembers::toggle("mission-b/scout", state);
-    EXPECT_EQ(state.picks(), QStringList{"person:bo"});
-    EXPECT_EQ(state.pickSearch(), "y");
-    EXPECT_EQ(state.chipPicked(), QString("person:bo"));
+    EXPECT_EQ(state.form().picks(), QStringList{"person:bo"});
+    EXPECT_EQ(state.form().pickSearch(), "y");
+    EXPECT_EQ(state.form().chipPicked(), QString("person:bo"));
     // Chips are labelled by the contact's name, else by the raw id.
     EXPECT_EQ(AddMembers::chips({"person:bo", "gone"}, {TeamContact{"person:bo", "Bo", {}, {}, {}}}),
               (QList<AddMembers::Chip>{{"person:bo", "Bo"}, {"gone", "gone"}}));
 
     // Delete, another key, Delete, Delete.
-    state.setPickSearch("");
-    state.setPicks({"a", "b"});
-    state.setToFocused(true);
+    state.form().setPickSearch("");
+    state.form().setPicks({"a", "b"});
+    state.form().setToFocused(true);
     struct Step {
         bool isDelete;
         bool consumed;
@@ -170,23 +170,23 @@ TEST(AddMembers, PickingChipsAndTheTwoPressDelete)
     };
     for (qsizetype i = 0; i < steps.size(); ++i) {
         EXPECT_EQ(AddMembers::keyDown(steps[i].isDelete, state), steps[i].consumed) << i;
-        EXPECT_EQ(state.picks(), steps[i].picks) << i;
-        EXPECT_EQ(state.chipPicked(), steps[i].chipPicked) << i;
+        EXPECT_EQ(state.form().picks(), steps[i].picks) << i;
+        EXPECT_EQ(state.form().chipPicked(), steps[i].chipPicked) << i;
     }
     // Delete passes through untouched with text in the field, without focus, on another pane.
     const struct { const char* name; std::function<void()> set; } passes[] = {
-        {"text", [&] { state.setPickSearch("q"); }},
-        {"unfocused", [&] { state.setPickSearch(""); state.setToFocused(false); }},
-        {"another pane", [&] { state.setToFocused(true); state.setPane(Pane::thread); }},
+        {"text", [&] { state.form().setPickSearch("q"); }},
+        {"unfocused", [&] { state.form().setPickSearch(""); state.form().setToFocused(false); }},
+        {"another pane", [&] { state.form().setToFocused(true); state.setPane(Pane::thread); }},
     };
     for (const auto& p : passes) {
         p.set();
         EXPECT_FALSE(AddMembers::keyDown(true, state)) << p.name;
-        EXPECT_EQ(state.picks(), QStringList{"a"}) << p.name;
-        EXPECT_EQ(state.chipPicked(), QString("a")) << p.name;
+        EXPECT_EQ(state.form().picks(), QStringList{"a"}) << p.name;
+        EXPECT_EQ(state.form().chipPicked(), QString("a")) << p.name;
     }
     AddMembers::removeChip("a", state);
-    EXPECT_EQ(state.picks(), QStringList());
+    EXPECT_EQ(state.form().picks(), QStringList());
 }
 
 TEST(AddMembers, SendStartsTheAssistantFreshAOneToOneChatOrAGroup)
@@ -218,12 +218,12 @@ TEST(AddMembers, SendStartsTheAssistantFreshAOneToOneChatOrAGroup)
     QString groupID;
     for (const Case& c : cases) {
         state.newChat();
-        state.setPicks(c.picks);
-        state.setNewMessage("  Hi there \n");
+        state.form().setPicks(c.picks);
+        state.form().setNewMessage("  Hi there \n");
         EXPECT_TRUE(AddMembers::canSend(state));
         EXPECT_EQ(AddMembers::send(store, state), c.started) << c.name;
-        EXPECT_EQ(state.newMessage(), "") << c.name;
-        EXPECT_EQ(state.picks(), c.picks) << c.name;  // picks stay
+        EXPECT_EQ(state.form().newMessage(), "") << c.name;
+        EXPECT_EQ(state.form().picks(), c.picks) << c.name;  // picks stay
         // The assistant's chat opens at once; the others when the engine answers.
         if (c.started == AddMembers::Started::assistant) {
             EXPECT_EQ(state.selected(), ChatID::mirel());
@@ -254,12 +254,12 @@ TEST(AddMembers, SendStartsTheAssistantFreshAOneToOneChatOrAGroup)
     };
     for (const auto& r : refused) {
         state.newChat();
-        state.setPicks(r.picks);
-        state.setNewMessage(r.text);
-        state.setCreating(r.creating);
+        state.form().setPicks(r.picks);
+        state.form().setNewMessage(r.text);
+        state.form().setCreating(r.creating);
         EXPECT_FALSE(AddMembers::canSend(state)) << r.name;
         EXPECT_EQ(AddMembers::send(store, state), AddMembers::Started::nothing) << r.name;
-        EXPECT_EQ(state.newMessage(), r.text) << r.name;
+        EXPECT_EQ(state.form().newMessage(), r.text) << r.name;
     }
     EXPECT_TRUE(root.waitUntilDone());
     EXPECT_EQ(root.calls().size(), before);

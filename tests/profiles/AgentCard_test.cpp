@@ -257,7 +257,7 @@ TEST_F(AgentCardTest, MessageOpensTheNewestOneToOneChatElseANewChat)
     EXPECT_EQ(opened.turns().last().id, "20260309-093000");
 
     card("person:cy", ChatID::mirel()).message();
-    EXPECT_EQ(state.picks(), QStringList{"person:cy"});
+    EXPECT_EQ(state.form().picks(), QStringList{"person:cy"});
     EXPECT_EQ(state.pane(), Pane::addMembers);
 
     card("mirel", chatWith("mirel", 2)).message();

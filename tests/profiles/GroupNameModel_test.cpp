@@ -178,7 +178,7 @@ TEST(GroupNameModel, AllThreeFilesAndWhatTeamChatReadsBack)
     m.setName("  Team  ");
     m.pickEmoji("👩‍👩‍👧🎉");
     m.pressColor("blue");  // the chosen colour pressed again: cleared
-    QSignalSpy redraw(&TeamChat::state(), &TeamChatState::changed);
+    QSignalSpy redraw(&TeamChat::state(), &TeamChatState::groupFilesChanged);
     m.save(g.chat(), store, TeamChat::state());
 
     EXPECT_EQ(g.bytes("group-name"), QByteArray("Team\n"));

@@ -65,44 +65,44 @@ TEST(NameGroup, CreateStartsOneMeetingAndIsRefusedWithinTheMinute)
     // Nothing without picks.
     EXPECT_FALSE(NameGroup::canCreate(state));
     NameGroup::create(store, state);
-    EXPECT_FALSE(state.creating());
+    EXPECT_FALSE(state.form().creating());
 
-    state.setPicks({"news", "ops"});
-    state.setGroupTopic("  budget  ");
-    state.setGroupError(QString("old problem"));
+    state.form().setPicks({"news", "ops"});
+    state.form().setGroupTopic("  budget  ");
+    state.form().setGroupError(QString("old problem"));
     EXPECT_TRUE(NameGroup::canCreate(state));
     EXPECT_EQ(NameGroup::createLabel(state), "Create");
     NameGroup::create(store, state);
-    EXPECT_TRUE(state.creating());
-    EXPECT_EQ(state.groupError(), std::nullopt);
+    EXPECT_TRUE(state.form().creating());
+    EXPECT_EQ(state.form().groupError(), std::nullopt);
     EXPECT_EQ(NameGroup::createLabel(state), "Creating…");
     EXPECT_FALSE(NameGroup::canCreate(state));
     NameGroup::create(store, state);  // Return while starting: nothing more
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.creating(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.form().creating(); }, 20000));
     ASSERT_EQ(root.callArgs().size(), 1);
     EXPECT_EQ(root.callArgs().first(), (QStringList{"board", "--with", "news,ops", "--agenda", "budget", "--model", "m1"}));
     ASSERT_TRUE(state.selected());
     EXPECT_EQ(state.selected()->kind, ChatID::Kind::meeting);
     EXPECT_TRUE(state.selected()->value.startsWith("20260310-090000"));
     EXPECT_EQ(state.pane(), TeamChatState::Pane::thread);
-    EXPECT_EQ(state.picks(), (QStringList{"news", "ops"}));  // not cleared
-    EXPECT_EQ(state.groupTopic(), "  budget  ");
+    EXPECT_EQ(state.form().picks(), (QStringList{"news", "ops"}));  // not cleared
+    EXPECT_EQ(state.form().groupTopic(), "  budget  ");
 
     // 59 s later: refused at once, with the problem shown and nothing started.
     clock.advance(59);
     NameGroup::create(store, state);
-    EXPECT_FALSE(state.creating());
-    EXPECT_EQ(state.groupError(), QString("A meeting is already going. Try again in a minute."));
+    EXPECT_FALSE(state.form().creating());
+    EXPECT_EQ(state.form().groupError(), QString("A meeting is already going. Try again in a minute."));
     EXPECT_EQ(TestHome::readLog().count(" meeting: skipped, one is already running\n"), 1);
 
     // A minute on: blank agenda means no --agenda; unknown names still go to the engine.
     clock.advance(2);
-    state.setPicks({"news", "gone"});
-    state.setGroupTopic(" \n\t");
+    state.form().setPicks({"news", "gone"});
+    state.form().setGroupTopic(" \n\t");
     NameGroup::create(store, state);
-    EXPECT_EQ(state.groupError(), std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.creating(); }, 20000));
+    EXPECT_EQ(state.form().groupError(), std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.form().creating(); }, 20000));
     ASSERT_EQ(root.callArgs().size(), 2);
     EXPECT_EQ(root.callArgs().last(), (QStringList{"board", "--with", "news,gone", "--model", "m1"}));
     EXPECT_TRUE(root.waitUntilDone());

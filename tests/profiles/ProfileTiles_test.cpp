@@ -202,7 +202,7 @@ TEST_F(ProfileTilesTest, AssistantTilesAndTheCallOrder)
 
     // The thread shows before the call starts.
     std::optional<bool> loggedWhenThreadShowed;
-    QObject::connect(&state, &TeamChatState::changed, &state, [&] {
+    QObject::connect(&state, &TeamChatState::selectionChanged, &state, [&] {
         if (state.pane() == Pane::thread && !loggedWhenThreadShowed)
             loggedWhenThreadShowed = TestHome::readLog().contains("call: started with ");
     });

@@ -96,10 +96,10 @@ TEST(ChatMaking, DeletingAChatAsksThenForgetsItsMarksAndCancelChangesNothing)
     const ChatID dm = ChatID::dm("20260310-090000");
     const ChatID other = ChatID::mission("mission-x");
     state.open(dm);
-    state.togglePin(dm);
-    state.toggle(TeamChatState::KeySet::muted, dm);
-    state.toggle(TeamChatState::KeySet::archivedChats, dm);
-    const QStringList pins = state.pins();
+    state.look().togglePin(dm);
+    state.look().toggle(TeamChatLook::KeySet::muted, dm);
+    state.look().toggle(TeamChatLook::KeySet::archivedChats, dm);
+    const QStringList pins = state.look().pins();
 
     alerts.answerWith(1);  // "Cancel"
     TeamChatModel::confirmDelete(dm, "Mirel", store, state);
@@ -107,25 +107,25 @@ TEST(ChatMaking, DeletingAChatAsksThenForgetsItsMarksAndCancelChangesNothing)
     EXPECT_EQ(alerts.shown()[0].message, "Delete “Mirel”?");
     EXPECT_EQ(alerts.shown()[0].informative, "The conversation moves to the Trash. The file manager can put it back.");
     EXPECT_EQ(alerts.shown()[0].buttons, (QStringList{"Delete", "Cancel"}));
-    EXPECT_EQ(state.pins(), pins);
-    EXPECT_TRUE(state.muted().contains(dm.key()));
+    EXPECT_EQ(state.look().pins(), pins);
+    EXPECT_TRUE(state.look().muted().contains(dm.key()));
     EXPECT_EQ(state.selected(), dm);
     EXPECT_TRUE(QFileInfo(data.runsDir("chat") + "/20260310-090000").isDir());
 
     // Deleting another chat leaves the selection alone; a chat that is gone still loses its marks.
     alerts.answerWith(0);
-    state.togglePin(other);
+    state.look().togglePin(other);
     TeamChatModel::confirmDelete(other, "X", store, state);
     EXPECT_EQ(state.selected(), dm);
-    EXPECT_FALSE(state.pins().contains(other.key()));
+    EXPECT_FALSE(state.look().pins().contains(other.key()));
 
     state.setPane(TeamChatState::Pane::profile);
     TeamChatModel::confirmDelete(dm, "Mirel", store, state);
     EXPECT_EQ(state.selected(), std::nullopt);
     EXPECT_EQ(state.pane(), TeamChatState::Pane::thread);
-    EXPECT_FALSE(state.pins().contains(dm.key()));
-    EXPECT_FALSE(state.muted().contains(dm.key()));
-    EXPECT_FALSE(state.archivedChats().contains(dm.key()));
+    EXPECT_FALSE(state.look().pins().contains(dm.key()));
+    EXPECT_FALSE(state.look().muted().contains(dm.key()));
+    EXPECT_FALSE(state.look().archivedChats().contains(dm.key()));
     EXPECT_EQ(Defaults::shared().text("teamchat.selected"), dm.key());  // kept for the next start
     EXPECT_FALSE(QFileInfo(data.runsDir("chat") + "/20260310-090000").exists());
 

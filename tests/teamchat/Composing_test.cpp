@@ -101,6 +101,7 @@ TEST(Composing, SubmitWhileBusyQueuesTheFixedTextsTheQuoteAndTheAttachment)
 {
     ChatData data;
     data.agent("chat");
+    data.chatRun("chat", "20260301-080000", "Earlier", "working");  // busy: its reply is under way
     AgentStore& store = data.store();
     TeamChatState state;
     const ChatID chat = ChatID::mirel();
@@ -109,27 +110,27 @@ TEST(Composing, SubmitWhileBusyQueuesTheFixedTextsTheQuoteAndTheAttachment)
 
     // Nothing to send: nothing changes, the spaces stay.
     state.setDraft(chat, "   ");
-    EXPECT_EQ(Composing::submit(chat, true, store, state).outcome, Submitted::nothing);
+    EXPECT_EQ(Composing::submit(chat, store, state).outcome, Submitted::nothing);
     EXPECT_EQ(state.draft(chat), "   ");
-    EXPECT_TRUE(state.queued().isEmpty());
+    EXPECT_TRUE(state.queue().queued().isEmpty());
 
     // An attachment alone sends a fixed text: for a picture, then for a file.
     state.setDraft(chat, " \n ");
     state.setAttachment(picture);
-    EXPECT_EQ(Composing::submit(chat, true, store, state).outcome, Submitted::queued);
+    EXPECT_EQ(Composing::submit(chat, store, state).outcome, Submitted::queued);
     state.setAttachment(notes);
-    EXPECT_EQ(Composing::submit(chat, true, store, state).outcome, Submitted::queued);
+    EXPECT_EQ(Composing::submit(chat, store, state).outcome, Submitted::queued);
 
     // With a quote: the header goes in front; box, chip and quote are cleared.
     state.setQuote(chat, TeamQuote{"Mirel", "line one\nline two", false});
     state.setDraft(chat, "  Agreed  ");
-    EXPECT_EQ(Composing::submit(chat, true, store, state).outcome, Submitted::queued);
+    EXPECT_EQ(Composing::submit(chat, store, state).outcome, Submitted::queued);
     const QList<TeamQueued> want{
         {"What's in this picture?", picture},
         {"Have a look at notes.md.", notes},
         {"Replying to Mirel:\n> line one\n> line two\n\nAgreed", std::nullopt},
     };
-    EXPECT_EQ(state.queued().value(chat), want);
+    EXPECT_EQ(state.queue().queued().value(chat), want);
     EXPECT_EQ(state.draft(chat), "");
     EXPECT_EQ(state.attachment(), std::nullopt);
     EXPECT_FALSE(state.quote().contains(chat));
@@ -148,7 +149,7 @@ TEST(Composing, ARefusedSendKeepsTextAttachmentAndQuote)
     state.setAttachment(notes);
     state.setQuote(chat, quote);
     SetupGate::install([] { return false; });
-    const Composing::SubmitResult result = Composing::submit(chat, false, store, state);
+    const Composing::SubmitResult result = Composing::submit(chat, store, state);
     SetupGate::install({});
     EXPECT_EQ(result.outcome, Submitted::refused);
     EXPECT_FALSE(result.notice.isEmpty());

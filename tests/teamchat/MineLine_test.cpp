@@ -96,13 +96,13 @@ TEST(MineLine, ReadsItsRunFolder)
     EXPECT_EQ(MineLine::make(runOf(store, "badid"), std::nullopt, mirel, store, state).time, "");
 
     // Reactions on the question, and the apple style's room above only while there are some.
-    state.setReactionStyle(TeamReactionStyle::apple);
+    state.look().setReactionStyle(TeamReactionStyle::apple);
     const ::Run run = runOf(store, "20260310-090000");
     EXPECT_EQ(MineLine::make(run, std::nullopt, mirel, store, state).topSpace(), 0);
     TeamReactions::toggle(QStringLiteral("👍"), run, true, false, store, state);
     const MineLine reacted = MineLine::make(run, std::nullopt, mirel, store, state);
     EXPECT_EQ(reacted.reactions, QStringList{"👍"});
     EXPECT_EQ(reacted.topSpace(), 16);
-    state.setReactionStyle(TeamReactionStyle::slack);
+    state.look().setReactionStyle(TeamReactionStyle::slack);
     EXPECT_EQ(MineLine::make(run, std::nullopt, mirel, store, state).topSpace(), 0);
 }

@@ -17,16 +17,16 @@ TEST(QueuedLine, EditAndDontSendOnAQueueOfTwo)
     EXPECT_EQ(TeamMessageMenu::printed(QueuedLine::menu(state, chat, 0)), (QStringList{"Edit", "Don't Send"}));
 
     // Don't Send on the first: the second moves to position 0.
-    state.setQueued(chat, queue());
+    state.queue().setQueued(chat, queue());
     QueuedLine::menu(state, chat, 0)[1].run();
-    EXPECT_EQ(state.queued().value(chat), (QList<TeamQueued>{{"second", std::nullopt}}));
+    EXPECT_EQ(state.queue().queued().value(chat), (QList<TeamQueued>{{"second", std::nullopt}}));
 
     // Edit replaces the composer's text; the picture queued with it does not come back.
-    state.setQueued(chat, queue());
+    state.queue().setQueued(chat, queue());
     state.setDraft(chat, "half typed");
     QueuedLine::menu(state, chat, 0)[0].run();
     EXPECT_EQ(state.draft(chat), "first");
-    EXPECT_EQ(state.queued().value(chat), (QList<TeamQueued>{{"second", std::nullopt}}));
+    EXPECT_EQ(state.queue().queued().value(chat), (QList<TeamQueued>{{"second", std::nullopt}}));
     EXPECT_EQ(state.attachment(), std::nullopt);
 
     // A menu made for position 1 after the queue shrank changes nothing.
@@ -34,10 +34,10 @@ TEST(QueuedLine, EditAndDontSendOnAQueueOfTwo)
     stale[0].run();
     stale[1].run();
     EXPECT_EQ(state.draft(chat), "first");
-    EXPECT_EQ(state.queued().value(chat).size(), 1);
+    EXPECT_EQ(state.queue().queued().value(chat).size(), 1);
     // The last entry leaves the chat without a queue; another chat has none.
     QueuedLine::dontSend(state, chat, 0);
-    EXPECT_FALSE(state.queued().contains(chat));
+    EXPECT_FALSE(state.queue().queued().contains(chat));
     QueuedLine::edit(state, ChatID::dm("x"), 0);
     EXPECT_EQ(state.draft(ChatID::dm("x")), "");
 }

@@ -93,9 +93,9 @@ TEST(Summaries, MutedAndArchivedChatsLeaveTheBadgeButKeepTheirCount)
     layOut(data);
     AgentStore& store = data.store();
     TeamChatState& state = TeamChat::state();
-    state.toggle(TeamChatState::KeySet::muted, ChatID::mission("mission-b"));
-    state.toggle(TeamChatState::KeySet::archivedChats, ChatID::mirel());
-    state.toggle(TeamChatState::KeySet::archivedChats, ChatID::mission("mission-z"));  // its folder's marker wins
+    state.look().toggle(TeamChatLook::KeySet::muted, ChatID::mission("mission-b"));
+    state.look().toggle(TeamChatLook::KeySet::archivedChats, ChatID::mirel());
+    state.look().toggle(TeamChatLook::KeySet::archivedChats, ChatID::mission("mission-z"));  // its folder's marker wins
     const auto rows = TeamChatModel::summaries(store);
     EXPECT_EQ(rows.size(), 6);
     for (const TeamChatSummary& row : rows) {
@@ -128,7 +128,7 @@ TEST(Summaries, PinnedOrderAndUndatedRowsLast)
     data.mission("mission-f", QJsonObject{{"title", "Far"}});
     data.run("mission-f", "undated", "Pull").report("pull");
     AgentStore& store = data.store();
-    TeamChat::state().togglePin(ChatID::mission("mission-b"));
+    TeamChat::state().look().togglePin(ChatID::mission("mission-b"));
     QStringList order;
     for (const TeamChatSummary& row : TeamChatModel::summaries(store)) order << row.id.key();
     EXPECT_EQ(order, (QStringList{"mission:mission-b", "mirel", "mission:mission-a", "mission:mission-e", "mission:mission-f"}));
@@ -227,7 +227,7 @@ TEST(Summaries, TheListIsCachedUntilTheRunsOrTheMarksChange)
     EXPECT_EQ(TeamChatModel::summaries(store).first().preview, "First answer");
     DataFolder::RunFolder(run).result("Second answer");
     EXPECT_EQ(TeamChatModel::summaries(store).first().preview, "First answer");  // a file alone changes nothing
-    TeamChat::state().togglePin(ChatID::mirel());
+    TeamChat::state().look().togglePin(ChatID::mirel());
     EXPECT_EQ(TeamChatModel::summaries(store).first().preview, "Second answer");
     EXPECT_FALSE(TeamChatModel::summaries(store).first().pinned);
 }
@@ -271,7 +271,7 @@ TEST(Summaries, WorkingChatsAndBusyWithinTenSecondsOfSending)
     TeamChatState& state = TeamChat::state();
     EXPECT_FALSE(TeamChatModel::busy(ChatID::mirel(), store, state));
 
-    state.setSentAt(ChatID::mirel(), clock.now());
+    state.queue().setSentAt(ChatID::mirel(), clock.now());
     clock.advance(9);
     EXPECT_TRUE(TeamChatModel::busy(ChatID::mirel(), store, state));  // no run for it yet
     state.setFreshMirel(true);
@@ -282,7 +282,7 @@ TEST(Summaries, WorkingChatsAndBusyWithinTenSecondsOfSending)
 
     // The run for the message appears, still working: busy until it ends.
     clock.set(QDateTime(QDate(2026, 3, 1), QTime(9, 1)));
-    state.setSentAt(ChatID::mirel(), clock.now());
+    state.queue().setSentAt(ChatID::mirel(), clock.now());
     const auto reply = data.chatRun("chat", "20260301-090100", "Now", "working");
     data.store();
     EXPECT_TRUE(TeamChatModel::busy(ChatID::mirel(), store, state));

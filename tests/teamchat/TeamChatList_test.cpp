@@ -24,7 +24,7 @@ TEST(TeamChatList, DerivesAgainWhenTheStoreChangesAndEmitsOnlyRealChanges)
     EXPECT_EQ(rows.count(), 1);
     ASSERT_EQ(badge.count(), 1);
     EXPECT_EQ(badge.first().first().toInt(), 2);
-    TeamChat::state().toggle(TeamChatState::KeySet::muted, ChatID::mirel());
+    TeamChat::state().look().toggle(TeamChatLook::KeySet::muted, ChatID::mirel());
     EXPECT_EQ(list.badge(), 0);
     EXPECT_TRUE(list.rows().first().muted);
 }

@@ -97,7 +97,7 @@ TEST(TeamChatSend, AssistantChatStartsOrFollowsAndAFreshConversationIsAskedForOn
     EXPECT_EQ(f.send("hi", ChatID::mirel()).outcome, SendResult::Outcome::sent);
     EXPECT_EQ(f.call(1), (QStringList{"run", "chat", "hi", "--model", "sonnet"}));
     EXPECT_EQ(f.state.drafts().value(ChatID::mirel()), QString());
-    EXPECT_EQ(f.state.sentAt().value(ChatID::mirel()), f.clock.now());
+    EXPECT_EQ(f.state.queue().sentAt().value(ChatID::mirel()), f.clock.now());
 
     // A finished conversation from the Mac, two hours old: followed.
     f.data.chatRun("chat", "20260310-100000", "earlier", "done", "chat").sessionID("s1").result("Sure.");
@@ -174,7 +174,7 @@ TEST(TeamChatSend, DirectChatsFollowTheirSessionOrKeepTheMessageWithANotice)
         EXPECT_EQ(result.outcome, SendResult::Outcome::refused) << r.why;
         EXPECT_FALSE(result.notice.isEmpty()) << r.why;
         EXPECT_EQ(f.state.drafts().value(r.chat), "still there?") << r.why;
-        EXPECT_FALSE(f.state.sentAt().contains(r.chat)) << r.why;  // a refused message makes nothing busy
+        EXPECT_FALSE(f.state.queue().sentAt().contains(r.chat)) << r.why;  // a refused message makes nothing busy
     }
     // Setup incomplete: nothing goes out, even to a chat that could take it.
     SetupGate::install([] { return false; });
@@ -200,7 +200,7 @@ TEST(TeamChatSend, MessagesTypedWhileBusyWaitAndGoOutPerAttachmentOnceTheChatIsF
     EXPECT_EQ(f.send("third", ChatID::mirel(), one).outcome, SendResult::Outcome::queued);
     EXPECT_EQ(f.send("fourth", ChatID::mirel(), two).outcome, SendResult::Outcome::queued);
     EXPECT_EQ(f.state.drafts().value(ChatID::mirel()), QString());
-    EXPECT_EQ(f.state.queued().value(ChatID::mirel()).size(), 3);
+    EXPECT_EQ(f.state.queue().queued().value(ChatID::mirel()).size(), 3);
 
     f.clock.advance(11);
     TeamChat::windowMade() = false;
@@ -213,11 +213,11 @@ TEST(TeamChatSend, MessagesTypedWhileBusyWaitAndGoOutPerAttachmentOnceTheChatIsF
     EXPECT_EQ(EngineRoot::shape(f.call(2)), (QStringList{"run", "chat", "second\n\nthird", "--model", "sonnet", "--context", "CONTEXT"}));
     EXPECT_EQ(f.contextOf(2), "The user attached the file a.txt:\n\nA");
     // The sent ones leave the queue once their run has started; the one with another file waits.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.state.queued().value(ChatID::mirel()).size() == 1; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.state.queue().queued().value(ChatID::mirel()).size() == 1; }, 20000));
     f.clock.advance(11);
     TeamChatModel::flush(f.data.store(), f.state);
     EXPECT_EQ(EngineRoot::shape(f.call(3)), (QStringList{"follow", "20260310-120011", "fourth", "--model", "sonnet", "--context", "CONTEXT"}));
     EXPECT_EQ(f.contextOf(3), "The user attached the file b.txt:\n\nB");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.state.queued().isEmpty(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.state.queue().queued().isEmpty(); }, 20000));
     TeamChat::windowMade() = false;
 }

@@ -80,17 +80,17 @@ TEST(TeamChatState, FirstStartHasTheDefaults)
 {
     TeamChatState& state = TeamChat::state();
     EXPECT_EQ(&state, &TeamChatState::shared());
-    EXPECT_EQ(state.pins(), QStringList{"mirel"});
-    EXPECT_TRUE(state.isPinned(ChatID::mirel()));
-    EXPECT_TRUE(state.muted().isEmpty());
-    EXPECT_TRUE(state.archivedChats().isEmpty());
-    EXPECT_TRUE(state.collapsed().isEmpty());
-    EXPECT_EQ(state.listStyle(), TeamListStyle::messages);
-    EXPECT_EQ(state.reactionStyle(), TeamReactionStyle::slack);
+    EXPECT_EQ(state.look().pins(), QStringList{"mirel"});
+    EXPECT_TRUE(state.look().isPinned(ChatID::mirel()));
+    EXPECT_TRUE(state.look().muted().isEmpty());
+    EXPECT_TRUE(state.look().archivedChats().isEmpty());
+    EXPECT_TRUE(state.look().collapsed().isEmpty());
+    EXPECT_EQ(state.look().listStyle(), TeamListStyle::messages);
+    EXPECT_EQ(state.look().reactionStyle(), TeamReactionStyle::slack);
     EXPECT_EQ(state.tab(), TeamChatState::Tab::chats);
     EXPECT_EQ(state.pane(), Pane::thread);
-    EXPECT_EQ(state.threadWidth(), 700);
-    EXPECT_EQ(state.windowWidth(), 1100);
+    EXPECT_EQ(state.look().threadWidth(), 700);
+    EXPECT_EQ(state.look().windowWidth(), 1100);
     EXPECT_EQ(state.profileTab(), "Members");
     EXPECT_FALSE(state.selected());
     // Reading writes nothing.
@@ -107,14 +107,14 @@ TEST(TeamChatState, StoredValuesOfTheWrongKindOrUnknownStylesGiveTheDefaults)
     d.setText("teamchat.reactionStyle", "discord");
     d.setTextList("teamchat.collapsed", {"Missions"});
     TeamChatState state(&d);
-    EXPECT_EQ(state.pins(), QStringList{"mirel"});
-    EXPECT_TRUE(state.muted().isEmpty());
-    EXPECT_EQ(state.archivedChats(), QSet<QString>{"mission:m"});
-    EXPECT_EQ(state.listStyle(), TeamListStyle::messages);
+    EXPECT_EQ(state.look().pins(), QStringList{"mirel"});
+    EXPECT_TRUE(state.look().muted().isEmpty());
+    EXPECT_EQ(state.look().archivedChats(), QSet<QString>{"mission:m"});
+    EXPECT_EQ(state.look().listStyle(), TeamListStyle::messages);
     EXPECT_EQ(d.text("teamchat.listStyle"), "Slack");  // left until the style changes
-    EXPECT_EQ(state.reactionStyle(), TeamReactionStyle::discord);
-    EXPECT_EQ(state.collapsed(), QSet<QString>{"Missions"});
-    state.setListStyle(TeamListStyle::slack);
+    EXPECT_EQ(state.look().reactionStyle(), TeamReactionStyle::discord);
+    EXPECT_EQ(state.look().collapsed(), QSet<QString>{"Missions"});
+    state.look().setListStyle(TeamListStyle::slack);
     EXPECT_EQ(d.text("teamchat.listStyle"), "slack");
 }
 
@@ -124,23 +124,23 @@ TEST(TeamChatState, SettingsSurviveARestart)
     {
         Defaults d(path);
         TeamChatState state(&d);
-        state.togglePin(ChatID::mission("mission-a"));
-        state.toggle(TeamChatState::KeySet::muted, ChatID::dm("x"));
-        state.toggle(TeamChatState::KeySet::archivedChats, ChatID::meeting("m"));
-        state.toggle(TeamChatState::KeySet::archivedChats, ChatID::dm("y"));
-        state.toggle(TeamChatState::KeySet::archivedChats, ChatID::dm("y"));
-        state.setCollapsed({"Groups"});
-        state.setReactionStyle(TeamReactionStyle::apple);
+        state.look().togglePin(ChatID::mission("mission-a"));
+        state.look().toggle(TeamChatLook::KeySet::muted, ChatID::dm("x"));
+        state.look().toggle(TeamChatLook::KeySet::archivedChats, ChatID::meeting("m"));
+        state.look().toggle(TeamChatLook::KeySet::archivedChats, ChatID::dm("y"));
+        state.look().toggle(TeamChatLook::KeySet::archivedChats, ChatID::dm("y"));
+        state.look().setCollapsed({"Groups"});
+        state.look().setReactionStyle(TeamReactionStyle::apple);
         state.open(ChatID::dm("x"));
         state.setSelected(std::nullopt);  // leaves the stored key
     }
     Defaults d(path);
     TeamChatState state(&d);
-    EXPECT_EQ(state.pins(), (QStringList{"mirel", "mission:mission-a"}));
-    EXPECT_EQ(state.muted(), QSet<QString>{"dm:x"});
-    EXPECT_EQ(state.archivedChats(), QSet<QString>{"meeting:m"});
-    EXPECT_EQ(state.collapsed(), QSet<QString>{"Groups"});
-    EXPECT_EQ(state.reactionStyle(), TeamReactionStyle::apple);
+    EXPECT_EQ(state.look().pins(), (QStringList{"mirel", "mission:mission-a"}));
+    EXPECT_EQ(state.look().muted(), QSet<QString>{"dm:x"});
+    EXPECT_EQ(state.look().archivedChats(), QSet<QString>{"meeting:m"});
+    EXPECT_EQ(state.look().collapsed(), QSet<QString>{"Groups"});
+    EXPECT_EQ(state.look().reactionStyle(), TeamReactionStyle::apple);
     EXPECT_EQ(d.get(TeamChatSettings::selected), "dm:x");
     EXPECT_FALSE(state.selected());  // the selection comes back only through the window's start
 }
@@ -150,11 +150,11 @@ TEST(TeamChatState, PinningTwiceUnpinsAndRemovesEveryCopy)
     Defaults d(Defaults::pathFor("test.teamchat"));
     d.setTextList("teamchat.pins", {"dm:a", "mirel", "dm:a", "dm:b"});
     TeamChatState state(&d);
-    state.togglePin(ChatID::dm("c"));
-    state.togglePin(ChatID::dm("c"));
-    EXPECT_EQ(state.pins(), (QStringList{"dm:a", "mirel", "dm:a", "dm:b"}));
-    state.togglePin(ChatID::dm("a"));
-    EXPECT_EQ(state.pins(), (QStringList{"mirel", "dm:b"}));
+    state.look().togglePin(ChatID::dm("c"));
+    state.look().togglePin(ChatID::dm("c"));
+    EXPECT_EQ(state.look().pins(), (QStringList{"dm:a", "mirel", "dm:a", "dm:b"}));
+    state.look().togglePin(ChatID::dm("a"));
+    EXPECT_EQ(state.look().pins(), (QStringList{"mirel", "dm:b"}));
     EXPECT_EQ(d.textList("teamchat.pins"), (QStringList{"mirel", "dm:b"}));
 }
 
@@ -182,23 +182,23 @@ TEST(TeamChatState, PaneRuleMovesTheInsetAndClosesTheCard)
     TeamChatState state(&d);
     state.setPane(Pane::profile);
     state.setCard(QString("mirel"));
-    EXPECT_EQ(state.chatInset(), 341);
+    EXPECT_EQ(state.look().chatInset(), 341);
     // Opening another chat keeps the profile open.
     state.open(ChatID::dm("y"));
     EXPECT_EQ(state.pane(), Pane::profile);
-    EXPECT_EQ(state.chatInset(), 341);
-    state.setWindowWidth(1111.5);
+    EXPECT_EQ(state.look().chatInset(), 341);
+    state.look().setWindowWidth(1111.5);
     EXPECT_TRUE(state.sidebarHidden());
-    state.setWindowWidth(1112);
+    state.look().setWindowWidth(1112);
     EXPECT_FALSE(state.sidebarHidden());
     state.setCard(QString("mirel"));
     state.setPane(Pane::addMembers);
-    EXPECT_EQ(state.chatInset(), 0);
+    EXPECT_EQ(state.look().chatInset(), 0);
     EXPECT_FALSE(state.card());
     // Between two panes that are not the profile the inset is left alone.
-    state.setChatInset(12);
+    state.look().setChatInset(12);
     state.setPane(Pane::thread);
-    EXPECT_EQ(state.chatInset(), 12);
+    EXPECT_EQ(state.look().chatInset(), 12);
 }
 
 TEST(TeamChatState, NewChatEmptiesThePaneFieldsAndKeepsTheSelection)
@@ -206,24 +206,24 @@ TEST(TeamChatState, NewChatEmptiesThePaneFieldsAndKeepsTheSelection)
     Defaults d(Defaults::pathFor("test.teamchat"));
     TeamChatState state(&d);
     state.open(ChatID::mission("m"));
-    state.setPicks({"mirel"});
-    state.setPickSearch("an");
-    state.setGroupTopic("Plans");
-    state.setGroupError(QString("No"));
-    state.setCreating(true);
-    state.setNewMessage("Hi");
-    state.setChipPicked(QString("mirel"));
+    state.form().setPicks({"mirel"});
+    state.form().setPickSearch("an");
+    state.form().setGroupTopic("Plans");
+    state.form().setGroupError(QString("No"));
+    state.form().setCreating(true);
+    state.form().setNewMessage("Hi");
+    state.form().setChipPicked(QString("mirel"));
     state.setPane(Pane::profile);
     state.newChat();
-    EXPECT_TRUE(state.picks().isEmpty());
-    EXPECT_TRUE(state.pickSearch().isEmpty());
-    EXPECT_TRUE(state.groupTopic().isEmpty());
-    EXPECT_FALSE(state.groupError());
-    EXPECT_FALSE(state.creating());
-    EXPECT_TRUE(state.newMessage().isEmpty());
-    EXPECT_FALSE(state.chipPicked());
+    EXPECT_TRUE(state.form().picks().isEmpty());
+    EXPECT_TRUE(state.form().pickSearch().isEmpty());
+    EXPECT_TRUE(state.form().groupTopic().isEmpty());
+    EXPECT_FALSE(state.form().groupError());
+    EXPECT_FALSE(state.form().creating());
+    EXPECT_TRUE(state.form().newMessage().isEmpty());
+    EXPECT_FALSE(state.form().chipPicked());
     EXPECT_EQ(state.pane(), Pane::addMembers);
-    EXPECT_EQ(state.chatInset(), 0);
+    EXPECT_EQ(state.look().chatInset(), 0);
     EXPECT_EQ(state.selected(), ChatID::mission("m"));
 }
 
@@ -231,31 +231,31 @@ TEST(TeamChatState, DraftsAndChangeSignals)
 {
     Defaults d(Defaults::pathFor("test.teamchat"));
     TeamChatState state(&d);
-    QSignalSpy spy(&state, &TeamChatState::changed);
+    QSignalSpy look(&state.look(), &TeamChatLook::changed);
+    QSignalSpy queue(&state.queue(), &TeamChatQueue::changed);
     EXPECT_EQ(state.draft(ChatID::dm("x")), "");
     state.setDraft(ChatID::dm("x"), "");
     EXPECT_TRUE(state.drafts().contains(ChatID::dm("x")));  // an empty draft is kept, not removed
     state.setDraft(ChatID::dm("x"), "hello");
     EXPECT_EQ(state.draft(ChatID::dm("x")), "hello");
-    const int before = spy.count();
     state.setDraft(ChatID::dm("x"), "hello");
-    state.setThreadWidth(700);
-    state.setSwipeTotal(30);  // not shown: no signal
-    state.setSentRun(ChatID::mirel(), "20260310-120000");
-    EXPECT_EQ(spy.count(), before);
-    state.bumpReactTick();
-    EXPECT_EQ(state.reactTick(), 1);
-    EXPECT_EQ(spy.count(), before + 1);
+    state.look().setThreadWidth(700);
+    state.look().setSwipeTotal(30);  // not shown: no signal
+    state.queue().setSentRun(ChatID::mirel(), "20260310-120000");
+    EXPECT_EQ(look.count() + queue.count(), 0);
+    state.look().bumpReactTick();
+    EXPECT_EQ(state.look().reactTick(), 1);
+    EXPECT_EQ(look.count(), 1);
 }
 
-// Each real change emits the one signal of its concern (and `changed` for all but
-// typed text), so a keystroke reaches only the composer.
+// Each real change emits the one signal of its owner and no other, so a keystroke
+// reaches only what shows its field.
 TEST(TeamChatState, EachChangeEmitsTheSignalOfItsConcern)
 {
     Defaults d(Defaults::pathFor("test.teamchat"));
     TeamChatState state(&d);
     const ChatID chat = ChatID::dm("x");
-    enum Concern { typed, selection, queue, look };
+    enum Concern { typed, selection, search, form, queue, look };
     const struct {
         const char* what;
         std::function<void()> change;
@@ -267,31 +267,37 @@ TEST(TeamChatState, EachChangeEmitsTheSignalOfItsConcern)
         {"emoji", [&] { state.setEmojiOpen(true); }, typed},
         {"selected", [&] { state.setSelected(chat); }, selection},
         {"pane", [&] { state.setPane(Pane::addMembers); }, selection},
-        {"search", [&] { state.setSearch("a"); }, selection},
-        {"group topic", [&] { state.setGroupTopic("t"); }, selection},
-        {"queued", [&] { state.setQueued(chat, {TeamQueued{"one", std::nullopt}}); }, queue},
-        {"enqueue", [&] { state.enqueue(chat, TeamQueued{"two", std::nullopt}); }, queue},
-        {"not started", [&] { state.setNotStarted(chat, true); }, queue},
-        {"sent", [&] { state.setSentAt(chat, QDateTime::currentDateTime().addSecs(-60)); }, queue},
-        {"shown", [&] { state.setShown(chat, 40); }, queue},
-        {"pins", [&] { state.togglePin(chat); }, look},
-        {"muted", [&] { state.toggle(TeamChatState::KeySet::muted, chat); }, look},
-        {"list style", [&] { state.setListStyle(TeamListStyle::slack); }, look},
-        {"thread width", [&] { state.setThreadWidth(500); }, look},
-        {"react tick", [&] { state.bumpReactTick(); }, look},
+        {"fresh chat", [&] { state.setFreshMirel(true); }, selection},
+        {"search", [&] { state.setSearch("a"); }, search},
+        {"group topic", [&] { state.form().setGroupTopic("t"); }, form},
+        {"pick search", [&] { state.form().setPickSearch("a"); }, form},
+        {"new message", [&] { state.form().setNewMessage("a"); }, form},
+        {"picks", [&] { state.form().setPicks({"mirel"}); }, form},
+        {"queued", [&] { state.queue().setQueued(chat, {TeamQueued{"one", std::nullopt}}); }, queue},
+        {"enqueue", [&] { state.queue().enqueue(chat, TeamQueued{"two", std::nullopt}); }, queue},
+        {"not started", [&] { state.queue().setNotStarted(chat, true); }, queue},
+        {"sent", [&] { state.queue().setSentAt(chat, QDateTime::currentDateTime().addSecs(-60)); }, queue},
+        {"shown", [&] { state.queue().setShown(chat, 40); }, queue},
+        {"pins", [&] { state.look().togglePin(chat); }, look},
+        {"muted", [&] { state.look().toggle(TeamChatLook::KeySet::muted, chat); }, look},
+        {"list style", [&] { state.look().setListStyle(TeamListStyle::slack); }, look},
+        {"thread width", [&] { state.look().setThreadWidth(500); }, look},
+        {"react tick", [&] { state.look().bumpReactTick(); }, look},
     };
     for (const auto& c : cases) {
         QSignalSpy typedSpy(&state, &TeamChatState::typedChanged);
         QSignalSpy selectionSpy(&state, &TeamChatState::selectionChanged);
-        QSignalSpy queueSpy(&state, &TeamChatState::queueChanged);
-        QSignalSpy lookSpy(&state, &TeamChatState::lookChanged);
-        QSignalSpy anySpy(&state, &TeamChatState::changed);
+        QSignalSpy searchSpy(&state, &TeamChatState::searchChanged);
+        QSignalSpy formSpy(&state.form(), &NewChatForm::changed);
+        QSignalSpy queueSpy(&state.queue(), &TeamChatQueue::changed);
+        QSignalSpy lookSpy(&state.look(), &TeamChatLook::changed);
         c.change();
         EXPECT_EQ(typedSpy.count(), c.concern == typed ? 1 : 0) << c.what;
         EXPECT_EQ(selectionSpy.count(), c.concern == selection ? 1 : 0) << c.what;
+        EXPECT_EQ(searchSpy.count(), c.concern == search ? 1 : 0) << c.what;
+        EXPECT_EQ(formSpy.count(), c.concern == form ? 1 : 0) << c.what;
         EXPECT_EQ(queueSpy.count(), c.concern == queue ? 1 : 0) << c.what;
         EXPECT_EQ(lookSpy.count(), c.concern == look ? 1 : 0) << c.what;
-        EXPECT_EQ(anySpy.count(), c.concern == typed ? 0 : 1) << c.what;
     }
-    EXPECT_EQ(state.queued().value(chat), (QList<TeamQueued>{{"one", std::nullopt}, {"two", std::nullopt}}));
+    EXPECT_EQ(state.queue().queued().value(chat), (QList<TeamQueued>{{"one", std::nullopt}, {"two", std::nullopt}}));
 }

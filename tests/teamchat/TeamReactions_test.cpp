@@ -65,12 +65,12 @@ TEST(TeamReactions, TogglesWriteOneEmojiALineAndRemoveTheEmptyFile)
         {laugh, true, (heart + "\n").toUtf8(), (up + "\n").toUtf8()},
         {up, true, (heart + "\n").toUtf8(), std::nullopt},
     };
-    int tick = state.reactTick();
+    int tick = state.look().reactTick();
     for (const auto& step : steps) {
         TeamReactions::toggle(step.emoji, run, step.mine, false, store, state);
         EXPECT_EQ(bytes(run.file("reaction")), step.reply) << step.emoji.toStdString();
         EXPECT_EQ(bytes(run.file("reaction-question")), step.question) << step.emoji.toStdString();
-        EXPECT_EQ(state.reactTick(), ++tick);
+        EXPECT_EQ(state.look().reactTick(), ++tick);
     }
     // Neither a plain reply nor the user's own message is ever rated.
     EXPECT_FALSE(QFile::exists(run.file("rating")));

@@ -82,10 +82,10 @@ ChatsSettingsPane::ChatsSettingsPane(TeamChatState& state, QWidget* parent)
     column->addWidget(looks);
     syncStyles();
     connect(m_list, &QComboBox::activated, this,
-            [this](int i) { m_state.setListStyle(ChatsSettings::listChoices().value(i).value); });
+            [this](int i) { m_state.look().setListStyle(ChatsSettings::listChoices().value(i).value); });
     connect(m_reactions, &QComboBox::activated, this,
-            [this](int i) { m_state.setReactionStyle(ChatsSettings::reactionChoices().value(i).value); });
-    connect(&m_state, &TeamChatState::lookChanged, this, &ChatsSettingsPane::syncStyles);
+            [this](int i) { m_state.look().setReactionStyle(ChatsSettings::reactionChoices().value(i).value); });
+    connect(&m_state.look(), &TeamChatLook::changed, this, &ChatsSettingsPane::syncStyles);
 
     auto* dock = new FormSection({}, this);
     m_floating = new ToggleSwitch;
@@ -121,8 +121,8 @@ void ChatsSettingsPane::editorChanged()
 void ChatsSettingsPane::syncStyles()
 {
     const QSignalBlocker a(m_list), b(m_reactions);
-    m_list->setCurrentIndex(int(ChatsSettings::indexOf(m_state.listStyle())));
-    m_reactions->setCurrentIndex(int(ChatsSettings::indexOf(m_state.reactionStyle())));
+    m_list->setCurrentIndex(int(ChatsSettings::indexOf(m_state.look().listStyle())));
+    m_reactions->setCurrentIndex(int(ChatsSettings::indexOf(m_state.look().reactionStyle())));
 }
 
 void ChatsSettingsPane::syncFloating()

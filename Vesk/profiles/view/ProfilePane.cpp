@@ -123,7 +123,7 @@ ProfilePane::ProfilePane(AgentStore& store, TeamChatState& state, People& people
     connect(&Mirel::Notifier::shared(), &Mirel::Notifier::renamed, this, &ProfilePane::storeChanged);
     connect(&state, &TeamChatState::groupFilesChanged, this, &ProfilePane::storeChanged);
     connect(&state, &TeamChatState::selectionChanged, this, &ProfilePane::stateChanged);
-    connect(&state, &TeamChatState::lookChanged, this, &ProfilePane::stateChanged);  // the reaction tick
+    connect(&state.look(), &TeamChatLook::changed, this, &ProfilePane::stateChanged);  // the reaction tick
     // Nothing is read for a pane that is not open; opening it makes the content.
     round->setSymbol(QStringLiteral("xmark"));
     round->setToolTip(QStringLiteral("Close"));
@@ -148,7 +148,7 @@ void ProfilePane::escape()
 
 ProfilePane::Key ProfilePane::key() const
 {
-    return {m_state.selected(), m_state.card(), m_state.profileTab(), m_state.reactTick()};
+    return {m_state.selected(), m_state.card(), m_state.profileTab(), m_state.look().reactTick()};
 }
 
 bool ProfilePane::shown() const

@@ -214,10 +214,10 @@ TeamAddMembers::TeamAddMembers(AgentStore& store, TeamChatState& state, QWidget*
     ToneColor::follow(toLabel, ToneColor::secondary());
     FlowChips::Actions actions;
     actions.remove = [this](const QString& id) { AddMembers::removeChip(id, m_state); };
-    actions.search = [this](const QString& text) { m_state.setPickSearch(text); };
-    actions.picked = [this](const std::optional<QString>& id) { m_state.setChipPicked(id); };
+    actions.search = [this](const QString& text) { m_state.form().setPickSearch(text); };
+    actions.picked = [this](const std::optional<QString>& id) { m_state.form().setChipPicked(id); };
     actions.submit = [this] { AddMembers::submit(AddMembers::list(m_store, m_state), m_state); };
-    actions.focusChanged = [this](bool typing) { m_state.setToFocused(typing); };
+    actions.focusChanged = [this](bool typing) { m_state.form().setToFocused(typing); };
     m_chips = new FlowChips(std::move(actions), toLine);
     auto* cancel = new QToolButton(toLine);
     cancel->setAutoRaise(true);
@@ -299,15 +299,22 @@ TeamAddMembers::TeamAddMembers(AgentStore& store, TeamChatState& state, QWidget*
     connect(m_send, &QAbstractButton::clicked, this, &TeamAddMembers::send);
     connect(m_message, &QPlainTextEdit::textChanged, this, [this] {
         if (m_updating) return;
-        m_state.setNewMessage(m_message->toPlainText());
+        m_state.form().setNewMessage(m_message->toPlainText());
     });
     row->addWidget(box, 1);
     row->addWidget(m_send, 0, Qt::AlignVCenter);
     column->addWidget(composer);
 
-    connect(&state, &TeamChatState::selectionChanged, this, &TeamAddMembers::refresh);
-    connect(&store, &AgentStore::agentsChanged, this, &TeamAddMembers::refresh);
-    connect(&store, &AgentStore::allMissionsChanged, this, &TeamAddMembers::refresh);
+    connect(&state.form(), &NewChatForm::changed, this, &TeamAddMembers::refresh);
+    connect(&store, &AgentStore::agentsChanged, this, &TeamAddMembers::readPeople);
+    connect(&store, &AgentStore::allMissionsChanged, this, &TeamAddMembers::readPeople);
+    readPeople();
+}
+
+void TeamAddMembers::readPeople()
+{
+    m_contacts = TeamChatModel::contacts(m_store);
+    m_missions = AddMembers::missionOrder(m_store.allMissions());
     refresh();
 }
 
@@ -324,7 +331,7 @@ QWidget* TeamAddMembers::rowFor(const TeamContact& contact, bool indent)
         connect(row, &QAbstractButton::clicked, this, [this, id] { AddMembers::toggle(id, m_state); });
         kept = row;
     }
-    static_cast<PickRow*>(kept)->present(contact, m_state.picks().contains(contact.id),
+    static_cast<PickRow*>(kept)->present(contact, m_state.form().picks().contains(contact.id),
                                       m_listing.best && m_listing.best->id == contact.id);
     return kept;
 }
@@ -343,10 +350,10 @@ QWidget* TeamAddMembers::headingFor(const Agent& mission)
 void TeamAddMembers::refresh()
 {
     m_updating = true;
-    const QList<TeamContact> contacts = TeamChatModel::contacts(m_store);
-    m_listing = AddMembers::list(contacts, m_store.allMissions(), m_state.pickSearch(), m_state.picks());
-    m_chips->setContent(AddMembers::chips(m_state.picks(), contacts, m_store.allMissions()), m_state.pickSearch(), m_state.chipPicked(),
-                  QStringLiteral("Mirel or an agent"));
+    const NewChatForm& form = m_state.form();
+    m_listing = AddMembers::listIn(m_contacts, m_missions, form.pickSearch(), form.picks());
+    m_chips->setContent(AddMembers::chips(form.picks(), m_contacts, m_store.allMissions()), form.pickSearch(),
+                        form.chipPicked(), QStringLiteral("Mirel or an agent"));
 
     // The rows in order; rows no longer listed are hidden, not rebuilt.
     QList<QWidget*> order;
@@ -371,9 +378,9 @@ void TeamAddMembers::refresh()
     m_peopleHeading->setVisible(order.contains(m_peopleHeading));
     m_noMatch->setVisible(order.contains(m_noMatch));
 
-    const std::optional<QString> error = m_state.groupError();
+    const std::optional<QString> error = m_state.form().groupError();
     m_error->setProblem(error);
-    if (m_message->toPlainText() != m_state.newMessage()) m_message->setPlainText(m_state.newMessage());
+    if (m_message->toPlainText() != m_state.form().newMessage()) m_message->setPlainText(m_state.form().newMessage());
     if (const QString placeholder = AddMembers::placeholder(m_state); m_message->placeholderText() != placeholder) {
         m_message->setPlaceholderText(placeholder);
         m_message->viewport()->update();  // a shown placeholder's new words are not painted otherwise
@@ -383,7 +390,7 @@ void TeamAddMembers::refresh()
     const int lines = qBound(1, m_message->document()->lineCount(), 6);
     m_message->setFixedHeight(lines * QFontMetrics(m_message->font()).lineSpacing() + 2);
     m_send->setEnabled(AddMembers::canSend(m_state));
-    m_meeting->setVisible(AddMembers::meetingInvites(m_state.picks()).has_value());
+    m_meeting->setVisible(AddMembers::meetingInvites(m_state.form().picks()).has_value());
     m_updating = false;
 }
 
@@ -412,25 +419,26 @@ void TeamAddMembers::send() { AddMembers::send(m_store, m_state); }
 void TeamAddMembers::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_state.chipKeys()) return;
+    readPeople();
+    if (m_state.form().chipKeys()) return;
     auto* monitor = new ChipKeys(m_state, this);
     qApp->installEventFilter(monitor);
-    m_state.setChipKeys(monitor);
+    m_state.form().setChipKeys(monitor);
 }
 
 void TeamAddMembers::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     removeMonitor();
-    m_state.setToFocused(false);
+    m_state.form().setToFocused(false);
 }
 
 void TeamAddMembers::removeMonitor()
 {
-    QObject* monitor = m_state.chipKeys();
+    QObject* monitor = m_state.form().chipKeys();
     if (!monitor) return;
     qApp->removeEventFilter(monitor);
-    m_state.setChipKeys(nullptr);
+    m_state.form().setChipKeys(nullptr);
     delete monitor;
 }
 

@@ -47,6 +47,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Who can be picked, read from the store and the missions' folders when the
+    // store changes and whenever the pane shows, not at each keystroke.
+    void readPeople();
     void refresh();
     QWidget* rowFor(const TeamContact& contact, bool indent);
     QWidget* headingFor(const Agent& mission);
@@ -55,6 +58,8 @@ private:
     AgentStore& m_store;
     TeamChatState& m_state;
     AddMembers::Listing m_listing;
+    QList<TeamContact> m_contacts;
+    QList<Agent> m_missions;  // unarchived, by title
     FlowChips* m_chips;
     QAbstractButton* m_cancel;
     QAbstractButton* m_meeting = nullptr;

@@ -145,7 +145,7 @@ TeamNameGroup::TeamNameGroup(AgentStore& store, TeamChatState& state, QWidget* p
     m_agenda->setAccessibleName(QStringLiteral("What's this group about?"));
     m_agenda->setFont(sized(m_agenda->font(), 20));
     m_agenda->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
-    connect(m_agenda, &QLineEdit::textEdited, this, [this](const QString& text) { m_state.setGroupTopic(text); });
+    connect(m_agenda, &QLineEdit::textEdited, this, [this](const QString& text) { m_state.form().setGroupTopic(text); });
     connect(m_agenda, &QLineEdit::returnPressed, this, [this] { NameGroup::create(m_store, m_state); });
     m_caption = secondaryText(QString(), 11, agendaCard);
     agendaColumn->addWidget(m_agenda);
@@ -174,7 +174,7 @@ TeamNameGroup::TeamNameGroup(AgentStore& store, TeamChatState& state, QWidget* p
     body->addWidget(note);
     body->addStretch(1);
 
-    connect(&state, &TeamChatState::selectionChanged, this, &TeamNameGroup::refresh);
+    connect(&state.form(), &NewChatForm::changed, this, &TeamNameGroup::refresh);
     connect(&store, &AgentStore::agentsChanged, this, &TeamNameGroup::refresh);
     connect(&store, &AgentStore::allMissionsChanged, this, &TeamNameGroup::refresh);
     refresh();
@@ -186,15 +186,15 @@ void TeamNameGroup::refresh()
     m_create->setText(NameGroup::createLabel(m_state));
     m_create->setEnabled(NameGroup::canCreate(m_state));
     m_create->updateGeometry();
-    if (m_agenda->text() != m_state.groupTopic()) m_agenda->setText(m_state.groupTopic());
-    m_agenda->setPlaceholderText(NameGroup::placeholder(m_state.picks(), m_store));
+    if (m_agenda->text() != m_state.form().groupTopic()) m_agenda->setText(m_state.form().groupTopic());
+    m_agenda->setPlaceholderText(NameGroup::placeholder(m_state.form().picks(), m_store));
     m_caption->setText(NameGroup::caption());
-    const std::optional<QString> error = m_state.groupError();
+    const std::optional<QString> error = m_state.form().groupError();
     m_error->setProblem(error);
-    m_heading->setText(NameGroup::heading(m_state.picks()));
+    m_heading->setText(NameGroup::heading(m_state.form().picks()));
 
     QList<NameGroup::Row> rows{NameGroup::chair()};
-    rows << NameGroup::members(m_state.picks(), m_store);
+    rows << NameGroup::members(m_state.form().picks(), m_store);
     // Rows change only when what they show changes.
     QList<MemberRow*> shown;
     for (int i = 1; i < m_members->count(); ++i)

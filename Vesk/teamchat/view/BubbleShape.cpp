@@ -17,8 +17,8 @@ void followState(QWidget* bubble, TeamChatState& state, std::function<void()> re
         double width = 0;
         bool operator==(const Seen&) const = default;
     };
-    const auto now = [&state] { return Seen{state.reactTick(), state.reactionStyle(), state.threadWidth()}; };
-    QObject::connect(&state, &TeamChatState::lookChanged, bubble,
+    const auto now = [&state] { return Seen{state.look().reactTick(), state.look().reactionStyle(), state.look().threadWidth()}; };
+    QObject::connect(&state.look(), &TeamChatLook::changed, bubble,
                      [seen = now(), now, refresh = std::move(refresh), resize = std::move(resize)]() mutable {
                          const Seen was = std::exchange(seen, now());
                          if (seen == was) return;

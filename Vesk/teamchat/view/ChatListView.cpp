@@ -122,18 +122,19 @@ ChatListView::ChatListView(TeamChatList& list, TeamChatState& state, QWidget* pa
     setViewportMargins(0, 0, 0, 8);
     connect(&list, &TeamChatList::rowsChanged, this, &ChatListView::refresh);
     connect(&state, &TeamChatState::selectionChanged, this, &ChatListView::refresh);
-    connect(&state, &TeamChatState::lookChanged, this, &ChatListView::refresh);
+    connect(&state, &TeamChatState::searchChanged, this, &ChatListView::refresh);
+    connect(&state.look(), &TeamChatLook::changed, this, &ChatListView::refresh);
     refresh();
 }
 
 void ChatListView::refresh()
 {
-    const TeamListStyle style = m_state.listStyle();
+    const TeamListStyle style = m_state.look().listStyle();
     if (style != m_style) {
         m_style = style;
         m_model.setItems({});  // every row changes its look and height
     }
-    m_model.setItems(TeamChatList::build(m_list.rows(), m_state.search(), m_state.pins(), m_state.collapsed(), m_style));
+    m_model.setItems(TeamChatList::build(m_list.rows(), m_state.search(), m_state.look().pins(), m_state.look().collapsed(), m_style));
     const auto selected = m_state.selected();
     m_model.setSelected(selected && TeamChatList::isSelected(*selected, m_state) ? selected : std::nullopt);
 }
@@ -158,7 +159,7 @@ void ChatListView::clickAt(const QPoint& pos)
     if (!index.isValid()) return;
     const Item& item = m_model.item(index.row());
     if (item.kind == Item::Kind::header) {
-        m_state.setCollapsed(TeamChatList::toggled(item.section, m_state.collapsed(), m_state.search()));
+        m_state.look().setCollapsed(TeamChatList::toggled(item.section, m_state.look().collapsed(), m_state.search()));
         return;
     }
     if (const auto row = summaryAt(pos)) m_state.open(row->id);

@@ -157,7 +157,7 @@ MineBubble::MineBubble(const Run& run, const std::optional<QString>& via, const 
     stampRow->addWidget(m_check);
 
     m_column->addWidget(m_bubble, 0, Qt::AlignRight);
-    m_pills = new PillReactions(state.reactionStyle(), [this](const QString& emoji) {
+    m_pills = new PillReactions(state.look().reactionStyle(), [this](const QString& emoji) {
         TeamReactions::toggle(emoji, m_line.run, true, false, m_store, m_state);
     }, m_columnBox);
     m_column->addWidget(m_pills, 0, Qt::AlignRight);
@@ -187,7 +187,7 @@ MineBubble::MineBubble(const Run& run, const std::optional<QString>& via, const 
 
 double MineBubble::gap() const
 {
-    return BubbleParts::farGap(m_state.threadWidth());
+    return BubbleParts::farGap(m_state.look().threadWidth());
 }
 
 void MineBubble::refresh()

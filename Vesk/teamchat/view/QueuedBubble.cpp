@@ -76,7 +76,7 @@ QueuedBubble::QueuedBubble(const QString& text, const QString& who, int index, c
 void QueuedBubble::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int room = qMax(0, int(width() - BubbleParts::farGap(m_state.threadWidth())));
+    const int room = qMax(0, int(width() - BubbleParts::farGap(m_state.look().threadWidth())));
     m_column->setMaximumWidth(room);
     static_cast<BubbleLabel*>(m_text)->setLimit(qMax(1, room - 24 - 18));
 }

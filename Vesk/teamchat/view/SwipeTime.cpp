@@ -15,7 +15,7 @@ SwipeTime::SwipeTime(const std::optional<QDateTime>& date, TeamChatState& state,
     f.setPixelSize(11);
     setFont(f);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(&m_state, &TeamChatState::lookChanged, this, &SwipeTime::follow);
+    connect(&m_state.look(), &TeamChatLook::changed, this, &SwipeTime::follow);
     follow();
 }
 
@@ -26,7 +26,7 @@ QString SwipeTime::text() const
 
 double SwipeTime::opacity() const
 {
-    return m_date ? BubbleParts::swipeOpacity(m_state.swipe()) : 0;
+    return m_date ? BubbleParts::swipeOpacity(m_state.look().swipe()) : 0;
 }
 
 QSize SwipeTime::sizeHint() const

@@ -128,7 +128,7 @@ namespace TeamChatActions {
 
 void toggleArchive(const ChatID& chat, bool wasArchived, AgentStore& store, TeamChatState& state)
 {
-    state.toggle(TeamChatState::KeySet::archivedChats, chat);
+    state.look().toggle(TeamChatLook::KeySet::archivedChats, chat);
     if (chat.kind == ChatID::Kind::mission)
         if (const auto agent = store.agentNamed(chat.value)) store.setArchived(*agent, !wasArchived);
     if (!wasArchived && state.selected() == chat) state.setSelected(std::nullopt);
@@ -152,8 +152,8 @@ TeamMenu make(const ChatID& chat, const TeamWho& who, AgentStore& store, TeamCha
     copyMenu.submenu << MenuItem::action(QStringLiteral("Copy ID"), {}, [id = ChatLinks::ident(chat, store)] { copy(id); });
     menu << copyMenu;
 
-    menu << MenuItem::action(state.isPinned(chat) ? QStringLiteral("Unpin") : QStringLiteral("Pin"), QStringLiteral("pin"),
-                         [&state, chat] { state.togglePin(chat); });
+    menu << MenuItem::action(state.look().isPinned(chat) ? QStringLiteral("Unpin") : QStringLiteral("Pin"), QStringLiteral("pin"),
+                         [&state, chat] { state.look().togglePin(chat); });
     menu << MenuItem::separator();
     switch (chat.kind) {
     case ChatID::Kind::mission: missionBlock(menu, who, store); break;
@@ -162,7 +162,7 @@ TeamMenu make(const ChatID& chat, const TeamWho& who, AgentStore& store, TeamCha
     case ChatID::Kind::mirel: mirelBlock(menu, store, state); break;
     }
     if (chat.kind == ChatID::Kind::mission || chat.kind == ChatID::Kind::dm) {
-        const bool archived = state.archivedChats().contains(chat.key());
+        const bool archived = state.look().archivedChats().contains(chat.key());
         menu << MenuItem::separator();
         menu << MenuItem::action(archived ? QStringLiteral("Unarchive") : QStringLiteral("Archive"), QStringLiteral("archivebox"),
                              [&store, &state, chat, archived] { toggleArchive(chat, archived, store, state); });
@@ -187,7 +187,7 @@ TeamMenu make(const TeamChatSummary& row, AgentStore& store, TeamChatState& stat
         menu << MenuItem::separator();
     }
     menu << MenuItem::action(row.pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"), QStringLiteral("pin"),
-                         [&state, chat] { state.togglePin(chat); });
+                         [&state, chat] { state.look().togglePin(chat); });
     if (chat.kind == ChatID::Kind::dm) {
         const auto direct = TeamChatModel::directChat(chat.value, store);
         if (direct && direct->members.size() >= 2)
@@ -197,7 +197,7 @@ TeamMenu make(const TeamChatSummary& row, AgentStore& store, TeamChatState& stat
     menu << MenuItem::separator();
     menu << MenuItem::action(row.muted ? QStringLiteral("Show Alerts") : QStringLiteral("Hide Alerts"),
                          row.muted ? QStringLiteral("bell") : QStringLiteral("bell.slash"),
-                         [&state, chat] { state.toggle(TeamChatState::KeySet::muted, chat); });
+                         [&state, chat] { state.look().toggle(TeamChatLook::KeySet::muted, chat); });
     menu << MenuItem::action(row.archived ? QStringLiteral("Unarchive") : QStringLiteral("Archive"), QStringLiteral("archivebox"),
                          [&store, &state, chat, archived = row.archived] {
                              TeamChatActions::toggleArchive(chat, archived, store, state);

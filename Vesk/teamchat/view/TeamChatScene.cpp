@@ -83,39 +83,39 @@ void paneOrAction(const QString& part, AgentStore& store, TeamChatState& state)
         state.setProfileTab(QStringLiteral("People"));
     } else if (part == QLatin1String("group")) {
         state.newChat();
-        state.setPicks(firstNames(missions, 3));
+        state.form().setPicks(firstNames(missions, 3));
     } else if (part == QLatin1String("repin")) {
-        state.setListStyle(TeamListStyle::sections);
-        state.setPins({heartbeat, QStringLiteral("mirel")});
+        state.look().setListStyle(TeamListStyle::sections);
+        state.look().setPins({heartbeat, QStringLiteral("mirel")});
         state.open(ChatID::mission(parcelMission));
     } else if (part == QLatin1String("chips")) {
         state.newChat();
         const QStringList picks = firstNames(missions, 2) << digestMember;
-        state.setPicks(picks);
-        state.setChipPicked(picks.last());
-        state.setPickSearch(QStringLiteral("red"));
+        state.form().setPicks(picks);
+        state.form().setChipPicked(picks.last());
+        state.form().setPickSearch(QStringLiteral("red"));
     } else if (part == QLatin1String("newagent")) {
         state.setPane(Pane::newAgent);
     } else if (part == QLatin1String("newchat")) {
         state.newChat();
     } else if (part == QLatin1String("name")) {
         state.newChat();
-        state.setPicks(firstNames(missions, 3));
+        state.form().setPicks(firstNames(missions, 3));
         state.setPane(Pane::nameGroup);
     } else if (part == QLatin1String("pins")) {
-        state.setPins({QStringLiteral("mirel"), QStringLiteral("mission:mission-ai-agents"), heartbeat});
+        state.look().setPins({QStringLiteral("mirel"), QStringLiteral("mission:mission-ai-agents"), heartbeat});
     } else if (part == QLatin1String("mention")) {
         if (selected) state.setDraft(*selected, QStringLiteral("@"));
     } else if (part.startsWith(QLatin1String("list-"))) {
-        state.setListStyle(TeamListStyles::from(part.mid(5)).value_or(TeamListStyle::messages));
+        state.look().setListStyle(TeamListStyles::from(part.mid(5)).value_or(TeamListStyle::messages));
     } else if (part.startsWith(QLatin1String("style-"))) {
-        state.setReactionStyle(TeamReactionStyles::from(part.mid(6)).value_or(TeamReactionStyle::slack));
+        state.look().setReactionStyle(TeamReactionStyles::from(part.mid(6)).value_or(TeamReactionStyle::slack));
     } else if (part == QLatin1String("short")) {
-        if (selected) state.setShown(*selected, 8);
+        if (selected) state.queue().setShown(*selected, 8);
     } else if (part == QLatin1String("quote")) {
         if (selected) state.setQuote(*selected, TeamQuote{sampleQuoteAuthor, sampleQuoteText, false});
     } else if (part == QLatin1String("queued")) {
-        if (selected) state.setQueued(*selected, {TeamQueued{sampleQueued, std::nullopt}});
+        if (selected) state.queue().setQueued(*selected, {TeamQueued{sampleQueued, std::nullopt}});
     } else if (part == QLatin1String("call") || part == QLatin1String("videocall") || part == QLatin1String("screencall")
                || part == QLatin1String("bothcall")) {
         // A sample call: no session, camera or capture, nothing logged.
@@ -140,11 +140,11 @@ Drawn apply(const QString& base, AgentStore& store, TeamChatState& state)
     openChat(parts.value(1, QStringLiteral("mirel")), store, state);
     if (parts.size() > 2) paneOrAction(parts[2], store, state);
     if (parts.size() > 3 && parts[3] == QLatin1String("short"))
-        if (const auto selected = state.selected()) state.setShown(*selected, 8);
+        if (const auto selected = state.selected()) state.queue().setShown(*selected, 8);
     if (parts.contains(QStringLiteral("react")))
         TeamReactions::preview() = QStringList{QStringLiteral("❤️"), QStringLiteral("👍")};
     for (const QString& part : parts)
-        if (part.startsWith(QLatin1String("q="))) state.setPickSearch(part.mid(2));
+        if (part.startsWith(QLatin1String("q="))) state.form().setPickSearch(part.mid(2));
     if (!parts.isEmpty() && parts.last() == QLatin1String("emoji")) return {true, QSize(340, 330)};
     int width = 1100;
     for (const QString& part : parts) {
@@ -163,14 +163,14 @@ QSize site(const QString& base, AgentStore& store, TeamChatState& state)
     store.refresh();
     People::shared().load();
 
-    state.setListStyle(TeamListStyle::slack);
-    QSet<QString> archived = state.archivedChats();
+    state.look().setListStyle(TeamListStyle::slack);
+    QSet<QString> archived = state.look().archivedChats();
     for (const Agent& agent : store.allMissions())
         if (agent.name.contains(QLatin1String("usps"))) archived.insert(ChatID::mission(agent.name).key());
-    state.setArchivedChats(archived);
-    QSet<QString> collapsed = state.collapsed();
+    state.look().setArchivedChats(archived);
+    QSet<QString> collapsed = state.look().collapsed();
     collapsed.remove(QStringLiteral("Archived+open"));
-    state.setCollapsed(collapsed);
+    state.look().setCollapsed(collapsed);
 
     const Agent* team = nullptr;
     for (const Agent& agent : store.allMissions()) {
@@ -184,12 +184,12 @@ QSize site(const QString& base, AgentStore& store, TeamChatState& state)
     if (team) {
         const ChatID chat = ChatID::mission(team->name);
         state.open(chat);
-        state.setShown(chat, 6);
+        state.queue().setShown(chat, 6);
     }
     if (base == QLatin1String("site-profile")) {
         state.setPane(TeamChatState::Pane::profile);
         state.setProfileTab(QStringLiteral("People"));
-        state.setChatInset(341);
+        state.look().setChatInset(341);
     }
     return {1180, 760};
 }

@@ -58,7 +58,7 @@ TeamChatView::TeamChatView(AgentStore& store, TeamChatState& state, Voice& voice
                 TeamMenuView::make(ChatRowMenu::make(summary, store, m_state), this)->popup(at);
             });
     connect(&state, &TeamChatState::selectionChanged, this, &TeamChatView::follow);
-    connect(&state, &TeamChatState::lookChanged, this, &TeamChatView::follow);
+    connect(&state.look(), &TeamChatLook::changed, this, &TeamChatView::follow);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState now) {
         if (now == Qt::ApplicationActive && m_markSeen) m_markSeen();
     });
@@ -79,5 +79,5 @@ void TeamChatView::follow()
 void TeamChatView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (widthMoved(m_state.windowWidth(), width())) m_state.setWindowWidth(width());
+    if (widthMoved(m_state.look().windowWidth(), width())) m_state.look().setWindowWidth(width());
 }

@@ -179,7 +179,7 @@ void newChat()
 void newTeamChat(const QStringList& picks)
 {
     newChat();
-    TeamChat::state().setPicks(picks);
+    TeamChat::state().form().setPicks(picks);
 }
 
 void open(const Agent& agent)

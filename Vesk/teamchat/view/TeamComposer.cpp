@@ -344,7 +344,7 @@ void TeamComposer::pick(const QString& name)
 
 Composing::SubmitResult TeamComposer::submit()
 {
-    const Composing::SubmitResult result = Composing::submit(m_chat, m_busy, m_store, m_state);
+    const Composing::SubmitResult result = Composing::submit(m_chat, m_store, m_state);
     if (result.outcome == Composing::Submitted::nothing) return result;
     m_notice = result.notice;
     if (result.outcome != Composing::Submitted::refused) m_text->setFocus();

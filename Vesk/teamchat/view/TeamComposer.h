@@ -30,6 +30,7 @@ public:
     // --- what the thread decides ---
     ChatID chat() const { return m_chat; }
     void setChat(const ChatID& chat);
+    // Shown only: the placeholder and the send button's tip. Sending asks the chat itself.
     bool busy() const { return m_busy; }
     void setBusy(bool busy);
     QString placeholder() const { return m_placeholder; }

@@ -82,7 +82,7 @@ void TeamDetail::done(const std::optional<Person>& saved, TeamChatState& state, 
         return;
     }
     state.newChat();
-    state.setPicks({pickFor(*saved, people)});
+    state.form().setPicks({pickFor(*saved, people)});
 }
 
 QString TeamDetail::pickFor(const Person& person, const People& people)
@@ -132,7 +132,8 @@ TeamDetail::TeamDetail(AgentStore& store, TeamChatState& state, Voice& voice, Pe
     profileLayout->addWidget(m_profilePane);
     m_stack->addWidget(m_chatPage);
 
-    connect(&state, &TeamChatState::changed, this, &TeamDetail::follow);
+    connect(&state, &TeamChatState::selectionChanged, this, &TeamDetail::follow);
+    connect(&state.look(), &TeamChatLook::changed, this, &TeamDetail::place);  // the profile's inset
     follow();
 }
 
@@ -215,7 +216,7 @@ void TeamDetail::follow()
 void TeamDetail::place()
 {
     const QRect all = m_chatPage->rect();
-    const int inset = int(m_state.chatInset());
+    const int inset = int(m_state.look().chatInset());
     if (m_thread) m_thread->setGeometry(0, 0, qMax(0, all.width() - inset), all.height());
     m_profile->setGeometry(all.width() - profileWidth - 1, 0, profileWidth + 1, all.height());
 }

@@ -133,7 +133,7 @@ TeamSidebar::TeamSidebar(AgentStore& store, TeamChatState& state, TeamChatList& 
     m_list->setAccessibleName(QStringLiteral("Chats"));
     column->addWidget(m_list, 1);
 
-    connect(&state, &TeamChatState::selectionChanged, this, &TeamSidebar::follow);  // the search
+    connect(&state, &TeamChatState::searchChanged, this, &TeamSidebar::follow);
     follow();
 }
 

@@ -200,7 +200,7 @@ TeamThread::TeamThread(const ChatID& chat, AgentStore& store, TeamChatState& sta
     m_column->setSpacing(6);
     m_earlier = new LinkButton(QStringLiteral("Show earlier messages"), LinkButton::Ink::link, m_content);
     connect(m_earlier, &QAbstractButton::clicked, this, [this] {
-        m_state.setShown(m_chat, m_state.shown().value(m_chat, firstWindow) + step);
+        m_state.queue().setShown(m_chat, m_state.queue().shown().value(m_chat, firstWindow) + step);
     });
     m_intro = new PanelCard(16, [](const QPalette& p) {
         QColor fill = p.color(QPalette::WindowText);
@@ -263,8 +263,11 @@ TeamThread::TeamThread(const ChatID& chat, AgentStore& store, TeamChatState& sta
     // A status set from the status sheet: a marker or a person's field the store's refresh does not publish.
     connect(&m_store, &AgentStore::statusChanged, this, &TeamThread::refresh);
     connect(&People::shared(), &People::allChanged, this, &TeamThread::refresh);
-    connect(&m_state, &TeamChatState::changed, this, &TeamThread::refresh);
-    connect(&m_state, &TeamChatState::sendWindowEnded, this, [this](const ChatID& chat) {
+    connect(&m_state.queue(), &TeamChatQueue::changed, this, &TeamThread::refresh);
+    connect(&m_state, &TeamChatState::groupFilesChanged, this, &TeamThread::refresh);
+    connect(&m_state, &TeamChatState::selectionChanged, this, &TeamThread::followSelection);
+    connect(&m_state.look(), &TeamChatLook::changed, this, &TeamThread::followFrame);
+    connect(&m_state.queue(), &TeamChatQueue::sendWindowEnded, this, [this](const ChatID& chat) {
         if (chat == m_chat) refresh();
     });
     // The call bar over the lines' top edge while this chat is on a call.
@@ -368,7 +371,7 @@ void TeamThread::refresh()
 {
     m_who = TeamWho::of(m_chat, m_store);
     const QList<TeamLine> lines = TeamChatModel::thread(m_chat, m_store);
-    const int n = m_state.shown().value(m_chat, firstWindow);
+    const int n = m_state.queue().shown().value(m_chat, firstWindow);
     m_window = window(lines, n);
     m_group = isGroup(m_who);
     fillHeader();
@@ -379,10 +382,27 @@ void TeamThread::refresh()
     syncRows();
     fillNotStarted();
     const bool busy = TeamChatModel::busy(m_chat, m_store, m_state);
+    m_fresh = m_state.freshMirel();
     m_composer->setBusy(busy);
-    m_composer->setPlaceholder(placeholder(m_who, busy, m_chat, m_state.freshMirel()));
+    m_composer->setPlaceholder(placeholder(m_who, busy, m_chat, m_fresh));
     m_composer->setMembers(TeamChatModel::members(m_chat, m_store));
+    scrollAfterChange();
+}
 
+void TeamThread::followSelection()
+{
+    if (m_state.freshMirel() != m_fresh) refresh();
+    else followFrame();
+}
+
+void TeamThread::followFrame()
+{
+    placeHeader();
+    scrollAfterChange();
+}
+
+void TeamThread::scrollAfterChange()
+{
     const Watched now = watched();
     const Scroll scroll = scrollFor(m_watched, now);
     m_watched = now;
@@ -390,11 +410,16 @@ void TeamThread::refresh()
     if (scroll == Scroll::atOnceTwice) m_rescroll.start();
 }
 
-void TeamThread::fillHeader()
+void TeamThread::placeHeader()
 {
     auto* header = static_cast<QHBoxLayout*>(m_header->layout());
     const int lead = m_state.sidebarHidden() ? 76 : 0;
     header->setContentsMargins(16 + lead, 0, 16, 0);
+}
+
+void TeamThread::fillHeader()
+{
+    placeHeader();
     m_avatar->setAvatar(m_who.avatar);
     m_title->setText(m_who.title);
     if (TeamChatParts* parts = TeamChatParts::installed(); parts && m_callButton)
@@ -412,7 +437,7 @@ void TeamThread::fillNotStarted()
         m_notStarted->setVisible(true);
         return;
     }
-    const bool failed = m_state.notStarted().contains(m_chat);
+    const bool failed = m_state.queue().notStarted().contains(m_chat);
     if (failed) {
         // The needs check's own words for what is missing, with the commands that install it.
         QStringList needs;
@@ -476,7 +501,7 @@ void TeamThread::syncRows()
 
 void TeamThread::syncQueued()
 {
-    const QList<TeamQueued> queued = m_state.queued().value(m_chat);
+    const QList<TeamQueued> queued = m_state.queue().queued().value(m_chat);
     bool same = queued.size() == m_queued.size();
     for (qsizetype i = 0; same && i < queued.size(); ++i) same = m_queued[i]->property("queuedText").toString() == queued[i].text;
     if (same) return;
@@ -494,8 +519,8 @@ TeamThread::Watched TeamThread::watched() const
     Watched w;
     w.lastLine = m_window.isEmpty() ? QString() : m_window.last().id();
     for (const Run& run : TeamChatModel::runs(m_window)) w.statuses << run.status;
-    if (m_state.queued().contains(m_chat)) w.queued = m_state.queued().value(m_chat).size();
-    w.inset = m_state.chatInset();
+    if (m_state.queue().queued().contains(m_chat)) w.queued = m_state.queue().queued().value(m_chat).size();
+    w.inset = m_state.look().chatInset();
     return w;
 }
 
@@ -511,7 +536,7 @@ void TeamThread::toBottom()
 void TeamThread::publishWidth()
 {
     const double width = m_scroll->viewport()->width();
-    if (widthMoved(m_state.threadWidth(), width)) m_state.setThreadWidth(width);
+    if (widthMoved(m_state.look().threadWidth(), width)) m_state.look().setThreadWidth(width);
 }
 
 void TeamThread::resizeEvent(QResizeEvent* event)

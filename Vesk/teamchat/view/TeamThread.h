@@ -114,6 +114,13 @@ protected:
 
 private:
     void refresh();
+    // The window's width, the pane and the profile's inset: the header's lead and
+    // the scroll follow, and nothing is read again.
+    void followFrame();
+    // A change of the selection reads the chat again only when the fresh-chat mark moved.
+    void followSelection();
+    void scrollAfterChange();
+    void placeHeader();
     void fillHeader();
     void fillIntro();
     void fillNotStarted();
@@ -132,6 +139,7 @@ private:
     QList<TeamLine> m_window;
     bool m_group = false;
     Watched m_watched;
+    bool m_fresh = false;  // the fresh-chat mark the last refresh saw
     bool m_pinned = true;
     int m_made = 0;  // of m_window, counted from its end
     // The distance from the bottom to keep while rows are added above the view.

@@ -137,7 +137,7 @@ TheirsBubble::TheirsBubble(const Run& run, const std::optional<QString>& sender,
     m_stamp->setAttribute(Qt::WA_TransparentForMouseEvents);
     ToneColor::follow(m_stamp, ToneColor::secondary(0.7f));
 
-    m_pills = new PillReactions(state.reactionStyle(), [this](const QString& emoji) {
+    m_pills = new PillReactions(state.look().reactionStyle(), [this](const QString& emoji) {
         TeamReactions::toggle(emoji, m_line.run, false, m_line.report, m_store, m_state);
     }, this);
     outer->addWidget(m_pills, 0, Qt::AlignLeft);
@@ -297,7 +297,7 @@ bool TheirsBubble::stepping() const
 int TheirsBubble::stepRoom() const
 {
     // The dots and gaps take about 60 points of the bubble.
-    const double room = m_state.threadWidth() - BubbleParts::farGap(m_state.threadWidth()) - (m_line.avatar ? 38 : 0) - 84;
+    const double room = m_state.look().threadWidth() - BubbleParts::farGap(m_state.look().threadWidth()) - (m_line.avatar ? 38 : 0) - 84;
     return qMax(80, int(room));
 }
 
@@ -455,7 +455,7 @@ bool TheirsBubble::eventFilter(QObject* watched, QEvent* event)
 void TheirsBubble::limit()
 {
     const int avatar = m_line.avatar ? 38 : 0;
-    const int room = qMax(0, int(width() - BubbleParts::farGap(m_state.threadWidth()) - avatar - 8));
+    const int room = qMax(0, int(width() - BubbleParts::farGap(m_state.look().threadWidth()) - avatar - 8));
     m_columnBox->setMaximumWidth(room);
     m_bubble->setMaximumWidth(room);
     if (m_plain) m_plain->setLimit(qMax(1, room - 24));

@@ -90,15 +90,15 @@ TEST(ChatsSettingsPane, ThePickersShowAndSetTheTeamChatStyles)
     EXPECT_EQ(pane.reactionsPicker()->currentText(), "Slack");
 
     QTest::keyClick(pane.listPicker(), Qt::Key_Down);
-    EXPECT_EQ(state.listStyle(), TeamListStyle::sections);
+    EXPECT_EQ(state.look().listStyle(), TeamListStyle::sections);
     EXPECT_EQ(Defaults::shared().get(TeamChatSettings::listStyle), "sections");
     QTest::keyClick(pane.reactionsPicker(), Qt::Key_End);
-    EXPECT_EQ(state.reactionStyle(), TeamReactionStyle::apple);
+    EXPECT_EQ(state.look().reactionStyle(), TeamReactionStyle::apple);
     EXPECT_EQ(Defaults::shared().get(TeamChatSettings::reactionStyle), "apple");
 
     // A change made elsewhere shows at once.
-    state.setListStyle(TeamListStyle::slack);
-    state.setReactionStyle(TeamReactionStyle::telegram);
+    state.look().setListStyle(TeamListStyle::slack);
+    state.look().setReactionStyle(TeamReactionStyle::telegram);
     EXPECT_EQ(pane.listPicker()->currentText(), "Slack");
     EXPECT_EQ(pane.reactionsPicker()->currentText(), "Telegram");
 

@@ -50,71 +50,71 @@ TEST(TeamAddMembers, ListsPicksAndTakesTwoBackspacesToDropTheLastChip)
     pane.resize(600, 700);
     pane.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
-    QPointer<QObject> monitor = state.chipKeys();
+    QPointer<QObject> monitor = state.form().chipKeys();
     ASSERT_TRUE(monitor);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pane.chips()->field()->hasFocus(); }, 5000));  // on appearing
-    EXPECT_TRUE(state.toFocused());
+    EXPECT_TRUE(state.form().toFocused());
 
     // Clicking rows picks (clearing the search) and unpicks (keeping it).
-    state.setPickSearch("s");
+    state.form().setPickSearch("s");
     QTest::mouseClick(pane.row("mission-b/scout"), Qt::LeftButton);
-    EXPECT_EQ(state.picks(), QStringList{"mission-b/scout"});
-    EXPECT_EQ(state.pickSearch(), "");
+    EXPECT_EQ(state.form().picks(), QStringList{"mission-b/scout"});
+    EXPECT_EQ(state.form().pickSearch(), "");
     QTest::mouseClick(pane.row("person:bo"), Qt::LeftButton);
-    EXPECT_EQ(state.picks(), (QStringList{"mission-b/scout", "person:bo"}));
+    EXPECT_EQ(state.form().picks(), (QStringList{"mission-b/scout", "person:bo"}));
     EXPECT_TRUE(pane.message()->isEnabled());
     EXPECT_EQ(pane.message()->placeholderText(), "Message");
 
     // Backspace, another key, Backspace, Backspace, through the application's events.
     QLineEdit* field = pane.chips()->field();
     QTest::keyClick(field, Qt::Key_Backspace);
-    EXPECT_EQ(state.chipPicked(), QString("person:bo"));
+    EXPECT_EQ(state.form().chipPicked(), QString("person:bo"));
     QTest::keyClick(field, Qt::Key_Left);
-    EXPECT_EQ(state.chipPicked(), std::nullopt);
+    EXPECT_EQ(state.form().chipPicked(), std::nullopt);
     QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClick(field, Qt::Key_Backspace);
-    EXPECT_EQ(state.picks(), QStringList{"mission-b/scout"});
-    EXPECT_EQ(state.chipPicked(), std::nullopt);
+    EXPECT_EQ(state.form().picks(), QStringList{"mission-b/scout"});
+    EXPECT_EQ(state.form().chipPicked(), std::nullopt);
     // With text in the field, Backspace edits the text.
     QTest::keyClicks(field, "be");
-    EXPECT_EQ(state.pickSearch(), "be");
+    EXPECT_EQ(state.form().pickSearch(), "be");
     QTest::keyClick(field, Qt::Key_Backspace);
-    EXPECT_EQ(state.pickSearch(), "b");
-    EXPECT_EQ(state.picks(), QStringList{"mission-b/scout"});
+    EXPECT_EQ(state.form().pickSearch(), "b");
+    EXPECT_EQ(state.form().picks(), QStringList{"mission-b/scout"});
     // Return picks the best match.
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(state.picks(), (QStringList{"mission-b/scout", "person:bo"}));
-    EXPECT_EQ(state.pickSearch(), "");
+    EXPECT_EQ(state.form().picks(), (QStringList{"mission-b/scout", "person:bo"}));
+    EXPECT_EQ(state.form().pickSearch(), "");
 
     // Nobody matches.
-    state.setPickSearch("zzz");
+    state.form().setPickSearch("zzz");
     EXPECT_EQ(pane.shownRows(), QStringList{"No one matches “zzz”."});
-    state.setPickSearch("");
+    state.form().setPickSearch("");
 
     // The send button wants words, not only spaces and newlines.
-    state.setNewMessage(" \n ");
+    state.form().setNewMessage(" \n ");
     EXPECT_FALSE(pane.sendButton()->isEnabled());
-    state.setNewMessage("Hi");
+    state.form().setNewMessage("Hi");
     EXPECT_TRUE(pane.sendButton()->isEnabled());
-    state.setCreating(true);
+    state.form().setCreating(true);
     EXPECT_FALSE(pane.sendButton()->isEnabled());
-    state.setCreating(false);
-    state.setGroupError(QString("Something went wrong"));
+    state.form().setCreating(false);
+    state.form().setGroupError(QString("Something went wrong"));
     Render::save(Render::grab(&pane, QSize(600, 700)), "TeamAddMembers");
 
     // Hidden, the monitor goes and the field counts as unfocused; shown again, one comes back.
     pane.hide();
-    EXPECT_FALSE(state.chipKeys());
+    EXPECT_FALSE(state.form().chipKeys());
     EXPECT_FALSE(monitor);  // removed, not left behind
-    EXPECT_FALSE(state.toFocused());
+    EXPECT_FALSE(state.form().toFocused());
     pane.show();
-    EXPECT_TRUE(state.chipKeys());
+    EXPECT_TRUE(state.form().chipKeys());
 
     // Cancel goes back to the thread and keeps what was typed.
     pane.cancelButton()->click();
     EXPECT_EQ(state.pane(), Pane::thread);
-    EXPECT_EQ(state.picks(), (QStringList{"mission-b/scout", "person:bo"}));
-    EXPECT_EQ(state.newMessage(), "Hi");
+    EXPECT_EQ(state.form().picks(), (QStringList{"mission-b/scout", "person:bo"}));
+    EXPECT_EQ(state.form().newMessage(), "Hi");
 }
 
 TEST(TeamAddMembers, ChipsShowWhatTheUserKnowsAPickBy)
@@ -140,7 +140,7 @@ TEST(TeamAddMembers, ChipsShowWhatTheUserKnowsAPickBy)
     };
     QStringList picks;
     for (const Case& c : cases) picks << c.pick;
-    state.setPicks(picks);
+    state.form().setPicks(picks);
     const QList<QToolButton*> chips = pane.chips()->chipButtons();
     ASSERT_EQ(chips.size(), cases.size());
     for (qsizetype i = 0; i < cases.size(); ++i) EXPECT_EQ(chips[i]->text(), cases[i].label) << cases[i].pick.toStdString();
@@ -173,12 +173,12 @@ TEST(TeamAddMembers, PickedMissionsCanMeetThroughTheMeetingButton)
         {{"mirel", "mission-c"}, false},
     };
     for (const Case& c : cases) {
-        state.setPicks(c.picks);
+        state.form().setPicks(c.picks);
         EXPECT_EQ(pane.meetingButton()->isVisible(), c.offered) << c.picks.join(",").toStdString();
     }
 
-    state.setPicks({"mission-b/scout", "mission-c", "mission-b"});
+    state.form().setPicks({"mission-b/scout", "mission-c", "mission-b"});
     pane.meetingButton()->click();
     EXPECT_EQ(state.pane(), Pane::nameGroup);
-    EXPECT_EQ(state.picks(), (QStringList{"mission-b", "mission-c"}));
+    EXPECT_EQ(state.form().picks(), (QStringList{"mission-b", "mission-c"}));
 }

@@ -30,23 +30,23 @@ TEST(TeamNameGroup, ShowsTheMembersAndFollowsTheState)
     // Nothing picked: Create is off and Return does nothing.
     EXPECT_FALSE(pane.createButton()->isEnabled());
     QTest::keyClick(pane.agenda(), Qt::Key_Return);
-    EXPECT_FALSE(state.creating());
+    EXPECT_FALSE(state.form().creating());
     EXPECT_EQ(pane.heading()->text(), "2 MEMBERS");
 
-    state.setPicks({"news", "ops"});
+    state.form().setPicks({"news", "ops"});
     EXPECT_TRUE(pane.createButton()->isEnabled());
     EXPECT_EQ(pane.createButton()->text(), "Create");
     EXPECT_EQ(pane.heading()->text(), "4 MEMBERS");
     EXPECT_EQ(pane.shownRows(), (QStringList{Mirel::name() + " | in the chair", "News | Watch", "Ops | Editor"}));
     EXPECT_EQ(pane.agenda()->placeholderText(), "News, Ops");
     QTest::keyClicks(pane.agenda(), "budget");
-    EXPECT_EQ(state.groupTopic(), "budget");
+    EXPECT_EQ(state.form().groupTopic(), "budget");
 
-    state.setCreating(true);
+    state.form().setCreating(true);
     EXPECT_EQ(pane.createButton()->text(), "Creating…");
     EXPECT_FALSE(pane.createButton()->isEnabled());
-    state.setCreating(false);
-    state.setGroupError(QString("A meeting is already going. Try again in a minute."));
+    state.form().setCreating(false);
+    state.form().setGroupError(QString("A meeting is already going. Try again in a minute."));
     EXPECT_TRUE(pane.problem()->isVisibleTo(&pane));
     EXPECT_EQ(pane.problem()->text(), "A meeting is already going. Try again in a minute.");
     Render::save(Render::grab(&pane, QSize(700, 600)), "TeamNameGroup");

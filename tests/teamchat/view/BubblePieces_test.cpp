@@ -19,15 +19,15 @@ TEST(BubblePieces, SwipeTimeFadesInWithTheSwipe)
     SwipeTime time(QDateTime(QDate(2026, 3, 10), QTime(9, 5)), state);
     EXPECT_EQ(time.text(), "09:05");
     EXPECT_FALSE(time.isVisibleTo(nullptr));  // no room taken at rest
-    state.setSwipe(25);
+    state.look().setSwipe(25);
     EXPECT_DOUBLE_EQ(time.opacity(), 0.5);
     EXPECT_TRUE(time.isVisibleTo(nullptr));
-    state.setSwipe(80);
+    state.look().setSwipe(80);
     EXPECT_DOUBLE_EQ(time.opacity(), 1);
-    state.setSwipe(0);
+    state.look().setSwipe(0);
     EXPECT_FALSE(time.isVisibleTo(nullptr));
     SwipeTime undated(std::nullopt, state);
-    state.setSwipe(60);
+    state.look().setSwipe(60);
     EXPECT_FALSE(undated.isVisibleTo(nullptr));
 }
 

@@ -93,8 +93,8 @@ TEST(ChatMenus, EntriesForEveryKindOfChat)
     Folder folder;
     AgentStore& store = folder.data.store();
     TeamChatState& state = TeamChat::state();
-    state.setPins({"mission:mission-idle"});
-    state.setArchivedChats({"dm:20260308-090000"});
+    state.look().setPins({"mission:mission-idle"});
+    state.look().setArchivedChats({"dm:20260308-090000"});
     const QString copy = "Copy ▸(3)";
     const QStringList head{"Mission Details", copy};
 
@@ -190,7 +190,7 @@ TEST(ChatMenus, ArchivingWritesTheMarkerOnlyWhereNoneIsAndClearsTheSelection)
 
     state.open(ChatID::mission("mission-idle"));
     choose(actions(ChatID::mission("mission-idle"), store), "Archive");
-    EXPECT_TRUE(state.archivedChats().contains("mission:mission-idle"));
+    EXPECT_TRUE(state.look().archivedChats().contains("mission:mission-idle"));
     EXPECT_EQ(Files::contents(idleMarker).value(), QByteArray("archived\n"));
     EXPECT_FALSE(state.selected());
 
@@ -202,12 +202,12 @@ TEST(ChatMenus, ArchivingWritesTheMarkerOnlyWhereNoneIsAndClearsTheSelection)
     state.open(ChatID::mission("mission-idle"));
     choose(actions(ChatID::mission("mission-idle"), store), "Unarchive");
     EXPECT_FALSE(QFile::exists(idleMarker));
-    EXPECT_FALSE(state.archivedChats().contains("mission:mission-idle"));
+    EXPECT_FALSE(state.look().archivedChats().contains("mission:mission-idle"));
     EXPECT_EQ(state.selected(), ChatID::mission("mission-idle"));
 
     // Archiving a chat that is not selected leaves the selection.
     choose(ChatRowMenu::make(summaryRow(ChatID::mirel(), Mirel::name()), store, state), "Archive");
-    EXPECT_TRUE(state.archivedChats().contains("mirel"));
+    EXPECT_TRUE(state.look().archivedChats().contains("mirel"));
     EXPECT_EQ(state.selected(), ChatID::mission("mission-idle"));
 }
 

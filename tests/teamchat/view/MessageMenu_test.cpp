@@ -77,10 +77,10 @@ TEST(MessageMenu, TheMenuShowsTheModelAndTheRowAppliesAfterClosing)
     Render::save(menu->grab().toImage(), "message-menu");
 
     // A tap closes the menu, and the reaction follows on a later turn.
-    const int tick = state.reactTick();
+    const int tick = state.look().reactTick();
     QTest::mouseClick(row->buttons()[4], Qt::LeftButton);
-    EXPECT_EQ(state.reactTick(), tick);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return state.reactTick() == tick + 1; }));
+    EXPECT_EQ(state.look().reactTick(), tick);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state.look().reactTick() == tick + 1; }));
     EXPECT_EQ(TeamReactions::get(reply, false), (QStringList{"\U0001F44D", "\U0001F525"}));
 
     // A working reply: no row, and Delete is off.

@@ -62,7 +62,7 @@ TEST(MineBubble, KeepsTheGapAndPutsTheStampInTheTextsCorner)
     FolderMineBubble folder;
     AgentStore& store = folder.data.store();
     TeamChatState& state = TeamChat::state();
-    state.setThreadWidth(200);
+    state.look().setThreadWidth(200);
     // A message without a picture makes no warning.
     EXPECT_EQ(qtWarningsDuring([&] { MineBubble(storedRun(store, "20260310-092000"), "in Telegram", ChatID::mirel(), store, state); }),
               QStringList());
@@ -75,7 +75,7 @@ TEST(MineBubble, KeepsTheGapAndPutsTheStampInTheTextsCorner)
     EXPECT_TRUE(narrow.caption()->isVisible());
     EXPECT_FALSE(narrow.line().done);
 
-    state.setThreadWidth(640);
+    state.look().setThreadWidth(640);
     MineBubble wide(storedRun(store, "20260310-090000"), std::nullopt, ChatID::mirel(), store, state);
     Render::grab(&wide, QSize(640, 320));
     EXPECT_EQ(wide.gap(), 160);
@@ -107,9 +107,9 @@ TEST(MineBubble, TheChipAndThePictureOpenTheSentPicture)
     EXPECT_EQ(workspace.opened, QStringList{screen.dir() + "/input.png"});
     // The folder is read again when a reaction changes, not on every change of the state.
     ASSERT_TRUE(QFile::remove(screen.dir() + "/camera"));
-    state.setSwipe(30);
+    state.look().setSwipe(30);
     EXPECT_TRUE(chip.line().camera);
-    state.bumpReactTick();
+    state.look().bumpReactTick();
     EXPECT_FALSE(chip.line().camera);
     EXPECT_FALSE(chip.cameraChip()->isVisibleTo(&chip));
     EXPECT_EQ(chip.line().picture, screen.dir() + "/input.png");
@@ -136,7 +136,7 @@ TEST(MineBubble, ReactionsTakeTheirStylesPlaceAndTheMenuIsTheUsersOwn)
     AgentStore& store = folder.data.store();
     TeamChatState& state = TeamChat::state();
     FakeUserAccount ann("Ann Lee");
-    state.setThreadWidth(600);
+    state.look().setThreadWidth(600);
     const ::Run run = storedRun(store, "20260310-090000");
     MineBubble bubble(run, std::nullopt, ChatID::mirel(), store, state);
     Render::grab(&bubble, QSize(600, 360));
@@ -146,7 +146,7 @@ TEST(MineBubble, ReactionsTakeTheirStylesPlaceAndTheMenuIsTheUsersOwn)
     TeamReactions::toggle(QStringLiteral("😂"), run, true, false, store, state);
     for (TeamReactionStyle style : {TeamReactionStyle::slack, TeamReactionStyle::discord, TeamReactionStyle::telegram,
                                     TeamReactionStyle::apple}) {
-        state.setReactionStyle(style);
+        state.look().setReactionStyle(style);
         Render::grab(&bubble, QSize(600, 380));
         const bool pills = style == TeamReactionStyle::slack || style == TeamReactionStyle::discord;
         EXPECT_EQ(bubble.pills()->isVisibleTo(&bubble), pills);
@@ -162,7 +162,7 @@ TEST(MineBubble, ReactionsTakeTheirStylesPlaceAndTheMenuIsTheUsersOwn)
     Render::grab(&bubble, QSize(600, 380));
     EXPECT_FALSE(bubble.badge()->isVisibleTo(&bubble));
     EXPECT_LT(bubble.bubble()->mapTo(&bubble, QPoint(0, 0)).y(), 16);
-    state.setReactionStyle(TeamReactionStyle::slack);
+    state.look().setReactionStyle(TeamReactionStyle::slack);
 
     // A right click on the bubble: the menu of the user's own message.
     QTest::mouseClick(bubble.textLabel(), Qt::RightButton);

@@ -17,16 +17,16 @@ TEST(NewChatEntries, OpenTheWindowOnTheNewChatPaneWithNothingOrThePersonPicked)
     data.person("ann", DataFolder::personObject("ann", "Ann"));
     data.store();
     TeamChatState& state = TeamChat::state();
-    state.setPicks({"stale"});
-    state.setPickSearch("old");
+    state.form().setPicks({"stale"});
+    state.form().setPickSearch("old");
 
     TeamChat::newChat();
     TeamChatWindow* window = TeamChatWindow::existing();
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(state.pane(), TeamChatState::Pane::addMembers);
-    EXPECT_EQ(state.picks(), QStringList());
-    EXPECT_EQ(state.pickSearch(), "");
+    EXPECT_EQ(state.form().picks(), QStringList());
+    EXPECT_EQ(state.form().pickSearch(), "");
     TeamDetail* detail = window->view()->detail();
     ASSERT_TRUE(detail->addMembers());
     EXPECT_EQ(detail->current(), detail->addMembers());
@@ -35,7 +35,7 @@ TEST(NewChatEntries, OpenTheWindowOnTheNewChatPaneWithNothingOrThePersonPicked)
     TeamChat::newTeamChat({"person:ann"});
     EXPECT_EQ(TeamChatWindow::existing(), window);
     EXPECT_EQ(state.pane(), TeamChatState::Pane::addMembers);
-    EXPECT_EQ(state.picks(), QStringList{"person:ann"});
+    EXPECT_EQ(state.form().picks(), QStringList{"person:ann"});
     EXPECT_EQ(detail->current(), detail->addMembers());
     auto* pane = qobject_cast<TeamAddMembers*>(detail->addMembers());
     ASSERT_TRUE(pane);

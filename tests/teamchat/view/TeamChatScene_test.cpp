@@ -66,7 +66,7 @@ TEST(TeamChatScene, NamesLeaveTheStateTheirWordsSay)
     EXPECT_EQ(wide.size, QSize(1400, 720));
     EXPECT_EQ(state.selected(), ChatID::mission("mission-a"));
     EXPECT_EQ(state.pane(), TeamChatState::Pane::profile);
-    EXPECT_EQ(state.shown().value(ChatID::mission("mission-a")), 8);
+    EXPECT_EQ(state.queue().shown().value(ChatID::mission("mission-a")), 8);
 
     apply("teamchat:team");
     EXPECT_EQ(state.selected(), ChatID::mission("mission-b"));
@@ -86,31 +86,31 @@ TEST(TeamChatScene, NamesLeaveTheStateTheirWordsSay)
     EXPECT_EQ(state.quote().value(ChatID::dm("abc")).from, "Lead");
 
     apply("teamchat:x:list-cards");
-    EXPECT_EQ(state.listStyle(), TeamListStyle::messages);
+    EXPECT_EQ(state.look().listStyle(), TeamListStyle::messages);
     EXPECT_EQ(state.selected(), ChatID::mission("x"));
     apply("teamchat:x:list-slack:q=one:q=two");
-    EXPECT_EQ(state.listStyle(), TeamListStyle::slack);
-    EXPECT_EQ(state.pickSearch(), "two");
+    EXPECT_EQ(state.look().listStyle(), TeamListStyle::slack);
+    EXPECT_EQ(state.form().pickSearch(), "two");
     apply("teamchat:mirel:style-apple:react");
-    EXPECT_EQ(state.reactionStyle(), TeamReactionStyle::apple);
+    EXPECT_EQ(state.look().reactionStyle(), TeamReactionStyle::apple);
     EXPECT_EQ(TeamReactions::preview(), (QStringList{"❤️", "👍"}));
     apply("teamchat:mirel:style-nothing");
-    EXPECT_EQ(state.reactionStyle(), TeamReactionStyle::slack);
+    EXPECT_EQ(state.look().reactionStyle(), TeamReactionStyle::slack);
 
     apply("teamchat:mirel:queued");
-    EXPECT_EQ(state.queued().value(ChatID::mirel()).value(0).text, "and what did r/ClaudeAI say today?");
+    EXPECT_EQ(state.queue().queued().value(ChatID::mirel()).value(0).text, "and what did r/ClaudeAI say today?");
     apply("teamchat:mirel:advanced");
     EXPECT_EQ(state.card(), "mirel");
     EXPECT_TRUE(TeamChatModel::renderAdvanced());
     apply("teamchat:mirel:group");
-    EXPECT_EQ(state.picks(), (QStringList{"mission-a", "mission-b", "mission-g"}));
+    EXPECT_EQ(state.form().picks(), (QStringList{"mission-a", "mission-b", "mission-g"}));
     apply("teamchat:mirel:chips");
-    EXPECT_EQ(state.picks(), (QStringList{"mission-a", "mission-b", "mission-ai-agents/hn"}));
-    EXPECT_EQ(state.chipPicked(), "mission-ai-agents/hn");
-    EXPECT_EQ(state.pickSearch(), "red");
+    EXPECT_EQ(state.form().picks(), (QStringList{"mission-a", "mission-b", "mission-ai-agents/hn"}));
+    EXPECT_EQ(state.form().chipPicked(), "mission-ai-agents/hn");
+    EXPECT_EQ(state.form().pickSearch(), "red");
     apply("teamchat:mirel:repin");
-    EXPECT_EQ(state.listStyle(), TeamListStyle::sections);
-    EXPECT_EQ(state.pins(), (QStringList{"mission:mission-check-heartbeat", "mirel"}));
+    EXPECT_EQ(state.look().listStyle(), TeamListStyle::sections);
+    EXPECT_EQ(state.look().pins(), (QStringList{"mission:mission-check-heartbeat", "mirel"}));
     EXPECT_EQ(state.selected()->kind, ChatID::Kind::mission);
     EXPECT_TRUE(state.selected()->value.startsWith("mission-usps-package-"));
 
@@ -161,22 +161,22 @@ TEST(TeamChatScene, SiteOpensATeamInSlackStyleWithParcelsArchived)
     data.mission("mission-ai-agents", QJsonObject{{"title", "Zeta"}, {"satellites", QJsonArray{ChatData::satellite("hn")}}});
     AgentStore& store = AgentStore::shared();
     TeamChatState& state = TeamChat::state();
-    state.setCollapsed({"Archived+open", "Missions"});
+    state.look().setCollapsed({"Archived+open", "Missions"});
 
     EXPECT_EQ(TeamChatScene::site("site-", store, state), QSize(1180, 760));
-    EXPECT_EQ(state.listStyle(), TeamListStyle::slack);
-    EXPECT_TRUE(state.archivedChats().contains("mission:mission-usps-package-1"));
-    EXPECT_FALSE(state.archivedChats().contains("mission:mission-ai-agents"));
-    EXPECT_EQ(state.collapsed(), QSet<QString>{"Missions"});
+    EXPECT_EQ(state.look().listStyle(), TeamListStyle::slack);
+    EXPECT_TRUE(state.look().archivedChats().contains("mission:mission-usps-package-1"));
+    EXPECT_FALSE(state.look().archivedChats().contains("mission:mission-ai-agents"));
+    EXPECT_EQ(state.look().collapsed(), QSet<QString>{"Missions"});
     // The ai-agents team before the first team in order.
     EXPECT_EQ(state.selected(), ChatID::mission("mission-ai-agents"));
-    EXPECT_EQ(state.shown().value(ChatID::mission("mission-ai-agents")), 6);
+    EXPECT_EQ(state.queue().shown().value(ChatID::mission("mission-ai-agents")), 6);
     EXPECT_EQ(state.pane(), TeamChatState::Pane::thread);
 
     TeamChatScene::site("site-profile", store, state);
     EXPECT_EQ(state.pane(), TeamChatState::Pane::profile);
     EXPECT_EQ(state.profileTab(), "People");
-    EXPECT_EQ(state.chatInset(), 341);
+    EXPECT_EQ(state.look().chatInset(), 341);
 }
 
 TEST(TeamChatScene, TheProgramDrawsTheSiteScenes)

@@ -1,11 +1,19 @@
 // The window's root: the sidebar giving way to the profile in a narrow window,
 // the published width, the minimum size, marking seen on a selection, pane or
-// activation change, the row menu, and the composer sending through the thread
+// activation change, the row menu, no keystroke in any of its text fields reading
+// a file, and the composer sending through the thread
 // to the stand-in engine; drawn in the three list styles, light and dark.
 #include "agents/Run.h"
+#include "agents/view/PersonForm.h"
 #include "app/Appearance.h"
 #include "platform/Defaults.h"
+#include "profiles/GroupNameModel.h"
+#include "profiles/view/FlowChips.h"
+#include "profiles/view/GroupNameSheet.h"
+#include "profiles/view/TeamAddMembers.h"
+#include "profiles/view/TeamNameGroup.h"
 #include "support/EngineRoot.h"
+#include "support/FileCalls.h"
 #include "support/FakeClock.h"
 #include "support/FakeSpeechRecognizer.h"
 #include "support/QtPrinting.h"
@@ -27,6 +35,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -35,6 +44,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -48,6 +60,9 @@ struct Root {
     Voice voice{recognizer};
     int marks = 0;
     TeamChatView view{store, state, voice, People::shared(), [this] { ++marks; }};
+    // The group sheet, over the window while a case types in it.
+    std::unique_ptr<GroupNameModel> groupModel;
+    std::unique_ptr<GroupNameSheet> groupSheet;
 };
 
 }  // namespace
@@ -78,7 +93,7 @@ TEST(TeamChatView, SidebarGivesWayToTheProfileBelow1112)
         QCoreApplication::processEvents();
         root.view.resize(c.width, 600);
         QCoreApplication::processEvents();
-        EXPECT_EQ(root.state.windowWidth(), c.width) << c.width;
+        EXPECT_EQ(root.state.look().windowWidth(), c.width) << c.width;
         EXPECT_EQ(root.view.sidebarColumn()->isVisibleTo(&root.view), c.sidebar) << int(c.pane) << " " << c.width;
     }
     // With the sidebar gone the detail pane takes the whole width.
@@ -90,10 +105,10 @@ TEST(TeamChatView, SidebarGivesWayToTheProfileBelow1112)
     // Moves of 2 points or less are not published.
     root.view.resize(1002, 600);
     QCoreApplication::processEvents();
-    EXPECT_EQ(root.state.windowWidth(), 1000);
+    EXPECT_EQ(root.state.look().windowWidth(), 1000);
     root.view.resize(1003, 600);
     QCoreApplication::processEvents();
-    EXPECT_EQ(root.state.windowWidth(), 1003);
+    EXPECT_EQ(root.state.look().windowWidth(), 1003);
 }
 
 TEST(TeamChatView, MarksSeenOnSelectionPaneAndActivation)
@@ -106,7 +121,7 @@ TEST(TeamChatView, MarksSeenOnSelectionPaneAndActivation)
     root.state.open(ChatID::mirel());
     EXPECT_EQ(root.marks, 1);
     root.state.setDraft(ChatID::mirel(), "typing is no new view");
-    root.state.setListStyle(TeamListStyle::slack);
+    root.state.look().setListStyle(TeamListStyle::slack);
     EXPECT_EQ(root.marks, 1);
     root.state.open(ChatID::mission("mission-m"));
     EXPECT_EQ(root.marks, 2);
@@ -191,7 +206,7 @@ TEST(TeamChatView, DrawnInTheThreeListStylesLightAndDark)
     root.view.setAutoFillBackground(true);
     for (const auto& c : cases) {
         root.view.setPalette(Appearance::palette(c.dark));
-        root.state.setListStyle(c.style);
+        root.state.look().setListStyle(c.style);
         const QImage image = Render::grab(&root.view, QSize(1180, 760));
         EXPECT_EQ(image.size(), QSize(1180, 760));
         EXPECT_FALSE(Render::save(image, c.name).isEmpty());
@@ -205,39 +220,102 @@ TEST(TeamChatView, DrawnInTheThreeListStylesLightAndDark)
     EXPECT_FALSE(root.view.sidebarColumn()->isVisibleTo(&root.view));
 }
 
-// A keystroke in the composer reaches the composer alone: the state says only that
-// typed text changed, and the thread keeps its rows.
-TEST(TeamChatView, AKeystrokeInTheComposerRebuildsNoRow)
+// Typing in any text field of the window reads no file: the open thread stays
+// behind the new-chat panes and the person form, and a keystroke reaches only
+// what shows the field's text (the composer's draft, the list's search, the
+// new-chat form, the group sheet's model). The thread keeps its rows.
+TEST(TeamChatView, NoKeystrokeReadsAFile)
 {
     ChatData data;
-    data.agent("chat");
+    data.agent("chat").agent("person-ann");
+    data.person("ann", DataFolder::personObject("ann", "Ann"));
     data.mission("mission-m", QJsonObject{{"title", "News"}});
+    data.agentFile("mission-m", "done", "");
     for (const char* id : {"20260301-090000-aaaa", "20260302-090000-bbbb", "20260303-090000-cccc"})
         data.run("mission-m", id, "What happened?").kind("chat").status("done").result("Nothing much.").seen();
-    Root root(data);
-    root.state.open(ChatID::mission("mission-m"));
-    root.view.resize(1200, 700);
-    root.view.show();
-    QCoreApplication::processEvents();
-    auto* thread = root.view.findChild<TeamThread*>();
-    ASSERT_TRUE(thread);
-    const QList<TeamLineView*> rows = thread->rows();
-    ASSERT_FALSE(rows.isEmpty());
-    QPlainTextEdit* field = thread->composer()->field();
+    const QString group = QStringLiteral("group-0000000a");
+    data.dmRun("chat", "20260303-090000", "mirel").file("group", group.toUtf8());
+    data.dmRun("person-ann", "20260303-090001", "person:ann").file("group", group.toUtf8());
+    const ChatID mission = ChatID::mission("mission-m");
 
-    QSignalSpy typed(&root.state, &TeamChatState::typedChanged);
-    QSignalSpy others(&root.state, &TeamChatState::changed);
-    QSignalSpy selection(&root.state, &TeamChatState::selectionChanged);
-    QSignalSpy look(&root.state, &TeamChatState::lookChanged);
-    QSignalSpy queue(&root.state, &TeamChatState::queueChanged);
-    // What the list reads ahead of the runs' folders is read by then.
-    ASSERT_TRUE(QTest::qWaitFor([] { return !TeamChatModel::caches().warming(); }));
-    const qint64 reads = RunFiles::reads();
-    for (int i = 0; i < 5; ++i) QTest::keyClick(field, Qt::Key_A);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(root.state.draft(ChatID::mission("mission-m")), "aaaaa");
-    EXPECT_EQ(typed.count(), 5);
-    EXPECT_EQ(others.count() + selection.count() + look.count() + queue.count(), 0);
-    EXPECT_EQ(RunFiles::reads(), reads);
-    EXPECT_EQ(thread->rows(), rows);
+    // Each row readies the window and answers the field to type in.
+    const struct {
+        const char* field;
+        std::function<QWidget*(Root&)> ready;
+    } rows[] = {
+        {"composer", [](Root& r) { return r.view.detail()->thread()->composer()->field(); }},
+        {"list search", [](Root& r) { return r.view.sidebar()->searchField(); }},
+        {"new-chat pick search",
+         [](Root& r) -> QWidget* {
+             r.state.newChat();
+             return r.view.findChild<TeamAddMembers*>()->chips()->field();
+         }},
+        {"new-chat message",
+         [](Root& r) -> QWidget* {
+             r.state.newChat();
+             r.state.form().setPicks({"mirel"});
+             return r.view.findChild<TeamAddMembers*>()->message();
+         }},
+        {"group topic",
+         [](Root& r) -> QWidget* {
+             r.state.newChat();
+             r.state.form().setPicks({"mission-m"});
+             r.state.setPane(Pane::nameGroup);
+             return r.view.findChild<TeamNameGroup*>()->agenda();
+         }},
+        {"new person's name",
+         [](Root& r) -> QWidget* {
+             r.state.setPane(Pane::newAgent);
+             return r.view.findChild<PersonForm*>()->findChild<QLineEdit*>();
+         }},
+        {"group name",
+         [group](Root& r) -> QWidget* {
+             const std::optional<DirectChat> chat = TeamChatModel::directChat(group, r.store);
+             if (!chat) return nullptr;
+             r.groupModel = std::make_unique<GroupNameModel>();
+             r.groupSheet = std::make_unique<GroupNameSheet>(*chat, *r.groupModel, [] {});
+             r.groupSheet->show();
+             return r.groupSheet->nameField();
+         }},
+    };
+    for (const auto& row : rows) {
+        Root root(data);
+        root.state.open(mission);
+        root.view.resize(1200, 700);
+        root.view.show();
+        QCoreApplication::processEvents();
+        const TeamThread* thread = root.view.detail()->thread();
+        ASSERT_TRUE(thread) << row.field;
+        const QList<TeamLineView*> lines = thread->rows();
+        ASSERT_FALSE(lines.isEmpty()) << row.field;
+        QWidget* field = row.ready(root);
+        ASSERT_TRUE(field) << row.field;
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(field->isEnabled()) << row.field;
+        // What the list reads ahead of the runs' folders is read by then.
+        ASSERT_TRUE(QTest::qWaitFor([] { return !TeamChatModel::caches().warming(); })) << row.field;
+
+        // What a key does at once and what it posts are counted; the store's own
+        // polling, on a timer, is not a keystroke's.
+        qint64 calls = 0;
+        QStringList paths;
+        const qint64 runReads = RunFiles::reads();
+        for (int i = 0; i < 5; ++i) {
+            FileCalls::watch(data.path());
+            QTest::keyClick(field, Qt::Key_A);
+            QCoreApplication::sendPostedEvents();
+            FileCalls::stop();
+            calls += FileCalls::count();
+            paths << FileCalls::paths();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(calls, 0) << row.field << ": " << paths.join(", ").toStdString();
+        EXPECT_EQ(RunFiles::reads(), runReads) << row.field;
+        EXPECT_EQ(root.view.detail()->thread(), thread) << row.field;
+        EXPECT_EQ(thread->rows(), lines) << row.field;
+        const QString typed = qobject_cast<QLineEdit*>(field) ? qobject_cast<QLineEdit*>(field)->text()
+                                                               : qobject_cast<QPlainTextEdit*>(field)->toPlainText();
+        EXPECT_TRUE(typed.endsWith("aaaaa")) << row.field << ": " << typed.toStdString();
+    }
+    EXPECT_EQ(TeamChat::state().search(), "");  // the window's own state, not the shared one
 }

@@ -66,10 +66,10 @@ TEST(TeamChatWindow, OpensOnTheSavedPinnedOrFirstChatAndKeepsASelection)
     EXPECT_EQ(TeamChat::startingChat(store, state), ChatID::mirel());
     Defaults::shared().set(TeamChatSettings::selected, QStringLiteral("mission:mission-m"));
     EXPECT_EQ(TeamChat::startingChat(store, state), ChatID::mission("mission-m"));
-    state.setPins({"dm:gone"});
+    state.look().setPins({"dm:gone"});
     Defaults::shared().set(TeamChatSettings::selected, QString());
     EXPECT_EQ(TeamChat::startingChat(store, state), ChatID::mission("mission-m"));  // the first unpinned row
-    state.setPins({"mirel"});
+    state.look().setPins({"mirel"});
 
     TeamChat::open();
     ASSERT_TRUE(TeamChatWindow::existing());

@@ -66,9 +66,13 @@ struct Box {
 TEST(TeamComposer, ReturnTabAndLineBreaks)
 {
     Box b;
+    // The chat is busy, so sends queue and no engine is needed here; the thread says so too.
+    b.data.mission("m", QJsonObject{{"title", "M"}});
+    b.data.run("m", "20260310-115900", "Earlier").kind("chat").status("working");
+    b.data.store();
     b.composer.setChat(ChatID::mission("m"));
     b.composer.setMembers(teamMembers);
-    b.composer.setBusy(true);  // sends queue, so no engine is needed here
+    b.composer.setBusy(true);
 
     // The field is bound to the chat's text.
     b.type("hi @sc");
@@ -98,7 +102,7 @@ TEST(TeamComposer, ReturnTabAndLineBreaks)
     b.type("   ");
     b.key(Qt::Key_Return);
     EXPECT_EQ(b.draft(), "   ");
-    EXPECT_TRUE(b.state.queued().isEmpty());
+    EXPECT_TRUE(b.state.queue().queued().isEmpty());
     EXPECT_FALSE(b.composer.canSend());
     EXPECT_TRUE(b.composer.sendButton()->isHidden());
     EXPECT_FALSE(b.composer.micButton()->isHidden());
@@ -110,7 +114,7 @@ TEST(TeamComposer, ReturnTabAndLineBreaks)
     EXPECT_FALSE(b.composer.sendButton()->isHidden());
     EXPECT_EQ(b.composer.sendButton()->toolTip(), "Send when it's done (Return)");
     b.key(Qt::Key_Return);
-    EXPECT_EQ(b.state.queued().value(ChatID::mission("m")),
+    EXPECT_EQ(b.state.queue().queued().value(ChatID::mission("m")),
               (QList<TeamQueued>{{"Replying to Scout:\n> Found it\n\nthanks", std::nullopt}}));
     EXPECT_EQ(b.draft(), "");
     EXPECT_TRUE(b.composer.quoteBar()->isHidden());

@@ -75,7 +75,7 @@ TEST(TeamDetail, PersonFormCancelAndDoneChooseThePane)
         if (c.doneTo != Pane::addMembers) {
             EXPECT_EQ(state.editingPerson(), c.editingAfterDone) << c.name;
         } else {
-            EXPECT_EQ(state.picks(), QStringList{"person:bo-2"}) << c.name;
+            EXPECT_EQ(state.form().picks(), QStringList{"person:bo-2"}) << c.name;
         }
     }
 
@@ -86,7 +86,7 @@ TEST(TeamDetail, PersonFormCancelAndDoneChooseThePane)
     state.setPane(Pane::newAgent);
     TeamDetail::done(people.person("ann-1"), state, people);
     EXPECT_EQ(state.pane(), Pane::addMembers);
-    EXPECT_EQ(state.picks(), QStringList{"mission-news/Ann"});
+    EXPECT_EQ(state.form().picks(), QStringList{"mission-news/Ann"});
 }
 
 TEST(TeamDetail, ShowsWhatThePaneAndSelectionSay)

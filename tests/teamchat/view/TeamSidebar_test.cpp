@@ -40,8 +40,8 @@ struct Bar {
         data.mission("mission-weather", QJsonObject{{"title", "Weather"}});
         data.run("mission-weather", "20260310-110000", "Pull").report("pull").status("working");
         store = &data.store();
-        state.toggle(TeamChatState::KeySet::archivedChats, ChatID::mission("mission-parcels"));
-        state.setPins({"mirel"});
+        state.look().toggle(TeamChatLook::KeySet::archivedChats, ChatID::mission("mission-parcels"));
+        state.look().setPins({"mirel"});
         state.open(ChatID::mission("mission-news"));
         list = std::make_unique<TeamChatList>(*store, state, People::shared());
         sidebar = std::make_unique<TeamSidebar>(*store, state, *list);
@@ -77,10 +77,10 @@ TEST(TeamSidebar, TheThreeStylesShowTheSameChats)
     Render::grab(b.sidebar.get());
     EXPECT_EQ(b.ids(), (QStringList{"tiles|mirel", "rest|mission:mission-news", "rest|mission:mission-weather",
                                     "header|Archived"}));
-    b.state.setListStyle(TeamListStyle::sections);
+    b.state.look().setListStyle(TeamListStyle::sections);
     EXPECT_EQ(b.ids(), (QStringList{"header|Pinned", "Pinned|mirel", "header|Missions", "Missions|mission:mission-news",
                                     "Missions|mission:mission-weather", "header|Archived"}));
-    b.state.setListStyle(TeamListStyle::slack);
+    b.state.look().setListStyle(TeamListStyle::slack);
     EXPECT_EQ(b.view()->style(), TeamListStyle::slack);
     EXPECT_EQ(b.view()->model().selected(), ChatID::mission("mission-news"));
 
@@ -94,20 +94,20 @@ TEST(TeamSidebar, TheThreeStylesShowTheSameChats)
 TEST(TeamSidebar, ClicksOpenChatsAndFoldSections)
 {
     Bar b;
-    b.state.setListStyle(TeamListStyle::sections);
+    b.state.look().setListStyle(TeamListStyle::sections);
     Render::grab(b.sidebar.get());
     b.click(b.rectOf("Pinned|mirel").center());
     EXPECT_EQ(b.state.selected(), ChatID::mirel());
 
     b.click(b.rectOf("header|Archived").center());
-    EXPECT_TRUE(b.state.collapsed().contains("Archived+open"));
+    EXPECT_TRUE(b.state.look().collapsed().contains("Archived+open"));
     EXPECT_TRUE(b.ids().contains("Archived|mission:mission-parcels"));
     b.click(b.rectOf("header|Missions").center());
-    EXPECT_TRUE(b.state.collapsed().contains("Missions"));
+    EXPECT_TRUE(b.state.look().collapsed().contains("Missions"));
     EXPECT_FALSE(b.ids().contains("Missions|mission:mission-news"));
 
     // The messages style: a tile opens its chat.
-    b.state.setListStyle(TeamListStyle::messages);
+    b.state.look().setListStyle(TeamListStyle::messages);
     Render::grab(b.sidebar.get());
     b.state.open(ChatID::mission("mission-news"));
     const QRect tiles = b.rectOf("tiles|mirel");
@@ -139,7 +139,7 @@ TEST(TeamSidebar, ARefreshRepaintsOnlyTheRowsThatChanged)
 {
     Bar b;
     for (TeamListStyle style : TeamListStyles::all()) {
-        b.state.setListStyle(style);
+        b.state.look().setListStyle(style);
         const QStringList before = b.ids();
         QSignalSpy changed(&b.view()->model(), &QAbstractItemModel::dataChanged);
         QSignalSpy inserted(&b.view()->model(), &QAbstractItemModel::rowsInserted);
@@ -149,13 +149,13 @@ TEST(TeamSidebar, ARefreshRepaintsOnlyTheRowsThatChanged)
         EXPECT_EQ(changed.count() + inserted.count() + removed.count(), 0);
 
         // Muting one chat changes its row alone.
-        b.state.toggle(TeamChatState::KeySet::muted, ChatID::mission("mission-weather"));
+        b.state.look().toggle(TeamChatLook::KeySet::muted, ChatID::mission("mission-weather"));
         EXPECT_EQ(b.ids(), before);
         ASSERT_EQ(changed.count(), 1) << TeamListStyles::text(style).toStdString();
         EXPECT_TRUE(changed.first().first().toModelIndex().data(ChatListModel::IdRole).toString().endsWith(
             "mission:mission-weather"));
         EXPECT_EQ(inserted.count() + removed.count(), 0);
-        b.state.toggle(TeamChatState::KeySet::muted, ChatID::mission("mission-weather"));
+        b.state.look().toggle(TeamChatLook::KeySet::muted, ChatID::mission("mission-weather"));
     }
 }
 
@@ -173,10 +173,10 @@ TEST(TeamSidebar, TheComposeMenuByEdition)
     const QList<QAction*> actions = menu->actions();
     ASSERT_EQ(actions.size(), TeamSidebar::composeItems(Flavor::current()).size());
     EXPECT_EQ(actions.first()->text(), "New Chat");
-    b.state.setPicks({"person:ann"});
+    b.state.form().setPicks({"person:ann"});
     actions.first()->trigger();
     EXPECT_EQ(b.state.pane(), TeamChatState::Pane::addMembers);
-    EXPECT_TRUE(b.state.picks().isEmpty());
+    EXPECT_TRUE(b.state.form().picks().isEmpty());
     if (actions.size() == 3) {
         b.state.setEditingPerson(QString("ann"));
         b.state.setTab(TeamChatState::Tab::team);
@@ -202,11 +202,11 @@ TEST(TeamSidebar, DrawnInEachStyleLightAndDark)
     Bar b;
     b.data.dmRun("chat", "20260310-113000", "ann", "Lunch?").result("Yes, at one.");
     b.store = &b.data.store();
-    b.state.setPins({"mirel", "mission:mission-weather"});
-    b.state.setCollapsed({"Archived+open"});
+    b.state.look().setPins({"mirel", "mission:mission-weather"});
+    b.state.look().setCollapsed({"Archived+open"});
     b.list->update();
     for (TeamListStyle style : TeamListStyles::all()) {
-        b.state.setListStyle(style);
+        b.state.look().setListStyle(style);
         for (bool dark : {false, true}) {
             b.sidebar->setPalette(Appearance::palette(dark));
             const QString name = "sidebar-" + TeamListStyles::text(style) + (dark ? "-dark" : "-light");

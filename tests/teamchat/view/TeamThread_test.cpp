@@ -192,7 +192,7 @@ TEST(TeamThread, ShowsEarlierKeepsRowsAndScrollsToTheNewest)
     EXPECT_EQ(last->theirs()->line().reactions, QStringList{"👍"});
 
     QTest::mouseClick(thread.earlier(), Qt::LeftButton);
-    EXPECT_EQ(state.shown().value(ChatID::mirel()), 80);
+    EXPECT_EQ(state.queue().shown().value(ChatID::mirel()), 80);
     EXPECT_FALSE(thread.earlier()->isVisibleTo(&thread));
     EXPECT_EQ(thread.shown().size(), all);
     EXPECT_EQ(thread.rows().last(), last);
@@ -220,28 +220,28 @@ TEST(TeamThread, ShowsEarlierKeepsRowsAndScrollsToTheNewest)
 
     // The profile pane opening: at once, and again a moment later.
     const int beforeInset = thread.scrolls();
-    state.setChatInset(TeamChatState::profileInset);
+    state.look().setChatInset(TeamChatState::profileInset);
     EXPECT_EQ(thread.scrolls(), beforeInset + 1);
     EXPECT_TRUE(thread.rescroll().isActive());
     EXPECT_EQ(thread.rescroll().interval(), 80);
     QMetaObject::invokeMethod(&thread.rescroll(), "timeout");
     EXPECT_EQ(thread.scrolls(), beforeInset + 2);
-    state.setChatInset(0);
+    state.look().setChatInset(0);
 
     // Queued messages show after the lines, in order.
-    state.setQueued(ChatID::mirel(), {{"first", std::nullopt}, {"second", std::nullopt}});
+    state.queue().setQueued(ChatID::mirel(), {{"first", std::nullopt}, {"second", std::nullopt}});
     ASSERT_EQ(thread.queuedBubbles().size(), 2);
-    state.setQueued(ChatID::mirel(), {});
+    state.queue().setQueued(ChatID::mirel(), {});
     EXPECT_TRUE(thread.queuedBubbles().isEmpty());
 
     // The thread's width is published only on moves of more than 4 points.
-    const double width = state.threadWidth();
+    const double width = state.look().threadWidth();
     thread.resize(thread.width() + 3, 500);
     QCoreApplication::processEvents();
-    EXPECT_EQ(state.threadWidth(), width);
+    EXPECT_EQ(state.look().threadWidth(), width);
     thread.resize(thread.width() + 5, 500);
     QCoreApplication::processEvents();
-    EXPECT_EQ(state.threadWidth(), thread.scrollArea()->viewport()->width());
+    EXPECT_EQ(state.look().threadWidth(), thread.scrollArea()->viewport()->width());
 
     // A picture dropped on the thread becomes the composer's attachment.
     QImage picture(24, 16, QImage::Format_ARGB32);
@@ -295,7 +295,7 @@ TEST(TeamThread, TheComposerIsNoLongerBusyWhenTheWaitForTheSentMessagesRunIsOver
     data.chatRun("chat", "20260310-090000", "Morning", "done", "chat").result("Morning to you.");
     AgentStore& store = data.store();
     TeamChatState& state = TeamChat::state();
-    state.setSchedule(timers.schedule());
+    state.queue().setSchedule(timers.schedule());
     TeamThread thread(ChatID::mirel(), store, state);
     TeamComposer* composer = thread.composer();
     const QString working = Mirel::name() + " is working. Type ahead; it sends when done";
@@ -317,7 +317,7 @@ TEST(TeamThread, TheComposerIsNoLongerBusyWhenTheWaitForTheSentMessagesRunIsOver
     EXPECT_FALSE(composer->busy());
     EXPECT_EQ(composer->placeholder(), idle);
     EXPECT_EQ(timers.pending(), 0);
-    state.setSchedule(Later::mainQueue());
+    state.queue().setSchedule(Later::mainQueue());
 }
 
 TEST(TeamThread, TheNoteForAMessageTheEngineNeverGotNamesWhatToDo)
@@ -384,8 +384,8 @@ TEST(TeamThread, AMessageToAnAssistantWithNoAgentFolderStaysInTheThread)
     composer->submit();
     QCoreApplication::processEvents();
     EXPECT_TRUE(state.draft(ChatID::mirel()).isEmpty());
-    ASSERT_EQ(state.queued().value(ChatID::mirel()).size(), 1);
-    EXPECT_EQ(state.queued().value(ChatID::mirel()).first().text, "hello");
+    ASSERT_EQ(state.queue().queued().value(ChatID::mirel()).size(), 1);
+    EXPECT_EQ(state.queue().queued().value(ChatID::mirel()).first().text, "hello");
     QStringList bubbles;
     for (QueuedBubble* b : thread.findChildren<QueuedBubble*>())
         if (b->isVisibleTo(&thread)) bubbles << b->property("queuedText").toString();
@@ -405,7 +405,7 @@ TEST(TeamThread, AMessageToAnAssistantWithNoAgentFolderStaysInTheThread)
     store.refresh();
     ASSERT_TRUE(store.chatAgent());
     EXPECT_FALSE(thread.notStartedNote()->isVisible());
-    state.setQueued(ChatID::mirel(), {});
+    state.queue().setQueued(ChatID::mirel(), {});
 }
 
 // A vacation set (and ended) as the status sheet does shows in the header at once,
@@ -442,7 +442,7 @@ TEST(TeamThread, TheComposerFollowsTheStateOfTheSentMessagesRun)
     data.agent("chat");
     AgentStore& store = data.store();
     TeamChatState& state = TeamChat::state();
-    state.setSchedule(timers.schedule());
+    state.queue().setSchedule(timers.schedule());
     TeamThread thread(ChatID::mirel(), store, state);
     TeamComposer* composer = thread.composer();
 
@@ -455,7 +455,7 @@ TEST(TeamThread, TheComposerFollowsTheStateOfTheSentMessagesRun)
     EXPECT_EQ(store.runs().value("chat").first().status, "done");
     EXPECT_FALSE(composer->busy());
     EXPECT_EQ(composer->placeholder(), "Message " + Mirel::name() + "…");
-    state.setSchedule(Later::mainQueue());
+    state.queue().setSchedule(Later::mainQueue());
 }
 
 // A mission of 300 runs opens with the rows that fill the view and makes the older

@@ -179,21 +179,21 @@ TEST(TheirsBubble, AWidthChangeMovesTheBubbleWithoutReadingItsRunAgain)
     BubbleFolder folder;
     folder.data.store();
     TeamChatState& state = TeamChat::state();
-    state.setThreadWidth(200);
+    state.look().setThreadWidth(200);
     std::unique_ptr<TheirsBubble> bubble(bubbleOf(folder.run(0)));
     Render::grab(bubble.get(), QSize(600, 120));
     EXPECT_EQ(bubble->bubble()->maximumWidth(), 600 - 56 - 8);
 
     // The window widened (the thread publishes its width as it resizes).
     const qint64 reads = RunFiles::reads();
-    state.setThreadWidth(800);
+    state.look().setThreadWidth(800);
     EXPECT_EQ(bubble->bubble()->maximumWidth(), 600 - 200 - 8);
     EXPECT_EQ(RunFiles::reads(), reads);
     QCoreApplication::processEvents();
     EXPECT_EQ(bubble->stamp()->geometry().right(), bubble->plainLabel()->geometry().right());
 
     // A reaction is what the run's folder says: that is read again.
-    state.bumpReactTick();
+    state.look().bumpReactTick();
     EXPECT_GT(RunFiles::reads(), reads);
 }
 
@@ -226,7 +226,7 @@ TEST(TheirsBubble, ReactionsByStyleAndTheAvatarIndent)
     TeamReactions::toggle("❤️", folder.run(0), false, false, store, state);
     for (const TeamReactionStyle style : {TeamReactionStyle::slack, TeamReactionStyle::discord,
                                           TeamReactionStyle::telegram, TeamReactionStyle::apple}) {
-        state.setReactionStyle(style);
+        state.look().setReactionStyle(style);
         std::unique_ptr<TheirsBubble> bubble(bubbleOf(folder.run(0), nullptr, true));
         Render::grab(bubble.get(), QSize(600, 140));
         const bool pills = style == TeamReactionStyle::slack || style == TeamReactionStyle::discord;
@@ -238,7 +238,7 @@ TEST(TheirsBubble, ReactionsByStyleAndTheAvatarIndent)
         }
         EXPECT_EQ(bubble->line().topSpace(), style == TeamReactionStyle::apple ? 16 : 0);
     }
-    state.setReactionStyle(TeamReactionStyle::slack);
+    state.look().setReactionStyle(TeamReactionStyle::slack);
     std::unique_ptr<TheirsBubble> plain(bubbleOf(folder.run(0), nullptr, false));
     Render::grab(plain.get(), QSize(600, 140));
     EXPECT_FALSE(plain->avatar()->isVisibleTo(plain.get()));

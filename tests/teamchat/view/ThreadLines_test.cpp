@@ -84,7 +84,7 @@ TEST(ThreadLines, QueuedBubblesMenuEditsAndDropsOnAQueueOfTwo)
 {
     TeamChatState& state = TeamChat::state();
     const ChatID chat = ChatID::mirel();
-    state.setQueued(chat, {{"first", std::nullopt}, {"second", std::nullopt}});
+    state.queue().setQueued(chat, {{"first", std::nullopt}, {"second", std::nullopt}});
     state.setDraft(chat, "typing");
     QueuedBubble first("first", "Mirel", 0, chat, state);
     QueuedBubble second("second", "Mirel", 1, chat, state);
@@ -97,7 +97,7 @@ TEST(ThreadLines, QueuedBubblesMenuEditsAndDropsOnAQueueOfTwo)
     for (QAction* a : first.menu()->menu()->actions()) titles << a->text();
     EXPECT_EQ(titles, (QStringList{"Edit", "Don't Send"}));
     first.menu()->menu()->actions()[1]->trigger();  // Don't Send: the second moves up
-    EXPECT_EQ(state.queued().value(chat), (QList<TeamQueued>{{"second", std::nullopt}}));
+    EXPECT_EQ(state.queue().queued().value(chat), (QList<TeamQueued>{{"second", std::nullopt}}));
 
     // The second bubble still says position 1, past the shortened queue: nothing happens.
     second.show();
@@ -112,7 +112,7 @@ TEST(ThreadLines, QueuedBubblesMenuEditsAndDropsOnAQueueOfTwo)
     ASSERT_TRUE(moved.menu()->menu());
     moved.menu()->menu()->actions()[0]->trigger();
     EXPECT_EQ(state.draft(chat), "second");
-    EXPECT_FALSE(state.queued().contains(chat));
+    EXPECT_FALSE(state.queue().queued().contains(chat));
 }
 
 namespace {
@@ -150,7 +150,7 @@ TEST(ThreadLines, TheSheetInLightAndDark)
     data.chatRun("chat", "20260310-093000", "And one more").file("reaction-question", "\u2753\n\u2764\uFE0F\n");
     AgentStore& store = data.store();
     TeamChatState& state = TeamChat::state();
-    state.setThreadWidth(560);
+    state.look().setThreadWidth(560);
     const QList<::Run> runs = store.runs().value("chat");
     const auto runOf = [&](const char* id) {
         for (const ::Run& r : runs)
@@ -174,8 +174,8 @@ TEST(ThreadLines, TheSheetInLightAndDark)
         std::vector<std::unique_ptr<TeamChatState>> states;
         for (int i = 0; i < 4; ++i) {
             states.push_back(std::make_unique<TeamChatState>());
-            states.back()->setThreadWidth(560);
-            states.back()->setReactionStyle(styles[i]);
+            states.back()->look().setThreadWidth(560);
+            states.back()->look().setReactionStyle(styles[i]);
             auto* caption = new QLabel(TeamReactionStyles::text(styles[i]));
             left->addWidget(caption);
             auto* bubble = new MineBubble(runOf(ids[i]), i == 2 ? std::optional<QString>("in Telegram") : std::nullopt,
