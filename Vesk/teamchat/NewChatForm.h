@@ -1,6 +1,7 @@
 #pragma once
 // The fields of the new-chat and new-group panes: who is picked, what is typed
 // in the "To:" line, the first message, a meeting's topic and how its start went.
+#include "base/Assign.h"
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -51,9 +52,7 @@ private:
     template <typename T>
     void assign(T& member, const T& value)
     {
-        if (member == value) return;
-        member = value;
-        Q_EMIT changed();
+        assignAndAnnounce(member, value, [this] { Q_EMIT changed(); });
     }
 
     QStringList m_picks;

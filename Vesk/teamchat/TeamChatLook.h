@@ -1,6 +1,7 @@
 #pragma once
 // How the team chat window looks: pins, mutes and archive marks, the list's
 // sections and style, reactions, and the widths, inset and swipe views size by.
+#include "base/Assign.h"
 #include "teamchat/ChatID.h"
 #include "teamchat/TeamListStyle.h"
 #include "teamchat/TeamReactionStyle.h"
@@ -62,9 +63,7 @@ private:
     template <typename T>
     void assign(T& member, const T& value)
     {
-        if (member == value) return;
-        member = value;
-        Q_EMIT changed();
+        assignAndAnnounce(member, value, [this] { Q_EMIT changed(); });
     }
     Defaults& defaults() const;
 
