@@ -159,6 +159,8 @@ void VeskApp::buildScenes()
     Defaults::shared();
     Policy::shared();
     Features::shared();
+    // The dock is shown before the store has read the agents' folders.
+    AgentStore::readFirstLater();
     AgentStore::shared();
     People::shared();
     Expander::live();
