@@ -129,7 +129,7 @@ int barePanel(int width, int height)
     column->addStretch();
     QPixmap icon(22, 22);
     icon.fill(QColor(217, 120, 87));
-    QSystemTrayIcon tray(QIcon(icon));
+    QSystemTrayIcon tray{QIcon(icon)};
     tray.show();
     panel.show();
     return QApplication::exec();
