@@ -135,7 +135,7 @@ int main(int argc, char** argv)
     Instances::registerSelf(AppInfo::bundleId(), AppInfo::version());
     // Asked to end (a session ending, `kill`), it ends as on Quit, clearing what it registered.
     QuitSignals::install(&app);
-    new CaretRest(&app);
+    CaretRest caret(&app);
     VeskApp vesk(arguments, &channel);
     if (const auto status = vesk.start()) return *status;
 
