@@ -138,16 +138,32 @@ void AgentStore::startFirstRead()
     // thread meanwhile shows what it has to show. A refresh asked for until then
     // is the first read itself.
     m_firstPending = true;
+    m_firstHeld = true;
     (void)QtConcurrent::run([cache = m_runIndex.cacheFolder(), home = home()] {
         QStringList agents;
         for (const QString& name : RunIndex::entryNames(home)) agents << home + QLatin1Char('/') + name;
         return RunIndex::readAhead(cache, agents);
     }).then(this, [this](RunIndex::ReadAheads read) {
-        m_runIndex.offer(std::move(read));
-        m_firstPending = false;
-        refresh();
-        m_runIndex.offer({});
+        m_firstIn = std::move(read);
+        publishFirstIfReady();
     });
+}
+
+void AgentStore::publishFirstRead()
+{
+    m_firstHeld = false;
+    publishFirstIfReady();
+}
+
+void AgentStore::publishFirstIfReady()
+{
+    if (!m_firstPending || m_firstHeld || !m_firstIn) return;
+    m_runIndex.offer(std::move(*m_firstIn));
+    m_firstIn.reset();
+    m_firstPending = false;
+    refresh();
+    m_runIndex.offer({});
+    Q_EMIT firstPublished();
 }
 
 void AgentStore::refresh()

@@ -65,8 +65,13 @@ public:
     enum class FirstRead { now, later };
     AgentStore(const QString& dataFolder, const QString& engineRoot, QObject* parent = nullptr,
                FirstRead first = FirstRead::now);
-    // The shared store, when made after this, reads later (the program's start).
+    // The shared store, when made after this, reads later (the program's start)
+    // and publishes that read once publishFirstRead() has been called too.
     static void readFirstLater();
+    // Lets a later first read publish as soon as it is in (at once when it is):
+    // the start calls it once its first window is drawn, so that publishing,
+    // which the dock's tiles follow, comes after that frame.
+    void publishFirstRead();
     // False from a later first read's start until it has published.
     bool firstReadDone() const { return !m_firstPending; }
 
@@ -326,6 +331,8 @@ public:
     static void setTeamObjective(const QString& team, const QString& objective);
 
 Q_SIGNALS:
+    // A later first read has published: what was asked of the store before it can be answered.
+    void firstPublished();
     void runsChanged();
     void claudeKnown();
     // state, refresh and derived views
@@ -380,7 +387,10 @@ private:
     std::unique_ptr<QSocketNotifier> m_wake;  // gone before the refresher's descriptor
     bool m_refreshing = false;
     bool m_firstPending = false;
+    bool m_firstHeld = false;
+    std::optional<RunIndex::ReadAheads> m_firstIn;
     void startFirstRead();
+    void publishFirstIfReady();
     bool m_refreshAgain = false;
     std::function<bool()> m_autoSpeak;
     std::function<QSet<QString>()> m_telegramWaiting;

@@ -292,6 +292,7 @@ bool RunIndex::seed(Folder& folder, const QString& path, const FileStamp& stamp)
     if (const auto ahead = m_ahead.find(path); ahead != m_ahead.end() && ahead->stamp == stamp) {
         contents = std::move(ahead->contents);
         m_ahead.erase(ahead);
+        if (contents) ++m_counters.aheadHits;
     } else {
         contents = RunCache::read(RunCache::fileFor(m_cacheFolder, path), path, stamp);
     }

@@ -101,6 +101,7 @@ public:
         qint64 reads = 0;     // run folders read on the main thread
         qint64 readLater = 0; // run folders read in the background
         qint64 cacheHits = 0;     // folders whose first load was served by their cache file
+        qint64 aheadHits = 0;     // of them, by the file as read ahead on another thread
         qint64 cacheWrites = 0;   // cache files written
     };
     const Counters& counters() const { return m_counters; }

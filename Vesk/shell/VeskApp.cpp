@@ -165,6 +165,8 @@ void VeskApp::buildScenes()
     People::shared();
     Expander::live();
     keep(DockEntry::create(Enhance::open));
+    // The agents are published after the dock's first frame: it shows without waiting for them.
+    DockEntry::afterFirstFrame([] { AgentStore::shared().publishFirstRead(); });
     ScreenshotKeys::createHighlighter();
     VoiceAgent::shared();
     createLocation();

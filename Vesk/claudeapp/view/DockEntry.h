@@ -16,6 +16,9 @@ void toggle();  // a reopen
 void open();    // expands the dock when it is collapsed
 bool visible();
 void setVisible(bool on);
+// Calls `then` once the panel made by create() has drawn its first frame, or at
+// the next turn when it is not shown; at most a couple of seconds after the call.
+void afterFirstFrame(std::function<void()> then);
 // The symbols a new panel shows, prepared ahead when it is made.
 QStringList firstSymbols();
 
