@@ -33,8 +33,9 @@
 //   program showing a like panel (frameless, the dock's size, ten labels in the
 //   dock's two text styles) and a tray icon; a link handed to the running program
 //   to team chat painted, vs a bare hand-over over a local socket; each window's
-//   flag handed over, vs the link; a run working with the dock open: the CPU and
-//   the paints on the dock, vs a bare mark painted at the marks' rate.
+//   flag handed over, vs the link; a run working with its mission's window open:
+//   the CPU and what is painted on the screen, vs a bare mark painted at the
+//   marks' rate.
 //
 // The programs run on a private X server with openbox and a tray host. Idle
 // windows are VESK_IDLE_SECONDS long (default 10 s, not 60: the whole bench
@@ -637,33 +638,36 @@ void screenSection(const Desktop& desktop, const QString& self, const QString& a
         }
     }
     {
-        // A run working, the dock open: its marks as painted on the screen, and the
-        // CPU the program spends on them, beside a bare mark painted at the rate.
+        // A run working, its mission's window open (the working marks and the run's
+        // clock): what is painted on the whole screen, and the CPU the program spends,
+        // beside a bare mark painted at the marks' rate.
         Home working;
         buildData(working.data(), 1, 3, true);
         const QProcessEnvironment env = working.environment(desktop);
         struct Marks {
-            double cpu = 0, paints = 0;
+            double cpu = 0, paints = 0, pixels = 0;
         };
         auto marks = [&](const QString& program, const QStringList& args, bool small) {
             screen.drop();
             const qint64 t0 = monotonicNs();
             Started child(program, args, env);
             auto any = [](const QRect& r) { return r.width() > 0; };
-            const RatioScreen::Shown shown = small ? screen.waitShown([&] { return child.pid(); }, t0, 20000, any)
-                                                   : screen.waitShown([&] { return child.pid(); }, t0, 20000);
-            settleQuiet(child.pid(), 4000, 30000);
+            if (small) screen.waitShown([&] { return child.pid(); }, t0, 20000, any);
+            else screen.waitShown([&] { return child.pid(); }, t0, 20000);
+            // Past the caret's blinking after the window's opening, as a user who looks on.
+            settleQuiet(child.pid(), 12000, 30000);
             const Usage a = usageOf(child.pid());
             const qint64 t1 = monotonicNs();
-            const RatioScreen::Paints p = screen.paintsIn(shown.rect, idleSeconds * 1000);
+            const RatioScreen::Paints p = screen.paintsIn(QRect(0, 0, 1600, 1200), idleSeconds * 1000);
             const Usage b = usageOf(child.pid());
             const double seconds = double(monotonicNs() - t1) / 1e9;
-            return Marks{100 * (b.cpuNs - a.cpuNs) / 1e9 / seconds, p.events / seconds};
+            return Marks{100 * (b.cpuNs - a.cpuNs) / 1e9 / seconds, p.events / seconds, p.pixels / seconds};
         };
         const Marks bare = marks(self, {"--bare-mark"}, true);
-        const Marks program = marks(app, {"--dock-open"}, false);
-        row("a run working, the dock open: CPU (% of a core)", program.cpu, "%", "bare mark painted at the rate", bare.cpu);
-        row("  paints a second on the dock", program.paints, "/s", "bare mark's paints a second", bare.paints);
+        const Marks program = marks(app, {"--mission", chatMission}, false);
+        row("a run working, its mission open: CPU (% of a core)", program.cpu, "%", "bare mark painted at the rate", bare.cpu);
+        row("  paints a second on the screen", program.paints, "/s", "bare mark's paints a second", bare.paints);
+        row("  pixels painted a second", program.pixels, "px", "bare mark's pixels a second", bare.pixels);
     }
 }
 
