@@ -26,9 +26,10 @@ bool CaretRest::eventFilter(QObject*, QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::InputMethod:
         if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
-            // One restart a burst of events: the timer is only moved on.
             m_quiet.start();
-            if (!blinking()) blink(true);
+            // After the event: a change of the rate reaches every text field at once,
+            // and one in the middle of a key's or a click's handling lost it.
+            if (!blinking()) QMetaObject::invokeMethod(this, [this] { blink(m_quiet.isActive()); }, Qt::QueuedConnection);
         }
         break;
     default:

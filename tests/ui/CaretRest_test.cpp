@@ -60,18 +60,18 @@ TEST(CaretRest, TheCaretStandsStillOnceTheUserStopsTyping)
     edit.setFocus();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
     auto* rest = new CaretRest(qGuiApp);
-    rest->setQuietMs(0);  // the quiet time over at the loop's next turn
-    QTest::keyClick(&edit, Qt::Key_A);
     EXPECT_TRUE(rest->blinking());
     EXPECT_TRUE(caretTimer(edit));
 
+    rest->setQuietMs(0);  // the quiet time over at the loop's next turn
     QCoreApplication::processEvents();
     EXPECT_FALSE(rest->blinking());
     EXPECT_FALSE(caretTimer(edit));
-    EXPECT_EQ(edit.toPlainText(), "a");
 
     rest->setQuietMs(60000);
-    QTest::keyClick(&edit, Qt::Key_B);
+    QTest::keyClick(&edit, Qt::Key_A);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit.toPlainText(), "a");
     EXPECT_TRUE(rest->blinking());
     EXPECT_TRUE(caretTimer(edit));
     delete rest;
