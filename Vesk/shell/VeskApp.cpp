@@ -46,6 +46,25 @@
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
+namespace {
+
+// `open`, called at once when the store has published its first read, else once it has.
+template <typename... Args>
+std::function<void(Args...)> afterAgents(std::function<void(Args...)> open)
+{
+    return [open = std::move(open)](Args... args) {
+        AgentStore& store = AgentStore::shared();
+        if (store.firstReadDone()) {
+            open(args...);
+            return;
+        }
+        QObject::connect(&store, &AgentStore::firstPublished, &store, [open, args...] { open(args...); },
+                         Qt::SingleShotConnection);
+    };
+}
+
+}  // namespace
+
 VeskApp::VeskApp(const QStringList& arguments, InstanceChannel* channel, LaunchHooks hooks, QObject* parent)
     : QObject(parent), m_arguments(arguments), m_channel(channel), m_hooks(std::move(hooks))
 {
@@ -65,6 +84,11 @@ VeskApp::VeskApp(const QStringList& arguments, InstanceChannel* channel, LaunchH
     h.openLenses = m_asked.wrap(std::move(h.openLenses));
     h.showMission = m_asked.wrap(std::move(h.showMission));
     h.showFleet = m_asked.wrap(std::move(h.showFleet));
+    // The windows that show the agents open once a start has published them.
+    h.openLink = afterAgents(std::move(h.openLink));
+    h.openTeamChat = afterAgents(std::move(h.openTeamChat));
+    h.showMission = afterAgents(std::move(h.showMission));
+    h.showFleet = afterAgents(std::move(h.showFleet));
 }
 
 VeskApp::~VeskApp()
