@@ -33,7 +33,7 @@
 //   program showing a like panel (frameless, the dock's size, ten labels in the
 //   dock's two text styles) and a tray icon; a link handed to the running program
 //   to team chat painted, vs a bare hand-over over a local socket; each window's
-//   flag handed over, vs the link; a run working with its mission's window open:
+//   flag handed over, vs the link; a run working with its chat open in team chat:
 //   the CPU and what is painted on the screen, vs a bare mark painted at the
 //   marks' rate.
 //
@@ -568,11 +568,10 @@ double medianOf(int runs, const std::function<double()>& one)
     return median(times);
 }
 
-// A home with one mission and a checklist folder, for the flags that name them.
+// A home with one mission, for the flags that name one.
 void addFlagData(Home& home)
 {
     buildData(home.data(), 1, 3, false);
-    QDir().mkpath(home.dir.path() + "/repo");
 }
 
 void screenSection(const Desktop& desktop, const QString& self, const QString& app)
@@ -631,16 +630,17 @@ void screenSection(const Desktop& desktop, const QString& self, const QString& a
         row("a link handed over, to team chat painted (ms)", linked, "ms", "bare hand-over over a local socket", bare);
         const QList<QStringList> flags{{"--team-chat"},         {"--lenses"},   {"--fleet"},
                                        {"--settings"},          {"--usage"},    {"--history"},
-                                       {"--mission", chatMission}, {"--checklist", home.dir.path() + "/repo"}};
+                                       {"--mission", chatMission}};
+        // --checklist opens the board, which this edition withholds: it shows nothing by design.
         for (const QStringList& flag : flags) {
             const QByteArray what = ("  " + flag.first() + " handed over (ms)").toUtf8();
             row(what.constData(), handOver(flag), "ms", "the link handed over", linked);
         }
     }
     {
-        // A run working, its mission's window open (the working marks and the run's
-        // clock): what is painted on the whole screen, and the CPU the program spends,
-        // beside a bare mark painted at the marks' rate.
+        // A run working, its chat open in team chat (the reply's working marks, the
+        // composer): what is painted on the whole screen, and the CPU the program
+        // spends, beside a bare mark painted at the marks' rate.
         Home working;
         buildData(working.data(), 1, 3, true);
         const QProcessEnvironment env = working.environment(desktop);
@@ -664,8 +664,9 @@ void screenSection(const Desktop& desktop, const QString& self, const QString& a
             return Marks{100 * (b.cpuNs - a.cpuNs) / 1e9 / seconds, p.events / seconds, p.pixels / seconds};
         };
         const Marks bare = marks(self, {"--bare-mark"}, true);
-        const Marks program = marks(app, {"--mission", chatMission}, false);
-        row("a run working, its mission open: CPU (% of a core)", program.cpu, "%", "bare mark painted at the rate", bare.cpu);
+        // The mission's chat in team chat, its run's reply at work.
+        const Marks program = marks(app, {"tromble://chat/mission/" + chatMission}, false);
+        row("a run working, its chat open: CPU (% of a core)", program.cpu, "%", "bare mark painted at the rate", bare.cpu);
         row("  paints a second on the screen", program.paints, "/s", "bare mark's paints a second", bare.paints);
         row("  pixels painted a second", program.pixels, "px", "bare mark's pixels a second", bare.pixels);
     }
