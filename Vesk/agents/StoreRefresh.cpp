@@ -511,18 +511,13 @@ StoreRefresh::Found StoreRefresh::read()
             m_engineNames.stamp.reset();
             m_homeNames.stamp.reset();
         }
-        // A folder not there is seen coming by the nearest one above it that is: the
-        // engine root itself may not be there yet.
+        // A folder not there is seen coming by the one above it.
         auto watchTop = [&](const QString& path) {
             if (!w.add(path, {}, Watch::Kind::agents, retry)) return false;
             if (w.descriptors.contains(path)) return true;
-            QFileInfo below(path);
-            for (QString above = below.path(); above != below.filePath(); above = below.path()) {
-                if (QFileInfo(above).isDir())
-                    return w.add(above, below.fileName(), Watch::Kind::above, retry) && w.descriptors.contains(above);
-                below = QFileInfo(above);
-            }
-            return false;
+            const QFileInfo info(path);
+            const QString above = info.path();
+            return w.add(above, info.fileName(), Watch::Kind::above, retry) && w.descriptors.contains(above);
         };
         const bool engineWatched = watchTop(m_engineAgents);
         const bool homeWatched = watchTop(m_home);

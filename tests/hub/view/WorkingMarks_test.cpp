@@ -10,6 +10,7 @@
 #include "hub/view/MissionPane.h"
 #include "hub/view/MissionRunList.h"
 #include "platform/Defaults.h"
+#include "support/EngineRoot.h"
 #include "support/FakeClock.h"
 #include "support/LiveTimers.h"
 #include "teamchat/ChatData.h"
@@ -52,6 +53,7 @@ QRegion rectIn(QWidget* window, const QWidget* w)
 
 // A mission with a batch at work, its page shown in a window of its own.
 struct WorkingPage {
+    EngineRoot engine;
     ChatData data;
     QTemporaryDir dir;
     Defaults defaults{dir.filePath("s.json")};
