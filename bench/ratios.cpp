@@ -27,11 +27,22 @@
 //   under 50 ms) and without it, as the tool was before it had one; the tool's start
 //   alone vs a program that does nothing.
 //
+// - the program as the user runs it, timed from outside through the X server's
+//   events (a window mapped, then painted over half its area, DAMAGE on the root):
+//   the start and the second start at 100 x 300 to the dock painted, vs a bare
+//   program showing a like panel (frameless, the dock's size, ten labels in the
+//   dock's two text styles) and a tray icon; a link handed to the running program
+//   to team chat painted, vs a bare hand-over over a local socket; each window's
+//   flag handed over, vs the link; a run working with its chat open in team chat:
+//   the CPU and what is painted on the screen, vs a bare mark painted at the
+//   marks' rate.
+//
 // The programs run on a private X server with openbox and a tray host. Idle
 // windows are VESK_IDLE_SECONDS long (default 10 s, not 60: the whole bench
-// stays within a few minutes). VESK_BENCH_ONLY=idle,start,refresh,memory,chat,maps
+// stays within a few minutes). VESK_BENCH_ONLY=idle,start,refresh,memory,chat,maps,screen
 // runs some of the sections.
 #include "ratios/Children.h"
+#include "ratios/Screen.h"
 #include "ratios/Timing.h"
 
 #include "agents/AgentStore.h"
@@ -497,6 +508,170 @@ void chatSection(const Desktop& desktop, const QString& self)
     row("  with the process's first text (ms)", programCold, "ms", "the same, first text included", bareCold);
 }
 
+// --- the program as the user runs it, timed from outside ----------------------------
+
+// A program started by the bench, ended when it goes.
+struct Started {
+    QProcess p;
+    Started(const QString& program, const QStringList& args, const QProcessEnvironment& env)
+    {
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(program, args);
+        if (!p.waitForStarted()) qFatal("cannot start %s", qPrintable(program));
+    }
+    ~Started()
+    {
+        p.terminate();
+        if (!p.waitForFinished(10000)) p.kill();
+        p.waitForFinished();
+    }
+    long long pid() const { return p.processId(); }
+};
+
+// From the start of `program` to its first window of at least 100 x 100 mapped and
+// painted; the program is then left to settle and ended. `shown` gets the window.
+double startShownMs(RatioScreen::Watcher& screen, const QString& program, const QStringList& args,
+                    const QProcessEnvironment& env, QRect* shown = nullptr)
+{
+    screen.drop();
+    const qint64 t0 = monotonicNs();
+    Started child(program, args, env);
+    const RatioScreen::Shown s = screen.waitShown([&] { return child.pid(); }, t0, 20000);
+    if (s.ms < 0) std::fprintf(stderr, "ratios: %s showed no window\n", qPrintable(program));
+    if (shown) *shown = s.rect;
+    QThread::msleep(300);  // its first frame's aftermath, not the next start's
+    return s.ms;
+}
+
+// From the start of a second launch, handing `args` to the running `runningPid`,
+// to the running program's new window mapped and painted.
+double handOverShownMs(RatioScreen::Watcher& screen, long long runningPid, const QString& program,
+                       const QStringList& args, const QProcessEnvironment& env)
+{
+    screen.drop();
+    const qint64 t0 = monotonicNs();
+    QProcess launch;
+    launch.setProcessEnvironment(env);
+    launch.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    launch.start(program, args);
+    const RatioScreen::Shown s = screen.waitShown([&] { return runningPid; }, t0, 20000);
+    launch.waitForFinished(10000);
+    if (s.ms < 0) std::fprintf(stderr, "ratios: %s showed no window\n", qPrintable(args.join(' ')));
+    return s.ms;
+}
+
+double medianOf(int runs, const std::function<double()>& one)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) times.push_back(one());
+    return median(times);
+}
+
+// A home with one mission, for the flags that name one.
+void addFlagData(Home& home)
+{
+    buildData(home.data(), 1, 3, false);
+}
+
+void screenSection(const Desktop& desktop, const QString& self, const QString& app)
+{
+    RatioScreen::Watcher screen(desktop.display);
+    {
+        // The start, empty data, to the dock beside a like window.
+        Home empty;
+        const QProcessEnvironment env = empty.environment(desktop);
+        QRect dock;
+        startShownMs(screen, app, {}, env, &dock);  // the first start's own writes out of the way
+        const double program = medianOf(5, [&] { return startShownMs(screen, app, {}, env, &dock); });
+        const QStringList size{QString::number(std::max(dock.width(), 100)), QString::number(std::max(dock.height(), 100))};
+        const double bare = medianOf(5, [&] { return startShownMs(screen, self, QStringList{"--bare-panel"} + size, env); });
+        std::printf("ratios: the dock is %d x %d\n", dock.width(), dock.height());
+        row("start to the dock painted, empty data (ms)", program, "ms", "bare like panel and tray icon", bare);
+    }
+    {
+        // The second start at 100 x 300: the runs' cache written by a first.
+        Home& full = fullHome();
+        const QProcessEnvironment env = full.environment(desktop);
+        QRect dock;
+        {
+            Started first(app, {}, env);
+            settleQuiet(first.pid(), 4000, 900000);
+        }
+        const double program = medianOf(5, [&] { return startShownMs(screen, app, {}, env, &dock); });
+        const QStringList size{QString::number(std::max(dock.width(), 100)), QString::number(std::max(dock.height(), 100))};
+        const double bare = medianOf(5, [&] { return startShownMs(screen, self, QStringList{"--bare-panel"} + size, env); });
+        row("second start 100 x 300 to the dock painted (ms)", program, "ms", "bare like panel and tray icon", bare);
+    }
+    {
+        // Hand-overs to a running program: a link, and each window's flag beside it.
+        Home home;
+        addFlagData(home);
+        const QProcessEnvironment env = home.environment(desktop);
+        const QString link = "tromble://chat/mission/" + chatMission;
+        auto handOver = [&](const QStringList& args) {
+            return medianOf(3, [&] {
+                Started running(app, {}, env);
+                settleQuiet(running.pid(), 3000, 30000);
+                return handOverShownMs(screen, running.pid(), app, args, env);
+            });
+        };
+        const double bare = medianOf(3, [&] {
+            QProcess server;
+            server.setProcessEnvironment(env);
+            server.start(self, {"--bare-server", "vesk-bench-floor"});
+            server.waitForReadyRead(10000);
+            const double ms = handOverShownMs(screen, server.processId(), self, {"--bare-client", "vesk-bench-floor"}, env);
+            server.terminate();
+            server.waitForFinished();
+            return ms;
+        });
+        const double linked = handOver({link});
+        row("a link handed over, to team chat painted (ms)", linked, "ms", "bare hand-over over a local socket", bare);
+        const QList<QStringList> flags{{"--team-chat"},         {"--lenses"},   {"--fleet"},
+                                       {"--settings"},          {"--usage"},    {"--history"},
+                                       {"--mission", chatMission}};
+        // --checklist opens the board, which this edition withholds: it shows nothing by design.
+        for (const QStringList& flag : flags) {
+            const QByteArray what = ("  " + flag.first() + " handed over (ms)").toUtf8();
+            row(what.constData(), handOver(flag), "ms", "the link handed over", linked);
+        }
+    }
+    {
+        // A run working, its chat open in team chat (the reply's working marks, the
+        // composer): what is painted on the whole screen, and the CPU the program
+        // spends, beside a bare mark painted at the marks' rate.
+        Home working;
+        buildData(working.data(), 1, 3, true);
+        const QProcessEnvironment env = working.environment(desktop);
+        struct Marks {
+            double cpu = 0, paints = 0, pixels = 0;
+        };
+        auto marks = [&](const QString& program, const QStringList& args, bool small) {
+            screen.drop();
+            const qint64 t0 = monotonicNs();
+            Started child(program, args, env);
+            auto any = [](const QRect& r) { return r.width() > 0; };
+            if (small) screen.waitShown([&] { return child.pid(); }, t0, 20000, any);
+            else screen.waitShown([&] { return child.pid(); }, t0, 20000);
+            // Past the caret's blinking after the window's opening, as a user who looks on.
+            settleQuiet(child.pid(), 12000, 30000);
+            const Usage a = usageOf(child.pid());
+            const qint64 t1 = monotonicNs();
+            const RatioScreen::Paints p = screen.paintsIn(QRect(0, 0, 1600, 1200), idleSeconds * 1000);
+            const Usage b = usageOf(child.pid());
+            const double seconds = double(monotonicNs() - t1) / 1e9;
+            return Marks{100 * (b.cpuNs - a.cpuNs) / 1e9 / seconds, p.events / seconds, p.pixels / seconds};
+        };
+        const Marks bare = marks(self, {"--bare-mark"}, true);
+        // The mission's chat in team chat, its run's reply at work.
+        const Marks program = marks(app, {"tromble://chat/mission/" + chatMission}, false);
+        row("a run working, its chat open: CPU (% of a core)", program.cpu, "%", "bare mark painted at the rate", bare.cpu);
+        row("  paints a second on the screen", program.paints, "/s", "bare mark's paints a second", bare.paints);
+        row("  pixels painted a second", program.pixels, "px", "bare mark's pixels a second", bare.pixels);
+    }
+}
+
 void mapsSection()
 {
     const QString maps = QStringLiteral(VESK_MAPS_PATH);
@@ -541,6 +716,7 @@ int measure()
     if (wanted("memory")) memorySection(desktop, self, app);
     if (wanted("chat")) chatSection(desktop, self);
     if (wanted("maps")) mapsSection();
+    if (wanted("screen")) screenSection(desktop, self, app);
     fullHomeMade.reset();
     return 0;
 }
@@ -560,6 +736,9 @@ int main(int argc, char** argv)
         if (qstrcmp(argv[1], "--bare-window") == 0) return bareWindow();
         if (qstrcmp(argv[1], "--bare-mark") == 0) return bareMark();
         if (qstrcmp(argv[1], "--bare-start") == 0) return bareStart();
+        if (qstrcmp(argv[1], "--bare-panel") == 0 && argc >= 4) return barePanel(atoi(argv[2]), atoi(argv[3]));
+        if (qstrcmp(argv[1], "--bare-server") == 0 && argc >= 3) return bareServer(QString::fromLocal8Bit(argv[2]));
+        if (qstrcmp(argv[1], "--bare-client") == 0 && argc >= 3) return bareClient(QString::fromLocal8Bit(argv[2]));
         if (qstrcmp(argv[1], "--bare-chat-open") == 0) return bareChatOpen(argc >= 3 && qstrcmp(argv[2], "--cold") == 0);
         return 2;
     }

@@ -12,16 +12,28 @@
 #include "base/Log.h"
 
 #include <QDir>
+#include <QtConcurrent/QtConcurrentRun>
 
 // --- creation ---------------------------------------------------------------------
 
-AgentStore& AgentStore::shared()
-{
-    return Owner::current().get<AgentStore>(
-        [] { return new AgentStore(Flavor::data(), Vesk::root().value_or(QDir::currentPath())); });
+namespace {
+bool firstReadLater = false;
 }
 
-AgentStore::AgentStore(const QString& dataFolder, const QString& engineRoot, QObject* parent)
+AgentStore& AgentStore::shared()
+{
+    return Owner::current().get<AgentStore>([] {
+        return new AgentStore(Flavor::data(), Vesk::root().value_or(QDir::currentPath()), nullptr,
+                              firstReadLater ? FirstRead::later : FirstRead::now);
+    });
+}
+
+void AgentStore::readFirstLater()
+{
+    firstReadLater = true;
+}
+
+AgentStore::AgentStore(const QString& dataFolder, const QString& engineRoot, QObject* parent, FirstRead first)
     : QObject(parent), m_data(dataFolder), m_root(engineRoot)
 {
     connect(&m_claude, &ClaudeLookup::answered, this, &AgentStore::claudeKnown);
@@ -29,11 +41,26 @@ AgentStore::AgentStore(const QString& dataFolder, const QString& engineRoot, QOb
     connect(&m_launcher, &EngineLauncher::runStarted, this, [this](const QString& runId) { m_started.add(runId); });
     connect(&m_launcher, &EngineLauncher::ended, this, &AgentStore::refresh);
     connect(&m_launcher, &EngineLauncher::aboutToLaunch, this, [this] { refreshLocation(); });
-    // The first reader already sees the agents; nothing counts as ended yet.
-    refresh();
-    m_timer.setInterval(1500);
-    connect(&m_timer, &QTimer::timeout, this, &AgentStore::refresh);
-    m_timer.start();
+    // The store wakes when the file system reports a change in a watched folder
+    // or a run's process ends, not on a beat.
+    m_look.setSingleShot(true);
+    m_look.setInterval(1500);
+    connect(&m_look, &QTimer::timeout, this, &AgentStore::refresh);
+    if (const int fd = m_refresher.wakeDescriptor(); fd >= 0) {
+        m_wake = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        connect(m_wake.get(), &QSocketNotifier::activated, this, [this] {
+            if (m_refresher.takeEvents()) refresh();
+        });
+    }
+    m_safety.setInterval(5 * 60 * 1000);
+    connect(&m_safety, &QTimer::timeout, this, [this] {
+        m_refresher.lookAgain();
+        refresh();
+    });
+    m_safety.start();
+    // Nothing counts as ended yet. Read now, the first reader already sees the agents.
+    if (first == FirstRead::now) refresh();
+    else startFirstRead();
 
     // engine requests
     connect(&m_requests, &Requests::pendingImageChanged, this, &AgentStore::pendingImageChanged);
@@ -105,8 +132,43 @@ QString AgentStore::teamsFile()
     return TeamsFile::path(Flavor::data());
 }
 
+void AgentStore::startFirstRead()
+{
+    // The cache files, most of a start's reading, on another thread; the main
+    // thread meanwhile shows what it has to show. A refresh asked for until then
+    // is the first read itself.
+    m_firstPending = true;
+    m_firstHeld = true;
+    (void)QtConcurrent::run([cache = m_runIndex.cacheFolder(), home = home()] {
+        QStringList agents;
+        for (const QString& name : RunIndex::entryNames(home)) agents << home + QLatin1Char('/') + name;
+        return RunIndex::readAhead(cache, agents);
+    }).then(this, [this](RunIndex::ReadAheads read) {
+        m_firstIn = std::move(read);
+        publishFirstIfReady();
+    });
+}
+
+void AgentStore::publishFirstRead()
+{
+    m_firstHeld = false;
+    publishFirstIfReady();
+}
+
+void AgentStore::publishFirstIfReady()
+{
+    if (!m_firstPending || m_firstHeld || !m_firstIn) return;
+    m_runIndex.offer(std::move(*m_firstIn));
+    m_firstIn.reset();
+    m_firstPending = false;
+    refresh();
+    m_runIndex.offer({});
+    Q_EMIT firstPublished();
+}
+
 void AgentStore::refresh()
 {
+    if (m_firstPending) return;
     // A slot that refreshes while this one publishes would have its newer state
     // overwritten by the rest of this pass: it runs after it instead.
     if (m_refreshing) {
@@ -119,6 +181,9 @@ void AgentStore::refresh()
         refreshOnce();
     } while (m_refreshAgain);
     m_refreshing = false;
+    // What no watch covers is looked at again shortly, as long as there is such a thing.
+    if (m_refresher.restsOnWatches()) m_look.stop();
+    else if (!m_look.isActive()) m_look.start();
 }
 
 void AgentStore::refreshOnce()

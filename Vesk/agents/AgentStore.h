@@ -32,10 +32,12 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
+#include <QSocketNotifier>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The one store of agents, missions and runs read from the data folder, and the
@@ -57,7 +59,21 @@ public:
     // The process-wide store: the edition's data folder and the configured engine
     // root (the current folder when none is configured).
     static AgentStore& shared();
-    AgentStore(const QString& dataFolder, const QString& engineRoot, QObject* parent = nullptr);
+    // When its first read is done: at creation, so its first reader sees the
+    // agents; or later, after the runs' cache files have been read on another
+    // thread, so a start shows its windows first.
+    enum class FirstRead { now, later };
+    AgentStore(const QString& dataFolder, const QString& engineRoot, QObject* parent = nullptr,
+               FirstRead first = FirstRead::now);
+    // The shared store, when made after this, reads later (the program's start)
+    // and publishes that read once publishFirstRead() has been called too.
+    static void readFirstLater();
+    // Lets a later first read publish as soon as it is in (at once when it is):
+    // the start calls it once its first window is drawn, so that publishing,
+    // which the dock's tiles follow, comes after that frame.
+    void publishFirstRead();
+    // False from a later first read's start until it has published.
+    bool firstReadDone() const { return !m_firstPending; }
 
     QString dataFolder() const { return m_data; }
     QString home() const;                      // <data folder>/agents
@@ -133,8 +149,9 @@ public:
     using EndedRun = StoreRefresh::EndedRun;  // (agent folder name, run)
 
     // Re-reads the agent folders and publishes what changed; an idle refresh
-    // emits nothing. Called by the 1.5 s timer and after every change the
-    // program makes. A refresh asked for while one is publishing runs right after it.
+    // emits nothing. Called when the watched folders change or a run's process
+    // ends, by a slow safety check, and after every change the program makes.
+    // A refresh asked for while one is publishing runs right after it.
     void refresh();
 
     // Listed agents by folder name, without hidden agents and archived missions,
@@ -167,8 +184,12 @@ public:
     static QString teamObjective(const QString& team) { return StoreViews::teamObjective(teamsFile(), team); }
     static QString slug(const QString& title) { return StoreViews::slug(title); }
 
-    // The refresh timer, every 1.5 s from creation on.
-    const QTimer& refreshTimer() const { return m_timer; }
+    // The safety check, every few minutes from creation on: a full look, in case
+    // the file system's reports missed something.
+    const QTimer& safetyTimer() const { return m_safety; }
+    // The next look at what no watch covers (a folder that could not be watched,
+    // a run folder not yet complete); runs only while there is such a thing.
+    const QTimer& lookTimer() const { return m_look; }
     // What the run cache has done, for tests and benchmarks.
     const RunIndex::Counters& runCounters() const { return m_runIndex.counters(); }
 
@@ -310,6 +331,8 @@ public:
     static void setTeamObjective(const QString& team, const QString& objective);
 
 Q_SIGNALS:
+    // A later first read has published: what was asked of the store before it can be answered.
+    void firstPublished();
     void runsChanged();
     void claudeKnown();
     // state, refresh and derived views
@@ -359,8 +382,15 @@ private:
     StoreRefresh m_refresher{home(), m_root + QStringLiteral("/agents"), modeFile(), m_runIndex};
     StoreViews m_views{m_agents, m_allMissions, m_archived, m_tileless, m_runs};
     StartedRuns m_started;
-    QTimer m_timer;
+    QTimer m_safety;
+    QTimer m_look;
+    std::unique_ptr<QSocketNotifier> m_wake;  // gone before the refresher's descriptor
     bool m_refreshing = false;
+    bool m_firstPending = false;
+    bool m_firstHeld = false;
+    std::optional<RunIndex::ReadAheads> m_firstIn;
+    void startFirstRead();
+    void publishFirstIfReady();
     bool m_refreshAgain = false;
     std::function<bool()> m_autoSpeak;
     std::function<QSet<QString>()> m_telegramWaiting;

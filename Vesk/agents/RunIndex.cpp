@@ -271,10 +271,31 @@ QStringList RunIndex::listing(const Folder& folder)
     return ids;
 }
 
+RunIndex::ReadAheads RunIndex::readAhead(const QString& cacheFolder, const QStringList& agentFolders)
+{
+    ReadAheads out;
+    if (cacheFolder.isEmpty()) return out;
+    const qint64 now = FileStamp::nowMs();
+    for (const QString& agent : agentFolders) {
+        const QString runs = agent + QStringLiteral("/runs");
+        const auto stamp = FileStamp::of(runs);
+        if (!stamp || !stamp->settled(now)) continue;
+        out.insert(runs, {*stamp, RunCache::read(RunCache::fileFor(cacheFolder, runs), runs, *stamp)});
+    }
+    return out;
+}
+
 bool RunIndex::seed(Folder& folder, const QString& path, const FileStamp& stamp)
 {
     if (m_cacheFolder.isEmpty() || !stamp.settled(FileStamp::nowMs())) return false;
-    auto contents = RunCache::read(RunCache::fileFor(m_cacheFolder, path), path, stamp);
+    std::optional<RunCache::Contents> contents;
+    if (const auto ahead = m_ahead.find(path); ahead != m_ahead.end() && ahead->stamp == stamp) {
+        contents = std::move(ahead->contents);
+        m_ahead.erase(ahead);
+        if (contents) ++m_counters.aheadHits;
+    } else {
+        contents = RunCache::read(RunCache::fileFor(m_cacheFolder, path), path, stamp);
+    }
     if (!contents) return false;
     ++m_counters.cacheHits;
     // The stamp vouches for the listing the file was written at: its runs and its other entries.

@@ -1,6 +1,7 @@
 #pragma once
 #include "agents/FileStamp.h"
 #include "agents/Run.h"
+#include "agents/RunCache.h"
 #include "agents/RunReader.h"
 
 #include <QHash>
@@ -17,7 +18,7 @@
 class QThread;
 
 // The runs of agents' runs folders, kept between loads so that the store's
-// refresh every 1.5 s costs next to nothing while nothing changes:
+// refresh costs next to nothing while little changes:
 // - a folder whose stamp has not moved is not listed again;
 // - a finished run is read once and then served from the cache;
 // - a folder where nothing changed answers the very list it answered before,
@@ -73,6 +74,21 @@ public:
     // folder's stamp has not moved, and written again once the folder is
     // wholly read and settled. Empty: no cache files.
     void setCacheFolder(const QString& folder) { m_cacheFolder = folder; }
+    QString cacheFolder() const { return m_cacheFolder; }
+
+    // Cache files read ahead of a first load, off the main thread: by runs
+    // folder, the folder's stamp at the read and what the file held then.
+    struct ReadAhead {
+        FileStamp stamp;
+        std::optional<RunCache::Contents> contents;
+    };
+    using ReadAheads = QHash<QString, ReadAhead>;
+    // Reads the cache files of the runs folders of every agent folder in
+    // `agentFolders`; touches nothing of an index, so any thread may call it.
+    static ReadAheads readAhead(const QString& cacheFolder, const QStringList& agentFolders);
+    // A folder's first load takes what was read ahead for it at its stamp
+    // instead of reading its cache file.
+    void offer(ReadAheads read) { m_ahead = std::move(read); }
 
     // Makes the next load read this run folder again (after writing a marker into it).
     void drop(const QString& runDir);
@@ -85,6 +101,7 @@ public:
         qint64 reads = 0;     // run folders read on the main thread
         qint64 readLater = 0; // run folders read in the background
         qint64 cacheHits = 0;     // folders whose first load was served by their cache file
+        qint64 aheadHits = 0;     // of them, by the file as read ahead on another thread
         qint64 cacheWrites = 0;   // cache files written
     };
     const Counters& counters() const { return m_counters; }
@@ -130,6 +147,7 @@ private:
     void save(Folder& folder, const QString& path);
 
     QString m_cacheFolder;
+    ReadAheads m_ahead;
     QHash<QString, Folder> m_folders;
     QSet<QString> m_words;      // status and kind words, shared by every run that has them
     QSet<QString> m_questions;  // questions, shared likewise (a bounded number)

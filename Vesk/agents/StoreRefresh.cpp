@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/epoll.h>
 #include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +27,27 @@ std::optional<QString> strictUtf8Text(const std::optional<QByteArray>& bytes)
     QString text = decoder.decode(*bytes);
     if (decoder.hasError()) return std::nullopt;
     return text;
+}
+
+// A descriptor that turns readable when process `pid` ends; -1 with errno set.
+int openProcess(qint64 pid)
+{
+#ifdef SYS_pidfd_open
+    return int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+#else
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+// The number in a run's pid file; 0 when there is none.
+qint64 pidIn(const QString& runDir)
+{
+    const auto bytes = Files::read(runDir + QStringLiteral("/pid"));
+    if (!bytes) return 0;
+    bool ok = false;
+    const qint64 pid = bytes->trimmed().toLongLong(&ok);
+    return ok && pid > 0 ? pid : 0;
 }
 
 template <typename V>
@@ -84,7 +107,8 @@ struct StoreRefresh::Watch {
         QString runsFolder;
         std::optional<Agent> agent;  // listed and not hidden
     };
-    enum class Kind { agents, agent, runs, run };
+    // `above`: the folder above an agents folder not there yet, for its coming.
+    enum class Kind { agents, agent, runs, run, above };
     struct Watched {
         QString path;
         QString name;  // the agent; empty for the agents folders
@@ -92,13 +116,19 @@ struct StoreRefresh::Watch {
     };
 
     int fd = -1;                      // the inotify instance; -1: everything is looked at every pass
+    int wake = -1;                    // readable when `fd` or a followed process has news
     QHash<int, Watched> byDescriptor;
     QHash<QString, int> descriptors;  // by path
     QSet<QString> failed;             // folders that exist and could not be watched
     QSet<QString> reported;           // agents whose folders reported since their last look
-    // The agents' runs still going, by run folder: whether it holds a pid file,
-    // whose process may end without a trace in the folder, so it is read at every pass.
+    // The agents' runs still going, by run folder: whether it is read at every
+    // pass, as a run whose process may end without a trace in the folder and
+    // cannot be followed.
     QHash<QString, QHash<QString, bool>> going;
+    // The processes of runs going, followed: a descriptor by run folder, and
+    // the agent and run folder by descriptor.
+    QHash<QString, int> processOf;
+    QHash<int, std::pair<QString, QString>> processes;
     QSet<QString> goingReported;      // agents a folder of whose runs going reported
     bool topReported = true;
     bool topWatched = false;
@@ -107,10 +137,75 @@ struct StoreRefresh::Watch {
     QStringList homeNames;
     QHash<QString, Look> looks;
 
-    Watch() { fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC); }
+    Watch()
+    {
+        fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd < 0) return;
+        wake = ::epoll_create1(EPOLL_CLOEXEC);
+        epoll_event e{};
+        e.events = EPOLLIN;
+        e.data.fd = fd;
+        if (wake >= 0 && ::epoll_ctl(wake, EPOLL_CTL_ADD, fd, &e) != 0) {
+            ::close(wake);
+            wake = -1;
+        }
+    }
     ~Watch()
     {
+        for (auto it = processes.cbegin(); it != processes.cend(); ++it) ::close(it.key());
+        if (wake >= 0) ::close(wake);
         if (fd >= 0) ::close(fd);
+    }
+
+    // Follows the process of run `dir`; false when it cannot be followed.
+    bool follow(const QString& name, const QString& dir, qint64 pid)
+    {
+        if (wake < 0) return false;
+        const int pfd = openProcess(pid);
+        if (pfd < 0) {
+            // Gone already: the next pass reads the run again and finds it ended.
+            const bool gone = errno == ESRCH;
+            if (gone) goingReported.insert(name);
+            return gone;
+        }
+        epoll_event e{};
+        e.events = EPOLLIN;
+        e.data.fd = pfd;
+        if (::epoll_ctl(wake, EPOLL_CTL_ADD, pfd, &e) != 0) {
+            ::close(pfd);
+            return false;
+        }
+        processOf.insert(dir, pfd);
+        processes.insert(pfd, {name, dir});
+        return true;
+    }
+
+    void unfollow(const QString& dir)
+    {
+        const auto it = processOf.constFind(dir);
+        if (it == processOf.cend()) return;
+        processes.remove(*it);
+        ::close(*it);  // leaves the epoll set with it
+        processOf.erase(it);
+    }
+
+    // Takes in the followed processes that ended.
+    void reap()
+    {
+        if (wake < 0 || processes.isEmpty()) return;
+        epoll_event events[32];
+        for (;;) {
+            const int n = ::epoll_wait(wake, events, 32, 0);
+            int ended = 0;
+            for (int i = 0; i < n; ++i) {
+                const auto it = processes.constFind(events[i].data.fd);
+                if (it == processes.cend()) continue;
+                goingReported.insert(it->first);
+                unfollow(it->second);
+                ++ended;
+            }
+            if (ended == 0) break;
+        }
     }
 
     // Watches folder `path` for agent `name`. False when it is there and cannot
@@ -150,10 +245,11 @@ struct StoreRefresh::Watch {
         byDescriptor.erase(it);
     }
 
-    // Takes in every event the watches have queued.
+    // Takes in every event the watches have queued and the processes that ended.
     void drain()
     {
         if (fd < 0) return;
+        reap();
         alignas(struct inotify_event) char buffer[16384];
         for (;;) {
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -184,6 +280,9 @@ struct StoreRefresh::Watch {
         }
         const QString entry = event.len ? QFile::decodeName(event.name) : QString();
         switch (watched.kind) {
+        case Kind::above:
+            if (entry == watched.name) topReported = true;
+            break;
         case Kind::agents:
             topReported = true;
             if (!entry.isEmpty()) reported.insert(entry);
@@ -239,6 +338,8 @@ struct StoreRefresh::Watch {
         return true;
     }
 
+    bool anyReported() const { return topReported || !reported.isEmpty() || !goingReported.isEmpty(); }
+
     // Watches the folders of the agent's runs going now and lets go of the others.
     void followGoing(const QString& name, const QList<Run>& now, bool retry)
     {
@@ -251,14 +352,20 @@ struct StoreRefresh::Watch {
                 continue;
             }
             unwatch(it.key());
+            unfollow(it.key());
             it = mine.erase(it);
         }
         for (const QString& dir : std::as_const(dirs)) {
-            if (mine.contains(dir) && descriptors.contains(dir)) continue;
-            add(dir, name, Kind::run, retry);
-            mine.insert(dir, FileStamp::of(dir + QStringLiteral("/pid")).has_value());
-            // Read once more with the watch in place: a write just before it went unseen.
-            goingReported.insert(name);
+            if (!mine.contains(dir) || !descriptors.contains(dir)) {
+                add(dir, name, Kind::run, retry);
+                // Read once more with the watch in place: a write just before it went unseen.
+                goingReported.insert(name);
+            }
+            // A pid file may come after the folder: its process is followed from then on.
+            bool everyPass = false;
+            if (!processOf.contains(dir))
+                if (const qint64 pid = pidIn(dir)) everyPass = !follow(name, dir, pid);
+            mine.insert(dir, everyPass);
         }
         if (mine.isEmpty()) going.remove(name);
     }
@@ -266,7 +373,7 @@ struct StoreRefresh::Watch {
     void forget(const QString& name)
     {
         for (auto it = byDescriptor.begin(); it != byDescriptor.end();) {
-            if (it->name != name || it->kind == Kind::agents) {
+            if (it->name != name || it->kind == Kind::agents || it->kind == Kind::above) {
                 ++it;
                 continue;
             }
@@ -274,6 +381,7 @@ struct StoreRefresh::Watch {
             descriptors.remove(it->path);
             it = byDescriptor.erase(it);
         }
+        for (const QString& dir : going.value(name).keys()) unfollow(dir);
         looks.remove(name);
         reported.remove(name);
         going.remove(name);
@@ -355,6 +463,33 @@ void StoreRefresh::setWatchLimitForTesting(int limit)
     Watch::watchLimit() = limit;
 }
 
+int StoreRefresh::wakeDescriptor() const
+{
+    return m_watch->wake;
+}
+
+bool StoreRefresh::takeEvents()
+{
+    m_watch->drain();
+    return m_watch->anyReported();
+}
+
+bool StoreRefresh::restsOnWatches() const
+{
+    const Watch& w = *m_watch;
+    if (w.wake < 0 || !m_last || !w.topWatched || w.anyReported() || !w.failed.isEmpty()) return false;
+    if (w.looks.size() != w.names.size()) return false;
+    for (auto it = w.looks.cbegin(); it != w.looks.cend(); ++it)
+        if (!it->clean || (it->hasRuns && !m_runs.quiet(it->runsFolder, w.goingStill(it.key())))) return false;
+    return true;
+}
+
+void StoreRefresh::lookAgain()
+{
+    m_watch->topReported = true;
+    for (Watch::Look& look : m_watch->looks) look.clean = false;
+}
+
 StoreRefresh::Found StoreRefresh::read()
 {
     ++m_counters.passes;
@@ -376,10 +511,16 @@ StoreRefresh::Found StoreRefresh::read()
             m_engineNames.stamp.reset();
             m_homeNames.stamp.reset();
         }
-        // A folder not there is looked for at every pass: nothing above it is watched.
-        const bool engineWatched =
-            w.add(m_engineAgents, {}, Watch::Kind::agents, retry) && w.descriptors.contains(m_engineAgents);
-        const bool homeWatched = w.add(m_home, {}, Watch::Kind::agents, retry) && w.descriptors.contains(m_home);
+        // A folder not there is seen coming by the one above it.
+        auto watchTop = [&](const QString& path) {
+            if (!w.add(path, {}, Watch::Kind::agents, retry)) return false;
+            if (w.descriptors.contains(path)) return true;
+            const QFileInfo info(path);
+            const QString above = info.path();
+            return w.add(above, info.fileName(), Watch::Kind::above, retry) && w.descriptors.contains(above);
+        };
+        const bool engineWatched = watchTop(m_engineAgents);
+        const bool homeWatched = watchTop(m_home);
         w.topWatched = engineWatched && homeWatched;
         QStringList engine = names(m_engineNames, m_engineAgents);
         QStringList home = names(m_homeNames, m_home);

@@ -14,7 +14,7 @@
 #include <utility>
 
 // One pass over the agent folders of the engine root and the data folder, as
-// the store's refresh reads them every 1.5 s. The pass itself publishes
+// the store's refresh reads them when they change. The pass itself publishes
 // nothing: it answers what it found, and the store publishes what differs.
 //
 // Files whose stamp has not moved since they were read are not read again and
@@ -25,8 +25,12 @@
 // and its runs folder. A pass first takes in what the watches reported, so it
 // also sees a change made just before it, then looks again only at the agents
 // concerned and at runs still going (a process that ends leaves no trace in the
-// folder). Where a watch cannot be set (the system's limit reached, a folder
+// folder: each such process is followed by a descriptor that tells when it
+// ends). Where a watch cannot be set (the system's limit reached, a folder
 // that cannot be watched), that part is looked at on every pass as before.
+//
+// wakeDescriptor() turns readable when a watch or a followed process has
+// something to tell, so the caller needs no beat while restsOnWatches().
 class StoreRefresh {
 public:
     // An agent and one of its runs that has just finished.
@@ -52,6 +56,19 @@ public:
     StoreRefresh& operator=(const StoreRefresh&) = delete;
 
     Found read();
+
+    // Readable when a watched folder changed or a followed process ended; -1 when
+    // nothing can be watched.
+    int wakeDescriptor() const;
+    // Takes in what the watches and the followed processes reported; true when
+    // the next pass has something to look at.
+    bool takeEvents();
+    // Whether the last answer stands until wakeDescriptor() turns readable: every
+    // folder watched, every run going watched and its process followed, nothing
+    // reported. When false, the caller passes again after a while.
+    bool restsOnWatches() const;
+    // The safety check: the next pass looks at every agent again, as the first did.
+    void lookAgain();
 
     // Work done so far, for tests and benchmarks.
     struct Counters {

@@ -44,8 +44,8 @@ void schedule(StartupSchedule& s, const QStringList& arguments, const Callees& c
     s.every(vacationsMs, QStringLiteral("vacations"), [h] { h->endVacations(); });
     s.after(2000, QStringLiteral("archived chats"), [h] { h->migrateArchivedChats(); });
     if (Flavor::current() == Flavor::ostrilla && !has(arguments, QStringLiteral("--render")))
-        s.after(1000, QStringLiteral("team chat"), [asked = callees.asked] {
-            asked([] { Navigation::shared().openTeamChat(); });
+        s.after(1000, QStringLiteral("team chat"), [asked = callees.asked, afterAgents = callees.afterAgents] {
+            afterAgents([asked] { asked([] { Navigation::shared().openTeamChat(); }); });
         });
     s.after(2000, QStringLiteral("relay"), [h] { h->startRelay(); });
     s.after(4000, QStringLiteral("icloud pairing"), [h] { h->startICloudPair(); });
@@ -78,9 +78,14 @@ void windowFlags(StartupSchedule& s, const QStringList& arguments, const Callees
     const auto soon = [&s, asked = callees.asked](const QString& name, StartupSchedule::Fire run) {
         s.after(0, name, [asked, run = std::move(run)] { asked(run); });
     };
+    // The same for a window that shows the agents: once a start has read them.
+    const auto soonWithAgents = [&s, asked = callees.asked, afterAgents = callees.afterAgents](const QString& name,
+                                                                                              StartupSchedule::Fire run) {
+        s.after(0, name, [asked, afterAgents, run = std::move(run)] { afterAgents([asked, run] { asked(run); }); });
+    };
 
     if (const QStringList given = links(arguments); !given.isEmpty())
-        soon(QStringLiteral("links"), [h, given] {
+        soonWithAgents(QStringLiteral("links"), [h, given] {
             for (const QString& link : given) h->openLink(link);
         });
     if (flag("--dock-open")) soon(QStringLiteral("--dock-open"), [] { Navigation::shared().openDock(); });
@@ -103,10 +108,11 @@ void windowFlags(StartupSchedule& s, const QStringList& arguments, const Callees
             Navigation::shared().openSettings();
         });
     if (flag("--lenses")) soon(QStringLiteral("--lenses"), [] { Navigation::shared().openLenses(); });
-    if (const auto name = value("--mission")) soon(QStringLiteral("--mission"), [name = *name] { Navigation::shared().showMission(name); });
-    if (flag("--team-chat")) soon(QStringLiteral("--team-chat"), [] { Navigation::shared().openTeamChat(); });
+    if (const auto name = value("--mission"))
+        soonWithAgents(QStringLiteral("--mission"), [name = *name] { Navigation::shared().showMission(name); });
+    if (flag("--team-chat")) soonWithAgents(QStringLiteral("--team-chat"), [] { Navigation::shared().openTeamChat(); });
     if (flag("--fleet")) {
-        soon(QStringLiteral("--fleet"), [layout = value("--fleet")] {
+        soonWithAgents(QStringLiteral("--fleet"), [layout = value("--fleet")] {
             if (layout) Defaults::shared().set(FleetLayout::key, *layout);
             Navigation::shared().showFleet();
         });

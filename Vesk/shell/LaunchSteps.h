@@ -27,6 +27,8 @@ struct Callees {
     std::function<void(const std::function<void()>& open)> asked = [](const std::function<void()>& open) { open(); };
     // The application object's own link handler, registered after the work's.
     std::function<void()> linkHandler = [] {};
+    // Runs `open`, a window that shows the agents, once a start has read them.
+    std::function<void(const std::function<void()>& open)> afterAgents = [](const std::function<void()>& open) { open(); };
 };
 
 // Adds the fixed steps, then the window flags, to `schedule` (which the caller starts).

@@ -16,6 +16,7 @@
 #include "shell/StartWarmUp.h"
 #include "shell/StartupSchedule.h"
 #include "shell/VeskApp.h"
+#include "ui/CaretRest.h"
 #include "ui/WindowRole.h"
 
 #include <QApplication>
@@ -134,6 +135,7 @@ int main(int argc, char** argv)
     Instances::registerSelf(AppInfo::bundleId(), AppInfo::version());
     // Asked to end (a session ending, `kill`), it ends as on Quit, clearing what it registered.
     QuitSignals::install(&app);
+    CaretRest caret(&app);
     VeskApp vesk(arguments, &channel);
     if (const auto status = vesk.start()) return *status;
 

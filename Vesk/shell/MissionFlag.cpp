@@ -33,7 +33,14 @@ std::optional<Target> find(const AgentStore& store, const QString& value)
 
 void show(const QString& value)
 {
-    const std::optional<Target> target = find(AgentStore::shared(), value);
+    AgentStore& store = AgentStore::shared();
+    // At a start the agents are published after the dock's first frame: looked for then.
+    if (!store.firstReadDone()) {
+        QObject::connect(&store, &AgentStore::firstPublished, &store, [value] { show(value); },
+                         Qt::SingleShotConnection);
+        return;
+    }
+    const std::optional<Target> target = find(store, value);
     if (!target) {
         Log::line(QStringLiteral("flags: --mission: no mission named ") + value);
         return;

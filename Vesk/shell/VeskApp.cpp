@@ -53,7 +53,18 @@ VeskApp::VeskApp(const QStringList& arguments, InstanceChannel* channel, std::un
 // the program opens by itself at start.
 LaunchSteps::Callees VeskApp::callees()
 {
-    return {m_work.get(), [this](const std::function<void()>& open) { m_asked.asked(open); }, [this] { registerLinks(); }};
+    LaunchSteps::Callees callees{m_work.get(), [this](const std::function<void()>& open) { m_asked.asked(open); },
+                                 [this] { registerLinks(); }};
+    // The windows that show the agents open once a start has published them.
+    callees.afterAgents = [](const std::function<void()>& open) {
+        AgentStore& store = AgentStore::shared();
+        if (store.firstReadDone()) {
+            open();
+            return;
+        }
+        QObject::connect(&store, &AgentStore::firstPublished, &store, open, Qt::SingleShotConnection);
+    };
+    return callees;
 }
 
 VeskApp::~VeskApp()
@@ -142,10 +153,14 @@ void VeskApp::buildScenes()
     Defaults::shared();
     Policy::shared();
     Features::shared();
+    // The dock is shown before the store has read the agents' folders.
+    AgentStore::readFirstLater();
     AgentStore::shared();
     People::shared();
     Expander::live();
     keep(DockEntry::create());
+    // The agents are published after the dock's first frame: it shows without waiting for them.
+    DockEntry::afterFirstFrame([] { AgentStore::shared().publishFirstRead(); });
     ScreenshotKeys::createHighlighter();
     VoiceAgent::shared();
     createLocation();

@@ -188,6 +188,9 @@ public:
     QString hello() const;
     // Writes what is owed with the turns not answered yet.
     void saveOwed() { m_owed.save(m_current, m_queue); }
+    // Owes the answer of run `runID` under `label`; a run the store already saw end
+    // (its folder can report its end before the engine names it) is answered at once.
+    void oweRun(const QString& runID, const QString& label);
 
 Q_SIGNALS:
     void changed();

@@ -120,8 +120,7 @@ QString Bridge::meeting(const std::optional<QString>& team)
     const QPointer<Bridge> self(this);
     store.board(team, {}, QString(), [self, team](const std::optional<QString>& runID) {
         if (!self || !runID) return;
-        self->m_owed.owe(*runID, QStringLiteral("🏛 Meeting room") + (team ? QStringLiteral(" · ") + *team : QString()));
-        self->saveOwed();
+        self->oweRun(*runID, QStringLiteral("🏛 Meeting room") + (team ? QStringLiteral(" · ") + *team : QString()));
     });
     return QStringLiteral("Calling everyone into the meeting room") + (team ? QStringLiteral(" (") + *team + u')' : QString()) +
            QStringLiteral("\u2026 a minute or two.");
@@ -204,8 +203,7 @@ QString Bridge::ask(const QStringList& args)
     const QPointer<Bridge> self(this);
     store.vesk(engineArgs, [self, title](const std::optional<QString>& runID) {
         if (!self || !runID) return;
-        self->m_owed.owe(*runID, QStringLiteral("📌 ") + title);
-        self->saveOwed();
+        self->oweRun(*runID, QStringLiteral("📌 ") + title);
     });
     typing();
     return {};

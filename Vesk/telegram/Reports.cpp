@@ -35,6 +35,20 @@ QString Bridge::missionLabel(const QString& name)
     return Text::capitalizeWords(name);
 }
 
+void Bridge::oweRun(const QString& runID, const QString& label)
+{
+    m_owed.owe(runID, label);
+    saveOwed();
+    const AgentStore::RunTable& runs = AgentStore::shared().runs();
+    for (auto it = runs.cbegin(); it != runs.cend(); ++it)
+        for (const Run& run : *it)
+            if (run.id == runID && run.status != QLatin1String("working")) {
+                // A report or a meeting was posted when it ended, owed or not.
+                if (!run.isReport() && run.kind != QLatin1String("board")) runsEnded({{it.key(), run}});
+                return;
+            }
+}
+
 void Bridge::runsEnded(const QList<std::pair<QString, Run>>& ended)
 {
     if (!m_enabled || !m_chatID || ended.isEmpty()) return;
@@ -153,8 +167,7 @@ bool Bridge::brief(bool everything)
     const QPointer<Bridge> self(this);
     store.vesk(args, [self](const std::optional<QString>& runID) {
         if (!self || !runID) return;
-        self->m_owed.owe(*runID, QStringLiteral("📰 Brief"));
-        self->saveOwed();
+        self->oweRun(*runID, QStringLiteral("📰 Brief"));
     });
     Log::line(QStringLiteral("telegram: brief from ") + QString::number(sections.size()) + QStringLiteral(" pull(s)"));
     return true;

@@ -12,6 +12,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QSystemTrayIcon>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
@@ -106,6 +109,61 @@ int bareStart()
         QCoreApplication::exit(0);
     });
     return QApplication::exec();
+}
+
+int barePanel(int width, int height)
+{
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QWidget panel(nullptr, Qt::FramelessWindowHint | Qt::Tool);
+    panel.setFixedSize(width, height);
+    auto* column = new QVBoxLayout(&panel);
+    QFont headline = panel.font();
+    headline.setWeight(QFont::DemiBold);
+    QFont small = panel.font();
+    small.setPointSizeF(panel.font().pointSizeF() * 0.85);
+    for (int i = 0; i < 10; ++i) {
+        auto* label = new QLabel(i % 2 ? QStringLiteral("Agents and missions") : QStringLiteral("Tromble"));
+        label->setFont(i % 2 ? small : headline);
+        column->addWidget(label);
+    }
+    column->addStretch();
+    QPixmap icon(22, 22);
+    icon.fill(QColor(217, 120, 87));
+    QSystemTrayIcon tray{QIcon(icon)};
+    tray.show();
+    panel.show();
+    return QApplication::exec();
+}
+
+int bareServer(const QString& name)
+{
+    QLocalServer::removeServer(name);
+    QLocalServer server;
+    if (!server.listen(name)) return 1;
+    QWidget window;
+    window.resize(900, 640);
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(new QLabel(QStringLiteral("Team chat")));
+    QObject::connect(&server, &QLocalServer::newConnection, &server, [&] {
+        QLocalSocket* socket = server.nextPendingConnection();
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [&window, socket] {
+            if (!socket->readAll().isEmpty()) window.show();
+        });
+    });
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
+int bareClient(const QString& name)
+{
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(5000)) return 1;
+    socket.write("--team-chat\n");
+    socket.waitForBytesWritten(5000);
+    socket.disconnectFromServer();
+    return 0;
 }
 
 // Until `window` is on screen and its first frame drawn; then the time since `t0`.

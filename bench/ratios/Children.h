@@ -18,6 +18,13 @@ long residentKb(const char* key = "VmRSS:");
 int bareWindow();
 int bareMark();
 int bareStart();
+// The start's floor, a window like the dock: a frameless panel of `width` x
+// `height` with ten labels in the dock's two text styles, and a tray icon shown.
+int barePanel(int width, int height);
+// A hand-over's floor: a program listening on a local socket `name` that shows a
+// window when told to, and the one that tells it and ends.
+int bareServer(const QString& name);
+int bareClient(const QString& name);
 // The team chat children: `cold` leaves the process's first widget text (the font
 // configuration's loading, the accessibility bridge's session bus connection) and,
 // for the program, team chat's first chat list (with what it reads ahead of runs'

@@ -77,7 +77,7 @@ TEST(StoreRefresh, WatchedFoldersMissNothingAndIdlePassesLookAtNothing)
             EXPECT_EQ(r.refresh.counters().agentsRead, looked);
             EXPECT_EQ(r.index.counters().reads, reads);
             EXPECT_EQ(r.refresh.counters().quiet, 3);
-            EXPECT_EQ(r.refresh.counters().unwatched, 1);  // the engine's agents folder is not there
+            EXPECT_EQ(r.refresh.counters().unwatched, 0);  // the engine root watches for its agents folder
         } else {
             EXPECT_GT(r.refresh.counters().agentsRead, looked);
             EXPECT_GT(r.refresh.counters().unwatched, 1);

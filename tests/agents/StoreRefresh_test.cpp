@@ -420,9 +420,10 @@ TEST(StoreRefresh, AnEngineProcessEndingRefreshesTheStore)
     Q_EMIT store.launcher().ended();
     EXPECT_EQ(ids(store.runs().value("chat")), QStringList{"20261003-080000"});
 
-    EXPECT_EQ(store.refreshTimer().interval(), 1500);
-    EXPECT_TRUE(store.refreshTimer().isActive());
-    EXPECT_FALSE(store.refreshTimer().isSingleShot());
+    // Besides the file system's reports, only a slow safety check.
+    EXPECT_GE(store.safetyTimer().interval(), 60 * 1000);
+    EXPECT_TRUE(store.safetyTimer().isActive());
+    EXPECT_FALSE(store.safetyTimer().isSingleShot());
 }
 
 TEST(StoreRefresh, ARefreshAskedForWhilePublishingRunsAfterIt)

@@ -8,10 +8,43 @@
 #include "ui/Symbols.h"
 #include "ui/WindowFill.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
+#include <utility>
 
 namespace DockEntry {
+
+namespace {
+
+// Waits for a window's first exposure, then calls `then` once its handling, which
+// paints and flushes the frame, is over; or after `limitMs` if none comes.
+class FirstFrame : public QObject {
+public:
+    FirstFrame(QWindow* window, std::function<void()> then, int limitMs) : QObject(window), m_then(std::move(then))
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(limitMs, this, [this] { done(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose) QTimer::singleShot(0, this, [this] { done(); });
+        return false;
+    }
+
+private:
+    void done()
+    {
+        if (m_then) std::exchange(m_then, {})();
+        deleteLater();
+    }
+    std::function<void()> m_then;
+};
+
+}  // namespace
 
 QStringList firstSymbols()
 {
@@ -55,6 +88,18 @@ QObject* create()
         guard->attachPanel(window);
     });
     return overlay;
+}
+
+void afterFirstFrame(std::function<void()> then)
+{
+    // Queued after create()'s own turn, which makes the panel and shows it.
+    QTimer::singleShot(0, qApp, [then = std::move(then)]() mutable {
+        const Overlay* o = Overlay::current();
+        auto* panel = o ? dynamic_cast<OverlayWindow*>(o->panel()) : nullptr;
+        QWindow* window = panel && panel->isVisible() ? panel->windowHandle() : nullptr;
+        if (!window || window->isExposed()) then();
+        else new FirstFrame(window, std::move(then), 2000);
+    });
 }
 
 void toggle()

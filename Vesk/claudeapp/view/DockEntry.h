@@ -1,5 +1,6 @@
 #pragma once
 #include <QStringList>
+#include <functional>
 
 class QObject;
 
@@ -18,6 +19,9 @@ void setVisible(bool on);
 bool shownBeside();
 // Marks the team chat window open or closed on the dock's tile.
 void setChatWindowOpen(bool open);
+// Calls `then` once the panel made by create() has drawn its first frame, or at
+// the next turn when it is not shown; at most a couple of seconds after the call.
+void afterFirstFrame(std::function<void()> then);
 // The symbols a new panel shows, prepared ahead when it is made.
 QStringList firstSymbols();
 

@@ -448,11 +448,12 @@ TEST(TeamThread, TheComposerFollowsTheStateOfTheSentMessagesRun)
 
     state.setDraft(ChatID::mirel(), "Hello?");
     composer->submit();
+    // The store may see the run's folder while it still works (its folders are
+    // watched): the composer is free as soon as the run is done there.
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const QList<::Run> runs = store.runs().value("chat");
-        return !runs.isEmpty() && runs.first().id == "reply-one";
+        return !runs.isEmpty() && runs.first().id == "reply-one" && runs.first().status == "done";
     }, 20000));
-    EXPECT_EQ(store.runs().value("chat").first().status, "done");
     EXPECT_FALSE(composer->busy());
     EXPECT_EQ(composer->placeholder(), "Message " + Mirel::name() + "…");
     state.queue().setSchedule(Later::mainQueue());

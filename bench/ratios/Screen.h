@@ -1,0 +1,47 @@
+#pragma once
+// What the bench's private X server shows, watched from outside the programs that
+// draw on it: when a program's window is mapped and its first frame painted (the
+// DAMAGE extension on the root window), and how often a part of the screen is painted.
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace RatioScreen {
+
+struct Shown {
+    double ms = -1;  // from the start given to the first frame; below 0: none in time
+    QRect rect;      // the window on the screen
+    unsigned window = 0;
+};
+
+struct Paints {
+    int events = 0;
+    double pixels = 0;
+};
+
+class Watcher {
+public:
+    explicit Watcher(const QString& display);
+    ~Watcher();
+    Watcher(const Watcher&) = delete;
+    Watcher& operator=(const Watcher&) = delete;
+
+    // Forgets what the server reported so far.
+    void drop();
+    // Waits until a window of process `pid()` (asked when a window maps: the
+    // process may be started after this is called), at least 100 x 100, is
+    // mapped and painted over half of its area; the time from `t0Ns` (the
+    // monotonic clock). `wanted`, when given, picks the window in place of the size.
+    Shown waitShown(const std::function<long long()>& pid, long long t0Ns, int limitMs,
+                    const std::function<bool(const QRect&)>& wanted = {});
+    // What is painted within `rect` for `ms`.
+    Paints paintsIn(const QRect& rect, int ms);
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> m_x;
+};
+
+}  // namespace RatioScreen

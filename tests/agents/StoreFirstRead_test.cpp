@@ -1,0 +1,64 @@
+// A start's first read: the runs' cache files are read on another thread while the
+// start shows its first window, and the agents are published only once that is
+// allowed, so the window's first frame does not wait for them.
+#include "agents/AgentStore.h"
+#include "agents/FileStamp.h"
+#include "support/DataFolder.h"
+#include "support/EngineRoot.h"
+#include "support/QtPrinting.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QThreadPool>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Listed::names;
+
+struct Settled {
+    Settled() { FileStamp::setClockForTesting([] { return QDateTime::currentMSecsSinceEpoch() + 10000; }); }
+    ~Settled() { FileStamp::setClockForTesting({}); }
+};
+
+}  // namespace
+
+TEST(StoreFirstRead, TheCacheIsReadOffTheMainThreadAndPublishedWhenAllowed)
+{
+    Settled settled;
+    EngineRoot engine;
+    DataFolder data;
+    for (const char* agent : {"alpha", "beta"}) {
+        data.agent(agent, "Works.");
+        for (int r = 0; r < 3; ++r) data.run(agent, QString::asprintf("20261003-08%02d00", r)).status("done");
+    }
+    {
+        // The start before: its cache files written once every run is read.
+        AgentStore first(data.path(), engine.path());
+        QElapsedTimer limit;
+        limit.start();
+        while (first.runCounters().cacheWrites < 2 && limit.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        ASSERT_EQ(first.runCounters().cacheWrites, 2);
+    }
+
+    AgentStore store(data.path(), engine.path(), nullptr, AgentStore::FirstRead::later);
+    EXPECT_FALSE(store.firstReadDone());
+    EXPECT_TRUE(store.agents().isEmpty());
+    // The read is in; held until the start's window is drawn.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    store.refresh();
+    EXPECT_FALSE(store.firstReadDone());
+    EXPECT_TRUE(store.agents().isEmpty());
+
+    store.publishFirstRead();
+    EXPECT_TRUE(store.firstReadDone());
+    EXPECT_EQ(names(store.agents()), (QStringList{"alpha", "beta"}));
+    EXPECT_EQ(store.runs().value("alpha").size(), 3);
+    EXPECT_EQ(store.runs().value("beta").size(), 3);
+    // Both folders served by what the other thread read; no run read on this one.
+    EXPECT_EQ(store.runCounters().aheadHits, 2);
+    EXPECT_EQ(store.runCounters().reads, 0);
+}
