@@ -54,3 +54,11 @@ void TeamChatQueue::setNotStarted(const ChatID& chat, bool failed)
     else m_notStarted.remove(chat);
     Q_EMIT changed();
 }
+
+void TeamChatQueue::setSentRun(const ChatID& chat, const QString& runId)
+{
+    const auto known = m_sentRun.constFind(chat);
+    if (known != m_sentRun.cend() && *known == runId) return;
+    m_sentRun.insert(chat, runId);
+    Q_EMIT changed();
+}

@@ -14,7 +14,8 @@
 #include <QString>
 #include <memory>
 
-// A real change emits `changed`; `sentRun` is not shown and emits nothing.
+// A real change emits `changed`, `sentRun` too: busy follows the named run, which the
+// store may have seen end before the engine named it.
 // A chat counts as busy for a while after a send even before its run shows:
 // `sendWindowEnded` says when that while is over, so busy is asked again.
 // Main thread only.
@@ -35,7 +36,7 @@ public:
     void setSentAt(const ChatID& chat, const QDateTime& when);
     // The run the chat's last send started, once the engine has named it.
     const QHash<ChatID, QString>& sentRun() const { return m_sentRun; }
-    void setSentRun(const ChatID& chat, const QString& runId) { m_sentRun.insert(chat, runId); }
+    void setSentRun(const ChatID& chat, const QString& runId);
     // Chats whose last message never reached the engine (it could not be started);
     // the next send that starts clears it.
     const QSet<ChatID>& notStarted() const { return m_notStarted; }

@@ -448,13 +448,14 @@ TEST(TeamThread, TheComposerFollowsTheStateOfTheSentMessagesRun)
 
     state.setDraft(ChatID::mirel(), "Hello?");
     composer->submit();
-    // The store may see the run's folder while it still works (its folders are
-    // watched): the composer is free as soon as the run is done there.
+    // The store may see the run's folder, and its end, before the engine has named
+    // the run (its folders are watched): the composer is free once both are in. The
+    // fake clock stands still, so the send's waiting time never frees it.
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const QList<::Run> runs = store.runs().value("chat");
         return !runs.isEmpty() && runs.first().id == "reply-one" && runs.first().status == "done";
     }, 20000));
-    EXPECT_FALSE(composer->busy());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !composer->busy(); }, 20000));
     EXPECT_EQ(composer->placeholder(), "Message " + Mirel::name() + "…");
     state.queue().setSchedule(Later::mainQueue());
 }
