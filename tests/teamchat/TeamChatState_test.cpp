@@ -241,8 +241,11 @@ TEST(TeamChatState, DraftsAndChangeSignals)
     state.setDraft(ChatID::dm("x"), "hello");
     state.look().setThreadWidth(700);
     state.look().setSwipeTotal(30);  // not shown: no signal
-    state.queue().setSentRun(ChatID::mirel(), "20260310-120000");
     EXPECT_EQ(look.count() + queue.count(), 0);
+    // The sent message's run named: busy is asked again, once.
+    state.queue().setSentRun(ChatID::mirel(), "20260310-120000");
+    state.queue().setSentRun(ChatID::mirel(), "20260310-120000");
+    EXPECT_EQ(queue.count(), 1);
     state.look().bumpReactTick();
     EXPECT_EQ(state.look().reactTick(), 1);
     EXPECT_EQ(look.count(), 1);
