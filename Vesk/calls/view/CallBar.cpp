@@ -332,7 +332,7 @@ void CallBar::styleButton(QToolButton* button, const QString& symbol, bool on, c
     const QColor ink = on ? Qt::white : Qt::black;
     button->setIcon(Symbols::icon(symbol, ink, 17));
     button->setToolTip(tip);
-button->setAccessibleName(tip);
+    button->setAccessibleName(tip);
     button->setStyleSheet(on ? QStringLiteral("QToolButton { border: none; border-radius: 18px; background: rgba(255,255,255,36); }")
                              : QStringLiteral("QToolButton { border: none; border-radius: 18px; background: white; }"));
 }

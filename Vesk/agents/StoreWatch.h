@@ -1,0 +1,101 @@
+#pragma once
+// The watches of one refresh: which folders are watched for which agent, what
+// they reported since the last pass, and each agent as its last look found it.
+// The watches are read at the start of every pass rather than by the event
+// loop, so a pass right after a write (the program's own, or a test's) sees it.
+#include "agents/StoreRefresh.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct inotify_event;
+
+struct StoreRefresh::Watch {
+    // One agent folder as a look found it.
+    struct Look {
+        bool clean = false;  // every folder it was read from is watched and reported nothing since
+        bool listed = false;  // its persona was read
+        bool hidden = false;
+        bool archived = false;
+        bool hasRuns = false;  // the runs folder was there
+        QString dir;
+        QString runsFolder;
+        std::optional<Agent> agent;  // listed and not hidden
+    };
+    // `above`: the folder above an agents folder not there yet, for its coming.
+    enum class Kind { agents, agent, runs, run, above };
+    struct Watched {
+        QString path;
+        QString name;  // the agent; empty for the agents folders
+        Kind kind;
+    };
+
+    int fd = -1;                      // the inotify instance; -1: everything is looked at every pass
+    int wake = -1;                    // readable when `fd` or a followed process has news
+    QHash<int, Watched> byDescriptor;
+    QHash<QString, int> descriptors;  // by path
+    QSet<QString> failed;             // folders that exist and could not be watched
+    QSet<QString> reported;           // agents whose folders reported since their last look
+    // The agents' runs still going, by run folder: whether it is read at every
+    // pass, as a run whose process may end without a trace in the folder and
+    // cannot be followed.
+    QHash<QString, QHash<QString, bool>> going;
+    // The processes of runs going, followed: a descriptor by run folder, and
+    // the agent and run folder by descriptor.
+    QHash<QString, int> processOf;
+    QHash<int, std::pair<QString, QString>> processes;
+    QSet<QString> goingReported;      // agents a folder of whose runs going reported
+    bool topReported = true;
+    bool topWatched = false;
+    QStringList names;        // every agent folder name, sorted
+    QStringList engineNames;  // the agents folders' listings as last read
+    QStringList homeNames;
+    QHash<QString, Look> looks;
+
+    Watch();
+    ~Watch();
+
+    // Follows the process of run `dir`; false when it cannot be followed.
+    bool follow(const QString& name, const QString& dir, qint64 pid);
+
+    void unfollow(const QString& dir);
+
+    // Takes in the followed processes that ended.
+    void reap();
+
+    // Watches folder `path` for agent `name`. False when it is there and cannot
+    // be watched; a folder not there is seen coming by the folder above it.
+    bool add(const QString& path, const QString& name, Kind kind, bool retry);
+
+    void drop(int wd);
+
+    // Takes in every event the watches have queued and the processes that ended.
+    void drain();
+
+    void take(const struct inotify_event& event);
+
+    static bool relevant(const QString& entry);
+
+    static bool runRelevant(const QString& entry);
+
+    void unwatch(const QString& path);
+
+    // Whether the agent's runs going are as the last load read them: each one's
+    // folder is watched and reported nothing, and none has a process to look after.
+    bool goingStill(const QString& name) const;
+
+    bool anyReported() const { return topReported || !reported.isEmpty() || !goingReported.isEmpty(); }
+
+    // Watches the folders of the agent's runs going now and lets go of the others.
+    void followGoing(const QString& name, const QList<Run>& now, bool retry);
+
+    void forget(const QString& name);
+
+    Look look(StoreRefresh& r, const QString& name, bool retry);
+
+    static int& watchLimit();
+};
