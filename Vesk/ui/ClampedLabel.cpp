@@ -18,6 +18,7 @@ ClampedLabel::ClampedLabel(int most, const QString& text, QWidget* parent) : QLa
 
 void ClampedLabel::setFullText(const QString& text)
 {
+    if (text == m_text) return;
     m_text = text;
     setAccessibleName(text);
     showLines();

@@ -72,6 +72,8 @@ public:
         m_look.setSingleShot(true);
         QObject::connect(&m_look, &QTimer::timeout, this, [this] {
             if (!check()) return;
+            // Once the decorations are known, the manager's later moves arrive as events.
+            if (m_decorated) return;
             m_waited += m_look.interval();
             if (m_waited < watchMs) m_look.start(std::min(m_look.interval() * 2, maxLookMs));
             else done();
