@@ -181,13 +181,25 @@ StoreRefresh::Found StoreRefresh::read()
             m_engineNames.stamp.reset();
             m_homeNames.stamp.reset();
         }
-        // A folder not there is seen coming by the one above it.
+        // A folder not there is seen coming by the nearest folder above it that is.
+        // That one is watched first and its child looked for after, so a folder made
+        // in between is walked into, not missed.
         auto watchTop = [&](const QString& path) {
-            if (!w.add(path, {}, Watch::Kind::agents, retry)) return false;
-            if (w.descriptors.contains(path)) return true;
-            const QFileInfo info(path);
-            const QString above = info.path();
-            return w.add(above, info.fileName(), Watch::Kind::above, retry) && w.descriptors.contains(above);
+            for (int tries = 0; tries < 16; ++tries) {
+                if (!w.add(path, {}, Watch::Kind::agents, retry)) return false;
+                if (w.descriptors.contains(path)) return true;
+                QString below = path;
+                for (;;) {
+                    const QFileInfo info(below);
+                    const QString above = info.path();
+                    if (above == below) return false;
+                    if (!w.add(above, info.fileName(), Watch::Kind::above, retry)) return false;
+                    if (w.descriptors.contains(above)) break;
+                    below = above;
+                }
+                if (!QFileInfo::exists(below)) return true;
+            }
+            return false;
         };
         const bool engineWatched = watchTop(m_engineAgents);
         const bool homeWatched = watchTop(m_home);

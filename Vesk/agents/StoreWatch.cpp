@@ -173,7 +173,8 @@ void StoreRefresh::Watch::take(const struct inotify_event& event)
     const QString entry = event.len ? QFile::decodeName(event.name) : QString();
     switch (watched.kind) {
     case Kind::above:
-        if (entry == watched.name) topReported = true;
+        // Any entry, as two missing folders may wait on the same folder; or the folder itself gone.
+        topReported = true;
         break;
     case Kind::agents:
         topReported = true;

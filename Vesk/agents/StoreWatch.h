@@ -26,7 +26,7 @@ struct StoreRefresh::Watch {
         QString runsFolder;
         std::optional<Agent> agent;  // listed and not hidden
     };
-    // `above`: the folder above an agents folder not there yet, for its coming.
+    // `above`: the nearest folder above an agents folder not there yet, for its coming.
     enum class Kind { agents, agent, runs, run, above };
     struct Watched {
         QString path;

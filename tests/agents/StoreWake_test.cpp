@@ -116,3 +116,38 @@ TEST(StoreWake, ARunWhoseProcessEndsIsSeenEndedWithoutABeat)
     EXPECT_EQ(ended.first().second.id, "20261003-080000");
     EXPECT_EQ(ended.first().second.status, "died");
 }
+
+// An engine root not there yet, nor the folder above it: the store rests on a
+// watch of the nearest folder that is, and sees the agents folder when it comes,
+// made a level at a time or all at once.
+TEST(StoreWake, AnEngineRootMadeLaterIsSeenWithoutABeat)
+{
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/wake-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    DataFolder data;
+    data.agent("chat");
+    const QString root = dir.path() + "/tools/engine";
+    AgentStore store(data.path(), root);
+    ASSERT_TRUE(waitUntil([&] { return !store.lookTimer().isActive(); }));
+
+    auto arrive = [&](const QString& name) {
+        QDir().mkpath(root + "/agents/" + name);
+        ASSERT_TRUE(Files::writeAtomic(root + "/agents/" + name + "/persona.md", "# " + name.toUtf8() + "\n\n> Came later.\n"));
+    };
+    // A level at a time, the store taking in each level's report.
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/tools"));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    ASSERT_TRUE(QDir().mkpath(root));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    arrive("scout");
+    EXPECT_TRUE(waitUntil([&] { return names(store.agents()).contains("scout"); }));
+    EXPECT_TRUE(waitUntil([&] { return !store.lookTimer().isActive(); }));
+
+    // Gone, then all at once.
+    ASSERT_TRUE(QDir(dir.path() + "/tools").removeRecursively());
+    EXPECT_TRUE(waitUntil([&] { return !names(store.agents()).contains("scout"); }));
+    EXPECT_TRUE(waitUntil([&] { return !store.lookTimer().isActive(); }));
+    arrive("ranger");
+    EXPECT_TRUE(waitUntil([&] { return names(store.agents()).contains("ranger"); }));
+    EXPECT_TRUE(waitUntil([&] { return !store.lookTimer().isActive(); }));
+}
