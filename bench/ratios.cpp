@@ -40,7 +40,7 @@
 // The programs run on a private X server with openbox and a tray host. Idle
 // windows are VESK_IDLE_SECONDS long (default 10 s, not 60: the whole bench
 // stays within a few minutes). VESK_BENCH_ONLY=idle,start,refresh,memory,chat,maps,screen
-// runs some of the sections.
+// runs some of the sections (screen's parts alone: starts, handovers, marks).
 #include "ratios/Bench.h"
 #include "ratios/Children.h"
 #include "ratios/Screen.h"
@@ -381,10 +381,16 @@ void addFlagData(Home& home)
     buildData(home.data(), 1, 3, false);
 }
 
+// "screen" runs all three; "starts", "handovers" or "marks" one of them.
+bool screenPart(const char* part)
+{
+    return wanted("screen") || wanted(part);
+}
+
 void screenSection(const Desktop& desktop, const QString& self, const QString& app)
 {
     RatioScreen::Watcher screen(desktop.display);
-    {
+    if (screenPart("starts")) {
         // The start, empty data, to the dock beside a like window.
         Home empty;
         const QProcessEnvironment env = empty.environment(desktop);
@@ -396,7 +402,7 @@ void screenSection(const Desktop& desktop, const QString& self, const QString& a
         std::printf("ratios: the dock is %d x %d\n", dock.width(), dock.height());
         row("start to the dock painted, empty data (ms)", program, "ms", "bare like panel and tray icon", bare);
     }
-    {
+    if (screenPart("starts")) {
         // The second start at 100 x 300: the runs' cache written by a first.
         Home& full = fullHome();
         const QProcessEnvironment env = full.environment(desktop);
@@ -410,7 +416,7 @@ void screenSection(const Desktop& desktop, const QString& self, const QString& a
         const double bare = medianOf(5, [&] { return startShownMs(screen, self, QStringList{"--bare-panel"} + size, env); });
         row("second start 100 x 300 to the dock painted (ms)", program, "ms", "bare like panel and tray icon", bare);
     }
-    {
+    if (screenPart("handovers")) {
         // Hand-overs to a running program: a link, and each window's flag beside it.
         Home home;
         addFlagData(home);
@@ -444,7 +450,7 @@ void screenSection(const Desktop& desktop, const QString& self, const QString& a
             row(what.constData(), handOver(flag), "ms", "the link handed over", linked);
         }
     }
-    {
+    if (screenPart("marks")) {
         // A run working, its chat open in team chat (the reply's working marks, the
         // composer): what is painted on the whole screen, and the CPU the program
         // spends, beside a bare mark painted at the marks' rate.
@@ -523,7 +529,7 @@ int measure()
     if (wanted("memory")) memorySection(desktop, self, app);
     if (wanted("chat")) chatSection(desktop, self);
     if (wanted("maps")) mapsSection();
-    if (wanted("screen")) screenSection(desktop, self, app);
+    if (screenPart("starts") || screenPart("handovers") || screenPart("marks")) screenSection(desktop, self, app);
     fullHomeMade.reset();
     return 0;
 }
