@@ -368,11 +368,17 @@ double handOverShownMs(RatioScreen::Watcher& screen, long long runningPid, const
     return s.ms;
 }
 
-double medianOf(int runs, const std::function<double()>& one)
+// A figure and its floor taken in turn, five times over, so that a machine growing
+// busier or quieter weighs on both sides alike: the median of each.
+std::pair<double, double> inTurn(const std::function<double()>& one, const std::function<double()>& floor)
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) times.push_back(one());
-    return median(times);
+    std::vector<double> ones, floors;
+    for (int i = 0; i < 5; ++i) {
+        if (i % 2) ones.push_back(one());
+        floors.push_back(floor());
+        if (!(i % 2)) ones.push_back(one());
+    }
+    return {median(ones), median(floors)};
 }
 
 // A home with one mission, for the flags that name one.
@@ -396,9 +402,9 @@ void screenSection(const Desktop& desktop, const QString& self, const QString& a
         const QProcessEnvironment env = empty.environment(desktop);
         QRect dock;
         startShownMs(screen, app, {}, env, &dock);  // the first start's own writes out of the way
-        const double program = medianOf(5, [&] { return startShownMs(screen, app, {}, env, &dock); });
         const QStringList size{QString::number(std::max(dock.width(), 100)), QString::number(std::max(dock.height(), 100))};
-        const double bare = medianOf(5, [&] { return startShownMs(screen, self, QStringList{"--bare-panel"} + size, env); });
+        const auto [program, bare] = inTurn([&] { return startShownMs(screen, app, {}, env, &dock); },
+                                            [&] { return startShownMs(screen, self, QStringList{"--bare-panel"} + size, env); });
         std::printf("ratios: the dock is %d x %d\n", dock.width(), dock.height());
         row("start to the dock painted, empty data (ms)", program, "ms", "bare like panel and tray icon", bare);
     }
@@ -411,9 +417,10 @@ void screenSection(const Desktop& desktop, const QString& self, const QString& a
             Started first(app, {}, env);
             settleQuiet(first.pid(), 4000, 900000);
         }
-        const double program = medianOf(5, [&] { return startShownMs(screen, app, {}, env, &dock); });
+        startShownMs(screen, app, {}, env, &dock);  // the dock's size
         const QStringList size{QString::number(std::max(dock.width(), 100)), QString::number(std::max(dock.height(), 100))};
-        const double bare = medianOf(5, [&] { return startShownMs(screen, self, QStringList{"--bare-panel"} + size, env); });
+        const auto [program, bare] = inTurn([&] { return startShownMs(screen, app, {}, env); },
+                                            [&] { return startShownMs(screen, self, QStringList{"--bare-panel"} + size, env); });
         row("second start 100 x 300 to the dock painted (ms)", program, "ms", "bare like panel and tray icon", bare);
     }
     if (screenPart("handovers")) {
@@ -422,14 +429,13 @@ void screenSection(const Desktop& desktop, const QString& self, const QString& a
         addFlagData(home);
         const QProcessEnvironment env = home.environment(desktop);
         const QString link = "tromble://chat/mission/" + chatMission;
+        // Each to a program just started, so every window opens for the first time.
         auto handOver = [&](const QStringList& args) {
-            return medianOf(3, [&] {
-                Started running(app, {}, env);
-                settleQuiet(running.pid(), 3000, 30000);
-                return handOverShownMs(screen, running.pid(), app, args, env);
-            });
+            Started running(app, {}, env);
+            settleQuiet(running.pid(), 3000, 30000);
+            return handOverShownMs(screen, running.pid(), app, args, env);
         };
-        const double bare = medianOf(3, [&] {
+        auto bareHandOver = [&] {
             QProcess server;
             server.setProcessEnvironment(env);
             server.start(self, {"--bare-server", "vesk-bench-floor"});
@@ -438,8 +444,8 @@ void screenSection(const Desktop& desktop, const QString& self, const QString& a
             server.terminate();
             server.waitForFinished();
             return ms;
-        });
-        const double linked = handOver({link});
+        };
+        const auto [linked, bare] = inTurn([&] { return handOver({link}); }, bareHandOver);
         row("a link handed over, to team chat painted (ms)", linked, "ms", "bare hand-over over a local socket", bare);
         const QList<QStringList> flags{{"--team-chat"},         {"--lenses"},   {"--fleet"},
                                        {"--settings"},          {"--usage"},    {"--history"},
@@ -447,7 +453,8 @@ void screenSection(const Desktop& desktop, const QString& self, const QString& a
         // --checklist opens the board, which this edition withholds: it shows nothing by design.
         for (const QStringList& flag : flags) {
             const QByteArray what = ("  " + flag.first() + " handed over (ms)").toUtf8();
-            row(what.constData(), handOver(flag), "ms", "the link handed over", linked);
+            const auto [flagged, beside] = inTurn([&] { return handOver(flag); }, [&] { return handOver({link}); });
+            row(what.constData(), flagged, "ms", "the link, handed over in turn", beside);
         }
     }
     if (screenPart("marks")) {
