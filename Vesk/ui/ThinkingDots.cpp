@@ -1,6 +1,7 @@
 #include "ui/ThinkingDots.h"
 
 #include "base/Time.h"
+#include "ui/DotSprite.h"
 #include "ui/ThinkingDotsClock.h"
 
 #include <QPainter>
@@ -41,15 +42,12 @@ QSize ThinkingDots::sizeHint() const
 void ThinkingDots::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
     const double t = now();
     const QSize hint = sizeHint();
     const QPointF origin((width() - hint.width()) / 2.0, (height() - hint.height()) / 2.0);
     for (int i = 0; i < 3; ++i) {
         QColor c = orange();
         c.setAlphaF(float(opacity(i, t)));
-        p.setBrush(c);
-        p.drawEllipse(QRectF(origin + QPointF(i * (kDot + kGap), 0), QSizeF(kDot, kDot)));
+        DotSprite::draw(p, QRectF(origin + QPointF(i * (kDot + kGap), 0), QSizeF(kDot, kDot)), c);
     }
 }

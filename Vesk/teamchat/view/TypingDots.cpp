@@ -2,6 +2,7 @@
 
 #include "base/Time.h"
 #include "teamchat/BubbleParts.h"
+#include "ui/DotSprite.h"
 #include "ui/ThinkingDotsClock.h"
 
 #include <QPainter>
@@ -27,14 +28,11 @@ QSize TypingDots::sizeHint() const
 void TypingDots::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
     const double seconds = double(Time::nowMs()) / 1000.0;
     const qreal top = (height() - m_size) / 2;
     for (int i = 0; i < 3; ++i) {
         QColor dot = m_color;
         dot.setAlphaF(float(m_color.alphaF() * BubbleParts::dotOpacity(seconds, i)));
-        p.setBrush(dot);
-        p.drawEllipse(QRectF(i * m_size * 1.7, top, m_size, m_size));
+        DotSprite::draw(p, QRectF(i * m_size * 1.7, top, m_size, m_size), dot);
     }
 }
