@@ -8,7 +8,10 @@
 #include <QPointer>
 #include <QString>
 #include "agents/Run.h"
+#include "telegram/BotApi.h"
+#include "telegram/Claim.h"
 #include "telegram/Incoming.h"
+#include "telegram/Link.h"
 #include "telegram/Owed.h"
 #include "voice/LiveSessionDelegate.h"
 
@@ -20,7 +23,6 @@
 #include <qcoro/qcorotask.h>
 
 class LiveSession;
-class QNetworkAccessManager;
 
 namespace Telegram {
 
@@ -45,14 +47,13 @@ class Bridge : public QObject {
     Q_OBJECT
 public:
     // Runs `then` after `ms`; dropping the handle cancels it. Tests put the fake clock's here.
-    using Schedule = std::function<std::unique_ptr<QObject>(int ms, std::function<void()> then)>;
+    using Schedule = Later::Schedule;
 
     explicit Bridge(QObject* parent = nullptr);
     ~Bridge() override;
 
-    static QString file();       // telegram.json in the edition's own home
-    static QString owedFile() { return Owed::file(); }  // telegram-owed.json beside it
-    static QString apiBase();    // VESK_TELEGRAM_API with a final "/", else the public endpoint
+    static QString file() { return Link::file(); }
+    static QString owedFile() { return Owed::file(); }
     // A test's clock; the test also reports network changes itself (networkChanged).
     void setScheduleForTesting(Schedule schedule)
     {
@@ -70,33 +71,21 @@ public:
 
     // State.
     QString status() const { return m_status; }
-    std::optional<QString> ownerName() const { return m_ownerName; }
+    std::optional<QString> ownerName() const { return m_link.ownerName; }
     std::optional<QString> botName() const { return m_botName; }
-    std::optional<QString> businessID() const { return m_businessID; }
-    std::optional<QString> token() const { return m_token; }
-    std::optional<qint64> ownerID() const { return m_ownerID; }
-    std::optional<qint64> chatID() const { return m_chatID; }
-    std::optional<qint64> groupID() const { return m_groupID; }
+    std::optional<QString> businessID() const { return m_link.businessID; }
+    const Link& link() const { return m_link; }
+    BotApi& api() { return m_api; }
     qint64 offset() const { return m_offset; }
     bool polling() const { return m_poller != nullptr; }
     const QList<Incoming>& queue() const { return m_queue; }
     // The runs whose result is owed to the owner.
     QSet<QString> waitingRuns() const { return m_owed.runs(); }
 
-    // telegram.json holds a usable token; and an owner.
-    static bool configured();
-    static bool hasOwner();
-
     void start();
     void stop();
     bool load();
-    void save();
-
-    // One copy of the program polls a bot: the claim file in the data folder.
-    std::optional<QString> pollerFile() const;
-    void claimPoller();
-    std::optional<QString> otherPoller() const;
-    void releasePoller();
+    void save() { m_link.save(); }
 
     // Taking a bot on and letting it go.
     QCoro::Task<std::optional<QString>> setUp(QString token);
@@ -106,11 +95,6 @@ public:
     void renamed();
     void toolsChanged();
 
-    // Bot API.
-    QCoro::Task<std::optional<QJsonObject>> call(QString method, QJsonObject params, bool raw = false,
-                                                 QPointer<QObject> scope = nullptr);
-    QCoro::Task<> send(QString text, std::optional<QString> rate = std::nullopt, std::optional<qint64> chat = std::nullopt,
-                       std::optional<qint64> thread = std::nullopt, QPointer<QObject> scope = nullptr);
     void restartPoller();
     // The network as its interfaces' names; a change to a new working network restarts polling.
     void networkChanged(const QString& description, bool satisfied);
@@ -118,22 +102,6 @@ public:
     QCoro::Task<> dispatch(QJsonObject reply, QPointer<QObject> scope = nullptr);
     // Handles one update's "message" (awaited by the loop).
     QCoro::Task<> handle(QJsonObject message, QPointer<QObject> scope = nullptr);
-
-    // The keyboard under a report: rate it useful or not; `chosen` carries the mark.
-    static QJsonObject rateButtons(const QString& runID, const std::optional<QString>& chosen);
-    // Text cut into the chunks sendMessage takes.
-    static QStringList chunks(const QString& text);
-
-    // A Telegram file fetched into the temporary folder as "vesk-tg-<UUID>.<ext>" (0600),
-    // below 20,000,000 bytes, from a 2xx reply with a body; none otherwise. Without `ext`,
-    // the file's own extension when it is 1 to 8 lower-case letters or digits, else "bin".
-    QCoro::Task<std::optional<QString>> fetchFile(QString fileID, QString ext = {}, QPointer<QObject> scope = nullptr);
-    static QString localExtension(const QString& remotePath);
-    static constexpr qint64 maxFileBytes = 19999999;
-    // The whole of one Bot API request, however slowly its reply comes: a long poll
-    // waits 50 s at the server. A file's download gets longer.
-    static constexpr int requestMs = 70 * 1000;
-    static constexpr int fileMs = 10 * 60 * 1000;
 
     // Counts a turn of the UTC day; the 150th gets a word about heavy use, once.
     void countTurn();
@@ -147,7 +115,6 @@ public:
     void touchIdle();
     bool hasSession() const { return m_live.session != nullptr; }
     std::optional<Incoming> current() const { return m_current; }
-    std::optional<QString> sessionID() const { return m_sessionID; }
     // The system note without the missions note.
     static QString prompt();
     // What each turn tells the engine about how the user wrote and how to answer.
@@ -179,8 +146,7 @@ public:
     void catchUp();
     // A mission's title, the persona's name for "chat", else the folder name capitalised.
     static QString missionLabel(const QString& name);
-    const QHash<QString, qint64>& topics() const { return m_topics; }
-    const QHash<QString, QString>& waiting() const { return m_owed.waiting(); }
+        const QHash<QString, QString>& waiting() const { return m_owed.waiting(); }
     QStringList recent(qint64 chat) const { return m_recent.value(chat); }
     bool draftPending(qint64 chat) const { return m_draftTimers.count(chat) != 0; }
 
@@ -196,8 +162,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    // The bridge's own manager, made on first use; the destructor lets its calls end first.
-    QNetworkAccessManager* network();
     QCoro::Task<> poll(QPointer<QObject> scope);
     QCoro::Task<> startUpCalls();
     QCoro::Task<> pause(int ms, QPointer<QObject> scope);
@@ -220,9 +184,6 @@ private:
     void armTurnLimit();
     // Closes the live session; it is kept until its process ends, so a turn under it still ends.
     void closeSession();
-    // `over`, when given, is set when the reply was refused for its size.
-    QCoro::Task<std::optional<QJsonObject>> post(QString method, QByteArray contentType, QByteArray body, bool raw,
-                                                 QPointer<QObject> scope = nullptr, std::shared_ptr<bool> over = nullptr);
     QCoro::Task<> rated(QJsonObject query);
     QCoro::Task<> businessConnection(QJsonObject connection);
     QCoro::Task<> businessMessage(QJsonObject message);
@@ -232,11 +193,11 @@ private:
     void intoTopic(const QString& name, const QString& label, const QString& text, const std::optional<QString>& rate);
     QCoro::Task<> createTopic(QString name, QString label, qint64 group);
     void setStatus(const QString& text);
-    static QJsonObject read();
 
     Schedule m_schedule;
-    bool m_closing = false;  // set while the bridge goes: its last calls answer nothing
-    QNetworkAccessManager* m_http = nullptr;
+    Link m_link;
+    BotApi m_api;
+    Claim m_claim;
 
     bool m_enabled = false;
     bool m_digests = false;
@@ -245,15 +206,7 @@ private:
     bool m_keepAwake = true;
     quint32 m_awake = 0;  // the hold on sleep, 0 when none
     QString m_status = QStringLiteral("Off");
-    std::optional<QString> m_ownerName;
     std::optional<QString> m_botName;
-    std::optional<QString> m_token;
-    std::optional<qint64> m_ownerID;
-    std::optional<qint64> m_chatID;
-    std::optional<qint64> m_groupID;
-    QHash<QString, qint64> m_topics;
-    std::optional<QString> m_sessionID;
-    std::optional<QString> m_businessID;
     qint64 m_offset = 0;
     // After a getUpdates reply too large to take, fewer updates are asked for.
     std::optional<int> m_pollLimit;

@@ -30,17 +30,17 @@ QCoro::Task<> Bridge::businessConnection(QJsonObject connection)
     const std::optional<qint64> userID = user.isObject() ? integer(user.toObject().value("id")) : std::nullopt;
     const QJsonValue id = connection.value("id");
     if (!userID || !id.isString()) co_return;
-    if (!m_ownerID || *userID != *m_ownerID) {
+    if (!m_link.ownerID || *userID != *m_link.ownerID) {
         Log::line(QStringLiteral("telegram: ignored a business connection from ") + QString::number(*userID));
         co_return;
     }
     const bool enabled = connection.value("is_enabled") == QJsonValue(true);
-    m_businessID = enabled ? std::optional<QString>(id.toString()) : std::nullopt;
-    save();
+    m_link.businessID = enabled ? std::optional<QString>(id.toString()) : std::nullopt;
+    m_link.save();
     Q_EMIT changed();
     Log::line(enabled ? QStringLiteral("telegram: connected to your account")
                       : QStringLiteral("telegram: disconnected from your account"));
-    auto sending = send(enabled ? QStringLiteral("Connected to your Telegram account. When someone writes to you in the "
+    auto sending = m_api.send(enabled ? QStringLiteral("Connected to your Telegram account. When someone writes to you in the "
                                                  "chats you picked, I'll send you a draft reply here, for you to send "
                                                  "yourself. I never send as you. Their messages go to your Claude to "
                                                  "write the draft.")
@@ -50,7 +50,7 @@ QCoro::Task<> Bridge::businessConnection(QJsonObject connection)
 
 QCoro::Task<> Bridge::businessMessage(QJsonObject message)
 {
-    if (!m_businessID || message.value("business_connection_id") != QJsonValue(*m_businessID)) co_return;
+    if (!m_link.businessID || message.value("business_connection_id") != QJsonValue(*m_link.businessID)) co_return;
     const QJsonValue chat = message.value("chat");
     const std::optional<qint64> chatID = chat.isObject() ? integer(chat.toObject().value("id")) : std::nullopt;
     const QJsonValue fromValue = message.value("from");
@@ -62,7 +62,7 @@ QCoro::Task<> Bridge::businessMessage(QJsonObject message)
     else if (message.value("caption").isString()) text = QStringLiteral("[a photo] ") + message.value("caption").toString();
     else if (message.contains("photo")) text = QStringLiteral("[a photo]");
     else text = QStringLiteral("[a message that isn't text]");
-    const bool own = integer(from.value("id")) == m_ownerID;
+    const bool own = integer(from.value("id")) == m_link.ownerID;
     const QString who = own ? QStringLiteral("You")
                             : (from.value("first_name").isString() ? from.value("first_name").toString() : QStringLiteral("They"));
     QString line = who + QStringLiteral(": ") + text;

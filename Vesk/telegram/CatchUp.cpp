@@ -55,7 +55,7 @@ void Bridge::catchUp()
 
     if (!owed->pending.isEmpty()) {
         const qsizetype count = owed->pending.size();
-        send(QStringLiteral("I restarted while answering you. Picking up ") +
+        m_api.send(QStringLiteral("I restarted while answering you. Picking up ") +
              (count == 1 ? QStringLiteral("your message") : QStringLiteral("your ") + QString::number(count) + QStringLiteral(" messages")) +
              QStringLiteral(" now."));
         for (qsizetype i = 0; i < count; ++i) {

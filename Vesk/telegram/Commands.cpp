@@ -92,7 +92,7 @@ QCoro::Task<bool> Bridge::command(QString text)
         co_return false;
     }
     if (!reply.isEmpty()) {
-        auto sending = send(reply);
+        auto sending = m_api.send(reply);
         co_await sending;
     }
     co_return true;
@@ -100,7 +100,7 @@ QCoro::Task<bool> Bridge::command(QString text)
 
 void Bridge::typing()
 {
-    call(QStringLiteral("sendChatAction"), QJsonObject{{"chat_id", m_chatID.value_or(0)}, {"action", "typing"}});
+    m_api.call(QStringLiteral("sendChatAction"), QJsonObject{{"chat_id", m_link.chatID.value_or(0)}, {"action", "typing"}});
 }
 
 QString Bridge::meeting(const std::optional<QString>& team)
@@ -137,11 +137,11 @@ QString Bridge::decide(const QString& answer)
         if (!self) return;
         // A failed run is not the owner's answer being wrong.
         if (status != 0) {
-            self->send(QStringLiteral("Sorry, that didn't work."));
+            self->m_api.send(QStringLiteral("Sorry, that didn't work."));
             return;
         }
         const QStringList items = written(output);
-        self->send(items.isEmpty() ? QStringLiteral("I couldn't match those to the board's decisions (D1, D2\u2026).")
+        self->m_api.send(items.isEmpty() ? QStringLiteral("I couldn't match those to the board's decisions (D1, D2\u2026).")
                                    : QStringLiteral("Noted in their memory: ") + items.join(QStringLiteral(", ")));
     });
     return {};

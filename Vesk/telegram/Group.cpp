@@ -15,7 +15,7 @@ QCoro::Task<> Bridge::groupCommand(QString text, QJsonObject chat)
     if (!id) co_return;
     const QPointer<Bridge> self(this);
     const auto say = [&](const QString& reply) {
-        return call(QStringLiteral("sendMessage"), QJsonObject{{"chat_id", *id}, {"text", reply}});
+        return m_api.call(QStringLiteral("sendMessage"), QJsonObject{{"chat_id", *id}, {"text", reply}});
     };
     if (word == QLatin1String("/here")) {
         if (chat.value("is_forum") != QJsonValue(true)) {
@@ -24,9 +24,9 @@ QCoro::Task<> Bridge::groupCommand(QString text, QJsonObject chat)
             co_await sending;
             co_return;
         }
-        m_groupID = id;
-        m_topics.clear();
-        save();
+        m_link.groupID = id;
+        m_link.topics.clear();
+        m_link.save();
         Q_EMIT changed();
         auto sending = say(QStringLiteral("Done: each mission's reports now get their own topic here, and briefs go to "
                                           "General. Talk to me in our private chat. /private moves reports back there."));
@@ -34,9 +34,9 @@ QCoro::Task<> Bridge::groupCommand(QString text, QJsonObject chat)
         if (!self) co_return;
         Log::line(QStringLiteral("telegram: reports go to the group now"));
     } else if (word == QLatin1String("/private")) {
-        m_groupID.reset();
-        m_topics.clear();
-        save();
+        m_link.groupID.reset();
+        m_link.topics.clear();
+        m_link.save();
         Q_EMIT changed();
         auto sending = say(QStringLiteral("Reports go back to our private chat."));
         co_await sending;

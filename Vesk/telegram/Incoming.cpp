@@ -41,32 +41,32 @@ QCoro::Task<> Bridge::handle(QJsonObject message, QPointer<QObject> scope)
 {
     const bool scoped = !scope.isNull();
     const QPointer<Bridge> self(this);
-    const auto gone = [&] { return !self || self->m_closing || (scoped && !scope); };
+    const auto gone = [&] { return !self || self->m_api.closing() || (scoped && !scope); };
     const std::optional<qint64> sender = idOf(message.value("from"));
     const std::optional<qint64> chatId = idOf(message.value("chat"));
     if (!sender || !chatId) co_return;
     const QJsonObject from = message.value("from").toObject();
     const QJsonObject chat = message.value("chat").toObject();
 
-    if (!m_ownerID) {
-        m_ownerID = sender;
-        if (from.value("username").isString()) m_ownerName = u'@' + from.value("username").toString();
-        else if (from.value("first_name").isString()) m_ownerName = from.value("first_name").toString();
-        else m_ownerName = QString::number(*sender);
-        m_chatID = chatId;
-        save();
+    if (!m_link.ownerID) {
+        m_link.ownerID = sender;
+        if (from.value("username").isString()) m_link.ownerName = u'@' + from.value("username").toString();
+        else if (from.value("first_name").isString()) m_link.ownerName = from.value("first_name").toString();
+        else m_link.ownerName = QString::number(*sender);
+        m_link.chatID = chatId;
+        m_link.save();
         setStatus(QStringLiteral("On"));
         Q_EMIT changed();
-        Log::line(QStringLiteral("telegram: owner set to ") + *m_ownerName);
-        auto greeting = send(hello(), std::nullopt, std::nullopt, std::nullopt, scope);
+        Log::line(QStringLiteral("telegram: owner set to ") + *m_link.ownerName);
+        auto greeting = m_api.send(hello(), std::nullopt, std::nullopt, std::nullopt, scope);
         co_await greeting;
         if (gone()) co_return;
     }
-    if (*sender != *m_ownerID) {
+    if (*sender != *m_link.ownerID) {
         Log::line(QStringLiteral("telegram: ignored a message from ") + QString::number(*sender));
         co_return;
     }
-    const auto reply = [&](const QString& text) { return send(text, std::nullopt, std::nullopt, std::nullopt, scope); };
+    const auto reply = [&](const QString& text) { return m_api.send(text, std::nullopt, std::nullopt, std::nullopt, scope); };
     if (chat.value("type") != QJsonValue(QStringLiteral("private"))) {
         const QString text = message.value("text").toString();
         if (!text.startsWith(u'/')) co_return;
@@ -74,7 +74,7 @@ QCoro::Task<> Bridge::handle(QJsonObject message, QPointer<QObject> scope)
         co_await commanding;
         co_return;
     }
-    m_chatID = chatId;
+    m_link.chatID = chatId;
     if (message.value("text").isString()) {
         const QString text = message.value("text").toString();
         if (text.startsWith(u'/')) {
@@ -93,7 +93,7 @@ QCoro::Task<> Bridge::handle(QJsonObject message, QPointer<QObject> scope)
         }
     }
     const auto typing = [&] {
-        return call(QStringLiteral("sendChatAction"), QJsonObject{{"chat_id", *chatId}, {"action", "typing"}}, false, scope);
+        return m_api.call(QStringLiteral("sendChatAction"), QJsonObject{{"chat_id", *chatId}, {"action", "typing"}}, false, scope);
     };
     if (media) {
         auto showing = typing();

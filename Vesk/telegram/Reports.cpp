@@ -51,7 +51,7 @@ void Bridge::oweRun(const QString& runID, const QString& label)
 
 void Bridge::runsEnded(const QList<std::pair<QString, Run>>& ended)
 {
-    if (!m_enabled || !m_chatID || ended.isEmpty()) return;
+    if (!m_enabled || !m_link.chatID || ended.isEmpty()) return;
     for (const auto& [name, run] : ended) {
         const QString label = missionLabel(name);
         std::optional<QString> owed = m_owed.settle(run.id);
@@ -88,9 +88,9 @@ void Bridge::runsEnded(const QList<std::pair<QString, Run>>& ended)
         const QString text = title + QStringLiteral("\n\n") + body;
         const std::optional<QString> rate = report && done ? std::optional<QString>(run.id) : std::nullopt;
 
-        if (m_groupID && report) intoTopic(name, label, text, rate);
-        else if (m_groupID && owed && owed->startsWith(QStringLiteral("📰"))) send(text, std::nullopt, m_groupID);
-        else send(text, rate);
+        if (m_link.groupID && report) intoTopic(name, label, text, rate);
+        else if (m_link.groupID && owed && owed->startsWith(QStringLiteral("📰"))) m_api.send(text, std::nullopt, m_link.groupID);
+        else m_api.send(text, rate);
         Log::line(QStringLiteral("telegram: sent ") + (report ? QStringLiteral("pull") : QStringLiteral("answer")) +
                   QStringLiteral(" for ") + name);
     }
@@ -98,33 +98,33 @@ void Bridge::runsEnded(const QList<std::pair<QString, Run>>& ended)
 
 void Bridge::intoTopic(const QString& name, const QString& label, const QString& text, const std::optional<QString>& rate)
 {
-    if (const auto it = m_topics.constFind(name); it != m_topics.cend()) {
-        send(text, rate, m_groupID, *it);
+    if (const auto it = m_link.topics.constFind(name); it != m_link.topics.cend()) {
+        m_api.send(text, rate, m_link.groupID, *it);
         return;
     }
     // Reports of one mission arriving together wait for the one topic being made.
     QList<TopicPost>& waiting = m_topicWaiters[name];
     waiting.append(TopicPost{text, rate});
-    if (waiting.size() == 1) createTopic(name, label, *m_groupID);
+    if (waiting.size() == 1) createTopic(name, label, *m_link.groupID);
 }
 
 QCoro::Task<> Bridge::createTopic(QString name, QString label, qint64 group)
 {
     const QPointer<Bridge> self(this);
     const QString topicName = Text::graphemes(label).mid(0, topicNameCharacters).join(QString());
-    auto creating = call(QStringLiteral("createForumTopic"), QJsonObject{{"chat_id", group}, {"name", topicName}});
+    auto creating = m_api.call(QStringLiteral("createForumTopic"), QJsonObject{{"chat_id", group}, {"name", topicName}});
     const std::optional<QJsonObject> result = co_await creating;
-    if (!self || m_closing) co_return;
+    if (!self || m_api.closing()) co_return;
     const QJsonValue thread = result ? result->value("message_thread_id") : QJsonValue();
     const std::optional<qint64> id = thread.isDouble() ? Json::wholeNumberOf(thread) : std::nullopt;
     if (id) {
-        m_topics.insert(name, *id);
-        save();
+        m_link.topics.insert(name, *id);
+        m_link.save();
     }
     const QList<TopicPost> posts = m_topicWaiters.take(name);
     for (const TopicPost& post : posts) {
-        if (id) send(post.text, post.rate, group, *id);
-        else send(post.text, post.rate);
+        if (id) m_api.send(post.text, post.rate, group, *id);
+        else m_api.send(post.text, post.rate);
     }
 }
 
@@ -173,7 +173,7 @@ bool Bridge::brief(bool everything)
     return true;
 }
 
-void Bridge::share(const QString& text) { send(plainText(text)); }
+void Bridge::share(const QString& text) { m_api.send(plainText(text)); }
 
 QCoro::Task<> Bridge::rated(QJsonObject query)
 {
@@ -183,7 +183,7 @@ QCoro::Task<> Bridge::rated(QJsonObject query)
     const std::optional<qint64> sender = fromID.isDouble() ? Json::wholeNumberOf(fromID) : std::nullopt;
     const QStringList data = query.value("data").toString().split(u':', Qt::SkipEmptyParts);
     std::optional<Run> run;
-    if (sender == m_ownerID && data.size() == 3 && data[0] == QLatin1String("r")) {
+    if (sender == m_link.ownerID && data.size() == 3 && data[0] == QLatin1String("r")) {
         // The id is only ever compared with the runs the store knows, never made into a path.
         for (const QList<Run>& runs : AgentStore::shared().runs())
             for (const Run& r : runs)
@@ -191,28 +191,28 @@ QCoro::Task<> Bridge::rated(QJsonObject query)
     }
     const QPointer<Bridge> self(this);
     if (!run) {
-        auto answering = call(QStringLiteral("answerCallbackQuery"), QJsonObject{{"callback_query_id", callbackID}});
+        auto answering = m_api.call(QStringLiteral("answerCallbackQuery"), QJsonObject{{"callback_query_id", callbackID}});
         co_await answering;
         co_return;
     }
     const QString rating = data[2];
     AgentStore::shared().rate(*run, rating);
-    auto answering = call(QStringLiteral("answerCallbackQuery"),
+    auto answering = m_api.call(QStringLiteral("answerCallbackQuery"),
                           QJsonObject{{"callback_query_id", callbackID},
                                       {"text", rating == QLatin1String("useful") ? QStringLiteral("Noted: useful")
                                                                                  : QStringLiteral("Noted: not useful")}});
     co_await answering;
-    if (!self || m_closing) co_return;
+    if (!self || m_api.closing()) co_return;
     const QJsonObject message = query.value("message").toObject();
     const QJsonValue messageID = message.value("message_id");
     const std::optional<qint64> messageNumber = messageID.isDouble() ? Json::wholeNumberOf(messageID) : std::nullopt;
     if (!messageNumber) co_return;
     const QJsonValue chatValue = message.value("chat").toObject().value("id");
     std::optional<qint64> chat = chatValue.isDouble() ? Json::wholeNumberOf(chatValue) : std::nullopt;
-    if (!chat) chat = m_chatID;
+    if (!chat) chat = m_link.chatID;
     if (!chat) co_return;
-    auto redrawing = call(QStringLiteral("editMessageReplyMarkup"),
-                          QJsonObject{{"chat_id", *chat}, {"message_id", *messageNumber}, {"reply_markup", rateButtons(run->id, rating)}});
+    auto redrawing = m_api.call(QStringLiteral("editMessageReplyMarkup"),
+                          QJsonObject{{"chat_id", *chat}, {"message_id", *messageNumber}, {"reply_markup", BotApi::rateButtons(run->id, rating)}});
     co_await redrawing;
 }
 

@@ -21,7 +21,7 @@ Bridge& shared()
     return Owner::current().get<Bridge>([] { return new Bridge(); });
 }
 
-bool configured() { return standIn() ? standIn()->configured : Bridge::configured(); }
+bool configured() { return standIn() ? standIn()->configured : Link::configured(); }
 
 bool enabled() { return standIn() ? standIn()->enabled : shared().enabled(); }
 

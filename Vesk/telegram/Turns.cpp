@@ -72,7 +72,7 @@ QString Bridge::turnNote(bool spoken)
 
 void Bridge::next()
 {
-    if (m_current || m_queue.isEmpty() || m_closing) return;
+    if (m_current || m_queue.isEmpty() || m_api.closing()) return;
     const Incoming turn = m_queue.takeFirst();
     saveOwed();
     m_current = turn;
@@ -88,16 +88,16 @@ void Bridge::next()
         setup.kind = QStringLiteral("telegram");
         setup.prompt = prompt() + topicsNote(store);
         setup.model = AgentStore::model(QStringLiteral("chat"));
-        setup.resume = m_sessionID;
+        setup.resume = m_link.sessionID;
         setup.home = QStringLiteral("chat");
         m_live.ear = std::make_unique<SessionEar>(this);
         m_live.session = LiveSession::start(setup, m_live.ear.get());
     }
     m_live.session->send(turn.text, turn.language, turn.recognizer, turnNote(turn.spoken), turn.image, std::nullopt);
     armTurnLimit();
-    if (m_chatID)
-        call(QStringLiteral("sendChatAction"),
-             QJsonObject{{"chat_id", *m_chatID}, {"action", turn.spoken ? "record_voice" : "typing"}});
+    if (m_link.chatID)
+        m_api.call(QStringLiteral("sendChatAction"),
+             QJsonObject{{"chat_id", *m_link.chatID}, {"action", turn.spoken ? "record_voice" : "typing"}});
     touchIdle();
     const qsizetype words = turn.text.split(u' ', Qt::SkipEmptyParts).size();
     Log::line(QStringLiteral("telegram: asking (") + QString::number(words) + QStringLiteral(" words, ") + turn.language +
@@ -106,9 +106,9 @@ void Bridge::next()
 
 void Bridge::finished(const QString& turn, const std::optional<QString>& sessionID, bool ok)
 {
-    if (sessionID && sessionID != m_sessionID) {
-        m_sessionID = sessionID;
-        save();
+    if (sessionID && sessionID != m_link.sessionID) {
+        m_link.sessionID = sessionID;
+        m_link.save();
     }
     // Only the turn that is running can end.
     if (!m_current) return;
@@ -136,19 +136,19 @@ QCoro::Task<> Bridge::answer(std::optional<Incoming> kept, QString reply, bool o
 {
     const QPointer<Bridge> self(this);
     if (reply.isEmpty()) {
-        auto sending = send(ok ? QStringLiteral("(no reply)") : QStringLiteral("Sorry, that didn't work."));
+        auto sending = m_api.send(ok ? QStringLiteral("(no reply)") : QStringLiteral("Sorry, that didn't work."));
         co_await sending;
     } else {
-        auto sending = send(plainText(reply));
+        auto sending = m_api.send(plainText(reply));
         co_await sending;
-        if (!self || self->m_closing) co_return;
+        if (!self || self->m_api.closing()) co_return;
         // The voice says the reply as written, not its shaped text with link addresses.
         if (kept && kept->spoken) {
             auto voicing = sendVoice(reply);
             co_await voicing;
         }
     }
-    if (!self || self->m_closing) co_return;
+    if (!self || self->m_api.closing()) co_return;
     next();
 }
 
@@ -205,7 +205,7 @@ void Bridge::countTurn()
     const qint64 n = defaults.get(turnsKey);
     defaults.set(turnsKey, n + 1);
     if (n != 149) return;
-    send(QStringLiteral("Heads up: that's 150 messages today. Claude plans are for ordinary, personal use, so nonstop "
+    m_api.send(QStringLiteral("Heads up: that's 150 messages today. Claude plans are for ordinary, personal use, so nonstop "
                         "volume can hit your limits or the plan's terms. For heavy, automated use, an API key is the right tool."));
     Log::line(QStringLiteral("telegram: busy day (150 turns)"));
 }

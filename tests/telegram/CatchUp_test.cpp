@@ -89,7 +89,7 @@ TEST(TelegramCatchUp, FinishedAnswersArePostedOnceAndTheRestIsKept)
     const QList<QJsonObject> posted = c.settle();
     const auto post = [](const QString& text, const std::optional<QString>& rate) {
         QJsonObject o{{"chat_id", 111}, {"text", text}, {"disable_web_page_preview", true}};
-        if (rate) o.insert("reply_markup", Telegram::Bridge::rateButtons(*rate, std::nullopt));
+        if (rate) o.insert("reply_markup", Telegram::BotApi::rateButtons(*rate, std::nullopt));
         return o;
     };
     EXPECT_EQ(posted.size(), 2);

@@ -71,7 +71,7 @@ TEST(TelegramCommands, OnlyACommandWordIsACommandAndHelpIsExact)
 
     // "/new" starts a fresh conversation.
     EXPECT_EQ(c.command("/new"), QStringList{"New conversation."});
-    EXPECT_FALSE(c.bot.bridge().sessionID());
+    EXPECT_FALSE(c.bot.bridge().link().sessionID);
 }
 
 TEST(TelegramCommands, PullRunsTheNamedOrOnlyMissionAndOwesItsReport)

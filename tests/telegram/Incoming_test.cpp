@@ -70,7 +70,7 @@ TEST(TelegramIncoming, TheFirstWriterBecomesTheOwnerAndIsGreeted)
     setUpBot(bot, R"({"token":"1:a"})");
     bot.bridge().handle(message(111, 111, "private", {{"text", "hi there"}}));
     ASSERT_TRUE(bot.until([&] { return turns(bot.bridge()).size() == 1; }));
-    EXPECT_EQ(bot.bridge().ownerID(), std::optional<qint64>(111));
+    EXPECT_EQ(bot.bridge().link().ownerID, std::optional<qint64>(111));
     EXPECT_EQ(bot.bridge().ownerName(), std::optional<QString>("@ana"));
     EXPECT_EQ(bot.bridge().status(), "On");
     EXPECT_EQ(QJsonDocument::fromJson(*Files::read(Telegram::Bridge::file())).object(),
@@ -110,7 +110,7 @@ TEST(TelegramIncoming, AFirstMessageInAGroupMakesTheOwnerThereToo)
                                         {"text", "hello all"}});
         ASSERT_TRUE(bot.until([&] { return !bot.peer.requestsTo("/sendMessage").isEmpty(); }));
         EXPECT_EQ(bot.bridge().ownerName(), std::optional<QString>(c.name));
-        EXPECT_EQ(bot.bridge().chatID(), std::optional<qint64>(-500));
+        EXPECT_EQ(bot.bridge().link().chatID, std::optional<qint64>(-500));
         EXPECT_EQ(BotPeer::body(bot.peer.requestsTo("/sendMessage")[0]).value("chat_id").toInteger(), -500);
         EXPECT_TRUE(bot.bridge().queue().isEmpty());  // in a group, only "/" texts do anything
         EXPECT_FALSE(QFile::exists(Telegram::Bridge::owedFile()));

@@ -37,7 +37,7 @@ TEST(TelegramGroup, HereBindsAForumPrivateUnbindsAndOtherCommandsAreExplained)
     EXPECT_EQ(c.posts().last(), (QJsonObject{{"chat_id", -100}, {"text", forumText}}));
     EXPECT_EQ(c.stored().value("group"), QJsonValue(-100));
     EXPECT_EQ(c.stored().value("topics"), QJsonValue(QJsonObject()));
-    EXPECT_EQ(bridge.groupID(), std::optional<qint64>(-100));
+    EXPECT_EQ(bridge.link().groupID, std::optional<qint64>(-100));
     ASSERT_TRUE(QTest::qWaitFor([] { return TestHome::logLines("telegram: reports go").size() == 1; }, 30000));
 
     const QString topicsText = "Turn on Topics first: group info \u2192 Edit \u2192 Topics. Then make me an admin with "
@@ -60,7 +60,7 @@ TEST(TelegramGroup, HereBindsAForumPrivateUnbindsAndOtherCommandsAreExplained)
         bridge.handle(row.message);
         ASSERT_TRUE(c.postedAtLeast(int(before) + 1)) << row.message.value("text").toString().toStdString();
         EXPECT_EQ(c.posts().last(), row.reply);
-        EXPECT_EQ(bridge.groupID(), row.group);
+        EXPECT_EQ(bridge.link().groupID, row.group);
     }
     EXPECT_FALSE(c.stored().contains("group"));
     EXPECT_FALSE(c.stored().contains("topics"));
@@ -102,7 +102,7 @@ TEST(TelegramRating, TheOwnersTapRatesTheRunAndMovesTheMark)
     EXPECT_EQ(rating(), std::optional<QByteArray>("useful\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return c.bodies("editMessageReplyMarkup").size() == 2; }, 30000));
     EXPECT_EQ(c.bodies("editMessageReplyMarkup").last().value("reply_markup").toObject(),
-              Telegram::Bridge::rateButtons("20260302-080000", QString("useful")));
+              Telegram::BotApi::rateButtons("20260302-080000", QString("useful")));
 
     // A stranger, a malformed tap, a run that is not among the store's, a path: the id only.
     const struct {
@@ -148,7 +148,7 @@ struct Reported : BridgedChat {
 QJsonObject privatePost(const QString& text, const std::optional<QString>& rate = std::nullopt)
 {
     QJsonObject o{{"chat_id", 111}, {"text", text}, {"disable_web_page_preview", true}};
-    if (rate) o.insert("reply_markup", Telegram::Bridge::rateButtons(*rate, std::nullopt));
+    if (rate) o.insert("reply_markup", Telegram::BotApi::rateButtons(*rate, std::nullopt));
     return o;
 }
 
@@ -326,7 +326,7 @@ TEST(TelegramReports, WithAGroupReportsGoToTheirTopicsAndTheRestWhereItBelongs)
     const ::Run board = c.run("chat", "20260302-081400", "board");
     const QList<QJsonObject> rest = end({{"mission-prices", check}, {"mission-shut", refused}, {"chat", board}}, 3);
     QJsonObject intoTopic{{"chat_id", -100}, {"message_thread_id", 9}, {"text", "👁 Prices · changed\n\nFound it 20260302-081200\n"},
-                          {"disable_web_page_preview", true}, {"reply_markup", Telegram::Bridge::rateButtons(check.id, std::nullopt)}};
+                          {"disable_web_page_preview", true}, {"reply_markup", Telegram::BotApi::rateButtons(check.id, std::nullopt)}};
     EXPECT_TRUE(rest.contains(intoTopic));
     EXPECT_TRUE(rest.contains(privatePost("📌 Shut · pull\n\nFound it 20260302-081300\n", refused.id)));
     EXPECT_TRUE(rest.contains(privatePost("🏛 Meeting room\n\nFound it 20260302-081400\n")));
