@@ -51,7 +51,8 @@ std::unique_ptr<QObject> realTimer(int ms, std::function<void()> then)
 
 }  // namespace
 
-Bridge::Bridge(QObject* parent) : QObject(parent), m_schedule(realTimer), m_api(m_link, m_schedule), m_claim(m_link)
+Bridge::Bridge(QObject* parent) : QObject(parent), m_schedule(realTimer), m_api(m_link, m_schedule), m_claim(m_link), m_media(m_api, m_link),
+      m_turns(m_api, m_link, m_media, m_owed, m_schedule)
 {
     Defaults& defaults = Defaults::shared();
     const std::optional<bool> on = defaults.stored(onKey);
@@ -90,8 +91,7 @@ Bridge::~Bridge()
 {
     m_api.close();
     // The engine conversations end with their input; nothing waits for their answers now.
-    closeSession();
-    for (Live& closed : m_closed) closed.ear->muted = true;
+    m_turns.close();
     if (m_awake) KeepAwake::shared().release(m_awake);
     if (m_poller) m_claim.release();
     delete m_poller;
@@ -160,7 +160,7 @@ void Bridge::stop()
     m_poller = nullptr;
     m_claim.release();
     m_watchdog.reset();
-    closeSession();
+    m_turns.closeSession();
     setStatus(QStringLiteral("Off"));
     updateAwake();
     Log::line(QStringLiteral("telegram: stopped"));

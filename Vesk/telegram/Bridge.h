@@ -12,8 +12,9 @@
 #include "telegram/Claim.h"
 #include "telegram/Incoming.h"
 #include "telegram/Link.h"
+#include "telegram/Media.h"
 #include "telegram/Owed.h"
-#include "voice/LiveSessionDelegate.h"
+#include "telegram/Turns.h"
 
 #include <functional>
 #include <map>
@@ -22,24 +23,7 @@
 #include <vector>
 #include <qcoro/qcorotask.h>
 
-class LiveSession;
-
 namespace Telegram {
-
-class Bridge;
-
-// Hears one live session for the bridge. Muted when the bridge gives up on its
-// turn, so a late end of that turn cannot end the next one.
-class SessionEar final : public QObject, public LiveSessionDelegate {
-public:
-    explicit SessionEar(Bridge* bridge) : m_bridge(bridge) {}
-    void spoke(const QString& sentence, const QString& turn) override;
-    void finished(const QString& turn, const std::optional<QString>& sessionID, bool ok) override;
-    bool muted = false;
-
-private:
-    Bridge* m_bridge;
-};
 
 // The bridge between the user's own bot and the program: its settings, the
 // Bot API calls and the long-polling loop. Main thread only, alive for the process.
@@ -76,9 +60,9 @@ public:
     std::optional<QString> businessID() const { return m_link.businessID; }
     const Link& link() const { return m_link; }
     BotApi& api() { return m_api; }
+    Turns& turns() { return m_turns; }
     qint64 offset() const { return m_offset; }
     bool polling() const { return m_poller != nullptr; }
-    const QList<Incoming>& queue() const { return m_queue; }
     // The runs whose result is owed to the owner.
     QSet<QString> waitingRuns() const { return m_owed.runs(); }
 
@@ -103,32 +87,8 @@ public:
     // Handles one update's "message" (awaited by the loop).
     QCoro::Task<> handle(QJsonObject message, QPointer<QObject> scope = nullptr);
 
-    // Counts a turn of the UTC day; the 150th gets a word about heavy use, once.
-    void countTurn();
-
-    // The conversation: one live engine session answers the queued turns one by one.
-    // The end of a turn, from the session; the reply goes out, then the next turn starts.
-    void finished(const QString& turn, const std::optional<QString>& sessionID, bool ok);
-    // A piece of the answer streamed: the turn is alive. Replies are sent whole.
-    void spoke(const QString& sentence, const QString& turn);
-    // Restarts the ten minutes after which an idle session is closed.
-    void touchIdle();
-    bool hasSession() const { return m_live.session != nullptr; }
-    std::optional<Incoming> current() const { return m_current; }
-    // The system note without the missions note.
-    static QString prompt();
-    // What each turn tells the engine about how the user wrote and how to answer.
-    static QString turnNote(bool spoken);
-    // Limits of the idle session and of a turn without any sign of life.
-    static constexpr int idleMs = 600 * 1000;
-    static constexpr int turnLimitMs = 600 * 1000;
-
-    // The voice note of a spoken reply, sent to the owner's chat.
-    QCoro::Task<> sendVoice(QString text);
-    // The multipart body of sendVoice.
-    static QByteArray voiceBody(const QByteArray& boundary, qint64 chat, const QByteArray& ogg);
-    // Runs <root>/voice/audio.py with these arguments; true when it exits with 0.
-    static QCoro::Task<bool> audio(QStringList args);
+    // The conversation's system note without the missions note.
+    static QString prompt() { return Turns::prompt(); }
 
     // The answer to "/help".
     static QString helpText();
@@ -152,8 +112,6 @@ public:
 
     // The greeting a new owner gets.
     QString hello() const;
-    // Writes what is owed with the turns not answered yet.
-    void saveOwed() { m_owed.save(m_current, m_queue); }
     // Owes the answer of run `runID` under `label`; a run the store already saw end
     // (its folder can report its end before the engine names it) is answered at once.
     void oweRun(const QString& runID, const QString& label);
@@ -167,23 +125,15 @@ private:
     QCoro::Task<> pause(int ms, QPointer<QObject> scope);
     void watch();
     void tick();
-    void queueTurn(const Incoming& turn);
     // Filled in by the chat commands, the group binding and the voice services.
     QCoro::Task<bool> command(QString text);
     QCoro::Task<> groupCommand(QString text, QJsonObject chat);
-    QCoro::Task<std::optional<QString>> transcribe(QString fileID);
-    QCoro::Task<std::optional<QString>> download(QString fileID, QString ext);
-    void next();
-    QCoro::Task<> answer(std::optional<Incoming> kept, QString reply, bool ok);
     // The commands' steps; each gives the reply to send now, or nothing.
     QString meeting(const std::optional<QString>& team);
     QString decide(const QString& answer);
     QString pull(const QStringList& args);
     QString ask(const QStringList& args);
     void typing();
-    void armTurnLimit();
-    // Closes the live session; it is kept until its process ends, so a turn under it still ends.
-    void closeSession();
     QCoro::Task<> rated(QJsonObject query);
     QCoro::Task<> businessConnection(QJsonObject connection);
     QCoro::Task<> businessMessage(QJsonObject message);
@@ -214,25 +164,15 @@ private:
     bool m_skippedUpdate = false;  // the last update had no usable id (logged once)
     // One object per polling task: deleting it cancels the task and every call it made.
     QObject* m_poller = nullptr;
-    QList<Incoming> m_queue;
-    std::optional<Incoming> m_current;
     Owed m_owed;
+    Media m_media;
+    Turns m_turns;
     QDateTime m_lastCycle;
     std::unique_ptr<QObject> m_watchdog;
     std::unique_ptr<QObject> m_retry;
     bool m_watchingNetwork = false;
     QString m_lastPath;
 
-    // A live session with its ear, which it holds weakly: the session goes first.
-    struct Live {
-        std::unique_ptr<SessionEar> ear;
-        std::shared_ptr<LiveSession> session;
-    };
-    Live m_live;
-    std::vector<Live> m_closed;
-    static void retire(std::unique_ptr<QObject>& timer);
-    std::unique_ptr<QObject> m_idle;
-    std::unique_ptr<QObject> m_turnLimit;
     std::unique_ptr<QObject> m_briefTimer;
     // Posts waiting for their mission's topic to be made.
     struct TopicPost {

@@ -89,7 +89,7 @@ void Bridge::draftReply(qint64 chat, const QString& who)
     if (!m_drafts || !m_enabled) return;
     const QStringList lines = m_recent.value(chat);
     if (lines.isEmpty()) return;
-    countTurn();
+    m_turns.countTurn();
     const QString prompt =
         QStringLiteral("Someone wrote to the user in the user's own Telegram. The conversation so far, oldest first:\n\n") +
         lines.join(u'\n') +
@@ -103,7 +103,7 @@ void Bridge::draftReply(qint64 chat, const QString& who)
     AgentStore::shared().vesk(args, [self, who](const std::optional<QString>& runID) {
         if (!self || !runID) return;
         self->m_owed.owe(*runID, QStringLiteral("✉️ Draft reply to ") + who + QStringLiteral(". Copy it and send it yourself:"));
-        self->saveOwed();
+        self->m_turns.saveOwed();
     });
     Log::line(QStringLiteral("telegram: drafting a reply (") + QString::number(lines.size()) + QStringLiteral(" lines)"));
 }

@@ -27,7 +27,7 @@ void Bridge::catchUp()
                 }
         if (!found) {
             m_owed.settle(it.key());
-            saveOwed();
+            m_turns.saveOwed();
         } else if (found->second.status != QLatin1String("working")) {
             finished << *found;
         }
@@ -65,12 +65,10 @@ void Bridge::catchUp()
                             QStringLiteral(" restarted while you were answering this, so it may already be above. Answer it "
                                            "once, as if it just arrived:) ") +
                             turn.text;
-            m_queue.append(turn);
-            saveOwed();
-            next();
+            m_turns.queueTurn(turn);
         }
     }
-    saveOwed();
+    m_turns.saveOwed();
     Log::line(QStringLiteral("telegram: caught up after a restart (") + QString::number(finished.size()) +
               QStringLiteral(" answer(s) sent, ") + QString::number(m_owed.waiting().size()) + QStringLiteral(" still running, ") +
               QString::number(owed->pending.size()) + QStringLiteral(" message(s) asked again)"));

@@ -166,7 +166,7 @@ QString Bridge::pull(const QStringList& args)
         if (run.status == QLatin1String("working")) return title + QStringLiteral(" is already running; it'll arrive when done.");
     store.vesk(QStringList{QStringLiteral("pull"), agent->name} + AgentStore::modelArgs(QStringLiteral("agents")));
     m_owed.watchPull(agent->name, QStringLiteral("Pull"), Time::now());
-    saveOwed();
+    m_turns.saveOwed();
     const bool watch = agent->mission && agent->mission->kind == QStringLiteral("watch");
     return (watch ? QStringLiteral("Checking ") : QStringLiteral("Pulling ")) + title + QStringLiteral("\u2026 a couple of minutes.");
 }

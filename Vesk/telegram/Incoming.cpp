@@ -82,7 +82,7 @@ QCoro::Task<> Bridge::handle(QJsonObject message, QPointer<QObject> scope)
             const bool taken = co_await commanding;
             if (gone() || taken) co_return;
         }
-        queueTurn(Incoming{text, false, QStringLiteral("en"), QStringLiteral("Telegram · typed"), std::nullopt});
+        m_turns.queueTurn(Incoming{text, false, QStringLiteral("en"), QStringLiteral("Telegram · typed"), std::nullopt});
         co_return;
     }
     std::optional<QString> media;
@@ -99,7 +99,7 @@ QCoro::Task<> Bridge::handle(QJsonObject message, QPointer<QObject> scope)
         auto showing = typing();
         co_await showing;
         if (gone()) co_return;
-        auto hearing = transcribe(*media);
+        auto hearing = m_media.transcribe(*media);
         const std::optional<QString> transcript = co_await hearing;
         if (gone()) co_return;
         if (!transcript) {
@@ -107,7 +107,7 @@ QCoro::Task<> Bridge::handle(QJsonObject message, QPointer<QObject> scope)
             co_await answering;
             co_return;
         }
-        queueTurn(Incoming{*transcript, true, QStringLiteral("en"), QStringLiteral("Telegram · Apple"), std::nullopt});
+        m_turns.queueTurn(Incoming{*transcript, true, QStringLiteral("en"), QStringLiteral("Telegram · Apple"), std::nullopt});
         co_return;
     }
     const QJsonArray photo = message.value("photo").toArray();
@@ -115,7 +115,7 @@ QCoro::Task<> Bridge::handle(QJsonObject message, QPointer<QObject> scope)
         auto showing = typing();
         co_await showing;
         if (gone()) co_return;
-        auto fetching = download(*fileIdOf(photo.last()), QStringLiteral("jpg"));
+        auto fetching = m_media.download(*fileIdOf(photo.last()), QStringLiteral("jpg"));
         const std::optional<QString> path = co_await fetching;
         if (gone()) co_return;
         if (!path) {
@@ -125,18 +125,11 @@ QCoro::Task<> Bridge::handle(QJsonObject message, QPointer<QObject> scope)
         }
         QString question = Text::trimBlanks(message.value("caption").toString());
         if (question.isEmpty()) question = QStringLiteral("What's in this photo?");
-        queueTurn(Incoming{question, false, QStringLiteral("en"), QStringLiteral("Telegram · photo"), path});
+        m_turns.queueTurn(Incoming{question, false, QStringLiteral("en"), QStringLiteral("Telegram · photo"), path});
         co_return;
     }
     auto answering = reply(QStringLiteral("I take text, photos, voice notes and video notes here. Other files, not yet."));
     co_await answering;
-}
-
-void Bridge::queueTurn(const Incoming& turn)
-{
-    m_queue.append(turn);
-    saveOwed();
-    next();
 }
 
 QJsonObject Incoming::toJson() const

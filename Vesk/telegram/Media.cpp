@@ -1,12 +1,14 @@
 // Telegram's files on our side: fetching them, hearing voice and video notes,
 // and answering a spoken turn with a voice note of our own.
-#include "telegram/Bridge.h"
+#include "telegram/Media.h"
 
 #include "agents/Vesk.h"
 #include "base/Http.h"
 #include "base/Log.h"
 #include "base/Proc.h"
 #include "platform/AudioExport.h"
+#include "telegram/BotApi.h"
+#include "telegram/Link.h"
 #include "voice/Voice.h"
 
 #include <QDir>
@@ -38,13 +40,13 @@ void makePrivate(const QString& path)
 
 }  // namespace
 
-QCoro::Task<std::optional<QString>> Bridge::download(QString fileID, QString ext)
+QCoro::Task<std::optional<QString>> Media::download(QString fileID, QString ext)
 {
     auto fetching = m_api.fetchFile(fileID, ext);
     co_return co_await fetching;
 }
 
-QCoro::Task<std::optional<QString>> Bridge::transcribe(QString fileID)
+QCoro::Task<std::optional<QString>> Media::transcribe(QString fileID)
 {
     auto fetching = m_api.fetchFile(fileID);
     const std::optional<QString> file = co_await fetching;
@@ -78,7 +80,7 @@ QCoro::Task<std::optional<QString>> Bridge::transcribe(QString fileID)
     co_return text.isEmpty() ? std::nullopt : std::optional(text);
 }
 
-QCoro::Task<bool> Bridge::audio(QStringList args)
+QCoro::Task<bool> Media::audio(QStringList args)
 {
     const std::optional<QString> root = Vesk::root();
     if (!root) co_return false;
@@ -99,7 +101,7 @@ QCoro::Task<bool> Bridge::audio(QStringList args)
     co_return r.ok();
 }
 
-QByteArray Bridge::voiceBody(const QByteArray& boundary, qint64 chat, const QByteArray& ogg)
+QByteArray Media::voiceBody(const QByteArray& boundary, qint64 chat, const QByteArray& ogg)
 {
     const QByteArray dashes = "--" + boundary;
     return dashes + "\r\n" + "Content-Disposition: form-data; name=\"chat_id\"\r\n\r\n" + QByteArray::number(chat) + "\r\n" +
@@ -107,10 +109,10 @@ QByteArray Bridge::voiceBody(const QByteArray& boundary, qint64 chat, const QByt
            "Content-Type: audio/ogg\r\n\r\n" + ogg + "\r\n" + dashes + "--\r\n";
 }
 
-QCoro::Task<> Bridge::sendVoice(QString text)
+QCoro::Task<> Media::sendVoice(QString text)
 {
     if (!m_link.chatID || !m_link.token) co_return;
-    const QPointer<Bridge> self(this);
+    const QPointer<Media> self(this);
     auto rendering = Voice::shared().render(text);
     const QStringList sounds = co_await rendering;
     if (sounds.isEmpty()) co_return;

@@ -38,7 +38,7 @@ QString Bridge::missionLabel(const QString& name)
 void Bridge::oweRun(const QString& runID, const QString& label)
 {
     m_owed.owe(runID, label);
-    saveOwed();
+    m_turns.saveOwed();
     const AgentStore::RunTable& runs = AgentStore::shared().runs();
     for (auto it = runs.cbegin(); it != runs.cend(); ++it)
         for (const Run& run : *it)
@@ -55,7 +55,7 @@ void Bridge::runsEnded(const QList<std::pair<QString, Run>>& ended)
     for (const auto& [name, run] : ended) {
         const QString label = missionLabel(name);
         std::optional<QString> owed = m_owed.settle(run.id);
-        saveOwed();
+        m_turns.saveOwed();
         if (!owed && run.kind == QLatin1String("board")) owed = QStringLiteral("🏛 Meeting room");
 
         const bool report = run.isReport();
@@ -67,7 +67,7 @@ void Bridge::runsEnded(const QList<std::pair<QString, Run>>& ended)
         // Only the report asked for ends a /pull: an answer to /ask of the same mission leaves it waiting.
         if (answersPull) {
             m_owed.endPull(name);
-            saveOwed();
+            m_turns.saveOwed();
         }
         if (!answersPull && report && !quiet && m_briefs && done && !check) scheduleBrief();
         if (!owed && !answersPull && !(report && !quiet && (m_digests || check))) continue;
@@ -131,7 +131,8 @@ QCoro::Task<> Bridge::createTopic(QString name, QString label, qint64 group)
 void Bridge::scheduleBrief()
 {
     m_briefTimer = m_schedule(briefDelayMs, [this] {
-        retire(m_briefTimer);
+        // The timer whose callback runs is let go after it, never inside it.
+        if (m_briefTimer) m_briefTimer.release()->deleteLater();
         AgentStore& store = AgentStore::shared();
         for (const Agent& agent : store.allMissions())
             for (const Run& run : store.pulls(agent))

@@ -84,7 +84,7 @@ void Bridge::forgetOwner()
 
 void Bridge::newConversation()
 {
-    closeSession();
+    m_turns.closeSession();
     load();
     m_link.sessionID.reset();
     m_link.save();
@@ -116,7 +116,7 @@ void Bridge::renamed()
 // A turn that is running keeps its tools; the next session resumes the same conversation with the new ones.
 void Bridge::toolsChanged()
 {
-    if (!m_current) closeSession();
+    if (!m_turns.current()) m_turns.closeSession();
 }
 
 }  // namespace Telegram

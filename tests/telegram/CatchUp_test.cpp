@@ -54,9 +54,9 @@ TEST(TelegramCatchUp, UnansweredMessagesAreAskedAgainWithTheRestartNote)
         ASSERT_TRUE(QTest::qWaitFor([&] { return c.turns().size() == asked + 1; }, 30000));
         EXPECT_EQ(c.turns().last().value("text").toString(), row.firstAsked);
         const qsizetype count = row.pending.size();
-        EXPECT_EQ(c.bot.bridge().queue().size(), count - 1);
+        EXPECT_EQ(c.bot.bridge().turns().queue().size(), count - 1);
         if (count == 2) {
-            EXPECT_EQ(c.bot.bridge().queue().first().text, "second");
+            EXPECT_EQ(c.bot.bridge().turns().queue().first().text, "second");
         }
         // The file follows: the message being answered first, marked as sent.
         const QJsonObject now = c.owed();
