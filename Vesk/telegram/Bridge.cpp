@@ -52,15 +52,17 @@ std::unique_ptr<QObject> realTimer(int ms, std::function<void()> then)
 }  // namespace
 
 Bridge::Bridge(QObject* parent) : QObject(parent), m_schedule(realTimer), m_api(m_link, m_schedule), m_claim(m_link), m_media(m_api, m_link),
-      m_turns(m_api, m_link, m_media, m_owed, m_schedule)
+      m_turns(m_api, m_link, m_media, m_owed, m_schedule),
+      m_group(m_api, m_link, [this] { Q_EMIT changed(); }),
+      m_reports(m_api, m_link, m_owed, m_turns, m_group, m_switches, m_schedule)
 {
     Defaults& defaults = Defaults::shared();
     const std::optional<bool> on = defaults.stored(onKey);
-    m_enabled = on ? *on : Link::hasOwner();
-    m_digests = defaults.get(digestsKey);
-    m_briefs = defaults.get(briefsKey);
-    m_drafts = defaults.get(draftsKey);
-    m_keepAwake = defaults.get(keepAwakeKey);
+    m_switches.enabled = on ? *on : Link::hasOwner();
+    m_switches.digests = defaults.get(digestsKey);
+    m_switches.briefs = defaults.get(briefsKey);
+    m_switches.drafts = defaults.get(draftsKey);
+    m_switches.keepAwake = defaults.get(keepAwakeKey);
     m_lastCycle = Time::now();
     // They hold the bot's token and the owner's words, whether or not anything is saved this time.
     narrow(Link::file());
@@ -68,22 +70,22 @@ Bridge::Bridge(QObject* parent) : QObject(parent), m_schedule(realTimer), m_api(
     // What is stored is known from the start, so nothing written before the bridge starts loses it.
     load();
     QTimer::singleShot(0, this, [this] {
-        if (m_enabled) start();
+        if (m_switches.enabled) start();
     });
     connect(&Mirel::Notifier::shared(), &Mirel::Notifier::renamed, this, &Bridge::renamed);
     connect(&Mirel::Notifier::shared(), &Mirel::Notifier::toolsChanged, this, &Bridge::toolsChanged);
     Defaults::shared().watch(keepAwakeKey, this, [this](bool on) {
-        m_keepAwake = on;
+        m_switches.keepAwake = on;
         updateAwake();
     });
     // The settings window switches these while the bridge runs.
-    Defaults::shared().watch(digestsKey, this, [this](bool on) { m_digests = on; });
-    Defaults::shared().watch(briefsKey, this, [this](bool on) { m_briefs = on; });
-    Defaults::shared().watch(draftsKey, this, [this](bool on) { m_drafts = on; });
-    connect(&AgentStore::shared(), &AgentStore::runsEnded, this, &Bridge::runsEnded);
+    Defaults::shared().watch(digestsKey, this, [this](bool on) { m_switches.digests = on; });
+    Defaults::shared().watch(briefsKey, this, [this](bool on) { m_switches.briefs = on; });
+    Defaults::shared().watch(draftsKey, this, [this](bool on) { m_switches.drafts = on; });
+    connect(&AgentStore::shared(), &AgentStore::runsEnded, &m_reports, &Reports::runsEnded);
     connect(&Features::shared(), &Features::changedNote, this, [this] {
         if (!Features::on(Feature::telegram)) stop();
-        else if (m_enabled) start();
+        else if (m_switches.enabled) start();
     });
 }
 
@@ -100,7 +102,7 @@ Bridge::~Bridge()
 
 void Bridge::setEnabled(bool on)
 {
-    m_enabled = on;
+    m_switches.enabled = on;
     Defaults::shared().set(onKey, on);
     if (on) start();
     else stop();
@@ -139,7 +141,7 @@ void Bridge::start()
         setStatus(*other + QStringLiteral(" is answering this bot. Quit it to answer here."));
         Log::line(QStringLiteral("telegram: %1 is polling this bot; waiting").arg(*other));
         m_retry = m_schedule(15000, [this] {
-            if (m_enabled && !m_poller) start();
+            if (m_switches.enabled && !m_poller) start();
         });
         return;
     }
@@ -168,7 +170,7 @@ void Bridge::stop()
 
 void Bridge::updateAwake()
 {
-    if (m_poller && m_keepAwake) {
+    if (m_poller && m_switches.keepAwake) {
         if (m_awake) return;
         m_awake = KeepAwake::shared().hold(Mirel::name() + QStringLiteral(" is on: answering your phone"));
         Log::line(QStringLiteral("telegram: keeping the computer awake"));

@@ -13,7 +13,10 @@
 #include "telegram/Incoming.h"
 #include "telegram/Link.h"
 #include "telegram/Media.h"
+#include "telegram/Group.h"
 #include "telegram/Owed.h"
+#include "telegram/Reports.h"
+#include "telegram/Switches.h"
 #include "telegram/Turns.h"
 
 #include <functional>
@@ -46,9 +49,9 @@ public:
     }
 
     // Switches.
-    bool enabled() const { return m_enabled; }
+    bool enabled() const { return m_switches.enabled; }
     void setEnabled(bool on);
-    bool keepAwake() const { return m_keepAwake; }
+    bool keepAwake() const { return m_switches.keepAwake; }
     // Holds the computer awake while polling with the switch on, else lets it sleep.
     void updateAwake();
     bool awake() const { return m_awake != 0; }
@@ -61,6 +64,8 @@ public:
     const Link& link() const { return m_link; }
     BotApi& api() { return m_api; }
     Turns& turns() { return m_turns; }
+    Reports& reports() { return m_reports; }
+    const Owed& owed() const { return m_owed; }
     qint64 offset() const { return m_offset; }
     bool polling() const { return m_poller != nullptr; }
     // The runs whose result is owed to the owner.
@@ -92,29 +97,15 @@ public:
 
     // The answer to "/help".
     static QString helpText();
-    // Starts a brief across the missions; false when there is nothing to brief.
-    bool brief(bool everything);
-
-    // Runs that left "working" (agent folder name, run): owed answers, pull
-    // answers, digests and checks are posted; a brief is scheduled after reports.
-    void runsEnded(const QList<std::pair<QString, Run>>& ended);
-    // Sends the text, made plain, to the owner's private chat.
-    void share(const QString& text);
     // Switched on with digests or briefs: missions are checked for it.
-    bool sendsReports() const { return m_enabled && (m_digests || m_briefs); }
+    bool sendsReports() const { return m_switches.enabled && (m_switches.digests || m_switches.briefs); }
     // Posts what finished while the program was not running and asks the unanswered messages again.
     void catchUp();
-    // A mission's title, the persona's name for "chat", else the folder name capitalised.
-    static QString missionLabel(const QString& name);
-        const QHash<QString, QString>& waiting() const { return m_owed.waiting(); }
-    QStringList recent(qint64 chat) const { return m_recent.value(chat); }
+        QStringList recent(qint64 chat) const { return m_recent.value(chat); }
     bool draftPending(qint64 chat) const { return m_draftTimers.count(chat) != 0; }
 
     // The greeting a new owner gets.
     QString hello() const;
-    // Owes the answer of run `runID` under `label`; a run the store already saw end
-    // (its folder can report its end before the engine names it) is answered at once.
-    void oweRun(const QString& runID, const QString& label);
 
 Q_SIGNALS:
     void changed();
@@ -127,21 +118,15 @@ private:
     void tick();
     // Filled in by the chat commands, the group binding and the voice services.
     QCoro::Task<bool> command(QString text);
-    QCoro::Task<> groupCommand(QString text, QJsonObject chat);
     // The commands' steps; each gives the reply to send now, or nothing.
     QString meeting(const std::optional<QString>& team);
     QString decide(const QString& answer);
     QString pull(const QStringList& args);
     QString ask(const QStringList& args);
     void typing();
-    QCoro::Task<> rated(QJsonObject query);
     QCoro::Task<> businessConnection(QJsonObject connection);
     QCoro::Task<> businessMessage(QJsonObject message);
     void draftReply(qint64 chat, const QString& who);
-    // (Re)starts the 90 seconds after which the brief is written.
-    void scheduleBrief();
-    void intoTopic(const QString& name, const QString& label, const QString& text, const std::optional<QString>& rate);
-    QCoro::Task<> createTopic(QString name, QString label, qint64 group);
     void setStatus(const QString& text);
 
     Schedule m_schedule;
@@ -149,11 +134,7 @@ private:
     BotApi m_api;
     Claim m_claim;
 
-    bool m_enabled = false;
-    bool m_digests = false;
-    bool m_briefs = true;
-    bool m_drafts = true;
-    bool m_keepAwake = true;
+    Switches m_switches;
     quint32 m_awake = 0;  // the hold on sleep, 0 when none
     QString m_status = QStringLiteral("Off");
     std::optional<QString> m_botName;
@@ -167,19 +148,14 @@ private:
     Owed m_owed;
     Media m_media;
     Turns m_turns;
+    Group m_group;
+    Reports m_reports;
     QDateTime m_lastCycle;
     std::unique_ptr<QObject> m_watchdog;
     std::unique_ptr<QObject> m_retry;
     bool m_watchingNetwork = false;
     QString m_lastPath;
 
-    std::unique_ptr<QObject> m_briefTimer;
-    // Posts waiting for their mission's topic to be made.
-    struct TopicPost {
-        QString text;
-        std::optional<QString> rate;
-    };
-    QHash<QString, QList<TopicPost>> m_topicWaiters;
     QHash<qint64, QStringList> m_recent;
     std::map<qint64, std::unique_ptr<QObject>> m_draftTimers;
 };

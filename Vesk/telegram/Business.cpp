@@ -86,7 +86,7 @@ void Bridge::draftReply(qint64 chat, const QString& who)
         it->second.release()->deleteLater();
         m_draftTimers.erase(it);
     }
-    if (!m_drafts || !m_enabled) return;
+    if (!m_switches.drafts || !m_switches.enabled) return;
     const QStringList lines = m_recent.value(chat);
     if (lines.isEmpty()) return;
     m_turns.countTurn();

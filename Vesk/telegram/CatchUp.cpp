@@ -51,7 +51,7 @@ void Bridge::catchUp()
         }
         if (newest && newest->status != QLatin1String("working")) finished << std::pair(it.key(), *newest);
     }
-    if (!finished.isEmpty()) runsEnded(finished);
+    if (!finished.isEmpty()) m_reports.runsEnded(finished);
 
     if (!owed->pending.isEmpty()) {
         const qsizetype count = owed->pending.size();

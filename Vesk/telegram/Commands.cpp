@@ -82,7 +82,7 @@ QCoro::Task<bool> Bridge::command(QString text)
     } else if (word == QLatin1String("/decide")) {
         reply = decide(joined);
     } else if (word == QLatin1String("/brief")) {
-        if (brief(true)) typing();
+        if (m_reports.brief(true)) typing();
         else reply = QStringLiteral("No pulls to summarize yet. /pull a topic first.\n\n") + missionsList(store, Time::now());
     } else if (word == QLatin1String("/pull")) {
         reply = pull(args);
@@ -120,7 +120,7 @@ QString Bridge::meeting(const std::optional<QString>& team)
     const QPointer<Bridge> self(this);
     store.board(team, {}, QString(), [self, team](const std::optional<QString>& runID) {
         if (!self || !runID) return;
-        self->oweRun(*runID, QStringLiteral("🏛 Meeting room") + (team ? QStringLiteral(" · ") + *team : QString()));
+        self->m_reports.oweRun(*runID, QStringLiteral("🏛 Meeting room") + (team ? QStringLiteral(" · ") + *team : QString()));
     });
     return QStringLiteral("Calling everyone into the meeting room") + (team ? QStringLiteral(" (") + *team + u')' : QString()) +
            QStringLiteral("\u2026 a minute or two.");
@@ -203,7 +203,7 @@ QString Bridge::ask(const QStringList& args)
     const QPointer<Bridge> self(this);
     store.vesk(engineArgs, [self, title](const std::optional<QString>& runID) {
         if (!self || !runID) return;
-        self->oweRun(*runID, QStringLiteral("📌 ") + title);
+        self->m_reports.oweRun(*runID, QStringLiteral("📌 ") + title);
     });
     typing();
     return {};

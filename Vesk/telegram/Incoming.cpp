@@ -70,7 +70,7 @@ QCoro::Task<> Bridge::handle(QJsonObject message, QPointer<QObject> scope)
     if (chat.value("type") != QJsonValue(QStringLiteral("private"))) {
         const QString text = message.value("text").toString();
         if (!text.startsWith(u'/')) co_return;
-        auto commanding = groupCommand(text, chat);
+        auto commanding = m_group.command(text, chat);
         co_await commanding;
         co_return;
     }

@@ -162,7 +162,7 @@ QCoro::Task<> Bridge::dispatch(QJsonObject reply, QPointer<QObject> scope)
             if (!self || m_api.closing() || (scoped && !scope)) co_return;
         }
         if (update.value("callback_query").isObject()) {
-            auto rating = rated(update.value("callback_query").toObject());
+            auto rating = m_reports.rated(update.value("callback_query").toObject());
             co_await rating;
             if (!self || m_api.closing() || (scoped && !scope)) co_return;
         }

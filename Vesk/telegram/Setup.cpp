@@ -58,7 +58,7 @@ QCoro::Task<std::optional<QString>> Bridge::setUp(QString token)
         if (!self || self->m_api.closing()) co_return bot;
     }
     Features::set(Feature::telegram, true);
-    if (m_enabled) start();
+    if (m_switches.enabled) start();
     else setEnabled(true);
     if (m_link.chatID) {
         auto greeting = m_api.send(hello());
@@ -78,7 +78,7 @@ void Bridge::forgetOwner()
     m_link.sessionID.reset();
     m_link.save();
     newConversation();
-    setStatus(m_enabled ? QStringLiteral("Waiting for the first message") : QStringLiteral("Off"));
+    setStatus(m_switches.enabled ? QStringLiteral("Waiting for the first message") : QStringLiteral("Off"));
     Q_EMIT changed();
 }
 

@@ -46,7 +46,7 @@ std::optional<QString> businessID() { return standIn() ? standIn()->businessID :
 void share(const QString& text)
 {
     if (standIn()) standIn()->asked << QStringLiteral("share");
-    else shared().share(text);
+    else shared().reports().share(text);
 }
 
 void forgetOwner()

@@ -78,7 +78,7 @@ TEST(TelegramBusiness, TenMessagesGiveADraftOfTheLastEightAfterTwentyQuietSecond
     c.bot.timers.advance(19999);
     EXPECT_TRUE(c.root.calls().isEmpty());
     c.bot.timers.advance(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c.bot.bridge().waiting().contains("20260302-091500"); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.bot.bridge().owed().waiting().contains("20260302-091500"); }, 30000));
     ASSERT_EQ(c.root.calls().size(), 1);
     EXPECT_EQ(EngineRoot::shape(c.root.callArgs().first()),
               (QStringList{"run", "chat", "Draft my reply.", "--kind", "draft", "--context", "CONTEXT"}));
@@ -94,7 +94,7 @@ TEST(TelegramBusiness, TenMessagesGiveADraftOfTheLastEightAfterTwentyQuietSecond
     // The draft comes to the owner's chat under its label, without buttons, when its run ends.
     const ::Run draft = *c.data.run("chat", "20260302-091500").kind("draft").status("done").result("Sure, **six** works.").read();
     const qsizetype before = c.posts().size();
-    c.bot.bridge().runsEnded({{"chat", draft}});
+    c.bot.bridge().reports().runsEnded({{"chat", draft}});
     EXPECT_EQ(c.settle().mid(before),
               (QList<QJsonObject>{QJsonObject{{"chat_id", 111}, {"text", label + "\n\nSure, six works.\n"}, {"disable_web_page_preview", true}}}));
 }
@@ -111,11 +111,11 @@ TEST(TelegramBusiness, TheOtherPersonRestartsTheWaitAndTheOwnerCancelsIt)
     EXPECT_TRUE(c.root.calls().isEmpty());
     EXPECT_TRUE(c.bot.bridge().draftPending(600));
     c.bot.timers.advance(1000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c.bot.bridge().waiting().contains("20260302-091500"); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.bot.bridge().owed().waiting().contains("20260302-091500"); }, 30000));
     EXPECT_EQ(c.root.calls().size(), 1);
     EXPECT_FALSE(c.bot.bridge().draftPending(600));
     // Named by who wrote last; without a first name, "They".
-    EXPECT_EQ(c.bot.bridge().waiting().value("20260302-091500"), "✉️ Draft reply to They. Copy it and send it yourself:");
+    EXPECT_EQ(c.bot.bridge().owed().waiting().value("20260302-091500"), "✉️ Draft reply to They. Copy it and send it yourself:");
 
     c.fromBea(700, "dinner at 6?");
     c.message(700, owner, {{"text", "ok"}});

@@ -140,7 +140,7 @@ struct Reported : BridgedChat {
     QList<QJsonObject> end(const Ended& ended)
     {
         const qsizetype before = posts().size();
-        bot.bridge().runsEnded(ended);
+        bot.bridge().reports().runsEnded(ended);
         return settle().mid(before);
     }
 };
@@ -302,7 +302,7 @@ TEST(TelegramReports, WithAGroupReportsGoToTheirTopicsAndTheRestWhereItBelongs)
     // Posts into a topic wait for its creation: counted, not settled.
     const auto end = [&](const Ended& ended, int count) {
         const qsizetype before = c.posts().size();
-        c.bot.bridge().runsEnded(ended);
+        c.bot.bridge().reports().runsEnded(ended);
         EXPECT_TRUE(c.postedAtLeast(int(before) + count));
         return c.settle().mid(before);
     };
@@ -346,7 +346,7 @@ TEST(TelegramBrief, ReportsThatSettleGiveOneBriefAndItIsPostedWhenItEnds)
 
     // Three reports 30 seconds apart: one brief, 90 seconds after the third.
     for (int i = 0; i < 3; ++i) {
-        c.bot.bridge().runsEnded({{"mission-news", news}});
+        c.bot.bridge().reports().runsEnded({{"mission-news", news}});
         c.bot.timers.advance(30000);
     }
     c.bot.timers.advance(59000);
@@ -379,7 +379,7 @@ TEST(TelegramBrief, OldReportsGiveNoBriefUnlessAskedAndARunningReportHoldsIt)
     Reported c;
     c.data.run("mission-news", "20260302-020000").report("pull");
     AgentStore::shared().refresh();
-    EXPECT_FALSE(c.bot.bridge().brief(false));
+    EXPECT_FALSE(c.bot.bridge().reports().brief(false));
     EXPECT_TRUE(TestHome::logLines("telegram: brief").isEmpty());
     c.root.script("run", QJsonObject{{"folder", false}, {"stdout", "agents/chat/runs/20260302-091100\n"}});
     c.say("/brief");
@@ -393,7 +393,7 @@ TEST(TelegramBrief, OldReportsGiveNoBriefUnlessAskedAndARunningReportHoldsIt)
     const ::Run fresh = c.run("mission-news", "20260302-090000", "pull");
     c.data.run("mission-prices", "20260302-090100").kind("check").status("working").pid(424243);
     AgentStore::shared().refresh();
-    c.bot.bridge().runsEnded({{"mission-news", fresh}});
+    c.bot.bridge().reports().runsEnded({{"mission-news", fresh}});
     c.bot.timers.advance(90000);
     EXPECT_EQ(c.root.calls().size(), 1);
     processes.end(424243);
@@ -407,7 +407,7 @@ TEST(TelegramBrief, OldReportsGiveNoBriefUnlessAskedAndARunningReportHoldsIt)
 TEST(TelegramReports, ShareSendsPlainTextToTheOwner)
 {
     Reported c;
-    c.bot.bridge().share("# Title\n**bold** and [link](https://example.org)");
+    c.bot.bridge().reports().share("# Title\n**bold** and [link](https://example.org)");
     ASSERT_TRUE(c.postedAtLeast(1));
     EXPECT_EQ(c.posts().last(), privatePost("Title\nbold and link (https://example.org)"));
     EXPECT_TRUE(c.bot.bridge().sendsReports());
