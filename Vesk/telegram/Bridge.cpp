@@ -12,6 +12,7 @@
 #include "base/Time.h"
 #include "platform/Defaults.h"
 #include "platform/KeepAwake.h"
+#include "telegram/CatchUp.h"
 #include "telegram/Telegram.h"
 
 #include <QDir>
@@ -54,7 +55,9 @@ std::unique_ptr<QObject> realTimer(int ms, std::function<void()> then)
 Bridge::Bridge(QObject* parent) : QObject(parent), m_schedule(realTimer), m_api(m_link, m_schedule), m_claim(m_link), m_media(m_api, m_link),
       m_turns(m_api, m_link, m_media, m_owed, m_schedule),
       m_group(m_api, m_link, [this] { Q_EMIT changed(); }),
-      m_reports(m_api, m_link, m_owed, m_turns, m_group, m_switches, m_schedule)
+      m_reports(m_api, m_link, m_owed, m_turns, m_group, m_switches, m_schedule),
+      m_business(m_api, m_link, m_owed, m_turns, m_switches, m_schedule, [this] { Q_EMIT changed(); }),
+      m_commands(m_api, m_link, m_owed, m_turns, m_reports, [this] { newConversation(); })
 {
     Defaults& defaults = Defaults::shared();
     const std::optional<bool> on = defaults.stored(onKey);
@@ -150,7 +153,7 @@ void Bridge::start()
     m_poller = new QObject(this);
     poll(QPointer<QObject>(m_poller));
     watch();
-    if (m_link.ownerID) catchUp();
+    if (m_link.ownerID) catchUp(m_owed, m_turns, m_reports, m_api);
     startUpCalls();
     updateAwake();
     Log::line(QStringLiteral("telegram: polling (pid %1, %2)").arg(::getpid()).arg(qint64(qintptr(this) % 10000)));

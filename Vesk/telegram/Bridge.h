@@ -9,7 +9,9 @@
 #include <QString>
 #include "agents/Run.h"
 #include "telegram/BotApi.h"
+#include "telegram/Business.h"
 #include "telegram/Claim.h"
+#include "telegram/Commands.h"
 #include "telegram/Incoming.h"
 #include "telegram/Link.h"
 #include "telegram/Media.h"
@@ -65,6 +67,7 @@ public:
     BotApi& api() { return m_api; }
     Turns& turns() { return m_turns; }
     Reports& reports() { return m_reports; }
+    const Business& business() const { return m_business; }
     const Owed& owed() const { return m_owed; }
     qint64 offset() const { return m_offset; }
     bool polling() const { return m_poller != nullptr; }
@@ -95,15 +98,9 @@ public:
     // The conversation's system note without the missions note.
     static QString prompt() { return Turns::prompt(); }
 
-    // The answer to "/help".
-    static QString helpText();
     // Switched on with digests or briefs: missions are checked for it.
     bool sendsReports() const { return m_switches.enabled && (m_switches.digests || m_switches.briefs); }
-    // Posts what finished while the program was not running and asks the unanswered messages again.
-    void catchUp();
-        QStringList recent(qint64 chat) const { return m_recent.value(chat); }
-    bool draftPending(qint64 chat) const { return m_draftTimers.count(chat) != 0; }
-
+    
     // The greeting a new owner gets.
     QString hello() const;
 
@@ -116,17 +113,6 @@ private:
     QCoro::Task<> pause(int ms, QPointer<QObject> scope);
     void watch();
     void tick();
-    // Filled in by the chat commands, the group binding and the voice services.
-    QCoro::Task<bool> command(QString text);
-    // The commands' steps; each gives the reply to send now, or nothing.
-    QString meeting(const std::optional<QString>& team);
-    QString decide(const QString& answer);
-    QString pull(const QStringList& args);
-    QString ask(const QStringList& args);
-    void typing();
-    QCoro::Task<> businessConnection(QJsonObject connection);
-    QCoro::Task<> businessMessage(QJsonObject message);
-    void draftReply(qint64 chat, const QString& who);
     void setStatus(const QString& text);
 
     Schedule m_schedule;
@@ -150,14 +136,14 @@ private:
     Turns m_turns;
     Group m_group;
     Reports m_reports;
+    Business m_business;
+    Commands m_commands;
     QDateTime m_lastCycle;
     std::unique_ptr<QObject> m_watchdog;
     std::unique_ptr<QObject> m_retry;
     bool m_watchingNetwork = false;
     QString m_lastPath;
 
-    QHash<qint64, QStringList> m_recent;
-    std::map<qint64, std::unique_ptr<QObject>> m_draftTimers;
 };
 
 }  // namespace Telegram

@@ -1,12 +1,17 @@
-// The owner's Business account: the chats they picked are read, never written
-// to; when the other person falls quiet, a draft reply comes to the owner's chat.
-#include "telegram/Bridge.h"
+#include "telegram/Business.h"
 
 #include "agents/AgentStore.h"
 #include "agents/HandedFiles.h"
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Text.h"
+#include "telegram/BotApi.h"
+#include "telegram/Link.h"
+#include "telegram/Owed.h"
+#include "telegram/Switches.h"
+#include "telegram/Turns.h"
+
+#include <QPointer>
 
 namespace Telegram {
 
@@ -24,7 +29,19 @@ std::optional<qint64> integer(const QJsonValue& value)
 
 }  // namespace
 
-QCoro::Task<> Bridge::businessConnection(QJsonObject connection)
+Business::Business(BotApi& api, Link& link, Owed& owed, Turns& turns, const Switches& switches, const Later::Schedule& schedule,
+                   std::function<void()> changed)
+    : m_api(api),
+      m_link(link),
+      m_owed(owed),
+      m_turns(turns),
+      m_switches(switches),
+      m_schedule(schedule),
+      m_changed(std::move(changed))
+{
+}
+
+QCoro::Task<> Business::connection(QJsonObject connection)
 {
     const QJsonValue user = connection.value("user");
     const std::optional<qint64> userID = user.isObject() ? integer(user.toObject().value("id")) : std::nullopt;
@@ -37,7 +54,7 @@ QCoro::Task<> Bridge::businessConnection(QJsonObject connection)
     const bool enabled = connection.value("is_enabled") == QJsonValue(true);
     m_link.businessID = enabled ? std::optional<QString>(id.toString()) : std::nullopt;
     m_link.save();
-    Q_EMIT changed();
+    m_changed();
     Log::line(enabled ? QStringLiteral("telegram: connected to your account")
                       : QStringLiteral("telegram: disconnected from your account"));
     auto sending = m_api.send(enabled ? QStringLiteral("Connected to your Telegram account. When someone writes to you in the "
@@ -48,7 +65,7 @@ QCoro::Task<> Bridge::businessConnection(QJsonObject connection)
     co_await sending;
 }
 
-QCoro::Task<> Bridge::businessMessage(QJsonObject message)
+QCoro::Task<> Business::message(QJsonObject message)
 {
     if (!m_link.businessID || message.value("business_connection_id") != QJsonValue(*m_link.businessID)) co_return;
     const QJsonValue chat = message.value("chat");
@@ -79,7 +96,7 @@ QCoro::Task<> Bridge::businessMessage(QJsonObject message)
     m_draftTimers[id] = m_schedule(draftDelayMs, [this, id, who] { draftReply(id, who); });
 }
 
-void Bridge::draftReply(qint64 chat, const QString& who)
+void Business::draftReply(qint64 chat, const QString& who)
 {
     // The timer whose callback runs is let go after it, never inside it.
     if (const auto it = m_draftTimers.find(chat); it != m_draftTimers.end()) {
@@ -99,7 +116,7 @@ void Bridge::draftReply(qint64 chat, const QString& who)
     QStringList args{QStringLiteral("run"), QStringLiteral("chat"), QStringLiteral("Draft my reply.")};
     args << AgentStore::modelArgs(QStringLiteral("chat")) << QStringLiteral("--kind") << QStringLiteral("draft");
     if (const std::optional<QString> file = HandedFiles::context(prompt)) args << QStringLiteral("--context") << *file;
-    const QPointer<Bridge> self(this);
+    const QPointer<Business> self(this);
     AgentStore::shared().vesk(args, [self, who](const std::optional<QString>& runID) {
         if (!self || !runID) return;
         self->m_owed.owe(*runID, QStringLiteral("✉️ Draft reply to ") + who + QStringLiteral(". Copy it and send it yourself:"));

@@ -78,7 +78,7 @@ QCoro::Task<> Bridge::handle(QJsonObject message, QPointer<QObject> scope)
     if (message.value("text").isString()) {
         const QString text = message.value("text").toString();
         if (text.startsWith(u'/')) {
-            auto commanding = command(text);
+            auto commanding = m_commands.command(text);
             const bool taken = co_await commanding;
             if (gone() || taken) co_return;
         }

@@ -167,12 +167,12 @@ QCoro::Task<> Bridge::dispatch(QJsonObject reply, QPointer<QObject> scope)
             if (!self || m_api.closing() || (scoped && !scope)) co_return;
         }
         if (update.value("business_connection").isObject()) {
-            auto connecting = businessConnection(update.value("business_connection").toObject());
+            auto connecting = m_business.connection(update.value("business_connection").toObject());
             co_await connecting;
             if (!self || m_api.closing() || (scoped && !scope)) co_return;
         }
         // Answered on its own time: the loop goes on meanwhile.
-        if (update.value("business_message").isObject()) businessMessage(update.value("business_message").toObject());
+        if (update.value("business_message").isObject()) m_business.message(update.value("business_message").toObject());
     }
 }
 
