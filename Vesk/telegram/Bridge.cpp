@@ -57,7 +57,11 @@ Bridge::Bridge(QObject* parent) : QObject(parent), m_schedule(realTimer), m_api(
       m_group(m_api, m_link, [this] { Q_EMIT changed(); }),
       m_reports(m_api, m_link, m_owed, m_turns, m_group, m_switches, m_schedule),
       m_business(m_api, m_link, m_owed, m_turns, m_switches, m_schedule, [this] { Q_EMIT changed(); }),
-      m_commands(m_api, m_link, m_owed, m_turns, m_reports, [this] { newConversation(); })
+      m_commands(m_api, m_link, m_owed, m_turns, m_reports, [this] { newConversation(); }),
+      m_messages(m_api, m_link, m_turns, m_media, m_commands, m_group, [this] {
+          setStatus(QStringLiteral("On"));
+          Q_EMIT changed();
+      })
 {
     Defaults& defaults = Defaults::shared();
     const std::optional<bool> on = defaults.stored(onKey);
@@ -229,15 +233,6 @@ void Bridge::tick()
         Log::line(QStringLiteral("telegram: no poll for %1s, restarting").arg(seconds));
         restartPoller();
     }
-}
-
-QString Bridge::hello() const
-{
-    return QStringLiteral("Hi, I'm ") + Mirel::name()
-           + QStringLiteral(", your own Claude, running on your computer. Only you can talk to me here. "
-                            "Ask me anything: type, or send a voice note. I can also keep an eye on things for you and "
-                            "message you here when there's news, and a short brief when your goals report. I draft; I "
-                            "never send, post or buy anything for you. /help shows the rest.");
 }
 
 }  // namespace Telegram

@@ -15,6 +15,7 @@
 #include "telegram/Incoming.h"
 #include "telegram/Link.h"
 #include "telegram/Media.h"
+#include "telegram/Messages.h"
 #include "telegram/Group.h"
 #include "telegram/Owed.h"
 #include "telegram/Reports.h"
@@ -93,7 +94,7 @@ public:
     // Hands each update of a getUpdates reply to its handler, in order, moving `offset` on.
     QCoro::Task<> dispatch(QJsonObject reply, QPointer<QObject> scope = nullptr);
     // Handles one update's "message" (awaited by the loop).
-    QCoro::Task<> handle(QJsonObject message, QPointer<QObject> scope = nullptr);
+    QCoro::Task<> handle(QJsonObject message, QPointer<QObject> scope = nullptr) { return m_messages.handle(message, scope); }
 
     // The conversation's system note without the missions note.
     static QString prompt() { return Turns::prompt(); }
@@ -101,8 +102,6 @@ public:
     // Switched on with digests or briefs: missions are checked for it.
     bool sendsReports() const { return m_switches.enabled && (m_switches.digests || m_switches.briefs); }
     
-    // The greeting a new owner gets.
-    QString hello() const;
 
 Q_SIGNALS:
     void changed();
@@ -138,6 +137,7 @@ private:
     Reports m_reports;
     Business m_business;
     Commands m_commands;
+    Messages m_messages;
     QDateTime m_lastCycle;
     std::unique_ptr<QObject> m_watchdog;
     std::unique_ptr<QObject> m_retry;

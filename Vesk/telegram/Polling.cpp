@@ -157,7 +157,7 @@ QCoro::Task<> Bridge::dispatch(QJsonObject reply, QPointer<QObject> scope)
         taken.insert(*n);
         m_offset = std::max(m_offset, *n + 1);
         if (update.value("message").isObject()) {
-            auto handling = handle(update.value("message").toObject(), scope);
+            auto handling = m_messages.handle(update.value("message").toObject(), scope);
             co_await handling;
             if (!self || m_api.closing() || (scoped && !scope)) co_return;
         }

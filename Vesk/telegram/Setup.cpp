@@ -61,7 +61,7 @@ QCoro::Task<std::optional<QString>> Bridge::setUp(QString token)
     if (m_switches.enabled) start();
     else setEnabled(true);
     if (m_link.chatID) {
-        auto greeting = m_api.send(hello());
+        auto greeting = m_api.send(Messages::hello());
         co_await greeting;
         if (!self || self->m_api.closing()) co_return bot;
     }
