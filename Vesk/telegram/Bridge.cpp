@@ -3,11 +3,8 @@
 #include "agents/AgentStore.h"
 #include "app/Feature.h"
 #include "app/Features.h"
-#include "app/Flavor.h"
 #include "app/Mirel.h"
 #include "app/Policy.h"
-#include "base/Files.h"
-#include "base/Json.h"
 #include "base/Log.h"
 #include "base/Time.h"
 #include "platform/Defaults.h"
@@ -15,12 +12,9 @@
 #include "telegram/CatchUp.h"
 #include "telegram/Telegram.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QNetworkAccessManager>
+#include <QFile>
 #include <QNetworkInformation>
 #include <QNetworkInterface>
-#include <QNetworkReply>
 #include <QTimer>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -52,16 +46,7 @@ std::unique_ptr<QObject> realTimer(int ms, std::function<void()> then)
 
 }  // namespace
 
-Bridge::Bridge(QObject* parent) : QObject(parent), m_schedule(realTimer), m_api(m_link, m_schedule), m_claim(m_link), m_media(m_api, m_link),
-      m_turns(m_api, m_link, m_media, m_owed, m_schedule),
-      m_group(m_api, m_link, [this] { Q_EMIT changed(); }),
-      m_reports(m_api, m_link, m_owed, m_turns, m_group, m_switches, m_schedule),
-      m_business(m_api, m_link, m_owed, m_turns, m_switches, m_schedule, [this] { Q_EMIT changed(); }),
-      m_commands(m_api, m_link, m_owed, m_turns, m_reports, [this] { newConversation(); }),
-      m_messages(m_api, m_link, m_turns, m_media, m_commands, m_group, [this] {
-          setStatus(QStringLiteral("On"));
-          Q_EMIT changed();
-      })
+Bridge::Bridge(QObject* parent) : QObject(parent), m_schedule(realTimer)
 {
     Defaults& defaults = Defaults::shared();
     const std::optional<bool> on = defaults.stored(onKey);
@@ -113,6 +98,12 @@ void Bridge::setEnabled(bool on)
     Defaults::shared().set(onKey, on);
     if (on) start();
     else stop();
+    Q_EMIT changed();
+}
+
+void Bridge::ownerSet()
+{
+    setStatus(QStringLiteral("On"));
     Q_EMIT changed();
 }
 

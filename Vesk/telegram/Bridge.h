@@ -1,38 +1,35 @@
 #pragma once
-#include <QDateTime>
-#include <QHash>
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QObject>
-#include <QSet>
-#include <QPointer>
-#include <QString>
-#include "agents/Run.h"
+#include "base/Later.h"
 #include "telegram/BotApi.h"
 #include "telegram/Business.h"
 #include "telegram/Claim.h"
 #include "telegram/Commands.h"
-#include "telegram/Incoming.h"
+#include "telegram/Group.h"
 #include "telegram/Link.h"
 #include "telegram/Media.h"
 #include "telegram/Messages.h"
-#include "telegram/Group.h"
 #include "telegram/Owed.h"
 #include "telegram/Reports.h"
 #include "telegram/Switches.h"
 #include "telegram/Turns.h"
 
-#include <functional>
-#include <map>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
 #include <memory>
 #include <optional>
-#include <vector>
 #include <qcoro/qcorotask.h>
 
 namespace Telegram {
 
-// The bridge between the user's own bot and the program: its settings, the
-// Bot API calls and the long-polling loop. Main thread only, alive for the process.
+// The bridge between the user's own bot and the program: it owns the topics'
+// parts (the stored link, the Bot API, the conversation's turns, reports, group,
+// commands, Business account and media), the switches and the long-polling loop,
+// and it starts, stops, sets up and lets go of the bot. Main thread only, alive
+// for the process.
 class Bridge : public QObject {
     Q_OBJECT
 public:
@@ -64,16 +61,18 @@ public:
     std::optional<QString> ownerName() const { return m_link.ownerName; }
     std::optional<QString> botName() const { return m_botName; }
     std::optional<QString> businessID() const { return m_link.businessID; }
-    const Link& link() const { return m_link; }
-    BotApi& api() { return m_api; }
-    Turns& turns() { return m_turns; }
-    Reports& reports() { return m_reports; }
-    const Business& business() const { return m_business; }
-    const Owed& owed() const { return m_owed; }
     qint64 offset() const { return m_offset; }
     bool polling() const { return m_poller != nullptr; }
     // The runs whose result is owed to the owner.
     QSet<QString> waitingRuns() const { return m_owed.runs(); }
+
+    // The parts.
+    const Link& link() const { return m_link; }
+    const Owed& owed() const { return m_owed; }
+    BotApi& api() { return m_api; }
+    Turns& turns() { return m_turns; }
+    Reports& reports() { return m_reports; }
+    const Business& business() const { return m_business; }
 
     void start();
     void stop();
@@ -101,7 +100,6 @@ public:
 
     // Switched on with digests or briefs: missions are checked for it.
     bool sendsReports() const { return m_switches.enabled && (m_switches.digests || m_switches.briefs); }
-    
 
 Q_SIGNALS:
     void changed();
@@ -113,12 +111,9 @@ private:
     void watch();
     void tick();
     void setStatus(const QString& text);
+    void ownerSet();
 
     Schedule m_schedule;
-    Link m_link;
-    BotApi m_api;
-    Claim m_claim;
-
     Switches m_switches;
     quint32 m_awake = 0;  // the hold on sleep, 0 when none
     QString m_status = QStringLiteral("Off");
@@ -130,20 +125,24 @@ private:
     bool m_skippedUpdate = false;  // the last update had no usable id (logged once)
     // One object per polling task: deleting it cancels the task and every call it made.
     QObject* m_poller = nullptr;
-    Owed m_owed;
-    Media m_media;
-    Turns m_turns;
-    Group m_group;
-    Reports m_reports;
-    Business m_business;
-    Commands m_commands;
-    Messages m_messages;
     QDateTime m_lastCycle;
     std::unique_ptr<QObject> m_watchdog;
     std::unique_ptr<QObject> m_retry;
     bool m_watchingNetwork = false;
     QString m_lastPath;
 
+    // The parts, each holding the narrow references it works through.
+    Link m_link;
+    Owed m_owed;
+    BotApi m_api{m_link, m_schedule};
+    Claim m_claim{m_link};
+    Media m_media{m_api, m_link};
+    Turns m_turns{m_api, m_link, m_media, m_owed, m_schedule};
+    Group m_group{m_api, m_link, [this] { Q_EMIT changed(); }};
+    Reports m_reports{m_api, m_link, m_owed, m_turns, m_group, m_switches, m_schedule};
+    Business m_business{m_api, m_link, m_owed, m_turns, m_switches, m_schedule, [this] { Q_EMIT changed(); }};
+    Commands m_commands{m_api, m_link, m_owed, m_turns, m_reports, [this] { newConversation(); }};
+    Messages m_messages{m_api, m_link, m_turns, m_media, m_commands, m_group, [this] { ownerSet(); }};
 };
 
 }  // namespace Telegram
