@@ -20,7 +20,12 @@ class Commands : public QObject {
 public:
     // `newConversation` drops the engine conversation for "/new".
     Commands(BotApi& api, const Link& link, Owed& owed, Turns& turns, Reports& reports, std::function<void()> newConversation)
-        : m_api(api), m_link(link), m_owed(owed), m_turns(turns), m_reports(reports), m_newConversation(std::move(newConversation))
+        : m_api(api),
+          m_link(link),
+          m_owed(owed),
+          m_turns(turns),
+          m_reports(reports),
+          m_newConversation(std::move(newConversation))
     {
     }
 

@@ -1,5 +1,3 @@
-// Telegram's files on our side: fetching them, hearing voice and video notes,
-// and answering a spoken turn with a voice note of our own.
 #include "telegram/Media.h"
 
 #include "agents/Vesk.h"

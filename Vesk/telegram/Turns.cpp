@@ -1,6 +1,3 @@
-// The owner's messages as turns of one long-lived engine conversation: one turn at
-// a time, each reply sent whole (and spoken back for a voice note), the day's count,
-// and the session closed after ten idle minutes.
 #include "telegram/Turns.h"
 
 #include "agents/AgentStore.h"
