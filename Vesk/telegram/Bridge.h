@@ -1,58 +1,46 @@
 #pragma once
+#include "base/Later.h"
+#include "telegram/BotApi.h"
+#include "telegram/Business.h"
+#include "telegram/Claim.h"
+#include "telegram/Commands.h"
+#include "telegram/Group.h"
+#include "telegram/Link.h"
+#include "telegram/Media.h"
+#include "telegram/Messages.h"
+#include "telegram/Owed.h"
+#include "telegram/Reports.h"
+#include "telegram/Switches.h"
+#include "telegram/Turns.h"
+
 #include <QDateTime>
-#include <QHash>
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
-#include <QSet>
 #include <QPointer>
+#include <QSet>
 #include <QString>
-#include "agents/Run.h"
-#include "telegram/Incoming.h"
-#include "telegram/Owed.h"
-#include "voice/LiveSessionDelegate.h"
-
-#include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <vector>
 #include <qcoro/qcorotask.h>
-
-class LiveSession;
-class QNetworkAccessManager;
 
 namespace Telegram {
 
-class Bridge;
-
-// Hears one live session for the bridge. Muted when the bridge gives up on its
-// turn, so a late end of that turn cannot end the next one.
-class SessionEar final : public QObject, public LiveSessionDelegate {
-public:
-    explicit SessionEar(Bridge* bridge) : m_bridge(bridge) {}
-    void spoke(const QString& sentence, const QString& turn) override;
-    void finished(const QString& turn, const std::optional<QString>& sessionID, bool ok) override;
-    bool muted = false;
-
-private:
-    Bridge* m_bridge;
-};
-
-// The bridge between the user's own bot and the program: its settings, the
-// Bot API calls and the long-polling loop. Main thread only, alive for the process.
+// The bridge between the user's own bot and the program: it owns the topics'
+// parts (the stored link, the Bot API, the conversation's turns, reports, group,
+// commands, Business account and media), the switches and the long-polling loop,
+// and it starts, stops, sets up and lets go of the bot. Main thread only, alive
+// for the process.
 class Bridge : public QObject {
     Q_OBJECT
 public:
     // Runs `then` after `ms`; dropping the handle cancels it. Tests put the fake clock's here.
-    using Schedule = std::function<std::unique_ptr<QObject>(int ms, std::function<void()> then)>;
+    using Schedule = Later::Schedule;
 
     explicit Bridge(QObject* parent = nullptr);
     ~Bridge() override;
 
-    static QString file();       // telegram.json in the edition's own home
-    static QString owedFile() { return Owed::file(); }  // telegram-owed.json beside it
-    static QString apiBase();    // VESK_TELEGRAM_API with a final "/", else the public endpoint
+    static QString file() { return Link::file(); }
+    static QString owedFile() { return Owed::file(); }
     // A test's clock; the test also reports network changes itself (networkChanged).
     void setScheduleForTesting(Schedule schedule)
     {
@@ -61,42 +49,35 @@ public:
     }
 
     // Switches.
-    bool enabled() const { return m_enabled; }
+    bool enabled() const { return m_switches.enabled; }
     void setEnabled(bool on);
-    bool keepAwake() const { return m_keepAwake; }
+    bool keepAwake() const { return m_switches.keepAwake; }
     // Holds the computer awake while polling with the switch on, else lets it sleep.
     void updateAwake();
     bool awake() const { return m_awake != 0; }
 
     // State.
     QString status() const { return m_status; }
-    std::optional<QString> ownerName() const { return m_ownerName; }
+    std::optional<QString> ownerName() const { return m_link.ownerName; }
     std::optional<QString> botName() const { return m_botName; }
-    std::optional<QString> businessID() const { return m_businessID; }
-    std::optional<QString> token() const { return m_token; }
-    std::optional<qint64> ownerID() const { return m_ownerID; }
-    std::optional<qint64> chatID() const { return m_chatID; }
-    std::optional<qint64> groupID() const { return m_groupID; }
+    std::optional<QString> businessID() const { return m_link.businessID; }
     qint64 offset() const { return m_offset; }
     bool polling() const { return m_poller != nullptr; }
-    const QList<Incoming>& queue() const { return m_queue; }
     // The runs whose result is owed to the owner.
     QSet<QString> waitingRuns() const { return m_owed.runs(); }
 
-    // telegram.json holds a usable token; and an owner.
-    static bool configured();
-    static bool hasOwner();
+    // The parts.
+    const Link& link() const { return m_link; }
+    const Owed& owed() const { return m_owed; }
+    BotApi& api() { return m_api; }
+    Turns& turns() { return m_turns; }
+    Reports& reports() { return m_reports; }
+    const Business& business() const { return m_business; }
 
     void start();
     void stop();
     bool load();
-    void save();
-
-    // One copy of the program polls a bot: the claim file in the data folder.
-    std::optional<QString> pollerFile() const;
-    void claimPoller();
-    std::optional<QString> otherPoller() const;
-    void releasePoller();
+    void save() { m_link.save(); }
 
     // Taking a bot on and letting it go.
     QCoro::Task<std::optional<QString>> setUp(QString token);
@@ -106,154 +87,37 @@ public:
     void renamed();
     void toolsChanged();
 
-    // Bot API.
-    QCoro::Task<std::optional<QJsonObject>> call(QString method, QJsonObject params, bool raw = false,
-                                                 QPointer<QObject> scope = nullptr);
-    QCoro::Task<> send(QString text, std::optional<QString> rate = std::nullopt, std::optional<qint64> chat = std::nullopt,
-                       std::optional<qint64> thread = std::nullopt, QPointer<QObject> scope = nullptr);
     void restartPoller();
     // The network as its interfaces' names; a change to a new working network restarts polling.
     void networkChanged(const QString& description, bool satisfied);
     // Hands each update of a getUpdates reply to its handler, in order, moving `offset` on.
     QCoro::Task<> dispatch(QJsonObject reply, QPointer<QObject> scope = nullptr);
     // Handles one update's "message" (awaited by the loop).
-    QCoro::Task<> handle(QJsonObject message, QPointer<QObject> scope = nullptr);
+    QCoro::Task<> handle(QJsonObject message, QPointer<QObject> scope = nullptr) { return m_messages.handle(message, scope); }
 
-    // The keyboard under a report: rate it useful or not; `chosen` carries the mark.
-    static QJsonObject rateButtons(const QString& runID, const std::optional<QString>& chosen);
-    // Text cut into the chunks sendMessage takes.
-    static QStringList chunks(const QString& text);
+    // The conversation's system note without the missions note.
+    static QString prompt() { return Turns::prompt(); }
 
-    // A Telegram file fetched into the temporary folder as "vesk-tg-<UUID>.<ext>" (0600),
-    // below 20,000,000 bytes, from a 2xx reply with a body; none otherwise. Without `ext`,
-    // the file's own extension when it is 1 to 8 lower-case letters or digits, else "bin".
-    QCoro::Task<std::optional<QString>> fetchFile(QString fileID, QString ext = {}, QPointer<QObject> scope = nullptr);
-    static QString localExtension(const QString& remotePath);
-    static constexpr qint64 maxFileBytes = 19999999;
-    // The whole of one Bot API request, however slowly its reply comes: a long poll
-    // waits 50 s at the server. A file's download gets longer.
-    static constexpr int requestMs = 70 * 1000;
-    static constexpr int fileMs = 10 * 60 * 1000;
-
-    // Counts a turn of the UTC day; the 150th gets a word about heavy use, once.
-    void countTurn();
-
-    // The conversation: one live engine session answers the queued turns one by one.
-    // The end of a turn, from the session; the reply goes out, then the next turn starts.
-    void finished(const QString& turn, const std::optional<QString>& sessionID, bool ok);
-    // A piece of the answer streamed: the turn is alive. Replies are sent whole.
-    void spoke(const QString& sentence, const QString& turn);
-    // Restarts the ten minutes after which an idle session is closed.
-    void touchIdle();
-    bool hasSession() const { return m_live.session != nullptr; }
-    std::optional<Incoming> current() const { return m_current; }
-    std::optional<QString> sessionID() const { return m_sessionID; }
-    // The system note without the missions note.
-    static QString prompt();
-    // What each turn tells the engine about how the user wrote and how to answer.
-    static QString turnNote(bool spoken);
-    // Limits of the idle session and of a turn without any sign of life.
-    static constexpr int idleMs = 600 * 1000;
-    static constexpr int turnLimitMs = 600 * 1000;
-
-    // The voice note of a spoken reply, sent to the owner's chat.
-    QCoro::Task<> sendVoice(QString text);
-    // The multipart body of sendVoice.
-    static QByteArray voiceBody(const QByteArray& boundary, qint64 chat, const QByteArray& ogg);
-    // Runs <root>/voice/audio.py with these arguments; true when it exits with 0.
-    static QCoro::Task<bool> audio(QStringList args);
-
-    // The answer to "/help".
-    static QString helpText();
-    // Starts a brief across the missions; false when there is nothing to brief.
-    bool brief(bool everything);
-
-    // Runs that left "working" (agent folder name, run): owed answers, pull
-    // answers, digests and checks are posted; a brief is scheduled after reports.
-    void runsEnded(const QList<std::pair<QString, Run>>& ended);
-    // Sends the text, made plain, to the owner's private chat.
-    void share(const QString& text);
     // Switched on with digests or briefs: missions are checked for it.
-    bool sendsReports() const { return m_enabled && (m_digests || m_briefs); }
-    // Posts what finished while the program was not running and asks the unanswered messages again.
-    void catchUp();
-    // A mission's title, the persona's name for "chat", else the folder name capitalised.
-    static QString missionLabel(const QString& name);
-    const QHash<QString, qint64>& topics() const { return m_topics; }
-    const QHash<QString, QString>& waiting() const { return m_owed.waiting(); }
-    QStringList recent(qint64 chat) const { return m_recent.value(chat); }
-    bool draftPending(qint64 chat) const { return m_draftTimers.count(chat) != 0; }
-
-    // The greeting a new owner gets.
-    QString hello() const;
-    // Writes what is owed with the turns not answered yet.
-    void saveOwed() { m_owed.save(m_current, m_queue); }
-    // Owes the answer of run `runID` under `label`; a run the store already saw end
-    // (its folder can report its end before the engine names it) is answered at once.
-    void oweRun(const QString& runID, const QString& label);
+    bool sendsReports() const { return m_switches.enabled && (m_switches.digests || m_switches.briefs); }
 
 Q_SIGNALS:
     void changed();
 
 private:
-    // The bridge's own manager, made on first use; the destructor lets its calls end first.
-    QNetworkAccessManager* network();
     QCoro::Task<> poll(QPointer<QObject> scope);
     QCoro::Task<> startUpCalls();
     QCoro::Task<> pause(int ms, QPointer<QObject> scope);
     void watch();
     void tick();
-    void queueTurn(const Incoming& turn);
-    // Filled in by the chat commands, the group binding and the voice services.
-    QCoro::Task<bool> command(QString text);
-    QCoro::Task<> groupCommand(QString text, QJsonObject chat);
-    QCoro::Task<std::optional<QString>> transcribe(QString fileID);
-    QCoro::Task<std::optional<QString>> download(QString fileID, QString ext);
-    void next();
-    QCoro::Task<> answer(std::optional<Incoming> kept, QString reply, bool ok);
-    // The commands' steps; each gives the reply to send now, or nothing.
-    QString meeting(const std::optional<QString>& team);
-    QString decide(const QString& answer);
-    QString pull(const QStringList& args);
-    QString ask(const QStringList& args);
-    void typing();
-    void armTurnLimit();
-    // Closes the live session; it is kept until its process ends, so a turn under it still ends.
-    void closeSession();
-    // `over`, when given, is set when the reply was refused for its size.
-    QCoro::Task<std::optional<QJsonObject>> post(QString method, QByteArray contentType, QByteArray body, bool raw,
-                                                 QPointer<QObject> scope = nullptr, std::shared_ptr<bool> over = nullptr);
-    QCoro::Task<> rated(QJsonObject query);
-    QCoro::Task<> businessConnection(QJsonObject connection);
-    QCoro::Task<> businessMessage(QJsonObject message);
-    void draftReply(qint64 chat, const QString& who);
-    // (Re)starts the 90 seconds after which the brief is written.
-    void scheduleBrief();
-    void intoTopic(const QString& name, const QString& label, const QString& text, const std::optional<QString>& rate);
-    QCoro::Task<> createTopic(QString name, QString label, qint64 group);
     void setStatus(const QString& text);
-    static QJsonObject read();
+    void ownerSet();
 
     Schedule m_schedule;
-    bool m_closing = false;  // set while the bridge goes: its last calls answer nothing
-    QNetworkAccessManager* m_http = nullptr;
-
-    bool m_enabled = false;
-    bool m_digests = false;
-    bool m_briefs = true;
-    bool m_drafts = true;
-    bool m_keepAwake = true;
+    Switches m_switches;
     quint32 m_awake = 0;  // the hold on sleep, 0 when none
     QString m_status = QStringLiteral("Off");
-    std::optional<QString> m_ownerName;
     std::optional<QString> m_botName;
-    std::optional<QString> m_token;
-    std::optional<qint64> m_ownerID;
-    std::optional<qint64> m_chatID;
-    std::optional<qint64> m_groupID;
-    QHash<QString, qint64> m_topics;
-    std::optional<QString> m_sessionID;
-    std::optional<QString> m_businessID;
     qint64 m_offset = 0;
     // After a getUpdates reply too large to take, fewer updates are asked for.
     std::optional<int> m_pollLimit;
@@ -261,34 +125,24 @@ private:
     bool m_skippedUpdate = false;  // the last update had no usable id (logged once)
     // One object per polling task: deleting it cancels the task and every call it made.
     QObject* m_poller = nullptr;
-    QList<Incoming> m_queue;
-    std::optional<Incoming> m_current;
-    Owed m_owed;
     QDateTime m_lastCycle;
     std::unique_ptr<QObject> m_watchdog;
     std::unique_ptr<QObject> m_retry;
     bool m_watchingNetwork = false;
     QString m_lastPath;
 
-    // A live session with its ear, which it holds weakly: the session goes first.
-    struct Live {
-        std::unique_ptr<SessionEar> ear;
-        std::shared_ptr<LiveSession> session;
-    };
-    Live m_live;
-    std::vector<Live> m_closed;
-    static void retire(std::unique_ptr<QObject>& timer);
-    std::unique_ptr<QObject> m_idle;
-    std::unique_ptr<QObject> m_turnLimit;
-    std::unique_ptr<QObject> m_briefTimer;
-    // Posts waiting for their mission's topic to be made.
-    struct TopicPost {
-        QString text;
-        std::optional<QString> rate;
-    };
-    QHash<QString, QList<TopicPost>> m_topicWaiters;
-    QHash<qint64, QStringList> m_recent;
-    std::map<qint64, std::unique_ptr<QObject>> m_draftTimers;
+    // The parts, each holding the narrow references it works through.
+    Link m_link;
+    Owed m_owed;
+    BotApi m_api{m_link, m_schedule};
+    Claim m_claim{m_link};
+    Media m_media{m_api, m_link};
+    Turns m_turns{m_api, m_link, m_media, m_owed, m_schedule};
+    Group m_group{m_api, m_link, [this] { Q_EMIT changed(); }};
+    Reports m_reports{m_api, m_link, m_owed, m_turns, m_group, m_switches, m_schedule};
+    Business m_business{m_api, m_link, m_owed, m_turns, m_switches, m_schedule, [this] { Q_EMIT changed(); }};
+    Commands m_commands{m_api, m_link, m_owed, m_turns, m_reports, [this] { newConversation(); }};
+    Messages m_messages{m_api, m_link, m_turns, m_media, m_commands, m_group, [this] { ownerSet(); }};
 };
 
 }  // namespace Telegram

@@ -1,12 +1,17 @@
-// The owner's Business account: the chats they picked are read, never written
-// to; when the other person falls quiet, a draft reply comes to the owner's chat.
-#include "telegram/Bridge.h"
+#include "telegram/Business.h"
 
 #include "agents/AgentStore.h"
 #include "agents/HandedFiles.h"
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Text.h"
+#include "telegram/BotApi.h"
+#include "telegram/Link.h"
+#include "telegram/Owed.h"
+#include "telegram/Switches.h"
+#include "telegram/Turns.h"
+
+#include <QPointer>
 
 namespace Telegram {
 
@@ -24,23 +29,35 @@ std::optional<qint64> integer(const QJsonValue& value)
 
 }  // namespace
 
-QCoro::Task<> Bridge::businessConnection(QJsonObject connection)
+Business::Business(BotApi& api, Link& link, Owed& owed, Turns& turns, const Switches& switches, const Later::Schedule& schedule,
+                   std::function<void()> changed)
+    : m_api(api),
+      m_link(link),
+      m_owed(owed),
+      m_turns(turns),
+      m_switches(switches),
+      m_schedule(schedule),
+      m_changed(std::move(changed))
+{
+}
+
+QCoro::Task<> Business::connection(QJsonObject connection)
 {
     const QJsonValue user = connection.value("user");
     const std::optional<qint64> userID = user.isObject() ? integer(user.toObject().value("id")) : std::nullopt;
     const QJsonValue id = connection.value("id");
     if (!userID || !id.isString()) co_return;
-    if (!m_ownerID || *userID != *m_ownerID) {
+    if (!m_link.ownerID || *userID != *m_link.ownerID) {
         Log::line(QStringLiteral("telegram: ignored a business connection from ") + QString::number(*userID));
         co_return;
     }
     const bool enabled = connection.value("is_enabled") == QJsonValue(true);
-    m_businessID = enabled ? std::optional<QString>(id.toString()) : std::nullopt;
-    save();
-    Q_EMIT changed();
+    m_link.businessID = enabled ? std::optional<QString>(id.toString()) : std::nullopt;
+    m_link.save();
+    m_changed();
     Log::line(enabled ? QStringLiteral("telegram: connected to your account")
                       : QStringLiteral("telegram: disconnected from your account"));
-    auto sending = send(enabled ? QStringLiteral("Connected to your Telegram account. When someone writes to you in the "
+    auto sending = m_api.send(enabled ? QStringLiteral("Connected to your Telegram account. When someone writes to you in the "
                                                  "chats you picked, I'll send you a draft reply here, for you to send "
                                                  "yourself. I never send as you. Their messages go to your Claude to "
                                                  "write the draft.")
@@ -48,9 +65,9 @@ QCoro::Task<> Bridge::businessConnection(QJsonObject connection)
     co_await sending;
 }
 
-QCoro::Task<> Bridge::businessMessage(QJsonObject message)
+QCoro::Task<> Business::message(QJsonObject message)
 {
-    if (!m_businessID || message.value("business_connection_id") != QJsonValue(*m_businessID)) co_return;
+    if (!m_link.businessID || message.value("business_connection_id") != QJsonValue(*m_link.businessID)) co_return;
     const QJsonValue chat = message.value("chat");
     const std::optional<qint64> chatID = chat.isObject() ? integer(chat.toObject().value("id")) : std::nullopt;
     const QJsonValue fromValue = message.value("from");
@@ -62,7 +79,7 @@ QCoro::Task<> Bridge::businessMessage(QJsonObject message)
     else if (message.value("caption").isString()) text = QStringLiteral("[a photo] ") + message.value("caption").toString();
     else if (message.contains("photo")) text = QStringLiteral("[a photo]");
     else text = QStringLiteral("[a message that isn't text]");
-    const bool own = integer(from.value("id")) == m_ownerID;
+    const bool own = integer(from.value("id")) == m_link.ownerID;
     const QString who = own ? QStringLiteral("You")
                             : (from.value("first_name").isString() ? from.value("first_name").toString() : QStringLiteral("They"));
     QString line = who + QStringLiteral(": ") + text;
@@ -79,17 +96,17 @@ QCoro::Task<> Bridge::businessMessage(QJsonObject message)
     m_draftTimers[id] = m_schedule(draftDelayMs, [this, id, who] { draftReply(id, who); });
 }
 
-void Bridge::draftReply(qint64 chat, const QString& who)
+void Business::draftReply(qint64 chat, const QString& who)
 {
     // The timer whose callback runs is let go after it, never inside it.
     if (const auto it = m_draftTimers.find(chat); it != m_draftTimers.end()) {
         it->second.release()->deleteLater();
         m_draftTimers.erase(it);
     }
-    if (!m_drafts || !m_enabled) return;
+    if (!m_switches.drafts || !m_switches.enabled) return;
     const QStringList lines = m_recent.value(chat);
     if (lines.isEmpty()) return;
-    countTurn();
+    m_turns.countTurn();
     const QString prompt =
         QStringLiteral("Someone wrote to the user in the user's own Telegram. The conversation so far, oldest first:\n\n") +
         lines.join(u'\n') +
@@ -99,11 +116,11 @@ void Bridge::draftReply(qint64 chat, const QString& who)
     QStringList args{QStringLiteral("run"), QStringLiteral("chat"), QStringLiteral("Draft my reply.")};
     args << AgentStore::modelArgs(QStringLiteral("chat")) << QStringLiteral("--kind") << QStringLiteral("draft");
     if (const std::optional<QString> file = HandedFiles::context(prompt)) args << QStringLiteral("--context") << *file;
-    const QPointer<Bridge> self(this);
+    const QPointer<Business> self(this);
     AgentStore::shared().vesk(args, [self, who](const std::optional<QString>& runID) {
         if (!self || !runID) return;
         self->m_owed.owe(*runID, QStringLiteral("✉️ Draft reply to ") + who + QStringLiteral(". Copy it and send it yourself:"));
-        self->saveOwed();
+        self->m_turns.saveOwed();
     });
     Log::line(QStringLiteral("telegram: drafting a reply (") + QString::number(lines.size()) + QStringLiteral(" lines)"));
 }

@@ -1,18 +1,20 @@
-// After a restart: what finished meanwhile is posted, what still runs is watched,
-// and the messages left unanswered are asked again.
-#include "telegram/Bridge.h"
+#include "telegram/CatchUp.h"
 
 #include "agents/AgentStore.h"
 #include "app/AppName.h"
 #include "base/Log.h"
+#include "telegram/BotApi.h"
+#include "telegram/Owed.h"
+#include "telegram/Reports.h"
+#include "telegram/Turns.h"
 
 namespace Telegram {
 
-void Bridge::catchUp()
+void catchUp(Owed& owing, Turns& turns, Reports& reports, BotApi& api)
 {
     const std::optional<Owed::Record> owed = Owed::read();
     if (!owed) return;
-    m_owed.restore(*owed);
+    owing.restore(*owed);
 
     AgentStore& store = AgentStore::shared();
     store.refresh();
@@ -26,8 +28,8 @@ void Bridge::catchUp()
                     break;
                 }
         if (!found) {
-            m_owed.settle(it.key());
-            saveOwed();
+            owing.settle(it.key());
+            turns.saveOwed();
         } else if (found->second.status != QLatin1String("working")) {
             finished << *found;
         }
@@ -51,11 +53,11 @@ void Bridge::catchUp()
         }
         if (newest && newest->status != QLatin1String("working")) finished << std::pair(it.key(), *newest);
     }
-    if (!finished.isEmpty()) runsEnded(finished);
+    if (!finished.isEmpty()) reports.runsEnded(finished);
 
     if (!owed->pending.isEmpty()) {
         const qsizetype count = owed->pending.size();
-        send(QStringLiteral("I restarted while answering you. Picking up ") +
+        api.send(QStringLiteral("I restarted while answering you. Picking up ") +
              (count == 1 ? QStringLiteral("your message") : QStringLiteral("your ") + QString::number(count) + QStringLiteral(" messages")) +
              QStringLiteral(" now."));
         for (qsizetype i = 0; i < count; ++i) {
@@ -65,14 +67,12 @@ void Bridge::catchUp()
                             QStringLiteral(" restarted while you were answering this, so it may already be above. Answer it "
                                            "once, as if it just arrived:) ") +
                             turn.text;
-            m_queue.append(turn);
-            saveOwed();
-            next();
+            turns.queueTurn(turn);
         }
     }
-    saveOwed();
+    turns.saveOwed();
     Log::line(QStringLiteral("telegram: caught up after a restart (") + QString::number(finished.size()) +
-              QStringLiteral(" answer(s) sent, ") + QString::number(m_owed.waiting().size()) + QStringLiteral(" still running, ") +
+              QStringLiteral(" answer(s) sent, ") + QString::number(owing.waiting().size()) + QStringLiteral(" still running, ") +
               QString::number(owed->pending.size()) + QStringLiteral(" message(s) asked again)"));
 }
 

@@ -1,11 +1,11 @@
-// One copy of the program polls a given bot: its claim is a small file in the data folder.
-#include "telegram/Bridge.h"
+#include "telegram/Claim.h"
 
 #include "app/AppName.h"
 #include "app/Flavor.h"
 #include "base/Files.h"
 #include "base/Json.h"
 #include "platform/Processes.h"
+#include "telegram/Link.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,24 +28,24 @@ std::optional<qint64> claimedPid(const QString& path)
 
 }  // namespace
 
-std::optional<QString> Bridge::pollerFile() const
+std::optional<QString> Claim::file() const
 {
-    if (!m_token) return std::nullopt;
-    for (const QString& id : m_token->split(u':', Qt::SkipEmptyParts))
+    if (!m_link.token) return std::nullopt;
+    for (const QString& id : m_link.token->split(u':', Qt::SkipEmptyParts))
         return QDir(Flavor::data()).filePath(QStringLiteral("telegram-poller-%1.json").arg(id));
     return std::nullopt;
 }
 
-void Bridge::claimPoller()
+void Claim::take()
 {
-    const std::optional<QString> path = pollerFile();
+    const std::optional<QString> path = file();
     if (!path) return;
     Files::writeAtomic(*path, Json::compact(QJsonObject{{"pid", qint64(::getpid())}, {"app", AppName::shown()}}), Files::Private);
 }
 
-std::optional<QString> Bridge::otherPoller() const
+std::optional<QString> Claim::other() const
 {
-    const std::optional<QString> path = pollerFile();
+    const std::optional<QString> path = file();
     if (!path) return std::nullopt;
     const std::optional<qint64> pid = claimedPid(*path);
     if (!pid || *pid == ::getpid()) return std::nullopt;
@@ -60,9 +60,9 @@ std::optional<QString> Bridge::otherPoller() const
     return app.isString() && !app.toString().isEmpty() ? app.toString() : QStringLiteral("Another copy");
 }
 
-void Bridge::releasePoller()
+void Claim::release()
 {
-    const std::optional<QString> path = pollerFile();
+    const std::optional<QString> path = file();
     if (!path) return;
     if (claimedPid(*path) == ::getpid()) QFile::remove(*path);
 }

@@ -1,6 +1,4 @@
-// The owner's slash commands in the private chat: the missions, pulls, questions
-// to a mission, meetings and their decisions, briefs and a fresh conversation.
-#include "telegram/Bridge.h"
+#include "telegram/Commands.h"
 
 #include "agents/AgentStore.h"
 #include "agents/HandedFiles.h"
@@ -8,11 +6,17 @@
 #include "app/Mirel.h"
 #include "base/Json.h"
 #include "base/Time.h"
+#include "telegram/BotApi.h"
+#include "telegram/Link.h"
 #include "telegram/MissionList.h"
+#include "telegram/Owed.h"
+#include "telegram/Reports.h"
+#include "telegram/Turns.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QPointer>
 
 namespace Telegram {
 
@@ -46,7 +50,7 @@ QStringList written(const QString& output)
 
 }  // namespace
 
-QString Bridge::helpText()
+QString Commands::helpText()
 {
     return Mirel::name() + QStringLiteral(
                                ": your own Claude on your computer, here on your phone.\n"
@@ -62,7 +66,7 @@ QString Bridge::helpText()
                                "When the scheduled pulls finish (08:00 for yours), a brief arrives here on its own.");
 }
 
-QCoro::Task<bool> Bridge::command(QString text)
+QCoro::Task<bool> Commands::command(QString text)
 {
     QStringList args = trimSpacesAndTabs(text).split(u' ', Qt::SkipEmptyParts);
     if (args.isEmpty()) co_return false;
@@ -71,7 +75,7 @@ QCoro::Task<bool> Bridge::command(QString text)
     AgentStore& store = AgentStore::shared();
     QString reply;
     if (word == QLatin1String("/new")) {
-        newConversation();
+        m_newConversation();
         reply = QStringLiteral("New conversation.");
     } else if (word == QLatin1String("/start") || word == QLatin1String("/help")) {
         reply = helpText();
@@ -82,7 +86,7 @@ QCoro::Task<bool> Bridge::command(QString text)
     } else if (word == QLatin1String("/decide")) {
         reply = decide(joined);
     } else if (word == QLatin1String("/brief")) {
-        if (brief(true)) typing();
+        if (m_reports.brief(true)) typing();
         else reply = QStringLiteral("No pulls to summarize yet. /pull a topic first.\n\n") + missionsList(store, Time::now());
     } else if (word == QLatin1String("/pull")) {
         reply = pull(args);
@@ -92,18 +96,18 @@ QCoro::Task<bool> Bridge::command(QString text)
         co_return false;
     }
     if (!reply.isEmpty()) {
-        auto sending = send(reply);
+        auto sending = m_api.send(reply);
         co_await sending;
     }
     co_return true;
 }
 
-void Bridge::typing()
+void Commands::typing()
 {
-    call(QStringLiteral("sendChatAction"), QJsonObject{{"chat_id", m_chatID.value_or(0)}, {"action", "typing"}});
+    m_api.call(QStringLiteral("sendChatAction"), QJsonObject{{"chat_id", m_link.chatID.value_or(0)}, {"action", "typing"}});
 }
 
-QString Bridge::meeting(const std::optional<QString>& team)
+QString Commands::meeting(const std::optional<QString>& team)
 {
     AgentStore& store = AgentStore::shared();
     bool anyone = false;
@@ -117,37 +121,37 @@ QString Bridge::meeting(const std::optional<QString>& team)
     if (!anyone)
         return QStringLiteral("No missions") + (team ? QStringLiteral(" in the ") + *team + QStringLiteral(" team") : QStringLiteral(" with a team")) +
                QStringLiteral(" yet. In ") + AppName::shown() + QStringLiteral(": edit a mission → Team and role.");
-    const QPointer<Bridge> self(this);
+    const QPointer<Commands> self(this);
     store.board(team, {}, QString(), [self, team](const std::optional<QString>& runID) {
         if (!self || !runID) return;
-        self->oweRun(*runID, QStringLiteral("🏛 Meeting room") + (team ? QStringLiteral(" · ") + *team : QString()));
+        self->m_reports.oweRun(*runID, QStringLiteral("🏛 Meeting room") + (team ? QStringLiteral(" · ") + *team : QString()));
     });
     return QStringLiteral("Calling everyone into the meeting room") + (team ? QStringLiteral(" (") + *team + u')' : QString()) +
            QStringLiteral("\u2026 a minute or two.");
 }
 
-QString Bridge::decide(const QString& answer)
+QString Commands::decide(const QString& answer)
 {
     AgentStore& store = AgentStore::shared();
     const std::optional<Run> board = store.lastBoard();
     if (!board || board->status != QLatin1String("done")) return QStringLiteral("No meeting to answer yet. /meeting first.");
     if (answer.isEmpty()) return QStringLiteral("Like this: /decide D1 yes, D2 wait until October");
-    const QPointer<Bridge> self(this);
+    const QPointer<Commands> self(this);
     store.decide(answer, *board, [self](const QString& output, int status) {
         if (!self) return;
         // A failed run is not the owner's answer being wrong.
         if (status != 0) {
-            self->send(QStringLiteral("Sorry, that didn't work."));
+            self->m_api.send(QStringLiteral("Sorry, that didn't work."));
             return;
         }
         const QStringList items = written(output);
-        self->send(items.isEmpty() ? QStringLiteral("I couldn't match those to the board's decisions (D1, D2\u2026).")
+        self->m_api.send(items.isEmpty() ? QStringLiteral("I couldn't match those to the board's decisions (D1, D2\u2026).")
                                    : QStringLiteral("Noted in their memory: ") + items.join(QStringLiteral(", ")));
     });
     return {};
 }
 
-QString Bridge::pull(const QStringList& args)
+QString Commands::pull(const QStringList& args)
 {
     AgentStore& store = AgentStore::shared();
     const QString joined = args.join(u' ');
@@ -166,12 +170,12 @@ QString Bridge::pull(const QStringList& args)
         if (run.status == QLatin1String("working")) return title + QStringLiteral(" is already running; it'll arrive when done.");
     store.vesk(QStringList{QStringLiteral("pull"), agent->name} + AgentStore::modelArgs(QStringLiteral("agents")));
     m_owed.watchPull(agent->name, QStringLiteral("Pull"), Time::now());
-    saveOwed();
+    m_turns.saveOwed();
     const bool watch = agent->mission && agent->mission->kind == QStringLiteral("watch");
     return (watch ? QStringLiteral("Checking ") : QStringLiteral("Pulling ")) + title + QStringLiteral("\u2026 a couple of minutes.");
 }
 
-QString Bridge::ask(const QStringList& args)
+QString Commands::ask(const QStringList& args)
 {
     AgentStore& store = AgentStore::shared();
     std::optional<Agent> agent;
@@ -200,10 +204,10 @@ QString Bridge::ask(const QStringList& args)
     if (const std::optional<QString> model = AgentStore::model(QStringLiteral("agents")))
         engineArgs << QStringLiteral("--model") << *model;
     if (const std::optional<QString> file = HandedFiles::context(context)) engineArgs << QStringLiteral("--context") << *file;
-    const QPointer<Bridge> self(this);
+    const QPointer<Commands> self(this);
     store.vesk(engineArgs, [self, title](const std::optional<QString>& runID) {
         if (!self || !runID) return;
-        self->oweRun(*runID, QStringLiteral("📌 ") + title);
+        self->m_reports.oweRun(*runID, QStringLiteral("📌 ") + title);
     });
     typing();
     return {};

@@ -1,12 +1,12 @@
-// Telegram's files on our side: fetching them, hearing voice and video notes,
-// and answering a spoken turn with a voice note of our own.
-#include "telegram/Bridge.h"
+#include "telegram/Media.h"
 
 #include "agents/Vesk.h"
 #include "base/Http.h"
 #include "base/Log.h"
 #include "base/Proc.h"
 #include "platform/AudioExport.h"
+#include "telegram/BotApi.h"
+#include "telegram/Link.h"
 #include "voice/Voice.h"
 
 #include <QDir>
@@ -20,12 +20,6 @@
 namespace Telegram {
 
 namespace {
-
-QString tempFile(const QString& ext)
-{
-    return QDir::temp().filePath(QStringLiteral("vesk-tg-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
-                                 u'.' + ext);
-}
 
 // The same path with another extension.
 QString twin(const QString& path, const QString& ext)
@@ -44,48 +38,15 @@ void makePrivate(const QString& path)
 
 }  // namespace
 
-QString Bridge::localExtension(const QString& remotePath)
+QCoro::Task<std::optional<QString>> Media::download(QString fileID, QString ext)
 {
-    static const QRegularExpression plain(QStringLiteral("^[a-z0-9]{1,8}$"));
-    const QString name = remotePath.section(u'/', -1);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const QString ext = dot < 0 ? QString() : name.mid(dot + 1);
-    return plain.match(ext).hasMatch() ? ext : QStringLiteral("bin");
-}
-
-QCoro::Task<std::optional<QString>> Bridge::fetchFile(QString fileID, QString ext, QPointer<QObject> scope)
-{
-    const bool scoped = !scope.isNull();
-    if (!m_token || m_closing) co_return std::nullopt;
-    const QPointer<Bridge> self(this);
-    auto asking = call(QStringLiteral("getFile"), QJsonObject{{"file_id", fileID}}, false, scope);
-    const std::optional<QJsonObject> result = co_await asking;
-    if (!self || m_closing || (scoped && !scope) || !result || !m_token) co_return std::nullopt;
-    const QString remote = result->value("file_path").toString();
-    if (remote.isEmpty()) co_return std::nullopt;
-    const QUrl url(apiBase() + QStringLiteral("file/bot") + *m_token + u'/' + remote);
-    if (!url.isValid()) co_return std::nullopt;
-    // Nothing of Telegram's path reaches ours but a plain extension.
-    const QString path = tempFile(ext.isEmpty() ? localExtension(remote) : ext);
-    auto fetching = Http::download(network(), QNetworkRequest(url), path, Http::Limits{120000, maxFileBytes, nullptr, fileMs, m_schedule}, {}, scope);
-    const Http::Saved saved = co_await fetching;
-    // An error page or an empty body is never taken for the user's file.
-    if (!self || m_closing || (scoped && !scope) || !saved.ok || saved.bytes == 0) {
-        QFile::remove(path);
-        co_return std::nullopt;
-    }
-    co_return path;
-}
-
-QCoro::Task<std::optional<QString>> Bridge::download(QString fileID, QString ext)
-{
-    auto fetching = fetchFile(fileID, ext);
+    auto fetching = m_api.fetchFile(fileID, ext);
     co_return co_await fetching;
 }
 
-QCoro::Task<std::optional<QString>> Bridge::transcribe(QString fileID)
+QCoro::Task<std::optional<QString>> Media::transcribe(QString fileID)
 {
-    auto fetching = fetchFile(fileID);
+    auto fetching = m_api.fetchFile(fileID);
     const std::optional<QString> file = co_await fetching;
     if (!file) co_return std::nullopt;
     const QString wav = twin(*file, QStringLiteral("wav"));
@@ -117,7 +78,7 @@ QCoro::Task<std::optional<QString>> Bridge::transcribe(QString fileID)
     co_return text.isEmpty() ? std::nullopt : std::optional(text);
 }
 
-QCoro::Task<bool> Bridge::audio(QStringList args)
+QCoro::Task<bool> Media::audio(QStringList args)
 {
     const std::optional<QString> root = Vesk::root();
     if (!root) co_return false;
@@ -138,7 +99,7 @@ QCoro::Task<bool> Bridge::audio(QStringList args)
     co_return r.ok();
 }
 
-QByteArray Bridge::voiceBody(const QByteArray& boundary, qint64 chat, const QByteArray& ogg)
+QByteArray Media::voiceBody(const QByteArray& boundary, qint64 chat, const QByteArray& ogg)
 {
     const QByteArray dashes = "--" + boundary;
     return dashes + "\r\n" + "Content-Disposition: form-data; name=\"chat_id\"\r\n\r\n" + QByteArray::number(chat) + "\r\n" +
@@ -146,14 +107,14 @@ QByteArray Bridge::voiceBody(const QByteArray& boundary, qint64 chat, const QByt
            "Content-Type: audio/ogg\r\n\r\n" + ogg + "\r\n" + dashes + "--\r\n";
 }
 
-QCoro::Task<> Bridge::sendVoice(QString text)
+QCoro::Task<> Media::sendVoice(QString text)
 {
-    if (!m_chatID || !m_token) co_return;
-    const QPointer<Bridge> self(this);
+    if (!m_link.chatID || !m_link.token) co_return;
+    const QPointer<Media> self(this);
     auto rendering = Voice::shared().render(text);
     const QStringList sounds = co_await rendering;
     if (sounds.isEmpty()) co_return;
-    const QString ogg = tempFile(QStringLiteral("ogg"));
+    const QString ogg = BotApi::tempFile(QStringLiteral("ogg"));
     const auto cleanUp = qScopeGuard([ogg, sounds] {
         QFile::remove(ogg);
         for (const QString& sound : sounds) QFile::remove(sound);
@@ -161,7 +122,7 @@ QCoro::Task<> Bridge::sendVoice(QString text)
     makePrivate(ogg);
     auto making = audio(QStringList{QStringLiteral("voice-note"), ogg} + sounds);
     const bool made = co_await making;
-    if (!self || m_closing) co_return;
+    if (!self || m_api.closing()) co_return;
     QFile file(ogg);
     if (!made || !file.open(QIODevice::ReadOnly)) {
         Log::line(QStringLiteral("telegram: voice note failed"));
@@ -169,10 +130,10 @@ QCoro::Task<> Bridge::sendVoice(QString text)
     }
     const QByteArray bytes = file.readAll();
     file.close();
-    if (!m_chatID || !m_token) co_return;
+    if (!m_link.chatID || !m_link.token) co_return;
     const QByteArray boundary = "vesk-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8();
-    auto sending = post(QStringLiteral("sendVoice"), "multipart/form-data; boundary=" + boundary,
-                        voiceBody(boundary, *m_chatID, bytes), false);
+    auto sending = m_api.post(QStringLiteral("sendVoice"), "multipart/form-data; boundary=" + boundary,
+                        voiceBody(boundary, *m_link.chatID, bytes), false);
     co_await sending;
 }
 

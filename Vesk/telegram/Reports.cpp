@@ -1,7 +1,4 @@
-// Finished work pushed to the owner: owed answers, pull answers, digests and
-// checks, each routed to the private chat, the group or a mission's topic; the
-// brief written once a burst of reports has settled; the rating taps.
-#include "telegram/Bridge.h"
+#include "telegram/Reports.h"
 
 #include "agents/AgentStore.h"
 #include "agents/HandedFiles.h"
@@ -9,7 +6,15 @@
 #include "base/Log.h"
 #include "base/Text.h"
 #include "base/Time.h"
+#include "telegram/BotApi.h"
+#include "telegram/Group.h"
+#include "telegram/Link.h"
+#include "telegram/Owed.h"
 #include "telegram/PlainText.h"
+#include "telegram/Switches.h"
+#include "telegram/Turns.h"
+
+#include <QPointer>
 
 namespace Telegram {
 
@@ -17,7 +22,6 @@ namespace {
 
 constexpr int briefDelayMs = 90 * 1000;
 constexpr qint64 briefAgeSeconds = 6 * 60 * 60;
-constexpr int topicNameCharacters = 128;
 
 const QString briefInstruction = QStringLiteral(
     "You're writing the brief, the user's morning letter, from their missions' latest reports, newest first. Short "
@@ -28,17 +32,23 @@ const QString briefInstruction = QStringLiteral(
 
 }  // namespace
 
-QString Bridge::missionLabel(const QString& name)
+Reports::Reports(BotApi& api, const Link& link, Owed& owed, Turns& turns, Group& group, const Switches& switches,
+                 const Later::Schedule& schedule)
+    : m_api(api), m_link(link), m_owed(owed), m_turns(turns), m_group(group), m_switches(switches), m_schedule(schedule)
+{
+}
+
+QString Reports::missionLabel(const QString& name)
 {
     for (const Agent& agent : AgentStore::shared().allMissions())
         if (agent.name == name) return agent.title();
     return Text::capitalizeWords(name);
 }
 
-void Bridge::oweRun(const QString& runID, const QString& label)
+void Reports::oweRun(const QString& runID, const QString& label)
 {
     m_owed.owe(runID, label);
-    saveOwed();
+    m_turns.saveOwed();
     const AgentStore::RunTable& runs = AgentStore::shared().runs();
     for (auto it = runs.cbegin(); it != runs.cend(); ++it)
         for (const Run& run : *it)
@@ -49,13 +59,13 @@ void Bridge::oweRun(const QString& runID, const QString& label)
             }
 }
 
-void Bridge::runsEnded(const QList<std::pair<QString, Run>>& ended)
+void Reports::runsEnded(const QList<std::pair<QString, Run>>& ended)
 {
-    if (!m_enabled || !m_chatID || ended.isEmpty()) return;
+    if (!m_switches.enabled || !m_link.chatID || ended.isEmpty()) return;
     for (const auto& [name, run] : ended) {
         const QString label = missionLabel(name);
         std::optional<QString> owed = m_owed.settle(run.id);
-        saveOwed();
+        m_turns.saveOwed();
         if (!owed && run.kind == QLatin1String("board")) owed = QStringLiteral("🏛 Meeting room");
 
         const bool report = run.isReport();
@@ -67,10 +77,10 @@ void Bridge::runsEnded(const QList<std::pair<QString, Run>>& ended)
         // Only the report asked for ends a /pull: an answer to /ask of the same mission leaves it waiting.
         if (answersPull) {
             m_owed.endPull(name);
-            saveOwed();
+            m_turns.saveOwed();
         }
-        if (!answersPull && report && !quiet && m_briefs && done && !check) scheduleBrief();
-        if (!owed && !answersPull && !(report && !quiet && (m_digests || check))) continue;
+        if (!answersPull && report && !quiet && m_switches.briefs && done && !check) scheduleBrief();
+        if (!owed && !answersPull && !(report && !quiet && (m_switches.digests || check))) continue;
 
         QString body;
         if (done) {
@@ -88,50 +98,19 @@ void Bridge::runsEnded(const QList<std::pair<QString, Run>>& ended)
         const QString text = title + QStringLiteral("\n\n") + body;
         const std::optional<QString> rate = report && done ? std::optional<QString>(run.id) : std::nullopt;
 
-        if (m_groupID && report) intoTopic(name, label, text, rate);
-        else if (m_groupID && owed && owed->startsWith(QStringLiteral("📰"))) send(text, std::nullopt, m_groupID);
-        else send(text, rate);
+        if (m_link.groupID && report) m_group.intoTopic(name, label, text, rate);
+        else if (m_link.groupID && owed && owed->startsWith(QStringLiteral("📰"))) m_api.send(text, std::nullopt, m_link.groupID);
+        else m_api.send(text, rate);
         Log::line(QStringLiteral("telegram: sent ") + (report ? QStringLiteral("pull") : QStringLiteral("answer")) +
                   QStringLiteral(" for ") + name);
     }
 }
 
-void Bridge::intoTopic(const QString& name, const QString& label, const QString& text, const std::optional<QString>& rate)
-{
-    if (const auto it = m_topics.constFind(name); it != m_topics.cend()) {
-        send(text, rate, m_groupID, *it);
-        return;
-    }
-    // Reports of one mission arriving together wait for the one topic being made.
-    QList<TopicPost>& waiting = m_topicWaiters[name];
-    waiting.append(TopicPost{text, rate});
-    if (waiting.size() == 1) createTopic(name, label, *m_groupID);
-}
-
-QCoro::Task<> Bridge::createTopic(QString name, QString label, qint64 group)
-{
-    const QPointer<Bridge> self(this);
-    const QString topicName = Text::graphemes(label).mid(0, topicNameCharacters).join(QString());
-    auto creating = call(QStringLiteral("createForumTopic"), QJsonObject{{"chat_id", group}, {"name", topicName}});
-    const std::optional<QJsonObject> result = co_await creating;
-    if (!self || m_closing) co_return;
-    const QJsonValue thread = result ? result->value("message_thread_id") : QJsonValue();
-    const std::optional<qint64> id = thread.isDouble() ? Json::wholeNumberOf(thread) : std::nullopt;
-    if (id) {
-        m_topics.insert(name, *id);
-        save();
-    }
-    const QList<TopicPost> posts = m_topicWaiters.take(name);
-    for (const TopicPost& post : posts) {
-        if (id) send(post.text, post.rate, group, *id);
-        else send(post.text, post.rate);
-    }
-}
-
-void Bridge::scheduleBrief()
+void Reports::scheduleBrief()
 {
     m_briefTimer = m_schedule(briefDelayMs, [this] {
-        retire(m_briefTimer);
+        // The timer whose callback runs is let go after it, never inside it.
+        if (m_briefTimer) m_briefTimer.release()->deleteLater();
         AgentStore& store = AgentStore::shared();
         for (const Agent& agent : store.allMissions())
             for (const Run& run : store.pulls(agent))
@@ -143,7 +122,7 @@ void Bridge::scheduleBrief()
     });
 }
 
-bool Bridge::brief(bool everything)
+bool Reports::brief(bool everything)
 {
     AgentStore& store = AgentStore::shared();
     const QDateTime cutOff = Time::now().addSecs(-briefAgeSeconds);
@@ -164,7 +143,7 @@ bool Bridge::brief(bool everything)
     QStringList args{QStringLiteral("run"), QStringLiteral("chat"), QStringLiteral("Write the brief.")};
     args << AgentStore::modelArgs(QStringLiteral("agents")) << QStringLiteral("--kind") << QStringLiteral("brief");
     if (const std::optional<QString> file = HandedFiles::context(context)) args << QStringLiteral("--context") << *file;
-    const QPointer<Bridge> self(this);
+    const QPointer<Reports> self(this);
     store.vesk(args, [self](const std::optional<QString>& runID) {
         if (!self || !runID) return;
         self->oweRun(*runID, QStringLiteral("📰 Brief"));
@@ -173,9 +152,9 @@ bool Bridge::brief(bool everything)
     return true;
 }
 
-void Bridge::share(const QString& text) { send(plainText(text)); }
+void Reports::share(const QString& text) { m_api.send(plainText(text)); }
 
-QCoro::Task<> Bridge::rated(QJsonObject query)
+QCoro::Task<> Reports::rated(QJsonObject query)
 {
     const QJsonValue callbackID = query.value("id");
     if (!callbackID.isString()) co_return;
@@ -183,36 +162,36 @@ QCoro::Task<> Bridge::rated(QJsonObject query)
     const std::optional<qint64> sender = fromID.isDouble() ? Json::wholeNumberOf(fromID) : std::nullopt;
     const QStringList data = query.value("data").toString().split(u':', Qt::SkipEmptyParts);
     std::optional<Run> run;
-    if (sender == m_ownerID && data.size() == 3 && data[0] == QLatin1String("r")) {
+    if (sender == m_link.ownerID && data.size() == 3 && data[0] == QLatin1String("r")) {
         // The id is only ever compared with the runs the store knows, never made into a path.
         for (const QList<Run>& runs : AgentStore::shared().runs())
             for (const Run& r : runs)
                 if (!run && r.id == data[1]) run = r;
     }
-    const QPointer<Bridge> self(this);
+    const QPointer<Reports> self(this);
     if (!run) {
-        auto answering = call(QStringLiteral("answerCallbackQuery"), QJsonObject{{"callback_query_id", callbackID}});
+        auto answering = m_api.call(QStringLiteral("answerCallbackQuery"), QJsonObject{{"callback_query_id", callbackID}});
         co_await answering;
         co_return;
     }
     const QString rating = data[2];
     AgentStore::shared().rate(*run, rating);
-    auto answering = call(QStringLiteral("answerCallbackQuery"),
+    auto answering = m_api.call(QStringLiteral("answerCallbackQuery"),
                           QJsonObject{{"callback_query_id", callbackID},
                                       {"text", rating == QLatin1String("useful") ? QStringLiteral("Noted: useful")
                                                                                  : QStringLiteral("Noted: not useful")}});
     co_await answering;
-    if (!self || m_closing) co_return;
+    if (!self || m_api.closing()) co_return;
     const QJsonObject message = query.value("message").toObject();
     const QJsonValue messageID = message.value("message_id");
     const std::optional<qint64> messageNumber = messageID.isDouble() ? Json::wholeNumberOf(messageID) : std::nullopt;
     if (!messageNumber) co_return;
     const QJsonValue chatValue = message.value("chat").toObject().value("id");
     std::optional<qint64> chat = chatValue.isDouble() ? Json::wholeNumberOf(chatValue) : std::nullopt;
-    if (!chat) chat = m_chatID;
+    if (!chat) chat = m_link.chatID;
     if (!chat) co_return;
-    auto redrawing = call(QStringLiteral("editMessageReplyMarkup"),
-                          QJsonObject{{"chat_id", *chat}, {"message_id", *messageNumber}, {"reply_markup", rateButtons(run->id, rating)}});
+    auto redrawing = m_api.call(QStringLiteral("editMessageReplyMarkup"),
+                          QJsonObject{{"chat_id", *chat}, {"message_id", *messageNumber}, {"reply_markup", BotApi::rateButtons(run->id, rating)}});
     co_await redrawing;
 }
 

@@ -15,11 +15,11 @@ namespace Telegram {
 QCoro::Task<std::optional<QString>> Bridge::setUp(QString token)
 {
     const QPointer<Bridge> self(this);
-    const QUrl url(apiBase() + QStringLiteral("bot") + token + QStringLiteral("/getMe"));
+    const QUrl url(BotApi::apiBase() + QStringLiteral("bot") + token + QStringLiteral("/getMe"));
     if (!url.isValid()) co_return std::nullopt;
-    auto asking = Http::post(network(), QNetworkRequest(url), QByteArray(), Http::Limits{60000, 8 * 1024 * 1024, nullptr, requestMs, m_schedule});
+    auto asking = Http::post(m_api.network(), QNetworkRequest(url), QByteArray(), Http::Limits{60000, 8 * 1024 * 1024, nullptr, BotApi::requestMs, m_schedule});
     const std::optional<QByteArray> body = co_await asking;
-    if (!self || self->m_closing || !body) co_return std::nullopt;
+    if (!self || self->m_api.closing() || !body) co_return std::nullopt;
     const std::optional<QJsonObject> reply = Json::parseObject(*body);
     if (!reply || reply->value("ok") != QJsonValue(true) || !reply->value("result").isObject()) co_return std::nullopt;
     const QJsonValue username = reply->value("result").toObject().value("username");
@@ -29,16 +29,16 @@ QCoro::Task<std::optional<QString>> Bridge::setUp(QString token)
     if (m_poller) stop();
     // Read what is stored first, so a bridge that never started compares and keeps the real values.
     load();
-    if (m_token != token) {
-        m_ownerID.reset();
-        m_ownerName.reset();
-        m_chatID.reset();
-        m_sessionID.reset();
-        m_groupID.reset();
-        m_topics.clear();
+    if (m_link.token != token) {
+        m_link.ownerID.reset();
+        m_link.ownerName.reset();
+        m_link.chatID.reset();
+        m_link.sessionID.reset();
+        m_link.groupID.reset();
+        m_link.topics.clear();
     }
-    m_token = token;
-    save();
+    m_link.token = token;
+    m_link.save();
     m_botName = bot;
     Q_EMIT changed();
 
@@ -53,17 +53,17 @@ QCoro::Task<std::optional<QString>> Bridge::setUp(QString token)
                                             "write is answered."}}},
     };
     for (const auto& [method, params] : profile) {
-        auto calling = call(method, params);
+        auto calling = m_api.call(method, params);
         co_await calling;
-        if (!self || self->m_closing) co_return bot;
+        if (!self || self->m_api.closing()) co_return bot;
     }
     Features::set(Feature::telegram, true);
-    if (m_enabled) start();
+    if (m_switches.enabled) start();
     else setEnabled(true);
-    if (m_chatID) {
-        auto greeting = send(hello());
+    if (m_link.chatID) {
+        auto greeting = m_api.send(Messages::hello());
         co_await greeting;
-        if (!self || self->m_closing) co_return bot;
+        if (!self || self->m_api.closing()) co_return bot;
     }
     Log::line(QStringLiteral("telegram: set up @%1 as %2").arg(bot, name));
     co_return bot;
@@ -72,33 +72,33 @@ QCoro::Task<std::optional<QString>> Bridge::setUp(QString token)
 void Bridge::forgetOwner()
 {
     load();
-    m_ownerID.reset();
-    m_ownerName.reset();
-    m_chatID.reset();
-    m_sessionID.reset();
-    save();
+    m_link.ownerID.reset();
+    m_link.ownerName.reset();
+    m_link.chatID.reset();
+    m_link.sessionID.reset();
+    m_link.save();
     newConversation();
-    setStatus(m_enabled ? QStringLiteral("Waiting for the first message") : QStringLiteral("Off"));
+    setStatus(m_switches.enabled ? QStringLiteral("Waiting for the first message") : QStringLiteral("Off"));
     Q_EMIT changed();
 }
 
 void Bridge::newConversation()
 {
-    closeSession();
+    m_turns.closeSession();
     load();
-    m_sessionID.reset();
-    save();
+    m_link.sessionID.reset();
+    m_link.save();
 }
 
 void Bridge::disconnect()
 {
     if (m_poller) stop();
-    m_token.reset();
-    m_ownerID.reset();
-    m_ownerName.reset();
-    m_chatID.reset();
-    m_sessionID.reset();
-    m_businessID.reset();
+    m_link.token.reset();
+    m_link.ownerID.reset();
+    m_link.ownerName.reset();
+    m_link.chatID.reset();
+    m_link.sessionID.reset();
+    m_link.businessID.reset();
     m_botName.reset();
     Trash::shared().moveToTrash(file());
     setEnabled(false);
@@ -109,14 +109,14 @@ void Bridge::disconnect()
 
 void Bridge::renamed()
 {
-    if (!m_token) return;
-    call(QStringLiteral("setMyName"), QJsonObject{{"name", Mirel::name()}});
+    if (!m_link.token) return;
+    m_api.call(QStringLiteral("setMyName"), QJsonObject{{"name", Mirel::name()}});
 }
 
 // A turn that is running keeps its tools; the next session resumes the same conversation with the new ones.
 void Bridge::toolsChanged()
 {
-    if (!m_current) closeSession();
+    if (!m_turns.current()) m_turns.closeSession();
 }
 
 }  // namespace Telegram

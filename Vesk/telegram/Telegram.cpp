@@ -21,7 +21,7 @@ Bridge& shared()
     return Owner::current().get<Bridge>([] { return new Bridge(); });
 }
 
-bool configured() { return standIn() ? standIn()->configured : Bridge::configured(); }
+bool configured() { return standIn() ? standIn()->configured : Link::configured(); }
 
 bool enabled() { return standIn() ? standIn()->enabled : shared().enabled(); }
 
@@ -46,7 +46,7 @@ std::optional<QString> businessID() { return standIn() ? standIn()->businessID :
 void share(const QString& text)
 {
     if (standIn()) standIn()->asked << QStringLiteral("share");
-    else shared().share(text);
+    else shared().reports().share(text);
 }
 
 void forgetOwner()

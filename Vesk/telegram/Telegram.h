@@ -1,6 +1,8 @@
-// telegram/: the Telegram bridge: one Bridge behind the free functions here, its
-// work split by concern into files of its own (turns, media, commands, groups,
-// reports, catch-up, Business).
+// telegram/: the Telegram bridge: one Bridge behind the free functions here. It
+// owns the switches, the polling loop and a class per topic, each with its own
+// header and state: the stored link, the Bot API, the conversation's turns, media,
+// messages, commands, the group, reports, the Business account, the poller's claim
+// and what is owed; a part reaches another only through a reference it is given.
 
 #pragma once
 #include "platform/SettingKey.h"

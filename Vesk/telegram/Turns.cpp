@@ -1,15 +1,17 @@
-// The owner's messages as turns of one long-lived engine conversation: one turn at
-// a time, each reply sent whole (and spoken back for a voice note), the day's count,
-// and the session closed after ten idle minutes.
-#include "telegram/Bridge.h"
+#include "telegram/Turns.h"
 
 #include "agents/AgentStore.h"
 #include "app/Mirel.h"
 #include "base/Log.h"
 #include "base/Time.h"
 #include "platform/Defaults.h"
+#include "telegram/BotApi.h"
+#include "telegram/Link.h"
+#include "telegram/Media.h"
 #include "telegram/MissionList.h"
+#include "telegram/Owed.h"
 #include "telegram/PlainText.h"
+#include "telegram/SessionEar.h"
 #include "telegram/Telegram.h"
 #include "voice/LiveSession.h"
 
@@ -17,23 +19,51 @@
 
 namespace Telegram {
 
+namespace {
+
 // The timer whose callback runs is let go after it, never inside it.
-void Bridge::retire(std::unique_ptr<QObject>& timer)
+void retire(std::unique_ptr<QObject>& timer)
 {
     if (timer) timer.release()->deleteLater();
 }
 
+}  // namespace
+
 void SessionEar::spoke(const QString& sentence, const QString& turn)
 {
-    if (!muted) m_bridge->spoke(sentence, turn);
+    if (!muted) m_turns->spoke(sentence, turn);
 }
 
 void SessionEar::finished(const QString& turn, const std::optional<QString>& sessionID, bool ok)
 {
-    if (!muted) m_bridge->finished(turn, sessionID, ok);
+    if (!muted) m_turns->finished(turn, sessionID, ok);
 }
 
-QString Bridge::prompt()
+Turns::Turns(BotApi& api, Link& link, Media& media, Owed& owed, const Later::Schedule& schedule)
+    : m_api(api), m_link(link), m_media(media), m_owed(owed), m_schedule(schedule)
+{
+}
+
+Turns::~Turns() = default;
+
+bool Turns::hasSession() const { return m_live.session != nullptr; }
+
+void Turns::saveOwed() { m_owed.save(m_current, m_queue); }
+
+void Turns::queueTurn(const Incoming& turn)
+{
+    m_queue.append(turn);
+    saveOwed();
+    next();
+}
+
+void Turns::close()
+{
+    closeSession();
+    for (Live& closed : m_closed) closed.ear->muted = true;
+}
+
+QString Turns::prompt()
 {
     const QString name = Mirel::name();
     return QStringLiteral("Here you're ") + name +
@@ -52,7 +82,7 @@ QString Bridge::prompt()
                "more when they ask for more.");
 }
 
-QString Bridge::turnNote(bool spoken)
+QString Turns::turnNote(bool spoken)
 {
     if (!spoken)
         return QStringLiteral("The user typed this in Telegram. Reply in plain text: short paragraphs, no markdown headings, "
@@ -70,9 +100,9 @@ QString Bridge::turnNote(bool spoken)
         "screen shows the name, the voice says the second part.");
 }
 
-void Bridge::next()
+void Turns::next()
 {
-    if (m_current || m_queue.isEmpty() || m_closing) return;
+    if (m_current || m_queue.isEmpty() || m_api.closing()) return;
     const Incoming turn = m_queue.takeFirst();
     saveOwed();
     m_current = turn;
@@ -88,27 +118,27 @@ void Bridge::next()
         setup.kind = QStringLiteral("telegram");
         setup.prompt = prompt() + topicsNote(store);
         setup.model = AgentStore::model(QStringLiteral("chat"));
-        setup.resume = m_sessionID;
+        setup.resume = m_link.sessionID;
         setup.home = QStringLiteral("chat");
         m_live.ear = std::make_unique<SessionEar>(this);
         m_live.session = LiveSession::start(setup, m_live.ear.get());
     }
     m_live.session->send(turn.text, turn.language, turn.recognizer, turnNote(turn.spoken), turn.image, std::nullopt);
     armTurnLimit();
-    if (m_chatID)
-        call(QStringLiteral("sendChatAction"),
-             QJsonObject{{"chat_id", *m_chatID}, {"action", turn.spoken ? "record_voice" : "typing"}});
+    if (m_link.chatID)
+        m_api.call(QStringLiteral("sendChatAction"),
+             QJsonObject{{"chat_id", *m_link.chatID}, {"action", turn.spoken ? "record_voice" : "typing"}});
     touchIdle();
     const qsizetype words = turn.text.split(u' ', Qt::SkipEmptyParts).size();
     Log::line(QStringLiteral("telegram: asking (") + QString::number(words) + QStringLiteral(" words, ") + turn.language +
               QStringLiteral(", ") + (turn.spoken ? QStringLiteral("voice") : QStringLiteral("text")) + u')');
 }
 
-void Bridge::finished(const QString& turn, const std::optional<QString>& sessionID, bool ok)
+void Turns::finished(const QString& turn, const std::optional<QString>& sessionID, bool ok)
 {
-    if (sessionID && sessionID != m_sessionID) {
-        m_sessionID = sessionID;
-        save();
+    if (sessionID && sessionID != m_link.sessionID) {
+        m_link.sessionID = sessionID;
+        m_link.save();
     }
     // Only the turn that is running can end.
     if (!m_current) return;
@@ -132,34 +162,34 @@ void Bridge::finished(const QString& turn, const std::optional<QString>& session
     touchIdle();
 }
 
-QCoro::Task<> Bridge::answer(std::optional<Incoming> kept, QString reply, bool ok)
+QCoro::Task<> Turns::answer(std::optional<Incoming> kept, QString reply, bool ok)
 {
-    const QPointer<Bridge> self(this);
+    const QPointer<Turns> self(this);
     if (reply.isEmpty()) {
-        auto sending = send(ok ? QStringLiteral("(no reply)") : QStringLiteral("Sorry, that didn't work."));
+        auto sending = m_api.send(ok ? QStringLiteral("(no reply)") : QStringLiteral("Sorry, that didn't work."));
         co_await sending;
     } else {
-        auto sending = send(plainText(reply));
+        auto sending = m_api.send(plainText(reply));
         co_await sending;
-        if (!self || self->m_closing) co_return;
+        if (!self || self->m_api.closing()) co_return;
         // The voice says the reply as written, not its shaped text with link addresses.
         if (kept && kept->spoken) {
-            auto voicing = sendVoice(reply);
+            auto voicing = m_media.sendVoice(reply);
             co_await voicing;
         }
     }
-    if (!self || self->m_closing) co_return;
+    if (!self || self->m_api.closing()) co_return;
     next();
 }
 
-void Bridge::spoke(const QString& sentence, const QString& turn)
+void Turns::spoke(const QString& sentence, const QString& turn)
 {
     Q_UNUSED(sentence);
     Q_UNUSED(turn);
     if (m_current) armTurnLimit();
 }
 
-void Bridge::armTurnLimit()
+void Turns::armTurnLimit()
 {
     // A turn the engine never ends would hold every later message for ever.
     m_turnLimit = m_schedule(turnLimitMs, [this] {
@@ -172,7 +202,7 @@ void Bridge::armTurnLimit()
     });
 }
 
-void Bridge::touchIdle()
+void Turns::touchIdle()
 {
     m_idle = m_schedule(idleMs, [this] {
         retire(m_idle);
@@ -186,7 +216,7 @@ void Bridge::touchIdle()
     });
 }
 
-void Bridge::closeSession()
+void Turns::closeSession()
 {
     if (!m_live.session) return;
     m_live.session->close();
@@ -194,7 +224,7 @@ void Bridge::closeSession()
     m_live = {};
 }
 
-void Bridge::countTurn()
+void Turns::countTurn()
 {
     const QString today = Time::now().toUTC().date().toString(Qt::ISODate);
     Defaults& defaults = Defaults::shared();
@@ -205,7 +235,7 @@ void Bridge::countTurn()
     const qint64 n = defaults.get(turnsKey);
     defaults.set(turnsKey, n + 1);
     if (n != 149) return;
-    send(QStringLiteral("Heads up: that's 150 messages today. Claude plans are for ordinary, personal use, so nonstop "
+    m_api.send(QStringLiteral("Heads up: that's 150 messages today. Claude plans are for ordinary, personal use, so nonstop "
                         "volume can hit your limits or the plan's terms. For heavy, automated use, an API key is the right tool."));
     Log::line(QStringLiteral("telegram: busy day (150 turns)"));
 }

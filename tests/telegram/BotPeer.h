@@ -47,7 +47,7 @@ public:
     ClockTimers::Schedule schedule()
     {
         return [this, inner = timers.schedule()](int ms, std::function<void()> then) {
-            if (ms != Telegram::Bridge::requestMs && ms != Telegram::Bridge::fileMs) return inner(ms, std::move(then));
+            if (ms != Telegram::BotApi::requestMs && ms != Telegram::BotApi::fileMs) return inner(ms, std::move(then));
             auto fired = std::make_shared<bool>(false);
             auto handle = inner(ms, [fired, then = std::move(then)] {
                 *fired = true;

@@ -43,7 +43,7 @@ struct BridgedChat : Chat {
     QList<QJsonObject> settle()
     {
         const qsizetype before = bodies("sendMessage").size();
-        bot.bridge().share(marker);
+        bot.bridge().reports().share(marker);
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 const QList<QJsonObject> all = bodies("sendMessage");

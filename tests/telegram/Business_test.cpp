@@ -44,7 +44,7 @@ TEST(TelegramBusiness, TheOwnersConnectionIsSavedAndConfirmedAStrangersLogged)
     const QJsonObject m{{"business_connection_id", "bc9"}, {"chat", QJsonObject{{"id", 901}}},
                         {"from", QJsonObject{{"id", 333}, {"first_name", "Bea"}}}, {"text", "hi"}};
     c.bot.bridge().dispatch(updates({QJsonObject{{"update_id", 0}, {"business_message", m}}}));
-    EXPECT_TRUE(c.bot.bridge().recent(901).isEmpty());
+    EXPECT_TRUE(c.bot.bridge().business().recent(901).isEmpty());
 
     connection(111, true, 1);
     ASSERT_TRUE(c.postedAtLeast(1));
@@ -74,11 +74,11 @@ TEST(TelegramBusiness, TenMessagesGiveADraftOfTheLastEightAfterTwentyQuietSecond
     for (int i = 1; i <= 10; ++i) c.fromBea(500, "message " + QString::number(i));
     QStringList kept;
     for (int i = 3; i <= 10; ++i) kept << "Bea: message " + QString::number(i);
-    EXPECT_EQ(c.bot.bridge().recent(500), kept);
+    EXPECT_EQ(c.bot.bridge().business().recent(500), kept);
     c.bot.timers.advance(19999);
     EXPECT_TRUE(c.root.calls().isEmpty());
     c.bot.timers.advance(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c.bot.bridge().waiting().contains("20260302-091500"); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.bot.bridge().owed().waiting().contains("20260302-091500"); }, 30000));
     ASSERT_EQ(c.root.calls().size(), 1);
     EXPECT_EQ(EngineRoot::shape(c.root.callArgs().first()),
               (QStringList{"run", "chat", "Draft my reply.", "--kind", "draft", "--context", "CONTEXT"}));
@@ -94,7 +94,7 @@ TEST(TelegramBusiness, TenMessagesGiveADraftOfTheLastEightAfterTwentyQuietSecond
     // The draft comes to the owner's chat under its label, without buttons, when its run ends.
     const ::Run draft = *c.data.run("chat", "20260302-091500").kind("draft").status("done").result("Sure, **six** works.").read();
     const qsizetype before = c.posts().size();
-    c.bot.bridge().runsEnded({{"chat", draft}});
+    c.bot.bridge().reports().runsEnded({{"chat", draft}});
     EXPECT_EQ(c.settle().mid(before),
               (QList<QJsonObject>{QJsonObject{{"chat_id", 111}, {"text", label + "\n\nSure, six works.\n"}, {"disable_web_page_preview", true}}}));
 }
@@ -109,26 +109,26 @@ TEST(TelegramBusiness, TheOtherPersonRestartsTheWaitAndTheOwnerCancelsIt)
     c.message(600, QJsonObject{{"id", 334}}, {{"text", "hi"}});
     c.bot.timers.advance(19000);
     EXPECT_TRUE(c.root.calls().isEmpty());
-    EXPECT_TRUE(c.bot.bridge().draftPending(600));
+    EXPECT_TRUE(c.bot.bridge().business().draftPending(600));
     c.bot.timers.advance(1000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c.bot.bridge().waiting().contains("20260302-091500"); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.bot.bridge().owed().waiting().contains("20260302-091500"); }, 30000));
     EXPECT_EQ(c.root.calls().size(), 1);
-    EXPECT_FALSE(c.bot.bridge().draftPending(600));
+    EXPECT_FALSE(c.bot.bridge().business().draftPending(600));
     // Named by who wrote last; without a first name, "They".
-    EXPECT_EQ(c.bot.bridge().waiting().value("20260302-091500"), "✉️ Draft reply to They. Copy it and send it yourself:");
+    EXPECT_EQ(c.bot.bridge().owed().waiting().value("20260302-091500"), "✉️ Draft reply to They. Copy it and send it yourself:");
 
     c.fromBea(700, "dinner at 6?");
     c.message(700, owner, {{"text", "ok"}});
-    EXPECT_FALSE(c.bot.bridge().draftPending(700));
+    EXPECT_FALSE(c.bot.bridge().business().draftPending(700));
     c.bot.timers.advance(60000);
     EXPECT_EQ(c.root.calls().size(), 1);
-    EXPECT_EQ(c.bot.bridge().recent(700), (QStringList{"Bea: dinner at 6?", "You: ok"}));
+    EXPECT_EQ(c.bot.bridge().business().recent(700), (QStringList{"Bea: dinner at 6?", "You: ok"}));
 
     // Drafts switched off: the lines are kept, the timer runs, no engine run.
     Defaults::shared().set(Telegram::draftsKey, false);
     c.fromBea(800, "still on?");
     c.bot.timers.advance(20000);
-    EXPECT_FALSE(c.bot.bridge().draftPending(800));
+    EXPECT_FALSE(c.bot.bridge().business().draftPending(800));
     c.settle();
     EXPECT_EQ(c.root.calls().size(), 1);
     EXPECT_EQ(TestHome::logLines("telegram: drafting").size(), 1);
@@ -145,7 +145,7 @@ TEST(TelegramBusiness, EachKindOfMessageMakesItsLineAndOthersConnectionsAreIgnor
     c.message(900, bea, {{"text", "elsewhere"}}, "bc-old");
     c.message(900, QJsonObject{{"first_name", "Nobody"}}, {{"text", "no id"}});
     c.message(900, bea, {{"text", QString("x").repeated(2500)}});
-    const QStringList lines = c.bot.bridge().recent(900);
+    const QStringList lines = c.bot.bridge().business().recent(900);
     ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(lines.mid(0, 4), (QStringList{"Bea: [a photo] look", "Bea: [a photo]", "Bea: [a message that isn't text]",
                                             "Bea: [a photo] the file"}));

@@ -54,9 +54,9 @@ TEST(TelegramCatchUp, UnansweredMessagesAreAskedAgainWithTheRestartNote)
         ASSERT_TRUE(QTest::qWaitFor([&] { return c.turns().size() == asked + 1; }, 30000));
         EXPECT_EQ(c.turns().last().value("text").toString(), row.firstAsked);
         const qsizetype count = row.pending.size();
-        EXPECT_EQ(c.bot.bridge().queue().size(), count - 1);
+        EXPECT_EQ(c.bot.bridge().turns().queue().size(), count - 1);
         if (count == 2) {
-            EXPECT_EQ(c.bot.bridge().queue().first().text, "second");
+            EXPECT_EQ(c.bot.bridge().turns().queue().first().text, "second");
         }
         // The file follows: the message being answered first, marked as sent.
         const QJsonObject now = c.owed();
@@ -89,7 +89,7 @@ TEST(TelegramCatchUp, FinishedAnswersArePostedOnceAndTheRestIsKept)
     const QList<QJsonObject> posted = c.settle();
     const auto post = [](const QString& text, const std::optional<QString>& rate) {
         QJsonObject o{{"chat_id", 111}, {"text", text}, {"disable_web_page_preview", true}};
-        if (rate) o.insert("reply_markup", Telegram::Bridge::rateButtons(*rate, std::nullopt));
+        if (rate) o.insert("reply_markup", Telegram::BotApi::rateButtons(*rate, std::nullopt));
         return o;
     };
     EXPECT_EQ(posted.size(), 2);

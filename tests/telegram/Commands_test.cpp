@@ -66,12 +66,12 @@ TEST(TelegramCommands, OnlyACommandWordIsACommandAndHelpIsExact)
     QCoreApplication::processEvents();
     ASSERT_TRUE(QTest::qWaitFor([&] { return c.turns().size() == 1; }, 30000));
     EXPECT_EQ(c.turns().first().value("text").toString(), "/help\nand more");
-    EXPECT_EQ(c.bot.bridge().queue().size(), 1);
-    EXPECT_EQ(c.bot.bridge().queue().first().text, "/mission");
+    EXPECT_EQ(c.bot.bridge().turns().queue().size(), 1);
+    EXPECT_EQ(c.bot.bridge().turns().queue().first().text, "/mission");
 
     // "/new" starts a fresh conversation.
     EXPECT_EQ(c.command("/new"), QStringList{"New conversation."});
-    EXPECT_FALSE(c.bot.bridge().sessionID());
+    EXPECT_FALSE(c.bot.bridge().link().sessionID);
 }
 
 TEST(TelegramCommands, PullRunsTheNamedOrOnlyMissionAndOwesItsReport)

@@ -45,8 +45,8 @@ TEST(TelegramConversation, TwoMessagesAreAnsweredInOrderByOneSession)
     EXPECT_EQ(first.value("text").toString(), "hello there");
     EXPECT_EQ(first.value("recognizer").toString(), "Telegram · typed");
     EXPECT_EQ(first.value("language").toString(), "en");
-    EXPECT_EQ(first.value("note").toString(), Telegram::Bridge::turnNote(false));
-    EXPECT_TRUE(Telegram::Bridge::turnNote(false).startsWith("The user typed this in Telegram."));
+    EXPECT_EQ(first.value("note").toString(), Telegram::Turns::turnNote(false));
+    EXPECT_TRUE(Telegram::Turns::turnNote(false).startsWith("The user typed this in Telegram."));
 
     // The engine's conversation id is kept for the next session.
     EXPECT_EQ(chat.stored().value("session").toString(), "sess-new");
@@ -55,8 +55,8 @@ TEST(TelegramConversation, TwoMessagesAreAnsweredInOrderByOneSession)
     // Both turns' runs are read.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !AgentStore::shared().runs().value("chat").isEmpty(); }, 5000));
     for (const ::Run& run : AgentStore::shared().runs().value("chat")) EXPECT_TRUE(run.seen) << run.id.toStdString();
-    EXPECT_FALSE(chat.bot.bridge().current());
-    EXPECT_TRUE(chat.bot.bridge().queue().isEmpty());
+    EXPECT_FALSE(chat.bot.bridge().turns().current());
+    EXPECT_TRUE(chat.bot.bridge().turns().queue().isEmpty());
 }
 
 TEST(TelegramConversation, ASavedSessionIsResumedAndEmptyOrFailedTurnsGetAShortReply)
@@ -83,11 +83,11 @@ TEST(TelegramConversation, AnIdleSessionClosesAfterTenMinutesAndTheNextTurnResum
     chat.root.script("live", QJsonObject{{"session", "sess-9"}});
     chat.say("one");
     ASSERT_TRUE(chat.sentAtLeast(1));
-    ASSERT_TRUE(chat.bot.bridge().hasSession());
+    ASSERT_TRUE(chat.bot.bridge().turns().hasSession());
     chat.bot.timers.advance(599 * 1000);
-    EXPECT_TRUE(chat.bot.bridge().hasSession());
+    EXPECT_TRUE(chat.bot.bridge().turns().hasSession());
     chat.bot.timers.advance(1000);
-    EXPECT_FALSE(chat.bot.bridge().hasSession());
+    EXPECT_FALSE(chat.bot.bridge().turns().hasSession());
     EXPECT_EQ(TestHome::logLines("telegram: session"), QStringList{"telegram: session closed after idle"});
 
     chat.say("two");
@@ -104,7 +104,7 @@ TEST(TelegramConversation, ATurnWithoutAnySignOfLifeFailsAfterTenMinutesAndTheQu
     ASSERT_TRUE(QTest::qWaitFor([&] { return chat.root.lines().size() == 1; }, 30000));
     chat.say("next");
     QCoreApplication::processEvents();
-    EXPECT_EQ(chat.bot.bridge().queue().size(), 1);
+    EXPECT_EQ(chat.bot.bridge().turns().queue().size(), 1);
     chat.bot.timers.advance(600 * 1000);
     ASSERT_TRUE(chat.sentAtLeast(2));
     EXPECT_EQ(chat.sent(), (QStringList{"Sorry, that didn't work.", "Stand-in answer to: next"}));

@@ -12,7 +12,7 @@ namespace {
 
 QCoro::Task<> fetch(Telegram::Bridge* bridge, QString id, QString ext, std::optional<std::optional<QString>>* out)
 {
-    auto fetching = bridge->fetchFile(id, ext);
+    auto fetching = bridge->api().fetchFile(id, ext);
     *out = co_await fetching;
 }
 

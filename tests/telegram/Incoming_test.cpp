@@ -35,8 +35,8 @@ QStringList sentTexts(const LoopbackHttp& peer)
 // The turns taken: the one being answered, then those waiting.
 QList<Telegram::Incoming> turns(Telegram::Bridge& bridge)
 {
-    QList<Telegram::Incoming> all = bridge.queue();
-    if (bridge.current()) all.prepend(*bridge.current());
+    QList<Telegram::Incoming> all = bridge.turns().queue();
+    if (bridge.turns().current()) all.prepend(*bridge.turns().current());
     return all;
 }
 
@@ -70,7 +70,7 @@ TEST(TelegramIncoming, TheFirstWriterBecomesTheOwnerAndIsGreeted)
     setUpBot(bot, R"({"token":"1:a"})");
     bot.bridge().handle(message(111, 111, "private", {{"text", "hi there"}}));
     ASSERT_TRUE(bot.until([&] { return turns(bot.bridge()).size() == 1; }));
-    EXPECT_EQ(bot.bridge().ownerID(), std::optional<qint64>(111));
+    EXPECT_EQ(bot.bridge().link().ownerID, std::optional<qint64>(111));
     EXPECT_EQ(bot.bridge().ownerName(), std::optional<QString>("@ana"));
     EXPECT_EQ(bot.bridge().status(), "On");
     EXPECT_EQ(QJsonDocument::fromJson(*Files::read(Telegram::Bridge::file())).object(),
@@ -110,9 +110,9 @@ TEST(TelegramIncoming, AFirstMessageInAGroupMakesTheOwnerThereToo)
                                         {"text", "hello all"}});
         ASSERT_TRUE(bot.until([&] { return !bot.peer.requestsTo("/sendMessage").isEmpty(); }));
         EXPECT_EQ(bot.bridge().ownerName(), std::optional<QString>(c.name));
-        EXPECT_EQ(bot.bridge().chatID(), std::optional<qint64>(-500));
+        EXPECT_EQ(bot.bridge().link().chatID, std::optional<qint64>(-500));
         EXPECT_EQ(BotPeer::body(bot.peer.requestsTo("/sendMessage")[0]).value("chat_id").toInteger(), -500);
-        EXPECT_TRUE(bot.bridge().queue().isEmpty());  // in a group, only "/" texts do anything
+        EXPECT_TRUE(bot.bridge().turns().queue().isEmpty());  // in a group, only "/" texts do anything
         EXPECT_FALSE(QFile::exists(Telegram::Bridge::owedFile()));
     }
 }
@@ -128,7 +128,7 @@ TEST(TelegramIncoming, StrangersAreIgnoredAndLogged)
     EXPECT_EQ(TestHome::logLines("telegram: "),
               (QStringList{"telegram: ignored a message from 222", "telegram: ignored a message from 222"}));
     EXPECT_FALSE(bot.peer.waitForRequests(1, 200));
-    EXPECT_TRUE(bot.bridge().queue().isEmpty());
+    EXPECT_TRUE(bot.bridge().turns().queue().isEmpty());
 }
 
 TEST(TelegramIncoming, APhotoBecomesATurnAboutItsDownloadedFile)
@@ -149,7 +149,7 @@ TEST(TelegramIncoming, APhotoBecomesATurnAboutItsDownloadedFile)
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine.root.lines().size() == 1; }, 30000));
     EXPECT_EQ(QJsonDocument::fromJson(engine.root.lines()[0].value("line").toString().toUtf8()).object().value("image").toString(),
               *turn.image);
-    bot.bridge().finished("", std::nullopt, false);
+    bot.bridge().turns().finished("", std::nullopt, false);
     EXPECT_FALSE(QFile::exists(*turn.image));
     EXPECT_EQ(BotPeer::body(bot.peer.requestsTo("/getFile")[0]).value("file_id").toString(), "big");
     QFile::remove(*turn.image);
@@ -185,7 +185,7 @@ TEST(TelegramIncoming, WhatTheBridgeCannotTakeGetsAShortReply)
         if (c.typing) {
             EXPECT_EQ(BotPeer::body(actions[0]), QJsonObject({{"chat_id", 111}, {"action", "typing"}}));
         }
-        EXPECT_TRUE(bot.bridge().queue().isEmpty());
+        EXPECT_TRUE(bot.bridge().turns().queue().isEmpty());
     }
 }
 
@@ -196,14 +196,14 @@ TEST(TelegramIncoming, TypedTurnsQueueInOrderAndTheOwedFileFollowsThem)
     setUpBot(bot, R"({"token":"1:a","owner":111,"chat":111})");
     // Nothing owed: no file, and an old one goes.
     Files::writeAtomic(Telegram::Bridge::owedFile(), "{}");
-    bot.bridge().saveOwed();
+    bot.bridge().turns().saveOwed();
     EXPECT_FALSE(QFile::exists(Telegram::Bridge::owedFile()));
 
     // A "/" text that names no command is a turn, slash and all; text wins over a voice.
     bot.bridge().handle(message(111, 111, "private", {{"text", "/unknown thing"}}));
     bot.bridge().handle(message(111, 111, "private", {{"text", "second"}, {"voice", QJsonObject{{"file_id", "v"}}}}));
     ASSERT_TRUE(bot.until([&] { return turns(bot.bridge()).size() == 2; }));
-    EXPECT_EQ(bot.bridge().queue().size(), 1);
+    EXPECT_EQ(bot.bridge().turns().queue().size(), 1);
     QJsonArray pending;
     for (const QString& text : {QStringLiteral("/unknown thing"), QStringLiteral("second")}) {
         pending.append(QJsonObject{{"text", text}, {"spoken", false}, {"language", "en"}, {"recognizer", "Telegram · typed"}});

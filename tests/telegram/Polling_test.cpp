@@ -240,7 +240,7 @@ TEST(TelegramPolling, AReplyThatTricklesEndsAtTheRequestsWholeTime)
     const auto polls = [&] { return bot.peer.requestsTo("/getUpdates").size(); };
     // A byte a second never leaves the request silent; the whole request still ends
     // at its bound, and the loop polls again after its pause, long before the watchdog.
-    const int seconds = Telegram::Bridge::requestMs / 1000;
+    const int seconds = Telegram::BotApi::requestMs / 1000;
     for (int s = 1; s < seconds; ++s) {
         bot.timers.advance(1000);
         bot.peer.drip();
@@ -260,7 +260,7 @@ TEST(TelegramPolling, TheWatchdogRestartsAPollThatStalled)
     BotPeer bot;
     // A request whose own bound never fires: the loop stalls, as only a fault would make it.
     bot.bridge().setScheduleForTesting([schedule = bot.timers.schedule()](int ms, std::function<void()> then) {
-        return ms == Telegram::Bridge::requestMs ? std::make_unique<QObject>() : schedule(ms, std::move(then));
+        return ms == Telegram::BotApi::requestMs ? std::make_unique<QObject>() : schedule(ms, std::move(then));
     });
     startPolling(bot);
     ASSERT_TRUE(bot.peer.waitForRequests(3));
@@ -335,7 +335,7 @@ TEST(TelegramSend, LongTextsGoInChunksWithTheKeyboardOnTheLast)
         BotPeer::writeSettings(R"({"token":"1:a","owner":1,"chat":42})");
         bot.peer.answer("/bot1:a/sendMessage", BotPeer::ok(QJsonObject()));
         ASSERT_TRUE(bot.bridge().load());
-        bot.bridge().send(c.text, QStringLiteral("20260302-090000-x"));
+        bot.bridge().api().send(c.text, QStringLiteral("20260302-090000-x"));
         ASSERT_TRUE(bot.peer.waitForRequests(c.units.size()));
         const auto sent = bot.peer.requestsTo("/sendMessage");
         ASSERT_EQ(sent.size(), c.units.size());
@@ -350,7 +350,7 @@ TEST(TelegramSend, LongTextsGoInChunksWithTheKeyboardOnTheLast)
         }
         EXPECT_EQ(joined, c.text);
         EXPECT_EQ(BotPeer::body(sent.last()).value("reply_markup").toObject(),
-                  Telegram::Bridge::rateButtons("20260302-090000-x", std::nullopt));
+                  Telegram::BotApi::rateButtons("20260302-090000-x", std::nullopt));
     }
 }
 
@@ -361,9 +361,9 @@ TEST(TelegramSend, NothingGoesWithoutAChatOrText)
     BotPeer::writeSettings(R"({"token":"1:a"})");
     bot.peer.answer("/bot1:a/sendMessage", BotPeer::ok(QJsonObject()));
     ASSERT_TRUE(bot.bridge().load());
-    bot.bridge().send("hi");
-    bot.bridge().send("", std::nullopt, 5);
-    bot.bridge().send("there", std::nullopt, 5);
+    bot.bridge().api().send("hi");
+    bot.bridge().api().send("", std::nullopt, 5);
+    bot.bridge().api().send("there", std::nullopt, 5);
     ASSERT_TRUE(bot.peer.waitForRequests(1));
     EXPECT_FALSE(bot.peer.waitForRequests(2, 200));
     EXPECT_EQ(BotPeer::body(bot.peer.requests[0]).value("text").toString(), "there");
@@ -377,8 +377,8 @@ TEST(TelegramSend, ARefusedCallIsLoggedWithItsDescription)
     bot.peer.answer("/bot1:a/sendMessage", LoopbackHttp::Reply{400, R"({"ok":false,"description":"Bad Request: chat not found"})"});
     bot.peer.answer("/bot1:a/setMyName", LoopbackHttp::Reply{400, R"({"ok":false})"});
     ASSERT_TRUE(bot.bridge().load());
-    bot.bridge().send("hi", std::nullopt, 5);
-    bot.bridge().call("setMyName", QJsonObject{{"name", "x"}});
+    bot.bridge().api().send("hi", std::nullopt, 5);
+    bot.bridge().api().call("setMyName", QJsonObject{{"name", "x"}});
     ASSERT_TRUE(bot.peer.waitForRequests(2));
     for (int i = 0; i < 50 && TestHome::logLines("telegram: ").size() < 2; ++i) bot.peer.waitForRequests(3, 10);
     QStringList log = TestHome::logLines("telegram: ");
@@ -388,15 +388,15 @@ TEST(TelegramSend, ARefusedCallIsLoggedWithItsDescription)
 
 TEST(TelegramSend, TheRatingKeyboardMarksTheChosenButton)
 {
-    const QJsonObject plain = Telegram::Bridge::rateButtons("r1", std::nullopt);
+    const QJsonObject plain = Telegram::BotApi::rateButtons("r1", std::nullopt);
     const QJsonArray row = plain.value("inline_keyboard").toArray().at(0).toArray();
     ASSERT_EQ(row.size(), 2);
     EXPECT_EQ(row[0].toObject(), QJsonObject({{"text", "👍 Useful"}, {"callback_data", "r:r1:useful"}}));
     EXPECT_EQ(row[1].toObject(), QJsonObject({{"text", "👎 Not"}, {"callback_data", "r:r1:not"}}));
-    const QJsonArray useful = Telegram::Bridge::rateButtons("r1", "useful").value("inline_keyboard").toArray().at(0).toArray();
+    const QJsonArray useful = Telegram::BotApi::rateButtons("r1", "useful").value("inline_keyboard").toArray().at(0).toArray();
     EXPECT_EQ(useful[0].toObject().value("text").toString(), "✓ 👍 Useful");
     EXPECT_EQ(useful[1].toObject().value("text").toString(), "👎 Not");
-    const QJsonArray notUseful = Telegram::Bridge::rateButtons("r1", "not").value("inline_keyboard").toArray().at(0).toArray();
+    const QJsonArray notUseful = Telegram::BotApi::rateButtons("r1", "not").value("inline_keyboard").toArray().at(0).toArray();
     EXPECT_EQ(notUseful[0].toObject().value("text").toString(), "👍 Useful");
     EXPECT_EQ(notUseful[1].toObject().value("text").toString(), "✓ 👎 Not");
 }

@@ -37,7 +37,7 @@ TEST(TelegramGroup, HereBindsAForumPrivateUnbindsAndOtherCommandsAreExplained)
     EXPECT_EQ(c.posts().last(), (QJsonObject{{"chat_id", -100}, {"text", forumText}}));
     EXPECT_EQ(c.stored().value("group"), QJsonValue(-100));
     EXPECT_EQ(c.stored().value("topics"), QJsonValue(QJsonObject()));
-    EXPECT_EQ(bridge.groupID(), std::optional<qint64>(-100));
+    EXPECT_EQ(bridge.link().groupID, std::optional<qint64>(-100));
     ASSERT_TRUE(QTest::qWaitFor([] { return TestHome::logLines("telegram: reports go").size() == 1; }, 30000));
 
     const QString topicsText = "Turn on Topics first: group info \u2192 Edit \u2192 Topics. Then make me an admin with "
@@ -60,7 +60,7 @@ TEST(TelegramGroup, HereBindsAForumPrivateUnbindsAndOtherCommandsAreExplained)
         bridge.handle(row.message);
         ASSERT_TRUE(c.postedAtLeast(int(before) + 1)) << row.message.value("text").toString().toStdString();
         EXPECT_EQ(c.posts().last(), row.reply);
-        EXPECT_EQ(bridge.groupID(), row.group);
+        EXPECT_EQ(bridge.link().groupID, row.group);
     }
     EXPECT_FALSE(c.stored().contains("group"));
     EXPECT_FALSE(c.stored().contains("topics"));
@@ -102,7 +102,7 @@ TEST(TelegramRating, TheOwnersTapRatesTheRunAndMovesTheMark)
     EXPECT_EQ(rating(), std::optional<QByteArray>("useful\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return c.bodies("editMessageReplyMarkup").size() == 2; }, 30000));
     EXPECT_EQ(c.bodies("editMessageReplyMarkup").last().value("reply_markup").toObject(),
-              Telegram::Bridge::rateButtons("20260302-080000", QString("useful")));
+              Telegram::BotApi::rateButtons("20260302-080000", QString("useful")));
 
     // A stranger, a malformed tap, a run that is not among the store's, a path: the id only.
     const struct {
@@ -140,7 +140,7 @@ struct Reported : BridgedChat {
     QList<QJsonObject> end(const Ended& ended)
     {
         const qsizetype before = posts().size();
-        bot.bridge().runsEnded(ended);
+        bot.bridge().reports().runsEnded(ended);
         return settle().mid(before);
     }
 };
@@ -148,7 +148,7 @@ struct Reported : BridgedChat {
 QJsonObject privatePost(const QString& text, const std::optional<QString>& rate = std::nullopt)
 {
     QJsonObject o{{"chat_id", 111}, {"text", text}, {"disable_web_page_preview", true}};
-    if (rate) o.insert("reply_markup", Telegram::Bridge::rateButtons(*rate, std::nullopt));
+    if (rate) o.insert("reply_markup", Telegram::BotApi::rateButtons(*rate, std::nullopt));
     return o;
 }
 
@@ -302,7 +302,7 @@ TEST(TelegramReports, WithAGroupReportsGoToTheirTopicsAndTheRestWhereItBelongs)
     // Posts into a topic wait for its creation: counted, not settled.
     const auto end = [&](const Ended& ended, int count) {
         const qsizetype before = c.posts().size();
-        c.bot.bridge().runsEnded(ended);
+        c.bot.bridge().reports().runsEnded(ended);
         EXPECT_TRUE(c.postedAtLeast(int(before) + count));
         return c.settle().mid(before);
     };
@@ -326,7 +326,7 @@ TEST(TelegramReports, WithAGroupReportsGoToTheirTopicsAndTheRestWhereItBelongs)
     const ::Run board = c.run("chat", "20260302-081400", "board");
     const QList<QJsonObject> rest = end({{"mission-prices", check}, {"mission-shut", refused}, {"chat", board}}, 3);
     QJsonObject intoTopic{{"chat_id", -100}, {"message_thread_id", 9}, {"text", "👁 Prices · changed\n\nFound it 20260302-081200\n"},
-                          {"disable_web_page_preview", true}, {"reply_markup", Telegram::Bridge::rateButtons(check.id, std::nullopt)}};
+                          {"disable_web_page_preview", true}, {"reply_markup", Telegram::BotApi::rateButtons(check.id, std::nullopt)}};
     EXPECT_TRUE(rest.contains(intoTopic));
     EXPECT_TRUE(rest.contains(privatePost("📌 Shut · pull\n\nFound it 20260302-081300\n", refused.id)));
     EXPECT_TRUE(rest.contains(privatePost("🏛 Meeting room\n\nFound it 20260302-081400\n")));
@@ -346,7 +346,7 @@ TEST(TelegramBrief, ReportsThatSettleGiveOneBriefAndItIsPostedWhenItEnds)
 
     // Three reports 30 seconds apart: one brief, 90 seconds after the third.
     for (int i = 0; i < 3; ++i) {
-        c.bot.bridge().runsEnded({{"mission-news", news}});
+        c.bot.bridge().reports().runsEnded({{"mission-news", news}});
         c.bot.timers.advance(30000);
     }
     c.bot.timers.advance(59000);
@@ -379,7 +379,7 @@ TEST(TelegramBrief, OldReportsGiveNoBriefUnlessAskedAndARunningReportHoldsIt)
     Reported c;
     c.data.run("mission-news", "20260302-020000").report("pull");
     AgentStore::shared().refresh();
-    EXPECT_FALSE(c.bot.bridge().brief(false));
+    EXPECT_FALSE(c.bot.bridge().reports().brief(false));
     EXPECT_TRUE(TestHome::logLines("telegram: brief").isEmpty());
     c.root.script("run", QJsonObject{{"folder", false}, {"stdout", "agents/chat/runs/20260302-091100\n"}});
     c.say("/brief");
@@ -393,7 +393,7 @@ TEST(TelegramBrief, OldReportsGiveNoBriefUnlessAskedAndARunningReportHoldsIt)
     const ::Run fresh = c.run("mission-news", "20260302-090000", "pull");
     c.data.run("mission-prices", "20260302-090100").kind("check").status("working").pid(424243);
     AgentStore::shared().refresh();
-    c.bot.bridge().runsEnded({{"mission-news", fresh}});
+    c.bot.bridge().reports().runsEnded({{"mission-news", fresh}});
     c.bot.timers.advance(90000);
     EXPECT_EQ(c.root.calls().size(), 1);
     processes.end(424243);
@@ -407,7 +407,7 @@ TEST(TelegramBrief, OldReportsGiveNoBriefUnlessAskedAndARunningReportHoldsIt)
 TEST(TelegramReports, ShareSendsPlainTextToTheOwner)
 {
     Reported c;
-    c.bot.bridge().share("# Title\n**bold** and [link](https://example.org)");
+    c.bot.bridge().reports().share("# Title\n**bold** and [link](https://example.org)");
     ASSERT_TRUE(c.postedAtLeast(1));
     EXPECT_EQ(c.posts().last(), privatePost("Title\nbold and link (https://example.org)"));
     EXPECT_TRUE(c.bot.bridge().sendsReports());

@@ -123,7 +123,7 @@ TEST(TelegramSettings, TheSwitchFollowsTheOwnerUntilTheUserSetsIt)
         if (c.on) Defaults::shared().set(Telegram::onKey, *c.on);
         else Defaults::shared().remove(Telegram::onKey);
         BotPeer::writeSettings(c.stored);
-        EXPECT_EQ(Telegram::Bridge::configured(), c.configured) << c.stored;
+        EXPECT_EQ(Telegram::Link::configured(), c.configured) << c.stored;
         Telegram::Bridge bridge;
         EXPECT_EQ(bridge.enabled(), c.enabled) << c.stored;
         EXPECT_EQ(bridge.status(), "Off");

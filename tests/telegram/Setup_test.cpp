@@ -75,7 +75,7 @@ TEST(TelegramSetup, TheSameTokenKeepsTheOwnerAndGroupAndGreetsAgain)
               "Your own Claude, on your computer. Only its owner can talk to it.");
     const auto greetings = bot.peer.requestsTo("/sendMessage");
     ASSERT_EQ(greetings.size(), 1);
-    EXPECT_EQ(BotPeer::body(greetings[0]).value("text").toString(), bot.bridge().hello());
+    EXPECT_EQ(BotPeer::body(greetings[0]).value("text").toString(), Telegram::Messages::hello());
     EXPECT_EQ(BotPeer::body(greetings[0]).value("chat_id").toInteger(), 5);
     EXPECT_TRUE(bot.bridge().enabled());
     EXPECT_TRUE(bot.bridge().polling());

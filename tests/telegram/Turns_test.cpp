@@ -18,10 +18,10 @@ TEST(TelegramTurns, TheHundredAndFiftiethTurnOfAUtcDayIsWarnedOnce)
     bot.clock.set(QDateTime(QDate(2026, 3, 2), QTime(23, 30)));
     Defaults::shared().set(Telegram::dayKey, QStringLiteral("2026-03-02"));
     Defaults::shared().set(Telegram::turnsKey, 148);
-    bot.bridge().countTurn();  // the 149th
+    bot.bridge().turns().countTurn();  // the 149th
     EXPECT_TRUE(bot.peer.requestsTo("/sendMessage").isEmpty());
-    bot.bridge().countTurn();  // the 150th
-    bot.bridge().countTurn();  // the 151st
+    bot.bridge().turns().countTurn();  // the 150th
+    bot.bridge().turns().countTurn();  // the 151st
     ASSERT_TRUE(bot.peer.waitForRequests(1));
     EXPECT_FALSE(bot.peer.waitForRequests(2, 100));
     const QJsonObject sent = BotPeer::body(bot.peer.requestsTo("/sendMessage")[0]);
@@ -32,10 +32,10 @@ TEST(TelegramTurns, TheHundredAndFiftiethTurnOfAUtcDayIsWarnedOnce)
 
     // Past midnight in Paris the UTC day is still the same; an hour later it is not.
     bot.clock.advance(3600);
-    bot.bridge().countTurn();
+    bot.bridge().turns().countTurn();
     EXPECT_EQ(Defaults::shared().get(Telegram::turnsKey), 152);
     bot.clock.advance(3600);
-    bot.bridge().countTurn();
+    bot.bridge().turns().countTurn();
     EXPECT_EQ(Defaults::shared().get(Telegram::dayKey), "2026-03-03");
     EXPECT_EQ(Defaults::shared().get(Telegram::turnsKey), 1);
 }

@@ -73,7 +73,7 @@ TEST(TelegramVoice, AVoiceNoteIsConvertedHeardAndAnsweredWithAVoiceNote)
     const QJsonObject turn = chat.turns().first();
     EXPECT_EQ(turn.value("text").toString(), "what time is it");
     EXPECT_EQ(turn.value("recognizer").toString(), "Telegram · Apple");
-    EXPECT_EQ(turn.value("note").toString(), Telegram::Bridge::turnNote(true));
+    EXPECT_EQ(turn.value("note").toString(), Telegram::Turns::turnNote(true));
     EXPECT_EQ(chat.actions(), (QStringList{"typing", "record_voice"}));
 
     const auto upload = chat.bot.peer.requestsTo("/sendVoice").first();
@@ -106,7 +106,7 @@ TEST(TelegramVoice, AFailedVoiceNoteLeavesTheTextAndTheNextTurnStarts)
     chat.send({{"voice", QJsonObject{{"file_id", "V2"}}}});
     ASSERT_TRUE(voices.hear(1, "first"));
     // Handled one after the other, as the poll loop hands them over.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chat.bot.bridge().current().has_value(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat.bot.bridge().turns().current().has_value(); }, 30000));
     chat.say("second");
     ASSERT_TRUE(chat.sentAtLeast(2));
     EXPECT_EQ(chat.sent(), (QStringList{"Stand-in answer to: first", "Stand-in answer to: second"}));
