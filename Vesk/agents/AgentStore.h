@@ -86,12 +86,6 @@ public:
     // An agent's runs folder as runs, newest first. Finished runs are read once
     // and then served from the cache; an unchanged folder is not listed again.
     QList<Run> loadRuns(const QString& runsFolder) { return m_runIndex.load(runsFolder); }
-    // One run folder, or nothing when it holds no readable input.md.
-    static std::optional<Run> readRun(const QString& id, const QString& dir) { return RunReader::readRun(id, dir); }
-    // Whether `pid` is a live process that may be doing a run.
-    static bool running(qint64 pid) { return RunReader::running(pid); }
-    // Whether a run may be served from the cache: its status is a word other than "working".
-    static bool finished(const Run& run) { return RunReader::finished(run); }
     // Makes the next load read this run folder again (after writing a marker into it).
     void dropCachedRun(const QString& runDir) { m_runIndex.drop(runDir); }
 
@@ -111,31 +105,11 @@ public:
     void withClaude(ClaudeAnswer then) { m_claude.withPath(std::move(then)); }
     // Used before the first lookup (tests).
     void setClaudeSearch(const ClaudeSearch& search) { m_claude.setSearch(search); }
-    // One search; `done` is called on the main thread unless `context` is gone by then.
-    static void findClaude(const ClaudeSearch& search, QObject* context, ClaudeAnswer done)
-    {
-        ClaudeLookup::find(search, context, std::move(done));
-    }
-
-    // --- role settings ("agents", "chat", …) -------------------------------------
-    static std::optional<QString> model(const QString& role);
-    static std::optional<QString> effort(const QString& role);
-    static QStringList modelArgs(const QString& role);  // ["--model", <model>] or nothing
-    // The model (effort) written in the agent's mission: its own with no member,
-    // else that of the first member of that name.
-    static std::optional<QString> model(const Agent& agent, const std::optional<QString>& member = std::nullopt);
-    static std::optional<QString> effort(const Agent& agent, const std::optional<QString>& member = std::nullopt);
 
     // --- stop state --------------------------------------------------------------
-    static std::optional<Away> away(const Agent& agent) { return MissionState::away(agent); }
-    static QString vacationLabel(const Away& away) { return MissionState::vacationLabel(away); }
     Worth worth(const Agent& agent) const { return m_missions.worth(agent); }
     // Why a mission is stopped, or empty text when it is not.
     QString pausedReason(const Agent& agent) const { return m_missions.pausedReason(agent); }
-
-    // --- schedules ------------------------------------------------------------------
-    // Today at the time of day of a "dailyAt" value ("HH:mm").
-    static std::optional<QDateTime> today(const QString& at) { return Schedules::today(at); }
 
     // --- the engine launcher ----------------------------------------------------------
     // Starts `<root>/bin/vesk` with `args`; `started` gets the run id (or nothing)
@@ -168,7 +142,6 @@ public:
     // Its only writer: writes the mode file (one line feed for none) and publishes.
     void setMode(const std::optional<QString>& mode);
     QString modeFile() const;                  // <data folder>/mode
-    static QString teamsFile();                // <data folder>/teams.json
 
     std::optional<Agent> chatAgent() const { return m_views.chatAgent(); }
     QList<Agent> missions() const;
@@ -181,8 +154,6 @@ public:
     bool anyWorking() const { return m_views.anyWorking(); }
     QStringList circles() const { return m_views.circles(); }
     QList<Conversation> conversations(const QString& name) const { return m_views.conversations(name); }
-    static QString teamObjective(const QString& team) { return StoreViews::teamObjective(teamsFile(), team); }
-    static QString slug(const QString& title) { return StoreViews::slug(title); }
 
     // The safety check, every few minutes from creation on: a full look, in case
     // the file system's reports missed something.
@@ -309,7 +280,6 @@ public:
     void trash(const Agent& agent) { m_deleted.trash(agent); }
     void restore(const QString& name, const QString& from) { m_deleted.restore(name, from); }
     void deleteNow(const QString& name) { m_deleted.deleteNow(name); }
-    static QList<Shelved> shelved(const QString& folder) { return RecentlyDeleted::shelved(folder); }
     // The conversation's finished turns go to the system Trash.
     void deleteConversation(const Conversation& conversation) { m_operations.deleteConversation(conversation); }
     void setModel(const Agent& agent, const std::optional<QString>& member, const QString& model)
@@ -326,9 +296,6 @@ public:
     {
         return m_operations.setChoices(agent, member, model, effort);
     }
-    static std::optional<QString> memory(const Agent& agent) { return Operations::memory(agent); }
-    // Stores (empty text: removes) a team's objective in the edition's teams.json.
-    static void setTeamObjective(const QString& team, const QString& objective);
 
 Q_SIGNALS:
     // A later first read has published: what was asked of the store before it can be answered.

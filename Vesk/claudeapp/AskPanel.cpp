@@ -72,7 +72,7 @@ void poll(AskState* s)
 
 std::optional<Run> runWithId(const QString& id)
 {
-    const AgentStore::RunTable& runs = AgentStore::shared().runs();
+    const RunTable& runs = AgentStore::shared().runs();
     for (auto it = runs.cbegin(); it != runs.cend(); ++it)
         for (const Run& run : it.value())
             if (run.id == id) return run;

@@ -1,4 +1,5 @@
 #include "claudeapp/DockActions.h"
+#include "agents/StoreViews.h"
 
 #include "app/Permissions.h"
 #include "claudeapp/DockTiles.h"
@@ -118,7 +119,7 @@ void hintClicked(Permissions& permissions)
     }
 }
 
-void openUnread(AgentStore& store, const AgentStore::Unread& unread, const std::function<void(const Agent&)>& open)
+void openUnread(AgentStore& store, const StoreViews::Unread& unread, const std::function<void(const Agent&)>& open)
 {
     if (const auto agent = store.agentNamed(unread.agent)) open(*agent);
     else store.markSeen({unread.run});
@@ -127,7 +128,7 @@ void openUnread(AgentStore& store, const AgentStore::Unread& unread, const std::
 void markAllRead(AgentStore& store)
 {
     QList<Run> runs;
-    for (const AgentStore::Unread& u : store.unreadRuns()) runs << u.run;
+    for (const StoreViews::Unread& u : store.unreadRuns()) runs << u.run;
     store.markSeen(runs);
 }
 

@@ -1,6 +1,8 @@
 #include "hub/AgentPage.h"
 
 #include "agents/AgentStore.h"
+#include "agents/RoleSettings.h"
+#include "agents/MissionState.h"
 #include "agents/SourcesLabel.h"
 #include "app/Fuel.h"
 #include "app/RelativeDate.h"
@@ -107,7 +109,7 @@ QStringList AgentPage::runNowArgs() const
 {
     const std::optional<Agent> agent = missionAgent();
     if (!agent) return {};
-    return QStringList{QStringLiteral("pull"), agent->name} + AgentStore::modelArgs(QStringLiteral("agents"));
+    return QStringList{QStringLiteral("pull"), agent->name} + RoleSettings::shared().modelArgs(QStringLiteral("agents"));
 }
 
 QStringList AgentPage::stopArgs() const
@@ -191,7 +193,7 @@ AgentPage::Rows AgentPage::usage(const QDateTime& now) const
             rows << qMakePair(QStringLiteral("Last run"), RelativeDate::text(*last, now));
     const std::optional<Agent> agent = missionAgent();
     if (!m_contact.member() && agent) {
-        const AgentStore::Worth worth = m_store.worth(*agent);
+        const MissionState::Worth worth = m_store.worth(*agent);
         rows << qMakePair(QStringLiteral("Your ratings"), QString::number(worth.useful) + QStringLiteral(" useful · ") +
                                                               QString::number(worth.notUseful) + QStringLiteral(" not useful"));
     }

@@ -1,6 +1,8 @@
 #include "hub/MissionActions.h"
 
 #include "agents/AgentStore.h"
+#include "agents/RoleSettings.h"
+#include "agents/MissionState.h"
 #include "hub/HubState.h"
 #include "hub/MissionPage.h"
 #include "platform/Workspace.h"
@@ -14,7 +16,7 @@ QList<Item> items(const Agent& agent, const AgentStore& store, bool inPane)
     if (!inPane && !markers.archived) {
         out << Item{Command::pull, MissionPage::isWatch(agent) ? QStringLiteral("Check now") : QStringLiteral("Pull now"),
                     !markers.done && !store.working(agent)};
-        const bool away = AgentStore::away(agent).has_value();
+        const bool away = MissionState::away(agent).has_value();
         if (markers.done && !away)
             out << Item{Command::resume, QStringLiteral("Resume")};
         else
@@ -32,7 +34,7 @@ QList<Item> items(const Agent& agent, const AgentStore& store, bool inPane)
 
 void pull(const Agent& agent, AgentStore& store)
 {
-    store.vesk(QStringList{QStringLiteral("pull"), agent.name} + AgentStore::modelArgs(QStringLiteral("agents")));
+    store.vesk(QStringList{QStringLiteral("pull"), agent.name} + RoleSettings::shared().modelArgs(QStringLiteral("agents")));
 }
 
 void stop(const Agent& agent, AgentStore& store) { store.stop(agent); }

@@ -1,6 +1,7 @@
 #include "missions/GoalDrafting.h"
 
 #include "agents/AgentStore.h"
+#include "agents/Schedules.h"
 #include "agents/DraftReply.h"
 #include "base/Text.h"
 #include "base/Time.h"
@@ -66,7 +67,7 @@ MissionDraft GoalDrafting::draft(const QJsonObject& reply, const QString& goal)
     d.until = r.until;
     d.schedule = rowOf(r.schedule);
     if (r.schedule == QLatin1String("daily18"))
-        if (const auto six = AgentStore::today(QStringLiteral("18:00"))) d.time = *six;
+        if (const auto six = Schedules::today(QStringLiteral("18:00"))) d.time = *six;
 
     QList<MissionDraft::Satellite> rows;
     for (const DraftReply::Agent& a : r.agents) {

@@ -1,6 +1,7 @@
 #include "phone/StatusPage.h"
 
 #include "agents/AgentStore.h"
+#include "agents/StoreViews.h"
 #include "app/Fuel.h"
 #include "base/Files.h"
 #include "base/Text.h"
@@ -193,7 +194,7 @@ QJsonObject StatusServer::status()
 {
     const AgentStore& store = AgentStore::shared();
     QJsonObject object{{QStringLiteral("at"), StatusPage::isoUTC(Time::now())}};
-    const AgentStore::InFlight flight = store.inFlight();
+    const StoreViews::InFlight flight = store.inFlight();
     object.insert(QStringLiteral("up"), flight.up);
     object.insert(QStringLiteral("watching"), flight.watching);
     const bool inTokens = Fuel::inTokens();

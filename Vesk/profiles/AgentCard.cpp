@@ -1,4 +1,6 @@
 #include "profiles/AgentCard.h"
+#include "agents/MissionState.h"
+#include "agents/RoleSettings.h"
 
 #include "agents/ModelChoices.h"
 #include "agents/People.h"
@@ -46,12 +48,12 @@ AgentCard::AgentCard(const TeamContact& contact, const ChatID& chat, AgentStore&
 
 bool AgentCard::isAssistant() const { return m_contact.id == kAssistant; }
 
-std::optional<AgentStore::Away> AgentCard::away() const
+std::optional<MissionState::Away> AgentCard::away() const
 {
     if (m_person)
-        if (const std::optional<AgentStore::Away> away = m_person->away()) return away;
+        if (const std::optional<MissionState::Away> away = m_person->away()) return away;
     // A seat without a person never shows a status of its own.
-    if (!m_contact.member() && m_agent) return AgentStore::away(*m_agent);
+    if (!m_contact.member() && m_agent) return MissionState::away(*m_agent);
     return std::nullopt;
 }
 
@@ -117,7 +119,7 @@ QList<AgentCard::Row> AgentCard::rows(const std::optional<Agent>& agent) const
             rows.append({text, QStringLiteral("schedule")});
         }
         rows.append({ModelChoices::label(m.model), QStringLiteral("model")});
-        const AgentStore::Worth worth = m_store.worth(*agent);
+        const MissionState::Worth worth = m_store.worth(*agent);
         rows.append({TeamProfile::reportCount(worth.reports) + QStringLiteral(" · ") + QString::number(worth.useful) +
                          QStringLiteral(" useful"),
                      QStringLiteral("so far")});
@@ -127,7 +129,7 @@ QList<AgentCard::Row> AgentCard::rows(const std::optional<Agent>& agent) const
     if (!m_person) {
         if (isAssistant())
             rows.append({AgentMemory::summary(QStringLiteral("chat"), m_store), QStringLiteral("memory")});
-        const std::optional<QString> model = AgentStore::model(QStringLiteral("chat"));
+        const std::optional<QString> model = RoleSettings::shared().model(QStringLiteral("chat"));
         rows.append({model ? ModelChoices::label(model) : QStringLiteral("Default"), QStringLiteral("model")});
         if (const std::optional<Agent> chat = m_store.chatAgent())
             rows.append({TeamProfile::homeAbbreviated(chat->dir), kPlainFiles});

@@ -1,6 +1,7 @@
 #pragma once
 #include "agents/Agent.h"
 #include "agents/AgentStore.h"
+#include "agents/MissionState.h"
 #include "agents/Person.h"
 #include "profiles/ProfileTile.h"
 #include "teamchat/ChatID.h"
@@ -39,7 +40,7 @@ public:
     AgentStore& store() const { return m_store; }
     const std::optional<Agent>& missionAgent() const { return m_agent; }
     const std::optional<Person>& person() const { return m_person; }
-    std::optional<AgentStore::Away> away() const;
+    std::optional<MissionState::Away> away() const;
     bool isAssistant() const;
 
     QString role(const std::optional<Agent>& agent) const;

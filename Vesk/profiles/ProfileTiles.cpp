@@ -1,6 +1,8 @@
 #include "profiles/ProfileTiles.h"
 
 #include "agents/AgentStore.h"
+#include "agents/RoleSettings.h"
+#include "agents/MissionState.h"
 #include "app/Mirel.h"
 #include "app/Navigation.h"
 #include "calls/AgentCall.h"
@@ -33,10 +35,10 @@ QList<ProfileTile> missionTiles(const Agent& agent, AgentStore& store)
     } else {
         tiles.append({QStringLiteral("play.fill"), QStringLiteral("Run Now"), [&store, agent] {
                           store.vesk(QStringList{QStringLiteral("pull"), agent.name} +
-                                     AgentStore::modelArgs(QStringLiteral("agents")));
+                                     RoleSettings::shared().modelArgs(QStringLiteral("agents")));
                       }});
     }
-    const std::optional<AgentStore::Away> away = AgentStore::away(agent);
+    const std::optional<MissionState::Away> away = MissionState::away(agent);
     if (QFileInfo::exists(agent.dir + QStringLiteral("/done")) && !away) {
         tiles.append({QStringLiteral("play.circle.fill"), QStringLiteral("Resume"),
                       [&store, agent] { store.setActive(agent, true); }});
@@ -137,7 +139,7 @@ void renameAssistant()
 
 bool clearable(const TeamWho& who)
 {
-    return !who.working && who.agent && AgentStore::away(*who.agent).has_value();
+    return !who.working && who.agent && MissionState::away(*who.agent).has_value();
 }
 
 }  // namespace ProfileTiles

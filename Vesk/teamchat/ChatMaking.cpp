@@ -1,5 +1,6 @@
 // Starting direct chats and groups, and deleting chats.
 #include "agents/AgentStore.h"
+#include "agents/RoleSettings.h"
 #include "agents/EngineContract.h"
 #include "agents/HandedFiles.h"
 #include "agents/People.h"
@@ -24,7 +25,7 @@ void startDM(const TeamContact& contact, const QString& text, AgentStore& store,
     const QString agent = person ? People::shared().home(*person) : QStringLiteral("chat");
     EngineArgs args = EngineContract::run(agent, text);
     args.person(person ? std::optional(person->id) : std::nullopt)
-        .model(AgentStore::model(QStringLiteral("agents")))
+        .model(RoleSettings::shared().model(QStringLiteral("agents")))
         .kind(QStringLiteral("dm"))
         .context(HandedFiles::context(dmContext(contact, store, {})));
     const QString runs = store.home() + QLatin1Char('/') + agent + QStringLiteral("/runs/");

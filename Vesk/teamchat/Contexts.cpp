@@ -1,6 +1,7 @@
 // The context texts handed to an agent run: who the agent is, whom it talks
 // to, what it knows, and what a group said since it last spoke.
 #include "agents/AgentStore.h"
+#include "agents/MissionState.h"
 #include "agents/People.h"
 #include "agents/SourcesLabel.h"
 #include "app/Clock.h"
@@ -131,7 +132,7 @@ QString TeamChatModel::missionContext(const Agent& agent, const AgentStore& stor
     } else {
         text += QStringLiteral(" It hasn't run yet.");
     }
-    const AgentStore::Worth worth = store.worth(agent);
+    const MissionState::Worth worth = store.worth(agent);
     text += QStringLiteral(" The user rated ") + QString::number(worth.useful) + QStringLiteral(" useful (👍) and ")
             + QString::number(worth.notUseful)
             + QStringLiteral(" not useful (👎). A rating is saved with its report and counted in the app's stats; nothing "

@@ -1,6 +1,7 @@
 // The group turn loop: the chosen members answer one after another, each as
 // one engine run, and a reply ending in @Name hands the turn on.
 #include "agents/AgentStore.h"
+#include "agents/RoleSettings.h"
 #include "agents/EngineContract.h"
 #include "agents/HandedFiles.h"
 #include "agents/People.h"
@@ -112,7 +113,7 @@ void next(const QString& groupID, AgentStore& store)
             }
         if (!resumable) agent = person ? People::shared().home(*person) : QStringLiteral("chat");
         EngineArgs args = resumable ? EngineContract::follow(*resumable, turns.text) : EngineContract::run(agent, turns.text);
-        args.person(personID).round(turns.round).model(AgentStore::model(QStringLiteral("agents")));
+        args.person(personID).round(turns.round).model(RoleSettings::shared().model(QStringLiteral("agents")));
         if (!resumable) {
             args.kind(QStringLiteral("dm"));
             parts.prepend(TeamChatModel::dmContext(member, store, chat->members));

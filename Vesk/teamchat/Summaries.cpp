@@ -1,6 +1,7 @@
 // The chat list: one row per chat with its preview, unread count and state,
 // kept in the caches' one list entry; the dock's badge; whether a chat is still busy.
 #include "agents/AgentStore.h"
+#include "agents/MissionState.h"
 #include "agents/Run.h"
 #include "app/Clock.h"
 #include "app/Mirel.h"
@@ -175,7 +176,7 @@ QList<TeamChatSummary> buildSummaries(const AgentStore& store, const TeamChatSta
         row.avatar = TeamChatModel::avatar(agent);
         fillMission(row, agent, store);
         row.working = store.working(agent);
-        row.paused = AgentStore::away(agent).has_value();
+        row.paused = MissionState::away(agent).has_value();
         mark(row, state);
         rows << row;
     }

@@ -1,6 +1,7 @@
 #include "teamchat/TeamWho.h"
 
 #include "agents/AgentStore.h"
+#include "agents/MissionState.h"
 #include "app/Clock.h"
 #include "app/Mirel.h"
 #include "app/Palette.h"
@@ -47,8 +48,8 @@ TeamWho missionWho(const QString& name, const AgentStore& store)
     const auto word = RunFiles::word(marker);
     if (word && *word == QLatin1String("paused")) {
         who.subtitle = base + dot + QStringLiteral("paused");
-    } else if (const auto away = AgentStore::away(agent)) {
-        who.subtitle = AgentStore::vacationLabel(*away);
+    } else if (const auto away = MissionState::away(agent)) {
+        who.subtitle = MissionState::vacationLabel(*away);
     } else if (QFileInfo::exists(marker)) {
         who.subtitle = base + dot + store.pausedReason(agent).toLower();
     } else if (const auto next = TeamWho::nextRun(agent, store)) {

@@ -3,6 +3,7 @@
 #include "telegram/Bridge.h"
 
 #include "agents/AgentStore.h"
+#include "agents/RoleSettings.h"
 #include "agents/HandedFiles.h"
 #include "base/Json.h"
 #include "base/Log.h"
@@ -97,7 +98,7 @@ void Bridge::draftReply(qint64 chat, const QString& who)
                        "message. Only the reply itself: no quotes, no preamble. If nothing needs a reply, say only: No "
                        "reply needed.");
     QStringList args{QStringLiteral("run"), QStringLiteral("chat"), QStringLiteral("Draft my reply.")};
-    args << AgentStore::modelArgs(QStringLiteral("chat")) << QStringLiteral("--kind") << QStringLiteral("draft");
+    args << RoleSettings::shared().modelArgs(QStringLiteral("chat")) << QStringLiteral("--kind") << QStringLiteral("draft");
     if (const std::optional<QString> file = HandedFiles::context(prompt)) args << QStringLiteral("--context") << *file;
     const QPointer<Bridge> self(this);
     AgentStore::shared().vesk(args, [self, who](const std::optional<QString>& runID) {

@@ -3,6 +3,7 @@
 #include "telegram/Bridge.h"
 
 #include "agents/AgentStore.h"
+#include "agents/RoleSettings.h"
 #include "agents/HandedFiles.h"
 #include "app/AppName.h"
 #include "app/Mirel.h"
@@ -164,7 +165,7 @@ QString Bridge::pull(const QStringList& args)
         return title + QStringLiteral(" is complete. Reopen it in ") + AppName::shown() + QStringLiteral(" to run it again.");
     for (const Run& run : store.pulls(*agent))
         if (run.status == QLatin1String("working")) return title + QStringLiteral(" is already running; it'll arrive when done.");
-    store.vesk(QStringList{QStringLiteral("pull"), agent->name} + AgentStore::modelArgs(QStringLiteral("agents")));
+    store.vesk(QStringList{QStringLiteral("pull"), agent->name} + RoleSettings::shared().modelArgs(QStringLiteral("agents")));
     m_owed.watchPull(agent->name, QStringLiteral("Pull"), Time::now());
     saveOwed();
     const bool watch = agent->mission && agent->mission->kind == QStringLiteral("watch");
@@ -197,7 +198,7 @@ QString Bridge::ask(const QStringList& args)
                             QStringLiteral("\". Plain text, short. The latest reports, newest first:\n\n") +
                             (sections.isEmpty() ? QStringLiteral("(no pulls yet)") : sections.join(QStringLiteral("\n\n---\n\n")));
     QStringList engineArgs{QStringLiteral("run"), agent->name, question};
-    if (const std::optional<QString> model = AgentStore::model(QStringLiteral("agents")))
+    if (const std::optional<QString> model = RoleSettings::shared().model(QStringLiteral("agents")))
         engineArgs << QStringLiteral("--model") << *model;
     if (const std::optional<QString> file = HandedFiles::context(context)) engineArgs << QStringLiteral("--context") << *file;
     const QPointer<Bridge> self(this);

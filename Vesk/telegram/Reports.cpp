@@ -4,6 +4,7 @@
 #include "telegram/Bridge.h"
 
 #include "agents/AgentStore.h"
+#include "agents/RoleSettings.h"
 #include "agents/HandedFiles.h"
 #include "base/Json.h"
 #include "base/Log.h"
@@ -39,7 +40,7 @@ void Bridge::oweRun(const QString& runID, const QString& label)
 {
     m_owed.owe(runID, label);
     saveOwed();
-    const AgentStore::RunTable& runs = AgentStore::shared().runs();
+    const RunTable& runs = AgentStore::shared().runs();
     for (auto it = runs.cbegin(); it != runs.cend(); ++it)
         for (const Run& run : *it)
             if (run.id == runID && run.status != QLatin1String("working")) {
@@ -162,7 +163,7 @@ bool Bridge::brief(bool everything)
     if (sections.isEmpty()) return false;
     const QString context = briefInstruction + QStringLiteral("\n\n") + sections.join(QStringLiteral("\n\n---\n\n"));
     QStringList args{QStringLiteral("run"), QStringLiteral("chat"), QStringLiteral("Write the brief.")};
-    args << AgentStore::modelArgs(QStringLiteral("agents")) << QStringLiteral("--kind") << QStringLiteral("brief");
+    args << RoleSettings::shared().modelArgs(QStringLiteral("agents")) << QStringLiteral("--kind") << QStringLiteral("brief");
     if (const std::optional<QString> file = HandedFiles::context(context)) args << QStringLiteral("--context") << *file;
     const QPointer<Bridge> self(this);
     store.vesk(args, [self](const std::optional<QString>& runID) {

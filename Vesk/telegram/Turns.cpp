@@ -4,6 +4,7 @@
 #include "telegram/Bridge.h"
 
 #include "agents/AgentStore.h"
+#include "agents/RoleSettings.h"
 #include "app/Mirel.h"
 #include "base/Log.h"
 #include "base/Time.h"
@@ -87,7 +88,7 @@ void Bridge::next()
         LiveSession::Setup setup;
         setup.kind = QStringLiteral("telegram");
         setup.prompt = prompt() + topicsNote(store);
-        setup.model = AgentStore::model(QStringLiteral("chat"));
+        setup.model = RoleSettings::shared().model(QStringLiteral("chat"));
         setup.resume = m_sessionID;
         setup.home = QStringLiteral("chat");
         m_live.ear = std::make_unique<SessionEar>(this);

@@ -22,11 +22,11 @@ void script(const QString& path, const QByteArray& body)
     ASSERT_TRUE(Files::writeAtomic(path, "#!/bin/sh\n" + body, 0755));
 }
 
-std::optional<QString> find(const AgentStore::ClaudeSearch& search)
+std::optional<QString> find(const ClaudeLookup::Search& search)
 {
     QObject context;
     std::optional<std::optional<QString>> answer;
-    AgentStore::findClaude(search, &context, [&](const std::optional<QString>& path) { answer = path; });
+    ClaudeLookup::find(search, &context, [&](const std::optional<QString>& path) { answer = path; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 30000));
     return answer.value_or(std::nullopt);
 }
@@ -67,13 +67,13 @@ void settleChildren()
 TEST(FindClaude, StandardPlaces)
 {
     qputenv("SHELL", "/bin/bash");
-    auto search = AgentStore::ClaudeSearch::standard();
+    auto search = ClaudeLookup::Search::standard();
     EXPECT_EQ(search.candidates, (QStringList{"/opt/homebrew/bin/claude", "/usr/local/bin/claude",
                                               QDir::homePath() + "/.local/bin/claude",
                                               QDir::homePath() + "/.claude/local/claude"}));
     EXPECT_EQ(search.shells, (QStringList{"/bin/zsh", "/bin/bash", "/bin/sh"}));
     qunsetenv("SHELL");
-    EXPECT_EQ(AgentStore::ClaudeSearch::standard().shells, (QStringList{"/bin/zsh", "/bin/sh"}));
+    EXPECT_EQ(ClaudeLookup::Search::standard().shells, (QStringList{"/bin/zsh", "/bin/sh"}));
 }
 
 TEST(FindClaude, FirstExecutableCandidate)
@@ -84,7 +84,7 @@ TEST(FindClaude, FirstExecutableCandidate)
     script(d + "/one", "");
     script(d + "/two", "");
     QDir().mkpath(d + "/folder");
-    AgentStore::ClaudeSearch search{{d + "/missing", d + "/plain", d + "/folder", d + "/one", d + "/two"}, {}, 5000};
+    ClaudeLookup::Search search{{d + "/missing", d + "/plain", d + "/folder", d + "/one", d + "/two"}, {}, 5000};
     EXPECT_EQ(find(search), d + "/one");
     search.candidates = {d + "/missing", d + "/plain"};
     EXPECT_FALSE(find(search));  // and no shell to ask
@@ -104,7 +104,7 @@ TEST(FindClaude, AsksALoginShell)
     script(d + "/slow", "exec sleep 30\n");
 
     // The first shell that exists answers; a greeting from the profile is skipped.
-    AgentStore::ClaudeSearch search{{d + "/missing"}, {d + "/no-zsh", d + "/shell", "/bin/sh"}, 5000};
+    ClaudeLookup::Search search{{d + "/missing"}, {d + "/no-zsh", d + "/shell", "/bin/sh"}, 5000};
     EXPECT_EQ(find(search), d + "/claude");
 
     for (const char* shell : {"/alias", "/plainshell", "/silent"}) {

@@ -1,4 +1,5 @@
 #include "agents/AgentStore.h"
+#include "agents/TeamsFile.h"
 #include "agents/MarkerTime.h"
 #include "agents/RecentlyDeleted.h"
 #include "base/Files.h"
@@ -168,12 +169,12 @@ TEST(RecentlyDeleted, StoreForwards)
     QSignalSpy changed(&store, &AgentStore::shelvedChanged);
     store.trash(data.record("mission-news"));
     EXPECT_EQ(store.trashDir(), data.agents() + "/_trash");
-    ASSERT_EQ(AgentStore::shelved(store.trashDir()).size(), 1);
+    ASSERT_EQ(RecentlyDeleted::shelved(store.trashDir()).size(), 1);
     EXPECT_EQ(changed.count(), 1);
     store.restore("mission-news", store.trashDir());
     EXPECT_TRUE(QFileInfo(data.agentDir("mission-news") + "/mission.json").isFile());
     EXPECT_EQ(changed.count(), 2);
-    AgentStore::setTeamObjective("Research", "Watch competitors");
+    TeamsFile::setObjective(TeamsFile::editionFile(), "Research", "Watch competitors");
     EXPECT_EQ(Files::read(TestHome::dataFolder() + "/teams.json"),
               Json::write(QJsonObject{{"Research", QJsonObject{{"objective", "Watch competitors"}}}}));
 }

@@ -131,8 +131,8 @@ TEST(Runs, EngineRunningUnderAnInterpreterIsAlive)
     ASSERT_GT(engine.pid(), 0);
     ASSERT_GT(other.pid(), 0);
 
-    EXPECT_TRUE(AgentStore::running(engine.pid()));
-    EXPECT_FALSE(AgentStore::running(other.pid()));
+    EXPECT_TRUE(RunReader::running(engine.pid()));
+    EXPECT_FALSE(RunReader::running(other.pid()));
 
     DataFolder data;
     auto run = data.run("chat", "20261003-081822");
@@ -164,11 +164,11 @@ TEST(Runs, DiedCheckAsksTheProcessesService)
     run.status("working").pid(4242);
     for (const auto& c : cases) {
         processes.add(4242, {QStringLiteral("1"), c.program, c.arguments});
-        EXPECT_EQ(AgentStore::running(4242), c.running) << c.what;
+        EXPECT_EQ(RunReader::running(4242), c.running) << c.what;
         EXPECT_EQ(statusOf(run), c.running ? "working" : "died") << c.what;
     }
     processes.end(4242);
-    EXPECT_FALSE(AgentStore::running(4242));
+    EXPECT_FALSE(RunReader::running(4242));
     EXPECT_EQ(statusOf(run), "died");
 }
 
@@ -438,7 +438,7 @@ TEST(Runs, LatestReport)
     data.run("mission-none", "20261003-000000").report("check").satellite("");
 
     AgentStore store(data.path(), "/nonexistent");
-    AgentStore::RunTable table;
+    RunTable table;
     for (const char* name : {"mission-solo", "mission-team", "mission-members", "mission-none"})
         table.insert(name, store.loadRuns(data.runsDir(name)));
     store.setRuns(table);
@@ -465,9 +465,9 @@ TEST(Runs, SetRunsSignalsOnlyRealChanges)
     AgentStore store(data.path(), "/nonexistent");
     int changes = 0;
     QObject::connect(&store, &AgentStore::runsChanged, [&] { ++changes; });
-    const AgentStore::RunTable table{{"chat", store.loadRuns(data.runsDir("chat"))}};
+    const RunTable table{{"chat", store.loadRuns(data.runsDir("chat"))}};
     store.setRuns(table);
-    store.setRuns(AgentStore::RunTable{{"chat", store.loadRuns(data.runsDir("chat"))}});
+    store.setRuns(RunTable{{"chat", store.loadRuns(data.runsDir("chat"))}});
     EXPECT_EQ(changes, 1);
     store.setRuns({});
     EXPECT_EQ(changes, 2);
@@ -521,13 +521,13 @@ TEST(Runs, TheStandInEngineWorkingOnARunIsAliveAndDiedOnceKilled)
     const auto pid = TestFiles::readWord(dir + "/pid");
     ASSERT_TRUE(pid);
 
-    auto run = AgentStore::readRun(*id, dir);
+    auto run = RunReader::readRun(*id, dir);
     ASSERT_TRUE(run);
     EXPECT_EQ(run->status, "working");
 
     ::kill(pid_t(pid->toLongLong()), SIGKILL);
-    for (int i = 0; i < 100 && AgentStore::running(pid->toLongLong()); ++i) QThread::msleep(20);
-    run = AgentStore::readRun(*id, dir);
+    for (int i = 0; i < 100 && RunReader::running(pid->toLongLong()); ++i) QThread::msleep(20);
+    run = RunReader::readRun(*id, dir);
     ASSERT_TRUE(run);
     EXPECT_EQ(run->status, "died");
 }

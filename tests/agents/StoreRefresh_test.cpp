@@ -1,6 +1,7 @@
 // The store's refresh over a real engine root and data folder: which folders
 // are agents, what is published and when, ended runs, the mode file.
 #include "agents/AgentStore.h"
+#include "agents/StoreViews.h"
 #include "agents/StoreRefresh.h"
 #include "app/Features.h"
 #include "base/Files.h"
@@ -210,7 +211,7 @@ TEST(StoreRefresh, MissionsSwitchGatesOnlyTheListedAgents)
     EXPECT_EQ(names(store.agents()), QStringList{"chat"});
     EXPECT_TRUE(store.missions().isEmpty());
     EXPECT_EQ(names(store.allMissions()), (QStringList{"mission-a", "mission-b"}));
-    EXPECT_EQ(store.inFlight(), (AgentStore::InFlight{2, 1}));
+    EXPECT_EQ(store.inFlight(), (StoreViews::InFlight{2, 1}));
     EXPECT_EQ(store.circles(), QStringList{"Research"});
     EXPECT_EQ(store.agentNamed("mission-a")->name, "mission-a");
 

@@ -27,7 +27,7 @@ struct Fixture {
 
     void load(const QStringList& agents)
     {
-        AgentStore::RunTable table;
+        RunTable table;
         for (const QString& name : agents) table.insert(name, store.loadRuns(data.runsDir(name)));
         store.setRuns(table);
     }

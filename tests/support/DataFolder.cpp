@@ -2,6 +2,7 @@
 
 #include "TestHome.h"
 #include "agents/AgentStore.h"
+#include "agents/RunReader.h"
 #include "base/Files.h"
 #include "base/Json.h"
 
@@ -149,5 +150,5 @@ DataFolder::RunFolder& DataFolder::RunFolder::report(const QString& kind, double
 
 std::optional<Run> DataFolder::RunFolder::read() const
 {
-    return AgentStore::readRun(m_id, m_dir);
+    return RunReader::readRun(m_id, m_dir);
 }

@@ -9,6 +9,7 @@
 #include "teamchat/ChatData.h"
 #include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamWho.h"
+#include "agents/MissionState.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>
@@ -68,9 +69,9 @@ TEST(TeamWho, EveryKindOfChatAndItsFallbacks)
     const QList<std::pair<ChatID, QString>> cases{
         {ChatID::mission("mission-run"), "Running | 3 agents | working | mission-run | -"},
         {ChatID::mission("mission-paused"), "Paused one | 3 agents · paused | idle | mission-paused | -"},
-        {ChatID::mission("mission-away"), "Away one | " + AgentStore::vacationLabel({}) + " | idle | mission-away | -"},
+        {ChatID::mission("mission-away"), "Away one | " + MissionState::vacationLabel({}) + " | idle | mission-away | -"},
         {ChatID::mission("mission-until"),
-         "Until one | " + AgentStore::vacationLabel({QDateTime(QDate(2026, 3, 11), QTime(9, 0))}) +
+         "Until one | " + MissionState::vacationLabel({QDateTime(QDate(2026, 3, 11), QTime(9, 0))}) +
              " | idle | mission-until | -"},
         {ChatID::mission("mission-old"), "Old one | 2 agents · archived | idle | mission-old | -"},
         {ChatID::mission("loner"), "Loner | 1 agent | idle | loner | -"},

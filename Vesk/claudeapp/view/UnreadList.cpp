@@ -1,4 +1,5 @@
 #include "claudeapp/view/UnreadList.h"
+#include "agents/StoreViews.h"
 
 #include "app/Navigation.h"
 #include "app/Palette.h"
@@ -29,7 +30,7 @@ UnreadList::UnreadList(AgentStore& store, QWidget* parent) : QAbstractButton(par
     setAccessibleName(label());
 }
 
-QString UnreadList::line(const AgentStore::Unread& unread) { return DockTiles::line(unread, Time::now()); }
+QString UnreadList::line(const StoreViews::Unread& unread) { return DockTiles::line(unread, Time::now()); }
 
 QString UnreadList::summary(const AgentStore& store) { return DockTiles::summary(store.unreadRuns(), Time::now()); }
 
@@ -45,7 +46,7 @@ QMenu* UnreadList::makeMenu(QWidget* parent) const
 void UnreadList::fill(QMenu* menu) const
 {
     AgentStore* store = &m_store;
-    for (const AgentStore::Unread& u : m_store.unreadRuns()) {
+    for (const StoreViews::Unread& u : m_store.unreadRuns()) {
         QAction* a = menu->addAction(line(u));
         connect(a, &QAction::triggered, a, [store, u] {
             DockActions::openUnread(*store, u, [](const Agent& agent) { Navigation::shared().openAgentChat(agent.name); });

@@ -1,5 +1,6 @@
 #pragma once
 #include "agents/AgentStore.h"
+#include "agents/StoreViews.h"
 #include "ui/Symbol.h"
 
 #include <QAbstractButton>
@@ -15,7 +16,7 @@ public:
 
     explicit UnreadList(AgentStore& store, QWidget* parent = nullptr);
 
-    static QString line(const AgentStore::Unread& unread);
+    static QString line(const StoreViews::Unread& unread);
     static QString summary(const AgentStore& store);
 
     QString label() const;

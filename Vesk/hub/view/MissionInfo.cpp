@@ -1,6 +1,7 @@
 #include "hub/view/MissionInfo.h"
 
 #include "agents/AgentStore.h"
+#include "agents/Operations.h"
 #include "app/Features.h"
 #include "app/Navigation.h"
 #include "app/Palette.h"
@@ -166,7 +167,7 @@ void MissionInfo::refresh()
         if (value->text() != rows.at(r).value) value->setText(rows.at(r).value);
     }
 
-    const QString memory = AgentStore::memory(m_agent).value_or(QString());
+    const QString memory = Operations::memory(m_agent).value_or(QString());
     m_memory->setVisible(!memory.isEmpty());
     if (m_memoryText->text() != memory) m_memoryText->setText(memory);
 }

@@ -1,6 +1,7 @@
 #include "hub/view/ShelfPane.h"
 
 #include "agents/AgentStore.h"
+#include "agents/RecentlyDeleted.h"
 #include "app/Palette.h"
 #include "app/RelativeDate.h"
 #include "base/Time.h"
@@ -81,7 +82,7 @@ ShelfPane::ShelfPane(AgentStore& store, QWidget* parent) : QWidget(parent), m_st
 void ShelfPane::rebuild()
 {
     // A store change that leaves the Trash as it was keeps the rows (and their focus).
-    const QList<Shelved> shelved = AgentStore::shelved(m_store.trashDir());
+    const QList<Shelved> shelved = RecentlyDeleted::shelved(m_store.trashDir());
     if (m_shown == shelved) return;
     m_shown = shelved;
     while (QLayoutItem* item = m_rows->takeAt(0)) {

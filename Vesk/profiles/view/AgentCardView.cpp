@@ -1,4 +1,5 @@
 #include "profiles/view/AgentCardView.h"
+#include "agents/MissionState.h"
 
 #include "app/Palette.h"
 #include "profiles/view/ActionTile.h"
@@ -93,11 +94,11 @@ AgentCardView::AgentCardView(const AgentCard& card, QWidget* parent) : QWidget(p
     names->addLayout(nameRow);
     if (person && person->sayAs) names->addWidget(centred(*person->sayAs, this));
     names->addWidget(centred(m_card.role(m_card.missionAgent()), this));
-    if (const std::optional<AgentStore::Away> away = m_card.away()) {
+    if (const std::optional<MissionState::Away> away = m_card.away()) {
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
         line->addStretch(1);
-        auto* label = new QLabel(AgentStore::vacationLabel(*away), this);
+        auto* label = new QLabel(MissionState::vacationLabel(*away), this);
         label->setFont(Tints::sized(font(), 13));
         ToneColor::follow(label, ToneColor::secondary());
         line->addWidget(label);

@@ -1,6 +1,8 @@
 #include "teamchat/view/TeamChatActions.h"
 
 #include "agents/AgentStore.h"
+#include "agents/RoleSettings.h"
+#include "agents/MissionState.h"
 #include "agents/People.h"
 #include "app/Mirel.h"
 #include "platform/Alerts.h"
@@ -46,10 +48,10 @@ void missionBlock(TeamMenu& menu, const TeamWho& who, AgentStore& store)
         });
     } else {
         menu << MenuItem::action(QStringLiteral("Run Now"), QStringLiteral("play.fill"), [&store, agent] {
-            store.vesk(QStringList{QStringLiteral("pull"), agent.name} + AgentStore::modelArgs(QStringLiteral("agents")));
+            store.vesk(QStringList{QStringLiteral("pull"), agent.name} + RoleSettings::shared().modelArgs(QStringLiteral("agents")));
         });
     }
-    const auto away = AgentStore::away(agent);
+    const auto away = MissionState::away(agent);
     if (QFileInfo::exists(agent.dir + QStringLiteral("/done")) && !away) {
         menu << MenuItem::action(QStringLiteral("Resume"), QStringLiteral("play.circle"),
                              [&store, agent] { store.setActive(agent, true); });

@@ -3,6 +3,7 @@
 #include "fleet/view/AgentInspector.h"
 
 #include "agents/AgentStore.h"
+#include "agents/RoleSettings.h"
 #include "agents/EffortChoices.h"
 #include "agents/ModelChoices.h"
 #include "app/AppName.h"
@@ -59,7 +60,7 @@ qsizetype saves() { return TestHome::logLines("mission saved: mission-t").size()
 void refreshed(AgentStore& store, const std::optional<QString>& model)
 {
     store.refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return AgentStore::model(*store.agentNamed("mission-t"), "scout") == model; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RoleSettings::model(*store.agentNamed("mission-t"), "scout") == model; }, 5000));
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ TEST(StatusSheet, AnAgentsSheetOpensOnItsStatusAndWritesItsMarker)
     sheetInStatusSheet(dialog)->clearButton()->click();
     EXPECT_TRUE(goneStatusSheet(dialog));
     EXPECT_FALSE(QFileInfo::exists(data.agentDir("mission-paused") + "/done"));
-    EXPECT_FALSE(AgentStore::away(*store.agentNamed("mission-paused")));
+    EXPECT_FALSE(MissionState::away(*store.agentNamed("mission-paused")));
 
     // A dated vacation opens on its day and is written again unchanged.
     StatusSheet::open(*store.agentNamed("mission-away"), store);

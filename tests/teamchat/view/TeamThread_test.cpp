@@ -26,6 +26,7 @@
 #include "teamchat/view/TheirsBubble.h"
 #include "teamchat/view/TypingLabel.h"
 #include "ui/LinkButton.h"
+#include "agents/MissionState.h"
 
 #include <QFile>
 #include <QHash>
@@ -421,9 +422,9 @@ TEST(TeamThread, TheHeaderFollowsAVacationSetFromTheStatusSheet)
     ASSERT_TRUE(agent);
     const QDateTime until = Time::now().addDays(3);
     store.setVacation(*agent, until);
-    const auto away = AgentStore::away(*agent);
+    const auto away = MissionState::away(*agent);
     ASSERT_TRUE(away);
-    EXPECT_EQ(thread.subtitleLabel()->text(), AgentStore::vacationLabel(*away));
+    EXPECT_EQ(thread.subtitleLabel()->text(), MissionState::vacationLabel(*away));
     EXPECT_NE(thread.subtitleLabel()->text(), before);
     store.setActive(*agent, true);
     EXPECT_EQ(thread.subtitleLabel()->text(), before);
