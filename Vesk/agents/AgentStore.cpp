@@ -2,6 +2,7 @@
 
 #include "base/Owner.h"
 #include "agents/StoreViews.h"
+#include "agents/Vacations.h"
 #include "agents/Vesk.h"
 #include "base/Time.h"
 #include "app/Flavor.h"
@@ -74,6 +75,8 @@ AgentStore::AgentStore(const QString& dataFolder, const QString& engineRoot, QOb
     m_schedules.start();
 
     // operations on missions and agents
+    connect(&m_operations, &Operations::rated, this, &AgentStore::rated);
+    connect(&m_operations, &Operations::statusChanged, this, &AgentStore::statusChanged);
     connect(&m_deleted, &RecentlyDeleted::changed, this, &AgentStore::shelvedChanged);
 }
 
@@ -207,8 +210,6 @@ QList<Agent> AgentStore::missions() const
     return m_views.missions(Features::on(Feature::missions));
 }
 
-// --- engine requests ----------------------------------------------------------------------
-
 // --- schedule check and vacations ----------------------------------------------------------
 
 void AgentStore::runSchedules()
@@ -243,6 +244,6 @@ Operations::Hooks AgentStore::operationHooks()
             if (agent.name == name) return agent;
         return std::nullopt;
     };
-    hooks.pull = [this](const Agent& agent) { pull(agent); };
+    hooks.pull = [this](const Agent& agent) { m_requests.pull(agent); };
     return hooks;
 }

@@ -1,6 +1,5 @@
 #include "agents/ModelChoices.h"
 
-#include "agents/AgentStore.h"
 #include "agents/RoleSettings.h"
 #include "app/Flavor.h"
 #include "base/Json.h"

@@ -83,7 +83,7 @@ bool AgentCall::callable(const ChatID& chat, const AgentStore& store)
 {
     switch (chat.kind) {
     case ChatID::Kind::dm: return findChat(chat.value, store).has_value();
-    case ChatID::Kind::mirel: return store.chatAgent().has_value();
+    case ChatID::Kind::mirel: return store.views().chatAgent().has_value();
     case ChatID::Kind::mission:
     case ChatID::Kind::meeting: return false;
     }

@@ -1,6 +1,5 @@
 #include "calls/CallBarModel.h"
 
-#include "agents/AgentStore.h"
 #include "agents/RoleSettings.h"
 #include "agents/ModelChoices.h"
 #include "base/Text.h"

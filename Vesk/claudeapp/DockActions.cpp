@@ -121,15 +121,15 @@ void hintClicked(Permissions& permissions)
 
 void openUnread(AgentStore& store, const StoreViews::Unread& unread, const std::function<void(const Agent&)>& open)
 {
-    if (const auto agent = store.agentNamed(unread.agent)) open(*agent);
-    else store.markSeen({unread.run});
+    if (const auto agent = store.views().agentNamed(unread.agent)) open(*agent);
+    else store.operations().markSeen({unread.run});
 }
 
 void markAllRead(AgentStore& store)
 {
     QList<Run> runs;
-    for (const StoreViews::Unread& u : store.unreadRuns()) runs << u.run;
-    store.markSeen(runs);
+    for (const StoreViews::Unread& u : store.views().unreadRuns()) runs << u.run;
+    store.operations().markSeen(runs);
 }
 
 }  // namespace DockActions

@@ -147,7 +147,7 @@ bool commit(AgentStore& store, const Agent& agent, const std::optional<QString>&
     pick.setModel(std::nullopt);
     pick.setEffort(std::nullopt);
     if (!model && !effort) return false;
-    return store.setChoices(agent, member, model, effort);
+    return store.operations().setChoices(agent, member, model, effort);
 }
 
 }  // namespace InspectorFacts

@@ -39,7 +39,7 @@ std::optional<Agent> AgentPage::missionAgent() const
 {
     const std::optional<QString> name = m_contact.mission();
     if (!name) return std::nullopt;
-    return m_store.agentNamed(*name);
+    return m_store.views().agentNamed(*name);
 }
 
 std::optional<Mission::Satellite> AgentPage::sat() const
@@ -58,7 +58,7 @@ QList<Run> AgentPage::runs() const
     if (!agent) return {};
     const std::optional<QString> member = m_contact.member();
     QList<Run> out;
-    for (const Run& run : m_store.pulls(*agent))
+    for (const Run& run : m_store.missionState().pulls(*agent))
         if (run.satellite() == member) out << run;
     return out;
 }
@@ -96,7 +96,7 @@ QList<AgentPage::Button> AgentPage::buttons() const
     QList<Button> out{{QStringLiteral("message.fill"), QStringLiteral("Message"), Action::message}};
     const std::optional<Agent> agent = missionAgent();
     if (!agent) return out;
-    if (m_store.working(*agent))
+    if (m_store.views().working(*agent))
         out << Button{QStringLiteral("stop.fill"), QStringLiteral("Stop"), Action::stop};
     else
         out << Button{QStringLiteral("play.fill"), QStringLiteral("Run now"), Action::runNow};
@@ -193,7 +193,7 @@ AgentPage::Rows AgentPage::usage(const QDateTime& now) const
             rows << qMakePair(QStringLiteral("Last run"), RelativeDate::text(*last, now));
     const std::optional<Agent> agent = missionAgent();
     if (!m_contact.member() && agent) {
-        const MissionState::Worth worth = m_store.worth(*agent);
+        const MissionState::Worth worth = m_store.missionState().worth(*agent);
         rows << qMakePair(QStringLiteral("Your ratings"), QString::number(worth.useful) + QStringLiteral(" useful · ") +
                                                               QString::number(worth.notUseful) + QStringLiteral(" not useful"));
     }

@@ -63,7 +63,7 @@ QList<Row> rows(const Agent& agent, const std::optional<QDateTime>& next, const 
 QList<Row> rows(const Agent& agent, AgentStore& store)
 {
     const QString circle = teamText(agent.mission);
-    return rows(agent, FleetModel::nextRun(agent, store), store.worth(agent),
+    return rows(agent, FleetModel::nextRun(agent, store), store.missionState().worth(agent),
                 circle.isEmpty() ? QString() : TeamsFile::objective(TeamsFile::editionFile(), circle), Fuel::inTokens());
 }
 

@@ -2,7 +2,7 @@
 // reading of a saved schedule back into the draft.
 #include "missions/MissionDraft.h"
 
-#include "agents/AgentStore.h"
+#include "agents/Mission.h"
 #include "agents/Schedules.h"
 #include "base/Time.h"
 

@@ -111,7 +111,7 @@ bool GoalDrafting::startReply(const QString& goal, Replied done)
     m_tick.start();
     Q_EMIT draftingChanged(true);
     QPointer<GoalDrafting> self = this;
-    m_store.draftMission(text, [self, request](const std::optional<QJsonObject>& reply) {
+    m_store.queries().draftMission(text, [self, request](const std::optional<QJsonObject>& reply) {
         // A reply after the request was given up belongs to nobody.
         if (!self || self->m_request != request || !self->drafting()) return;
         self->finish(reply);

@@ -1,6 +1,7 @@
 #include "missions/MissionDraft.h"
 
-#include "agents/AgentStore.h"
+#include "agents/Agent.h"
+#include "agents/Mission.h"
 #include "agents/Schedules.h"
 #include "agents/People.h"
 #include "agents/Person.h"

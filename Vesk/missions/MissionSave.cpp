@@ -37,5 +37,5 @@ std::optional<QString> MissionSave::save(MissionDraft& draft, const QString& ope
 
     commitPeople(draft, people);
 
-    return store.save(draft.mission(), draft.name, isNew && draft.startNow, false);
+    return store.operations().save(draft.mission(), draft.name, isNew && draft.startNow, false);
 }

@@ -42,7 +42,7 @@ AgentCard::AgentCard(const TeamContact& contact, const ChatID& chat, AgentStore&
                      People& people)
     : m_contact(contact), m_chat(chat), m_store(store), m_state(state), m_people(people)
 {
-    if (const std::optional<QString> mission = contact.mission()) m_agent = store.agentNamed(*mission);
+    if (const std::optional<QString> mission = contact.mission()) m_agent = store.views().agentNamed(*mission);
     m_person = people.personFor(contact.id);
 }
 
@@ -69,7 +69,7 @@ QString AgentCard::role(const std::optional<Agent>& agent) const
 QList<AgentCard::Row> AgentCard::memberPullRows(const Agent& agent, const QString& member) const
 {
     QList<Run> pulls;
-    for (const Run& run : m_store.pulls(agent))
+    for (const Run& run : m_store.missionState().pulls(agent))
         if (run.satellite() == member) pulls.append(run);
     QList<Row> rows;
     const auto done =
@@ -119,7 +119,7 @@ QList<AgentCard::Row> AgentCard::rows(const std::optional<Agent>& agent) const
             rows.append({text, QStringLiteral("schedule")});
         }
         rows.append({ModelChoices::label(m.model), QStringLiteral("model")});
-        const MissionState::Worth worth = m_store.worth(*agent);
+        const MissionState::Worth worth = m_store.missionState().worth(*agent);
         rows.append({TeamProfile::reportCount(worth.reports) + QStringLiteral(" · ") + QString::number(worth.useful) +
                          QStringLiteral(" useful"),
                      QStringLiteral("so far")});
@@ -131,7 +131,7 @@ QList<AgentCard::Row> AgentCard::rows(const std::optional<Agent>& agent) const
             rows.append({AgentMemory::summary(QStringLiteral("chat"), m_store), QStringLiteral("memory")});
         const std::optional<QString> model = RoleSettings::shared().model(QStringLiteral("chat"));
         rows.append({model ? ModelChoices::label(model) : QStringLiteral("Default"), QStringLiteral("model")});
-        if (const std::optional<Agent> chat = m_store.chatAgent())
+        if (const std::optional<Agent> chat = m_store.views().chatAgent())
             rows.append({TeamProfile::homeAbbreviated(chat->dir), kPlainFiles});
         return rows;
     }
@@ -243,6 +243,6 @@ void AgentCard::clearStatus() const
         cleared.vacation.reset();
         m_people.save(cleared);
     } else if (m_agent) {
-        m_store.setActive(*m_agent, true);
+        m_store.operations().setActive(*m_agent, true);
     }
 }

@@ -95,7 +95,7 @@ StatusTarget StatusTarget::of(const Agent& agent, AgentStore& store)
     t.current = MissionState::away(agent);
     t.note = agentNote();
     t.save = [&store, agent](const std::optional<QDateTime>& until) { store.setVacation(agent, until); };
-    t.clear = [&store, agent] { store.setActive(agent, true); };
+    t.clear = [&store, agent] { store.operations().setActive(agent, true); };
     return t;
 }
 

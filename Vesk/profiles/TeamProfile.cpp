@@ -37,7 +37,7 @@ void agentRows(QList<InfoRow>& rows, const Agent& agent, const AgentStore& store
         const QDateTime created = QFileInfo(agent.dir + QStringLiteral("/mission.json")).birthTime();
         if (created.isValid()) rows.append({RelativeDate::longDate(created), QStringLiteral("started")});
 
-        const MissionState::Worth worth = store.worth(agent);
+        const MissionState::Worth worth = store.missionState().worth(agent);
         const QString fuel = Fuel::inTokens() ? Fuel::count(worth.tokens) + QStringLiteral(" tokens")
                                               : QString::asprintf("$%.2f at API prices", worth.cost);
         rows.append({QStringLiteral("%1 · %2 read · %3 useful · fuel %4")

@@ -123,18 +123,18 @@ void next(const QString& groupID, AgentStore& store)
 
         const QString round = turns.round;
         if (resumable) {
-            store.vesk(args, [groupID, round, name = member.name, agent, &store](const std::optional<QString>& runID) {
+            store.launcher().vesk(args, [groupID, round, name = member.name, agent, &store](const std::optional<QString>& runID) {
                 started(groupID, round, name, agent, runID, store);
             });
         } else {
-            store.vesk(args, [groupID, round, member, agent, &store](const std::optional<QString>& runID) {
+            store.launcher().vesk(args, [groupID, round, member, agent, &store](const std::optional<QString>& runID) {
                 if (runID) {
                     const QString runs = store.home() + QLatin1Char('/') + agent + QStringLiteral("/runs");
                     const QString dir = runs + QLatin1Char('/') + *runID;
                     if (QFileInfo(dir).isDir()) {
                         Files::writeInside(runs, dir + QStringLiteral("/group"), (groupID + QLatin1Char('\n')).toUtf8());
                         Files::writeInside(runs, dir + QStringLiteral("/dm"), (member.id + QLatin1Char('\n')).toUtf8());
-                        store.dropCachedRun(dir);
+                        store.runIndex().drop(dir);
                     }
                     store.refresh();
                 }

@@ -154,7 +154,7 @@ void mark(TeamChatSummary& row, const TeamChatState& state)
 QList<TeamChatSummary> buildSummaries(const AgentStore& store, const TeamChatState& state)
 {
     QList<TeamChatSummary> rows;
-    if (store.chatAgent()) {
+    if (store.views().chatAgent()) {
         TeamChatSummary row;
         row.id = ChatID::mirel();
         row.title = Mirel::name();
@@ -175,7 +175,7 @@ QList<TeamChatSummary> buildSummaries(const AgentStore& store, const TeamChatSta
         row.title = agent.title();
         row.avatar = TeamChatModel::avatar(agent);
         fillMission(row, agent, store);
-        row.working = store.working(agent);
+        row.working = store.views().working(agent);
         row.paused = MissionState::away(agent).has_value();
         mark(row, state);
         rows << row;

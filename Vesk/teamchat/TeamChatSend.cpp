@@ -144,10 +144,10 @@ SendResult dispatch(const QString& text, const ChatID& chat, const std::optional
         return {Outcome::sent, {}};
     }
     case ChatID::Kind::mission: {
-        const std::optional<Agent> agent = store.agentNamed(chat.value);
+        const std::optional<Agent> agent = store.views().agentNamed(chat.value);
         if (!agent) return refused(chat, QStringLiteral("This mission no longer exists."));
         const std::optional<QString> seat = mention(text, *agent);
-        const QList<Conversation> conversations = store.conversations(agent->name);
+        const QList<Conversation> conversations = store.views().conversations(agent->name);
         const auto newest = conversations.isEmpty() ? std::nullopt : std::optional<Conversation>(conversations.first());
         const std::optional<Run> run = continuing(newest, std::nullopt);
         QStringList pieces;
@@ -181,7 +181,7 @@ void clearComposer(const ChatID& chat, TeamChatState& state)
 
 std::optional<QString> unanswerable(const ChatID& chat, const AgentStore& store)
 {
-    if (chat.kind != ChatID::Kind::mirel || store.chatAgent()) return std::nullopt;
+    if (chat.kind != ChatID::Kind::mirel || store.views().chatAgent()) return std::nullopt;
     const QString persona = store.root() + QStringLiteral("/agents/chat/persona.md");
     return Mirel::name() + QStringLiteral(" cannot answer: its agent folder has no persona this program can read (")
            + persona + QStringLiteral(" is missing). Install the engine again, or put a persona.md there; "

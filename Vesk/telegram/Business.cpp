@@ -101,7 +101,7 @@ void Bridge::draftReply(qint64 chat, const QString& who)
     args << RoleSettings::shared().modelArgs(QStringLiteral("chat")) << QStringLiteral("--kind") << QStringLiteral("draft");
     if (const std::optional<QString> file = HandedFiles::context(prompt)) args << QStringLiteral("--context") << *file;
     const QPointer<Bridge> self(this);
-    AgentStore::shared().vesk(args, [self, who](const std::optional<QString>& runID) {
+    AgentStore::shared().launcher().vesk(args, [self, who](const std::optional<QString>& runID) {
         if (!self || !runID) return;
         self->m_owed.owe(*runID, QStringLiteral("✉️ Draft reply to ") + who + QStringLiteral(". Copy it and send it yourself:"));
         self->saveOwed();

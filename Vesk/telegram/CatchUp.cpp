@@ -41,7 +41,7 @@ void Bridge::catchUp()
         const QDateTime asked = QDateTime::fromSecsSinceEpoch(it->toSecsSinceEpoch(), Qt::UTC).addSecs(-2);
         std::optional<Run> newest;
         QDateTime newestDate;
-        for (const Run& run : store.pulls(*agent)) {
+        for (const Run& run : store.missionState().pulls(*agent)) {
             const QDateTime date = run.date().value_or(QDateTime());
             if (!date.isValid() || date < asked || run.satellite()) continue;
             if (!newest || date > newestDate) {

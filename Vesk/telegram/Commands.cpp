@@ -119,7 +119,7 @@ QString Bridge::meeting(const std::optional<QString>& team)
         return QStringLiteral("No missions") + (team ? QStringLiteral(" in the ") + *team + QStringLiteral(" team") : QStringLiteral(" with a team")) +
                QStringLiteral(" yet. In ") + AppName::shown() + QStringLiteral(": edit a mission → Team and role.");
     const QPointer<Bridge> self(this);
-    store.board(team, {}, QString(), [self, team](const std::optional<QString>& runID) {
+    store.meetings().board(team, {}, QString(), [self, team](const std::optional<QString>& runID) {
         if (!self || !runID) return;
         self->oweRun(*runID, QStringLiteral("🏛 Meeting room") + (team ? QStringLiteral(" · ") + *team : QString()));
     });
@@ -130,11 +130,11 @@ QString Bridge::meeting(const std::optional<QString>& team)
 QString Bridge::decide(const QString& answer)
 {
     AgentStore& store = AgentStore::shared();
-    const std::optional<Run> board = store.lastBoard();
+    const std::optional<Run> board = store.meetings().lastBoard();
     if (!board || board->status != QLatin1String("done")) return QStringLiteral("No meeting to answer yet. /meeting first.");
     if (answer.isEmpty()) return QStringLiteral("Like this: /decide D1 yes, D2 wait until October");
     const QPointer<Bridge> self(this);
-    store.decide(answer, *board, [self](const QString& output, int status) {
+    store.queries().decide(answer, *board, [self](const QString& output, int status) {
         if (!self) return;
         // A failed run is not the owner's answer being wrong.
         if (status != 0) {
@@ -163,9 +163,9 @@ QString Bridge::pull(const QStringList& args)
     const QString title = agent->title();
     if (QFileInfo(QDir(agent->dir).filePath(QStringLiteral("done"))).isFile())
         return title + QStringLiteral(" is complete. Reopen it in ") + AppName::shown() + QStringLiteral(" to run it again.");
-    for (const Run& run : store.pulls(*agent))
+    for (const Run& run : store.missionState().pulls(*agent))
         if (run.status == QLatin1String("working")) return title + QStringLiteral(" is already running; it'll arrive when done.");
-    store.vesk(QStringList{QStringLiteral("pull"), agent->name} + RoleSettings::shared().modelArgs(QStringLiteral("agents")));
+    store.launcher().vesk(QStringList{QStringLiteral("pull"), agent->name} + RoleSettings::shared().modelArgs(QStringLiteral("agents")));
     m_owed.watchPull(agent->name, QStringLiteral("Pull"), Time::now());
     saveOwed();
     const bool watch = agent->mission && agent->mission->kind == QStringLiteral("watch");
@@ -185,7 +185,7 @@ QString Bridge::ask(const QStringList& args)
     if (!agent) return QStringLiteral("/ask <mission> <question>\n\n") + missionsList(store, Time::now());
 
     QStringList sections;
-    for (const Run& run : store.pulls(*agent)) {
+    for (const Run& run : store.missionState().pulls(*agent)) {
         if (sections.size() == 3) break;
         if (QFileInfo::exists(run.dir() + QStringLiteral("/satellite"))) continue;
         const std::optional<QString> result = run.result();
@@ -202,7 +202,7 @@ QString Bridge::ask(const QStringList& args)
         engineArgs << QStringLiteral("--model") << *model;
     if (const std::optional<QString> file = HandedFiles::context(context)) engineArgs << QStringLiteral("--context") << *file;
     const QPointer<Bridge> self(this);
-    store.vesk(engineArgs, [self, title](const std::optional<QString>& runID) {
+    store.launcher().vesk(engineArgs, [self, title](const std::optional<QString>& runID) {
         if (!self || !runID) return;
         self->oweRun(*runID, QStringLiteral("📌 ") + title);
     });

@@ -135,7 +135,7 @@ void Bridge::scheduleBrief()
         retire(m_briefTimer);
         AgentStore& store = AgentStore::shared();
         for (const Agent& agent : store.allMissions())
-            for (const Run& run : store.pulls(agent))
+            for (const Run& run : store.missionState().pulls(agent))
                 if (run.status == QLatin1String("working")) {
                     scheduleBrief();
                     return;
@@ -150,7 +150,7 @@ bool Bridge::brief(bool everything)
     const QDateTime cutOff = Time::now().addSecs(-briefAgeSeconds);
     QStringList sections;
     for (const Agent& agent : store.allMissions()) {
-        const std::optional<Run> run = store.latest(agent);
+        const std::optional<Run> run = store.missionState().latest(agent);
         if (!run) continue;
         if (!everything) {
             const std::optional<QDateTime> date = run->date();
@@ -166,7 +166,7 @@ bool Bridge::brief(bool everything)
     args << RoleSettings::shared().modelArgs(QStringLiteral("agents")) << QStringLiteral("--kind") << QStringLiteral("brief");
     if (const std::optional<QString> file = HandedFiles::context(context)) args << QStringLiteral("--context") << *file;
     const QPointer<Bridge> self(this);
-    store.vesk(args, [self](const std::optional<QString>& runID) {
+    store.launcher().vesk(args, [self](const std::optional<QString>& runID) {
         if (!self || !runID) return;
         self->oweRun(*runID, QStringLiteral("📰 Brief"));
     });
@@ -197,7 +197,7 @@ QCoro::Task<> Bridge::rated(QJsonObject query)
         co_return;
     }
     const QString rating = data[2];
-    AgentStore::shared().rate(*run, rating);
+    AgentStore::shared().operations().rate(*run, rating);
     auto answering = call(QStringLiteral("answerCallbackQuery"),
                           QJsonObject{{"callback_query_id", callbackID},
                                       {"text", rating == QLatin1String("useful") ? QStringLiteral("Noted: useful")

@@ -127,7 +127,7 @@ void Bridge::finished(const QString& turn, const std::optional<QString>& session
         for (const QList<Run>& runs : store.runs())
             for (const Run& r : runs)
                 if (!run && r.id == turn) run = r;
-    if (run) store.markSeen({*run});
+    if (run) store.operations().markSeen({*run});
     const QString reply = ok && run ? run->result().value_or(QString()).trimmed() : QString();
     answer(kept, reply, ok);
     touchIdle();

@@ -205,7 +205,7 @@ void VoiceAgent::finished(const QString& turn, const std::optional<QString>& ses
     for (const QList<Run>& list : runs) {
         const auto it = std::find_if(list.begin(), list.end(), [&](const Run& r) { return r.id == turn; });
         if (it == list.end()) continue;
-        m_store.markSeen({*it});
+        m_store.operations().markSeen({*it});
         break;
     }
     touchIdle();

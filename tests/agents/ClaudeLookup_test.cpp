@@ -122,26 +122,26 @@ TEST(FindClaude, StoreLooksUpOnce)
     const QString d = dir.path();
     script(d + "/claude", "");
     AgentStore store(TestHome::dataFolder(), d);
-    store.setClaudeSearch({{d + "/claude"}, {}, 5000});
-    EXPECT_FALSE(store.claudeLookedUp());
+    store.claude().setSearch({{d + "/claude"}, {}, 5000});
+    EXPECT_FALSE(store.claude().known());
     QSignalSpy known(&store, &AgentStore::claudeKnown);
 
     std::optional<QString> first, second;
     int answers = 0;
-    store.withClaude([&](const std::optional<QString>& path) { first = path; ++answers; });
-    store.withClaude([&](const std::optional<QString>& path) { second = path; ++answers; });
-    EXPECT_FALSE(store.claudeLookedUp());  // the answer comes later, never while asked
+    store.claude().withPath([&](const std::optional<QString>& path) { first = path; ++answers; });
+    store.claude().withPath([&](const std::optional<QString>& path) { second = path; ++answers; });
+    EXPECT_FALSE(store.claude().known());  // the answer comes later, never while asked
     ASSERT_TRUE(QTest::qWaitFor([&] { return answers == 2; }, 30000));
     EXPECT_EQ(first, d + "/claude");
     EXPECT_EQ(second, d + "/claude");
-    EXPECT_TRUE(store.claudeLookedUp());
-    EXPECT_EQ(store.claudePath(), d + "/claude");
+    EXPECT_TRUE(store.claude().known());
+    EXPECT_EQ(store.claude().path(), d + "/claude");
 
     // The answer stays for the store's life.
     QFile::remove(d + "/claude");
-    store.lookUpClaude();
+    store.claude().lookUp();
     std::optional<QString> third;
-    store.withClaude([&](const std::optional<QString>& path) { third = path; });
+    store.claude().withPath([&](const std::optional<QString>& path) { third = path; });
     EXPECT_EQ(third, d + "/claude");
     EXPECT_EQ(known.count(), 1);
 }
@@ -154,8 +154,8 @@ TEST(FindClaude, StoreGoneBeforeTheAnswer)
                                   "echo /bin/sh\ntouch '" + d + "/finished'\n");
     bool called = false;
     auto store = std::make_unique<AgentStore>(TestHome::dataFolder(), dir.path());
-    store->setClaudeSearch({{}, {dir.path() + "/shell"}, 30000});
-    store->withClaude([&](const std::optional<QString>&) { called = true; });
+    store->claude().setSearch({{}, {dir.path() + "/shell"}, 30000});
+    store->claude().withPath([&](const std::optional<QString>&) { called = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dir.path() + "/started"); }, 30000));
     store.reset();
     Files::writeAtomic(dir.path() + "/go", "");

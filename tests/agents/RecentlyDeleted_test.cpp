@@ -167,11 +167,11 @@ TEST(RecentlyDeleted, StoreForwards)
     data.mission("mission-news", mission("News"));
     AgentStore store(TestHome::dataFolder(), root.path());
     QSignalSpy changed(&store, &AgentStore::shelvedChanged);
-    store.trash(data.record("mission-news"));
-    EXPECT_EQ(store.trashDir(), data.agents() + "/_trash");
-    ASSERT_EQ(RecentlyDeleted::shelved(store.trashDir()).size(), 1);
+    store.recentlyDeleted().trash(data.record("mission-news"));
+    EXPECT_EQ(store.recentlyDeleted().trashDir(), data.agents() + "/_trash");
+    ASSERT_EQ(RecentlyDeleted::shelved(store.recentlyDeleted().trashDir()).size(), 1);
     EXPECT_EQ(changed.count(), 1);
-    store.restore("mission-news", store.trashDir());
+    store.recentlyDeleted().restore("mission-news", store.recentlyDeleted().trashDir());
     EXPECT_TRUE(QFileInfo(data.agentDir("mission-news") + "/mission.json").isFile());
     EXPECT_EQ(changed.count(), 2);
     TeamsFile::setObjective(TeamsFile::editionFile(), "Research", "Watch competitors");

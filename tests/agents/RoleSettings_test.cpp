@@ -1,4 +1,4 @@
-#include "agents/AgentStore.h"
+#include "agents/Agent.h"
 #include "agents/RoleSettings.h"
 #include "platform/Defaults.h"
 #include "support/DataFolder.h"

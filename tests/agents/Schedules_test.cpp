@@ -296,10 +296,10 @@ TEST(Schedules, TheStoreChecksEveryMinute)
 {
     FakeClock clock(at(10, 9, 0));
     AgentStore store(TestHome::dataFolder(), TestHome::path() + "/no-engine");
-    EXPECT_EQ(store.lastCheck(), at(10, 9, 0));
-    EXPECT_FALSE(store.lastRecord().isValid());
-    EXPECT_FALSE(store.lastMeeting().isValid());
-    EXPECT_TRUE(store.scheduler().isActive());
-    EXPECT_FALSE(store.scheduler().isSingleShot());
-    EXPECT_EQ(store.scheduler().interval(), 60000);
+    EXPECT_EQ(store.schedules().lastCheck(), at(10, 9, 0));
+    EXPECT_FALSE(store.schedules().lastRecord().isValid());
+    EXPECT_FALSE(store.meetings().lastMeeting().isValid());
+    EXPECT_TRUE(store.schedules().scheduler().isActive());
+    EXPECT_FALSE(store.schedules().scheduler().isSingleShot());
+    EXPECT_EQ(store.schedules().scheduler().interval(), 60000);
 }

@@ -364,11 +364,11 @@ TEST(DockTiles, ChoosingUnreadResults)
     data.run("gone", "20261214-110000").status("done");
     AgentStore store(TestHome::dataFolder(), root.path());
     store.refresh();
-    ASSERT_EQ(store.unreadRuns().size(), 3);
+    ASSERT_EQ(store.views().unreadRuns().size(), 3);
 
     // An agent that is no longer there: that one run is marked seen, nothing opens.
     StoreViews::Unread goneOne;
-    for (const StoreViews::Unread& u : store.unreadRuns())
+    for (const StoreViews::Unread& u : store.views().unreadRuns())
         if (u.agent == "gone") goneOne = u;
     goneOne.agent = "nobody";
     QStringList opened;
@@ -377,7 +377,7 @@ TEST(DockTiles, ChoosingUnreadResults)
     EXPECT_TRUE(QFile::exists(goneOne.run.dir() + "/seen"));
 
     store.refresh();
-    const StoreViews::Unread scout = store.unreadRuns().first();
+    const StoreViews::Unread scout = store.views().unreadRuns().first();
     DockActions::openUnread(store, scout, [&](const Agent& a) { opened << a.name; });
     EXPECT_EQ(opened, QStringList{"scout"});
 
@@ -385,6 +385,6 @@ TEST(DockTiles, ChoosingUnreadResults)
     QSignalSpy changes(&store, &AgentStore::runsChanged);
     DockActions::markAllRead(store);
     EXPECT_EQ(changes.size(), 1);
-    EXPECT_TRUE(store.unreadRuns().isEmpty());
+    EXPECT_TRUE(store.views().unreadRuns().isEmpty());
     root.waitUntilDone();
 }

@@ -34,7 +34,7 @@ std::optional<QDateTime> nextRun(const QJsonObject& schedule, const QList<QDateT
     if (done) data.agentFile("mission-x", "done", "paused\n");
     AgentStore store(data.path(), TestHome::path() + "/no-engine");
     RunTable table;
-    table.insert("mission-x", store.loadRuns(data.runsDir("mission-x")));
+    table.insert("mission-x", store.runIndex().load(data.runsDir("mission-x")));
     store.setRuns(table);
     return FleetModel::nextRun(data.record("mission-x"), store);
 }

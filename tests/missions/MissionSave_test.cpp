@@ -105,7 +105,7 @@ TEST(MissionSave, EditingKeepsTheFolderStartsNoPullAndResumes)
     s.data.mission("mission-daily-ai-news", QJsonObject{{"title", "Daily AI news"}, {"brief", "old"}, {"extra", 1}})
         .agentFile("mission-daily-ai-news", "done", "paused\n");
     s.store.refresh();
-    const auto agent = s.store.agentNamed("mission-daily-ai-news");
+    const auto agent = s.store.views().agentNamed("mission-daily-ai-news");
     ASSERT_TRUE(agent);
     MissionDraft draft(*agent, s.people);
     draft.title = "Morning AI news";

@@ -1,7 +1,9 @@
 #include "DataFolder.h"
 
 #include "TestHome.h"
-#include "agents/AgentStore.h"
+#include "agents/Agent.h"
+#include "agents/Mission.h"
+#include "agents/Run.h"
 #include "agents/RunReader.h"
 #include "base/Files.h"
 #include "base/Json.h"

@@ -99,7 +99,7 @@ TEST(TeamWho, EveryKindOfChatAndItsFallbacks)
     EXPECT_EQ(seat.agent->name, "mission-run");
     EXPECT_EQ(seat.meeting->id, "20260307-090000");
     // A mission without a schedule has no next run, and its header no "Next run".
-    EXPECT_FALSE(TeamWho::nextRun(*store.agentNamed("mission-run"), store));
+    EXPECT_FALSE(TeamWho::nextRun(*store.views().agentNamed("mission-run"), store));
 }
 
 TEST(TeamWho, AScheduledMissionSaysItsNextRun)
@@ -112,7 +112,7 @@ TEST(TeamWho, AScheduledMissionSaysItsNextRun)
     data.run("mission-daily", "20260310-080010").report("pull");
     AgentStore& store = data.store();
     const QDateTime tomorrow(QDate(2026, 3, 11), QTime(8, 0));
-    EXPECT_EQ(TeamWho::nextRun(*store.agentNamed("mission-daily"), store), tomorrow);
+    EXPECT_EQ(TeamWho::nextRun(*store.views().agentNamed("mission-daily"), store), tomorrow);
     EXPECT_EQ(TeamWho::of(ChatID::mission("mission-daily"), store).subtitle,
               "Next run tomorrow " + Clock::time(tomorrow) + " · 3 agents");
 }

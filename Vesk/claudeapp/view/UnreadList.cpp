@@ -32,9 +32,9 @@ UnreadList::UnreadList(AgentStore& store, QWidget* parent) : QAbstractButton(par
 
 QString UnreadList::line(const StoreViews::Unread& unread) { return DockTiles::line(unread, Time::now()); }
 
-QString UnreadList::summary(const AgentStore& store) { return DockTiles::summary(store.unreadRuns(), Time::now()); }
+QString UnreadList::summary(const AgentStore& store) { return DockTiles::summary(store.views().unreadRuns(), Time::now()); }
 
-QString UnreadList::label() const { return DockTiles::unreadLabel(int(m_store.unreadRuns().size())); }
+QString UnreadList::label() const { return DockTiles::unreadLabel(int(m_store.views().unreadRuns().size())); }
 
 QMenu* UnreadList::makeMenu(QWidget* parent) const
 {
@@ -46,7 +46,7 @@ QMenu* UnreadList::makeMenu(QWidget* parent) const
 void UnreadList::fill(QMenu* menu) const
 {
     AgentStore* store = &m_store;
-    for (const StoreViews::Unread& u : m_store.unreadRuns()) {
+    for (const StoreViews::Unread& u : m_store.views().unreadRuns()) {
         QAction* a = menu->addAction(line(u));
         connect(a, &QAction::triggered, a, [store, u] {
             DockActions::openUnread(*store, u, [](const Agent& agent) { Navigation::shared().openAgentChat(agent.name); });

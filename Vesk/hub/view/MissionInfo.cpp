@@ -138,7 +138,7 @@ QList<QPair<QString, QString>> MissionInfo::shownRows() const
 
 void MissionInfo::refresh()
 {
-    if (const std::optional<Agent> fresh = m_store.agentNamed(m_agent.name)) m_agent = *fresh;
+    if (const std::optional<Agent> fresh = m_store.views().agentNamed(m_agent.name)) m_agent = *fresh;
     m_title->setText(title());
     m_tags->setMission(m_agent.mission);
     m_tile->setSymbol(m_agent.icon);

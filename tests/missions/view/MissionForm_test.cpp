@@ -53,7 +53,7 @@ struct Page {
     explicit Page(const MissionDraft& draft = MissionFormModel::blankDraft())
     {
         Features::set(Feature::missions, true);
-        store.setClaudeSearch({{}, {}, 5000});
+        store.claude().setSearch({{}, {}, 5000});
         people.setStore(People::storeOf(store));
         model.open(draft);
     }
