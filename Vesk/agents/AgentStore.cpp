@@ -1,7 +1,6 @@
 #include "agents/AgentStore.h"
 
 #include "base/Owner.h"
-#include "agents/StoreViews.h"
 #include "agents/Vacations.h"
 #include "agents/Vesk.h"
 #include "base/Time.h"

@@ -2,7 +2,7 @@
 // open-floor offers, passes and hand-offs, and the marks on members' runs.
 #include "calls/AgentCall.h"
 
-#include "agents/Run.h"
+#include "agents/AgentStore.h"
 #include "agents/RoleSettings.h"
 #include "agents/People.h"
 #include "base/Files.h"

@@ -1,7 +1,7 @@
 // The greeting, the streamed replies and the end of their speech.
 #include "calls/AgentCall.h"
 
-#include "agents/Run.h"
+#include "agents/AgentStore.h"
 #include "agents/People.h"
 #include "base/Log.h"
 #include "base/Time.h"

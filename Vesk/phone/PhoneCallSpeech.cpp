@@ -2,7 +2,7 @@
 // order, the end of a turn, the "Mm-hm." clip, and the phone's audio heard.
 #include "phone/PhoneCall.h"
 
-#include "agents/Run.h"
+#include "agents/AgentStore.h"
 #include "base/Log.h"
 #include "base/Time.h"
 #include "phone/PhoneCallTexts.h"
