@@ -1,11 +1,11 @@
 #pragma once
-#include "agents/AgentStore.h"
 #include "agents/StoreViews.h"
 #include "base/Later.h"
 
 #include <QString>
 #include <functional>
 
+class AgentStore;
 class Highlighter;
 class LensStore;
 class Permissions;

@@ -1,6 +1,6 @@
 #include "claudeapp/DockTiles.h"
-#include "agents/StoreViews.h"
 
+#include "agents/StoreViews.h"
 #include "app/ChatDates.h"
 #include "app/Clock.h"
 #include "base/Files.h"

@@ -1,5 +1,4 @@
 #pragma once
-#include "agents/AgentStore.h"
 #include "agents/StoreViews.h"
 #include "app/Feature.h"
 #include "app/Flavor.h"

@@ -1,9 +1,10 @@
 #include "profiles/AgentCard.h"
-#include "agents/MissionState.h"
-#include "agents/RoleSettings.h"
 
+#include "agents/AgentStore.h"
+#include "agents/MissionState.h"
 #include "agents/ModelChoices.h"
 #include "agents/People.h"
+#include "agents/RoleSettings.h"
 #include "agents/SourcesLabel.h"
 #include "app/Navigation.h"
 #include "app/RelativeDate.h"

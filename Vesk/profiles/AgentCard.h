@@ -1,6 +1,5 @@
 #pragma once
 #include "agents/Agent.h"
-#include "agents/AgentStore.h"
 #include "agents/MissionState.h"
 #include "agents/Person.h"
 #include "profiles/ProfileTile.h"
@@ -12,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class AgentStore;
 class People;
 class TeamChatState;
 

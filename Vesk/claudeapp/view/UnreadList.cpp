@@ -1,6 +1,7 @@
 #include "claudeapp/view/UnreadList.h"
-#include "agents/StoreViews.h"
 
+#include "agents/AgentStore.h"
+#include "agents/StoreViews.h"
 #include "app/Navigation.h"
 #include "app/Palette.h"
 #include "base/Time.h"

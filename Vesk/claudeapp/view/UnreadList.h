@@ -1,10 +1,10 @@
 #pragma once
-#include "agents/AgentStore.h"
 #include "agents/StoreViews.h"
 #include "ui/Symbol.h"
 
 #include <QAbstractButton>
 
+class AgentStore;
 class QMenu;
 
 // The dock's count of unread agent results; its menu lists them, opens one in

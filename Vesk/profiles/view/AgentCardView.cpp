@@ -1,6 +1,6 @@
 #include "profiles/view/AgentCardView.h"
-#include "agents/MissionState.h"
 
+#include "agents/MissionState.h"
 #include "app/Palette.h"
 #include "profiles/view/ActionTile.h"
 #include "profiles/view/FactsBox.h"
@@ -11,8 +11,8 @@
 #include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/view/TeamAvatarView.h"
-#include "ui/Panel.h"
 #include "ui/PaletteFollow.h"
+#include "ui/Panel.h"
 #include "ui/Symbol.h"
 #include "ui/ToneColor.h"
 #include "ui/WrapLabel.h"
