@@ -23,7 +23,7 @@ qint64 readAll(AgentStore& store)
 {
     qint64 count = 0;
     for (const QString& folder : runsFolders()) {
-        const QList<Run> runs = store.loadRuns(folder);
+        const QList<Run> runs = store.runIndex().load(folder);
         count += runs.size();
         benchmark::DoNotOptimize(runs.constData());
     }

@@ -46,7 +46,6 @@
 #include "ratios/Screen.h"
 #include "ratios/Timing.h"
 
-#include "agents/AgentStore.h"
 #include "agents/RunCache.h"
 #include "platform/Heap.h"
 #include "teamchat/ChatID.h"

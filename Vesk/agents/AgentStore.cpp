@@ -1,12 +1,10 @@
 #include "agents/AgentStore.h"
 
 #include "base/Owner.h"
-#include "agents/RoleSettings.h"
-#include "agents/TeamsFile.h"
+#include "agents/Vacations.h"
 #include "agents/Vesk.h"
 #include "base/Time.h"
 #include "app/Flavor.h"
-#include "platform/Defaults.h"
 #include "app/Features.h"
 #include "base/Files.h"
 #include "base/Log.h"
@@ -76,6 +74,8 @@ AgentStore::AgentStore(const QString& dataFolder, const QString& engineRoot, QOb
     m_schedules.start();
 
     // operations on missions and agents
+    connect(&m_operations, &Operations::rated, this, &AgentStore::rated);
+    connect(&m_operations, &Operations::statusChanged, this, &AgentStore::statusChanged);
     connect(&m_deleted, &RecentlyDeleted::changed, this, &AgentStore::shelvedChanged);
 }
 
@@ -93,43 +93,11 @@ void AgentStore::setRuns(const RunTable& runs)
     Q_EMIT runsChanged();
 }
 
-// --- role settings -----------------------------------------------------------------------
-
-std::optional<QString> AgentStore::model(const QString& role)
-{
-    return RoleSettings(Defaults::shared()).model(role);
-}
-
-std::optional<QString> AgentStore::effort(const QString& role)
-{
-    return RoleSettings(Defaults::shared()).effort(role);
-}
-
-QStringList AgentStore::modelArgs(const QString& role)
-{
-    return RoleSettings(Defaults::shared()).modelArgs(role);
-}
-
-std::optional<QString> AgentStore::model(const Agent& agent, const std::optional<QString>& member)
-{
-    return RoleSettings::model(agent, member);
-}
-
-std::optional<QString> AgentStore::effort(const Agent& agent, const std::optional<QString>& member)
-{
-    return RoleSettings::effort(agent, member);
-}
-
 // --- state, refresh and derived views -----------------------------------------------------
 
 QString AgentStore::modeFile() const
 {
     return m_data + QStringLiteral("/mode");
-}
-
-QString AgentStore::teamsFile()
-{
-    return TeamsFile::path(Flavor::data());
 }
 
 void AgentStore::startFirstRead()
@@ -241,8 +209,6 @@ QList<Agent> AgentStore::missions() const
     return m_views.missions(Features::on(Feature::missions));
 }
 
-// --- engine requests ----------------------------------------------------------------------
-
 // --- schedule check and vacations ----------------------------------------------------------
 
 void AgentStore::runSchedules()
@@ -271,17 +237,12 @@ Operations::Hooks AgentStore::operationHooks()
 {
     Operations::Hooks hooks;
     hooks.refresh = [this] { refresh(); };
-    hooks.slug = &AgentStore::slug;
+    hooks.slug = &StoreViews::slug;
     hooks.listed = [this](const QString& name) -> std::optional<Agent> {
         for (const Agent& agent : agents())
             if (agent.name == name) return agent;
         return std::nullopt;
     };
-    hooks.pull = [this](const Agent& agent) { pull(agent); };
+    hooks.pull = [this](const Agent& agent) { m_requests.pull(agent); };
     return hooks;
-}
-
-void AgentStore::setTeamObjective(const QString& team, const QString& objective)
-{
-    TeamsFile::setObjective(teamsFile(), team, objective);
 }

@@ -5,36 +5,26 @@
 #pragma once
 #include "agents/Agent.h"
 #include "agents/ClaudeLookup.h"
-#include "agents/Conversation.h"
 #include "agents/EngineLauncher.h"
 #include "agents/EngineQueries.h"
 #include "agents/Meetings.h"
-#include "agents/PendingImage.h"
-#include "agents/Plugin.h"
-#include "agents/Requests.h"
 #include "agents/MissionState.h"
 #include "agents/Operations.h"
 #include "agents/RecentlyDeleted.h"
-#include "agents/Run.h"
-#include "agents/RunReader.h"
+#include "agents/Requests.h"
+#include "agents/RunIndex.h"
 #include "agents/RunTable.h"
 #include "agents/Schedules.h"
-#include "agents/RunIndex.h"
-#include "agents/Shelved.h"
 #include "agents/StartedRuns.h"
 #include "agents/StoreRefresh.h"
 #include "agents/StoreViews.h"
-#include "agents/Vacations.h"
 
-#include <QByteArray>
 #include <QDateTime>
-#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QSocketNotifier>
 #include <QString>
-#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -43,19 +33,15 @@
 // The one store of agents, missions and runs read from the data folder, and the
 // one gate to the engine. Lives on the main thread.
 //
-// The store is the face the rest of the program calls; the work is done by its
-// collaborators, each in its own files and each buildable alone: the run reader
-// with its cache of finished runs, the claude lookup, the mission state and the
-// role settings. It holds them as members and forwards.
+// The store holds what is its own: the data folder and the engine root, the
+// lists it publishes (agents, missions, archived, hidden, the mode), the refresh
+// and the first read with their timers, and the signals. The work on them is done
+// by collaborators, each in its own files and each buildable alone, which the
+// store makes, wires and hands out: callers ask `store.requests().ask(...)`,
+// `store.operations().archive(...)`, `store.views().working(agent)`.
 class AgentStore : public QObject {
     Q_OBJECT
 public:
-    using RunTable = ::RunTable;
-    using Worth = MissionState::Worth;
-    using Away = MissionState::Away;
-    using ClaudeSearch = ClaudeLookup::Search;
-    using ClaudeAnswer = ClaudeLookup::Answer;
-
     // The process-wide store: the edition's data folder and the configured engine
     // root (the current folder when none is configured).
     static AgentStore& shared();
@@ -79,73 +65,43 @@ public:
     QString home() const;                      // <data folder>/agents
     QString root() const { return m_root; }    // the engine root, fixed at creation
 
+    // --- the collaborators ------------------------------------------------------------
+    // The runs folders' reader with its cache of finished runs.
+    RunIndex& runIndex() { return m_runIndex; }
+    const RunIndex& runIndex() const { return m_runIndex; }
+    // Reports, worth and stop state of the agents, over runs().
+    const MissionState& missionState() const { return m_missions; }
+    // Where the `claude` program is; its answer is also announced as claudeKnown.
+    ClaudeLookup& claude() { return m_claude; }
+    const ClaudeLookup& claude() const { return m_claude; }
+    // Starts the engine; its ends and starts come back to the store's refresh.
+    EngineLauncher& launcher() { return m_launcher; }
+    // The runs asked of the engine (questions, chats, stop, pull, the waiting
+    // screenshot). attach() and askAbout() take the listed agents: pass agents().
+    Requests& requests() { return m_requests; }
+    const Requests& requests() const { return m_requests; }
+    Meetings& meetings() { return m_meetings; }
+    const Meetings& meetings() const { return m_meetings; }
+    // Decisions, drafts and the plugin list, asked of the engine.
+    EngineQueries& queries() { return m_queries; }
+    const EngineQueries& queries() const { return m_queries; }
+    // The schedule timer and its last check and usage record; the check itself
+    // is runSchedules() below, over the store's missions.
+    Schedules& schedules() { return m_schedules; }
+    const Schedules& schedules() const { return m_schedules; }
+    // The changes to agent and run folders; each refreshes the store after, and
+    // rating and pausing are announced as rated and statusChanged.
+    Operations& operations() { return m_operations; }
+    RecentlyDeleted& recentlyDeleted() { return m_deleted; }
+    const RecentlyDeleted& recentlyDeleted() const { return m_deleted; }
+    // What the published lists and the runs say: who is working, unread, the circles.
+    const StoreViews& views() const { return m_views; }
+
     // --- runs --------------------------------------------------------------------
     const RunTable& runs() const { return m_runs; }
     void setRuns(const RunTable& runs);  // emits runsChanged only on a real change
 
-    // An agent's runs folder as runs, newest first. Finished runs are read once
-    // and then served from the cache; an unchanged folder is not listed again.
-    QList<Run> loadRuns(const QString& runsFolder) { return m_runIndex.load(runsFolder); }
-    // One run folder, or nothing when it holds no readable input.md.
-    static std::optional<Run> readRun(const QString& id, const QString& dir) { return RunReader::readRun(id, dir); }
-    // Whether `pid` is a live process that may be doing a run.
-    static bool running(qint64 pid) { return RunReader::running(pid); }
-    // Whether a run may be served from the cache: its status is a word other than "working".
-    static bool finished(const Run& run) { return RunReader::finished(run); }
-    // Makes the next load read this run folder again (after writing a marker into it).
-    void dropCachedRun(const QString& runDir) { m_runIndex.drop(runDir); }
-
-    // The agent's report runs (kind "pull", "report" or "check"), newest first.
-    QList<Run> pulls(const Agent& agent) const { return m_missions.pulls(agent); }
-    // The agent's latest finished report, the lead's when the mission has members.
-    std::optional<Run> latest(const Agent& agent) const { return m_missions.latest(agent); }
-
-    // --- the claude program --------------------------------------------------------
-    // Where `claude` is, once looked up; nothing before that and when not found.
-    std::optional<QString> claudePath() const { return m_claude.path(); }
-    bool claudeLookedUp() const { return m_claude.known(); }
-    // Starts the one lookup of the store's life, off the main thread; later calls do nothing.
-    void lookUpClaude() { m_claude.lookUp(); }
-    // Calls `then` on the main thread with the lookup's answer: at once when it is
-    // known, else when the lookup (started if need be) ends.
-    void withClaude(ClaudeAnswer then) { m_claude.withPath(std::move(then)); }
-    // Used before the first lookup (tests).
-    void setClaudeSearch(const ClaudeSearch& search) { m_claude.setSearch(search); }
-    // One search; `done` is called on the main thread unless `context` is gone by then.
-    static void findClaude(const ClaudeSearch& search, QObject* context, ClaudeAnswer done)
-    {
-        ClaudeLookup::find(search, context, std::move(done));
-    }
-
-    // --- role settings ("agents", "chat", …) -------------------------------------
-    static std::optional<QString> model(const QString& role);
-    static std::optional<QString> effort(const QString& role);
-    static QStringList modelArgs(const QString& role);  // ["--model", <model>] or nothing
-    // The model (effort) written in the agent's mission: its own with no member,
-    // else that of the first member of that name.
-    static std::optional<QString> model(const Agent& agent, const std::optional<QString>& member = std::nullopt);
-    static std::optional<QString> effort(const Agent& agent, const std::optional<QString>& member = std::nullopt);
-
-    // --- stop state --------------------------------------------------------------
-    static std::optional<Away> away(const Agent& agent) { return MissionState::away(agent); }
-    static QString vacationLabel(const Away& away) { return MissionState::vacationLabel(away); }
-    Worth worth(const Agent& agent) const { return m_missions.worth(agent); }
-    // Why a mission is stopped, or empty text when it is not.
-    QString pausedReason(const Agent& agent) const { return m_missions.pausedReason(agent); }
-
-    // --- schedules ------------------------------------------------------------------
-    // Today at the time of day of a "dailyAt" value ("HH:mm").
-    static std::optional<QDateTime> today(const QString& at) { return Schedules::today(at); }
-
-    // --- the engine launcher ----------------------------------------------------------
-    // Starts `<root>/bin/vesk` with `args`; `started` gets the run id (or nothing)
-    // on the main thread once the child has ended.
-    void vesk(const QStringList& args, EngineLauncher::Started started = {}) { m_launcher.vesk(args, std::move(started)); }
-    EngineLauncher& launcher() { return m_launcher; }
-
-    // --- state, refresh and derived views ------------------------------------------------
-    using Unread = StoreViews::Unread;
-    using InFlight = StoreViews::InFlight;
+    // --- state, refresh and the published lists ------------------------------------------
     using EndedRun = StoreRefresh::EndedRun;  // (agent folder name, run)
 
     // Re-reads the agent folders and publishes what changed; an idle refresh
@@ -162,27 +118,15 @@ public:
     const QList<Agent>& archived() const { return m_archived; }
     // Folder names of the hidden agents.
     const QSet<QString>& tileless() const { return m_tileless; }
+    // The listed missions, none while the missions feature is off: kept here, as
+    // the views do not read the feature switch.
+    QList<Agent> missions() const;
 
     // The agent mode: the name of a lens the agents answer in the manner of.
     std::optional<QString> mode() const { return m_mode; }
     // Its only writer: writes the mode file (one line feed for none) and publishes.
     void setMode(const std::optional<QString>& mode);
     QString modeFile() const;                  // <data folder>/mode
-    static QString teamsFile();                // <data folder>/teams.json
-
-    std::optional<Agent> chatAgent() const { return m_views.chatAgent(); }
-    QList<Agent> missions() const;
-    InFlight inFlight() const { return m_views.inFlight(); }
-    std::optional<Agent> agentNamed(const QString& name) const { return m_views.agentNamed(name); }
-    bool working(const Agent& agent) const { return m_views.working(agent); }
-    bool waiting(const Agent& agent) const { return m_views.waiting(agent); }
-    int unread(const Agent& agent) const { return m_views.unread(agent); }
-    QList<Unread> unreadRuns() const { return m_views.unreadRuns(); }
-    bool anyWorking() const { return m_views.anyWorking(); }
-    QStringList circles() const { return m_views.circles(); }
-    QList<Conversation> conversations(const QString& name) const { return m_views.conversations(name); }
-    static QString teamObjective(const QString& team) { return StoreViews::teamObjective(teamsFile(), team); }
-    static QString slug(const QString& title) { return StoreViews::slug(title); }
 
     // The safety check, every few minutes from creation on: a full look, in case
     // the file system's reports missed something.
@@ -190,8 +134,6 @@ public:
     // The next look at what no watch covers (a folder that could not be watched,
     // a run folder not yet complete); runs only while there is such a thing.
     const QTimer& lookTimer() const { return m_look; }
-    // What the run cache has done, for tests and benchmarks.
-    const RunIndex::Counters& runCounters() const { return m_runIndex.counters(); }
 
     // Asked by the refresh; set by the voice and Telegram subsystems. Until then
     // automatic speaking is off and Telegram waits for no run.
@@ -205,67 +147,13 @@ public:
         if (m_refreshLocation) m_refreshLocation();
     }
 
-    // --- engine requests ------------------------------------------------------------------
-    // Each takes an optional `started`, called once on the main thread with the
-    // run id, or with nothing when no run was started (an early return included).
-    using Plugin = ::Plugin;
-    using PendingImage = ::PendingImage;
-    using Started = EngineLauncher::Started;
-
-    // The agent's report runs are pulls() above.
-    void ask(const Agent& agent, const QString& text, Started started = {}) { m_requests.ask(agent, text, std::move(started)); }
-    // False when nothing could be handed to the engine (no turn with a session).
-    bool follow(const Conversation& conversation, const QString& text, Started started = {})
-    {
-        return m_requests.follow(conversation, text, std::move(started));
-    }
-    // A chat about the agent's mission, with its latest reports as context; false
-    // when nothing could be handed to the engine (the context was not written).
-    bool chat(const Agent& about, const QString& text, Started started = {})
-    {
-        return m_requests.chatAbout(about, text, std::move(started));
-    }
-    void stop(const Agent& agent, Started started = {}) { m_requests.stop(agent, std::move(started)); }
-    void pull(const Agent& agent, Started started = {}) { m_requests.pull(agent, std::move(started)); }
-    // Keeps a screenshot for the assistant's next message and asks the hub to show it.
-    void attach(const QByteArray& png) { m_requests.attach(agents(), png); }
-    // Asks the assistant about a capture.
-    void ask(const QByteArray& about, const QString& question, Started started = {})
-    {
-        m_requests.askAbout(agents(), about, question, std::move(started));
-    }
-    // ["--image", <file>] when the waiting screenshot is for the agent (or for
-    // the agent of run folder `dir`); the screenshot then no longer waits.
-    QStringList imageArgs(const std::optional<Agent>& agent, const QString& dir = {}) { return m_requests.imageArgs(agent, dir); }
-    const std::optional<PendingImage>& pendingImage() const { return m_requests.pendingImage(); }
-    void setPendingImage(const std::optional<PendingImage>& image) { m_requests.setPendingImage(image); }
-    int newChatRequest() const { return m_requests.newChatRequest(); }
-
-    // Answers false when a meeting started under a minute ago or still runs.
-    bool board(const std::optional<QString>& circle, const QStringList& invite, const QString& agenda, Started started = {})
-    {
-        return m_meetings.board(circle, invite, agenda, std::move(started));
-    }
-    std::optional<Run> lastBoard() const { return m_meetings.lastBoard(); }
-    QDateTime lastMeeting() const { return m_meetings.lastMeeting(); }
-
-    void decide(const QString& text, const Run& board, EngineQueries::Decided done) { m_queries.decide(text, board, std::move(done)); }
-    void draftMission(const QString& goal, EngineQueries::Drafted done) { m_queries.draftMission(goal, std::move(done)); }
-    void loadPlugins(std::function<void()> loaded = {}) { m_queries.loadPlugins(std::move(loaded)); }
-    const QList<Plugin>& plugins() const { return m_queries.plugins(); }
-
-    Requests& requests() { return m_requests; }
-    EngineQueries& queries() { return m_queries; }
-
-
     // --- schedule check and vacations ------------------------------------------------------
-    // The check the timer `scheduler` runs every 60 s: the usage recording when
-    // 900 s have passed, then a pull of every mission whose schedule is due.
+    // The check the timer schedules().scheduler() runs every 60 s: the usage
+    // recording when 900 s have passed, then a pull of every mission whose
+    // schedule is due. Here, as it reads the store's missions.
     void runSchedules();
-    QTimer& scheduler() { return m_schedules.scheduler(); }
-    QDateTime lastCheck() const { return m_schedules.lastCheck(); }
-    QDateTime lastRecord() const { return m_schedules.lastRecord(); }
-    // Sends the agent on vacation until `until`, or with no end; then re-reads.
+    // Sends the agent on vacation until `until`, or with no end; then re-reads
+    // and announces statusChanged.
     void setVacation(const Agent& agent, const std::optional<QDateTime>& until);
     // Brings back every mission agent whose vacation has ended (every 60 s).
     void endVacations();
@@ -274,68 +162,13 @@ public:
     // sets it when it exists.
     void setTelegramReports(std::function<bool()> sends) { m_telegramReports = std::move(sends); }
 
-    // --- operations on missions and agents ------------------------------------------------
-    // Each changes the folders at once and then refreshes the store; failures go
-    // to the log only.
-    using Shelved = ::Shelved;
-    QString trashDir() const { return m_deleted.trashDir(); }  // <data folder>/agents/_trash
-
-    // Writes the mission under `name` (a new mission: the first free name its title
-    // gives), resumes it unless `keepState`, has the engine prepare its folder and
-    // then, when `pullNow` and it is listed, pulls it. Answers the folder name
-    // written, none when nothing was.
-    std::optional<QString> save(const Mission& mission, const std::optional<QString>& name = std::nullopt,
-                                bool pullNow = false, bool keepState = false)
-    {
-        return m_operations.save(mission, name, pullNow, keepState);
-    }
-    void markSeen(const QList<Run>& runs) { m_operations.markSeen(runs); }
-    // "useful" or "not". A rating is no field of a run, so no refresh publishes it: `rated` does.
-    void rate(const Run& run, const QString& rating)
-    {
-        m_operations.rate(run, rating);
-        Q_EMIT rated(run.dir());
-    }
-    void archive(const Agent& agent) { m_operations.archive(agent); }
-    void unarchive(const Agent& agent) { m_operations.unarchive(agent); }
-    // Stops the mission of an archived chat, or lifts exactly that stop.
-    void setArchived(const Agent& agent, bool archived) { m_operations.setArchived(agent, archived); }
-    void setActive(const Agent& agent, bool active)
-    {
-        m_operations.setActive(agent, active);
-        Q_EMIT statusChanged(agent.name);
-    }
-    // Recently Deleted.
-    void trash(const Agent& agent) { m_deleted.trash(agent); }
-    void restore(const QString& name, const QString& from) { m_deleted.restore(name, from); }
-    void deleteNow(const QString& name) { m_deleted.deleteNow(name); }
-    static QList<Shelved> shelved(const QString& folder) { return RecentlyDeleted::shelved(folder); }
-    // The conversation's finished turns go to the system Trash.
-    void deleteConversation(const Conversation& conversation) { m_operations.deleteConversation(conversation); }
-    void setModel(const Agent& agent, const std::optional<QString>& member, const QString& model)
-    {
-        m_operations.setModel(agent, member, model);
-    }
-    void setEffort(const Agent& agent, const std::optional<QString>& member, const QString& effort)
-    {
-        m_operations.setEffort(agent, member, effort);
-    }
-    // The model and the effort together, in one save; nothing when neither differs.
-    bool setChoices(const Agent& agent, const std::optional<QString>& member, const std::optional<QString>& model,
-                    const std::optional<QString>& effort)
-    {
-        return m_operations.setChoices(agent, member, model, effort);
-    }
-    static std::optional<QString> memory(const Agent& agent) { return Operations::memory(agent); }
-    // Stores (empty text: removes) a team's objective in the edition's teams.json.
-    static void setTeamObjective(const QString& team, const QString& objective);
-
 Q_SIGNALS:
     // A later first read has published: what was asked of the store before it can be answered.
     void firstPublished();
     void runsChanged();
+    // claude().path() is known: relayed from the lookup, which the store owns.
     void claudeKnown();
-    // state, refresh and derived views
+    // the published lists
     void agentsChanged();
     void allMissionsChanged();
     void archivedChanged();
@@ -352,17 +185,14 @@ Q_SIGNALS:
     // The run in this folder has just been rated.
     void rated(const QString& runDir);
 
-    // engine requests
+    // Relayed from requests() and queries(), so a listener needs only the store.
     void pendingImageChanged();
     void newChatRequestChanged();
     void pluginsChanged();
     // The hub window is to show this agent: a screenshot waits for it.
     void showInHub(const Agent& agent);
-
-    // schedule check and vacations
-
-    // operations on missions and agents
-    void shelvedChanged();  // Recently Deleted changed: ask shelved() again
+    // Recently Deleted changed: ask RecentlyDeleted::shelved() again.
+    void shelvedChanged();
 
 private:
     QString m_data;
@@ -370,7 +200,7 @@ private:
     RunTable m_runs;
     ClaudeLookup m_claude;
     MissionState m_missions{m_runs};
-    EngineLauncher m_launcher{m_root, [this](EngineLauncher::ClaudeAnswer then) { withClaude(std::move(then)); }};
+    EngineLauncher m_launcher{m_root, [this](EngineLauncher::ClaudeAnswer then) { m_claude.withPath(std::move(then)); }};
     // state, refresh and derived views
     void refreshOnce();
     QList<Agent> m_agents;
@@ -399,7 +229,7 @@ private:
     // engine requests
     Requests m_requests{m_launcher, m_runs};
     Meetings m_meetings{m_launcher, m_runs};
-    EngineQueries m_queries{m_root, [this](EngineLauncher::ClaudeAnswer then) { withClaude(std::move(then)); }};
+    EngineQueries m_queries{m_root, [this](EngineLauncher::ClaudeAnswer then) { m_claude.withPath(std::move(then)); }};
 
     // schedule check and vacations
     Schedules m_schedules{m_launcher, m_runs};

@@ -92,7 +92,7 @@ void reReadEnhanceRuns()
 {
     AgentStore& store = AgentStore::shared();
     RunTable table = store.runs();
-    table.insert(enhanceAgent, store.loadRuns(store.home() + QLatin1Char('/') + enhanceAgent + QStringLiteral("/runs")));
+    table.insert(enhanceAgent, store.runIndex().load(store.home() + QLatin1Char('/') + enhanceAgent + QStringLiteral("/runs")));
     store.setRuns(table);
 }
 
@@ -162,7 +162,7 @@ void AgentTiming::run(const Pacing& pacing, const std::function<void(const QStri
                 const QString shot = QDir::tempPath() + QStringLiteral("/vesk-shot-")
                     + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
                 const bool written = Files::writeAtomic(shot, *png, Files::Private);
-                AgentStore::shared().vesk(EngineContract::run(enhanceAgent, text).image(written ? std::optional(shot) : std::nullopt),
+                AgentStore::shared().launcher().vesk(EngineContract::run(enhanceAgent, text).image(written ? std::optional(shot) : std::nullopt),
                                           [seen, noRun, lookMs = pacing.lookMs](const std::optional<QString>& runId) {
                                               if (!runId) noRun();
                                               else lookInStore(*runId, lookMs, seen);

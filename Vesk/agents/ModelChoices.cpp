@@ -1,6 +1,6 @@
 #include "agents/ModelChoices.h"
 
-#include "agents/AgentStore.h"
+#include "agents/RoleSettings.h"
 #include "app/Flavor.h"
 #include "base/Json.h"
 #include "base/Text.h"
@@ -24,7 +24,7 @@ QString labelOfSet(const QString& model, const QList<ModelChoices::Row>& listed)
 
 QString labelOfDefault(const QList<ModelChoices::Row>& listed)
 {
-    const std::optional<QString> agents = AgentStore::model(QStringLiteral("agents"));
+    const std::optional<QString> agents = RoleSettings::shared().model(QStringLiteral("agents"));
     if (!agents) return QStringLiteral("Claude Code's default");
     return labelOfSet(*agents, listed);
 }
@@ -90,7 +90,7 @@ QString ModelChoices::label(const std::optional<QString>& model)
 QList<ModelChoices::Row> ModelChoices::options()
 {
     const QList<Row> listed = ModelChoices::listed();
-    const QString current = AgentStore::model(QStringLiteral("agents")).value_or(QString());
+    const QString current = RoleSettings::shared().model(QStringLiteral("agents")).value_or(QString());
     const QString fallback = labelOfDefault(listed);
     QList<Row> rows{{QString(), fallback + QStringLiteral(" (Default)")}};
     for (const Row& row : listed)

@@ -153,6 +153,7 @@ void Operations::rate(const Run& run, const QString& rating)
     putRunMarker(run.dir(), QStringLiteral("rating"), (rating + QLatin1Char('\n')).toUtf8());
     Log::line(QStringLiteral("rated ") + run.id + QStringLiteral(": ") + rating);
     refresh();
+    Q_EMIT rated(run.dir());
 }
 
 // --- agent markers ----------------------------------------------------------------------------
@@ -189,6 +190,7 @@ void Operations::setActive(const Agent& agent, bool active)
     else
         putAgentMarker(agent.dir, QStringLiteral("done"), "paused\n");
     refresh();
+    Q_EMIT statusChanged(agent.name);
 }
 
 // --- conversations ------------------------------------------------------------------------------

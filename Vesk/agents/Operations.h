@@ -49,7 +49,7 @@ public:
               bool keepState = false);
     // Marks the finished, unseen runs seen.
     void markSeen(const QList<Run>& runs);
-    // "useful" or "not".
+    // "useful" or "not"; announced as rated, as no field of a run holds it.
     void rate(const Run& run, const QString& rating);
     // The `archived` marker: the mission as a whole is archived.
     void archive(const Agent& agent);
@@ -57,7 +57,7 @@ public:
     // The stop marker "archived" of an archived chat: set only where there is no
     // marker, lifted only when it is exactly that.
     void setArchived(const Agent& agent, bool archived);
-    // Resumes (any stop marker removed) or pauses.
+    // Resumes (any stop marker removed) or pauses; announced as statusChanged.
     void setActive(const Agent& agent, bool active);
     // Sends the conversation's finished turns to the system Trash; working ones stay.
     void deleteConversation(const Conversation& conversation);
@@ -77,6 +77,12 @@ public:
     // `name`, or the first of name-2, name-3… that no agent folder, built-in
     // agent or mission in Recently Deleted uses.
     QString freeName(const QString& name) const;
+
+Q_SIGNALS:
+    // After the refresh: the run in this folder has just been rated.
+    void rated(const QString& runDir);
+    // After the refresh: the agent's `done` marker was written or removed.
+    void statusChanged(const QString& agent);
 
 private:
     using Field = std::optional<QString> Mission::*;

@@ -45,9 +45,9 @@ People::Store People::storeOf(AgentStore& agents)
     Store store;
     store.allMissions = [&agents] { return agents.allMissions(); };
     store.missions = [&agents] { return agents.missions(); };
-    store.agentNamed = [&agents](const QString& name) { return agents.agentNamed(name); };
+    store.agentNamed = [&agents](const QString& name) { return agents.views().agentNamed(name); };
     store.saveMission = [&agents](const Mission& mission, const QString& name) {
-        agents.save(mission, name, /*pullNow=*/false, /*keepState=*/true);
+        agents.operations().save(mission, name, /*pullNow=*/false, /*keepState=*/true);
     };
     store.refresh = [&agents] { agents.refresh(); };
     return store;

@@ -19,6 +19,11 @@ std::optional<QString> RoleSettings::setting(const SettingKey<QString>& key) con
     return value;
 }
 
+RoleSettings RoleSettings::shared()
+{
+    return RoleSettings(Defaults::shared());
+}
+
 std::optional<QString> RoleSettings::model(const QString& role) const
 {
     return setting(modelKey(role));

@@ -14,6 +14,8 @@ class Defaults;
 class RoleSettings {
 public:
     explicit RoleSettings(const Defaults& defaults) : m_defaults(defaults) {}
+    // Over the program's settings (Defaults::shared()).
+    static RoleSettings shared();
 
     // The settings "model.<role>" and "effort.<role>".
     static SettingKey<QString> modelKey(const QString& role);
@@ -25,8 +27,8 @@ public:
 
     // The model (effort) written in the agent's mission: its own with no member,
     // else that of the first member of that name.
-    static std::optional<QString> model(const Agent& agent, const std::optional<QString>& member);
-    static std::optional<QString> effort(const Agent& agent, const std::optional<QString>& member);
+    static std::optional<QString> model(const Agent& agent, const std::optional<QString>& member = std::nullopt);
+    static std::optional<QString> effort(const Agent& agent, const std::optional<QString>& member = std::nullopt);
 
 private:
     std::optional<QString> setting(const SettingKey<QString>& key) const;

@@ -1,7 +1,6 @@
 #include "agents/StoreViews.h"
 
 #include "base/Text.h"
-#include "agents/TeamsFile.h"
 
 #include "agents/FileStamp.h"
 #include "base/Files.h"
@@ -156,11 +155,6 @@ QList<Conversation> StoreViews::conversationsOf(const QList<Run>& runs)
         return a.turns.last().id > b.turns.last().id;
     });
     return out;
-}
-
-QString StoreViews::teamObjective(const QString& teamsFile, const QString& team)
-{
-    return TeamsFile::objective(teamsFile, team);
 }
 
 QString StoreViews::slug(const QString& title)

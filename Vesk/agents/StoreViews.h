@@ -58,8 +58,6 @@ public:
     // Done, not seen, and no member's report (a `satellite` file).
     static bool isUnread(const Run& run);
     static QList<Conversation> conversationsOf(const QList<Run>& runs);
-    // The objective stored for a team in `teamsFile`, or empty text.
-    static QString teamObjective(const QString& teamsFile, const QString& team);
     // The folder name of a new mission with this title: "mission-" and the
     // title's runs of letters and digits, lower-cased, joined by "-".
     static QString slug(const QString& title);

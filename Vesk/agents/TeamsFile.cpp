@@ -1,5 +1,6 @@
 #include "agents/TeamsFile.h"
 
+#include "app/Flavor.h"
 #include "base/Files.h"
 #include "base/Json.h"
 #include "base/Log.h"
@@ -9,6 +10,11 @@ namespace TeamsFile {
 QString path(const QString& dataFolder)
 {
     return dataFolder + QStringLiteral("/teams.json");
+}
+
+QString editionFile()
+{
+    return path(Flavor::data());
 }
 
 bool holdsTeams(const QJsonObject& file)

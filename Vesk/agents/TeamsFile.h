@@ -8,6 +8,7 @@
 namespace TeamsFile {
 
 QString path(const QString& dataFolder);  // <data folder>/teams.json
+QString editionFile();                   // the edition's: path(Flavor::data())
 
 // Whether every value of the object is an object of text values.
 bool holdsTeams(const QJsonObject& file);

@@ -69,7 +69,7 @@ WarmAgent& WarmAgent::guide()
 
 WarmAgent::WarmAgent(QString agent, QObject* parent)
     : WarmAgent(std::move(agent), [] { return Vesk::root(); },
-                [](const QStringList& args, Started started) { AgentStore::shared().vesk(args, std::move(started)); }, parent)
+                [](const QStringList& args, Started started) { AgentStore::shared().launcher().vesk(args, std::move(started)); }, parent)
 {
 }
 

@@ -1,6 +1,6 @@
 #include "calls/CallBarModel.h"
 
-#include "agents/AgentStore.h"
+#include "agents/RoleSettings.h"
 #include "agents/ModelChoices.h"
 #include "base/Text.h"
 #include "voice/Kokoro.h"
@@ -89,7 +89,7 @@ QString stackNow(const AgentCall& call, const std::optional<QString>& kokoroVoic
     std::optional<QString> label;
     if (QFileInfo::exists(Kokoro::home() + QStringLiteral("/model.onnx")))
         label = Kokoro::label(kokoroVoice.value_or(QStringLiteral("af_heart")));
-    return stack(call.screen(), call.camera(), call.model(), AgentStore::effort(QStringLiteral("voice")), label);
+    return stack(call.screen(), call.camera(), call.model(), RoleSettings::shared().effort(QStringLiteral("voice")), label);
 }
 
 float level(double averagePowerDb)

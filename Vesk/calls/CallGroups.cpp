@@ -3,6 +3,7 @@
 #include "calls/AgentCall.h"
 
 #include "agents/AgentStore.h"
+#include "agents/RoleSettings.h"
 #include "agents/People.h"
 #include "base/Files.h"
 #include "base/FilesGuard.h"
@@ -105,7 +106,7 @@ bool AgentCall::groupNext()
         setup.prompt = TeamChatModel::dmContext(m, m_store, chat->members) + QStringLiteral("\n\n---\n\n")
                        + CallTexts::groupPrompt(m.name, others);
         setup.model = m_model;
-        setup.effort = AgentStore::effort(QStringLiteral("voice")).value_or(QStringLiteral("low"));
+        setup.effort = RoleSettings::shared().effort(QStringLiteral("voice")).value_or(QStringLiteral("low"));
         setup.resume = resume;
         setup.fillers = true;
         if (person) setup.person = person->id;

@@ -150,7 +150,7 @@ void AgentCall::finished(const QString& turn, const std::optional<QString>& sess
     const QString home = m_group && m_group->current ? m_group->homes.value(*m_group->current) : m_callHome;
     const QList<Run> runs = m_store.runs().value(home);
     const auto found = std::find_if(runs.cbegin(), runs.cend(), [&](const Run& r) { return r.id == turn; });
-    if (found != runs.cend()) m_store.markSeen({*found});
+    if (found != runs.cend()) m_store.operations().markSeen({*found});
     if (!m_chat || m_phase == Phase::listening) return;
     if (m_phase == Phase::thinking) {
         if (!ok) Log::line(QStringLiteral("call: the turn failed"));

@@ -72,7 +72,7 @@ void poll(AskState* s)
 
 std::optional<Run> runWithId(const QString& id)
 {
-    const AgentStore::RunTable& runs = AgentStore::shared().runs();
+    const RunTable& runs = AgentStore::shared().runs();
     for (auto it = runs.cbegin(); it != runs.cend(); ++it)
         for (const Run& run : it.value())
             if (run.id == id) return run;
@@ -177,7 +177,8 @@ void send()
     fit();
     Log::line(QStringLiteral("ask: ") + QString::number(words(q)) + QStringLiteral(" words"));
     QPointer<AskState> made(s);
-    AgentStore::shared().ask(s->png(), q, [made](const std::optional<QString>& runID) {
+    AgentStore& store = AgentStore::shared();
+    store.requests().askAbout(store.agents(), s->png(), q, [made](const std::optional<QString>& runID) {
         Box0& b = box();
         if (!made || b.state.get() != made) return;
         if (!runID) {
@@ -210,7 +211,7 @@ void check(AskState* s)
     if (run->status == QLatin1String("done") && result) {
         s->setAnswer(result->trimmed());
         s->setPhase(AskState::Phase::answered);
-        AgentStore::shared().markSeen({*run});
+        AgentStore::shared().operations().markSeen({*run});
         if (Highlighter::shared().askWithVoice()) Voice::shared().speak(*result, *s->runID);
     } else {
         const std::optional<QString> error = run->errorText();

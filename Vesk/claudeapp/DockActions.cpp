@@ -1,10 +1,12 @@
 #include "claudeapp/DockActions.h"
 
+#include "agents/AgentStore.h"
+#include "agents/StoreViews.h"
 #include "app/Permissions.h"
 #include "claudeapp/DockTiles.h"
 #include "claudeapp/Highlighter.h"
-#include "paste/Paster.h"
 #include "claudeapp/SessionButtonState.h"
+#include "paste/Paster.h"
 #include "platform/PermissionProbe.h"
 #include "platform/Sounds.h"
 #include "prompts/CommandsModel.h"
@@ -118,17 +120,17 @@ void hintClicked(Permissions& permissions)
     }
 }
 
-void openUnread(AgentStore& store, const AgentStore::Unread& unread, const std::function<void(const Agent&)>& open)
+void openUnread(AgentStore& store, const StoreViews::Unread& unread, const std::function<void(const Agent&)>& open)
 {
-    if (const auto agent = store.agentNamed(unread.agent)) open(*agent);
-    else store.markSeen({unread.run});
+    if (const auto agent = store.views().agentNamed(unread.agent)) open(*agent);
+    else store.operations().markSeen({unread.run});
 }
 
 void markAllRead(AgentStore& store)
 {
     QList<Run> runs;
-    for (const AgentStore::Unread& u : store.unreadRuns()) runs << u.run;
-    store.markSeen(runs);
+    for (const StoreViews::Unread& u : store.views().unreadRuns()) runs << u.run;
+    store.operations().markSeen(runs);
 }
 
 }  // namespace DockActions

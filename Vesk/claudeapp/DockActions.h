@@ -1,10 +1,11 @@
 #pragma once
-#include "agents/AgentStore.h"
+#include "agents/StoreViews.h"
 #include "base/Later.h"
 
 #include <QString>
 #include <functional>
 
+class AgentStore;
 class Highlighter;
 class LensStore;
 class Permissions;
@@ -40,7 +41,7 @@ void screenshotClicked(Highlighter& highlighter, Permissions& permissions);
 void hintClicked(Permissions& permissions);
 
 // The unread list: the agent's chat, or, when the agent is gone, that run marked seen.
-void openUnread(AgentStore& store, const AgentStore::Unread& unread, const std::function<void(const Agent&)>& open);
+void openUnread(AgentStore& store, const StoreViews::Unread& unread, const std::function<void(const Agent&)>& open);
 void markAllRead(AgentStore& store);
 
 }  // namespace DockActions

@@ -1,5 +1,6 @@
 #include "claudeapp/DockTiles.h"
 
+#include "agents/StoreViews.h"
 #include "app/ChatDates.h"
 #include "app/Clock.h"
 #include "base/Files.h"
@@ -215,13 +216,13 @@ QString timeText(const std::optional<QDateTime>& date, const QDateTime& now)
     return ChatDates::dayAndMonth(local.date(), true, true) + QStringLiteral(" at ") + time;
 }
 
-QString line(const AgentStore::Unread& unread, const QDateTime& now)
+QString line(const StoreViews::Unread& unread, const QDateTime& now)
 {
     const QString dot = QStringLiteral(" · ");
     return unread.title + dot + kindWord(unread.run) + dot + timeText(unread.run.date(), now);
 }
 
-QString summary(const QList<AgentStore::Unread>& unread, const QDateTime& now)
+QString summary(const QList<StoreViews::Unread>& unread, const QDateTime& now)
 {
     const qsizetype n = unread.size();
     QStringList lines;

@@ -1,5 +1,5 @@
 #pragma once
-#include "agents/AgentStore.h"
+#include "agents/StoreViews.h"
 #include "app/Feature.h"
 #include "app/Flavor.h"
 #include "app/Palette.h"
@@ -114,7 +114,7 @@ inline const QString unreadTip = QStringLiteral("What the red dot counts. Pick o
 QString unreadLabel(int count);  // "3 unread"
 QString kindWord(const Run& run);
 QString timeText(const std::optional<QDateTime>& date, const QDateTime& now);
-QString line(const AgentStore::Unread& unread, const QDateTime& now);
-QString summary(const QList<AgentStore::Unread>& unread, const QDateTime& now);
+QString line(const StoreViews::Unread& unread, const QDateTime& now);
+QString summary(const QList<StoreViews::Unread>& unread, const QDateTime& now);
 
 }  // namespace DockTiles

@@ -47,7 +47,7 @@ std::optional<QDateTime> FleetModel::nextRun(const Agent& agent, const AgentStor
     const Mission::Schedule& s = *agent.mission->schedule;
     const QDateTime now = Time::now();
 
-    const QList<Run> pulls = store.pulls(agent);
+    const QList<Run> pulls = store.missionState().pulls(agent);
     // None when there is no report run or its id carries no date: the distant past.
     const std::optional<QDateTime> last = pulls.isEmpty() ? std::nullopt : pulls.first().date();
 
@@ -110,7 +110,7 @@ QList<FleetNode> FleetModel::nodes(const AgentStore& store)
 {
     QList<FleetNode> nodes;
     for (const Agent& agent : store.missions()) {
-        const QList<Run> pulls = store.pulls(agent);
+        const QList<Run> pulls = store.missionState().pulls(agent);
         // The member that wrote each run; none for the lead's (no readable `satellite` file).
         QList<std::optional<QString>> authors;
         authors.reserve(pulls.size());

@@ -1,6 +1,7 @@
 #include "fleet/InspectorFacts.h"
 
 #include "agents/AgentStore.h"
+#include "agents/RoleSettings.h"
 #include "app/AppName.h"
 #include "app/Fuel.h"
 #include "app/RelativeDate.h"
@@ -129,13 +130,13 @@ QString history(const QList<Run>& runs, const QDateTime& now)
 QString shownModel(const Agent& agent, const std::optional<QString>& member, const ModelPick& pick)
 {
     if (pick.model()) return *pick.model();
-    return AgentStore::model(agent, member).value_or(QString());
+    return RoleSettings::model(agent, member).value_or(QString());
 }
 
 QString shownEffort(const Agent& agent, const std::optional<QString>& member, const ModelPick& pick)
 {
     if (pick.effort()) return *pick.effort();
-    return AgentStore::effort(agent, member).value_or(QString());
+    return RoleSettings::effort(agent, member).value_or(QString());
 }
 
 bool commit(AgentStore& store, const Agent& agent, const std::optional<QString>& member, ModelPick& pick)
@@ -146,7 +147,7 @@ bool commit(AgentStore& store, const Agent& agent, const std::optional<QString>&
     pick.setModel(std::nullopt);
     pick.setEffort(std::nullopt);
     if (!model && !effort) return false;
-    return store.setChoices(agent, member, model, effort);
+    return store.operations().setChoices(agent, member, model, effort);
 }
 
 }  // namespace InspectorFacts

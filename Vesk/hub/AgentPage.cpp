@@ -1,6 +1,8 @@
 #include "hub/AgentPage.h"
 
 #include "agents/AgentStore.h"
+#include "agents/RoleSettings.h"
+#include "agents/MissionState.h"
 #include "agents/SourcesLabel.h"
 #include "app/Fuel.h"
 #include "app/RelativeDate.h"
@@ -37,7 +39,7 @@ std::optional<Agent> AgentPage::missionAgent() const
 {
     const std::optional<QString> name = m_contact.mission();
     if (!name) return std::nullopt;
-    return m_store.agentNamed(*name);
+    return m_store.views().agentNamed(*name);
 }
 
 std::optional<Mission::Satellite> AgentPage::sat() const
@@ -56,7 +58,7 @@ QList<Run> AgentPage::runs() const
     if (!agent) return {};
     const std::optional<QString> member = m_contact.member();
     QList<Run> out;
-    for (const Run& run : m_store.pulls(*agent))
+    for (const Run& run : m_store.missionState().pulls(*agent))
         if (run.satellite() == member) out << run;
     return out;
 }
@@ -94,7 +96,7 @@ QList<AgentPage::Button> AgentPage::buttons() const
     QList<Button> out{{QStringLiteral("message.fill"), QStringLiteral("Message"), Action::message}};
     const std::optional<Agent> agent = missionAgent();
     if (!agent) return out;
-    if (m_store.working(*agent))
+    if (m_store.views().working(*agent))
         out << Button{QStringLiteral("stop.fill"), QStringLiteral("Stop"), Action::stop};
     else
         out << Button{QStringLiteral("play.fill"), QStringLiteral("Run now"), Action::runNow};
@@ -107,7 +109,7 @@ QStringList AgentPage::runNowArgs() const
 {
     const std::optional<Agent> agent = missionAgent();
     if (!agent) return {};
-    return QStringList{QStringLiteral("pull"), agent->name} + AgentStore::modelArgs(QStringLiteral("agents"));
+    return QStringList{QStringLiteral("pull"), agent->name} + RoleSettings::shared().modelArgs(QStringLiteral("agents"));
 }
 
 QStringList AgentPage::stopArgs() const
@@ -191,7 +193,7 @@ AgentPage::Rows AgentPage::usage(const QDateTime& now) const
             rows << qMakePair(QStringLiteral("Last run"), RelativeDate::text(*last, now));
     const std::optional<Agent> agent = missionAgent();
     if (!m_contact.member() && agent) {
-        const AgentStore::Worth worth = m_store.worth(*agent);
+        const MissionState::Worth worth = m_store.missionState().worth(*agent);
         rows << qMakePair(QStringLiteral("Your ratings"), QString::number(worth.useful) + QStringLiteral(" useful · ") +
                                                               QString::number(worth.notUseful) + QStringLiteral(" not useful"));
     }

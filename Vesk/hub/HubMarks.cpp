@@ -7,8 +7,8 @@ namespace HubMarks {
 QList<Run> runsToMark(const AgentStore& store, const std::optional<HubSelection>& selection)
 {
     if (!selection || selection->kind == HubSelection::Kind::chat) {
-        const std::optional<Agent> chat = store.chatAgent();
-        const QList<Conversation> convs = chat ? store.conversations(chat->name) : QList<Conversation>();
+        const std::optional<Agent> chat = store.views().chatAgent();
+        const QList<Conversation> convs = chat ? store.views().conversations(chat->name) : QList<Conversation>();
         for (const Conversation& c : convs)
             if (!selection || c.id == selection->text()) return c.turns;
         return {};

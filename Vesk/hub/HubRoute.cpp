@@ -9,10 +9,10 @@ namespace {
 
 HubRoute chatPage(const AgentStore& store, const std::optional<QString>& wanted, bool first)
 {
-    const std::optional<Agent> chat = store.chatAgent();
+    const std::optional<Agent> chat = store.views().chatAgent();
     if (!chat) return {HubRoute::Page::nothing, {}, {}, QStringLiteral("nothing")};
     QString id;
-    const QList<Conversation> convs = store.conversations(chat->name);
+    const QList<Conversation> convs = store.views().conversations(chat->name);
     if (first && !convs.isEmpty()) id = convs.first().id;
     if (wanted)
         for (const Conversation& c : convs)

@@ -39,8 +39,8 @@ Row missionRow(const AgentStore& store, const Agent& agent, const QDateTime& now
     Row r = row(Row::Kind::mission, symbol, agent.title(), color, HubSelection::mission(agent.name),
                 MissionRow::subtitle(store, agent, now));
     r.dimmed = MissionRow::archived(agent);
-    r.strong = store.waiting(agent);
-    r.working = store.working(agent);
+    r.strong = store.views().waiting(agent);
+    r.working = store.views().working(agent);
     r.unread = r.strong;
     return r;
 }
@@ -172,8 +172,8 @@ QString personRole(const Person& person, const People& people)
 HubSelection listSelection(const AgentStore& store, const HubState& state)
 {
     if (state.selection()) return *state.selection();
-    if (const std::optional<Agent> chat = store.chatAgent()) {
-        const QList<Conversation> convs = store.conversations(chat->name);
+    if (const std::optional<Agent> chat = store.views().chatAgent()) {
+        const QList<Conversation> convs = store.views().conversations(chat->name);
         if (!convs.isEmpty()) return HubSelection::chat(convs.first().id);
     }
     return HubSelection::newChat();

@@ -1,6 +1,8 @@
 #include "hub/MissionActions.h"
 
 #include "agents/AgentStore.h"
+#include "agents/RoleSettings.h"
+#include "agents/MissionState.h"
 #include "hub/HubState.h"
 #include "hub/MissionPage.h"
 #include "platform/Workspace.h"
@@ -13,8 +15,8 @@ QList<Item> items(const Agent& agent, const AgentStore& store, bool inPane)
     QList<Item> out;
     if (!inPane && !markers.archived) {
         out << Item{Command::pull, MissionPage::isWatch(agent) ? QStringLiteral("Check now") : QStringLiteral("Pull now"),
-                    !markers.done && !store.working(agent)};
-        const bool away = AgentStore::away(agent).has_value();
+                    !markers.done && !store.views().working(agent)};
+        const bool away = MissionState::away(agent).has_value();
         if (markers.done && !away)
             out << Item{Command::resume, QStringLiteral("Resume")};
         else
@@ -32,16 +34,16 @@ QList<Item> items(const Agent& agent, const AgentStore& store, bool inPane)
 
 void pull(const Agent& agent, AgentStore& store)
 {
-    store.vesk(QStringList{QStringLiteral("pull"), agent.name} + AgentStore::modelArgs(QStringLiteral("agents")));
+    store.launcher().vesk(QStringList{QStringLiteral("pull"), agent.name} + RoleSettings::shared().modelArgs(QStringLiteral("agents")));
 }
 
-void stop(const Agent& agent, AgentStore& store) { store.stop(agent); }
+void stop(const Agent& agent, AgentStore& store) { store.requests().stop(agent); }
 
 void perform(Command command, const Agent& agent, AgentStore& store, HubState& state, const std::function<void()>& statusSheet)
 {
     switch (command) {
     case Command::pull: pull(agent, store); break;
-    case Command::resume: store.setActive(agent, true); break;
+    case Command::resume: store.operations().setActive(agent, true); break;
     case Command::status:
         if (statusSheet) statusSheet();
         break;
@@ -52,13 +54,13 @@ void perform(Command command, const Agent& agent, AgentStore& store, HubState& s
     case Command::reveal: Workspace::shared().reveal(agent.dir); break;
     case Command::archive:
         if (MissionPage::markers(agent).archived)
-            store.unarchive(agent);
+            store.operations().unarchive(agent);
         else
-            store.archive(agent);
+            store.operations().archive(agent);
         break;
     case Command::trash:
         if (state.selection() == HubSelection::mission(agent.name)) state.setSelection(HubSelection::shelf());
-        store.trash(agent);
+        store.recentlyDeleted().trash(agent);
         break;
     case Command::divider: break;
     }

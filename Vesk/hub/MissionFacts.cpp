@@ -1,6 +1,7 @@
 #include "hub/MissionFacts.h"
 
 #include "agents/AgentStore.h"
+#include "agents/TeamsFile.h"
 #include "app/Clock.h"
 #include "app/Fuel.h"
 #include "base/Text.h"
@@ -62,8 +63,8 @@ QList<Row> rows(const Agent& agent, const std::optional<QDateTime>& next, const 
 QList<Row> rows(const Agent& agent, AgentStore& store)
 {
     const QString circle = teamText(agent.mission);
-    return rows(agent, FleetModel::nextRun(agent, store), store.worth(agent),
-                circle.isEmpty() ? QString() : AgentStore::teamObjective(circle), Fuel::inTokens());
+    return rows(agent, FleetModel::nextRun(agent, store), store.missionState().worth(agent),
+                circle.isEmpty() ? QString() : TeamsFile::objective(TeamsFile::editionFile(), circle), Fuel::inTokens());
 }
 
 }  // namespace MissionFacts

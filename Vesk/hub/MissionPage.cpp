@@ -17,7 +17,7 @@ const QString dot = QStringLiteral(" · ");
 
 MissionPage::MissionPage(Agent agent, const AgentStore& store) : m_agent(std::move(agent)), m_store(store) {}
 
-QList<Run> MissionPage::pulls() const { return m_store.pulls(m_agent); }
+QList<Run> MissionPage::pulls() const { return m_store.missionState().pulls(m_agent); }
 
 bool MissionPage::working() const
 {
@@ -48,7 +48,7 @@ QString MissionPage::statusLine(const Markers& markers, const std::optional<QDat
 {
     const std::optional<Mission::Schedule> schedule = m_agent.mission ? m_agent.mission->schedule : std::nullopt;
     if (markers.done) {
-        QString line = m_store.pausedReason(m_agent);
+        QString line = m_store.missionState().pausedReason(m_agent);
         if (schedule) line += dot + schedule->label();
         return line;
     }
@@ -225,7 +225,7 @@ MissionPage::Shown MissionPage::shown(const std::optional<QDateTime>& next, cons
     s.working = working();
     s.watch = isWatch(m_agent);
     s.status = statusLine(s.markers, next, now);
-    s.worth = worthLine(m_store.worth(m_agent), inTokens);
+    s.worth = worthLine(m_store.missionState().worth(m_agent), inTokens);
     s.parts = fuelParts();
     if (m_agent.mission) {
         s.brief = m_agent.mission->brief;

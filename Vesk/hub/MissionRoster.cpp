@@ -96,7 +96,7 @@ void pick(const Person& person, const Agent& agent, AgentStore& store, People& p
     if (agent.mission && !agent.mission->lead) {
         Mission mission = *agent.mission;
         mission.lead = person.id;
-        store.save(mission, agent.name, false, true);
+        store.operations().save(mission, agent.name, false, true);
         people.save(person);
         return;
     }

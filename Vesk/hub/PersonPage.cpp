@@ -33,7 +33,7 @@ QList<Run> PersonPage::reports() const
     if (!p) return {};
     QList<Run> out;
     for (const Agent& agent : m_people.missions(*p))
-        for (const Run& run : m_store.pulls(agent))
+        for (const Run& run : m_store.missionState().pulls(agent))
             if (run.satellite() == p->name) out << run;
     std::stable_sort(out.begin(), out.end(), [](const Run& a, const Run& b) { return a.id > b.id; });
     return out;

@@ -24,10 +24,10 @@ bool archived(const Agent& agent) { return QFile::exists(agent.dir + QStringLite
 QString subtitle(const AgentStore& store, const Agent& agent, const QDateTime& now)
 {
     if (archived(agent)) return QStringLiteral("archived");
-    if (QFile::exists(agent.dir + QStringLiteral("/done"))) return store.pausedReason(agent).toLower();
+    if (QFile::exists(agent.dir + QStringLiteral("/done"))) return store.missionState().pausedReason(agent).toLower();
 
     QString out = QStringLiteral("not yet run");
-    const QList<Run> pulls = store.pulls(agent);
+    const QList<Run> pulls = store.missionState().pulls(agent);
     if (!pulls.isEmpty())
         if (const std::optional<QDateTime> date = pulls.first().date()) {
             const bool watch = agent.mission && agent.mission->kind == QStringLiteral("watch");

@@ -36,7 +36,7 @@ void commit(const AgentEditTarget& target, const std::optional<MissionDraft::Sat
             }
             apply(draft.satellites, target.index, result);
             MissionSave::commitPeople(draft, people);
-            store.save(draft.mission(), agent.name, false, false);
+            store.operations().save(draft.mission(), agent.name, false, false);
             return;
         }
     }

@@ -2,7 +2,8 @@
 // reading of a saved schedule back into the draft.
 #include "missions/MissionDraft.h"
 
-#include "agents/AgentStore.h"
+#include "agents/Mission.h"
+#include "agents/Schedules.h"
 #include "base/Time.h"
 
 #include <QLocale>
@@ -146,7 +147,7 @@ void MissionDraft::readSchedule(const std::optional<Mission::Schedule>& saved)
     if (s.everyDays && *s.everyDays >= 2) custom(*s.everyDays, "days");
 
     if (s.dailyAt)
-        if (const auto at = AgentStore::today(*s.dailyAt)) time = *at;
+        if (const auto at = Schedules::today(*s.dailyAt)) time = *at;
     if (s.weekdays && s.weekdays->size() == 1) weekday = int(std::clamp<qint64>(s.weekdays->first(), INT_MIN, INT_MAX));
 
     const QDateTime now = Time::now();

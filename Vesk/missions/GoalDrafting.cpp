@@ -1,6 +1,7 @@
 #include "missions/GoalDrafting.h"
 
 #include "agents/AgentStore.h"
+#include "agents/Schedules.h"
 #include "agents/DraftReply.h"
 #include "base/Text.h"
 #include "base/Time.h"
@@ -66,7 +67,7 @@ MissionDraft GoalDrafting::draft(const QJsonObject& reply, const QString& goal)
     d.until = r.until;
     d.schedule = rowOf(r.schedule);
     if (r.schedule == QLatin1String("daily18"))
-        if (const auto six = AgentStore::today(QStringLiteral("18:00"))) d.time = *six;
+        if (const auto six = Schedules::today(QStringLiteral("18:00"))) d.time = *six;
 
     QList<MissionDraft::Satellite> rows;
     for (const DraftReply::Agent& a : r.agents) {
@@ -110,7 +111,7 @@ bool GoalDrafting::startReply(const QString& goal, Replied done)
     m_tick.start();
     Q_EMIT draftingChanged(true);
     QPointer<GoalDrafting> self = this;
-    m_store.draftMission(text, [self, request](const std::optional<QJsonObject>& reply) {
+    m_store.queries().draftMission(text, [self, request](const std::optional<QJsonObject>& reply) {
         // A reply after the request was given up belongs to nobody.
         if (!self || self->m_request != request || !self->drafting()) return;
         self->finish(reply);

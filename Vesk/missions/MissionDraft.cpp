@@ -1,6 +1,8 @@
 #include "missions/MissionDraft.h"
 
-#include "agents/AgentStore.h"
+#include "agents/Agent.h"
+#include "agents/Mission.h"
+#include "agents/Schedules.h"
 #include "agents/People.h"
 #include "agents/Person.h"
 #include "base/Text.h"
@@ -118,7 +120,7 @@ Mission::Sources MissionDraft::Satellite::sources() const
 MissionDraft::MissionDraft()
 {
     const QDateTime now = Time::now();
-    time = AgentStore::today(QStringLiteral("08:00")).value_or(now);
+    time = Schedules::today(QStringLiteral("08:00")).value_or(now);
     startAt = now.addSecs(3600);
     endAt = now.addDays(30);
     if (!endAt.isValid()) endAt = now;

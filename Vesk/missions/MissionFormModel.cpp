@@ -1,6 +1,7 @@
 #include "missions/MissionFormModel.h"
 
 #include "agents/AgentStore.h"
+#include "agents/TeamsFile.h"
 #include "agents/People.h"
 #include "app/AppName.h"
 #include "app/Clock.h"
@@ -213,7 +214,7 @@ void MissionFormModel::chooseTemplate(const QString& id)
 
 void MissionFormModel::pickTeam(const QString& team)
 {
-    const QString objective = AgentStore::teamObjective(team);
+    const QString objective = TeamsFile::objective(TeamsFile::editionFile(), team);
     edit([&](MissionDraft& d) {
         d.circle = team;
         d.objective = objective;

@@ -1,6 +1,7 @@
 #include "missions/MissionSave.h"
 
 #include "agents/AgentStore.h"
+#include "agents/TeamsFile.h"
 #include "agents/People.h"
 #include "base/Text.h"
 
@@ -32,9 +33,9 @@ std::optional<QString> MissionSave::save(MissionDraft& draft, const QString& ope
     const QString circle = Text::trimBlanks(draft.circle);
     const QString objective = Text::trimBlanks(draft.objective);
     if (!circle.isEmpty() && objective != Text::trimBlanks(openedObjective))
-        AgentStore::setTeamObjective(circle, objective);
+        TeamsFile::setObjective(TeamsFile::editionFile(), circle, objective);
 
     commitPeople(draft, people);
 
-    return store.save(draft.mission(), draft.name, isNew && draft.startNow, false);
+    return store.operations().save(draft.mission(), draft.name, isNew && draft.startNow, false);
 }

@@ -62,9 +62,9 @@ void QuickEditModel::commit(AgentStore& store)
     Mission m = m_d.mission();
     // Clearing the title is no reason to lose the other edits.
     if (m.title.isEmpty()) m.title = m_baseline.title;
-    if (m != m_baseline && !m.title.isEmpty()) store.save(m, m_agent.name, false, true);
+    if (m != m_baseline && !m.title.isEmpty()) store.operations().save(m, m_agent.name, false, true);
     const bool marker = MissionMarkers::of(m_agent).done;
-    if (marker == m_active) store.setActive(m_agent, m_active);
+    if (marker == m_active) store.operations().setActive(m_agent, m_active);
 }
 
 void QuickEditModel::moreOptions(MissionHost& host, const People& people)

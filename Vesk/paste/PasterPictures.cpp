@@ -49,7 +49,7 @@ void pasteImageIntoClaude(const QByteArray& png)
     const Target to = target();
     const auto claude = claudeApp();
     if (to == Target::chat || (to == Target::claude && !claude)) {
-        AgentStore::shared().attach(png);
+        AgentStore::shared().requests().attach(AgentStore::shared().agents(), png);
         return;
     }
     if (to == Target::clipboard) {

@@ -147,7 +147,7 @@ void PhoneCall::finished(const QString& run, const std::optional<QString>& id, b
     const QString turn = *current;
     current.reset();
     const std::optional<Run> found = findRun(run);
-    if (found) m_parts.store().markSeen({*found});
+    if (found) m_parts.store().operations().markSeen({*found});
     const std::optional<QString> problem = ok ? std::nullopt : failure(found);
     finishJob(m_render, ok, turn, problem);
     if (turns.size() > 20) {

@@ -1,6 +1,7 @@
 #include "phone/StatusPage.h"
 
 #include "agents/AgentStore.h"
+#include "agents/StoreViews.h"
 #include "app/Fuel.h"
 #include "base/Files.h"
 #include "base/Text.h"
@@ -193,14 +194,14 @@ QJsonObject StatusServer::status()
 {
     const AgentStore& store = AgentStore::shared();
     QJsonObject object{{QStringLiteral("at"), StatusPage::isoUTC(Time::now())}};
-    const AgentStore::InFlight flight = store.inFlight();
+    const StoreViews::InFlight flight = store.views().inFlight();
     object.insert(QStringLiteral("up"), flight.up);
     object.insert(QStringLiteral("watching"), flight.watching);
     const bool inTokens = Fuel::inTokens();
     QJsonArray missions;
     for (const FleetNode& node : FleetModel::nodes(store)) {
-        const MissionState::Worth worth = store.worth(node.agent);
-        const std::optional<Run> run = store.latest(node.agent);
+        const MissionState::Worth worth = store.missionState().worth(node.agent);
+        const std::optional<Run> run = store.missionState().latest(node.agent);
         std::optional<QString> latest;
         if (run) latest = run->result();
         missions.append(StatusPage::mission(node, worth, latest, inTokens));

@@ -1,7 +1,10 @@
 #include "profiles/AgentCard.h"
 
+#include "agents/AgentStore.h"
+#include "agents/MissionState.h"
 #include "agents/ModelChoices.h"
 #include "agents/People.h"
+#include "agents/RoleSettings.h"
 #include "agents/SourcesLabel.h"
 #include "app/Navigation.h"
 #include "app/RelativeDate.h"
@@ -40,18 +43,18 @@ AgentCard::AgentCard(const TeamContact& contact, const ChatID& chat, AgentStore&
                      People& people)
     : m_contact(contact), m_chat(chat), m_store(store), m_state(state), m_people(people)
 {
-    if (const std::optional<QString> mission = contact.mission()) m_agent = store.agentNamed(*mission);
+    if (const std::optional<QString> mission = contact.mission()) m_agent = store.views().agentNamed(*mission);
     m_person = people.personFor(contact.id);
 }
 
 bool AgentCard::isAssistant() const { return m_contact.id == kAssistant; }
 
-std::optional<AgentStore::Away> AgentCard::away() const
+std::optional<MissionState::Away> AgentCard::away() const
 {
     if (m_person)
-        if (const std::optional<AgentStore::Away> away = m_person->away()) return away;
+        if (const std::optional<MissionState::Away> away = m_person->away()) return away;
     // A seat without a person never shows a status of its own.
-    if (!m_contact.member() && m_agent) return AgentStore::away(*m_agent);
+    if (!m_contact.member() && m_agent) return MissionState::away(*m_agent);
     return std::nullopt;
 }
 
@@ -67,7 +70,7 @@ QString AgentCard::role(const std::optional<Agent>& agent) const
 QList<AgentCard::Row> AgentCard::memberPullRows(const Agent& agent, const QString& member) const
 {
     QList<Run> pulls;
-    for (const Run& run : m_store.pulls(agent))
+    for (const Run& run : m_store.missionState().pulls(agent))
         if (run.satellite() == member) pulls.append(run);
     QList<Row> rows;
     const auto done =
@@ -117,7 +120,7 @@ QList<AgentCard::Row> AgentCard::rows(const std::optional<Agent>& agent) const
             rows.append({text, QStringLiteral("schedule")});
         }
         rows.append({ModelChoices::label(m.model), QStringLiteral("model")});
-        const AgentStore::Worth worth = m_store.worth(*agent);
+        const MissionState::Worth worth = m_store.missionState().worth(*agent);
         rows.append({TeamProfile::reportCount(worth.reports) + QStringLiteral(" · ") + QString::number(worth.useful) +
                          QStringLiteral(" useful"),
                      QStringLiteral("so far")});
@@ -127,9 +130,9 @@ QList<AgentCard::Row> AgentCard::rows(const std::optional<Agent>& agent) const
     if (!m_person) {
         if (isAssistant())
             rows.append({AgentMemory::summary(QStringLiteral("chat"), m_store), QStringLiteral("memory")});
-        const std::optional<QString> model = AgentStore::model(QStringLiteral("chat"));
+        const std::optional<QString> model = RoleSettings::shared().model(QStringLiteral("chat"));
         rows.append({model ? ModelChoices::label(model) : QStringLiteral("Default"), QStringLiteral("model")});
-        if (const std::optional<Agent> chat = m_store.chatAgent())
+        if (const std::optional<Agent> chat = m_store.views().chatAgent())
             rows.append({TeamProfile::homeAbbreviated(chat->dir), kPlainFiles});
         return rows;
     }
@@ -241,6 +244,6 @@ void AgentCard::clearStatus() const
         cleared.vacation.reset();
         m_people.save(cleared);
     } else if (m_agent) {
-        m_store.setActive(*m_agent, true);
+        m_store.operations().setActive(*m_agent, true);
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 #include "agents/Agent.h"
-#include "agents/AgentStore.h"
+#include "agents/MissionState.h"
 #include "agents/Person.h"
 #include "profiles/ProfileTile.h"
 #include "teamchat/ChatID.h"
@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class AgentStore;
 class People;
 class TeamChatState;
 
@@ -39,7 +40,7 @@ public:
     AgentStore& store() const { return m_store; }
     const std::optional<Agent>& missionAgent() const { return m_agent; }
     const std::optional<Person>& person() const { return m_person; }
-    std::optional<AgentStore::Away> away() const;
+    std::optional<MissionState::Away> away() const;
     bool isAssistant() const;
 
     QString role(const std::optional<Agent>& agent) const;

@@ -18,7 +18,7 @@ QList<Row> members(const QStringList& picks, const AgentStore& store)
 {
     QList<Row> rows;
     for (const QString& name : picks) {
-        const std::optional<Agent> agent = store.agentNamed(name);
+        const std::optional<Agent> agent = store.views().agentNamed(name);
         if (!agent) continue;
         QString detail;
         if (agent->mission) detail = agent->mission->role.value_or(agent->mission->kindLabel());
@@ -63,7 +63,7 @@ void create(AgentStore& store, TeamChatState& state)
     state.form().setGroupError(std::nullopt);
     const QString agenda = state.form().groupTopic().trimmed();
     QPointer<TeamChatState> guard(&state);
-    store.board(std::nullopt, state.form().picks(), agenda, [guard](const std::optional<QString>& runId) {
+    store.meetings().board(std::nullopt, state.form().picks(), agenda, [guard](const std::optional<QString>& runId) {
         if (!guard) return;
         guard->form().setCreating(false);
         if (runId) guard->open(ChatID::meeting(*runId));

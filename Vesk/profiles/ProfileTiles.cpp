@@ -1,6 +1,8 @@
 #include "profiles/ProfileTiles.h"
 
 #include "agents/AgentStore.h"
+#include "agents/RoleSettings.h"
+#include "agents/MissionState.h"
 #include "app/Mirel.h"
 #include "app/Navigation.h"
 #include "calls/AgentCall.h"
@@ -25,21 +27,21 @@ void reveal(const QString& path)
 QList<ProfileTile> missionTiles(const Agent& agent, AgentStore& store)
 {
     QList<ProfileTile> tiles;
-    if (store.working(agent)) {
+    if (store.views().working(agent)) {
         tiles.append({QStringLiteral("stop.fill"), QStringLiteral("Stop"), [&store, agent] {
-                          store.vesk({QStringLiteral("stop"), agent.name},
+                          store.launcher().vesk({QStringLiteral("stop"), agent.name},
                                      [&store](const std::optional<QString>&) { store.refresh(); });
                       }});
     } else {
         tiles.append({QStringLiteral("play.fill"), QStringLiteral("Run Now"), [&store, agent] {
-                          store.vesk(QStringList{QStringLiteral("pull"), agent.name} +
-                                     AgentStore::modelArgs(QStringLiteral("agents")));
+                          store.launcher().vesk(QStringList{QStringLiteral("pull"), agent.name} +
+                                     RoleSettings::shared().modelArgs(QStringLiteral("agents")));
                       }});
     }
-    const std::optional<AgentStore::Away> away = AgentStore::away(agent);
+    const std::optional<MissionState::Away> away = MissionState::away(agent);
     if (QFileInfo::exists(agent.dir + QStringLiteral("/done")) && !away) {
         tiles.append({QStringLiteral("play.circle.fill"), QStringLiteral("Resume"),
-                      [&store, agent] { store.setActive(agent, true); }});
+                      [&store, agent] { store.operations().setActive(agent, true); }});
     } else {
         tiles.append({QStringLiteral("face.smiling"), away ? QStringLiteral("Edit Status") : QStringLiteral("Set a Status"),
                       [name = agent.name] { Navigation::shared().openStatusSheet(name); }});
@@ -60,7 +62,7 @@ QList<ProfileTile> meetingTiles(const Conversation& meeting, AgentStore& store, 
         {QStringLiteral("square.and.pencil"), QStringLiteral("New Chat"), [&state] { state.newChat(); }},
         {QStringLiteral("trash.fill"), QStringLiteral("Delete"),
          [&store, &state, meeting] {
-             store.deleteConversation(meeting);
+             store.operations().deleteConversation(meeting);
              state.setSelected(std::nullopt);
              state.setPane(Pane::thread);
          }},
@@ -137,7 +139,7 @@ void renameAssistant()
 
 bool clearable(const TeamWho& who)
 {
-    return !who.working && who.agent && AgentStore::away(*who.agent).has_value();
+    return !who.working && who.agent && MissionState::away(*who.agent).has_value();
 }
 
 }  // namespace ProfileTiles

@@ -92,10 +92,10 @@ QString StatusTarget::personNote()
 StatusTarget StatusTarget::of(const Agent& agent, AgentStore& store)
 {
     StatusTarget t;
-    t.current = AgentStore::away(agent);
+    t.current = MissionState::away(agent);
     t.note = agentNote();
     t.save = [&store, agent](const std::optional<QDateTime>& until) { store.setVacation(agent, until); };
-    t.clear = [&store, agent] { store.setActive(agent, true); };
+    t.clear = [&store, agent] { store.operations().setActive(agent, true); };
     return t;
 }
 

@@ -1,6 +1,7 @@
 #include "profiles/TeamProfile.h"
 
 #include "agents/AgentStore.h"
+#include "agents/RoleSettings.h"
 #include "agents/ModelChoices.h"
 #include "app/Fuel.h"
 #include "app/RelativeDate.h"
@@ -22,7 +23,7 @@ void agentRows(QList<InfoRow>& rows, const Agent& agent, const AgentStore& store
 
     if (!mission) {
         rows.append({AgentMemory::summary(agent.name, store), QStringLiteral("memory")});
-        const std::optional<QString> model = AgentStore::model(QStringLiteral("chat"));
+        const std::optional<QString> model = RoleSettings::shared().model(QStringLiteral("chat"));
         rows.append({model ? ModelChoices::label(model) : QStringLiteral("Default"), QStringLiteral("model")});
     } else {
         rows.append({mission->kindLabel(), QStringLiteral("kind")});
@@ -36,7 +37,7 @@ void agentRows(QList<InfoRow>& rows, const Agent& agent, const AgentStore& store
         const QDateTime created = QFileInfo(agent.dir + QStringLiteral("/mission.json")).birthTime();
         if (created.isValid()) rows.append({RelativeDate::longDate(created), QStringLiteral("started")});
 
-        const MissionState::Worth worth = store.worth(agent);
+        const MissionState::Worth worth = store.missionState().worth(agent);
         const QString fuel = Fuel::inTokens() ? Fuel::count(worth.tokens) + QStringLiteral(" tokens")
                                               : QString::asprintf("$%.2f at API prices", worth.cost);
         rows.append({QStringLiteral("%1 · %2 read · %3 useful · fuel %4")

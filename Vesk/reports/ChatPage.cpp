@@ -46,7 +46,7 @@ ChatPage ChatPage::of(const Agent& agent, const std::optional<Conversation>& cha
 std::optional<Conversation> ChatPage::find(const AgentStore& store, const Agent& agent, const QString& id)
 {
     if (id.isEmpty()) return std::nullopt;
-    for (const Conversation& c : store.conversations(agent.name))
+    for (const Conversation& c : store.views().conversations(agent.name))
         if (c.id == id) return c;
     return std::nullopt;
 }
@@ -55,11 +55,11 @@ std::optional<QString> ChatPage::send(AgentStore& store, HubPaneState& state, co
                                       const std::optional<Conversation>& chat, const QString& text)
 {
     if (chat) {
-        if (!store.follow(*chat, text)) return ChatTexts::cannotContinue();
+        if (!store.requests().follow(*chat, text)) return ChatTexts::cannotContinue();
         return std::nullopt;
     }
     // The store hands the screenshot waiting for this agent to the run.
-    store.ask(agent, text);
+    store.requests().ask(agent, text);
     state.setSelection(std::nullopt);
     return std::nullopt;
 }

@@ -1,6 +1,5 @@
 #include "reports/HubLabels.h"
 
-#include "agents/AgentStore.h"
 #include "app/Clock.h"
 #include "agents/EffortChoices.h"
 #include "agents/ModelChoices.h"

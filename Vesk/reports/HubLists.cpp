@@ -16,8 +16,8 @@ QString firstKind(const Conversation& chat)
 
 QList<Conversation> assistant(const AgentStore& store)
 {
-    const std::optional<Agent> chat = store.chatAgent();
-    return chat ? store.conversations(chat->name) : QList<Conversation>();
+    const std::optional<Agent> chat = store.views().chatAgent();
+    return chat ? store.views().conversations(chat->name) : QList<Conversation>();
 }
 
 QList<Conversation> ofKind(const AgentStore& store, const QString& kind)

@@ -39,7 +39,7 @@ void perform(Command command, const Conversation& chat, AgentStore& store, HubPa
         ChatShelf::set(chat, command == Command::archive);
         state.raiseTick();
         return;
-    case Command::trash: store.deleteConversation(chat); return;
+    case Command::trash: store.operations().deleteConversation(chat); return;
     case Command::divider: return;
     }
 }

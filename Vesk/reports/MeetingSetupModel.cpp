@@ -98,7 +98,7 @@ QStringList MeetingSetupModel::inviteKeys() const
 
 bool MeetingSetupModel::start(AgentStore& store)
 {
-    const bool started = store.board(circle(), inviteKeys(), trimmedAgenda());
+    const bool started = store.meetings().board(circle(), inviteKeys(), trimmedAgenda());
     const std::optional<QString> notice = started ? std::nullopt : std::optional(busyText());
     if (m_notice != notice) {
         m_notice = notice;

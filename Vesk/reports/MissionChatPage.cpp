@@ -8,7 +8,7 @@ MissionChatPage MissionChatPage::of(const Agent& agent, const AgentStore& store,
 {
     MissionChatPage page;
     if (!newChat) {
-        const QList<Conversation> conversations = store.conversations(agent.name);
+        const QList<Conversation> conversations = store.views().conversations(agent.name);
         if (!conversations.isEmpty()) page.chat = conversations.first();
     }
     page.title = agent.title();
@@ -22,10 +22,10 @@ std::optional<QString> MissionChatPage::send(AgentStore& store, HubPaneState& st
                                              const std::optional<Conversation>& chat, const QString& text)
 {
     if (chat) {
-        if (!store.follow(*chat, text)) return ChatTexts::cannotContinue();
+        if (!store.requests().follow(*chat, text)) return ChatTexts::cannotContinue();
         return std::nullopt;
     }
-    if (!store.chat(agent, text)) return ChatTexts::notStarted();
+    if (!store.requests().chatAbout(agent, text)) return ChatTexts::notStarted();
     state.setMissionNewChat(false);
     return std::nullopt;
 }

@@ -165,6 +165,6 @@ void ReportUI::replyTo(AgentStore& store, const Agent& agent, const Run& run, co
         toChat(prefix);
         return;
     }
-    store.chat(agent, prefix + text, std::move(started));
+    store.requests().chatAbout(agent, prefix + text, std::move(started));
     toChat(std::nullopt);
 }

@@ -230,7 +230,7 @@ void MirelSetupModel::startGoal()
     Features::set(Feature::missions, true);
     const Mission mission = *m_draft;
     // Shown as started, and told to Telegram, only once it is on disk.
-    if (!m_store.save(mission, std::nullopt, /*pullNow=*/true, /*keepState=*/false)) {
+    if (!m_store.operations().save(mission, std::nullopt, /*pullNow=*/true, /*keepState=*/false)) {
         assign(m_goalProblem, std::optional<QString>(saveFailedText()));
         return;
     }

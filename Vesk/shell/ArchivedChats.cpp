@@ -14,10 +14,10 @@ QStringList migrate(AgentStore& store, const QStringList& archivedKeys)
     QStringList archived;
     for (const QString& chat : archivedKeys) {
         if (!chat.startsWith(prefix)) continue;
-        const std::optional<Agent> agent = store.agentNamed(chat.mid(prefix.size()));
+        const std::optional<Agent> agent = store.views().agentNamed(chat.mid(prefix.size()));
         // Anything at "done" counts: a stopped mission stays as the user left it.
         if (!agent || QFileInfo::exists(agent->dir + QStringLiteral("/done"))) continue;
-        store.setArchived(*agent, true);
+        store.operations().setArchived(*agent, true);
         archived << agent->name;
     }
     return archived;

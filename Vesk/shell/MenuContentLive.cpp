@@ -106,7 +106,7 @@ Actions live()
     a.setOverlayVisible = &DockEntry::setVisible;
     a.setAgentMode = [](const std::optional<QString>& mode) { AgentStore::shared().setMode(mode); };
     a.openAgentChat = [](const QString& name) {
-        if (const auto agent = AgentStore::shared().agentNamed(name)) TeamChat::open(*agent);
+        if (const auto agent = AgentStore::shared().views().agentNamed(name)) TeamChat::open(*agent);
     };
     a.setExpanderEnabled = [](bool on) {
         if (Expander* expander = Expander::current()) expander->setEnabled(on);

@@ -49,7 +49,7 @@ void ShellNavigation::showFleet() { AgentWindows::showFleet(); }
 
 bool ShellNavigation::showInHub(const QString& agent)
 {
-    const std::optional<Agent> found = AgentStore::shared().agentNamed(agent);
+    const std::optional<Agent> found = AgentStore::shared().views().agentNamed(agent);
     if (!found) return false;
     AgentWindows::showAgent(*found);
     return true;
@@ -60,14 +60,14 @@ void ShellNavigation::toggleTeamChat() { TeamChat::toggle(); }
 
 void ShellNavigation::openAgentChat(const QString& agent)
 {
-    if (const std::optional<Agent> found = AgentStore::shared().agentNamed(agent)) TeamChat::open(*found);
+    if (const std::optional<Agent> found = AgentStore::shared().views().agentNamed(agent)) TeamChat::open(*found);
 }
 
 // The sheets go over the team chat window while the user has it open.
 void ShellNavigation::openStatusSheet(const QString& agent)
 {
     AgentStore& store = AgentStore::shared();
-    if (const std::optional<Agent> found = store.agentNamed(agent)) StatusSheet::open(*found, store, TeamChatWindow::existing());
+    if (const std::optional<Agent> found = store.views().agentNamed(agent)) StatusSheet::open(*found, store, TeamChatWindow::existing());
 }
 
 void ShellNavigation::openGroupNameSheet(const QString& chatId)

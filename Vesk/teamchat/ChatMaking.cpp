@@ -1,5 +1,6 @@
 // Starting direct chats and groups, and deleting chats.
 #include "agents/AgentStore.h"
+#include "agents/RoleSettings.h"
 #include "agents/EngineContract.h"
 #include "agents/HandedFiles.h"
 #include "agents/People.h"
@@ -24,15 +25,15 @@ void startDM(const TeamContact& contact, const QString& text, AgentStore& store,
     const QString agent = person ? People::shared().home(*person) : QStringLiteral("chat");
     EngineArgs args = EngineContract::run(agent, text);
     args.person(person ? std::optional(person->id) : std::nullopt)
-        .model(AgentStore::model(QStringLiteral("agents")))
+        .model(RoleSettings::shared().model(QStringLiteral("agents")))
         .kind(QStringLiteral("dm"))
         .context(HandedFiles::context(dmContext(contact, store, {})));
     const QString runs = store.home() + QLatin1Char('/') + agent + QStringLiteral("/runs/");
-    store.vesk(args, [&store, runs, id = contact.id](const std::optional<QString>& runID) {
+    store.launcher().vesk(args, [&store, runs, id = contact.id](const std::optional<QString>& runID) {
         if (!runID) return;
         // The marker names the contact; without it the run is no direct chat.
         Files::writeInside(runs, runs + *runID + QStringLiteral("/dm"), (id + QLatin1Char('\n')).toUtf8());
-        store.dropCachedRun(runs + *runID);
+        store.runIndex().drop(runs + *runID);
         store.refresh();
         TeamChat::state().open(ChatID::dm(*runID));
     });
@@ -76,18 +77,18 @@ void confirmDelete(const ChatID& chat, const QString& title, AgentStore& store, 
 
     switch (chat.kind) {
     case ChatID::Kind::mission:
-        if (const auto agent = store.agentNamed(chat.value)) store.trash(*agent);
+        if (const auto agent = store.views().agentNamed(chat.value)) store.recentlyDeleted().trash(*agent);
         break;
     case ChatID::Kind::meeting:
         for (const Conversation& meeting : meetings(store))
             if (meeting.id == chat.value) {
-                store.deleteConversation(meeting);
+                store.operations().deleteConversation(meeting);
                 break;
             }
         break;
     case ChatID::Kind::dm:
         if (const auto direct = directChat(chat.value, store))
-            for (const Conversation& conversation : direct->convs) store.deleteConversation(conversation);
+            for (const Conversation& conversation : direct->convs) store.operations().deleteConversation(conversation);
         break;
     case ChatID::Kind::mirel:
         break;

@@ -1,6 +1,7 @@
 // The context texts handed to an agent run: who the agent is, whom it talks
 // to, what it knows, and what a group said since it last spoke.
 #include "agents/AgentStore.h"
+#include "agents/MissionState.h"
 #include "agents/People.h"
 #include "agents/SourcesLabel.h"
 #include "app/Clock.h"
@@ -48,7 +49,7 @@ QString TeamChatModel::dmContext(const TeamContact& contact, const AgentStore& s
         }
     }
     const auto missionName = contact.mission();
-    const auto agent = missionName ? store.agentNamed(*missionName) : std::nullopt;
+    const auto agent = missionName ? store.views().agentNamed(*missionName) : std::nullopt;
     if (agent) {
         const QString title = agent->title();
         const auto member = contact.member();
@@ -93,7 +94,7 @@ QString TeamChatModel::memberContext(const QString& seat, const Agent& mission, 
             }
     std::optional<Run> latest;
     std::optional<QString> result;
-    for (const Run& run : store.pulls(mission)) {
+    for (const Run& run : store.missionState().pulls(mission)) {
         if (file(run.dir(), QStringLiteral("satellite")) != seat || run.status != QLatin1String("done")) continue;
         if ((result = run.result())) {
             latest = run;
@@ -131,7 +132,7 @@ QString TeamChatModel::missionContext(const Agent& agent, const AgentStore& stor
     } else {
         text += QStringLiteral(" It hasn't run yet.");
     }
-    const AgentStore::Worth worth = store.worth(agent);
+    const MissionState::Worth worth = store.missionState().worth(agent);
     text += QStringLiteral(" The user rated ") + QString::number(worth.useful) + QStringLiteral(" useful (👍) and ")
             + QString::number(worth.notUseful)
             + QStringLiteral(" not useful (👎). A rating is saved with its report and counted in the app's stats; nothing "

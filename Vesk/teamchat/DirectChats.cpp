@@ -41,7 +41,7 @@ QList<Conversation> TeamChatModel::directMessages(const AgentStore& store)
     names += people;
     QList<Conversation> out;
     for (const QString& name : names)
-        for (const Conversation& c : store.conversations(name))
+        for (const Conversation& c : store.views().conversations(name))
             if (firstKindIs(c, "dm")) out << c;
     return out;
 }
@@ -95,10 +95,10 @@ std::optional<DirectChat> TeamChatModel::directChat(const QString& id, const Age
 
 QList<Conversation> TeamChatModel::mirelConversations(const AgentStore& store)
 {
-    const auto agent = store.chatAgent();
+    const auto agent = store.views().chatAgent();
     if (!agent) return {};
     QList<Conversation> out;
-    for (const Conversation& c : store.conversations(agent->name))
+    for (const Conversation& c : store.views().conversations(agent->name))
         if (!firstKindIs(c, "board") && !firstKindIs(c, "dm")) out << c;
     sortByID(out);
     return out;
@@ -106,10 +106,10 @@ QList<Conversation> TeamChatModel::mirelConversations(const AgentStore& store)
 
 QList<Conversation> TeamChatModel::meetings(const AgentStore& store)
 {
-    const auto agent = store.chatAgent();
+    const auto agent = store.views().chatAgent();
     if (!agent) return {};
     QList<Conversation> out;
-    for (const Conversation& c : store.conversations(agent->name))
+    for (const Conversation& c : store.views().conversations(agent->name))
         if (firstKindIs(c, "board")) out << c;
     return out;
 }
@@ -117,7 +117,7 @@ QList<Conversation> TeamChatModel::meetings(const AgentStore& store)
 QList<Run> TeamChatModel::reports(const AgentStore& store, const Agent& mission)
 {
     QList<Run> out;
-    for (const Run& run : store.pulls(mission))
+    for (const Run& run : store.missionState().pulls(mission))
         if (!caches().satellite(run)) out << run;
     return out;
 }

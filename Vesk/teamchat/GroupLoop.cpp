@@ -1,6 +1,7 @@
 // The group turn loop: the chosen members answer one after another, each as
 // one engine run, and a reply ending in @Name hands the turn on.
 #include "agents/AgentStore.h"
+#include "agents/RoleSettings.h"
 #include "agents/EngineContract.h"
 #include "agents/HandedFiles.h"
 #include "agents/People.h"
@@ -112,7 +113,7 @@ void next(const QString& groupID, AgentStore& store)
             }
         if (!resumable) agent = person ? People::shared().home(*person) : QStringLiteral("chat");
         EngineArgs args = resumable ? EngineContract::follow(*resumable, turns.text) : EngineContract::run(agent, turns.text);
-        args.person(personID).round(turns.round).model(AgentStore::model(QStringLiteral("agents")));
+        args.person(personID).round(turns.round).model(RoleSettings::shared().model(QStringLiteral("agents")));
         if (!resumable) {
             args.kind(QStringLiteral("dm"));
             parts.prepend(TeamChatModel::dmContext(member, store, chat->members));
@@ -122,18 +123,18 @@ void next(const QString& groupID, AgentStore& store)
 
         const QString round = turns.round;
         if (resumable) {
-            store.vesk(args, [groupID, round, name = member.name, agent, &store](const std::optional<QString>& runID) {
+            store.launcher().vesk(args, [groupID, round, name = member.name, agent, &store](const std::optional<QString>& runID) {
                 started(groupID, round, name, agent, runID, store);
             });
         } else {
-            store.vesk(args, [groupID, round, member, agent, &store](const std::optional<QString>& runID) {
+            store.launcher().vesk(args, [groupID, round, member, agent, &store](const std::optional<QString>& runID) {
                 if (runID) {
                     const QString runs = store.home() + QLatin1Char('/') + agent + QStringLiteral("/runs");
                     const QString dir = runs + QLatin1Char('/') + *runID;
                     if (QFileInfo(dir).isDir()) {
                         Files::writeInside(runs, dir + QStringLiteral("/group"), (groupID + QLatin1Char('\n')).toUtf8());
                         Files::writeInside(runs, dir + QStringLiteral("/dm"), (member.id + QLatin1Char('\n')).toUtf8());
-                        store.dropCachedRun(dir);
+                        store.runIndex().drop(dir);
                     }
                     store.refresh();
                 }

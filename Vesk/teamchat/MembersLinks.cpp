@@ -33,7 +33,7 @@ QList<TeamChatModel::Member> TeamChatModel::members(const ChatID& chat, const Ag
     }
     case ChatID::Kind::mission: break;
     }
-    const auto agent = store.agentNamed(chat.value);
+    const auto agent = store.views().agentNamed(chat.value);
     if (!agent || !agent->mission) return {};
     const Mission& mission = *agent->mission;
     const QStringList names = satelliteNames(mission);

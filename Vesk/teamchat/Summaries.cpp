@@ -1,6 +1,7 @@
 // The chat list: one row per chat with its preview, unread count and state,
 // kept in the caches' one list entry; the dock's badge; whether a chat is still busy.
 #include "agents/AgentStore.h"
+#include "agents/MissionState.h"
 #include "agents/Run.h"
 #include "app/Clock.h"
 #include "app/Mirel.h"
@@ -153,7 +154,7 @@ void mark(TeamChatSummary& row, const TeamChatState& state)
 QList<TeamChatSummary> buildSummaries(const AgentStore& store, const TeamChatState& state)
 {
     QList<TeamChatSummary> rows;
-    if (store.chatAgent()) {
+    if (store.views().chatAgent()) {
         TeamChatSummary row;
         row.id = ChatID::mirel();
         row.title = Mirel::name();
@@ -174,8 +175,8 @@ QList<TeamChatSummary> buildSummaries(const AgentStore& store, const TeamChatSta
         row.title = agent.title();
         row.avatar = TeamChatModel::avatar(agent);
         fillMission(row, agent, store);
-        row.working = store.working(agent);
-        row.paused = AgentStore::away(agent).has_value();
+        row.working = store.views().working(agent);
+        row.paused = MissionState::away(agent).has_value();
         mark(row, state);
         rows << row;
     }

@@ -1,6 +1,7 @@
 #include "teamchat/TeamChatSend.h"
 
 #include "agents/AgentStore.h"
+#include "agents/RoleSettings.h"
 #include "agents/EngineContract.h"
 #include "agents/HandedFiles.h"
 #include "agents/People.h"
@@ -94,7 +95,7 @@ SendResult dispatch(const QString& text, const ChatID& chat, const std::optional
             conversations.isEmpty() ? std::nullopt : std::optional<Conversation>(conversations.last());
         const auto run = state.freshMirel() ? std::nullopt : continuing(last, QStringLiteral("Mac"));
         EngineArgs args = run ? EngineContract::follow(run->id, text) : EngineContract::run(QStringLiteral("chat"), text);
-        args.model(AgentStore::model(QStringLiteral("chat")));
+        args.model(RoleSettings::shared().model(QStringLiteral("chat")));
         handOver(args, png, context);
         state.queue().setSentAt(chat, Time::now());
         start(store, args, done, chat, state, text);
@@ -121,7 +122,7 @@ SendResult dispatch(const QString& text, const ChatID& chat, const std::optional
             return refused(chat, QStringLiteral("This conversation has not started yet, so there is nothing to reply to."));
         const auto person = member ? People::shared().personFor(member->id) : std::nullopt;
         EngineArgs args = EngineContract::follow(run->id, text);
-        args.person(person ? std::optional(person->id) : std::nullopt).model(AgentStore::model(QStringLiteral("agents")));
+        args.person(person ? std::optional(person->id) : std::nullopt).model(RoleSettings::shared().model(QStringLiteral("agents")));
         handOver(args, png, context);
         state.queue().setSentAt(chat, Time::now());
         start(store, args, done, chat, state, text);
@@ -136,17 +137,17 @@ SendResult dispatch(const QString& text, const ChatID& chat, const std::optional
             }
         if (!run) return refused(chat, QStringLiteral("This meeting can no longer be answered."));
         EngineArgs args = EngineContract::follow(run->id, text);
-        args.model(AgentStore::model(QStringLiteral("agents")));
+        args.model(RoleSettings::shared().model(QStringLiteral("agents")));
         handOver(args, png, context);
         state.queue().setSentAt(chat, Time::now());
         start(store, args, done, chat, state, text);
         return {Outcome::sent, {}};
     }
     case ChatID::Kind::mission: {
-        const std::optional<Agent> agent = store.agentNamed(chat.value);
+        const std::optional<Agent> agent = store.views().agentNamed(chat.value);
         if (!agent) return refused(chat, QStringLiteral("This mission no longer exists."));
         const std::optional<QString> seat = mention(text, *agent);
-        const QList<Conversation> conversations = store.conversations(agent->name);
+        const QList<Conversation> conversations = store.views().conversations(agent->name);
         const auto newest = conversations.isEmpty() ? std::nullopt : std::optional<Conversation>(conversations.first());
         const std::optional<Run> run = continuing(newest, std::nullopt);
         QStringList pieces;
@@ -155,7 +156,7 @@ SendResult dispatch(const QString& text, const ChatID& chat, const std::optional
         pieces << context;
         const std::optional<QString> lead = agent->mission ? agent->mission->lead : std::nullopt;
         EngineArgs args = run ? EngineContract::follow(run->id, text) : EngineContract::run(agent->name, text);
-        args.person(lead).model(AgentStore::model(QStringLiteral("agents")));
+        args.person(lead).model(RoleSettings::shared().model(QStringLiteral("agents")));
         if (!run) args.kind(QStringLiteral("chat"));
         handOver(args, png, pieces);
         state.queue().setSentAt(chat, Time::now());
@@ -180,7 +181,7 @@ void clearComposer(const ChatID& chat, TeamChatState& state)
 
 std::optional<QString> unanswerable(const ChatID& chat, const AgentStore& store)
 {
-    if (chat.kind != ChatID::Kind::mirel || store.chatAgent()) return std::nullopt;
+    if (chat.kind != ChatID::Kind::mirel || store.views().chatAgent()) return std::nullopt;
     const QString persona = store.root() + QStringLiteral("/agents/chat/persona.md");
     return Mirel::name() + QStringLiteral(" cannot answer: its agent folder has no persona this program can read (")
            + persona + QStringLiteral(" is missing). Install the engine again, or put a persona.md there; "

@@ -88,7 +88,7 @@ void deleteMessage(const Run& run, bool report, AgentStore& store)
                                            "They move to the Trash; the file manager can put them back.");
     }
     if (Alerts::shared().show(alert) != 0) return;
-    store.deleteConversation(Conversation{run.id, {run}});
+    store.operations().deleteConversation(Conversation{run.id, {run}});
 }
 
 QStringList printed(const TeamMenu& menu)

@@ -74,7 +74,7 @@ void toggle(const QString& emoji, const Run& run, bool mine, bool report, AgentS
     if (list.isEmpty()) QFile::remove(path);
     else Files::writeInside(QFileInfo(run.dir()).path(), path, (list.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 
-    if (report && !mine) store.rate(run, ratingOf(list));
+    if (report && !mine) store.operations().rate(run, ratingOf(list));
     state.look().bumpReactTick();
 }
 

@@ -1,6 +1,7 @@
 #include "teamchat/TeamWho.h"
 
 #include "agents/AgentStore.h"
+#include "agents/MissionState.h"
 #include "app/Clock.h"
 #include "app/Mirel.h"
 #include "app/Palette.h"
@@ -24,7 +25,7 @@ QString plural(qsizetype n, const QString& word)
 TeamWho missionWho(const QString& name, const AgentStore& store)
 {
     TeamWho who;
-    who.agent = store.agentNamed(name);
+    who.agent = store.views().agentNamed(name);
     if (!who.agent) {
         who.title = name;
         who.avatar = TeamAvatar::symbol(QStringLiteral("scope"), Palette::orbit());
@@ -47,16 +48,16 @@ TeamWho missionWho(const QString& name, const AgentStore& store)
     const auto word = RunFiles::word(marker);
     if (word && *word == QLatin1String("paused")) {
         who.subtitle = base + dot + QStringLiteral("paused");
-    } else if (const auto away = AgentStore::away(agent)) {
-        who.subtitle = AgentStore::vacationLabel(*away);
+    } else if (const auto away = MissionState::away(agent)) {
+        who.subtitle = MissionState::vacationLabel(*away);
     } else if (QFileInfo::exists(marker)) {
-        who.subtitle = base + dot + store.pausedReason(agent).toLower();
+        who.subtitle = base + dot + store.missionState().pausedReason(agent).toLower();
     } else if (const auto next = TeamWho::nextRun(agent, store)) {
         who.subtitle = TeamWho::nextRunText(*next, base);
     } else {
         who.subtitle = base;
     }
-    who.working = store.working(agent);
+    who.working = store.views().working(agent);
     return who;
 }
 
@@ -98,7 +99,7 @@ TeamWho dmWho(const QString& id, const AgentStore& store)
         who.subtitle = QString::number(chat->members.size() + 1) + QStringLiteral(" members");
     who.working = chat->working();
     if (single)
-        if (const auto mission = single->mission()) who.agent = store.agentNamed(*mission);
+        if (const auto mission = single->mission()) who.agent = store.views().agentNamed(*mission);
     if (!chat->convs.isEmpty()) who.meeting = chat->convs.first();
     return who;
 }
@@ -119,7 +120,7 @@ TeamWho mirelWho(const AgentStore& store)
         who.working = true;
         break;
     }
-    who.agent = store.chatAgent();
+    who.agent = store.views().chatAgent();
     return who;
 }
 

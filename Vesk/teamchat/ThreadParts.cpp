@@ -1,7 +1,9 @@
 // The small pieces the thread view, the chat list and the composer share:
 // quote headers, failure texts, meeting titles and attendees, day labels and
 // an agent's avatar.
-#include "agents/AgentStore.h"
+#include "agents/Agent.h"
+#include "agents/Run.h"
+#include "agents/Conversation.h"
 #include "app/Palette.h"
 #include "base/Text.h"
 #include "base/Time.h"

@@ -21,7 +21,7 @@ ThreadKey keyFor(const ChatID& chat, const AgentStore& store)
     switch (chat.kind) {
     case ChatID::Kind::mission:
         key.runs = table.value(chat.value);
-        if (const auto agent = store.agentNamed(chat.value)) key.mission = agent->mission;
+        if (const auto agent = store.views().agentNamed(chat.value)) key.mission = agent->mission;
         break;
     case ChatID::Kind::dm:
         // The table is ordered by agent name already.
@@ -36,7 +36,7 @@ ThreadKey keyFor(const ChatID& chat, const AgentStore& store)
 
 QList<TeamLine> missionThread(const QString& name, const AgentStore& store)
 {
-    const auto agent = store.agentNamed(name);
+    const auto agent = store.views().agentNamed(name);
     if (!agent) return {};
     const std::optional<Mission>& mission = agent->mission;
     const QString sender = TeamChatModel::seatName(mission);
@@ -52,7 +52,7 @@ QList<TeamLine> missionThread(const QString& name, const AgentStore& store)
     for (const Run& run : all)
         entries.append({run.id, {TeamLine::theirs(run, sender, colour, true)}});
     const QList<QColor> agentColours = Palette::agentColors();
-    for (const Conversation& c : store.conversations(name)) {
+    for (const Conversation& c : store.views().conversations(name)) {
         for (qsizetype i = 0; i < c.turns.size(); ++i) {
             const Run& run = c.turns[i];
             QList<TeamLine> lines;

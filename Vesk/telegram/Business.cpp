@@ -1,6 +1,7 @@
 #include "telegram/Business.h"
 
 #include "agents/AgentStore.h"
+#include "agents/RoleSettings.h"
 #include "agents/HandedFiles.h"
 #include "base/Json.h"
 #include "base/Log.h"
@@ -114,10 +115,10 @@ void Business::draftReply(qint64 chat, const QString& who)
                        "message. Only the reply itself: no quotes, no preamble. If nothing needs a reply, say only: No "
                        "reply needed.");
     QStringList args{QStringLiteral("run"), QStringLiteral("chat"), QStringLiteral("Draft my reply.")};
-    args << AgentStore::modelArgs(QStringLiteral("chat")) << QStringLiteral("--kind") << QStringLiteral("draft");
+    args << RoleSettings::shared().modelArgs(QStringLiteral("chat")) << QStringLiteral("--kind") << QStringLiteral("draft");
     if (const std::optional<QString> file = HandedFiles::context(prompt)) args << QStringLiteral("--context") << *file;
     const QPointer<Business> self(this);
-    AgentStore::shared().vesk(args, [self, who](const std::optional<QString>& runID) {
+    AgentStore::shared().launcher().vesk(args, [self, who](const std::optional<QString>& runID) {
         if (!self || !runID) return;
         self->m_owed.owe(*runID, QStringLiteral("✉️ Draft reply to ") + who + QStringLiteral(". Copy it and send it yourself:"));
         self->m_turns.saveOwed();

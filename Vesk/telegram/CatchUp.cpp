@@ -43,7 +43,7 @@ void catchUp(Owed& owing, Turns& turns, Reports& reports, BotApi& api)
         const QDateTime asked = QDateTime::fromSecsSinceEpoch(it->toSecsSinceEpoch(), Qt::UTC).addSecs(-2);
         std::optional<Run> newest;
         QDateTime newestDate;
-        for (const Run& run : store.pulls(*agent)) {
+        for (const Run& run : store.missionState().pulls(*agent)) {
             const QDateTime date = run.date().value_or(QDateTime());
             if (!date.isValid() || date < asked || run.satellite()) continue;
             if (!newest || date > newestDate) {

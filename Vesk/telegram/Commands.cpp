@@ -1,6 +1,7 @@
 #include "telegram/Commands.h"
 
 #include "agents/AgentStore.h"
+#include "agents/RoleSettings.h"
 #include "agents/HandedFiles.h"
 #include "app/AppName.h"
 #include "app/Mirel.h"
@@ -122,7 +123,7 @@ QString Commands::meeting(const std::optional<QString>& team)
         return QStringLiteral("No missions") + (team ? QStringLiteral(" in the ") + *team + QStringLiteral(" team") : QStringLiteral(" with a team")) +
                QStringLiteral(" yet. In ") + AppName::shown() + QStringLiteral(": edit a mission → Team and role.");
     const QPointer<Commands> self(this);
-    store.board(team, {}, QString(), [self, team](const std::optional<QString>& runID) {
+    store.meetings().board(team, {}, QString(), [self, team](const std::optional<QString>& runID) {
         if (!self || !runID) return;
         self->m_reports.oweRun(*runID, QStringLiteral("🏛 Meeting room") + (team ? QStringLiteral(" · ") + *team : QString()));
     });
@@ -133,11 +134,11 @@ QString Commands::meeting(const std::optional<QString>& team)
 QString Commands::decide(const QString& answer)
 {
     AgentStore& store = AgentStore::shared();
-    const std::optional<Run> board = store.lastBoard();
+    const std::optional<Run> board = store.meetings().lastBoard();
     if (!board || board->status != QLatin1String("done")) return QStringLiteral("No meeting to answer yet. /meeting first.");
     if (answer.isEmpty()) return QStringLiteral("Like this: /decide D1 yes, D2 wait until October");
     const QPointer<Commands> self(this);
-    store.decide(answer, *board, [self](const QString& output, int status) {
+    store.queries().decide(answer, *board, [self](const QString& output, int status) {
         if (!self) return;
         // A failed run is not the owner's answer being wrong.
         if (status != 0) {
@@ -166,9 +167,9 @@ QString Commands::pull(const QStringList& args)
     const QString title = agent->title();
     if (QFileInfo(QDir(agent->dir).filePath(QStringLiteral("done"))).isFile())
         return title + QStringLiteral(" is complete. Reopen it in ") + AppName::shown() + QStringLiteral(" to run it again.");
-    for (const Run& run : store.pulls(*agent))
+    for (const Run& run : store.missionState().pulls(*agent))
         if (run.status == QLatin1String("working")) return title + QStringLiteral(" is already running; it'll arrive when done.");
-    store.vesk(QStringList{QStringLiteral("pull"), agent->name} + AgentStore::modelArgs(QStringLiteral("agents")));
+    store.launcher().vesk(QStringList{QStringLiteral("pull"), agent->name} + RoleSettings::shared().modelArgs(QStringLiteral("agents")));
     m_owed.watchPull(agent->name, QStringLiteral("Pull"), Time::now());
     m_turns.saveOwed();
     const bool watch = agent->mission && agent->mission->kind == QStringLiteral("watch");
@@ -188,7 +189,7 @@ QString Commands::ask(const QStringList& args)
     if (!agent) return QStringLiteral("/ask <mission> <question>\n\n") + missionsList(store, Time::now());
 
     QStringList sections;
-    for (const Run& run : store.pulls(*agent)) {
+    for (const Run& run : store.missionState().pulls(*agent)) {
         if (sections.size() == 3) break;
         if (QFileInfo::exists(run.dir() + QStringLiteral("/satellite"))) continue;
         const std::optional<QString> result = run.result();
@@ -201,11 +202,11 @@ QString Commands::ask(const QStringList& args)
                             QStringLiteral("\". Plain text, short. The latest reports, newest first:\n\n") +
                             (sections.isEmpty() ? QStringLiteral("(no pulls yet)") : sections.join(QStringLiteral("\n\n---\n\n")));
     QStringList engineArgs{QStringLiteral("run"), agent->name, question};
-    if (const std::optional<QString> model = AgentStore::model(QStringLiteral("agents")))
+    if (const std::optional<QString> model = RoleSettings::shared().model(QStringLiteral("agents")))
         engineArgs << QStringLiteral("--model") << *model;
     if (const std::optional<QString> file = HandedFiles::context(context)) engineArgs << QStringLiteral("--context") << *file;
     const QPointer<Commands> self(this);
-    store.vesk(engineArgs, [self, title](const std::optional<QString>& runID) {
+    store.launcher().vesk(engineArgs, [self, title](const std::optional<QString>& runID) {
         if (!self || !runID) return;
         self->m_reports.oweRun(*runID, QStringLiteral("📌 ") + title);
     });

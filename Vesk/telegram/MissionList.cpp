@@ -35,7 +35,7 @@ QString block(const AgentStore& store, const Agent& agent, const QDateTime& now)
     if (QFileInfo::exists(QDir(agent.dir).filePath(QStringLiteral("done")))) {
         state = QStringLiteral("complete");
     } else {
-        const QList<Run> runs = store.pulls(agent);
+        const QList<Run> runs = store.missionState().pulls(agent);
         const std::optional<QDateTime> when = runs.isEmpty() ? std::nullopt : runs.first().date();
         state = !when ? QStringLiteral("not run yet")
                       : (kind == QLatin1String("watch") ? QStringLiteral("last check ") : QStringLiteral("last pull ")) +
@@ -87,7 +87,7 @@ QString missionsList(const AgentStore& store, const QDateTime& now)
     if (missions.isEmpty())
         return QStringLiteral("Nothing in flight. Make a mission in ") + AppName::shown() +
                QStringLiteral(": Chats → New mission (turn Missions on in Settings → Labs).");
-    const auto flight = store.inFlight();
+    const auto flight = store.views().inFlight();
     QString header = QStringLiteral("🛰 ") + QString::number(flight.up) + QStringLiteral(" up");
     if (flight.watching >= 1) header += QStringLiteral(" · ") + QString::number(flight.watching) + QStringLiteral(" watching");
     QStringList blocks;

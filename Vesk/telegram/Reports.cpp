@@ -1,6 +1,7 @@
 #include "telegram/Reports.h"
 
 #include "agents/AgentStore.h"
+#include "agents/RoleSettings.h"
 #include "agents/HandedFiles.h"
 #include "base/Json.h"
 #include "base/Log.h"
@@ -49,7 +50,7 @@ void Reports::oweRun(const QString& runID, const QString& label)
 {
     m_owed.owe(runID, label);
     m_turns.saveOwed();
-    const AgentStore::RunTable& runs = AgentStore::shared().runs();
+    const RunTable& runs = AgentStore::shared().runs();
     for (auto it = runs.cbegin(); it != runs.cend(); ++it)
         for (const Run& run : *it)
             if (run.id == runID && run.status != QLatin1String("working")) {
@@ -113,7 +114,7 @@ void Reports::scheduleBrief()
         if (m_briefTimer) m_briefTimer.release()->deleteLater();
         AgentStore& store = AgentStore::shared();
         for (const Agent& agent : store.allMissions())
-            for (const Run& run : store.pulls(agent))
+            for (const Run& run : store.missionState().pulls(agent))
                 if (run.status == QLatin1String("working")) {
                     scheduleBrief();
                     return;
@@ -128,7 +129,7 @@ bool Reports::brief(bool everything)
     const QDateTime cutOff = Time::now().addSecs(-briefAgeSeconds);
     QStringList sections;
     for (const Agent& agent : store.allMissions()) {
-        const std::optional<Run> run = store.latest(agent);
+        const std::optional<Run> run = store.missionState().latest(agent);
         if (!run) continue;
         if (!everything) {
             const std::optional<QDateTime> date = run->date();
@@ -141,10 +142,10 @@ bool Reports::brief(bool everything)
     if (sections.isEmpty()) return false;
     const QString context = briefInstruction + QStringLiteral("\n\n") + sections.join(QStringLiteral("\n\n---\n\n"));
     QStringList args{QStringLiteral("run"), QStringLiteral("chat"), QStringLiteral("Write the brief.")};
-    args << AgentStore::modelArgs(QStringLiteral("agents")) << QStringLiteral("--kind") << QStringLiteral("brief");
+    args << RoleSettings::shared().modelArgs(QStringLiteral("agents")) << QStringLiteral("--kind") << QStringLiteral("brief");
     if (const std::optional<QString> file = HandedFiles::context(context)) args << QStringLiteral("--context") << *file;
     const QPointer<Reports> self(this);
-    store.vesk(args, [self](const std::optional<QString>& runID) {
+    store.launcher().vesk(args, [self](const std::optional<QString>& runID) {
         if (!self || !runID) return;
         self->oweRun(*runID, QStringLiteral("📰 Brief"));
     });
@@ -175,7 +176,7 @@ QCoro::Task<> Reports::rated(QJsonObject query)
         co_return;
     }
     const QString rating = data[2];
-    AgentStore::shared().rate(*run, rating);
+    AgentStore::shared().operations().rate(*run, rating);
     auto answering = m_api.call(QStringLiteral("answerCallbackQuery"),
                           QJsonObject{{"callback_query_id", callbackID},
                                       {"text", rating == QLatin1String("useful") ? QStringLiteral("Noted: useful")

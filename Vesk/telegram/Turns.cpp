@@ -1,6 +1,7 @@
 #include "telegram/Turns.h"
 
 #include "agents/AgentStore.h"
+#include "agents/RoleSettings.h"
 #include "app/Mirel.h"
 #include "base/Log.h"
 #include "base/Time.h"
@@ -117,7 +118,7 @@ void Turns::next()
         LiveSession::Setup setup;
         setup.kind = QStringLiteral("telegram");
         setup.prompt = prompt() + topicsNote(store);
-        setup.model = AgentStore::model(QStringLiteral("chat"));
+        setup.model = RoleSettings::shared().model(QStringLiteral("chat"));
         setup.resume = m_link.sessionID;
         setup.home = QStringLiteral("chat");
         m_live.ear = std::make_unique<SessionEar>(this);
@@ -156,7 +157,7 @@ void Turns::finished(const QString& turn, const std::optional<QString>& sessionI
         for (const QList<Run>& runs : store.runs())
             for (const Run& r : runs)
                 if (!run && r.id == turn) run = r;
-    if (run) store.markSeen({*run});
+    if (run) store.operations().markSeen({*run});
     const QString reply = ok && run ? run->result().value_or(QString()).trimmed() : QString();
     answer(kept, reply, ok);
     touchIdle();

@@ -22,11 +22,11 @@ void script(const QString& path, const QByteArray& body)
     ASSERT_TRUE(Files::writeAtomic(path, "#!/bin/sh\n" + body, 0755));
 }
 
-std::optional<QString> find(const AgentStore::ClaudeSearch& search)
+std::optional<QString> find(const ClaudeLookup::Search& search)
 {
     QObject context;
     std::optional<std::optional<QString>> answer;
-    AgentStore::findClaude(search, &context, [&](const std::optional<QString>& path) { answer = path; });
+    ClaudeLookup::find(search, &context, [&](const std::optional<QString>& path) { answer = path; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 30000));
     return answer.value_or(std::nullopt);
 }
@@ -67,13 +67,13 @@ void settleChildren()
 TEST(FindClaude, StandardPlaces)
 {
     qputenv("SHELL", "/bin/bash");
-    auto search = AgentStore::ClaudeSearch::standard();
+    auto search = ClaudeLookup::Search::standard();
     EXPECT_EQ(search.candidates, (QStringList{"/opt/homebrew/bin/claude", "/usr/local/bin/claude",
                                               QDir::homePath() + "/.local/bin/claude",
                                               QDir::homePath() + "/.claude/local/claude"}));
     EXPECT_EQ(search.shells, (QStringList{"/bin/zsh", "/bin/bash", "/bin/sh"}));
     qunsetenv("SHELL");
-    EXPECT_EQ(AgentStore::ClaudeSearch::standard().shells, (QStringList{"/bin/zsh", "/bin/sh"}));
+    EXPECT_EQ(ClaudeLookup::Search::standard().shells, (QStringList{"/bin/zsh", "/bin/sh"}));
 }
 
 TEST(FindClaude, FirstExecutableCandidate)
@@ -84,7 +84,7 @@ TEST(FindClaude, FirstExecutableCandidate)
     script(d + "/one", "");
     script(d + "/two", "");
     QDir().mkpath(d + "/folder");
-    AgentStore::ClaudeSearch search{{d + "/missing", d + "/plain", d + "/folder", d + "/one", d + "/two"}, {}, 5000};
+    ClaudeLookup::Search search{{d + "/missing", d + "/plain", d + "/folder", d + "/one", d + "/two"}, {}, 5000};
     EXPECT_EQ(find(search), d + "/one");
     search.candidates = {d + "/missing", d + "/plain"};
     EXPECT_FALSE(find(search));  // and no shell to ask
@@ -104,7 +104,7 @@ TEST(FindClaude, AsksALoginShell)
     script(d + "/slow", "exec sleep 30\n");
 
     // The first shell that exists answers; a greeting from the profile is skipped.
-    AgentStore::ClaudeSearch search{{d + "/missing"}, {d + "/no-zsh", d + "/shell", "/bin/sh"}, 5000};
+    ClaudeLookup::Search search{{d + "/missing"}, {d + "/no-zsh", d + "/shell", "/bin/sh"}, 5000};
     EXPECT_EQ(find(search), d + "/claude");
 
     for (const char* shell : {"/alias", "/plainshell", "/silent"}) {
@@ -122,26 +122,26 @@ TEST(FindClaude, StoreLooksUpOnce)
     const QString d = dir.path();
     script(d + "/claude", "");
     AgentStore store(TestHome::dataFolder(), d);
-    store.setClaudeSearch({{d + "/claude"}, {}, 5000});
-    EXPECT_FALSE(store.claudeLookedUp());
+    store.claude().setSearch({{d + "/claude"}, {}, 5000});
+    EXPECT_FALSE(store.claude().known());
     QSignalSpy known(&store, &AgentStore::claudeKnown);
 
     std::optional<QString> first, second;
     int answers = 0;
-    store.withClaude([&](const std::optional<QString>& path) { first = path; ++answers; });
-    store.withClaude([&](const std::optional<QString>& path) { second = path; ++answers; });
-    EXPECT_FALSE(store.claudeLookedUp());  // the answer comes later, never while asked
+    store.claude().withPath([&](const std::optional<QString>& path) { first = path; ++answers; });
+    store.claude().withPath([&](const std::optional<QString>& path) { second = path; ++answers; });
+    EXPECT_FALSE(store.claude().known());  // the answer comes later, never while asked
     ASSERT_TRUE(QTest::qWaitFor([&] { return answers == 2; }, 30000));
     EXPECT_EQ(first, d + "/claude");
     EXPECT_EQ(second, d + "/claude");
-    EXPECT_TRUE(store.claudeLookedUp());
-    EXPECT_EQ(store.claudePath(), d + "/claude");
+    EXPECT_TRUE(store.claude().known());
+    EXPECT_EQ(store.claude().path(), d + "/claude");
 
     // The answer stays for the store's life.
     QFile::remove(d + "/claude");
-    store.lookUpClaude();
+    store.claude().lookUp();
     std::optional<QString> third;
-    store.withClaude([&](const std::optional<QString>& path) { third = path; });
+    store.claude().withPath([&](const std::optional<QString>& path) { third = path; });
     EXPECT_EQ(third, d + "/claude");
     EXPECT_EQ(known.count(), 1);
 }
@@ -154,8 +154,8 @@ TEST(FindClaude, StoreGoneBeforeTheAnswer)
                                   "echo /bin/sh\ntouch '" + d + "/finished'\n");
     bool called = false;
     auto store = std::make_unique<AgentStore>(TestHome::dataFolder(), dir.path());
-    store->setClaudeSearch({{}, {dir.path() + "/shell"}, 30000});
-    store->withClaude([&](const std::optional<QString>&) { called = true; });
+    store->claude().setSearch({{}, {dir.path() + "/shell"}, 30000});
+    store->claude().withPath([&](const std::optional<QString>&) { called = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dir.path() + "/started"); }, 30000));
     store.reset();
     Files::writeAtomic(dir.path() + "/go", "");

@@ -28,10 +28,10 @@ namespace {
 
 const QString onVacation = QString::fromUtf8("\xF0\x9F\x8F\x96\xEF\xB8\x8F On vacation");
 
-AgentStore::RunTable runsOf(AgentStore& store, const DataFolder& data, const QStringList& agents)
+RunTable runsOf(AgentStore& store, const DataFolder& data, const QStringList& agents)
 {
-    AgentStore::RunTable table;
-    for (const QString& name : agents) table.insert(name, store.loadRuns(data.runsDir(name)));
+    RunTable table;
+    for (const QString& name : agents) table.insert(name, store.runIndex().load(data.runsDir(name)));
     return table;
 }
 
@@ -49,14 +49,14 @@ TEST(Vacations, AwayFromTheDoneMarker)
     DataFolder data;
     data.mission("mission-x", {{"title", "X"}});
     const Agent agent = data.record("mission-x");
-    EXPECT_FALSE(AgentStore::away(agent));
+    EXPECT_FALSE(MissionState::away(agent));
 
     const QDateTime end(QDate(2026, 3, 15), QTime(12, 0), Qt::LocalTime);
-    struct { QByteArray marker; std::optional<AgentStore::Away> away; } table[] = {
-        {"paused\n", AgentStore::Away{}},
-        {" vacation \n", AgentStore::Away{}},
-        {"vacation until 2026-03-15T12:00:00\n", AgentStore::Away{end}},
-        {"vacation until soon\n", AgentStore::Away{}},
+    struct { QByteArray marker; std::optional<MissionState::Away> away; } table[] = {
+        {"paused\n", MissionState::Away{}},
+        {" vacation \n", MissionState::Away{}},
+        {"vacation until 2026-03-15T12:00:00\n", MissionState::Away{end}},
+        {"vacation until soon\n", MissionState::Away{}},
         {"vacation until\n", std::nullopt},
         {"archived\n", std::nullopt},
         {"Paused\n", std::nullopt},
@@ -64,7 +64,7 @@ TEST(Vacations, AwayFromTheDoneMarker)
     };
     for (const auto& row : table) {
         data.agentFile("mission-x", "done", row.marker);
-        EXPECT_EQ(AgentStore::away(agent), row.away) << row.marker.constData();
+        EXPECT_EQ(MissionState::away(agent), row.away) << row.marker.constData();
     }
 }
 
@@ -72,9 +72,9 @@ TEST(Vacations, Labels)
 {
     FakeClock clock(QDateTime(QDate(2026, 3, 5), QTime(10, 0), Qt::LocalTime));  // a Thursday
     auto label = [](QDate date, QTime time) {
-        return AgentStore::vacationLabel(AgentStore::Away{QDateTime(date, time, Qt::LocalTime)});
+        return MissionState::vacationLabel(MissionState::Away{QDateTime(date, time, Qt::LocalTime)});
     };
-    EXPECT_EQ(AgentStore::vacationLabel({}), onVacation);
+    EXPECT_EQ(MissionState::vacationLabel({}), onVacation);
     EXPECT_EQ(label(QDate(2026, 3, 15), QTime(9, 0)), onVacation + " until Mar 15");
     EXPECT_EQ(label(QDate(2026, 3, 12), QTime(0, 0)), onVacation + " until Mar 12");
     EXPECT_EQ(label(QDate(2026, 3, 8), QTime(23, 0)), onVacation + " until Sun");
@@ -101,14 +101,14 @@ TEST(MissionWorth, CountsLeadReportsAndCostsAllReports)
     AgentStore store(data.path(), "/nonexistent");
     store.setRuns(runsOf(store, data, {"mission-x"}));
 
-    EXPECT_EQ(store.worth(data.record("mission-x")), (AgentStore::Worth{2, 1, 1, 0, 1.75, 160}));
+    EXPECT_EQ(store.missionState().worth(data.record("mission-x")), (MissionState::Worth{2, 1, 1, 0, 1.75, 160}));
 
     data.run("mission-x", "20261004-000000").rating("not");
     data.run("mission-x", "20261001-000000").report("check", 0.125, 1).rating("useful").status("died");
     store.setRuns(runsOf(store, data, {"mission-x"}));
-    EXPECT_EQ(store.worth(data.record("mission-x")), (AgentStore::Worth{2, 1, 1, 1, 1.875, 161}));
+    EXPECT_EQ(store.missionState().worth(data.record("mission-x")), (MissionState::Worth{2, 1, 1, 1, 1.875, 161}));
 
-    EXPECT_EQ(store.worth(data.record("nobody")), AgentStore::Worth{});
+    EXPECT_EQ(store.missionState().worth(data.record("nobody")), MissionState::Worth{});
 }
 
 TEST(MissionWorth, PausedReason)
@@ -131,9 +131,9 @@ TEST(MissionWorth, PausedReason)
 
     auto reason = [&](const char* agent, const QByteArray& marker) {
         data.agentFile(agent, "done", marker);
-        return store.pausedReason(data.record(agent));
+        return store.missionState().pausedReason(data.record(agent));
     };
-    EXPECT_EQ(store.pausedReason(data.record("mission-orbit")), QString());
+    EXPECT_EQ(store.missionState().pausedReason(data.record("mission-orbit")), QString());
     EXPECT_EQ(reason("mission-orbit", "archived\n"), "Archived");
     EXPECT_EQ(reason("mission-orbit", "paused\n"), onVacation);
     EXPECT_EQ(reason("mission-orbit", "vacation until 2026-03-15T12:00:00\n"), onVacation + " until Mar 15");
@@ -185,10 +185,10 @@ TEST(MissionState, TheStoreAnswersWithItsOwnRuns)
     AgentStore two(data.path(), "/nonexistent");
     two.setRuns({});  // a store reads its folders when made; this one is given none
     one.setRuns(runsOf(one, data, {"mission-x"}));
-    EXPECT_EQ(one.worth(agent), (MissionState::Worth{1, 0, 0, 0, 0.5, 20}));
-    EXPECT_EQ(stateIds(one.pulls(agent)), QStringList{"20261003-000000"});
-    EXPECT_EQ(two.worth(agent), MissionState::Worth{});
-    EXPECT_TRUE(two.pulls(agent).isEmpty());
+    EXPECT_EQ(one.missionState().worth(agent), (MissionState::Worth{1, 0, 0, 0, 0.5, 20}));
+    EXPECT_EQ(stateIds(one.missionState().pulls(agent)), QStringList{"20261003-000000"});
+    EXPECT_EQ(two.missionState().worth(agent), MissionState::Worth{});
+    EXPECT_TRUE(two.missionState().pulls(agent).isEmpty());
     one.setRuns({});
-    EXPECT_EQ(one.worth(agent), MissionState::Worth{});
+    EXPECT_EQ(one.missionState().worth(agent), MissionState::Worth{});
 }

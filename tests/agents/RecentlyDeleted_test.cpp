@@ -1,4 +1,5 @@
 #include "agents/AgentStore.h"
+#include "agents/TeamsFile.h"
 #include "agents/MarkerTime.h"
 #include "agents/RecentlyDeleted.h"
 #include "base/Files.h"
@@ -166,14 +167,14 @@ TEST(RecentlyDeleted, StoreForwards)
     data.mission("mission-news", mission("News"));
     AgentStore store(TestHome::dataFolder(), root.path());
     QSignalSpy changed(&store, &AgentStore::shelvedChanged);
-    store.trash(data.record("mission-news"));
-    EXPECT_EQ(store.trashDir(), data.agents() + "/_trash");
-    ASSERT_EQ(AgentStore::shelved(store.trashDir()).size(), 1);
+    store.recentlyDeleted().trash(data.record("mission-news"));
+    EXPECT_EQ(store.recentlyDeleted().trashDir(), data.agents() + "/_trash");
+    ASSERT_EQ(RecentlyDeleted::shelved(store.recentlyDeleted().trashDir()).size(), 1);
     EXPECT_EQ(changed.count(), 1);
-    store.restore("mission-news", store.trashDir());
+    store.recentlyDeleted().restore("mission-news", store.recentlyDeleted().trashDir());
     EXPECT_TRUE(QFileInfo(data.agentDir("mission-news") + "/mission.json").isFile());
     EXPECT_EQ(changed.count(), 2);
-    AgentStore::setTeamObjective("Research", "Watch competitors");
+    TeamsFile::setObjective(TeamsFile::editionFile(), "Research", "Watch competitors");
     EXPECT_EQ(Files::read(TestHome::dataFolder() + "/teams.json"),
               Json::write(QJsonObject{{"Research", QJsonObject{{"objective", "Watch competitors"}}}}));
 }

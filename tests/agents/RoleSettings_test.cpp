@@ -1,4 +1,4 @@
-#include "agents/AgentStore.h"
+#include "agents/Agent.h"
 #include "agents/RoleSettings.h"
 #include "platform/Defaults.h"
 #include "support/DataFolder.h"
@@ -11,25 +11,25 @@
 TEST(RoleSettings, ModelAndEffortForARole)
 {
     auto& defaults = Defaults::shared();
-    EXPECT_FALSE(AgentStore::model("agents"));
-    EXPECT_TRUE(AgentStore::modelArgs("agents").isEmpty());
+    EXPECT_FALSE(RoleSettings::shared().model("agents"));
+    EXPECT_TRUE(RoleSettings::shared().modelArgs("agents").isEmpty());
 
     defaults.setText("model.agents", "");
-    EXPECT_FALSE(AgentStore::model("agents"));
-    EXPECT_TRUE(AgentStore::modelArgs("agents").isEmpty());
+    EXPECT_FALSE(RoleSettings::shared().model("agents"));
+    EXPECT_TRUE(RoleSettings::shared().modelArgs("agents").isEmpty());
 
     defaults.setText("model.agents", " claude-big ");
-    EXPECT_EQ(AgentStore::model("agents"), QStringLiteral(" claude-big "));  // used as stored
-    EXPECT_EQ(AgentStore::modelArgs("agents"), (QStringList{"--model", " claude-big "}));
-    EXPECT_TRUE(AgentStore::modelArgs("chat").isEmpty());
+    EXPECT_EQ(RoleSettings::shared().model("agents"), QStringLiteral(" claude-big "));  // used as stored
+    EXPECT_EQ(RoleSettings::shared().modelArgs("agents"), (QStringList{"--model", " claude-big "}));
+    EXPECT_TRUE(RoleSettings::shared().modelArgs("chat").isEmpty());
 
     defaults.setInteger("model.chat", 4);  // not text: not set
-    EXPECT_FALSE(AgentStore::model("chat"));
+    EXPECT_FALSE(RoleSettings::shared().model("chat"));
 
     defaults.setText("effort.chat", "high");
-    EXPECT_EQ(AgentStore::effort("chat"), QStringLiteral("high"));
+    EXPECT_EQ(RoleSettings::shared().effort("chat"), QStringLiteral("high"));
     defaults.setText("effort.chat", "");
-    EXPECT_FALSE(AgentStore::effort("chat"));
+    EXPECT_FALSE(RoleSettings::shared().effort("chat"));
 }
 
 TEST(RoleSettings, ModelAndEffortOfAMissionMember)
@@ -45,16 +45,16 @@ TEST(RoleSettings, ModelAndEffortOfAMissionMember)
     const Agent solo = data.record("mission-solo");
     const Agent helper = data.record("helper");
 
-    EXPECT_EQ(AgentStore::model(news), QStringLiteral("m0"));
-    EXPECT_EQ(AgentStore::effort(news, std::nullopt), QStringLiteral("low"));
-    EXPECT_EQ(AgentStore::model(news, QStringLiteral("scout")), QStringLiteral("m1"));  // the first of that name
-    EXPECT_EQ(AgentStore::effort(news, QStringLiteral("scout")), QStringLiteral("e1"));
-    EXPECT_FALSE(AgentStore::model(news, QStringLiteral("other")));
-    EXPECT_FALSE(AgentStore::model(news, QStringLiteral("nobody")));
-    EXPECT_FALSE(AgentStore::model(solo, QStringLiteral("scout")));
-    EXPECT_FALSE(AgentStore::model(solo));
-    EXPECT_FALSE(AgentStore::model(helper));
-    EXPECT_FALSE(AgentStore::effort(helper, QStringLiteral("scout")));
+    EXPECT_EQ(RoleSettings::model(news), QStringLiteral("m0"));
+    EXPECT_EQ(RoleSettings::effort(news, std::nullopt), QStringLiteral("low"));
+    EXPECT_EQ(RoleSettings::model(news, QStringLiteral("scout")), QStringLiteral("m1"));  // the first of that name
+    EXPECT_EQ(RoleSettings::effort(news, QStringLiteral("scout")), QStringLiteral("e1"));
+    EXPECT_FALSE(RoleSettings::model(news, QStringLiteral("other")));
+    EXPECT_FALSE(RoleSettings::model(news, QStringLiteral("nobody")));
+    EXPECT_FALSE(RoleSettings::model(solo, QStringLiteral("scout")));
+    EXPECT_FALSE(RoleSettings::model(solo));
+    EXPECT_FALSE(RoleSettings::model(helper));
+    EXPECT_FALSE(RoleSettings::effort(helper, QStringLiteral("scout")));
 }
 
 TEST(RoleSettings, ReadsTheSettingsItIsGivenAtEveryCall)

@@ -276,7 +276,7 @@ TEST(RunIndex, TheStoreAndTheIndexHoldOneRecordOfEachRun)
     AgentStore store(data.path(), "/nonexistent");
     ASSERT_TRUE(waitUntil([&] { return store.runs().value("mission-x").size() == 30; }));
     const QList<RunRecord> published = store.runs().value("mission-x");
-    const QList<RunRecord> indexed = store.loadRuns(data.runsDir("mission-x"));
+    const QList<RunRecord> indexed = store.runIndex().load(data.runsDir("mission-x"));
     EXPECT_EQ(indexed.constData(), published.constData());
     // The words they share are one string too, read in the first load or on a reading thread.
     EXPECT_EQ(published.first().status.constData(), published.last().status.constData());

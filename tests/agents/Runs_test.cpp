@@ -131,8 +131,8 @@ TEST(Runs, EngineRunningUnderAnInterpreterIsAlive)
     ASSERT_GT(engine.pid(), 0);
     ASSERT_GT(other.pid(), 0);
 
-    EXPECT_TRUE(AgentStore::running(engine.pid()));
-    EXPECT_FALSE(AgentStore::running(other.pid()));
+    EXPECT_TRUE(RunReader::running(engine.pid()));
+    EXPECT_FALSE(RunReader::running(other.pid()));
 
     DataFolder data;
     auto run = data.run("chat", "20261003-081822");
@@ -164,11 +164,11 @@ TEST(Runs, DiedCheckAsksTheProcessesService)
     run.status("working").pid(4242);
     for (const auto& c : cases) {
         processes.add(4242, {QStringLiteral("1"), c.program, c.arguments});
-        EXPECT_EQ(AgentStore::running(4242), c.running) << c.what;
+        EXPECT_EQ(RunReader::running(4242), c.running) << c.what;
         EXPECT_EQ(statusOf(run), c.running ? "working" : "died") << c.what;
     }
     processes.end(4242);
-    EXPECT_FALSE(AgentStore::running(4242));
+    EXPECT_FALSE(RunReader::running(4242));
     EXPECT_EQ(statusOf(run), "died");
 }
 
@@ -220,14 +220,14 @@ TEST(Runs, LoadsNewestFirstAndSkipsStrays)
 
     AgentStore store(data.path(), "/nonexistent");
     QStringList ids;
-    for (const RunRecord& r : store.loadRuns(data.runsDir("chat"))) {
+    for (const RunRecord& r : store.runIndex().load(data.runsDir("chat"))) {
         ids << r.id;
         EXPECT_EQ(r.dir(), data.runsDir("chat") + "/" + r.id);
         EXPECT_EQ(r.file("status"), r.dir() + "/status");
         EXPECT_EQ(r.status, "done");
     }
     EXPECT_EQ(ids, (QStringList{"20261004-090000", "20261003-081822", "20260101-000000-b"}));
-    EXPECT_TRUE(store.loadRuns(data.runsDir("nobody")).isEmpty());
+    EXPECT_TRUE(store.runIndex().load(data.runsDir("nobody")).isEmpty());
 }
 
 TEST(Runs, FinishedRunsComeFromTheCache)
@@ -244,7 +244,7 @@ TEST(Runs, FinishedRunsComeFromTheCache)
 
     AgentStore store(data.path(), "/nonexistent");
     const QString runs = data.runsDir("chat");
-    auto first = store.loadRuns(runs);
+    auto first = store.runIndex().load(runs);
     ASSERT_EQ(first.size(), 4);
     EXPECT_EQ(first[2].status, "died");
 
@@ -255,7 +255,7 @@ TEST(Runs, FinishedRunsComeFromTheCache)
     going.file("input.md", "still going").status("done");
     blank.status("done");
 
-    const auto second = store.loadRuns(runs);
+    const auto second = store.runIndex().load(runs);
     ASSERT_EQ(second.size(), 4);
     EXPECT_EQ(second[3].question, "first");
     EXPECT_EQ(second[2].status, "died");
@@ -265,16 +265,16 @@ TEST(Runs, FinishedRunsComeFromTheCache)
 
     // Dropping a run from the cache makes the next load read it again.
     done.seen();
-    EXPECT_FALSE(store.loadRuns(runs)[3].seen);
-    store.dropCachedRun(done.dir());
-    EXPECT_TRUE(store.loadRuns(runs)[3].seen);
-    EXPECT_EQ(store.loadRuns(runs)[3].question, "changed");
+    EXPECT_FALSE(store.runIndex().load(runs)[3].seen);
+    store.runIndex().drop(done.dir());
+    EXPECT_TRUE(store.runIndex().load(runs)[3].seen);
+    EXPECT_EQ(store.runIndex().load(runs)[3].question, "changed");
 
     // A run folder that is gone is dropped, and a new one with its name is read afresh.
     QDir(done.dir()).removeRecursively();
-    EXPECT_EQ(store.loadRuns(runs).size(), 3);
+    EXPECT_EQ(store.runIndex().load(runs).size(), 3);
     data.run("chat", "20261003-081822", "again").status("done");
-    EXPECT_EQ(store.loadRuns(runs).last().question, "again");
+    EXPECT_EQ(store.runIndex().load(runs).last().question, "again");
 }
 
 TEST(Runs, DateFromTheIdInLocalTime)
@@ -438,13 +438,13 @@ TEST(Runs, LatestReport)
     data.run("mission-none", "20261003-000000").report("check").satellite("");
 
     AgentStore store(data.path(), "/nonexistent");
-    AgentStore::RunTable table;
+    RunTable table;
     for (const char* name : {"mission-solo", "mission-team", "mission-members", "mission-none"})
-        table.insert(name, store.loadRuns(data.runsDir(name)));
+        table.insert(name, store.runIndex().load(data.runsDir(name)));
     store.setRuns(table);
 
     auto latestId = [&](const char* name) {
-        const auto r = store.latest(data.record(name));
+        const auto r = store.missionState().latest(data.record(name));
         return r ? r->id : QStringLiteral("(none)");
     };
     EXPECT_EQ(latestId("mission-solo"), "20261002-000000");
@@ -454,7 +454,7 @@ TEST(Runs, LatestReport)
     EXPECT_EQ(latestId("nobody"), "(none)");
 
     QStringList pulls;
-    for (const RunRecord& r : store.pulls(data.record("mission-solo"))) pulls << r.id;
+    for (const RunRecord& r : store.missionState().pulls(data.record("mission-solo"))) pulls << r.id;
     EXPECT_EQ(pulls, (QStringList{"20261005-000000", "20261004-000000", "20261002-000000", "20261001-000000"}));
 }
 
@@ -465,9 +465,9 @@ TEST(Runs, SetRunsSignalsOnlyRealChanges)
     AgentStore store(data.path(), "/nonexistent");
     int changes = 0;
     QObject::connect(&store, &AgentStore::runsChanged, [&] { ++changes; });
-    const AgentStore::RunTable table{{"chat", store.loadRuns(data.runsDir("chat"))}};
+    const RunTable table{{"chat", store.runIndex().load(data.runsDir("chat"))}};
     store.setRuns(table);
-    store.setRuns(AgentStore::RunTable{{"chat", store.loadRuns(data.runsDir("chat"))}});
+    store.setRuns(RunTable{{"chat", store.runIndex().load(data.runsDir("chat"))}});
     EXPECT_EQ(changes, 1);
     store.setRuns({});
     EXPECT_EQ(changes, 2);
@@ -521,13 +521,13 @@ TEST(Runs, TheStandInEngineWorkingOnARunIsAliveAndDiedOnceKilled)
     const auto pid = TestFiles::readWord(dir + "/pid");
     ASSERT_TRUE(pid);
 
-    auto run = AgentStore::readRun(*id, dir);
+    auto run = RunReader::readRun(*id, dir);
     ASSERT_TRUE(run);
     EXPECT_EQ(run->status, "working");
 
     ::kill(pid_t(pid->toLongLong()), SIGKILL);
-    for (int i = 0; i < 100 && AgentStore::running(pid->toLongLong()); ++i) QThread::msleep(20);
-    run = AgentStore::readRun(*id, dir);
+    for (int i = 0; i < 100 && RunReader::running(pid->toLongLong()); ++i) QThread::msleep(20);
+    run = RunReader::readRun(*id, dir);
     ASSERT_TRUE(run);
     EXPECT_EQ(run->status, "died");
 }

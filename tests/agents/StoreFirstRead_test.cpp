@@ -38,9 +38,9 @@ TEST(StoreFirstRead, TheCacheIsReadOffTheMainThreadAndPublishedWhenAllowed)
         AgentStore first(data.path(), engine.path());
         QElapsedTimer limit;
         limit.start();
-        while (first.runCounters().cacheWrites < 2 && limit.elapsed() < 30000)
+        while (first.runIndex().counters().cacheWrites < 2 && limit.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        ASSERT_EQ(first.runCounters().cacheWrites, 2);
+        ASSERT_EQ(first.runIndex().counters().cacheWrites, 2);
     }
 
     AgentStore store(data.path(), engine.path(), nullptr, AgentStore::FirstRead::later);
@@ -59,6 +59,6 @@ TEST(StoreFirstRead, TheCacheIsReadOffTheMainThreadAndPublishedWhenAllowed)
     EXPECT_EQ(store.runs().value("alpha").size(), 3);
     EXPECT_EQ(store.runs().value("beta").size(), 3);
     // Both folders served by what the other thread read; no run read on this one.
-    EXPECT_EQ(store.runCounters().aheadHits, 2);
-    EXPECT_EQ(store.runCounters().reads, 0);
+    EXPECT_EQ(store.runIndex().counters().aheadHits, 2);
+    EXPECT_EQ(store.runIndex().counters().reads, 0);
 }

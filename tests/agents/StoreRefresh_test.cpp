@@ -1,6 +1,7 @@
 // The store's refresh over a real engine root and data folder: which folders
 // are agents, what is published and when, ended runs, the mode file.
 #include "agents/AgentStore.h"
+#include "agents/StoreViews.h"
 #include "agents/StoreRefresh.h"
 #include "app/Features.h"
 #include "base/Files.h"
@@ -121,25 +122,25 @@ TEST(StoreRefresh, FindsAgentsInTheEngineRootAndTheDataFolder)
     AgentStore store(data.path(), engine.path());
 
     EXPECT_EQ(names(store.agents()), (QStringList{"chat", "helper", "scout", "zeta"}));
-    const auto chat = store.agentNamed("chat");
+    const auto chat = store.views().agentNamed("chat");
     ASSERT_TRUE(chat);
     EXPECT_EQ(chat->dir, data.agentDir("chat"));
     EXPECT_EQ(chat->summary, "The user's own.");
     EXPECT_EQ(chat->icon, "person.crop.circle");
-    const auto helper = store.agentNamed("helper");
+    const auto helper = store.views().agentNamed("helper");
     ASSERT_TRUE(helper);
     EXPECT_EQ(helper->dir, engine.path() + "/agents/helper");
     EXPECT_EQ(helper->icon, "wrench");
     EXPECT_EQ(helper->summary, "Helps.");
-    EXPECT_EQ(store.agentNamed("scout")->dir, engine.path() + "/agents/scout");
-    EXPECT_EQ(store.agentNamed("scout")->summary, "The engine's scout.");
+    EXPECT_EQ(store.views().agentNamed("scout")->dir, engine.path() + "/agents/scout");
+    EXPECT_EQ(store.views().agentNamed("scout")->summary, "The engine's scout.");
 
     EXPECT_EQ(store.runs().keys(), (QStringList{"chat", "helper", "scout", "zeta"}));
     EXPECT_EQ(ids(store.runs().value("scout")), QStringList{"20261003-090000"});
     EXPECT_EQ(store.runs().value("scout").first().dir(), data.runsDir("scout") + "/20261003-090000");
     EXPECT_EQ(ids(store.runs().value("helper")), QStringList{"20261003-080000"});
-    EXPECT_FALSE(store.agentNamed("ghost"));
-    EXPECT_FALSE(store.agentNamed("broken"));
+    EXPECT_FALSE(store.views().agentNamed("ghost"));
+    EXPECT_FALSE(store.views().agentNamed("broken"));
 }
 
 TEST(StoreRefresh, SummaryIsTheFirstQuotedLine)
@@ -183,18 +184,18 @@ TEST(StoreRefresh, AgentSettingsHiddenAndArchived)
     AgentStore store(data.path(), engine.path());
 
     EXPECT_EQ(names(store.agents()), (QStringList{"almost", "broken", "keeper", "listed", "mission-live", "plain"}));
-    EXPECT_EQ(store.agentNamed("almost")->icon, "star");
-    EXPECT_EQ(store.agentNamed("plain")->icon, "person.crop.circle");
+    EXPECT_EQ(store.views().agentNamed("almost")->icon, "star");
+    EXPECT_EQ(store.views().agentNamed("plain")->icon, "person.crop.circle");
     EXPECT_EQ(names(store.allMissions()), QStringList{"mission-live"});
     EXPECT_EQ(names(store.archived()), QStringList{"mission-old"});
     EXPECT_EQ(store.tileless(), (QSet<QString>{"secret", "mission-hidden"}));
     // Hidden and archived agents' runs are loaded all the same.
     EXPECT_EQ(ids(store.runs().value("secret")), QStringList{"20261003-080000"});
     EXPECT_EQ(ids(store.runs().value("mission-old")), QStringList{"20261003-080000"});
-    EXPECT_TRUE(store.anyWorking());
-    EXPECT_FALSE(store.agentNamed("secret"));
-    EXPECT_FALSE(store.agentNamed("mission-hidden"));
-    EXPECT_EQ(store.agentNamed("mission-old")->name, "mission-old");
+    EXPECT_TRUE(store.views().anyWorking());
+    EXPECT_FALSE(store.views().agentNamed("secret"));
+    EXPECT_FALSE(store.views().agentNamed("mission-hidden"));
+    EXPECT_EQ(store.views().agentNamed("mission-old")->name, "mission-old");
 }
 
 TEST(StoreRefresh, MissionsSwitchGatesOnlyTheListedAgents)
@@ -210,9 +211,9 @@ TEST(StoreRefresh, MissionsSwitchGatesOnlyTheListedAgents)
     EXPECT_EQ(names(store.agents()), QStringList{"chat"});
     EXPECT_TRUE(store.missions().isEmpty());
     EXPECT_EQ(names(store.allMissions()), (QStringList{"mission-a", "mission-b"}));
-    EXPECT_EQ(store.inFlight(), (AgentStore::InFlight{2, 1}));
-    EXPECT_EQ(store.circles(), QStringList{"Research"});
-    EXPECT_EQ(store.agentNamed("mission-a")->name, "mission-a");
+    EXPECT_EQ(store.views().inFlight(), (StoreViews::InFlight{2, 1}));
+    EXPECT_EQ(store.views().circles(), QStringList{"Research"});
+    EXPECT_EQ(store.views().agentNamed("mission-a")->name, "mission-a");
 
     Signals changes(store);
     Features::set(Feature::missions, true);
@@ -257,7 +258,7 @@ TEST(StoreRefresh, PublishesOnlyWhatChanged)
         EXPECT_EQ(changes.changed(), step.changed);
     }
     // A marker written by the program drops the run from the cache; then it is read again.
-    store.dropCachedRun(data.runsDir("chat") + "/20261003-090000");
+    store.runIndex().drop(data.runsDir("chat") + "/20261003-090000");
     changes.clear();
     store.refresh();
     EXPECT_EQ(changes.changed(), QStringList{"runs"});
@@ -316,7 +317,7 @@ TEST(StoreRefresh, ARunOfOursFinishedBeforeAnyPassSawItCountsAsEndedOnce)
         engine.script("run", answer);
         std::optional<QString> id;
         bool answered = false;
-        store.vesk({"run", "chat", "hi"}, [&](const std::optional<QString>& runId) {
+        store.launcher().vesk({"run", "chat", "hi"}, [&](const std::optional<QString>& runId) {
             id = runId;
             answered = true;
         });
@@ -439,7 +440,7 @@ TEST(StoreRefresh, ARefreshAskedForWhilePublishingRunsAfterIt)
         ++nested;
         data.agent("newcomer");
         store.refresh();
-        EXPECT_FALSE(store.agentNamed("newcomer"));  // not in the middle of the outer pass
+        EXPECT_FALSE(store.views().agentNamed("newcomer"));  // not in the middle of the outer pass
     });
     data.agentFile("mission-a", "archived", "");
     store.refresh();
@@ -519,8 +520,8 @@ TEST(StoreRefresh, OlderRunsOfAFirstLoadArriveLater)
     ASSERT_TRUE(refreshWaitUntil([&] { return store.runs().value("chat").size() == count; }));
     EXPECT_EQ(ids(store.runs().value("chat")), all);
     EXPECT_EQ(runsChanged.count(), 1);
-    EXPECT_EQ(store.unread(*store.agentNamed("chat")), 1);
-    EXPECT_TRUE(store.working(*store.agentNamed("chat")));
+    EXPECT_EQ(store.views().unread(*store.views().agentNamed("chat")), 1);
+    EXPECT_TRUE(store.views().working(*store.views().agentNamed("chat")));
     EXPECT_EQ(ended.batches, 0);  // arriving is not ending
 
     going.status("done");

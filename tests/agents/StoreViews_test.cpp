@@ -1,6 +1,7 @@
 // The answers derived from the store's state: unread runs, missions in flight,
 // circles, conversations, team objectives and mission folder names.
 #include "agents/AgentStore.h"
+#include "agents/TeamsFile.h"
 #include "agents/StoreViews.h"
 #include "app/Mirel.h"
 #include "base/Files.h"
@@ -88,12 +89,12 @@ TEST(StoreViews, Slug)
         {"\xf0\x90\x90\x80\xf0\x90\x90\x81", "mission-\xf0\x90\x90\xa8\xf0\x90\x90\xa9"},  // letters beyond the basic plane
     };
     for (const auto& row : table)
-        EXPECT_EQ(AgentStore::slug(QString::fromUtf8(row.title)), QString::fromUtf8(row.slug)) << row.title;
+        EXPECT_EQ(StoreViews::slug(QString::fromUtf8(row.title)), QString::fromUtf8(row.slug)) << row.title;
 }
 
 TEST(StoreViews, TeamObjective)
 {
-    const QString file = AgentStore::teamsFile();
+    const QString file = TeamsFile::editionFile();
     EXPECT_EQ(file, TestHome::dataFolder() + "/teams.json");
     const struct {
         std::optional<QByteArray> bytes;
@@ -117,7 +118,7 @@ TEST(StoreViews, TeamObjective)
         if (row.bytes) {
             ASSERT_TRUE(Files::writeAtomic(file, *row.bytes));
         }
-        EXPECT_EQ(AgentStore::teamObjective(row.team), QString::fromUtf8(row.objective))
+        EXPECT_EQ(TeamsFile::objective(TeamsFile::editionFile(), row.team), QString::fromUtf8(row.objective))
             << row.bytes.value_or("(none)").toStdString() << " " << row.team;
     }
 }
@@ -142,39 +143,39 @@ TEST(StoreViews, UnreadWaitingAndWorking)
     data.run("secret", "20261003-120000").status("done");
     data.run("secret", "20261003-121000").status("working");
     AgentStore store(data.path(), engine.path());
-    const Agent chat = *store.agentNamed("chat");
-    const Agent helper = *store.agentNamed("helper");
-    const Agent team = *store.agentNamed("mission-team");
+    const Agent chat = *store.views().agentNamed("chat");
+    const Agent helper = *store.views().agentNamed("helper");
+    const Agent team = *store.views().agentNamed("mission-team");
 
-    EXPECT_EQ(store.unread(chat), 1);
-    EXPECT_TRUE(store.waiting(chat));
-    EXPECT_FALSE(store.working(chat));
-    EXPECT_TRUE(store.working(helper));
-    EXPECT_FALSE(store.waiting(helper));
-    EXPECT_EQ(store.unread(helper), 0);
+    EXPECT_EQ(store.views().unread(chat), 1);
+    EXPECT_TRUE(store.views().waiting(chat));
+    EXPECT_FALSE(store.views().working(chat));
+    EXPECT_TRUE(store.views().working(helper));
+    EXPECT_FALSE(store.views().waiting(helper));
+    EXPECT_EQ(store.views().unread(helper), 0);
     // Members' reports make the mission waiting, never unread.
-    EXPECT_EQ(store.unread(team), 1);
-    EXPECT_TRUE(store.waiting(team));
-    EXPECT_EQ(store.unread(data.record("nobody")), 0);
-    EXPECT_TRUE(store.anyWorking());
+    EXPECT_EQ(store.views().unread(team), 1);
+    EXPECT_TRUE(store.views().waiting(team));
+    EXPECT_EQ(store.views().unread(data.record("nobody")), 0);
+    EXPECT_TRUE(store.views().anyWorking());
 
     QStringList unread;
-    for (const AgentStore::Unread& u : store.unreadRuns()) unread << u.agent + "|" + u.title + "|" + u.run.id;
+    for (const StoreViews::Unread& u : store.views().unreadRuns()) unread << u.agent + "|" + u.title + "|" + u.run.id;
     // Newest first; archived and hidden agents left out.
     EXPECT_EQ(unread, (QStringList{"chat|" + Mirel::name() + "|20261003-080000", "mission-team|Team News|20261003-070000"}));
 
     // A name that no agent answers to keeps its folder name as title.
-    AgentStore::RunTable table = store.runs();
+    RunTable table = store.runs();
     table.insert("stranger", {data.run("stranger", "20261003-130000").status("done").read().value()});
     store.setRuns(table);
-    EXPECT_EQ(store.unreadRuns().first().title, "stranger");
-    EXPECT_EQ(store.unreadRuns().first().run.dir(), data.runsDir("stranger") + "/20261003-130000");
+    EXPECT_EQ(store.views().unreadRuns().first().title, "stranger");
+    EXPECT_EQ(store.views().unreadRuns().first().run.dir(), data.runsDir("stranger") + "/20261003-130000");
 
     // Only working runs count for anyWorking.
     data.run("helper", "20261003-083000").status("done");
     data.run("secret", "20261003-121000").status("done");
     store.refresh();
-    EXPECT_FALSE(store.anyWorking());
+    EXPECT_FALSE(store.views().anyWorking());
 }
 
 TEST(StoreViews, MissionsInFlightAndCircles)
@@ -190,16 +191,16 @@ TEST(StoreViews, MissionsInFlightAndCircles)
     data.agentFile("mission-c", "done", "paused\n");
     AgentStore store(data.path(), engine.path());
 
-    EXPECT_EQ(store.inFlight(), (AgentStore::InFlight{3, 1}));
-    EXPECT_EQ(store.circles(), (QStringList{"Ops", "Research"}));
-    EXPECT_EQ(store.chatAgent()->name, "chat");
+    EXPECT_EQ(store.views().inFlight(), (StoreViews::InFlight{3, 1}));
+    EXPECT_EQ(store.views().circles(), (QStringList{"Ops", "Research"}));
+    EXPECT_EQ(store.views().chatAgent()->name, "chat");
     QStringList missions;
     for (const Agent& a : store.missions()) missions << a.name;
     EXPECT_EQ(missions, (QStringList{"mission-a", "mission-b", "mission-c", "mission-d"}));
 
     // The marker is read at every call.
     QFile::remove(data.agentDir("mission-c") + "/done");
-    EXPECT_EQ(store.inFlight(), (AgentStore::InFlight{4, 2}));
+    EXPECT_EQ(store.views().inFlight(), (StoreViews::InFlight{4, 2}));
 }
 
 TEST(StoreViews, AgentNamedLooksInListedThenMissionsThenArchived)

@@ -42,7 +42,7 @@ QString statusOf(const AgentStore& store, const QString& agent, const QString& i
 
 QString summaryOf(const AgentStore& store, const QString& agent)
 {
-    const auto found = store.agentNamed(agent);
+    const auto found = store.views().agentNamed(agent);
     return found ? found->summary : QStringLiteral("(none)");
 }
 

@@ -1,4 +1,5 @@
 #include "agents/AgentStore.h"
+#include "agents/MissionState.h"
 #include "agents/Vacations.h"
 #include "base/Files.h"
 #include "support/DataFolder.h"
@@ -27,14 +28,14 @@ TEST(Vacations, SendingWritesTheMarkerOverAnyOther)
 
     EXPECT_TRUE(Vacations::send(agent, atVacations(15, 12, 30)));
     EXPECT_EQ(Files::read(marker), QByteArray("vacation until 2026-03-15T12:30:00\n"));
-    EXPECT_EQ(AgentStore::away(agent), (AgentStore::Away{atVacations(15, 12, 30)}));
-    EXPECT_EQ(AgentStore::vacationLabel(*AgentStore::away(agent)), QString::fromUtf8("\xF0\x9F\x8F\x96\xEF\xB8\x8F On vacation until Sun"));
+    EXPECT_EQ(MissionState::away(agent), (MissionState::Away{atVacations(15, 12, 30)}));
+    EXPECT_EQ(MissionState::vacationLabel(*MissionState::away(agent)), QString::fromUtf8("\xF0\x9F\x8F\x96\xEF\xB8\x8F On vacation until Sun"));
 
     // Through the store, with no end.
     AgentStore store(TestHome::dataFolder(), TestHome::path() + "/no-engine");
     store.setVacation(agent, std::nullopt);
     EXPECT_EQ(Files::read(marker), QByteArray("vacation\n"));
-    EXPECT_EQ(AgentStore::away(agent), AgentStore::Away{});
+    EXPECT_EQ(MissionState::away(agent), MissionState::Away{});
 }
 
 TEST(Vacations, EndOnlyThoseWhoseTimeHasCome)

@@ -1,4 +1,5 @@
 #include "agents/AgentStore.h"
+#include "agents/StoreViews.h"
 #include "app/AppName.h"
 #include "app/Feature.h"
 #include "app/Features.h"
@@ -157,8 +158,8 @@ TEST(DockGrid, AStoreRefreshKeepsTheTilesAndThePressUnderWay)
     ASSERT_TRUE(scout->isDown());
 
     // Only the badge changes: the same tile, still pressed, with its new count.
-    for (const AgentStore::Unread& u : bench.store->unreadRuns())
-        if (u.run.id == "20261213-090000") bench.store->markSeen({u.run});
+    for (const StoreViews::Unread& u : bench.store->views().unreadRuns())
+        if (u.run.id == "20261213-090000") bench.store->operations().markSeen({u.run});
     ASSERT_TRUE(scout);
     EXPECT_EQ(tileOf(*view, "scout"), scout.data());
     EXPECT_TRUE(scout->isDown());
@@ -259,9 +260,9 @@ TEST(DockGrid, TheRowsInTheirOrderAndTheirTiles)
 
     // Nothing unread: no unread list, and the tab's help is the plain one.
     Features::set(Feature::chat, false);
-    bench.store->markSeen([&] {
+    bench.store->operations().markSeen([&] {
         QList<::Run> runs;
-        for (const AgentStore::Unread& u : bench.store->unreadRuns()) runs << u.run;
+        for (const StoreViews::Unread& u : bench.store->views().unreadRuns()) runs << u.run;
         return runs;
     }());
     EXPECT_FALSE(view->shownRows().contains(Row::unread));

@@ -1,4 +1,5 @@
 #include "agents/AgentStore.h"
+#include "agents/StoreViews.h"
 #include "app/Feature.h"
 #include "app/Flavor.h"
 #include "app/Permissions.h"
@@ -317,10 +318,10 @@ TEST(DockTiles, UnreadLinesAndTheSummary)
     const QDateTime now(QDate(2026, 12, 14), QTime(15, 0));
     auto unread = [&](const QString& agent, const QString& id, const QString& title) {
         data.agent(agent);
-        return AgentStore::Unread{agent, title, *data.run(agent, id).status("done").read()};
+        return StoreViews::Unread{agent, title, *data.run(agent, id).status("done").read()};
     };
     struct Case {
-        AgentStore::Unread unread;
+        StoreViews::Unread unread;
         QString line;
     };
     auto heartbeat = unread("pulse", "20261214-080000", "Pulse");
@@ -338,7 +339,7 @@ TEST(DockTiles, UnreadLinesAndTheSummary)
     };
     for (const Case& c : cases) EXPECT_EQ(DockTiles::line(c.unread, now), c.line);
 
-    QList<AgentStore::Unread> ten;
+    QList<StoreViews::Unread> ten;
     for (int i = 0; i < 10; ++i) ten << cases[0].unread;
     const QString summary = DockTiles::summary(ten, now);
     const QStringList lines = summary.split('\n');
@@ -363,11 +364,11 @@ TEST(DockTiles, ChoosingUnreadResults)
     data.run("gone", "20261214-110000").status("done");
     AgentStore store(TestHome::dataFolder(), root.path());
     store.refresh();
-    ASSERT_EQ(store.unreadRuns().size(), 3);
+    ASSERT_EQ(store.views().unreadRuns().size(), 3);
 
     // An agent that is no longer there: that one run is marked seen, nothing opens.
-    AgentStore::Unread goneOne;
-    for (const AgentStore::Unread& u : store.unreadRuns())
+    StoreViews::Unread goneOne;
+    for (const StoreViews::Unread& u : store.views().unreadRuns())
         if (u.agent == "gone") goneOne = u;
     goneOne.agent = "nobody";
     QStringList opened;
@@ -376,7 +377,7 @@ TEST(DockTiles, ChoosingUnreadResults)
     EXPECT_TRUE(QFile::exists(goneOne.run.dir() + "/seen"));
 
     store.refresh();
-    const AgentStore::Unread scout = store.unreadRuns().first();
+    const StoreViews::Unread scout = store.views().unreadRuns().first();
     DockActions::openUnread(store, scout, [&](const Agent& a) { opened << a.name; });
     EXPECT_EQ(opened, QStringList{"scout"});
 
@@ -384,6 +385,6 @@ TEST(DockTiles, ChoosingUnreadResults)
     QSignalSpy changes(&store, &AgentStore::runsChanged);
     DockActions::markAllRead(store);
     EXPECT_EQ(changes.size(), 1);
-    EXPECT_TRUE(store.unreadRuns().isEmpty());
+    EXPECT_TRUE(store.views().unreadRuns().isEmpty());
     root.waitUntilDone();
 }

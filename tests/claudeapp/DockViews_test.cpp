@@ -121,7 +121,7 @@ TEST(DockViews, TheTabIconShowsTheBadgeOrTheWorkingMark)
 TEST(DockViews, AgentAndTeamChatTiles)
 {
     BenchDockViews bench;
-    const Agent chat = *bench.store->agentNamed("chat");
+    const Agent chat = *bench.store->views().agentNamed("chat");
     AgentButton tile(chat, false, 0);
     EXPECT_EQ(tile.caption(), "Mirel");
     EXPECT_EQ(tile.toolTip(), "The assistant.");
@@ -131,7 +131,7 @@ TEST(DockViews, AgentAndTeamChatTiles)
     EXPECT_EQ(tile.toolTip(), "Ada: working");
     EXPECT_EQ(tile.size(), QSize(84, 72));
 
-    AgentButton mission(*bench.store->agentNamed("mission-prices"), false, 2);
+    AgentButton mission(*bench.store->views().agentNamed("mission-prices"), false, 2);
     EXPECT_EQ(mission.caption(), "Price watch");
     EXPECT_EQ(mission.toolTip(), "Price watch: 2 new");
 

@@ -1,6 +1,5 @@
 #include "PasterFixture.h"
 
-#include "agents/AgentStore.h"
 #include "base/Files.h"
 #include "paste/ClaudeAppSettings.h"
 #include "platform/Defaults.h"

@@ -444,7 +444,7 @@ TEST(Standin, InstallLaysOutARootTheStoreTakesTheAssistantFrom)
 
     AgentStore store(TestHome::dataFolder(), root);
     store.refresh();
-    ASSERT_TRUE(store.chatAgent());
+    ASSERT_TRUE(store.views().chatAgent());
 
     // A message to the assistant through the installed program shows as its run.
     ProcOptions options;

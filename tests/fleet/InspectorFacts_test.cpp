@@ -43,9 +43,9 @@ TEST(InspectorFacts, EachAgentCountsItsOwnRuns)
     data.run("mission-t", "20260309-060000").report("pull").file("satellite", "  \n");  // a member's, nobody's
     data.run("mission-t", "20260309-050000").report("pull").file("satellite", "Scout");
     AgentStore& store = data.store();
-    const std::optional<Agent> agent = store.agentNamed("mission-t");
+    const std::optional<Agent> agent = store.views().agentNamed("mission-t");
     ASSERT_TRUE(agent);
-    const QList<::Run> pulls = store.pulls(*agent);
+    const QList<::Run> pulls = store.missionState().pulls(*agent);
 
     struct Case {
         std::optional<QString> member;

@@ -33,8 +33,8 @@ std::optional<QDateTime> nextRun(const QJsonObject& schedule, const QList<QDateT
     for (const QDateTime& t : pulls) data.run("mission-x", runId(t)).report("pull");
     if (done) data.agentFile("mission-x", "done", "paused\n");
     AgentStore store(data.path(), TestHome::path() + "/no-engine");
-    AgentStore::RunTable table;
-    table.insert("mission-x", store.loadRuns(data.runsDir("mission-x")));
+    RunTable table;
+    table.insert("mission-x", store.runIndex().load(data.runsDir("mission-x")));
     store.setRuns(table);
     return FleetModel::nextRun(data.record("mission-x"), store);
 }

@@ -1,6 +1,6 @@
 // A team batch in flight over real run folders: who is still at work, the
 // lead's line, each member's line and clock.
-#include "agents/AgentStore.h"
+#include "agents/Run.h"
 #include "hub/InFlight.h"
 #include "support/DataFolder.h"
 #include "support/FakeClock.h"

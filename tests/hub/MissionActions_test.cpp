@@ -74,7 +74,7 @@ TEST(MissionActions, RowsPerMarkerState)
     // A chat reply in progress is a working run that is no pull: the sidebar's pull waits.
     data.mission("mission-busy", {{"title", "Busy"}});
     data.run("mission-busy", "20260309-080000").kind("chat").status("working");
-    store.setRuns({{"mission-busy", store.loadRuns(data.runsDir("mission-busy"))}});
+    store.setRuns({{"mission-busy", store.runIndex().load(data.runsDir("mission-busy"))}});
     EXPECT_FALSE(find(MissionActions::items(data.record("mission-busy"), store, false), Command::pull)->enabled);
 }
 
@@ -128,6 +128,6 @@ TEST(MissionActions, CommandsWithTheStandInEngine)
     MissionActions::perform(Command::trash, agent, store, state, {});
     EXPECT_EQ(state.selection(), HubSelection::shelf());
     EXPECT_FALSE(QFile::exists(agent.dir));
-    EXPECT_TRUE(QFile::exists(store.trashDir() + "/mission-x"));
+    EXPECT_TRUE(QFile::exists(store.recentlyDeleted().trashDir() + "/mission-x"));
     EXPECT_TRUE(engine.waitUntilDone());
 }

@@ -27,8 +27,8 @@ struct Fixture {
 
     void load(const QStringList& agents)
     {
-        AgentStore::RunTable table;
-        for (const QString& name : agents) table.insert(name, store.loadRuns(data.runsDir(name)));
+        RunTable table;
+        for (const QString& name : agents) table.insert(name, store.runIndex().load(data.runsDir(name)));
         store.setRuns(table);
     }
     MissionPage page(const QString& name) { return MissionPage(data.record(name), store); }
@@ -107,7 +107,7 @@ TEST(MissionPage, ValueLineInTokensAndDollars)
     f.data.run("mission-x", "20260308-100000").report("pull", 0.30, 300).rating("useful").seen();
     f.data.run("mission-x", "20260307-100000").report("pull", 0.30, 400).rating("useful").seen();
     f.load({"mission-x"});
-    const MissionState::Worth worth = f.store.worth(f.data.record("mission-x"));
+    const MissionState::Worth worth = f.store.missionState().worth(f.data.record("mission-x"));
     EXPECT_EQ(MissionPage::worthLine(worth, true),
               "3 reports · 3 read · 3 useful, 0 not · fuel 1.0k tokens · 333 tokens per useful report");
     EXPECT_EQ(MissionPage::worthLine(worth, false),

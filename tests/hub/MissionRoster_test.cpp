@@ -42,7 +42,7 @@ struct Team {
     Agent agent(const QString& name)
     {
         store.refresh();
-        return store.agentNamed(name).value();
+        return store.views().agentNamed(name).value();
     }
     QJsonObject file(const QString& name) const
     {
@@ -165,5 +165,5 @@ TEST(MissionRoster, PickingAPersonForAMissionWithoutALeadMakesThemLead)
     EXPECT_EQ(seats.at(1).toObject().value("person").toString(), "cy");
     EXPECT_EQ(t.file("mission-p").value("lead").toString(), "bo");
     t.store.refresh();
-    EXPECT_TRUE(MissionRoster::addable(*t.store.agentNamed("mission-p"), t.people).size() == 1);
+    EXPECT_TRUE(MissionRoster::addable(*t.store.views().agentNamed("mission-p"), t.people).size() == 1);
 }

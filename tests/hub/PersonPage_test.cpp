@@ -77,7 +77,7 @@ TEST(PersonPage, ReportsUnderTheirNameAndPutOnTakeOff)
     EXPECT_EQ(page.work().first().text, "R24");
     EXPECT_EQ(page.roleText(), "researcher");
 
-    const std::optional<Agent> beta = data.store().agentNamed("mission-b");
+    const std::optional<Agent> beta = data.store().views().agentNamed("mission-b");
     ASSERT_TRUE(beta);
     page.putOn(*beta);
     EXPECT_TRUE(missionFile(data, "mission-b").contains("\"person\": \"ann\""));
@@ -85,7 +85,7 @@ TEST(PersonPage, ReportsUnderTheirNameAndPutOnTakeOff)
     EXPECT_EQ(titles(page.missions()), (QStringList{"Alpha", "Beta"}));
     EXPECT_TRUE(page.candidates().isEmpty());
 
-    page.takeOff(*data.store().agentNamed("mission-a"));
+    page.takeOff(*data.store().views().agentNamed("mission-a"));
     EXPECT_FALSE(missionFile(data, "mission-a").contains("\"ann\""));
     data.store();
     EXPECT_EQ(titles(page.missions()), QStringList{"Beta"});

@@ -79,7 +79,7 @@ TEST(PlaceRow, CaptionAndMarks)
     data.run("chat", "20260309-090000-old").status("done").seen();
     AgentStore store(data.path(), QString());
     store.refresh();
-    QList<Conversation> chats = store.conversations("chat");
+    QList<Conversation> chats = store.views().conversations("chat");
     ASSERT_EQ(chats.size(), 2);
     EXPECT_EQ(PlaceRow::caption(chats, nowSidebarRows), "latest 20 minutes ago · 2");
     EXPECT_TRUE(PlaceRow::unread(chats));

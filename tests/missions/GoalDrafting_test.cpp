@@ -40,7 +40,7 @@ struct Engine {
     bool called = false;
     std::optional<MissionDraft> result;
 
-    Engine() { store.setClaudeSearch({{}, {}, 5000}); }
+    Engine() { store.claude().setSearch({{}, {}, 5000}); }
     ~Engine() { EXPECT_TRUE(root.waitUntilDone()); }
 
     bool start(const QString& goal)
@@ -191,7 +191,7 @@ TEST(GoalDrafting, NoObjectMeansNoDraft)
 TEST(GoalDrafting, AnEngineThatCannotStartAnswersAtOnce)
 {
     AgentStore store(TestHome::dataFolder(), TestHome::path() + "/no-engine");
-    store.setClaudeSearch({{}, {}, 5000});
+    store.claude().setSearch({{}, {}, 5000});
     GoalDrafting drafting(store);
     bool called = false;
     ASSERT_TRUE(drafting.start("news", [&](const std::optional<MissionDraft>& d) {

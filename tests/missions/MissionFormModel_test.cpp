@@ -1,4 +1,5 @@
 #include "agents/AgentStore.h"
+#include "agents/TeamsFile.h"
 #include "agents/People.h"
 #include "missions/MissionFormModel.h"
 #include "platform/Defaults.h"
@@ -234,7 +235,7 @@ TEST(MissionFormModel, TeamsTogglesAndCancel)
     EngineRoot root;
     AgentStore store(TestHome::dataFolder(), root.path());
     People people(TestHome::dataFolder());
-    AgentStore::setTeamObjective("Tech", "Ship the app");
+    TeamsFile::setObjective(TeamsFile::editionFile(), "Tech", "Ship the app");
     MissionFormModel form(store, people);
     form.open(MissionDraft());
     form.edit([](MissionDraft& d) { d.objective = "typed"; });

@@ -1,4 +1,5 @@
 #include "agents/AgentStore.h"
+#include "agents/TeamsFile.h"
 #include "agents/People.h"
 #include "app/Features.h"
 #include "base/Files.h"
@@ -104,7 +105,7 @@ TEST(MissionSave, EditingKeepsTheFolderStartsNoPullAndResumes)
     s.data.mission("mission-daily-ai-news", QJsonObject{{"title", "Daily AI news"}, {"brief", "old"}, {"extra", 1}})
         .agentFile("mission-daily-ai-news", "done", "paused\n");
     s.store.refresh();
-    const auto agent = s.store.agentNamed("mission-daily-ai-news");
+    const auto agent = s.store.views().agentNamed("mission-daily-ai-news");
     ASSERT_TRUE(agent);
     MissionDraft draft(*agent, s.people);
     draft.title = "Morning AI news";
@@ -145,17 +146,17 @@ TEST(MissionSave, TheTeamObjectiveIsWrittenOnlyWhenChangedHere)
         MissionSave::save(d, opened, s.store, s.people);
     };
     saveWith("Tech \t", " Ship it ", "");
-    EXPECT_EQ(AgentStore::teamObjective("Tech"), "Ship it");
+    EXPECT_EQ(TeamsFile::objective(TeamsFile::editionFile(), "Tech"), "Ship it");
     // A team typed by hand, with no objective typed, leaves the team's objective alone.
     saveWith("Tech", "", "");
-    EXPECT_EQ(AgentStore::teamObjective("Tech"), "Ship it");
+    EXPECT_EQ(TeamsFile::objective(TeamsFile::editionFile(), "Tech"), "Ship it");
     // An objective the user empties removes it.
     saveWith("Tech", " ", "Ship it");
-    EXPECT_EQ(AgentStore::teamObjective("Tech"), "");
-    EXPECT_FALSE(Files::read(AgentStore::teamsFile()).value_or("").contains("Tech"));
+    EXPECT_EQ(TeamsFile::objective(TeamsFile::editionFile(), "Tech"), "");
+    EXPECT_FALSE(Files::read(TeamsFile::editionFile()).value_or("").contains("Tech"));
     // No team: nothing recorded.
     saveWith("  ", "Grow", "");
-    EXPECT_FALSE(Files::read(AgentStore::teamsFile()).value_or("").contains("Grow"));
+    EXPECT_FALSE(Files::read(TeamsFile::editionFile()).value_or("").contains("Grow"));
 }
 
 TEST(MissionSave, PeopleGetTheSourcesWithTheBlanksFilledIn)

@@ -173,7 +173,7 @@ TEST_F(AgentCardTest, ALeadsFactsTheAssistantsAndAPersons)
 {
     const AgentCard lead = card("news", ChatID::mirel());
     store = &data.store();
-    const Agent news = *store->agentNamed("news");
+    const Agent news = *store->views().agentNamed("news");
     QString schedule = news.mission->schedule->label() + " · next " +
                        RelativeDate::text(QDateTime(QDate(2026, 3, 11), QTime(8, 0)), Time::now());
     EXPECT_EQ(shown(lead.rows(lead.missionAgent())),

@@ -127,7 +127,7 @@ TEST(StatusSheetModel, AnAgentsStatusIsItsDoneMarker)
     AgentStore& store = data.store();
     auto marker = [&](const char* agent) { return TestFiles::readWord(data.agentDir(agent) + "/done"); };
     auto bytes = [&](const char* agent) { return Files::read(data.agentDir(agent) + "/done"); };
-    auto target = [&](const char* agent) { return StatusTarget::of(*store.agentNamed(agent), store); };
+    auto target = [&](const char* agent) { return StatusTarget::of(*store.views().agentNamed(agent), store); };
 
     EXPECT_EQ(target("mission-paused").current, MissionState::Away{});
     EXPECT_EQ(target("mission-away").current, MissionState::Away{local("2026-03-20T00:00:00")});
@@ -149,12 +149,12 @@ TEST(StatusSheetModel, AnAgentsStatusIsItsDoneMarker)
     week.setLength(Length::week);
     target("mission-idle").save(week.until());
     EXPECT_EQ(bytes("mission-idle"), QByteArray("vacation until 2026-03-17T00:00:00\n"));
-    EXPECT_EQ(AgentStore::away(*store.agentNamed("mission-idle")), MissionState::Away{local("2026-03-17T00:00:00")});
+    EXPECT_EQ(MissionState::away(*store.views().agentNamed("mission-idle")), MissionState::Away{local("2026-03-17T00:00:00")});
 
     // Clear Status takes the marker away, so the paused mission runs again.
     target("mission-paused").clear();
     EXPECT_FALSE(marker("mission-paused"));
-    EXPECT_FALSE(AgentStore::away(*store.agentNamed("mission-paused")));
+    EXPECT_FALSE(MissionState::away(*store.views().agentNamed("mission-paused")));
 }
 
 TEST(StatusSheetModel, APersonsStatusIsTheVacationFieldOfItsRecord)

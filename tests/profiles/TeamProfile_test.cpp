@@ -88,7 +88,7 @@ protected:
 TEST_F(TeamProfileTest, MissionRowsFromBriefScheduleModelWorthAndFolder)
 {
     AgentStore& store = data.store();
-    const QString schedule = store.agentNamed("mission-news")->mission->schedule->label();
+    const QString schedule = store.views().agentNamed("mission-news")->mission->schedule->label();
     const QString newsFiles = kFiles + teamTilde(data.agentDir("mission-news")) + " [copy]";
     const QStringList news = QStringList{"about: Watch the news", "kind: Watch",
                                          // The next run is tomorrow at 08:00, 20 hours on.

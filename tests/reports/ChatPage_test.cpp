@@ -139,7 +139,7 @@ TEST(MissionChatPage, TheNewestConversationOrTheInvitation)
     data.chatRun("mission-x", "20260310-070000", "Old question").sessionID("s1");
     data.chatRun("mission-x", "20260310-080000", "New question", "working", QString("chat")).sessionID("s2");
     AgentStore& store = data.store();
-    const Agent mission = *store.agentNamed("mission-x");
+    const Agent mission = *store.views().agentNamed("mission-x");
 
     const MissionChatPage shown = MissionChatPage::of(mission, store, false);
     ASSERT_TRUE(shown.chat);
@@ -155,9 +155,9 @@ TEST(MissionChatPage, TheNewestConversationOrTheInvitation)
     EXPECT_FALSE(fresh.busy);
 
     // Agents without a mission and without conversations.
-    const MissionChatPage mirel = MissionChatPage::of(*store.agentNamed("chat"), store, false);
+    const MissionChatPage mirel = MissionChatPage::of(*store.views().agentNamed("chat"), store, false);
     EXPECT_EQ(mirel.chat, std::nullopt);
     EXPECT_EQ(mirel.header, "Chat about " + Mirel::name());
     EXPECT_EQ(mirel.placeholder, "Ask about " + Mirel::name() + "…");
-    EXPECT_EQ(MissionChatPage::of(*store.agentNamed("helper"), store, false).header, "Chat about Helper");
+    EXPECT_EQ(MissionChatPage::of(*store.views().agentNamed("helper"), store, false).header, "Chat about Helper");
 }

@@ -195,7 +195,7 @@ TEST(ReportUI, QuickReplyStartsAChatAboutTheMissionAndReplyPrefillsTheMessage)
     data.mission("mission-news", QJsonObject{{"title", "News"}, {"brief", "Follow the news"}});
     data.run("mission-news", "20260310-080000").report("report");
     AgentStore& store = data.store();
-    const auto agent = store.agentNamed("mission-news");
+    const auto agent = store.views().agentNamed("mission-news");
     ASSERT_TRUE(agent);
     const ::Run run = store.runs().value("mission-news").first();
     HubState hub;

@@ -298,7 +298,7 @@ TEST(Location, TheStoresHookRefreshesBeforeEachEngineStart)
         location.refresh(false);
     });
     bool done = false;
-    store.vesk({"status"}, [&](const std::optional<QString>&) { done = true; });
+    store.launcher().vesk({"status"}, [&](const std::optional<QString>&) { done = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kWait));
     EXPECT_EQ(callsSeen, QList<qsizetype>{0});
     EXPECT_EQ(root.calls().size(), 1);
@@ -311,7 +311,7 @@ TEST(Location, WithoutAHookTheStoreStartsTheEngineAsBefore)
     EngineRoot root;
     AgentStore store(TestHome::dataFolder(), root.path());
     bool done = false;
-    store.vesk({"status"}, [&](const std::optional<QString>&) { done = true; });
+    store.launcher().vesk({"status"}, [&](const std::optional<QString>&) { done = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kWait));
     EXPECT_EQ(root.calls().size(), 1);
     ASSERT_TRUE(root.waitUntilDone());

@@ -50,7 +50,7 @@ struct Wizard {
     BridgeDouble telegram;
     std::unique_ptr<MirelSetupModel> model;
 
-    Wizard() { store.setClaudeSearch({{}, {}, 5000}); }
+    Wizard() { store.claude().setSearch({{}, {}, 5000}); }
     ~Wizard() { EXPECT_TRUE(root.waitUntilDone()); }
     MirelSetupModel& make()
     {

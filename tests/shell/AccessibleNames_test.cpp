@@ -2,7 +2,6 @@
 // scenes or opened as the user opens it, walked widget by widget. A control that takes
 // the keyboard's focus has a name in words (not a symbol's name such as "sparkles" or
 // "leaf.fill"), and a window says it is a window.
-#include "agents/AgentStore.h"
 #include "base/Files.h"
 #include "prompts/LensStore.h"
 #include "prompts/view/LensWindow.h"

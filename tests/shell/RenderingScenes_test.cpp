@@ -2,7 +2,6 @@
 // answers it, its size, its settle time, in the light and the dark
 // appearance, over a data folder with a little of everything; and the rows
 // that stand in when their data is missing.
-#include "agents/AgentStore.h"
 #include "hub/HubState.h"
 #include "profiles/view/OrgChart.h"
 #include "shell/DeveloperModes.h"

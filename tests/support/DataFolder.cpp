@@ -1,7 +1,10 @@
 #include "DataFolder.h"
 
 #include "TestHome.h"
-#include "agents/AgentStore.h"
+#include "agents/Agent.h"
+#include "agents/Mission.h"
+#include "agents/Run.h"
+#include "agents/RunReader.h"
 #include "base/Files.h"
 #include "base/Json.h"
 
@@ -149,5 +152,5 @@ DataFolder::RunFolder& DataFolder::RunFolder::report(const QString& kind, double
 
 std::optional<Run> DataFolder::RunFolder::read() const
 {
-    return AgentStore::readRun(m_id, m_dir);
+    return RunReader::readRun(m_id, m_dir);
 }

@@ -140,7 +140,7 @@ TEST(Contacts, DirectChatPartyFallsBackWhenTheAgentIsGone)
 
     AgentStore& store = data.store();
     const auto conversation = [&](const QString& agent, const QString& id) {
-        for (const Conversation& c : store.conversations(agent))
+        for (const Conversation& c : store.views().conversations(agent))
             if (c.id == id) return c;
         return Conversation{};
     };

@@ -64,7 +64,7 @@ TEST(Contexts, MissionTextWithRecordRatingsTeamAndLatestReports)
     data.run("mission-m", "20260303-080000", "Check").report("check").result("All **good**").rating("not");
     data.run("mission-m", "20260303-090000", "Pull").report("pull").satellite("scout").result("Scout's find");
     AgentStore& store = data.store();
-    const Agent mission = *store.agentNamed("mission-m");
+    const Agent mission = *store.views().agentNamed("mission-m");
     const QString want =
         "You're chatting with the user about the mission \"News\" in Team chat."
         " Its whole record: 3 runs since Mar 1, 2026, 08:00, 2 reported, 1 failed."
@@ -115,7 +115,7 @@ TEST(Contexts, RunListCutsAtFortyAndRecordNeedsAStartTime)
     data.run("mission-d", "20260301-080000", "Pull").report("pull");
     data.run("mission-d", "20260301-090000", "Pull").report("pull");
     AgentStore& store = data.store();
-    const auto text = [&](const char* name) { return TeamChatModel::missionContext(*store.agentNamed(name), store); };
+    const auto text = [&](const char* name) { return TeamChatModel::missionContext(*store.views().agentNamed(name), store); };
     const QString a = text("mission-a");
     EXPECT_TRUE(a.contains("\n\nEvery run, newest first (the latest 40):\n"));
     EXPECT_TRUE(a.contains(" Its whole record: 41 runs since Mar 1, 2026, 08:00, 41 reported, 0 failed."));

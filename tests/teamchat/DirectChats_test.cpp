@@ -172,7 +172,7 @@ TEST(DirectChats, AssistantConversationsMeetingsAndLeadReports)
     EXPECT_EQ(ids(TeamChatModel::mirelConversations(store)), (QStringList{"20260301-070000", "20260301-080000"}));
     EXPECT_EQ(ids(TeamChatModel::meetings(store)), (QStringList{"20260302-090000", "20260301-090000"}));
     QStringList reports;
-    for (const ::Run& r : TeamChatModel::reports(store, *store.agentNamed("mission-m"))) reports << r.id;
+    for (const ::Run& r : TeamChatModel::reports(store, *store.views().agentNamed("mission-m"))) reports << r.id;
     EXPECT_EQ(reports, (QStringList{"20260302-060000", "20260301-060000"}));
 }
 
@@ -182,7 +182,7 @@ TEST(DirectChats, WithoutTheAssistantsAgentThereAreNoAssistantChats)
     data.agent("person-ann");
     data.chatRun("person-ann", "20260301-070000", "Only a person's chat");
     AgentStore& store = data.store();
-    EXPECT_FALSE(store.chatAgent());
+    EXPECT_FALSE(store.views().chatAgent());
     EXPECT_TRUE(TeamChatModel::mirelConversations(store).isEmpty());
     EXPECT_TRUE(TeamChatModel::meetings(store).isEmpty());
 }

@@ -137,5 +137,5 @@ TEST(RunNotes, AReportLeftOutOfTheReadAheadIsReadWhenAsked)
     data.store();
     ASSERT_EQ(store.runs().value("mission-l").size(), 9);
     EXPECT_EQ(reportsIn(TeamChatModel::thread(chat, store)), own + QStringList{"20260309-080000"});
-    EXPECT_EQ(TeamChatModel::reports(store, *store.agentNamed("mission-l")).size(), 7);
+    EXPECT_EQ(TeamChatModel::reports(store, *store.views().agentNamed("mission-l")).size(), 7);
 }

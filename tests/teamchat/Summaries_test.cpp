@@ -110,7 +110,7 @@ TEST(Summaries, MutedAndArchivedChatsLeaveTheBadgeButKeepTheirCount)
     EXPECT_EQ(TeamChatModel::badgeCount(store), 1);  // the meeting's notes
 
     // Reading a chat writes `seen`: its count goes.
-    store.markSeen(TeamChatModel::runs(TeamChatModel::thread(ChatID::meeting("20260301-070000"), store)));
+    store.operations().markSeen(TeamChatModel::runs(TeamChatModel::thread(ChatID::meeting("20260301-070000"), store)));
     data.store();
     EXPECT_EQ(TeamChatModel::badgeCount(store), 0);
 }
@@ -289,7 +289,7 @@ TEST(Summaries, WorkingChatsAndBusyWithinTenSecondsOfSending)
     EXPECT_TRUE(TeamChatModel::summaries(store).first().working);
     EXPECT_EQ(TeamChatModel::summaries(store).first().preview, "Now");
     DataFolder::RunFolder(reply).status("done");
-    store.dropCachedRun(reply.dir());
+    store.runIndex().drop(reply.dir());
     data.store();
     EXPECT_FALSE(TeamChatModel::busy(ChatID::mirel(), store, state));
 }

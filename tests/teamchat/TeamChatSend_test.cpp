@@ -121,7 +121,7 @@ TEST(TeamChatSend, MissionMessagesCarryTheLeadTheContextAndTheAddressedSeat)
     f.data.mission("mission-m", QJsonObject{{"title", "News"}, {"lead", "ann"},
                                             {"satellites", QJsonArray{ChatData::satellite("scout")}}});
     AgentStore& store = f.data.store();
-    const Agent mission = *store.agentNamed("mission-m");
+    const Agent mission = *store.views().agentNamed("mission-m");
     const QString missionText = TeamChatModel::missionContext(mission, store);
     const QString scoutText = TeamChatModel::memberContext("scout", mission, store);
     const TeamChatAttachment notes{"notes.txt", std::nullopt, QString("body")};

@@ -9,6 +9,7 @@
 #include "teamchat/ChatData.h"
 #include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamWho.h"
+#include "agents/MissionState.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>
@@ -68,9 +69,9 @@ TEST(TeamWho, EveryKindOfChatAndItsFallbacks)
     const QList<std::pair<ChatID, QString>> cases{
         {ChatID::mission("mission-run"), "Running | 3 agents | working | mission-run | -"},
         {ChatID::mission("mission-paused"), "Paused one | 3 agents · paused | idle | mission-paused | -"},
-        {ChatID::mission("mission-away"), "Away one | " + AgentStore::vacationLabel({}) + " | idle | mission-away | -"},
+        {ChatID::mission("mission-away"), "Away one | " + MissionState::vacationLabel({}) + " | idle | mission-away | -"},
         {ChatID::mission("mission-until"),
-         "Until one | " + AgentStore::vacationLabel({QDateTime(QDate(2026, 3, 11), QTime(9, 0))}) +
+         "Until one | " + MissionState::vacationLabel({QDateTime(QDate(2026, 3, 11), QTime(9, 0))}) +
              " | idle | mission-until | -"},
         {ChatID::mission("mission-old"), "Old one | 2 agents · archived | idle | mission-old | -"},
         {ChatID::mission("loner"), "Loner | 1 agent | idle | loner | -"},
@@ -98,7 +99,7 @@ TEST(TeamWho, EveryKindOfChatAndItsFallbacks)
     EXPECT_EQ(seat.agent->name, "mission-run");
     EXPECT_EQ(seat.meeting->id, "20260307-090000");
     // A mission without a schedule has no next run, and its header no "Next run".
-    EXPECT_FALSE(TeamWho::nextRun(*store.agentNamed("mission-run"), store));
+    EXPECT_FALSE(TeamWho::nextRun(*store.views().agentNamed("mission-run"), store));
 }
 
 TEST(TeamWho, AScheduledMissionSaysItsNextRun)
@@ -111,7 +112,7 @@ TEST(TeamWho, AScheduledMissionSaysItsNextRun)
     data.run("mission-daily", "20260310-080010").report("pull");
     AgentStore& store = data.store();
     const QDateTime tomorrow(QDate(2026, 3, 11), QTime(8, 0));
-    EXPECT_EQ(TeamWho::nextRun(*store.agentNamed("mission-daily"), store), tomorrow);
+    EXPECT_EQ(TeamWho::nextRun(*store.views().agentNamed("mission-daily"), store), tomorrow);
     EXPECT_EQ(TeamWho::of(ChatID::mission("mission-daily"), store).subtitle,
               "Next run tomorrow " + Clock::time(tomorrow) + " · 3 agents");
 }

@@ -168,7 +168,7 @@ TEST(Threads, CacheRebuildsOnlyWhenTheRunsChange)
     DataFolder::RunFolder(turn).file("to", "scout");
     EXPECT_EQ(sender(), "Lead");  // only a file changed: the cached lines stand
     DataFolder::RunFolder(turn).seen();
-    store.dropCachedRun(turn.dir());
+    store.runIndex().drop(turn.dir());
     data.store();
     EXPECT_EQ(sender(), "scout");
 }

@@ -1,7 +1,6 @@
 #pragma once
 #include "ChatPeer.h"
 
-#include "agents/AgentStore.h"
 #include "app/Feature.h"
 #include "app/Features.h"
 #include "support/LogLines.h"

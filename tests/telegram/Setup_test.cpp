@@ -200,7 +200,7 @@ TEST(TelegramSetup, ThePersonaWizardsTokenStepAsksTheBotApi)
     Defaults::shared().set(Telegram::onKey, false);
     EngineRoot root;
     AgentStore store{TestHome::dataFolder(), root.path()};
-    store.setClaudeSearch({{}, {}, 5000});
+    store.claude().setSearch({{}, {}, 5000});
     const QString token = QStringLiteral("12345:") + QString(30, u'A');
     const QByteArray path = "/bot" + token.toLatin1();
     bot.peer.answer(path + "/getMe", LoopbackHttp::Reply{401, R"({"ok":false,"description":"Unauthorized"})"});

@@ -4,7 +4,7 @@
 #include "agents/EffortChoices.h"
 
 #include "ui/SecondaryLabel.h"
-#include "agents/AgentStore.h"
+#include "agents/Agent.h"
 #include "agents/People.h"
 #include "ui/ColorSwatch.h"
 #include "ui/FormSection.h"

@@ -1,6 +1,5 @@
 #include "claudeapp/view/AskView.h"
 
-#include "agents/AgentStore.h"
 #include "app/Mirel.h"
 #include "app/Navigation.h"
 #include "claudeapp/Highlighter.h"

@@ -315,7 +315,7 @@ QAbstractButton* OverlayView::headerButton(const QString& name) const { return m
 
 QString OverlayView::tabHelp() const
 {
-    const int unread = int(m_store.unreadRuns().size());
+    const int unread = int(m_store.views().unreadRuns().size());
     return DockTiles::tabHelp(Flavor::current(), AppName::shown(), unread, unread ? UnreadList::summary(m_store) : QString());
 }
 
@@ -331,15 +331,15 @@ void OverlayView::rebuildAgents()
     for (qint64 i = 0; i < shown; ++i) {
         const Agent& agent = agents.at(i);
         if (AgentButton* tile = kept.take(agent.name)) {
-            tile->set(agent, m_store.working(agent), m_store.unread(agent));
+            tile->set(agent, m_store.views().working(agent), m_store.views().unread(agent));
             tiles.append(tile);
         } else {
-            tiles.append(new AgentButton(agent, m_store.working(agent), m_store.unread(agent), m_agentsBox));
+            tiles.append(new AgentButton(agent, m_store.views().working(agent), m_store.views().unread(agent), m_agentsBox));
         }
     }
     for (AgentButton* gone : std::as_const(kept)) delete gone;
     if (!m_teamChat) m_teamChat = new TeamChatTile(0, m_agentsBox);
-    m_teamChat->setUnread(int(m_store.unreadRuns().size()));
+    m_teamChat->setUnread(int(m_store.views().unreadRuns().size()));
     if (tiles != m_agentTiles || m_agentGrid->count() != tiles.size() + 1) {
         // The order changed: place them again, the team chat tile last.
         for (AgentButton* b : std::as_const(tiles)) m_agentGrid->removeWidget(b);
@@ -355,8 +355,8 @@ void OverlayView::rebuildAgents()
 void OverlayView::refresh()
 {
     const Flavor flavor = Flavor::current();
-    const auto marks = DockFaces::tabMarks(flavor, int(m_store.unreadRuns().size()), TeamChatModel::badgeCount(m_store),
-                                           m_store.anyWorking());
+    const auto marks = DockFaces::tabMarks(flavor, int(m_store.views().unreadRuns().size()), TeamChatModel::badgeCount(m_store),
+                                           m_store.views().anyWorking());
     m_icon->set(m_overlay.iconSize(), m_voiceAgent.phase(), marks.unread, marks.working);
     m_tab->setToolTip(tabHelp());
     const bool expanded = m_overlay.expanded();
@@ -379,7 +379,7 @@ void OverlayView::refresh()
     if (m_scroll->width() != width) m_scroll->setFixedWidth(width);
 
     m_section->setText(DockFaces::sectionTitle(flavor));
-    const int unread = int(m_store.unreadRuns().size());
+    const int unread = int(m_store.views().unreadRuns().size());
     const QList<DockTiles::Row> shown =
         DockTiles::rows({flavor, unread, !m_store.agents().isEmpty(), [](Feature f) { return Features::on(f); }});
     for (auto it = m_rows.begin(); it != m_rows.end(); ++it) it.value()->setVisible(shown.contains(it.key()));

@@ -1,5 +1,7 @@
 #include "claudeapp/view/UnreadList.h"
 
+#include "agents/AgentStore.h"
+#include "agents/StoreViews.h"
 #include "app/Navigation.h"
 #include "app/Palette.h"
 #include "base/Time.h"
@@ -29,11 +31,11 @@ UnreadList::UnreadList(AgentStore& store, QWidget* parent) : QAbstractButton(par
     setAccessibleName(label());
 }
 
-QString UnreadList::line(const AgentStore::Unread& unread) { return DockTiles::line(unread, Time::now()); }
+QString UnreadList::line(const StoreViews::Unread& unread) { return DockTiles::line(unread, Time::now()); }
 
-QString UnreadList::summary(const AgentStore& store) { return DockTiles::summary(store.unreadRuns(), Time::now()); }
+QString UnreadList::summary(const AgentStore& store) { return DockTiles::summary(store.views().unreadRuns(), Time::now()); }
 
-QString UnreadList::label() const { return DockTiles::unreadLabel(int(m_store.unreadRuns().size())); }
+QString UnreadList::label() const { return DockTiles::unreadLabel(int(m_store.views().unreadRuns().size())); }
 
 QMenu* UnreadList::makeMenu(QWidget* parent) const
 {
@@ -45,7 +47,7 @@ QMenu* UnreadList::makeMenu(QWidget* parent) const
 void UnreadList::fill(QMenu* menu) const
 {
     AgentStore* store = &m_store;
-    for (const AgentStore::Unread& u : m_store.unreadRuns()) {
+    for (const StoreViews::Unread& u : m_store.views().unreadRuns()) {
         QAction* a = menu->addAction(line(u));
         connect(a, &QAction::triggered, a, [store, u] {
             DockActions::openUnread(*store, u, [](const Agent& agent) { Navigation::shared().openAgentChat(agent.name); });

@@ -1,9 +1,10 @@
 #pragma once
-#include "agents/AgentStore.h"
+#include "agents/StoreViews.h"
 #include "ui/Symbol.h"
 
 #include <QAbstractButton>
 
+class AgentStore;
 class QMenu;
 
 // The dock's count of unread agent results; its menu lists them, opens one in
@@ -15,7 +16,7 @@ public:
 
     explicit UnreadList(AgentStore& store, QWidget* parent = nullptr);
 
-    static QString line(const AgentStore::Unread& unread);
+    static QString line(const StoreViews::Unread& unread);
     static QString summary(const AgentStore& store);
 
     QString label() const;

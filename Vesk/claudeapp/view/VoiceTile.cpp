@@ -221,7 +221,7 @@ QMenu* VoiceTile::makeMenu(QWidget* parent) const
     on->setCheckable(true);
     on->setChecked(agent->enabled());
     menu->addAction(QStringLiteral("Open in Chat window"), menu, [] {
-        if (const auto chat = AgentStore::shared().chatAgent()) Navigation::shared().openAgentChat(chat->name);
+        if (const auto chat = AgentStore::shared().views().chatAgent()) Navigation::shared().openAgentChat(chat->name);
     });
     return menu;
 }

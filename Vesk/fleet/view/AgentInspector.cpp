@@ -189,12 +189,12 @@ QSize AgentInspector::sizeHint() const
 
 void AgentInspector::refresh()
 {
-    if (const std::optional<Agent> fresh = m_store.agentNamed(m_agent.name)) m_agent = *fresh;
+    if (const std::optional<Agent> fresh = m_store.views().agentNamed(m_agent.name)) m_agent = *fresh;
     m_icon->setSymbol(InspectorFacts::symbol(m_agent, m_member));
     m_icon->setColor(InspectorFacts::color(m_agent, m_member));
     m_title->setText(InspectorFacts::title(m_agent, m_member));
     m_subtitle->setText(InspectorFacts::subtitle(m_agent));
-    const QList<Run> runs = InspectorFacts::runs(m_store.pulls(m_agent), m_member);
+    const QList<Run> runs = InspectorFacts::runs(m_store.missionState().pulls(m_agent), m_member);
     const QList<std::pair<QString, QString>> texts{
         {QStringLiteral("Role"), InspectorFacts::role(m_agent, m_member)},
         {QStringLiteral("Reads"), InspectorFacts::sources(m_agent, m_member)},
@@ -209,7 +209,7 @@ void AgentInspector::refresh()
 
 void AgentInspector::commit()
 {
-    const std::optional<Agent> fresh = m_store.agentNamed(m_agent.name);
+    const std::optional<Agent> fresh = m_store.views().agentNamed(m_agent.name);
     InspectorFacts::commit(m_store, fresh.value_or(m_agent), m_member, *m_pick);
 }
 

@@ -99,7 +99,7 @@ FleetPane::FleetPane(AgentStore& store, HubPaneState& state, Defaults& defaults,
     // The teams are read as the menu opens.
     connect(meeting, &QMenu::aboutToShow, this, [this, meeting] {
         meeting->clear();
-        for (const FleetToolbar::Entry& e : FleetToolbar::meetingEntries(m_store.circles())) {
+        for (const FleetToolbar::Entry& e : FleetToolbar::meetingEntries(m_store.views().circles())) {
             if (!e.team) {
                 meeting->addSeparator();
                 continue;
@@ -149,7 +149,7 @@ FleetLayout FleetPane::layout() const { return FleetLayout::shown(m_defaults.get
 
 std::optional<Agent> FleetPane::shown() const { return FleetFocus::shown(m_state, m_store); }
 
-QString FleetPane::flight() const { return FleetTexts::flight(m_store.inFlight()); }
+QString FleetPane::flight() const { return FleetTexts::flight(m_store.views().inFlight()); }
 
 void FleetPane::pick(const FleetNode& node) { FleetFocus::pick(node, m_state); }
 

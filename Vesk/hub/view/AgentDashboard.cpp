@@ -152,8 +152,8 @@ void AgentDashboard::trigger(AgentPage::Action action)
         Navigation::shared().openTeamChat();
         m_page.message(TeamChat::state());
         break;
-    case AgentPage::Action::runNow: m_store.vesk(m_page.runNowArgs()); break;
-    case AgentPage::Action::stop: m_store.vesk(m_page.stopArgs()); break;
+    case AgentPage::Action::runNow: m_store.launcher().vesk(m_page.runNowArgs()); break;
+    case AgentPage::Action::stop: m_store.launcher().vesk(m_page.stopArgs()); break;
     case AgentPage::Action::edit:
         switch (m_page.edit(m_state)) {
         case AgentPage::Edit::sheet: break;  // the hub shows the sheet the state now asks for

@@ -114,7 +114,7 @@ void showFleet()
 
 void missionForm(const QString& agent)
 {
-    if (const std::optional<Agent> found = AgentStore::shared().agentNamed(agent); found && found->mission)
+    if (const std::optional<Agent> found = AgentStore::shared().views().agentNamed(agent); found && found->mission)
         editMission(*found);
 }
 

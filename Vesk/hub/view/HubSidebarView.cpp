@@ -315,7 +315,7 @@ void HubSidebarView::teamMenu(const QPoint& at)
     if (!item || item->data(headerRole).toBool()) return;
     const HubSidebar::Row row = item->data(rowRole).value<HubSidebar::Row>();
     if (row.kind == HubSidebar::Row::Kind::mission) {
-        const std::optional<Agent> agent = m_store.agentNamed(row.tag.text());
+        const std::optional<Agent> agent = m_store.views().agentNamed(row.tag.text());
         if (!agent) return;
         QMenu menu(this);
         MissionActionsMenu::fill(&menu, *agent, m_store, m_state, false);

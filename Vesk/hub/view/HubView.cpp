@@ -84,7 +84,7 @@ HubView::HubView(AgentStore& store, HubState& state, People& people, QWidget* pa
     // Queued: the store then points the hub at the assistant (which clears the
     // selection) in the same breath, and the new chat must come after that.
     connect(&store, &AgentStore::newChatRequestChanged, this, [this] {
-        if (m_store.pendingImage()) m_state.setSelection(HubSelection::newChat());
+        if (m_store.requests().pendingImage()) m_state.setSelection(HubSelection::newChat());
     }, Qt::QueuedConnection);
     connect(&state, &HubState::selectionChanged, this, &HubView::markSeenIfShown);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { markSeenIfShown(); });
@@ -169,5 +169,5 @@ void HubView::markSeenIfShown()
     // itself is compared, never its title, which team chat or a dialog might share.
     if (!window() || QApplication::activeWindow() != window()) return;
     const QList<Run> runs = HubMarks::runsToMark(m_store, m_state.selection());
-    if (!runs.isEmpty()) m_store.markSeen(runs);
+    if (!runs.isEmpty()) m_store.operations().markSeen(runs);
 }

@@ -1,6 +1,7 @@
 #include "hub/view/MissionInfo.h"
 
 #include "agents/AgentStore.h"
+#include "agents/Operations.h"
 #include "app/Features.h"
 #include "app/Navigation.h"
 #include "app/Palette.h"
@@ -137,7 +138,7 @@ QList<QPair<QString, QString>> MissionInfo::shownRows() const
 
 void MissionInfo::refresh()
 {
-    if (const std::optional<Agent> fresh = m_store.agentNamed(m_agent.name)) m_agent = *fresh;
+    if (const std::optional<Agent> fresh = m_store.views().agentNamed(m_agent.name)) m_agent = *fresh;
     m_title->setText(title());
     m_tags->setMission(m_agent.mission);
     m_tile->setSymbol(m_agent.icon);
@@ -166,7 +167,7 @@ void MissionInfo::refresh()
         if (value->text() != rows.at(r).value) value->setText(rows.at(r).value);
     }
 
-    const QString memory = AgentStore::memory(m_agent).value_or(QString());
+    const QString memory = Operations::memory(m_agent).value_or(QString());
     m_memory->setVisible(!memory.isEmpty());
     if (m_memoryText->text() != memory) m_memoryText->setText(memory);
 }

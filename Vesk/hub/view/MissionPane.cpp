@@ -102,7 +102,7 @@ MissionPane::MissionPane(const QString& name, AgentStore& store, HubState& state
     : QWidget(parent), m_name(name), m_store(store), m_state(state)
 {
     setObjectName(QStringLiteral("missionPane"));
-    m_agent = store.agentNamed(name);
+    m_agent = store.views().agentNamed(name);
     const Agent agent = m_agent.value_or(Agent{name, QStringLiteral("newspaper"), {}, {}, std::nullopt});
 
     auto* outer = new QVBoxLayout(this);
@@ -237,7 +237,7 @@ MissionPane::MissionPane(const QString& name, AgentStore& store, HubState& state
     bh->addWidget(new SecondaryLabel(QStringLiteral("This mission is archived. Unarchive it to run it again.")), 1);
     auto* unarchive = new QPushButton(QStringLiteral("Unarchive"));
     unarchive->setObjectName(QStringLiteral("unarchive"));
-    connect(unarchive, &QPushButton::clicked, this, [this] { if (m_agent) m_store.unarchive(*m_agent); });
+    connect(unarchive, &QPushButton::clicked, this, [this] { if (m_agent) m_store.operations().unarchive(*m_agent); });
     bh->addWidget(unarchive);
     outer->addWidget(m_banner);
 
@@ -265,7 +265,7 @@ Popover* MissionPane::infoPopover() const { return m_infoPop; }
 
 void MissionPane::refresh()
 {
-    if (const std::optional<Agent> fresh = m_store.agentNamed(m_name)) m_agent = fresh;
+    if (const std::optional<Agent> fresh = m_store.views().agentNamed(m_name)) m_agent = fresh;
     if (!m_agent) return;
     const Agent& agent = *m_agent;
     const MissionPage page(agent, m_store);

@@ -40,7 +40,7 @@ void MissionRosterView::setNotes(bool notes)
 
 void MissionRosterView::refresh()
 {
-    if (const std::optional<Agent> fresh = m_store.agentNamed(m_name)) m_agent = fresh;
+    if (const std::optional<Agent> fresh = m_store.views().agentNamed(m_name)) m_agent = fresh;
     if (!m_agent) return;
     const QList<MissionRoster::Entry> entries = MissionRoster::entries(*m_agent, m_people);
     if (m_built && entries == m_entries) return;

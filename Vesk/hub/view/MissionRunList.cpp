@@ -101,7 +101,7 @@ void MissionRunList::place()
                 };
                 auto rate = [this, id](const QString& rating) {
                     for (const MissionPage::Entry& x : m_entries)
-                        if (x.id == id) m_store.rate(x.run, rating);
+                        if (x.id == id) m_store.operations().rate(x.run, rating);
                 };
                 c = new ReportView(e.run, e.open, rate, options);
                 connect(c, &ReportView::openChanged, this, [this, id](bool open) {

@@ -1,6 +1,7 @@
 #include "hub/view/ShelfPane.h"
 
 #include "agents/AgentStore.h"
+#include "agents/RecentlyDeleted.h"
 #include "app/Palette.h"
 #include "app/RelativeDate.h"
 #include "base/Time.h"
@@ -81,7 +82,7 @@ ShelfPane::ShelfPane(AgentStore& store, QWidget* parent) : QWidget(parent), m_st
 void ShelfPane::rebuild()
 {
     // A store change that leaves the Trash as it was keeps the rows (and their focus).
-    const QList<Shelved> shelved = AgentStore::shelved(m_store.trashDir());
+    const QList<Shelved> shelved = RecentlyDeleted::shelved(m_store.recentlyDeleted().trashDir());
     if (m_shown == shelved) return;
     m_shown = shelved;
     while (QLayoutItem* item = m_rows->takeAt(0)) {
@@ -116,12 +117,12 @@ void ShelfPane::rebuild()
         h->addStretch();
         const QString name = s.name;
         auto* restore = smallButton(QStringLiteral("Restore"), QStringLiteral("restore"));
-        connect(restore, &QPushButton::clicked, this, [this, name] { m_store.restore(name, m_store.trashDir()); });
+        connect(restore, &QPushButton::clicked, this, [this, name] { m_store.recentlyDeleted().restore(name, m_store.recentlyDeleted().trashDir()); });
         h->addWidget(restore);
         auto* remove = smallButton(QStringLiteral("Delete Now"), QStringLiteral("deleteNow"));
         remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; }")
                                   .arg(Palette::system(Palette::System::red, Palette::tone()).name()));
-        connect(remove, &QPushButton::clicked, this, [this, name] { m_store.deleteNow(name); });
+        connect(remove, &QPushButton::clicked, this, [this, name] { m_store.recentlyDeleted().deleteNow(name); });
         h->addWidget(remove);
         m_rows->addWidget(row);
     }

@@ -342,7 +342,7 @@ void MissionForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // Each appearance asks the engine for its skill packs again.
-    m_model.store().loadPlugins();
+    m_model.store().queries().loadPlugins();
 }
 
 bool MissionForm::eventFilter(QObject* watched, QEvent* event)
@@ -457,7 +457,7 @@ void MissionForm::syncStore()
 {
     AgentStore& store = m_model.store();
     // The team menu: rebuilt only when the list of teams changed.
-    const QStringList circles = store.circles();
+    const QStringList circles = store.views().circles();
     QStringList shown;
     for (QAction* a : m_teamMenu->actions()) shown << a->text();
     if (shown != circles) {
@@ -467,7 +467,7 @@ void MissionForm::syncStore()
     }
     m_teams->setVisible(!circles.isEmpty());
 
-    const QList<Plugin>& plugins = store.plugins();
+    const QList<Plugin>& plugins = store.queries().plugins();
     QStringList items;
     for (const Plugin& p : plugins) items << p.name + QLatin1Char('\n') + MissionFormModel::skillItem(p);
     QStringList present;

@@ -1,5 +1,6 @@
 #include "profiles/view/AgentCardView.h"
 
+#include "agents/MissionState.h"
 #include "app/Palette.h"
 #include "profiles/view/ActionTile.h"
 #include "profiles/view/FactsBox.h"
@@ -10,8 +11,8 @@
 #include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/view/TeamAvatarView.h"
-#include "ui/Panel.h"
 #include "ui/PaletteFollow.h"
+#include "ui/Panel.h"
 #include "ui/Symbol.h"
 #include "ui/ToneColor.h"
 #include "ui/WrapLabel.h"
@@ -93,11 +94,11 @@ AgentCardView::AgentCardView(const AgentCard& card, QWidget* parent) : QWidget(p
     names->addLayout(nameRow);
     if (person && person->sayAs) names->addWidget(centred(*person->sayAs, this));
     names->addWidget(centred(m_card.role(m_card.missionAgent()), this));
-    if (const std::optional<AgentStore::Away> away = m_card.away()) {
+    if (const std::optional<MissionState::Away> away = m_card.away()) {
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
         line->addStretch(1);
-        auto* label = new QLabel(AgentStore::vacationLabel(*away), this);
+        auto* label = new QLabel(MissionState::vacationLabel(*away), this);
         label->setFont(Tints::sized(font(), 13));
         ToneColor::follow(label, ToneColor::secondary());
         line->addWidget(label);

@@ -261,7 +261,7 @@ QWidget* ProfilePane::profile(const ChatID& chat)
             clear->setToolTip(QStringLiteral("Clear status"));
             clear->setAccessibleName(QStringLiteral("Clear status"));
             PaletteFollow::icon(clear, QStringLiteral("xmark.circle.fill"), 14);
-            connect(clear, &QToolButton::clicked, this, [this, agent = *who.agent] { m_store.setActive(agent, true); });
+            connect(clear, &QToolButton::clicked, this, [this, agent = *who.agent] { m_store.operations().setActive(agent, true); });
             status->addWidget(clear);
         }
         status->addStretch(1);

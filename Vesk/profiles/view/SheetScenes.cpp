@@ -1,6 +1,7 @@
 #include "profiles/view/SheetScenes.h"
 
 #include "agents/AgentStore.h"
+#include "agents/MissionState.h"
 #include "profiles/GroupNameModel.h"
 #include "profiles/StatusSheetModel.h"
 #include "profiles/view/GroupNameSheet.h"
@@ -50,7 +51,7 @@ RenderScene::Drawn status(const QString& base)
     auto* model = new StatusSheetModel;
     model->setPicked(base == QLatin1String("status-picked"));
     // The agent's own status, with actions that do nothing.
-    StatusTarget target{AgentStore::away(agent), StatusTarget::agentNote(), [](const std::optional<QDateTime>&) {}, [] {}};
+    StatusTarget target{MissionState::away(agent), StatusTarget::agentNote(), [](const std::optional<QDateTime>&) {}, [] {}};
     auto* sheet = new StatusSheet(std::move(target), *model, [] {});
     model->setParent(sheet);
     return {RenderScene::centred(sheet), {}};

@@ -146,7 +146,7 @@ ChatPane::ChatPane(const QString& chatId, AgentStore& store, HubPaneState& state
 
     m_composer = new Composer(voice, {[this] { return m_state.message(); }, [this](const QString& text) { m_state.setMessage(text); }}, this);
     ComposerModel& model = m_composer->model();
-    model.setDropImage([this] { m_store.setPendingImage(std::nullopt); });
+    model.setDropImage([this] { m_store.requests().setPendingImage(std::nullopt); });
     model.setSend([this](const QString& text) -> std::optional<QString> {
         if (!m_agent) return std::nullopt;
         return ChatPage::send(m_store, m_state, *m_agent, m_chat, text);
@@ -163,10 +163,10 @@ ChatPane::ChatPane(const QString& chatId, AgentStore& store, HubPaneState& state
 
 void ChatPane::refresh()
 {
-    if (const std::optional<Agent> agent = m_store.chatAgent()) m_agent = agent;
+    if (const std::optional<Agent> agent = m_store.views().chatAgent()) m_agent = agent;
     if (!m_agent) return;
     m_chat = ChatPage::find(m_store, *m_agent, m_chatId);
-    const ChatPage page = ChatPage::of(*m_agent, m_chat, m_store.pendingImage());
+    const ChatPage page = ChatPage::of(*m_agent, m_chat, m_store.requests().pendingImage());
     if (m_drawn && page == m_page) {
         if (m_transcript && m_chat) m_transcript->setChat(*m_chat);
         return;

@@ -67,7 +67,7 @@ MissionChat::MissionChat(const Agent& agent, AgentStore& store, HubPaneState& st
 
 void MissionChat::refresh()
 {
-    if (const std::optional<Agent> fresh = m_store.agentNamed(m_agent.name)) m_agent = *fresh;
+    if (const std::optional<Agent> fresh = m_store.views().agentNamed(m_agent.name)) m_agent = *fresh;
     const MissionChatPage page = MissionChatPage::of(m_agent, m_store, m_state.missionNewChat());
     ComposerModel& model = m_composer->model();
     if (m_drawn && page == m_page) return;

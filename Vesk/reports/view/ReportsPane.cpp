@@ -62,5 +62,5 @@ void ReportsPane::showEvent(QShowEvent* event)
     ListPane::showEvent(event);
     QList<Run> runs;
     for (const Conversation& c : source()) runs << c.turns;
-    m_store.markSeen(runs);
+    m_store.operations().markSeen(runs);
 }

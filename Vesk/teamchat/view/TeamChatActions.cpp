@@ -1,6 +1,8 @@
 #include "teamchat/view/TeamChatActions.h"
 
 #include "agents/AgentStore.h"
+#include "agents/RoleSettings.h"
+#include "agents/MissionState.h"
 #include "agents/People.h"
 #include "app/Mirel.h"
 #include "platform/Alerts.h"
@@ -40,19 +42,19 @@ void missionBlock(TeamMenu& menu, const TeamWho& who, AgentStore& store)
 {
     if (!who.agent) return;
     const Agent agent = *who.agent;
-    if (store.working(agent)) {
+    if (store.views().working(agent)) {
         menu << MenuItem::action(QStringLiteral("Stop"), QStringLiteral("stop.fill"), [&store, agent] {
-            store.vesk({QStringLiteral("stop"), agent.name}, [&store](const std::optional<QString>&) { store.refresh(); });
+            store.launcher().vesk({QStringLiteral("stop"), agent.name}, [&store](const std::optional<QString>&) { store.refresh(); });
         });
     } else {
         menu << MenuItem::action(QStringLiteral("Run Now"), QStringLiteral("play.fill"), [&store, agent] {
-            store.vesk(QStringList{QStringLiteral("pull"), agent.name} + AgentStore::modelArgs(QStringLiteral("agents")));
+            store.launcher().vesk(QStringList{QStringLiteral("pull"), agent.name} + RoleSettings::shared().modelArgs(QStringLiteral("agents")));
         });
     }
-    const auto away = AgentStore::away(agent);
+    const auto away = MissionState::away(agent);
     if (QFileInfo::exists(agent.dir + QStringLiteral("/done")) && !away) {
         menu << MenuItem::action(QStringLiteral("Resume"), QStringLiteral("play.circle"),
-                             [&store, agent] { store.setActive(agent, true); });
+                             [&store, agent] { store.operations().setActive(agent, true); });
     } else {
         menu << MenuItem::action(away ? QStringLiteral("Edit Status…") : QStringLiteral("Set a Status…"),
                              QStringLiteral("moon.zzz"), [name = agent.name] { Navigation::shared().openStatusSheet(name); });
@@ -69,7 +71,7 @@ void meetingBlock(TeamMenu& menu, const TeamWho& who, AgentStore& store, TeamCha
                          [dir = meeting.turns.first().dir()] { reveal(dir); });
     menu << MenuItem::separator();
     menu << MenuItem::action(QStringLiteral("Move to Trash"), QStringLiteral("trash"), [&store, &state, meeting] {
-        store.deleteConversation(meeting);
+        store.operations().deleteConversation(meeting);
         state.setSelected(std::nullopt);
         state.setPane(TeamChatState::Pane::thread);
     });
@@ -130,7 +132,7 @@ void toggleArchive(const ChatID& chat, bool wasArchived, AgentStore& store, Team
 {
     state.look().toggle(TeamChatLook::KeySet::archivedChats, chat);
     if (chat.kind == ChatID::Kind::mission)
-        if (const auto agent = store.agentNamed(chat.value)) store.setArchived(*agent, !wasArchived);
+        if (const auto agent = store.views().agentNamed(chat.value)) store.operations().setArchived(*agent, !wasArchived);
     if (!wasArchived && state.selected() == chat) state.setSelected(std::nullopt);
 }
 

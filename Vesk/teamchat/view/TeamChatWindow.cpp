@@ -210,7 +210,7 @@ void markSeen()
     const auto chat = state.selected();
     if (!chat) return;
     const QList<Run> unseen = unseenReplies(*chat, AgentStore::shared());
-    if (!unseen.isEmpty()) AgentStore::shared().markSeen(unseen);
+    if (!unseen.isEmpty()) AgentStore::shared().operations().markSeen(unseen);
 }
 
 void minimize()

@@ -3,6 +3,7 @@
 #include "fleet/view/AgentInspector.h"
 
 #include "agents/AgentStore.h"
+#include "agents/RoleSettings.h"
 #include "agents/EffortChoices.h"
 #include "agents/ModelChoices.h"
 #include "app/AppName.h"
@@ -59,7 +60,7 @@ qsizetype saves() { return TestHome::logLines("mission saved: mission-t").size()
 void refreshed(AgentStore& store, const std::optional<QString>& model)
 {
     store.refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return AgentStore::model(*store.agentNamed("mission-t"), "scout") == model; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RoleSettings::model(*store.views().agentNamed("mission-t"), "scout") == model; }, 5000));
 }
 
 }  // namespace
@@ -91,7 +92,7 @@ TEST(AgentInspector, TheLeadAndAMember)
     layTeam(data);
     Defaults::shared().remove(Fuel::unitKey);
     AgentStore& store = data.store();
-    const Agent agent = *store.agentNamed("mission-t");
+    const Agent agent = *store.views().agentNamed("mission-t");
 
     bool edited = false, opened = false;
     AgentInspector lead(agent, std::nullopt, store, {}, [&] { edited = true; });
@@ -168,7 +169,7 @@ TEST(AgentInspector, SavesBothChoicesOnceAsItGoes)
 
         QWidget page;
         auto* pop = new Popover(&page);
-        auto* card = new AgentInspector(*store.agentNamed("mission-t"), QString("scout"), store);
+        auto* card = new AgentInspector(*store.views().agentNamed("mission-t"), QString("scout"), store);
         pop->setLayout(new QVBoxLayout);
         pop->layout()->addWidget(card);
         page.setAttribute(Qt::WA_DontShowOnScreen, true);
@@ -197,7 +198,7 @@ TEST(AgentInspector, SavesBothChoicesOnceAsItGoes)
 
         // Opened again, it shows what is stored; choosing that again writes nothing.
         refreshed(store, "opus");
-        AgentInspector again(*store.agentNamed("mission-t"), QString("scout"), store);
+        AgentInspector again(*store.views().agentNamed("mission-t"), QString("scout"), store);
         EXPECT_EQ(again.modelPicker()->value(), "opus") << what;
         EXPECT_EQ(again.effortPicker()->value(), "high") << what;
         choose(again.modelPicker(), "opus", models);

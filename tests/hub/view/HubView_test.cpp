@@ -347,9 +347,9 @@ TEST(HubView, AScreenshotForTheAssistantOpensANewChat)
     HubState state(&defaults);
     state.setSelection(HubSelection::mission("mission-news"));
     HubView view(store, state, People::shared());
-    store.setPendingImage(std::nullopt);
-    store.attach(QByteArray("\x89PNG fake", 9));
-    ASSERT_TRUE(store.pendingImage());
+    store.requests().setPendingImage(std::nullopt);
+    store.requests().attach(store.agents(), QByteArray("\x89PNG fake", 9));
+    ASSERT_TRUE(store.requests().pendingImage());
     QCoreApplication::processEvents();
     EXPECT_EQ(state.selection(), HubSelection::newChat());
 }
@@ -391,7 +391,7 @@ TEST(HubView, TeamChatAndTheStorePointTheHubAtAnAgent)
     EXPECT_EQ(AgentWindows::state().selection(), HubSelection::mission("mission-news"));
     ASSERT_TRUE(AgentWindows::window());
     EXPECT_TRUE(AgentWindows::window()->isVisible());
-    store.attach(QByteArray("\x89PNG fake", 9));  // a screenshot for the assistant
+    store.requests().attach(store.agents(), QByteArray("\x89PNG fake", 9));  // a screenshot for the assistant
     EXPECT_FALSE(AgentWindows::state().selection());  // pointed at the assistant first
     QCoreApplication::processEvents();
     EXPECT_EQ(AgentWindows::state().selection(), HubSelection::newChat());
@@ -457,7 +457,7 @@ TEST(HubView, EditAndNewMissionOpenTheHubOnTheForm)
     state.setGoal("Follow prices");
     state.setGalleryTab("Watch");
 
-    AgentWindows::editMission(*store.agentNamed("mission-news"));
+    AgentWindows::editMission(*store.views().agentNamed("mission-news"));
     const HubSelection editing = HubSelection::editMission("mission-news");
     EXPECT_EQ(state.selection(), editing);
     ASSERT_TRUE(AgentWindows::window());
@@ -486,7 +486,7 @@ TEST(HubView, EditAndNewMissionOpenTheHubOnTheForm)
     EXPECT_EQ(form->model().draft().title, "");
 
     // Cancel on a saved mission's form goes back to its page; on a new one, to nothing.
-    AgentWindows::editMission(*store.agentNamed("mission-news"));
+    AgentWindows::editMission(*store.views().agentNamed("mission-news"));
     state.form()->cancel();
     EXPECT_EQ(state.selection(), HubSelection::mission("mission-news"));
     AgentWindows::newMission();

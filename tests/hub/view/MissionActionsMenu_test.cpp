@@ -44,7 +44,7 @@ TEST(MissionActionsMenu, TheStatusEntryOpensTheMissionsStatusSheet)
     };
     for (const auto& c : cases) {
         QMenu menu;
-        MissionActionsMenu::fill(&menu, *store.agentNamed(c.agent), store, AgentWindows::state(), false);
+        MissionActionsMenu::fill(&menu, *store.views().agentNamed(c.agent), store, AgentWindows::state(), false);
         QAction* entry = menu.findChild<QAction*>(c.entry);
         ASSERT_TRUE(entry) << c.agent;
         entry->trigger();

@@ -205,11 +205,11 @@ TEST(MissionPane, AScheduledMissionShowsItsNextRunEverywhere)
     view.show();
     MissionPane* page = pane(&view);
     ASSERT_TRUE(page);
-    const QString label = store.agentNamed("mission-d")->mission->schedule->label();
+    const QString label = store.views().agentNamed("mission-d")->mission->schedule->label();
     EXPECT_EQ(page->statusLabel()->text(), "Active · " + label + " · next run " + Clock::time(next));
 
     QStringList facts;
-    for (const MissionFacts::Row& r : MissionFacts::rows(*store.agentNamed("mission-d"), store)) facts << r.label + ": " + r.value;
+    for (const MissionFacts::Row& r : MissionFacts::rows(*store.views().agentNamed("mission-d"), store)) facts << r.label + ": " + r.value;
     EXPECT_TRUE(facts.contains("Next: " + Clock::dayTime(next))) << facts.join(" | ").toStdString();
 
     state.setSelection(HubSelection::agent("mission-d"));

@@ -269,7 +269,7 @@ TEST(MissionInfo, RowsAndButtons)
     AgentStore& store = data.store();
     Features::set(Feature::board, false);
     {
-        MissionInfo info(*store.agentNamed("mission-i"), store, {});
+        MissionInfo info(*store.views().agentNamed("mission-i"), store, {});
         EXPECT_FALSE(info.checklistButton());
         EXPECT_FALSE(info.editButton());
         EXPECT_EQ(info.title(), "Sales desk");
@@ -282,7 +282,7 @@ TEST(MissionInfo, RowsAndButtons)
         EXPECT_TRUE(rows.at(6).second.startsWith("1 report · 1 read · fuel "));
     }
     bool edited = false;
-    MissionInfo info(*store.agentNamed("mission-i"), store, [&] { edited = true; });
+    MissionInfo info(*store.views().agentNamed("mission-i"), store, [&] { edited = true; });
     EXPECT_FALSE(info.checklistButton());
     ASSERT_TRUE(info.editButton());
     EXPECT_FALSE(info.memory()->isHidden());

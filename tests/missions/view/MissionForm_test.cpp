@@ -1,4 +1,5 @@
 #include "agents/AgentStore.h"
+#include "agents/TeamsFile.h"
 #include "agents/People.h"
 #include "ui/GrowingTextEdit.h"
 #include "app/Appearance.h"
@@ -52,7 +53,7 @@ struct Page {
     explicit Page(const MissionDraft& draft = MissionFormModel::blankDraft())
     {
         Features::set(Feature::missions, true);
-        store.setClaudeSearch({{}, {}, 5000});
+        store.claude().setSearch({{}, {}, 5000});
         people.setStore(People::storeOf(store));
         model.open(draft);
     }
@@ -190,7 +191,7 @@ TEST(MissionForm, AStoreRefreshKeepsWhatIsTypedAndFeedsTheMenus)
     p.root.script("plugins", QJsonObject{{"stdout", R"([{"name": "security", "title": "Security", "description": "",
         "skills": ["audit", "scan"]}, {"name": "design", "title": "Design", "description": "", "skills": ["ui"]}])"}});
     p.data.mission("mission-app", QJsonObject{{"title", "App"}, {"circle", "Tech"}});
-    AgentStore::setTeamObjective("Tech", "Ship the app");
+    TeamsFile::setObjective(TeamsFile::editionFile(), "Tech", "Ship the app");
     QSignalSpy plugins(&p.store, &AgentStore::pluginsChanged);
     p.show();  // appearing loads the plugins
     ASSERT_TRUE(plugins.wait(30000));

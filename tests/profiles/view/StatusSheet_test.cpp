@@ -140,7 +140,7 @@ TEST(StatusSheet, AnAgentsSheetOpensOnItsStatusAndWritesItsMarker)
     auto marker = [&](const char* agent) { return Files::read(data.agentDir(agent) + "/done"); };
 
     // "paused": picked, until cleared, with Clear Status; Save unchanged writes a vacation.
-    StatusSheet::open(*store.agentNamed("mission-paused"), store);
+    StatusSheet::open(*store.views().agentNamed("mission-paused"), store);
     QPointer<QDialog> dialog = shownStatusSheet();
     ASSERT_TRUE(dialog);
     StatusSheet* sheet = sheetInStatusSheet(dialog);
@@ -153,16 +153,16 @@ TEST(StatusSheet, AnAgentsSheetOpensOnItsStatusAndWritesItsMarker)
     EXPECT_EQ(marker("mission-paused"), QByteArray("vacation\n"));
 
     // Clear Status removes the marker: the mission is active again.
-    StatusSheet::open(*store.agentNamed("mission-paused"), store);
+    StatusSheet::open(*store.views().agentNamed("mission-paused"), store);
     dialog = shownStatusSheet();
     ASSERT_TRUE(dialog);
     sheetInStatusSheet(dialog)->clearButton()->click();
     EXPECT_TRUE(goneStatusSheet(dialog));
     EXPECT_FALSE(QFileInfo::exists(data.agentDir("mission-paused") + "/done"));
-    EXPECT_FALSE(AgentStore::away(*store.agentNamed("mission-paused")));
+    EXPECT_FALSE(MissionState::away(*store.views().agentNamed("mission-paused")));
 
     // A dated vacation opens on its day and is written again unchanged.
-    StatusSheet::open(*store.agentNamed("mission-away"), store);
+    StatusSheet::open(*store.views().agentNamed("mission-away"), store);
     dialog = shownStatusSheet();
     ASSERT_TRUE(dialog);
     sheet = sheetInStatusSheet(dialog);
@@ -174,7 +174,7 @@ TEST(StatusSheet, AnAgentsSheetOpensOnItsStatusAndWritesItsMarker)
     EXPECT_EQ(marker("mission-away"), QByteArray("vacation until 2026-03-20T00:00:00\n"));
 
     // Not away: no Clear Status; Cancel and Escape leave it so.
-    StatusSheet::open(*store.agentNamed("mission-idle"), store);
+    StatusSheet::open(*store.views().agentNamed("mission-idle"), store);
     dialog = shownStatusSheet();
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(sheetInStatusSheet(dialog)->clearButton());
@@ -229,7 +229,7 @@ TEST(StatusSheet, HangsOnTheActiveWindow)
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    StatusSheet::open(*store.agentNamed("mission-idle"), store);
+    StatusSheet::open(*store.views().agentNamed("mission-idle"), store);
     QPointer<QDialog> dialog = shownStatusSheet();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->parentWidget(), &window);

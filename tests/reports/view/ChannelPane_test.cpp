@@ -91,14 +91,14 @@ TEST(ChannelPane, RowsOfTheChannelAndAClickOpensOne)
     EXPECT_FALSE(pane.rows().at(1)->row().waiting);
 
     // Shown, it marks nothing seen: the unseen answer stays emphasised.
-    EXPECT_FALSE(store.conversations("chat").at(0).turns.last().seen);
+    EXPECT_FALSE(store.views().conversations("chat").at(0).turns.last().seen);
     EXPECT_FALSE(QFileInfo::exists(data.runsDir("chat") + "/20260310-071500/seen"));
 
     // A click anywhere on the row opens the conversation; once the hub has
     // marked its runs seen, the row turns regular.
     QTest::mouseClick(parcel, Qt::LeftButton, {}, QPoint(parcel->width() - 5, parcel->height() / 2));
     EXPECT_EQ(state.selection(), HubSelection::chat("20260310-070000"));
-    store.markSeen(store.conversations("chat").at(0).turns);
+    store.operations().markSeen(store.views().conversations("chat").at(0).turns);
     EXPECT_FALSE(pane.row("20260310-070000")->row().waiting);
     EXPECT_FALSE(parcel->question()->property("semibold").toBool());
     EXPECT_TRUE(parcel->question()->isVisible());

@@ -98,7 +98,7 @@ TEST(ChatPane, AnEmptyFieldSendsTheWaitingScreenshot)
     Hub h;
     h.root.script("run", QJsonObject{{"folder", false}});
     AgentStore& store = h.data.store();
-    store.setPendingImage(PendingImage{"chat", pngBytes(160, 100)});
+    store.requests().setPendingImage(PendingImage{"chat", pngBytes(160, 100)});
     auto pane = h.pane("");
     Composer* composer = pane->composer();
     EXPECT_FALSE(composer->screenshotRow()->isHidden());
@@ -106,22 +106,22 @@ TEST(ChatPane, AnEmptyFieldSendsTheWaitingScreenshot)
 
     // Its drop button lets it go.
     composer->dropButton()->click();
-    EXPECT_EQ(store.pendingImage(), std::nullopt);
+    EXPECT_EQ(store.requests().pendingImage(), std::nullopt);
     EXPECT_TRUE(composer->screenshotRow()->isHidden());
     EXPECT_FALSE(composer->sendButton()->isEnabled());
 
     // Data that is no picture shows no row but still goes out with the question.
-    store.setPendingImage(PendingImage{"chat", "not a picture"});
+    store.requests().setPendingImage(PendingImage{"chat", "not a picture"});
     EXPECT_TRUE(composer->screenshotRow()->isHidden());
     EXPECT_TRUE(composer->sendButton()->isEnabled());
-    store.setPendingImage(PendingImage{"chat", pngBytes(160, 100)});
+    store.requests().setPendingImage(PendingImage{"chat", pngBytes(160, 100)});
     EXPECT_FALSE(composer->screenshotRow()->isHidden());
     composer->sendButton()->click();
     const QStringList args = h.call(1);
     EXPECT_EQ(EngineRoot::shape(args), (QStringList{"run", "chat", "What's in this screenshot?", "--image", "IMAGE", "--model", "sonnet"}));
     EXPECT_TRUE(args.value(args.indexOf("--image") + 1).contains("vesk-shot-"));
     // The store took the screenshot.
-    EXPECT_EQ(store.pendingImage(), std::nullopt);
+    EXPECT_EQ(store.requests().pendingImage(), std::nullopt);
     EXPECT_TRUE(composer->screenshotRow()->isHidden());
 }
 

@@ -1,6 +1,5 @@
 // The meeting sheet in the hub, over real folders and the stand-in engine: the
 // meeting it starts, the 60 s guard keeping the sheet open with a note, Cancel.
-#include "agents/AgentStore.h"
 #include "agents/People.h"
 #include "hub/HubState.h"
 #include "hub/view/HubView.h"

@@ -43,7 +43,7 @@ struct Page {
         EXPECT_TRUE(QTest::qWaitFor([&] { return root.calls().size() >= n; }, 20000)) << "call " << n;
         return root.callArgs().value(n - 1);
     }
-    Agent agent() { return *data.store().agentNamed("mission-x"); }
+    Agent agent() { return *data.store().views().agentNamed("mission-x"); }
     static void send(MissionChat& chat, const QString& text)
     {
         chat.composer()->field()->setPlainText(text);

@@ -121,7 +121,7 @@ TEST(ReportView, RatingWritesTheRatingFileAndFillsItsThumb)
     data.run("mission-news", "20260310-080000").report("report");
     AgentStore& store = data.store();
     const ::Run run = store.runs().value("mission-news").first();
-    ReportView card(run, true, [&](const QString& rating) { store.rate(run, rating); });
+    ReportView card(run, true, [&](const QString& rating) { store.operations().rate(run, rating); });
 
     button(card, "useful")->click();
     EXPECT_EQ(*Files::read(run.file("rating")), "useful\n");

@@ -147,7 +147,7 @@ TEST(ReportsPane, ShowingTheBriefsOrTheRoomMarksEveryRunSeen)
     HubState state;
     auto unseen = [&] {
         QStringList out;
-        for (const Conversation& c : store.conversations("chat"))
+        for (const Conversation& c : store.views().conversations("chat"))
             for (const ::Run& r : c.turns)
                 if (!r.seen && r.status == "done") out << r.id;
         out.sort();

@@ -33,7 +33,7 @@ const QDateTime tuesdayNoon(QDate(2026, 3, 10), QTime(12, 0), Qt::LocalTime);
 
 struct WizardView {
     // With the bridge's own change notices, as the program's wizard has them.
-    explicit WizardView(bool liveNotices = false) : liveNotices(liveNotices) { store.setClaudeSearch({{}, {}, 5000}); }
+    explicit WizardView(bool liveNotices = false) : liveNotices(liveNotices) { store.claude().setSearch({{}, {}, 5000}); }
     bool liveNotices;
     FakeClock clock{tuesdayNoon};
     FakeClipboard clipboard;

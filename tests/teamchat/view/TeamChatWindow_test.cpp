@@ -240,8 +240,8 @@ TEST(TeamChatWindow, AnAgentOpensItsChatOrTheHubByEdition)
     QStringList& hub = neighbours->hub;
 
     // Kept as values: the edition changes below, and with it the objects made so far go.
-    const Agent mission = *store.agentNamed("mission-m");
-    const Agent chat = *store.agentNamed("chat");
+    const Agent mission = *store.views().agentNamed("mission-m");
+    const Agent chat = *store.views().agentNamed("chat");
     TeamChat::open(mission);
     EXPECT_EQ(hub, QStringList{"mission-m"});
     EXPECT_FALSE(TeamChatWindow::existing());

@@ -146,7 +146,7 @@ TEST(TeamComposer, ReturnSendsAPictureToTheAssistantAndAFileToAMission)
     // A mission chat with a text file and nothing typed: the fixed text and the context file.
     b.data.mission("mission-m", QJsonObject{{"title", "News"}});
     AgentStore& store = b.data.store();
-    const QString missionText = TeamChatModel::missionContext(*store.agentNamed("mission-m"), store);
+    const QString missionText = TeamChatModel::missionContext(*store.views().agentNamed("mission-m"), store);
     const QString notes = b.dir.filePath("notes.md");
     ASSERT_TRUE(Files::writeAtomic(notes, "# Notes\nDone."));
     b.composer.setChat(ChatID::mission("mission-m"));

@@ -26,6 +26,7 @@
 #include "teamchat/view/TheirsBubble.h"
 #include "teamchat/view/TypingLabel.h"
 #include "ui/LinkButton.h"
+#include "agents/MissionState.h"
 
 #include <QFile>
 #include <QHash>
@@ -373,7 +374,7 @@ TEST(TeamThread, AMessageToAnAssistantWithNoAgentFolderStaysInTheThread)
     EngineRoot root;
     ChatData data;
     AgentStore& store = data.store();
-    ASSERT_FALSE(store.chatAgent());
+    ASSERT_FALSE(store.views().chatAgent());
     TeamChatState& state = TeamChat::state();
     TeamThread thread(ChatID::mirel(), store, state);
     thread.resize(700, 600);
@@ -403,7 +404,7 @@ TEST(TeamThread, AMessageToAnAssistantWithNoAgentFolderStaysInTheThread)
     // Once the assistant's folder is there, the note goes and what waited can go out.
     root.addAgent("chat", "# Assistant\n\n> Yours.\n");
     store.refresh();
-    ASSERT_TRUE(store.chatAgent());
+    ASSERT_TRUE(store.views().chatAgent());
     EXPECT_FALSE(thread.notStartedNote()->isVisible());
     state.queue().setQueued(ChatID::mirel(), {});
 }
@@ -417,15 +418,15 @@ TEST(TeamThread, TheHeaderFollowsAVacationSetFromTheStatusSheet)
     AgentStore& store = data.store();
     TeamThread thread(ChatID::mission("mission-news"), store, TeamChat::state());
     const QString before = thread.subtitleLabel()->text();
-    const auto agent = store.agentNamed("mission-news");
+    const auto agent = store.views().agentNamed("mission-news");
     ASSERT_TRUE(agent);
     const QDateTime until = Time::now().addDays(3);
     store.setVacation(*agent, until);
-    const auto away = AgentStore::away(*agent);
+    const auto away = MissionState::away(*agent);
     ASSERT_TRUE(away);
-    EXPECT_EQ(thread.subtitleLabel()->text(), AgentStore::vacationLabel(*away));
+    EXPECT_EQ(thread.subtitleLabel()->text(), MissionState::vacationLabel(*away));
     EXPECT_NE(thread.subtitleLabel()->text(), before);
-    store.setActive(*agent, true);
+    store.operations().setActive(*agent, true);
     EXPECT_EQ(thread.subtitleLabel()->text(), before);
 }
 
