@@ -1,10 +1,8 @@
 #include "agents/People.h"
 
-#include "base/Owner.h"
-#include "base/Text.h"
-
 #include "agents/AgentStore.h"
 #include "agents/MissionFiles.h"
+#include "agents/PeopleAdoption.h"
 #include "agents/SourcesLabel.h"
 #include "app/Feature.h"
 #include "app/Features.h"
@@ -13,12 +11,15 @@
 #include "base/FilesGuard.h"
 #include "base/Json.h"
 #include "base/Log.h"
+#include "base/Owner.h"
+#include "base/Text.h"
 #include "base/Time.h"
 #include "platform/Trash.h"
 
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 #include <QUuid>
 #include <algorithm>
 
@@ -35,7 +36,7 @@ People& People::shared()
 }
 
 People::People(const QString& dataFolder, QObject* parent)
-    : QObject(parent), m_data(dataFolder), m_store(filesStore(dataFolder))
+    : QObject(parent), m_data(dataFolder), m_store(filesStore(dataFolder)), m_adoption(new PeopleAdoption(*this))
 {
     load();
 }
@@ -296,6 +297,16 @@ QString People::home(const Person& person)
 
 // --- the developer mode --------------------------------------------------------------------------
 
+QStringList People::adopt()
+{
+    return m_adoption->adopt();
+}
+
+void People::adoptInSteps()
+{
+    m_adoption->adoptInSteps();
+}
+
 int People::adoptMode()
 {
     return adoptMode(shared(), stdout);
@@ -307,4 +318,114 @@ int People::adoptMode(People& people, FILE* out)
     for (const QString& line : people.adopt()) std::fprintf(out, "%s\n", line.toUtf8().constData());
     std::fflush(out);
     return 0;
+}
+
+// People's seats on missions: who sits where, taking seats and leaving them, and
+// turning the members of a draft being saved into people.
+namespace {
+
+double nowSeconds()
+{
+    return double(Time::now().toMSecsSinceEpoch()) / 1000.0;
+}
+
+QSet<QString> lowerNames(const QList<Person>& people)
+{
+    QSet<QString> out;
+    for (const Person& p : people) out.insert(p.name.toLower());
+    return out;
+}
+
+}  // namespace
+
+QList<Agent> People::missions(const Person& person) const
+{
+    QList<Agent> out;
+    if (!m_store.allMissions) return out;
+    for (const Agent& agent : m_store.allMissions()) {
+        if (!agent.mission) continue;
+        bool seated = agent.mission->lead == person.id;
+        for (const Mission::Satellite& s : agent.mission->satellites.value_or(QList<Mission::Satellite>()))
+            seated = seated || (s.person && *s.person == person.id);
+        if (seated) out << agent;
+    }
+    return out;
+}
+
+void People::assign(const Person& person, const Agent& agent)
+{
+    if (!agent.mission) return;
+    Mission mission = *agent.mission;
+    QList<Mission::Satellite> seats = mission.satellites.value_or(QList<Mission::Satellite>());
+    for (const Mission::Satellite& s : seats)
+        if (s.person == person.id) return;
+    if (seats.isEmpty()) {
+        // The mission's own seat becomes a member first, so it keeps working as before.
+        Mission::Satellite own;
+        own.name = QStringLiteral("agent");
+        own.sources = mission.sources;
+        own.model = mission.model;
+        own.effort = mission.effort;
+        seats << own;
+    }
+    Mission::Satellite seat;
+    seat.name = person.name;
+    seat.sources = person.sources;
+    seat.model = person.model;
+    seat.effort = person.effort;
+    seat.person = person.id;
+    seats << seat;
+    mission.satellites = seats;
+    if (m_store.saveMission) m_store.saveMission(mission, agent.name);
+    Log::line(QStringLiteral("people: ") + person.id + QStringLiteral(" joins ") + agent.name);
+}
+
+void People::unassign(const Person& person, const Agent& agent)
+{
+    if (!agent.mission) return;
+    Mission mission = *agent.mission;
+    if (mission.lead == person.id) mission.lead.reset();
+    if (mission.satellites) {
+        QList<Mission::Satellite> kept;
+        for (const Mission::Satellite& s : *mission.satellites)
+            if (s.person != person.id) kept << s;
+        mission.satellites = kept.isEmpty() ? std::nullopt : std::optional<QList<Mission::Satellite>>(kept);
+    }
+    if (m_store.saveMission) m_store.saveMission(mission, agent.name);
+    Log::line(QStringLiteral("people: ") + person.id + QStringLiteral(" leaves ") + agent.name);
+}
+
+void People::commit(QList<Member>& members, const QString& title, const QString& kind)
+{
+    QSet<QString> taken = lowerNames(m_all);
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        Member& member = members[i];
+        std::optional<Person> found = member.person ? person(*member.person) : std::nullopt;
+
+        QString name = Text::trimBlanks(member.name);
+        if (name.isEmpty()) {
+            if (i > 0) name = QStringLiteral("Agent ") + QString::number(i + 1);
+            else if (members.size() > 1) name = QStringLiteral("Lead");
+            else if (kind == QLatin1String("watch")) name = QStringLiteral("Watcher");
+            else if (kind == QLatin1String("heartbeat")) name = QStringLiteral("Heartbeat");
+            else name = QStringLiteral("Agent");
+            if (taken.contains(name.toLower())) name += QStringLiteral(" of ") + title;
+        }
+
+        Person p;
+        if (found) {
+            p = *found;
+        } else {
+            p.id = newID(name);
+            p.created = nowSeconds();
+        }
+        taken.insert(name.toLower());
+        p.name = name;
+        p.sources = member.sources;
+        p.model = member.model.isEmpty() ? std::nullopt : std::optional<QString>(member.model);
+        p.effort = member.effort.isEmpty() ? std::nullopt : std::optional<QString>(member.effort);
+        // A member points at its person only once the person's file is there.
+        if (save(p)) member.person = p.id;
+        member.name = name;
+    }
 }

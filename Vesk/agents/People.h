@@ -14,6 +14,7 @@
 #include <optional>
 
 class AgentStore;
+class PeopleAdoption;
 
 // The user's agent people: one JSON file each in "<data>/people", each with an
 // agent folder "person-<id>" among the agent folders, through which the engine
@@ -95,6 +96,10 @@ public:
     // while one is going on does nothing.
     void adoptInSteps();
 
+    // Writes the person's file only, leaving the list as it is; false when the id
+    // cannot name a file or the file there cannot be read.
+    bool writeFile(const Person& person);
+
     // Makes the agent folder "person-<id>" hold the person's persona.md and the
     // fixed agent.json, writing only a file that differs. Answers the folder
     // name, the agent name for the engine; empty for an id that cannot name a folder.
@@ -131,9 +136,6 @@ Q_SIGNALS:
 
 private:
     bool inUse(const QString& id) const;
-    bool writeFile(const Person& person);
-    void adoptMission(const Agent& agent, QSet<QString>& taken, QStringList& lines);
-    void adoptNext();
     void note(const QString& line, QStringList* lines = nullptr);
 
     QString m_data;
@@ -141,7 +143,5 @@ private:
     QList<Person> m_all;
     QSet<QString> m_issued;
     std::function<QString(int)> m_draw;
-    bool m_adopting = false;
-    QStringList m_adoptQueue;     // the missions an adoption in steps has still to do
-    QSet<QString> m_adoptTaken;   // lower-cased names given out so far, by it included
+    PeopleAdoption* m_adoption;
 };

@@ -13,7 +13,7 @@
 #include "platform/Defaults.h"
 #include "platform/SpeechRecognizer.h"
 #include "teamchat/DirectChat.h"
-#include "teamchat/GroupTurns.h"
+#include "teamchat/GroupPick.h"
 #include "teamchat/TeamChatModel.h"
 #include "voice/LiveSession.h"
 #include "voice/Voice.h"
@@ -38,7 +38,7 @@ void AgentCall::groupTurn(const QString& text)
     g.offering.reset();
     g.inRound = true;
     g.queue.clear();
-    for (const TeamContact& m : GroupTurns::pick(text, *chat, m_store)) g.queue << m.id;
+    for (const TeamContact& m : GroupPick::pick(text, *chat, m_store)) g.queue << m.id;
     Log::line(QStringLiteral("call: group ") + g.gid + QStringLiteral(": ") + g.queue.join(QStringLiteral(", "))
               + QStringLiteral(" to answer"));
     m_group = std::move(g);
@@ -168,7 +168,7 @@ void AgentCall::groupFinished(const QString& run)
     if (g.handoffs <= 1) {
         for (const TeamContact& m : std::as_const(g.members)) {
             if (m.id == current || g.queue.contains(m.id)) continue;
-            const QStringList names = GroupTurns::names(m);
+            const QStringList names = GroupPick::names(m);
             const bool named = std::any_of(names.cbegin(), names.cend(),
                                            [&](const QString& n) { return CallRules::addresses(reply, n.toLower()); });
             if (named) {

@@ -1,5 +1,5 @@
-// What the sessions and turns columns list: search and filter tests, the
-// effective grouping and order, sections, date buckets and find.
+#include "history/HistoryLists.h"
+
 #include "history/HistoryModel.h"
 
 #include "base/Time.h"
@@ -29,52 +29,52 @@ void byName(QList<HistorySession>& list)
 
 }  // namespace
 
-bool HistoryModel::passesSearch(const HistorySession& session) const
+bool HistoryLists::passesSearch(const HistorySession& session) const
 {
-    if (m_search.isEmpty()) return true;
-    return HistoryText::contains(session.shownTitle(), m_search) || HistoryText::contains(session.first, m_search);
+    if (m_model.search().isEmpty()) return true;
+    return HistoryText::contains(session.shownTitle(), m_model.search()) || HistoryText::contains(session.first, m_model.search());
 }
 
-bool HistoryModel::passesFilter(const HistorySession& session) const
+bool HistoryLists::passesFilter(const HistorySession& session) const
 {
     const bool archived = session.archived.value_or(false);
-    if (m_status == QLatin1String("active") && archived) return false;
-    if (m_status == QLatin1String("archived") && !archived) return false;
-    if (m_notInApp) return true;
+    if (m_model.status() == QLatin1String("active") && archived) return false;
+    if (m_model.status() == QLatin1String("archived") && !archived) return false;
+    if (m_model.notInApp()) return true;
     return session.inApp.value_or(true);
 }
 
-bool HistoryModel::filtered() const
+bool HistoryLists::filtered() const
 {
-    return m_status != QLatin1String("active") || m_notInApp;
+    return m_model.status() != QLatin1String("active") || m_model.notInApp();
 }
 
-QString HistoryModel::sort() const
+QString HistoryLists::sort() const
 {
-    const QString value = m_sortBy == QLatin1String("app") ? m_appSort.value_or(QStringLiteral("recency")) : m_sortBy;
+    const QString value = m_model.sortBy() == QLatin1String("app") ? m_model.appSort().value_or(QStringLiteral("recency")) : m_model.sortBy();
     return value == QLatin1String("alpha") ? QStringLiteral("alpha") : QStringLiteral("recency");
 }
 
-QString HistoryModel::group() const
+QString HistoryLists::group() const
 {
-    const QString value = m_groupBy == QLatin1String("app") ? m_appGroup.value_or(QStringLiteral("date")) : m_groupBy;
+    const QString value = m_model.groupBy() == QLatin1String("app") ? m_model.appGroup().value_or(QStringLiteral("date")) : m_model.groupBy();
     if (value == QLatin1String("date") || value == QLatin1String("project") || value == QLatin1String("none")) return value;
     if (value == QLatin1String("custom")) return QStringLiteral("none");
     return QStringLiteral("date");
 }
 
-QList<HistorySession> HistoryModel::shown() const
+QList<HistorySession> HistoryLists::shown() const
 {
     QList<HistorySession> out;
-    for (const HistorySession& s : m_sessions) {
-        if (m_pinnedSessions.contains(s.id) || folder(s)) continue;
-        if (!m_showRuns && s.headless.value_or(false)) continue;
+    for (const HistorySession& s : m_model.sessions()) {
+        if (m_model.pinnedSessions().contains(s.id) || m_model.folder(s)) continue;
+        if (!m_model.showRuns() && s.headless.value_or(false)) continue;
         if (passesSearch(s) && passesFilter(s)) out.append(s);
     }
     return out;
 }
 
-QList<HistorySection> HistoryModel::groups() const
+QList<HistorySection> HistoryLists::groups() const
 {
     QList<HistorySession> recency = shown();
     byRecency(recency);
@@ -98,13 +98,13 @@ QList<HistorySection> HistoryModel::groups() const
     return sections;
 }
 
-QList<HistorySession> HistoryModel::sessions(const HistoryFolder& folder) const
+QList<HistorySession> HistoryLists::sessions(const HistoryFolder& folder) const
 {
     QList<HistorySession> out;
-    for (const HistorySession& s : m_sessions) {
-        const auto in = m_inFolder.constFind(s.id);
-        if (in == m_inFolder.cend() || in.value() != folder.id) continue;
-        if (m_pinnedSessions.contains(s.id)) continue;
+    for (const HistorySession& s : m_model.sessions()) {
+        const auto in = m_model.inFolder().constFind(s.id);
+        if (in == m_model.inFolder().cend() || in.value() != folder.id) continue;
+        if (m_model.pinnedSessions().contains(s.id)) continue;
         if (passesSearch(s) && passesFilter(s)) out.append(s);
     }
     byRecency(out);
@@ -112,7 +112,7 @@ QList<HistorySession> HistoryModel::sessions(const HistoryFolder& folder) const
     return out;
 }
 
-QString HistoryModel::bucket(const std::optional<QDateTime>& date)
+QString HistoryLists::bucket(const std::optional<QDateTime>& date)
 {
     if (!date || !date->isValid()) return QStringLiteral("Older");
     const QDate today = Time::now().toLocalTime().date();
@@ -127,31 +127,15 @@ QString HistoryModel::bucket(const std::optional<QDateTime>& date)
     return locale.standaloneMonthName(day.month()) + QLatin1Char(' ') + locale.toString(day, QStringLiteral("yyyy"));
 }
 
-QList<HistoryTurn> HistoryModel::matches() const
+QList<HistoryTurn> HistoryLists::matches() const
 {
     QList<HistoryTurn> out;
-    if (m_find.isEmpty()) return out;
-    for (const HistoryTurn& t : m_turns) {
-        bool hit = HistoryText::contains(t.prompt, m_find) || HistoryText::contains(t.answer, m_find);
+    if (m_model.find().isEmpty()) return out;
+    for (const HistoryTurn& t : m_model.turns()) {
+        bool hit = HistoryText::contains(t.prompt, m_model.find()) || HistoryText::contains(t.answer, m_model.find());
         if (!hit && t.also)
-            hit = std::any_of(t.also->begin(), t.also->end(), [&](const QString& a) { return HistoryText::contains(a, m_find); });
+            hit = std::any_of(t.also->begin(), t.also->end(), [&](const QString& a) { return HistoryText::contains(a, m_model.find()); });
         if (hit) out.append(t);
     }
     return out;
-}
-
-void HistoryModel::nextMatch(int step)
-{
-    const QList<HistoryTurn> found = matches();
-    if (found.isEmpty()) {
-        setFindIndex(-1);
-        return;
-    }
-    const int count = int(found.size());
-    const int base = (m_findIndex < 0 && step < 0) ? 0 : m_findIndex;
-    // An index left over from a longer list still lands inside this one.
-    const int next = (((base + step) % count) + count) % count;
-    setFindIndex(next);
-    setTurn(found.at(next));
-    setTurnTag(found.at(next).id());
 }

@@ -1,7 +1,9 @@
 #include "history/HistoryMenus.h"
 
+#include "base/Text.h"
 #include "history/HistoryModel.h"
 #include "history/SessionActions.h"
+#include "platform/Alerts.h"
 
 namespace HistoryMenus {
 namespace {
@@ -17,7 +19,7 @@ HistoryMenuItem choice(const QString& title, bool on, std::function<void()> run)
 
 std::optional<QString> askNewFolder(HistoryModel& model)
 {
-    const auto name = HistoryModel::ask(QStringLiteral("New Folder"), QStringLiteral("New Folder"), QStringLiteral("Create"));
+    const auto name = ask(QStringLiteral("New Folder"), QStringLiteral("New Folder"), QStringLiteral("Create"));
     if (!name) return std::nullopt;
     return model.newFolder(*name);
 }
@@ -68,7 +70,7 @@ QList<HistoryMenuItem> folderHeader(HistoryModel& model, const HistoryFolder& fo
 {
     QList<HistoryMenuItem> out;
     out << HistoryMenuItem::action(QStringLiteral("Rename Folder"), [&model, folder] {
-        if (const auto name = HistoryModel::ask(QStringLiteral("Rename Folder"), folder.name, QStringLiteral("Rename")))
+        if (const auto name = ask(QStringLiteral("Rename Folder"), folder.name, QStringLiteral("Rename")))
             model.rename(folder, *name);
     });
     out << HistoryMenuItem::action(QStringLiteral("Delete Folder"), [&model, folder] { model.deleteFolder(folder); },
@@ -122,3 +124,13 @@ QList<HistoryMenuItem> filter(HistoryModel& model)
 }
 
 }  // namespace HistoryMenus
+
+std::optional<QString> HistoryMenus::ask(const QString& title, const QString& name, const QString& button)
+{
+    const Alerts::TextAnswer answer = Alerts::shared().ask({title, name, {button, QStringLiteral("Cancel")}, 260, 24});
+    if (answer.button != 0) return std::nullopt;
+    // Spaces and tabs go; line breaks stay.
+    const QString text = Text::trimBlanks(answer.text);
+    if (text.isEmpty()) return std::nullopt;
+    return text;
+}

@@ -24,6 +24,9 @@ QList<HistoryMenuItem> folderHeader(HistoryModel& model, const HistoryFolder& fo
 // The sessions column's filter menu.
 QList<HistoryMenuItem> filter(HistoryModel& model);
 
+// A modal question for a name: the title, a prefilled 260 × 24 field, the
+// given button and "Cancel". The text trimmed of spaces and tabs, or nothing.
+std::optional<QString> ask(const QString& title, const QString& name, const QString& button);
 // The new-folder question and its answer: a folder made with the name, its id.
 std::optional<QString> askNewFolder(HistoryModel& model);
 

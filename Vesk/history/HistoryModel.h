@@ -70,7 +70,7 @@ public:
     QList<HistorySession> pinnedShown() const;
     QList<HistoryTurn> pinnedHere() const;
 
-    // --- filtering, grouping, sorting, find (recomputed on every read) --------------------
+    // --- filtering, grouping, sorting, find (HistoryLists, recomputed on every read) --------
     bool filtered() const;
     QString sort() const;   // "recency" or "alpha"
     QString group() const;  // "date", "project" or "none"
@@ -81,9 +81,6 @@ public:
     QList<HistoryTurn> matches() const;
     void nextMatch(int step);
 
-    // A modal question for a name: the title, a prefilled 260 × 24 field, the
-    // given button and "Cancel". The text trimmed of spaces and tabs, or nothing.
-    static std::optional<QString> ask(const QString& title, const QString& name, const QString& button);
 
     // --- properties -------------------------------------------------------------------
     const QList<HistoryFolder>& folders() const { return m_folders; }
@@ -163,8 +160,6 @@ private:
     void applySessions(const QByteArray& out);
     void saveFolders();
     void savePins();
-    bool passesSearch(const HistorySession& session) const;
-    bool passesFilter(const HistorySession& session) const;
     PinnedTurn pinFor(const HistoryTurn& turn) const;
 
     Defaults* m_defaults;

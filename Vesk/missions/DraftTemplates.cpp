@@ -1,4 +1,5 @@
-// The built-in mission templates and the gallery's tabs.
+#include "missions/DraftTemplates.h"
+
 #include "missions/MissionDraft.h"
 
 #include "missions/TemplateSites.h"
@@ -159,7 +160,7 @@ void task(Draft& d)
 
 }  // namespace
 
-const QList<MissionDraft::Template>& MissionDraft::templates()
+const QList<DraftTemplates::Template>& DraftTemplates::templates()
 {
     static const QList<Template> table{
         {QStringLiteral("blank"), QStringLiteral("Blank mission"), QStringLiteral("square.dashed"),
@@ -190,7 +191,7 @@ const QList<MissionDraft::Template>& MissionDraft::templates()
     return table;
 }
 
-const QList<MissionDraft::Group>& MissionDraft::groups()
+const QList<DraftTemplates::Group>& DraftTemplates::groups()
 {
     static const QList<Group> tabs{
         {QStringLiteral("Blank"), Palette::lead, {QStringLiteral("blank")}},
@@ -205,7 +206,7 @@ const QList<MissionDraft::Group>& MissionDraft::groups()
     return tabs;
 }
 
-std::optional<MissionDraft::Template> MissionDraft::templateNamed(const QString& id)
+std::optional<DraftTemplates::Template> DraftTemplates::templateNamed(const QString& id)
 {
     for (const Template& t : templates())
         if (t.id == id) return t;

@@ -6,6 +6,7 @@
 #include "agents/Agent.h"
 #include "agents/Mission.h"
 #include "app/Palette.h"
+#include "missions/DraftTemplates.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -61,22 +62,8 @@ struct MissionDraft {
         std::optional<Mission::Schedule> schedule;
     };
 
-    // A ready-made mission of the gallery; apply() changes a draft in place.
-    struct Template {
-        QString id;
-        QString title;
-        QString icon;
-        QString blurb;
-        std::function<void(MissionDraft&)> apply;
-        bool operator==(const Template& other) const { return id == other.id; }
-    };
-
-    // A tab of the gallery.
-    struct Group {
-        QString name;
-        QColor (*color)(Palette::Tone);
-        QStringList ids;
-    };
+    using Template = DraftTemplates::Template;
+    using Group = DraftTemplates::Group;
 
     std::optional<QString> name;
     QString title;
@@ -133,10 +120,6 @@ struct MissionDraft {
     // The weekly picker's option for a stored weekday (1 = Sunday), in the user's language.
     static QString weekdayName(int weekday);
 
-    // --- templates ---
-    static const QList<Template>& templates();
-    static const QList<Group>& groups();
-    static std::optional<Template> templateNamed(const QString& id);
 };
 
 size_t qHash(const MissionDraft::Blank& blank, size_t seed = 0);

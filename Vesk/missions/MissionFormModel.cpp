@@ -123,9 +123,9 @@ QStringList MissionFormModel::agentNames(const MissionDraft& d)
 QList<MissionDraft::Template> MissionFormModel::tiles(const QString& tab)
 {
     QList<MissionDraft::Template> out;
-    for (const MissionDraft::Group& group : MissionDraft::groups()) {
+    for (const MissionDraft::Group& group : DraftTemplates::groups()) {
         if (group.name != tab) continue;
-        for (const MissionDraft::Template& t : MissionDraft::templates())
+        for (const MissionDraft::Template& t : DraftTemplates::templates())
             if (group.ids.contains(t.id)) out << t;
     }
     return out;
@@ -134,7 +134,7 @@ QList<MissionDraft::Template> MissionFormModel::tiles(const QString& tab)
 MissionDraft MissionFormModel::blankDraft()
 {
     MissionDraft d;
-    if (const auto blank = MissionDraft::templateNamed(QStringLiteral("blank"))) {
+    if (const auto blank = DraftTemplates::templateNamed(QStringLiteral("blank"))) {
         blank->apply(d);
         d.templateId = blank->id;
     }
@@ -204,7 +204,7 @@ bool MissionFormModel::draftFromGoal()
 
 void MissionFormModel::chooseTemplate(const QString& id)
 {
-    const auto chosen = MissionDraft::templateNamed(id);
+    const auto chosen = DraftTemplates::templateNamed(id);
     if (!chosen) return;
     MissionDraft d;
     chosen->apply(d);

@@ -7,6 +7,9 @@
 #include "platform/Accessibility.h"
 #include "platform/AppRegistry.h"
 #include "platform/Clipboard.h"
+#include "paste/PasterDelivery.h"
+#include "paste/PasterPictures.h"
+#include "paste/PasterSend.h"
 
 #include <QByteArray>
 #include <QList>
@@ -31,29 +34,33 @@ using Element = Accessibility::Element;
 using App = AppRegistry::App;
 using Content = Clipboard::Content;
 
-// Where pastes go, in the order the settings picker lists them.
-enum class Target { claude, chat, front, clipboard };
-QList<Target> targets();
-QString rawValue(Target target);
-QString label(Target target);
-// From the "pasteTarget" setting, read afresh; anything unknown is claude.
-Target target();
-// The ids that count as the Claude desktop app, as AppRegistry reports apps.
-const QStringList& claudeApps();
-// The first running app whose id is one of claudeApps().
-std::optional<App> claudeApp();
-bool isClaude(const App& app);
-// The desktop's name for the permission pastes need.
-QString permissionName();
+// The topics of their own, all reachable here.
+using PasterDelivery::claudeApp;
+using PasterDelivery::claudeApps;
+using PasterDelivery::deliver;
+using PasterDelivery::isClaude;
+using PasterDelivery::label;
+using PasterDelivery::paste;
+using PasterDelivery::pasteIntoClaude;
+using PasterDelivery::permissionName;
+using PasterDelivery::pickTarget;
+using PasterDelivery::rawValue;
+using PasterDelivery::startedAt;
+using PasterDelivery::target;
+using PasterDelivery::targets;
+using PasterDelivery::took;
+using PasterDelivery::waitUntilFront;
+using PasterDelivery::Target;
+using PasterDelivery::Then;
+using PasterPictures::continuePictures;
+using PasterPictures::forgetLastImageForTesting;
+using PasterPictures::linesBetween;
+using PasterPictures::numberPictures;
+using PasterPictures::pasteImageIntoClaude;
+using PasterPictures::pictureLabel;
+using PasterSend::pastePicturesAndText;
+using PasterSend::setSendFolderForTesting;
 
-using Then = std::function<void(const std::optional<App>&)>;
-// The app that receives a paste, at once or once Claude is brought forward.
-void pickTarget(double pause, Then then);
-// Looks every 0.05 s until the app is in front or more than 2 s have passed
-// since `sinceMs`, then hands it on `pause` seconds later.
-void waitUntilFront(const App& app, qint64 sinceMs, double pause, Then then);
-// Pastes `content` (named `what` in the log) into the chosen app, `label` first when given.
-void deliver(const QString& what, const std::optional<QString>& label, const Content& content);
 // Presses the app's menu item bound to Ctrl+V; answers whether one was found and pressed.
 void pressMenuPaste(qint64 pid, std::function<void(bool)> done);
 // The clipboard to put back after a paste. While an earlier paste's restore is
@@ -62,33 +69,6 @@ void pressMenuPaste(qint64 pid, std::function<void(bool)> done);
 Content save();
 // One second later, gives the saved content back unless the clipboard changed since `ifStill`.
 void restore(const Content& saved, qint64 ifStill);
-// `deleting` Backspaces, then the text with Ctrl+V into whatever has the keyboard.
-void paste(const QString& text, int deleting);
-// Logs how long after a screenshot's mouse-up the paste came (within 10 s), once.
-void took(const QString& what);
-// Set at a screenshot's mouse-up, in milliseconds since 1970; cleared by took().
-std::optional<qint64>& startedAt();
-
-void pasteIntoClaude(const QString& text);
-
-// A picture (PNG bytes): numbered into Claude, to the program's chat, to the
-// app in front or onto the clipboard, as the target says. The same picture
-// within 2 s is dropped.
-void pasteImageIntoClaude(const QByteArray& png);
-// "screenshots.number", on unless stored off.
-bool numberPictures();
-// "screenshots.lines" clamped to 0…5: newlines before every label but a run's first.
-int linesBetween();
-// The next "🖼 n " label; the numbering runs on while labels come within 300 s.
-QString pictureLabel();
-// The next label within 300 s is number `after` + 1.
-void continuePictures(int after);
-
-// All pictures at once as files, then the words, into the receiving app;
-// pictures one by one when the files show nothing. `done` gets one short text.
-void pastePicturesAndText(const QList<QByteArray>& pictures, const QString& text,
-                          std::function<void(const QString&)> done);
-
 // How the transient notice is shown; the shell installs the real one.
 void setNotice(std::function<void(const QString& text, double seconds)> show);
 // Timers of every wait; empty puts back the main queue's.
@@ -97,10 +77,6 @@ void setSchedule(Later::Schedule schedule);
 int busyForTesting();
 // Pending timers dropped, the state of a fresh process back.
 void resetForTesting();
-void forgetLastImageForTesting();
-// The folder pictures are written to, instead of a new one under the temporary folder.
-void setSendFolderForTesting(const QString& folder);
-
 // The element with the keyboard focus in the app with this process id.
 void focusedElement(qint64 pid, std::function<void(const std::optional<Element>&)> done);
 // A short text for the log: role, subrole and description, each cut to 40

@@ -1,4 +1,5 @@
-// Choosing the app a paste goes to, and one delivery into it.
+#include "paste/PasterDelivery.h"
+
 #include "paste/Paster.h"
 #include "paste/PasterSteps.h"
 
@@ -14,7 +15,7 @@
 
 #include <cmath>
 
-namespace Paster {
+namespace PasterDelivery {
 
 namespace {
 
@@ -55,7 +56,7 @@ void pasteContent(const Shared& d, const QString& timing)
             PasterSteps::leaveOnClipboard(d->content);
             return;
         }
-        restore(d->saved, count);
+        Paster::restore(d->saved, count);
         took(timing);
     });
 }
@@ -79,7 +80,7 @@ void pasteLabel(const Shared& d, int attempt)
 
 void check(const Shared& d, int attempt)
 {
-    promptText(d->app.pid, PasterSteps::tracked([d, attempt](const std::optional<QString>& now) {
+    Paster::promptText(d->app.pid, PasterSteps::tracked([d, attempt](const std::optional<QString>& now) {
         const qint64 passed = Time::nowMs() - d->labelAt;
         if (now && now != d->before) {
             Log::line(QStringLiteral("label in after %1ms").arg(passed));
@@ -87,7 +88,7 @@ void check(const Shared& d, int attempt)
         } else if (passed < kLabelWaitMs) {
             PasterSteps::after(kLabelLookMs, [d, attempt] { check(d, attempt); });
         } else if (attempt == 1) {
-            focusPrompt(d->app.pid, PasterSteps::tracked([d](const QString& word) {
+            Paster::focusPrompt(d->app.pid, PasterSteps::tracked([d](const QString& word) {
                 Log::line(QStringLiteral("label not in after 400ms, pasting it again (%1)").arg(word));
                 pasteLabel(d, 2);
             }));
@@ -112,7 +113,7 @@ void go(const Shared& d, int focusDelay)
         start();
         return;
     }
-    promptText(d->app.pid, PasterSteps::tracked([d, start](const std::optional<QString>& text) {
+    Paster::promptText(d->app.pid, PasterSteps::tracked([d, start](const std::optional<QString>& text) {
         d->before = text;
         start();
     }));
@@ -131,14 +132,14 @@ void received(const Shared& d, const std::optional<App>& app)
     d->app = *app;
     d->claude = isClaude(*app);
     Log::line(QStringLiteral("paste %1 into %2").arg(d->what, app->id.isEmpty() ? QStringLiteral("?") : app->id));
-    d->saved = save();
+    d->saved = Paster::save();
     if (!d->claude) {
         go(d, 0);
         return;
     }
-    focusedElement(app->pid, PasterSteps::tracked([d](const std::optional<Element>& focused) {
-        Log::line(QStringLiteral("focus in Claude: ") + describe(focused));
-        focusPrompt(d->app.pid, PasterSteps::tracked([d](const QString& word) {
+    Paster::focusedElement(app->pid, PasterSteps::tracked([d](const std::optional<Paster::Element>& focused) {
+        Log::line(QStringLiteral("focus in Claude: ") + Paster::describe(focused));
+        Paster::focusPrompt(d->app.pid, PasterSteps::tracked([d](const QString& word) {
             Log::line(QStringLiteral("prompt box: ") + word);
             go(d, word == QLatin1String("already focused") ? 0 : kFocusDelayMs);
         }));
@@ -262,10 +263,10 @@ void paste(const QString& text, int deleting)
 {
     KeySynth& keys = KeySynth::shared();
     if (deleting > 0) keys.backspaces(deleting);
-    const Content saved = save();
+    const Content saved = Paster::save();
     const qint64 count = PasterSteps::write(Clipboard::textContent(text));
     keys.paste();
-    restore(saved, count);
+    Paster::restore(saved, count);
 }
 
 std::optional<qint64>& startedAt()
@@ -282,4 +283,4 @@ void took(const QString& what)
     if (passed < kMouseUpLimitMs) Log::line(QStringLiteral("%1 pasted %2ms after mouse-up").arg(what).arg(passed));
 }
 
-}  // namespace Paster
+}  // namespace PasterDelivery

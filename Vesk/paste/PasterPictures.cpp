@@ -1,5 +1,7 @@
-// One picture's route, and the numbers pictures get in Claude.
+#include "paste/PasterPictures.h"
+
 #include "paste/Paster.h"
+#include "paste/PasterDelivery.h"
 #include "paste/PasterSteps.h"
 
 #include "agents/AgentStore.h"
@@ -12,7 +14,7 @@
 #include <QHash>
 #include <algorithm>
 
-namespace Paster {
+namespace PasterPictures {
 namespace {
 
 constexpr qint64 kSameImageMs = 2000;
@@ -46,21 +48,21 @@ void pasteImageIntoClaude(const QByteArray& png)
         return;
     }
     lastImage() = LastImage{hash, now};
-    const Target to = target();
-    const auto claude = claudeApp();
-    if (to == Target::chat || (to == Target::claude && !claude)) {
+    const PasterDelivery::Target to = PasterDelivery::target();
+    const auto claude = PasterDelivery::claudeApp();
+    if (to == PasterDelivery::Target::chat || (to == PasterDelivery::Target::claude && !claude)) {
         AgentStore::shared().requests().attach(AgentStore::shared().agents(), png);
         return;
     }
-    if (to == Target::clipboard) {
+    if (to == PasterDelivery::Target::clipboard) {
         Clipboard::shared().setContent(PasterSteps::pngContent(png));
         Sounds::shared().play(QStringLiteral("Pop"));
         Log::line(QStringLiteral("copied image to the clipboard"));
         return;
     }
     std::optional<QString> label;
-    if (to == Target::claude && numberPictures()) label = pictureLabel();
-    deliver(QStringLiteral("image"), label, PasterSteps::pngContent(png));
+    if (to == PasterDelivery::Target::claude && numberPictures()) label = pictureLabel();
+    PasterDelivery::deliver(QStringLiteral("image"), label, PasterSteps::pngContent(png));
 }
 
 bool numberPictures()
@@ -107,4 +109,4 @@ void forgetLastImageForTesting()
     lastImage().reset();
 }
 
-}  // namespace Paster
+}  // namespace PasterPictures

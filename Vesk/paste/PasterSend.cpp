@@ -1,5 +1,7 @@
-// Several pictures and the words after them, in one sequence into Claude.
+#include "paste/PasterSend.h"
+
 #include "paste/Paster.h"
+#include "paste/PasterDelivery.h"
 #include "paste/PasterSteps.h"
 
 #include "base/Files.h"
@@ -13,7 +15,7 @@
 #include <QUrl>
 #include <QUuid>
 
-namespace Paster {
+namespace PasterSend {
 namespace {
 
 constexpr double kPause = 0.05;
@@ -34,8 +36,8 @@ struct Send {
     QString text;
     std::function<void(const QString&)> done;
     qint64 startMs = 0;
-    App app;
-    Content saved;
+    Paster::App app;
+    Paster::Content saved;
     QList<QUrl> files;
     std::optional<int> baseline;
 };
@@ -61,7 +63,7 @@ void wait(int limitMs, const Condition& condition, const Answer& then)
 Condition composerGrew(qint64 pid, std::optional<int> baseline)
 {
     return [pid, baseline](Answer answer) {
-        composerSize(pid, [baseline, answer](std::optional<int> size) {
+        Paster::composerSize(pid, [baseline, answer](std::optional<int> size) {
             answer(size && (!baseline || *size > *baseline));
         });
     };
@@ -70,7 +72,7 @@ Condition composerGrew(qint64 pid, std::optional<int> baseline)
 Condition wordsLanded(qint64 pid, std::optional<QString> before)
 {
     return [pid, before](Answer answer) {
-        promptText(pid, [before, answer](const std::optional<QString>& now) {
+        Paster::promptText(pid, [before, answer](const std::optional<QString>& now) {
             answer(now.has_value() != before.has_value() || (now && *now != *before));
         });
     };
@@ -78,7 +80,7 @@ Condition wordsLanded(qint64 pid, std::optional<QString> before)
 
 void finish(const SendShared& s, bool seen)
 {
-    restore(s->saved, Clipboard::shared().changeCount());
+    Paster::restore(s->saved, Clipboard::shared().changeCount());
     const qint64 ms = Time::nowMs() - s->startMs;
     const QString suffix = seen ? QString() : QStringLiteral(", words not seen landing");
     Log::line(QStringLiteral("send: %1 pictures + %2 characters in %3ms%4")
@@ -91,7 +93,7 @@ void finish(const SendShared& s, bool seen)
 
 void words(const SendShared& s)
 {
-    promptText(s->app.pid, PasterSteps::tracked([s](const std::optional<QString>& before) {
+    Paster::promptText(s->app.pid, PasterSteps::tracked([s](const std::optional<QString>& before) {
         if (s->text.isEmpty()) {
             finish(s, true);
             return;
@@ -109,7 +111,7 @@ void one(const SendShared& s, int i)
         words(s);
         return;
     }
-    composerSize(s->app.pid, PasterSteps::tracked([s, i](std::optional<int> baseline) {
+    Paster::composerSize(s->app.pid, PasterSteps::tracked([s, i](std::optional<int> baseline) {
         PasterSteps::write(PasterSteps::pngContent(s->pictures[i]));
         PasterSteps::keystroke(s->app, [s, i, baseline](bool) {
             wait(kOneMs, composerGrew(s->app.pid, baseline), [s, i](bool) { one(s, i + 1); });
@@ -146,7 +148,7 @@ void writeFiles(const SendShared& s)
 void batch(const SendShared& s)
 {
     writeFiles(s);
-    composerSize(s->app.pid, PasterSteps::tracked([s](std::optional<int> baseline) {
+    Paster::composerSize(s->app.pid, PasterSteps::tracked([s](std::optional<int> baseline) {
         s->baseline = baseline;
         if (s->files.isEmpty()) {
             words(s);
@@ -164,23 +166,23 @@ void batch(const SendShared& s)
     }));
 }
 
-void received(const SendShared& s, const std::optional<App>& app)
+void received(const SendShared& s, const std::optional<Paster::App>& app)
 {
     if (!app) {
         s->done(QStringLiteral("Claude isn't running"));
         return;
     }
     if (!PermissionProbe::shared().accessibility()) {
-        s->done(QStringLiteral("needs ") + permissionName());
+        s->done(QStringLiteral("needs ") + PasterDelivery::permissionName());
         return;
     }
     s->app = *app;
-    s->saved = save();
-    if (!isClaude(*app)) {
+    s->saved = Paster::save();
+    if (!PasterDelivery::isClaude(*app)) {
         batch(s);
         return;
     }
-    focusPrompt(app->pid, PasterSteps::tracked([s](const QString&) { batch(s); }));
+    Paster::focusPrompt(app->pid, PasterSteps::tracked([s](const QString&) { batch(s); }));
 }
 
 }  // namespace
@@ -193,7 +195,7 @@ void pastePicturesAndText(const QList<QByteArray>& pictures, const QString& text
     s->text = text;
     s->done = std::move(done);
     s->startMs = Time::nowMs();
-    pickTarget(kPause, [s](const std::optional<App>& app) { received(s, app); });
+    PasterDelivery::pickTarget(kPause, [s](const std::optional<Paster::App>& app) { received(s, app); });
 }
 
 void setSendFolderForTesting(const QString& folder)
@@ -201,4 +203,4 @@ void setSendFolderForTesting(const QString& folder)
     folderForTesting() = folder;
 }
 
-}  // namespace Paster
+}  // namespace PasterSend

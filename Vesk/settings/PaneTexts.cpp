@@ -1,5 +1,6 @@
 #include "settings/PaneTexts.h"
 
+#include "agents/ModelChoices.h"
 #include "app/AppName.h"
 #include "app/MenuPlace.h"
 #include "app/Features.h"
@@ -193,7 +194,7 @@ QList<ModelRole> modelRoles()
 
 QList<std::pair<QString, QString>> modelChoices(const QString& role)
 {
-    QList<std::pair<QString, QString>> rows = VoiceAgent::models();
+    QList<std::pair<QString, QString>> rows = ModelChoices::listed();
     if ((role == QLatin1String("voice") || role == QLatin1String("phone")) && !rows.isEmpty())
         rows.first().second = QStringLiteral("Opus 5.5, low effort");
     return rows;

@@ -2,7 +2,7 @@
 
 #include "agents/AgentStore.h"
 #include "agents/People.h"
-#include "teamchat/GroupTurns.h"
+#include "teamchat/GroupPick.h"
 #include "teamchat/TeamChatModel.h"
 
 namespace {
@@ -33,7 +33,7 @@ int GroupPickMode::run(const QStringList& messages, FILE* out)
         print(out, chat.title() + QStringLiteral(" [") + namesOf(chat.members) + QLatin1Char(']'));
         for (const QString& message : messages)
             print(out, QStringLiteral("  \"") + message + QStringLiteral("\" → ") +
-                           namesOf(GroupTurns::pick(message, chat, store)));
+                           namesOf(GroupPick::pick(message, chat, store)));
     }
     std::fflush(out);
     return 0;

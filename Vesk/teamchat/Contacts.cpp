@@ -1,12 +1,12 @@
-// Contacts and mission seats: who the user can talk to, derived afresh from the
-// store and the people roster at every call.
+#include "teamchat/Contacts.h"
+
 #include "agents/AgentStore.h"
 #include "agents/People.h"
 #include "agents/SourcesLabel.h"
 #include "app/Mirel.h"
 #include "app/Palette.h"
 #include "base/Files.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/DirectChats.h"
 #include "teamchat/TeamChatTexts.h"
 
 #include <QCollator>
@@ -47,7 +47,7 @@ TeamContact personContact(const QString& id, const Person& person)
 
 }  // namespace
 
-QStringList TeamChatModel::satelliteNames(const Mission& mission)
+QStringList Contacts::satelliteNames(const Mission& mission)
 {
     QStringList names;
     if (mission.satellites)
@@ -55,7 +55,7 @@ QStringList TeamChatModel::satelliteNames(const Mission& mission)
     return names;
 }
 
-QString TeamChatModel::seatName(const std::optional<Mission>& mission)
+QString Contacts::seatName(const std::optional<Mission>& mission)
 {
     if (!mission) return QStringLiteral("Agent");
     if (mission->lead)
@@ -68,7 +68,7 @@ QString TeamChatModel::seatName(const std::optional<Mission>& mission)
     return QStringLiteral("Agent");
 }
 
-QString TeamChatModel::via(const QString& channel)
+QString Contacts::via(const QString& channel)
 {
     if (channel == QLatin1String("Telegram")) return QStringLiteral("in Telegram");
     if (channel == QLatin1String("Phone")) return QStringLiteral("on a call");
@@ -76,7 +76,7 @@ QString TeamChatModel::via(const QString& channel)
     return QStringLiteral("on this computer");
 }
 
-QList<Agent> TeamChatModel::missions(const AgentStore& store)
+QList<Agent> Contacts::missions(const AgentStore& store)
 {
     QList<Agent> list = store.allMissions();
     // A collator loads the locale's collation tables: not for a list with nothing to order.
@@ -89,7 +89,7 @@ QList<Agent> TeamChatModel::missions(const AgentStore& store)
     return list;
 }
 
-QList<TeamContact> TeamChatModel::contacts(const AgentStore& store)
+QList<TeamContact> Contacts::contacts(const AgentStore& store)
 {
     const People& people = People::shared();
     QList<TeamContact> out;
@@ -140,14 +140,14 @@ QList<TeamContact> TeamChatModel::contacts(const AgentStore& store)
     return out;
 }
 
-std::optional<TeamContact> TeamChatModel::contact(const QString& id, const AgentStore& store)
+std::optional<TeamContact> Contacts::contact(const QString& id, const AgentStore& store)
 {
     for (const TeamContact& c : contacts(store))
         if (c.id == id) return c;
     return std::nullopt;
 }
 
-std::optional<TeamContact> TeamChatModel::memberContact(const QString& id, const AgentStore& store)
+std::optional<TeamContact> Contacts::memberContact(const QString& id, const AgentStore& store)
 {
     if (auto found = contact(id, store)) return found;
     if (id.startsWith(QLatin1String("person:")))
@@ -155,10 +155,10 @@ std::optional<TeamContact> TeamChatModel::memberContact(const QString& id, const
     return std::nullopt;
 }
 
-std::optional<TeamContact> TeamChatModel::dmWith(const Conversation& conversation, const AgentStore& store)
+std::optional<TeamContact> Contacts::dmWith(const Conversation& conversation, const AgentStore& store)
 {
     if (conversation.turns.isEmpty()) return std::nullopt;
-    const auto identity = file(conversation.turns.first().dir(), QStringLiteral("dm"));
+    const auto identity = DirectChats::file(conversation.turns.first().dir(), QStringLiteral("dm"));
     if (!identity) return std::nullopt;
     const QString& id = *identity;
     if (auto found = memberContact(id, store)) return found;

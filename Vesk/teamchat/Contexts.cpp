@@ -1,13 +1,14 @@
-// The context texts handed to an agent run: who the agent is, whom it talks
-// to, what it knows, and what a group said since it last spoke.
+#include "teamchat/Contexts.h"
+
 #include "agents/AgentStore.h"
 #include "agents/MissionState.h"
 #include "agents/People.h"
 #include "agents/SourcesLabel.h"
+#include "app/ChatDates.h"
 #include "app/Clock.h"
 #include "base/Text.h"
-#include "app/ChatDates.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/Contacts.h"
+#include "teamchat/DirectChats.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -35,7 +36,7 @@ QString when(const QDateTime& date)
 
 }  // namespace
 
-QString TeamChatModel::dmContext(const TeamContact& contact, const AgentStore& store, const QList<TeamContact>& group)
+QString Contexts::dmContext(const TeamContact& contact, const AgentStore& store, const QList<TeamContact>& group)
 {
     const QString frame = groupFrame(contact, group);
     const bool direct = frame.isEmpty();
@@ -56,12 +57,12 @@ QString TeamChatModel::dmContext(const TeamContact& contact, const AgentStore& s
         QString seat;
         if (member) seat = *member;
         else if (agent->mission && agent->mission->hasSatellites()) seat = QStringLiteral("the Lead of ") + title;
-        else seat = seatName(agent->mission) + QStringLiteral(", the agent of ") + title;
+        else seat = Contacts::seatName(agent->mission) + QStringLiteral(", the agent of ") + title;
         QString text;
         if (direct) {
             text = QStringLiteral("This is a direct message between the user and ") + seat
                    + QStringLiteral(", outside the mission's own chat. ") + QStringLiteral("Answer as ")
-                   + (member ? *member : seatName(agent->mission))
+                   + (member ? *member : Contacts::seatName(agent->mission))
                    + QStringLiteral(", in the first person, briefly, like a chat.\n\n");
         } else {
             text = frame + QStringLiteral("You are ") + seat + QStringLiteral(".\n\n");
@@ -72,7 +73,7 @@ QString TeamChatModel::dmContext(const TeamContact& contact, const AgentStore& s
     return frame;
 }
 
-QString TeamChatModel::personContext(const Person& person)
+QString Contexts::personContext(const Person& person)
 {
     QString text = QStringLiteral("You are ") + person.name;
     if (!person.role.isEmpty()) text += QStringLiteral(", ") + person.role;
@@ -83,7 +84,7 @@ QString TeamChatModel::personContext(const Person& person)
     return text;
 }
 
-QString TeamChatModel::memberContext(const QString& seat, const Agent& mission, const AgentStore& store)
+QString Contexts::memberContext(const QString& seat, const Agent& mission, const AgentStore& store)
 {
     std::optional<Mission::Satellite> satellite;
     if (mission.mission && mission.mission->satellites)
@@ -95,7 +96,7 @@ QString TeamChatModel::memberContext(const QString& seat, const Agent& mission, 
     std::optional<Run> latest;
     std::optional<QString> result;
     for (const Run& run : store.missionState().pulls(mission)) {
-        if (file(run.dir(), QStringLiteral("satellite")) != seat || run.status != QLatin1String("done")) continue;
+        if (DirectChats::file(run.dir(), QStringLiteral("satellite")) != seat || run.status != QLatin1String("done")) continue;
         if ((result = run.result())) {
             latest = run;
             break;
@@ -112,9 +113,9 @@ QString TeamChatModel::memberContext(const QString& seat, const Agent& mission, 
     return text;
 }
 
-QString TeamChatModel::missionContext(const Agent& agent, const AgentStore& store)
+QString Contexts::missionContext(const Agent& agent, const AgentStore& store)
 {
-    const QList<Run> all = reports(store, agent);
+    const QList<Run> all = DirectChats::reports(store, agent);
     QList<Run> done;
     qint64 failed = 0;
     for (const Run& run : all) {
@@ -172,7 +173,7 @@ QString TeamChatModel::missionContext(const Agent& agent, const AgentStore& stor
     return text;
 }
 
-std::optional<QString> TeamChatModel::groupNews(const DirectChat& chat, qsizetype member, const QString& round)
+std::optional<QString> Contexts::groupNews(const DirectChat& chat, qsizetype member, const QString& round)
 {
     if (member < 0 || member >= chat.convs.size()) return std::nullopt;
     const QList<Run>& own = chat.convs[member].turns;
@@ -184,7 +185,7 @@ std::optional<QString> TeamChatModel::groupNews(const DirectChat& chat, qsizetyp
     for (qsizetype i = 0; i < chat.convs.size() && i < chat.members.size(); ++i)
         for (const Run& run : chat.convs[i].turns) speaker.insert(run.dir(), chat.members[i].name);
 
-    const QList<QList<Run>> rounds = TeamChatModel::rounds(chat);
+    const QList<QList<Run>> rounds = DirectChats::rounds(chat);
     qsizetype lastRound = -1;
     for (qsizetype i = 0; i < rounds.size(); ++i)
         for (const Run& run : rounds[i])
@@ -195,7 +196,7 @@ std::optional<QString> TeamChatModel::groupNews(const DirectChat& chat, qsizetyp
         const QList<Run>& r = rounds[i];
         if (r.isEmpty()) continue;
         const bool mine = i == lastRound;
-        if (file(r.first().dir(), QStringLiteral("round")) != round && !mine)
+        if (DirectChats::file(r.first().dir(), QStringLiteral("round")) != round && !mine)
             lines << QStringLiteral("The user: ") + r.first().question;
         for (const Run& run : r) {
             if (ownDirs.contains(run.dir()) || run.status != QLatin1String("done")) continue;
@@ -215,7 +216,7 @@ std::optional<QString> TeamChatModel::groupNews(const DirectChat& chat, qsizetyp
            + QStringLiteral("\n\n") + lines.join(QStringLiteral("\n\n"));
 }
 
-QString TeamChatModel::plain(const QString& markdown)
+QString Contexts::plain(const QString& markdown)
 {
     QStringList lines;
     for (const QString& raw : markdown.split(QLatin1Char('\n'))) {

@@ -1,9 +1,10 @@
-// Direct and group chats, the assistant's conversations, meetings and lead
-// reports, derived from the store's runs at every call.
+#include "teamchat/DirectChats.h"
+
 #include "agents/AgentStore.h"
 #include "agents/Person.h"
 #include "base/Files.h"
 #include "base/Text.h"
+#include "teamchat/Contacts.h"
 #include "teamchat/GroupTurns.h"
 #include "teamchat/TeamChatCaches.h"
 #include "teamchat/TeamChatModel.h"
@@ -26,12 +27,12 @@ void sortByID(QList<Conversation>& list)
 
 }  // namespace
 
-std::optional<QString> TeamChatModel::file(const QString& folder, const QString& name)
+std::optional<QString> DirectChats::file(const QString& folder, const QString& name)
 {
     return RunFiles::word(folder + QLatin1Char('/') + name);
 }
 
-QList<Conversation> TeamChatModel::directMessages(const AgentStore& store)
+QList<Conversation> DirectChats::directMessages(const AgentStore& store)
 {
     QStringList names{QStringLiteral("chat")};
     QStringList people;
@@ -46,13 +47,13 @@ QList<Conversation> TeamChatModel::directMessages(const AgentStore& store)
     return out;
 }
 
-QList<DirectChat> TeamChatModel::directChats(const AgentStore& store)
+QList<DirectChat> DirectChats::directChats(const AgentStore& store)
 {
     using Pair = std::pair<TeamContact, Conversation>;
     QList<DirectChat> out;
     QMap<QString, QList<Pair>> groups;
     for (const Conversation& c : directMessages(store)) {
-        const auto party = dmWith(c, store);
+        const auto party = Contacts::dmWith(c, store);
         if (!party) continue;
         if (const auto group = file(c.turns.first().dir(), QStringLiteral("group"))) {
             groups[*group].append({*party, c});
@@ -67,7 +68,7 @@ QList<DirectChat> TeamChatModel::directChats(const AgentStore& store)
             for (const QString& id : *roster) {
                 const bool present = std::any_of(pairs.cbegin(), pairs.cend(), [&](const Pair& p) { return p.first.id == id; });
                 if (present) continue;
-                if (const auto member = memberContact(id, store))
+                if (const auto member = Contacts::memberContact(id, store))
                     pairs.append({*member, Conversation{QStringLiteral("pending-") + it.key() + QLatin1Char('-') + id, {}}});
             }
             const auto position = [&](const Pair& p) {
@@ -86,14 +87,14 @@ QList<DirectChat> TeamChatModel::directChats(const AgentStore& store)
     return out;
 }
 
-std::optional<DirectChat> TeamChatModel::directChat(const QString& id, const AgentStore& store)
+std::optional<DirectChat> DirectChats::directChat(const QString& id, const AgentStore& store)
 {
     for (const DirectChat& chat : directChats(store))
         if (chat.id == id) return chat;
     return std::nullopt;
 }
 
-QList<Conversation> TeamChatModel::mirelConversations(const AgentStore& store)
+QList<Conversation> DirectChats::mirelConversations(const AgentStore& store)
 {
     const auto agent = store.views().chatAgent();
     if (!agent) return {};
@@ -104,7 +105,7 @@ QList<Conversation> TeamChatModel::mirelConversations(const AgentStore& store)
     return out;
 }
 
-QList<Conversation> TeamChatModel::meetings(const AgentStore& store)
+QList<Conversation> DirectChats::meetings(const AgentStore& store)
 {
     const auto agent = store.views().chatAgent();
     if (!agent) return {};
@@ -114,15 +115,15 @@ QList<Conversation> TeamChatModel::meetings(const AgentStore& store)
     return out;
 }
 
-QList<Run> TeamChatModel::reports(const AgentStore& store, const Agent& mission)
+QList<Run> DirectChats::reports(const AgentStore& store, const Agent& mission)
 {
     QList<Run> out;
     for (const Run& run : store.missionState().pulls(mission))
-        if (!caches().satellite(run)) out << run;
+        if (!TeamChatModel::caches().satellite(run)) out << run;
     return out;
 }
 
-QList<QList<Run>> TeamChatModel::rounds(const DirectChat& chat)
+QList<QList<Run>> DirectChats::rounds(const DirectChat& chat)
 {
     QList<QList<Run>> out;
     QHash<QString, qsizetype> indexed;
@@ -151,76 +152,7 @@ QList<QList<Run>> TeamChatModel::rounds(const DirectChat& chat)
     return out;
 }
 
-// --- DirectChat ---------------------------------------------------------------------------
-
-QString DirectChat::title() const
-{
-    if (const auto folder = home())
-        if (const auto name = TeamChatModel::file(*folder, QStringLiteral("group-name"))) return *name;
-    if (members.isEmpty()) return {};
-    if (members.size() == 1) return members.first().name;
-    QStringList names;
-    for (const TeamContact& m : members) names << m.name;
-    const QString last = names.takeLast();
-    return names.join(QStringLiteral(", ")) + QStringLiteral(" & ") + last;
-}
-
-TeamAvatar DirectChat::avatar() const
-{
-    if (members.size() == 1) return members.first().avatar;
-    if (const auto emoji = icon()) return TeamAvatar::emoji(*emoji, color());
-    QList<TeamAvatar> faces;
-    for (const TeamContact& m : members) faces << m.avatar;
-    return TeamAvatar::group(faces, color());
-}
-
-QList<Run> DirectChat::turns() const
-{
-    QList<Run> all;
-    for (const Conversation& c : convs) all += c.turns;
-    std::stable_sort(all.begin(), all.end(), [](const Run& a, const Run& b) { return a.id < b.id; });
-    return all;
-}
-
-std::optional<QString> DirectChat::home() const
-{
-    const Run* earliest = nullptr;
-    for (const Conversation& c : convs) {
-        if (c.turns.isEmpty()) continue;
-        if (!earliest || c.turns.first().id < earliest->id) earliest = &c.turns.first();
-    }
-    if (!earliest) return std::nullopt;
-    return earliest->dir();
-}
-
-std::optional<QString> DirectChat::icon() const
-{
-    const auto folder = home();
-    if (!folder) return std::nullopt;
-    const auto text = TeamChatModel::file(*folder, QStringLiteral("group-icon"));
-    if (!text) return std::nullopt;
-    return Text::firstCharacter(*text);
-}
-
-std::optional<QColor> DirectChat::color() const
-{
-    const auto folder = home();
-    if (!folder) return std::nullopt;
-    const auto name = TeamChatModel::file(*folder, QStringLiteral("group-color"));
-    if (!name) return std::nullopt;
-    for (const Person::Swatch& swatch : Person::colors())
-        if (swatch.name == *name) return swatch.color;
-    return std::nullopt;
-}
-
-bool DirectChat::working() const
-{
-    for (const Conversation& c : convs)
-        if (!c.turns.isEmpty() && c.turns.last().status == QLatin1String("working")) return true;
-    return false;
-}
-
-void TeamChatModel::messagePerson(TeamChatState& state, const AgentStore& store, const QString& personId)
+void DirectChats::messagePerson(TeamChatState& state, const AgentStore& store, const QString& personId)
 {
     std::optional<DirectChat> best;
     QString bestTurn;

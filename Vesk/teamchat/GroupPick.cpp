@@ -1,10 +1,9 @@
-// Who answers a message in a group chat.
+#include "teamchat/GroupPick.h"
+
 #include "agents/AgentStore.h"
 #include "agents/People.h"
 #include "app/Mirel.h"
 #include "base/Text.h"
-#include "teamchat/GroupTurns.h"
-#include "teamchat/TeamChatModel.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -55,7 +54,7 @@ const TeamContact& host(const QList<TeamContact>& members)
 qsizetype mentionedAt(const QString& lower, const TeamContact& member)
 {
     qsizetype best = -1;
-    for (const QString& form : GroupTurns::names(member)) {
+    for (const QString& form : GroupPick::names(member)) {
         const QRegularExpression re(QStringLiteral("(^|[^a-z0-9])@?") + QRegularExpression::escape(form) +
                                         QStringLiteral("($|[^a-z0-9])"),
                                     QRegularExpression::UseUnicodePropertiesOption);
@@ -67,7 +66,7 @@ qsizetype mentionedAt(const QString& lower, const TeamContact& member)
 
 }  // namespace
 
-QStringList GroupTurns::names(const TeamContact& contact)
+QStringList GroupPick::names(const TeamContact& contact)
 {
     QStringList forms{contact.name.toLower()};
     if (contact.shortName) forms << contact.shortName->toLower();
@@ -80,7 +79,7 @@ QStringList GroupTurns::names(const TeamContact& contact)
     return out;
 }
 
-QStringList GroupTurns::keywords(const TeamContact& contact, const AgentStore&)
+QStringList GroupPick::keywords(const TeamContact& contact, const AgentStore&)
 {
     QString profile = contact.detail.toLower();
     if (const auto person = People::shared().personFor(contact.id)) {
@@ -104,7 +103,7 @@ QStringList GroupTurns::keywords(const TeamContact& contact, const AgentStore&)
     return unique(found);
 }
 
-QList<TeamContact> GroupTurns::pick(const QString& text, const DirectChat& chat, const AgentStore& store)
+QList<TeamContact> GroupPick::pick(const QString& text, const DirectChat& chat, const AgentStore& store)
 {
     const QList<TeamContact>& members = chat.members;
     if (members.isEmpty()) return {};
@@ -150,12 +149,4 @@ QList<TeamContact> GroupTurns::pick(const QString& text, const DirectChat& chat,
                 if (r.id == last->id && r.dir() == last->dir()) return {members[i]};
     }
     return {host(members)};
-}
-
-std::optional<DirectChat> GroupTurns::chat(const QString& groupID, const AgentStore& store)
-{
-    if (auto known = TeamChatModel::directChat(groupID, store)) return known;
-    const auto it = fresh().constFind(groupID);
-    if (it != fresh().constEnd()) return *it;
-    return std::nullopt;
 }

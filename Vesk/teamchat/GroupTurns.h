@@ -12,8 +12,8 @@
 class AgentStore;
 
 // Group chats: the roster files ("<data>/groups/<group id>.json" holds the
-// members' contact ids in the group's order), the choice of who answers a
-// message, and the rounds in which the chosen members answer one by one.
+// members' contact ids in the group's order) and the rounds in which the
+// chosen members answer one by one.
 // Main thread only.
 namespace GroupTurns {
 QString dir();  // <data>/groups
@@ -41,12 +41,6 @@ QHash<QString, Turns>& active();
 // Groups just made whose runs the store does not show yet.
 QHash<QString, DirectChat>& fresh();
 
-// The lower-cased forms by which a member can be addressed (at least 2 characters each).
-QStringList names(const TeamContact& contact);
-// The member's topic words: its detail, the profile of the person behind it, fixed words.
-QStringList keywords(const TeamContact& contact, const AgentStore& store);
-// Who answers the message, in answering order; empty only for a group without members.
-QList<TeamContact> pick(const QString& text, const DirectChat& chat, const AgentStore& store);
 // The group as the store shows it, else as it was made.
 std::optional<DirectChat> chat(const QString& groupID, const AgentStore& store);
 

@@ -1,10 +1,12 @@
-// Who is in a chat, whose names to highlight, whom a message addresses, and
-// the web links of a chat's replies.
+#include "teamchat/MembersLinks.h"
+
 #include "agents/AgentStore.h"
 #include "agents/People.h"
 #include "agents/SourcesLabel.h"
 #include "app/Mirel.h"
 #include "app/Palette.h"
+#include "teamchat/Contacts.h"
+#include "teamchat/DirectChats.h"
 #include "teamchat/TeamChatCaches.h"
 #include "teamchat/TeamChatModel.h"
 
@@ -20,14 +22,14 @@ bool isPunctuation(QChar c)
 
 }  // namespace
 
-QList<TeamChatModel::Member> TeamChatModel::members(const ChatID& chat, const AgentStore& store)
+QList<MembersLinks::Member> MembersLinks::members(const ChatID& chat, const AgentStore& store)
 {
     switch (chat.kind) {
     case ChatID::Kind::mirel: return {{Mirel::name(), TeamAvatar::mirel(), QStringLiteral("chief of staff")}};
     case ChatID::Kind::meeting: return {};
     case ChatID::Kind::dm: {
         QList<Member> out;
-        if (const auto direct = directChat(chat.value, store))
+        if (const auto direct = DirectChats::directChat(chat.value, store))
             for (const TeamContact& c : direct->members) out.append({c.name, c.avatar, c.detail});
         return out;
     }
@@ -36,7 +38,7 @@ QList<TeamChatModel::Member> TeamChatModel::members(const ChatID& chat, const Ag
     const auto agent = store.views().agentNamed(chat.value);
     if (!agent || !agent->mission) return {};
     const Mission& mission = *agent->mission;
-    const QStringList names = satelliteNames(mission);
+    const QStringList names = Contacts::satelliteNames(mission);
     const bool team = !names.isEmpty();
     const People& people = People::shared();
     QList<Member> out;
@@ -59,11 +61,11 @@ QList<TeamChatModel::Member> TeamChatModel::members(const ChatID& chat, const Ag
     return out;
 }
 
-Mentions::Names TeamChatModel::mentions(const ChatID& chat, const AgentStore& store)
+Mentions::Names MembersLinks::mentions(const ChatID& chat, const AgentStore& store)
 {
     // Asked at every redraw of every bubble, so kept once per chat; later
     // members are highlighted once the caches are emptied (at a restart).
-    QHash<ChatID, Mentions::Names>& cache = caches().mentions;
+    QHash<ChatID, Mentions::Names>& cache = TeamChatModel::caches().mentions;
     const auto it = cache.constFind(chat);
     if (it != cache.cend()) return *it;
     Mentions::Names names;
@@ -74,9 +76,9 @@ Mentions::Names TeamChatModel::mentions(const ChatID& chat, const AgentStore& st
     return names;
 }
 
-std::optional<QString> TeamChatModel::mention(const QString& text, const Agent& mission)
+std::optional<QString> MembersLinks::mention(const QString& text, const Agent& mission)
 {
-    const QStringList names = mission.mission ? satelliteNames(*mission.mission) : QStringList();
+    const QStringList names = mission.mission ? Contacts::satelliteNames(*mission.mission) : QStringList();
     if (names.isEmpty()) return std::nullopt;
     static const QRegularExpression space(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     for (const QString& word : text.split(space, Qt::SkipEmptyParts)) {
@@ -93,15 +95,15 @@ std::optional<QString> TeamChatModel::mention(const QString& text, const Agent& 
     return std::nullopt;
 }
 
-std::optional<QString> TeamChatModel::dmCard(const ChatID& chat, const AgentStore& store)
+std::optional<QString> MembersLinks::dmCard(const ChatID& chat, const AgentStore& store)
 {
     if (chat.kind != ChatID::Kind::dm) return std::nullopt;
-    const auto direct = directChat(chat.value, store);
+    const auto direct = DirectChats::directChat(chat.value, store);
     if (!direct || direct->members.size() != 1) return std::nullopt;
     return direct->members.first().id;
 }
 
-QList<TeamChatModel::Link> TeamChatModel::linksIn(const QList<Run>& replies)
+QList<MembersLinks::Link> MembersLinks::linksIn(const QList<Run>& replies)
 {
     static const QRegularExpression url(QStringLiteral("https?://[^\\s)\\]>\"'`*]+"),
                                         QRegularExpression::UseUnicodePropertiesOption);

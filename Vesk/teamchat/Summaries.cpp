@@ -1,17 +1,22 @@
-// The chat list: one row per chat with its preview, unread count and state,
-// kept in the caches' one list entry; the dock's badge; whether a chat is still busy.
+#include "teamchat/Summaries.h"
+
 #include "agents/AgentStore.h"
 #include "agents/MissionState.h"
 #include "agents/Run.h"
+#include "app/ChatDates.h"
 #include "app/Clock.h"
 #include "app/Mirel.h"
 #include "app/Palette.h"
 #include "base/Time.h"
-#include "app/ChatDates.h"
+#include "teamchat/Contacts.h"
+#include "teamchat/Contexts.h"
+#include "teamchat/DirectChats.h"
 #include "teamchat/GroupTurns.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatCaches.h"
 #include "teamchat/TeamChatModel.h"
+#include "teamchat/ThreadParts.h"
+#include "teamchat/Threads.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -36,7 +41,7 @@ struct Newest {
         if (run.status == QLatin1String("done"))
             row.preview = TeamChatModel::caches().preview(run);
         else
-            row.preview = TeamChatModel::failure(run).value_or(QStringLiteral("Something went wrong"));
+            row.preview = ThreadParts::failure(run).value_or(QStringLiteral("Something went wrong"));
         row.date = run.date();
     }
     void mine(TeamChatSummary& row, const Run& run)
@@ -44,7 +49,7 @@ struct Newest {
         seen = true;
         row.fromYou = true;
         row.from.reset();
-        row.preview = TeamChatModel::plain(TeamChatModel::splitQuote(run.question).rest);
+        row.preview = Contexts::plain(ThreadParts::splitQuote(run.question).rest);
         row.date = run.date();
     }
 };
@@ -80,7 +85,7 @@ void fillFromLines(TeamChatSummary& row, const QList<TeamLine>& lines, bool hide
 void fillMission(TeamChatSummary& row, const Agent& agent, const AgentStore& store)
 {
     const std::optional<Mission>& mission = agent.mission;
-    const QString seat = TeamChatModel::seatName(mission);
+    const QString seat = Contacts::seatName(mission);
     const bool team = mission && mission->satellites && !mission->satellites->isEmpty();
     auto ownReport = [](const Run& run) { return !TeamChatModel::caches().satellite(run); };
     Newest newest;
@@ -102,7 +107,7 @@ void fillMission(TeamChatSummary& row, const Agent& agent, const AgentStore& sto
             newest.mine(row, run);
             continue;
         }
-        const auto to = team ? TeamChatModel::file(run.dir(), QStringLiteral("to")) : std::nullopt;
+        const auto to = team ? DirectChats::file(run.dir(), QStringLiteral("to")) : std::nullopt;
         newest.reply(row, run, to ? *to : seat, false);
     }
     row.unread = count;
@@ -112,7 +117,7 @@ void fillMission(TeamChatSummary& row, const Agent& agent, const AgentStore& sto
 // every other turn as the user's message and the assistant's reply.
 void fillMirel(TeamChatSummary& row, const AgentStore& store)
 {
-    const QList<Conversation> conversations = TeamChatModel::mirelConversations(store);
+    const QList<Conversation> conversations = DirectChats::mirelConversations(store);
     Newest newest;
     int count = 0;
     for (auto c = conversations.crbegin(); c != conversations.crend(); ++c) {
@@ -168,32 +173,32 @@ QList<TeamChatSummary> buildSummaries(const AgentStore& store, const TeamChatSta
         mark(row, state);
         rows << row;
     }
-    for (const Agent& agent : TeamChatModel::missions(store)) {
+    for (const Agent& agent : Contacts::missions(store)) {
         if (QFileInfo::exists(agent.dir + QStringLiteral("/archived"))) continue;
         TeamChatSummary row;
         row.id = ChatID::mission(agent.name);
         row.title = agent.title();
-        row.avatar = TeamChatModel::avatar(agent);
+        row.avatar = ThreadParts::avatar(agent);
         fillMission(row, agent, store);
         row.working = store.views().working(agent);
         row.paused = MissionState::away(agent).has_value();
         mark(row, state);
         rows << row;
     }
-    for (const DirectChat& chat : TeamChatModel::directChats(store)) {
+    for (const DirectChat& chat : DirectChats::directChats(store)) {
         TeamChatSummary row;
         row.id = ChatID::dm(chat.id);
         row.title = chat.title();
         row.avatar = chat.avatar();
-        fillFromLines(row, TeamChatModel::thread(row.id, store), false);
+        fillFromLines(row, Threads::thread(row.id, store), false);
         row.working = chat.working();
         mark(row, state);
         rows << row;
     }
-    for (const Conversation& meeting : TeamChatModel::meetings(store)) {
+    for (const Conversation& meeting : DirectChats::meetings(store)) {
         TeamChatSummary row;
         row.id = ChatID::meeting(meeting.id);
-        row.title = TeamChatModel::meetingTitle(meeting);
+        row.title = ThreadParts::meetingTitle(meeting);
         row.avatar = TeamAvatar::symbol(QStringLiteral("person.3.fill"), Palette::lead());
         fillMeeting(row, meeting);
         row.working = meeting.working();
@@ -210,12 +215,12 @@ QList<TeamChatSummary> buildSummaries(const AgentStore& store, const TeamChatSta
 
 }  // namespace
 
-QList<TeamChatSummary> TeamChatModel::summaries(const AgentStore& store)
+QList<TeamChatSummary> Summaries::summaries(const AgentStore& store)
 {
     return summaries(store, TeamChat::state());
 }
 
-QList<TeamChatSummary> TeamChatModel::summaries(const AgentStore& store, const TeamChatState& state)
+QList<TeamChatSummary> Summaries::summaries(const AgentStore& store, const TeamChatState& state)
 {
     ListKey key{store.runs(), store.allMissions(), store.archived(), {}, Mirel::name(),
                 state.look().pins(), state.look().muted(), state.look().archivedChats()};
@@ -223,17 +228,17 @@ QList<TeamChatSummary> TeamChatModel::summaries(const AgentStore& store, const T
     // every change of the state, and reading a hundred markers each time shows.
     key.away.reserve(key.missions.size());
     for (const Agent& agent : key.missions) key.away << RunFiles::settledWord(agent.dir + QStringLiteral("/done"));
-    std::optional<TeamChatCaches::List>& cache = caches().list;
+    std::optional<TeamChatCaches::List>& cache = TeamChatModel::caches().list;
     if (cache && cache->key == key) return cache->rows;
     QList<TeamChatSummary> rows = buildSummaries(store, state);
     cache = TeamChatCaches::List{std::move(key), rows};
     // The runs changed: what their folders say is read ahead, off the main thread,
     // for the next list and the threads a user opens.
-    caches().warm(store);
+    TeamChatModel::caches().warm(store);
     return rows;
 }
 
-int TeamChatModel::badgeCount(const AgentStore& store)
+int Summaries::badgeCount(const AgentStore& store)
 {
     int total = 0;
     for (const TeamChatSummary& row : summaries(store))
@@ -241,14 +246,14 @@ int TeamChatModel::badgeCount(const AgentStore& store)
     return total;
 }
 
-bool TeamChatModel::busy(const ChatID& chat, const AgentStore& store, const TeamChatState& state)
+bool Summaries::busy(const ChatID& chat, const AgentStore& store, const TeamChatState& state)
 {
     if (chat.kind == ChatID::Kind::dm) {
-        if (const auto direct = directChat(chat.value, store); direct && direct->working()) return true;
+        if (const auto direct = DirectChats::directChat(chat.value, store); direct && direct->working()) return true;
         if (GroupTurns::busy(chat.value)) return true;
     }
     if (chat.kind == ChatID::Kind::mirel && state.freshMirel()) return false;
-    const QList<Run> replies = runs(thread(chat, store));
+    const QList<Run> replies = Threads::runs(Threads::thread(chat, store));
     const std::optional<Run> last = replies.isEmpty() ? std::nullopt : std::optional<Run>(replies.last());
     if (last && last->status == QLatin1String("working")) return true;
     // The engine could not be started: nothing is on its way.
@@ -268,7 +273,7 @@ bool TeamChatModel::busy(const ChatID& chat, const AgentStore& store, const Team
     return !date || *date < sent->addSecs(-1);
 }
 
-QString TeamChatModel::listTime(const QDateTime& date)
+QString Summaries::listTime(const QDateTime& date)
 {
     const QDateTime now = Time::now();
     if (date.date() == now.date()) return Clock::time(date);
@@ -276,10 +281,4 @@ QString TeamChatModel::listTime(const QDateTime& date)
     const QLocale locale;
     if (days && *days <= 6) return locale.dayName(date.date().dayOfWeek(), QLocale::ShortFormat);
     return ChatDates::dayAndMonth(date.date(), false, true, locale);
-}
-
-bool& TeamChatModel::renderAdvanced()
-{
-    static bool on = false;
-    return on;
 }

@@ -1,8 +1,34 @@
 #include "teamchat/TeamChat.h"
 
+#include "agents/AgentStore.h"
+#include "platform/Defaults.h"
 #include "teamchat/TeamChatModel.h"
+#include "teamchat/TeamChatSettings.h"
 
 namespace TeamChat {
+
+std::optional<ChatID> startingChat(const AgentStore& store, const TeamChatState& state)
+{
+    const QList<TeamChatSummary> rows = TeamChatModel::summaries(store, state);
+    const auto has = [&rows](const ChatID& id) {
+        return std::any_of(rows.begin(), rows.end(), [&id](const TeamChatSummary& row) { return row.id == id; });
+    };
+    if (const auto saved = ChatID::fromKey(Defaults::shared().get(TeamChatSettings::selected)); saved && has(*saved))
+        return saved;
+    for (const QString& key : state.look().pins())
+        if (const auto pinned = ChatID::fromKey(key); pinned && has(*pinned)) return pinned;
+    for (const TeamChatSummary& row : rows)
+        if (!row.pinned) return row.id;
+    return std::nullopt;
+}
+
+QList<Run> unseenReplies(const ChatID& chat, const AgentStore& store)
+{
+    QList<Run> out;
+    for (const Run& run : TeamChatModel::runs(TeamChatModel::thread(chat, store)))
+        if (run.status == QLatin1String("done") && !run.seen) out << run;
+    return out;
+}
 
 QList<DirectChatIDs> directChats(const AgentStore& store)
 {

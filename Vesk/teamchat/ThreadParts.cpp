@@ -1,19 +1,16 @@
-// The small pieces the thread view, the chat list and the composer share:
-// quote headers, failure texts, meeting titles and attendees, day labels and
-// an agent's avatar.
-#include "agents/Agent.h"
-#include "agents/Run.h"
-#include "agents/Conversation.h"
+#include "teamchat/ThreadParts.h"
+
+#include "agents/AgentStore.h"
+#include "app/ChatDates.h"
 #include "app/Palette.h"
 #include "base/Text.h"
 #include "base/Time.h"
-#include "app/ChatDates.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/DirectChats.h"
 
 #include <QJsonObject>
 #include <QLocale>
 
-TeamChatModel::Quoted TeamChatModel::splitQuote(const QString& text)
+ThreadParts::Quoted ThreadParts::splitQuote(const QString& text)
 {
     const QStringList lines = text.split(QLatin1Char('\n'));
     const QString& first = lines.first();
@@ -29,7 +26,7 @@ TeamChatModel::Quoted TeamChatModel::splitQuote(const QString& text)
     return {Quoted::Quote{first.chopped(1), quotedLines.join(QLatin1Char(' '))}, lines.mid(n).join(QLatin1Char('\n')).trimmed()};
 }
 
-QString TeamChatModel::quoted(const TeamQuote& quote, const QString& text)
+QString ThreadParts::quoted(const TeamQuote& quote, const QString& text)
 {
     QStringList lines = quote.text.split(QLatin1Char('\n'));
     for (QString& line : lines) line.prepend(QStringLiteral("> "));
@@ -37,7 +34,7 @@ QString TeamChatModel::quoted(const TeamQuote& quote, const QString& text)
            + QStringLiteral(":\n") + lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + text;
 }
 
-std::optional<QString> TeamChatModel::failure(const Run& run)
+std::optional<QString> ThreadParts::failure(const Run& run)
 {
     // Only the tail is searched; a cut inside a line, or inside a character,
     // skips to the next line feed rather than losing the whole tail.
@@ -52,7 +49,7 @@ std::optional<QString> TeamChatModel::failure(const Run& run)
     return std::nullopt;
 }
 
-QList<TeamChatModel::Attendee> TeamChatModel::attendees(const Conversation& meeting)
+QList<ThreadParts::Attendee> ThreadParts::attendees(const Conversation& meeting)
 {
     QList<Attendee> out;
     for (const QString& text : meeting.attendees()) {
@@ -66,11 +63,11 @@ QList<TeamChatModel::Attendee> TeamChatModel::attendees(const Conversation& meet
     return out;
 }
 
-QString TeamChatModel::meetingTitle(const Conversation& meeting)
+QString ThreadParts::meetingTitle(const Conversation& meeting)
 {
     if (!meeting.turns.isEmpty()) {
         const Run& first = meeting.turns.first();
-        if (const auto agenda = file(first.dir(), QStringLiteral("agenda")); agenda && !agenda->isEmpty()) return *agenda;
+        if (const auto agenda = DirectChats::file(first.dir(), QStringLiteral("agenda")); agenda && !agenda->isEmpty()) return *agenda;
         if (const auto result = first.result()) {
             for (const QString& piece : result->split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
                 QString line = piece.trimmed();
@@ -89,7 +86,7 @@ QString TeamChatModel::meetingTitle(const Conversation& meeting)
     return QStringLiteral("Meeting");
 }
 
-QString TeamChatModel::dayLabel(const QDateTime& date)
+QString ThreadParts::dayLabel(const QDateTime& date)
 {
     const QDateTime now = Time::now();
     const QDate today = now.date();
@@ -102,7 +99,7 @@ QString TeamChatModel::dayLabel(const QDateTime& date)
     return locale.dayName(date.date().dayOfWeek(), QLocale::LongFormat);
 }
 
-TeamAvatar TeamChatModel::avatar(const Agent& agent)
+TeamAvatar ThreadParts::avatar(const Agent& agent)
 {
     if (agent.name == QLatin1String("chat")) return TeamAvatar::mirel();
     return TeamAvatar::symbol(agent.icon, agent.mission ? Palette::colorOfKind(agent.mission->kind) : Palette::chat());

@@ -1,8 +1,11 @@
-// Thread building: the lines of every kind of chat, derived from the store's
-// runs, with day separators, cached per chat while the runs stay the same.
+#include "teamchat/Threads.h"
+
 #include "agents/AgentStore.h"
 #include "app/Mirel.h"
 #include "app/Palette.h"
+#include "teamchat/Contacts.h"
+#include "teamchat/DirectChats.h"
+#include "teamchat/MembersLinks.h"
 #include "teamchat/TeamChatCaches.h"
 #include "teamchat/TeamChatModel.h"
 
@@ -39,7 +42,7 @@ QList<TeamLine> missionThread(const QString& name, const AgentStore& store)
     const auto agent = store.views().agentNamed(name);
     if (!agent) return {};
     const std::optional<Mission>& mission = agent->mission;
-    const QString sender = TeamChatModel::seatName(mission);
+    const QString sender = Contacts::seatName(mission);
     const bool team = mission && mission->satellites && !mission->satellites->isEmpty();
     const QColor colour = team ? Palette::lead() : Palette::colorOfKind(mission ? mission->kind : std::nullopt);
     QStringList satellites;
@@ -48,7 +51,7 @@ QList<TeamLine> missionThread(const QString& name, const AgentStore& store)
 
     using Entry = std::pair<QString, QList<TeamLine>>;
     QList<Entry> entries;
-    const QList<Run> all = TeamChatModel::reports(store, *agent);
+    const QList<Run> all = DirectChats::reports(store, *agent);
     for (const Run& run : all)
         entries.append({run.id, {TeamLine::theirs(run, sender, colour, true)}});
     const QList<QColor> agentColours = Palette::agentColors();
@@ -57,7 +60,7 @@ QList<TeamLine> missionThread(const QString& name, const AgentStore& store)
             const Run& run = c.turns[i];
             QList<TeamLine> lines;
             if (i == 0) lines << TeamLine::divider(c.id, QStringLiteral("Chat about the reports"));
-            const auto to = team ? TeamChatModel::file(run.dir(), QStringLiteral("to")) : std::nullopt;
+            const auto to = team ? DirectChats::file(run.dir(), QStringLiteral("to")) : std::nullopt;
             lines << TeamLine::mine(run);
             if (to) {
                 const qsizetype at = satellites.indexOf(*to);
@@ -79,7 +82,7 @@ QList<TeamLine> missionThread(const QString& name, const AgentStore& store)
 
 QList<TeamLine> meetingThread(const QString& id, const AgentStore& store)
 {
-    for (const Conversation& c : TeamChatModel::meetings(store)) {
+    for (const Conversation& c : DirectChats::meetings(store)) {
         if (c.id != id) continue;
         QList<TeamLine> out;
         for (qsizetype i = 0; i < c.turns.size(); ++i) {
@@ -108,7 +111,7 @@ QColor tintOf(const TeamAvatar& avatar)
 
 QList<TeamLine> directThread(const QString& id, const AgentStore& store)
 {
-    const auto chat = TeamChatModel::directChat(id, store);
+    const auto chat = DirectChats::directChat(id, store);
     if (!chat) return {};
     QList<TeamLine> out;
     if (chat->members.size() <= 1) {
@@ -122,7 +125,7 @@ QList<TeamLine> directThread(const QString& id, const AgentStore& store)
         TeamChatModel::caches().faces.insert(contact.name, contact.avatar);
         for (const Run& run : chat->convs[i].turns) byFolder.insert(run.dir(), contact);
     }
-    for (const QList<Run>& round : TeamChatModel::rounds(*chat)) {
+    for (const QList<Run>& round : DirectChats::rounds(*chat)) {
         if (round.isEmpty()) continue;
         out << TeamLine::mine(round.first());
         for (const Run& run : round) {
@@ -138,13 +141,13 @@ QList<TeamLine> directThread(const QString& id, const AgentStore& store)
 QList<TeamLine> mirelThread(const AgentStore& store)
 {
     QList<TeamLine> out;
-    const QList<Conversation> conversations = TeamChatModel::mirelConversations(store);
+    const QList<Conversation> conversations = DirectChats::mirelConversations(store);
     for (qsizetype i = 0; i < conversations.size(); ++i) {
         const Conversation& c = conversations[i];
         const QString channel = c.channel();
         const bool mac = channel == QLatin1String("Mac");
-        if (i > 0) out << TeamLine::divider(c.id, mac ? QStringLiteral("New chat") : QStringLiteral("New chat ") + TeamChatModel::via(channel));
-        const std::optional<QString> label = mac ? std::nullopt : std::optional<QString>(TeamChatModel::via(channel));
+        if (i > 0) out << TeamLine::divider(c.id, mac ? QStringLiteral("New chat") : QStringLiteral("New chat ") + Contacts::via(channel));
+        const std::optional<QString> label = mac ? std::nullopt : std::optional<QString>(Contacts::via(channel));
         for (const Run& run : c.turns) {
             if (run.kind == QLatin1String("brief")) {
                 out << TeamLine::theirs(run, QStringLiteral("Brief"), Palette::lead(), true);
@@ -187,10 +190,10 @@ QList<TeamLine> buildThread(const ChatID& chat, const AgentStore& store)
 
 }  // namespace
 
-QList<TeamLine> TeamChatModel::thread(const ChatID& chat, const AgentStore& store)
+QList<TeamLine> Threads::thread(const ChatID& chat, const AgentStore& store)
 {
     ThreadKey key = keyFor(chat, store);
-    auto& cache = caches().threads;
+    auto& cache = TeamChatModel::caches().threads;
     const auto it = cache.constFind(chat);
     if (it != cache.cend() && it->key == key) return it->lines;
     QList<TeamLine> lines = buildThread(chat, store);
@@ -198,7 +201,7 @@ QList<TeamLine> TeamChatModel::thread(const ChatID& chat, const AgentStore& stor
     return lines;
 }
 
-QList<Run> TeamChatModel::runs(const QList<TeamLine>& lines)
+QList<Run> Threads::runs(const QList<TeamLine>& lines)
 {
     QList<Run> out;
     for (const TeamLine& line : lines)
@@ -206,7 +209,7 @@ QList<Run> TeamChatModel::runs(const QList<TeamLine>& lines)
     return out;
 }
 
-QList<TeamChatModel::Link> TeamChatModel::links(const QList<TeamLine>& lines)
+QList<MembersLinks::Link> Threads::links(const QList<TeamLine>& lines)
 {
-    return linksIn(runs(lines));
+    return MembersLinks::linksIn(runs(lines));
 }

@@ -1,20 +1,24 @@
 #include "voice/Kokoro.h"
 
-#include "base/Owner.h"
 #include "agents/Vesk.h"
+#include "app/Flavor.h"
 #include "base/Json.h"
 #include "base/Log.h"
+#include "base/Owner.h"
 #include "base/Proc.h"
 #include "base/Text.h"
 #include "platform/WavPlayer.h"
+#include "voice/KokoroText.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
+#include <QSet>
 #include <QUuid>
-#include <qcoro/qcorosignal.h>
 #include <algorithm>
 #include <memory>
+#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -163,7 +167,7 @@ void Kokoro::append(const QString& text, const std::optional<QString>& voice)
 void Kokoro::speak(const QString& text, const QString& voice, std::function<void()> done)
 {
     begin(voice, std::move(done));
-    for (const QString& piece : split(text)) append(piece);
+    for (const QString& piece : KokoroText::split(text)) append(piece);
     m_ended = true;
     if (m_chunks.isEmpty()) complete();
 }
@@ -179,7 +183,7 @@ void Kokoro::add(const QString& text, const std::optional<QString>& voice)
 {
     const QStringList pieces = m_chunks.size() > earlyChunks || Text::graphemeCount(text) <= wholeChunkChars
                                    ? QStringList{text}
-                                   : clauses(text);
+                                   : KokoroText::clauses(text);
     appendedChars += Text::graphemeCount(text);
     const QString chunkVoice = streamVoice(voice.value_or(m_voice));
     for (const QString& piece : pieces) m_chunks.append({piece, chunkVoice});
@@ -346,4 +350,63 @@ double Kokoro::level() const
 {
     if (!m_player || !m_player->isPlaying()) return 0.0;
     return std::clamp((m_player->averagePower() + 50.0) / 50.0, 0.0, 1.0);
+}
+
+// Kokoro's static side: its folder, the known and installed voices and their labels.
+QString Kokoro::home()
+{
+    return Flavor::data() + QStringLiteral("/voices/kokoro");
+}
+
+const QList<std::pair<QString, QString>>& Kokoro::keep()
+{
+    static const QList<std::pair<QString, QString>> table = [] {
+        QList<std::pair<QString, QString>> t;
+        for (const char* name : {"af_heart", "af_aoede", "af_bella", "am_michael", "am_fenrir", "am_puck", "bf_emma",
+                                 "bf_isabella", "bm_lewis", "bm_fable"}) {
+            const QString n = QString::fromLatin1(name);
+            t.append({n, label(n)});
+        }
+        return t;
+    }();
+    return table;
+}
+
+QStringList Kokoro::voices()
+{
+    QSet<QString> installed;
+    const QDir folder(home() + QStringLiteral("/voices"));
+    for (const QString& entry : folder.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (entry.endsWith(QLatin1String(".bin"))) installed.insert(entry.chopped(4));
+    }
+    QStringList out;
+    for (const auto& [name, label] : keep())
+        if (installed.contains(name)) out << name;
+    return out;
+}
+
+std::optional<QString> Kokoro::voiceFor(const QString& chosen)
+{
+    const QStringList installed = voices();
+    if (installed.contains(chosen)) return chosen;
+    if (!installed.isEmpty()) {
+        Log::line(QStringLiteral("kokoro: voice ") + chosen + QStringLiteral(" is not installed, speaking with ")
+                  + installed.first());
+        return installed.first();
+    }
+    Log::line(QStringLiteral("kokoro: voice ") + chosen + QStringLiteral(" is not installed, speaking with the system voice"));
+    return std::nullopt;
+}
+
+QString Kokoro::label(const QString& name)
+{
+    const qsizetype cut = name.indexOf(QLatin1Char('_'));
+    if (cut < 0) return name;
+    const QString kind = name.left(cut);
+    if (Text::graphemeCount(kind) != 2) return name;
+    const QStringList letters = Text::graphemes(kind);
+    const QString who = Text::capitalizeWords(name.mid(cut + 1).toLower());
+    return who + QStringLiteral(", ")
+           + (letters.at(0) == QLatin1String("b") ? QStringLiteral("British") : QStringLiteral("American"))
+           + QLatin1Char(' ') + (letters.at(1) == QLatin1String("m") ? QStringLiteral("male") : QStringLiteral("female"));
 }

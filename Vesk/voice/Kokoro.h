@@ -37,10 +37,6 @@ public:
     // must speak). A replacement is logged.
     static std::optional<QString> voiceFor(const QString& chosen);
 
-    // Whole text into pieces: a short first one to start speech soon, long ones after.
-    static QStringList split(const QString& text);
-    // A piece into clauses at ",", ";" and ":" for the early chunks of a stream.
-    static QStringList clauses(const QString& text);
     static QString label(const QString& name);
 
     // Makes sure the speech process runs; whether it does.

@@ -1,6 +1,4 @@
-// Kokoro's static side: its folder, the known and installed voices, labels, and
-// the text cutters that decide how soon speech starts.
-#include "voice/Kokoro.h"
+#include "voice/KokoroText.h"
 
 #include "app/Flavor.h"
 #include "base/Log.h"
@@ -30,65 +28,7 @@ int wordCount(const QStringList& words)
 
 }  // namespace
 
-QString Kokoro::home()
-{
-    return Flavor::data() + QStringLiteral("/voices/kokoro");
-}
-
-const QList<std::pair<QString, QString>>& Kokoro::keep()
-{
-    static const QList<std::pair<QString, QString>> table = [] {
-        QList<std::pair<QString, QString>> t;
-        for (const char* name : {"af_heart", "af_aoede", "af_bella", "am_michael", "am_fenrir", "am_puck", "bf_emma",
-                                 "bf_isabella", "bm_lewis", "bm_fable"}) {
-            const QString n = QString::fromLatin1(name);
-            t.append({n, label(n)});
-        }
-        return t;
-    }();
-    return table;
-}
-
-QStringList Kokoro::voices()
-{
-    QSet<QString> installed;
-    const QDir folder(home() + QStringLiteral("/voices"));
-    for (const QString& entry : folder.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        if (entry.endsWith(QLatin1String(".bin"))) installed.insert(entry.chopped(4));
-    }
-    QStringList out;
-    for (const auto& [name, label] : keep())
-        if (installed.contains(name)) out << name;
-    return out;
-}
-
-std::optional<QString> Kokoro::voiceFor(const QString& chosen)
-{
-    const QStringList installed = voices();
-    if (installed.contains(chosen)) return chosen;
-    if (!installed.isEmpty()) {
-        Log::line(QStringLiteral("kokoro: voice ") + chosen + QStringLiteral(" is not installed, speaking with ")
-                  + installed.first());
-        return installed.first();
-    }
-    Log::line(QStringLiteral("kokoro: voice ") + chosen + QStringLiteral(" is not installed, speaking with the system voice"));
-    return std::nullopt;
-}
-
-QString Kokoro::label(const QString& name)
-{
-    const qsizetype cut = name.indexOf(QLatin1Char('_'));
-    if (cut < 0) return name;
-    const QString kind = name.left(cut);
-    if (Text::graphemeCount(kind) != 2) return name;
-    const QStringList letters = Text::graphemes(kind);
-    const QString who = Text::capitalizeWords(name.mid(cut + 1).toLower());
-    return who + QStringLiteral(", ")
-           + (letters.at(0) == QLatin1String("b") ? QStringLiteral("British") : QStringLiteral("American"))
-           + QLatin1Char(' ') + (letters.at(1) == QLatin1String("m") ? QStringLiteral("male") : QStringLiteral("female"));
-}
-
-QStringList Kokoro::split(const QString& text)
+QStringList KokoroText::split(const QString& text)
 {
     QStringList pieces;
     QString current;
@@ -108,7 +48,7 @@ QStringList Kokoro::split(const QString& text)
     return pieces;
 }
 
-QStringList Kokoro::clauses(const QString& text)
+QStringList KokoroText::clauses(const QString& text)
 {
     QStringList out;
     QStringList words;  // of the clause being built, empty ones kept

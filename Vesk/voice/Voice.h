@@ -54,11 +54,6 @@ public:
     // within a minute plus the file's length.
     static QCoro::Task<QString> transcribe(QString file);
 
-    // Drops what cannot be said (code blocks, table rules, link targets, web
-    // addresses, Markdown marks) line by line; every kept line goes through spoken().
-    static QString plain(const QString& text);
-    // One line with figures, units and abbreviations written out in words.
-    static QString spoken(const QString& line);
 
     // --- speech out (VoiceSpeech.cpp) ---
 

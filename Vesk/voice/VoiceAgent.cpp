@@ -1,14 +1,14 @@
 #include "voice/VoiceAgent.h"
 
-#include "base/Owner.h"
-#include "base/Later.h"
-
 #include "agents/AgentStore.h"
 #include "agents/RoleSettings.h"
 #include "app/Features.h"
 #include "app/Flavor.h"
 #include "app/Mirel.h"
+#include "base/Later.h"
 #include "base/Log.h"
+#include "base/Owner.h"
+#include "base/Text.h"
 #include "platform/Defaults.h"
 #include "platform/SpeechRecognizer.h"
 #include "voice/Kokoro.h"
@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <memory>
 
@@ -320,4 +321,81 @@ void VoiceAgent::setSaid(const QString& said)
     if (said == m_said) return;
     m_said = said;
     Q_EMIT saidChanged(said);
+}
+
+// Where the voice agent's answers are spoken: the program's one voice.
+VoiceAgent::Speech VoiceAgent::systemSpeech()
+{
+    Voice& voice = Voice::shared();
+    Speech speech;
+    speech.stop = [&voice] { voice.stop(); };
+    speech.begin = [&voice](const QString& id) { voice.beginSpeaking(id); };
+    speech.append = [&voice](const QString& piece) { voice.appendSpeech(piece); };
+    speech.end = [&voice] { voice.endSpeaking(); };
+    speech.speakingID = [&voice] {
+        const QString id = voice.speakingID();
+        return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+    };
+    return speech;
+}
+
+// The voice agent's styles and the spoken-style prompt.
+QList<VoiceAgent::Style> VoiceAgent::allStyles()
+{
+    return {Style::brief, Style::normal, Style::detailed};
+}
+
+QString VoiceAgent::rawValue(Style style)
+{
+    switch (style) {
+    case Style::brief: return QStringLiteral("brief");
+    case Style::normal: return QStringLiteral("normal");
+    case Style::detailed: return QStringLiteral("detailed");
+    }
+    return QStringLiteral("normal");
+}
+
+std::optional<VoiceAgent::Style> VoiceAgent::styleFrom(const QString& raw)
+{
+    for (const Style s : allStyles())
+        if (rawValue(s) == raw) return s;
+    return std::nullopt;
+}
+
+QString VoiceAgent::label(Style style)
+{
+    switch (style) {
+    case Style::brief: return QStringLiteral("Brief (one sentence)");
+    case Style::normal: return QStringLiteral("Normal (a few sentences)");
+    case Style::detailed: return QStringLiteral("Detailed");
+    }
+    return {};
+}
+
+QString VoiceAgent::sentence(Style style)
+{
+    switch (style) {
+    case Style::brief: return QStringLiteral("Answer in one short sentence.");
+    case Style::normal: return QStringLiteral("Answer in one to three short sentences.");
+    case Style::detailed: return QStringLiteral("Answer in a short spoken paragraph, up to about six sentences.");
+    }
+    return {};
+}
+
+QString VoiceAgent::prompt(Style style)
+{
+    return QStringLiteral("You're talking with the user by voice, in English; every word you write is read aloud "
+                          "by an English voice. ") +
+           sentence(style) + QLatin1Char('\n') +
+           QStringLiteral(
+               "Write for the ear: plain spoken sentences, no lists, tables, links, markdown or headings. Numbers as "
+               "words the way you'd say them: \"half a mile to a mile\", \"about eight hundred dollars\", \"two "
+               "thirty in the afternoon\", \"ninety five percent\". No digits, symbols, abbreviations or URLs. Say "
+               "\"for example\" not \"e.g.\", \"Saint\" not \"St.\", \"and\" not \"&\". Round numbers unless "
+               "exactness matters. Keep it short: two or three sentences, then stop. When the full answer is long (a "
+               "poem, a story, a list, steps), give the gist and offer the rest (\"Want me to read the whole "
+               "poem?\"); read something long in full only when they clearly ask for all of it. When a name is said "
+               "differently from how it's spelled (the user's notes or your memory say so, or two people share a "
+               "name), write it as {Name|how to say it}, like {Dava|ee-VAHN}: the screen shows the name, the voice "
+               "says the second part.");
 }

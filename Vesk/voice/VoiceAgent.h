@@ -2,6 +2,7 @@
 #include "base/Later.h"
 #include "platform/ModifierKeys.h"
 #include "voice/LiveSessionDelegate.h"
+#include "voice/VoiceHotkey.h"
 
 #include <QList>
 #include <QObject>
@@ -18,7 +19,6 @@ class Voice;
 // Push-to-talk with the assistant: while the chosen modifier keys are held the
 // computer listens; when they are let go the words go to a live engine session
 // of the assistant, whose answer is spoken piece by piece as it streams in.
-// Also the program's list of model choices and readable model names.
 // Main thread only.
 class VoiceAgent : public QObject, public LiveSessionDelegate {
     Q_OBJECT
@@ -32,31 +32,8 @@ public:
     static QString label(Style style);
     static QString sentence(Style style);  // the spoken-length sentence of the prompt
 
-    // The design's modifier names. This computer's keys stand for them (keysHeld):
-    // Option is Alt, Command is Super, and Function, which a PC keyboard never
-    // reports, is Super too: no combination holds both.
-    enum Modifier : unsigned { shift = 1, control = 2, option = 4, command = 8, function = 16 };
+    using Hotkey = VoiceHotkey;
 
-    struct Hotkey {
-        QString id;
-        QString label;
-        unsigned flags = 0;         // the Modifier bits that must be held, and no others
-        bool rightCommand = false;  // held on the right-hand Command key
-        // The keys of this computer to hold, as the key watch reports them.
-        unsigned keysHeld() const;
-        // Those keys by name, such as "Super + Ctrl".
-        QString keys() const;
-        bool operator==(const Hotkey& o) const { return id == o.id; }
-        bool operator!=(const Hotkey& o) const { return id != o.id; }
-        static const QList<Hotkey>& all();
-    };
-
-    static const QStringList& families();
-    static QString knownAs(const QString& family);
-    // ("", "Claude Code's default"), then each family with the readable name of
-    // its model id (models.json, else the built-in id, else the family), read afresh.
-    static QList<std::pair<QString, QString>> models();
-    static QString pretty(const QString& id);
     // The system prompt of a spoken conversation.
     static QString prompt(Style style);
 
@@ -68,7 +45,7 @@ public:
         std::function<void()> end;
         std::function<std::optional<QString>()> speakingID;
     };
-    // The program's speech output (VoiceAgentSpeech.cpp).
+    // The program's speech output.
     static Speech systemSpeech();
 
     // Runs `then` once after `ms` on the main thread; dropping the answer first cancels it.

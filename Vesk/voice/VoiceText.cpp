@@ -1,4 +1,4 @@
-#include "voice/Voice.h"
+#include "voice/VoiceText.h"
 
 #include "base/Text.h"
 
@@ -77,7 +77,7 @@ std::optional<QString> tableRow(const QString& line)
 
 }  // namespace
 
-QString Voice::spoken(const QString& line)
+QString VoiceText::spoken(const QString& line)
 {
     QString text = line;
     for (const Rewrite& r : rewrites()) text.replace(r.pattern, r.with);
@@ -86,7 +86,7 @@ QString Voice::spoken(const QString& line)
     return text;
 }
 
-QString Voice::plain(const QString& text)
+QString VoiceText::plain(const QString& text)
 {
     QStringList kept;
     bool inCode = false;

@@ -12,9 +12,9 @@ const QByteArray kPng("\x89PNG picture bytes");
 
 }  // namespace
 
-class PasterDelivery : public Test {};
+class PasterDeliveryTest : public Test {};
 
-TEST_F(PasterDelivery, LogSequencesOfOneDelivery)
+TEST_F(PasterDeliveryTest, LogSequencesOfOneDelivery)
 {
     const QString paste = "paste text into " + kClaudeId;
     const QString pasteImage = "paste image into " + kClaudeId;
@@ -92,7 +92,7 @@ TEST_F(PasterDelivery, LogSequencesOfOneDelivery)
     }
 }
 
-TEST_F(PasterDelivery, WithoutAccessibilityTheContentStaysOnTheClipboard)
+TEST_F(PasterDeliveryTest, WithoutAccessibilityTheContentStaysOnTheClipboard)
 {
     ClaudeTree claude(access);
     apps.front(kClaude);
@@ -108,7 +108,7 @@ TEST_F(PasterDelivery, WithoutAccessibilityTheContentStaysOnTheClipboard)
     EXPECT_TRUE(keys.sent.isEmpty());
 }
 
-TEST_F(PasterDelivery, TargetClipboardCopiesAndRestoresNothing)
+TEST_F(PasterDeliveryTest, TargetClipboardCopiesAndRestoresNothing)
 {
     ClaudeTree claude(access);
     apps.front(kClaude);
@@ -121,7 +121,7 @@ TEST_F(PasterDelivery, TargetClipboardCopiesAndRestoresNothing)
     EXPECT_TRUE(access.pressed.isEmpty());
 }
 
-TEST_F(PasterDelivery, TargetsChatAndFrontPasteIntoTheAppInFront)
+TEST_F(PasterDeliveryTest, TargetsChatAndFrontPasteIntoTheAppInFront)
 {
     ClaudeTree claude(access);
     for (const char* target : {"chat", "front"}) {
@@ -140,7 +140,7 @@ TEST_F(PasterDelivery, TargetsChatAndFrontPasteIntoTheAppInFront)
     }
 }
 
-TEST_F(PasterDelivery, TheTargetSettingAndItsLabels)
+TEST_F(PasterDeliveryTest, TheTargetSettingAndItsLabels)
 {
     const struct {
         std::optional<QString> stored;
@@ -164,7 +164,7 @@ TEST_F(PasterDelivery, TheTargetSettingAndItsLabels)
                                    "clipboard: Clipboard (you press Ctrl+V where you want it)"}));
 }
 
-TEST_F(PasterDelivery, ClaudeNotRunningPastesNothing)
+TEST_F(PasterDeliveryTest, ClaudeNotRunningPastesNothing)
 {
     apps.apps = {{kEditor, kEditorId, "Editor"}};
     apps.front(kEditor);
@@ -175,7 +175,7 @@ TEST_F(PasterDelivery, ClaudeNotRunningPastesNothing)
     EXPECT_TRUE(keys.sent.isEmpty());
 }
 
-TEST_F(PasterDelivery, NoKeyGoesToAnotherAppWhenClaudeNeverComesForwardAndHasNoMenu)
+TEST_F(PasterDeliveryTest, NoKeyGoesToAnotherAppWhenClaudeNeverComesForwardAndHasNoMenu)
 {
     ClaudeTree claude(access, false);
     apps.front(kEditor);
@@ -193,7 +193,7 @@ TEST_F(PasterDelivery, NoKeyGoesToAnotherAppWhenClaudeNeverComesForwardAndHasNoM
     EXPECT_EQ(sounds.played, QStringList{"Pop"});
 }
 
-TEST_F(PasterDelivery, TheClipboardComesBackAfterOneSecondOnlyWhileUnchanged)
+TEST_F(PasterDeliveryTest, TheClipboardComesBackAfterOneSecondOnlyWhileUnchanged)
 {
     ClaudeTree claude(access);
     apps.front(kClaude);
@@ -221,7 +221,7 @@ TEST_F(PasterDelivery, TheClipboardComesBackAfterOneSecondOnlyWhileUnchanged)
     }
 }
 
-TEST_F(PasterDelivery, OverlappingDeliveriesEndWithTheOriginalClipboard)
+TEST_F(PasterDeliveryTest, OverlappingDeliveriesEndWithTheOriginalClipboard)
 {
     ClaudeTree claude(access);
     apps.front(kClaude);
@@ -241,7 +241,7 @@ TEST_F(PasterDelivery, OverlappingDeliveriesEndWithTheOriginalClipboard)
     EXPECT_EQ(clipboard.text(), "the user's words");
 }
 
-TEST_F(PasterDelivery, ReplacingATypedTrigger)
+TEST_F(PasterDeliveryTest, ReplacingATypedTrigger)
 {
     for (const int deleting : {0, 3}) {
         SCOPED_TRACE(deleting);
@@ -257,7 +257,7 @@ TEST_F(PasterDelivery, ReplacingATypedTrigger)
     EXPECT_TRUE(lines().isEmpty());
 }
 
-TEST_F(PasterDelivery, OnlyTheFirstPasteAfterAMouseUpIsTimed)
+TEST_F(PasterDeliveryTest, OnlyTheFirstPasteAfterAMouseUpIsTimed)
 {
     ClaudeTree claude(access);
     apps.front(kClaude);
@@ -269,7 +269,7 @@ TEST_F(PasterDelivery, OnlyTheFirstPasteAfterAMouseUpIsTimed)
     EXPECT_EQ(TestHome::logLines().filter("after mouse-up"), QStringList{"text pasted 2500ms after mouse-up"});
 }
 
-TEST_F(PasterDelivery, TheMenuItemBoundToCtrlVIsPressedInAnyMenu)
+TEST_F(PasterDeliveryTest, TheMenuItemBoundToCtrlVIsPressedInAnyMenu)
 {
     using A = Accessibility;
     struct Row {

@@ -21,9 +21,9 @@ void byHand(Defaults& d, const QByteArray& json)
 
 }  // namespace
 
-class PasterPictures : public Test {};
+class PasterPicturesTest : public Test {};
 
-TEST_F(PasterPictures, LinesBetweenLabels)
+TEST_F(PasterPicturesTest, LinesBetweenLabels)
 {
     Defaults& d = Defaults::shared();
     const struct {
@@ -54,7 +54,7 @@ TEST_F(PasterPictures, LinesBetweenLabels)
     }
 }
 
-TEST_F(PasterPictures, NumberingRunsOnWithin300Seconds)
+TEST_F(PasterPicturesTest, NumberingRunsOnWithin300Seconds)
 {
     Defaults& d = Defaults::shared();
     EXPECT_TRUE(Paster::numberPictures());
@@ -87,7 +87,7 @@ TEST_F(PasterPictures, NumberingRunsOnWithin300Seconds)
     EXPECT_EQ(d.integer("pictures.n"), 1);
 }
 
-TEST_F(PasterPictures, WhereAPictureGoes)
+TEST_F(PasterPicturesTest, WhereAPictureGoes)
 {
     ClaudeTree claude(access);
     const QByteArray red("\x89PNG red");
@@ -142,7 +142,7 @@ TEST_F(PasterPictures, WhereAPictureGoes)
     }
 }
 
-TEST_F(PasterPictures, TheSamePictureWithinTwoSecondsIsDroppedOnce)
+TEST_F(PasterPicturesTest, TheSamePictureWithinTwoSecondsIsDroppedOnce)
 {
     ClaudeTree claude(access);
     apps.front(kClaude);

@@ -18,7 +18,7 @@ QByteArray picture(int n)
 
 }  // namespace
 
-class PasterSend : public Test {
+class PasterSendTest : public Test {
 public:
     QTemporaryDir temp;
     QString folder;
@@ -81,7 +81,7 @@ public:
     }
 };
 
-TEST_F(PasterSend, OnePictureLandsThenTheWords)
+TEST_F(PasterSendTest, OnePictureLandsThenTheWords)
 {
     send({picture(1)}, "Look 🖼 1");
     EXPECT_EQ(picturesShown, 1);
@@ -99,7 +99,7 @@ TEST_F(PasterSend, OnePictureLandsThenTheWords)
     EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
-TEST_F(PasterSend, FilesThatShowNothingArePastedOneByOne)
+TEST_F(PasterSendTest, FilesThatShowNothingArePastedOneByOne)
 {
     takesFiles = false;
     send({picture(1), picture(2), picture(3)}, "words");
@@ -111,7 +111,7 @@ TEST_F(PasterSend, FilesThatShowNothingArePastedOneByOne)
     EXPECT_EQ(clipboard.text(), "the user's words");
 }
 
-TEST_F(PasterSend, ABatchLandingJustLateIsNotPastedAgain)
+TEST_F(PasterSendTest, ABatchLandingJustLateIsNotPastedAgain)
 {
     takesFiles = false;
     Paster::pastePicturesAndText({picture(1), picture(2)}, "words", [this](const QString& r) { result = r; });
@@ -131,11 +131,11 @@ TEST_F(PasterSend, ABatchLandingJustLateIsNotPastedAgain)
     EXPECT_EQ(sendLines(), QStringList{"send: 2 pictures + 5 characters in " + *result});
 }
 
-TEST_F(PasterSend, Outcomes)
+TEST_F(PasterSendTest, Outcomes)
 {
     struct Row {
         const char* name;
-        std::function<void(PasterSend&)> arrange;
+        std::function<void(PasterSendTest&)> arrange;
         QList<QByteArray> pictures;
         QString text;
         QString result;  // "<ms>" stands for the milliseconds
@@ -144,14 +144,14 @@ TEST_F(PasterSend, Outcomes)
         QStringList files;
     };
     const QList<Row> rows{
-        {"no text", [](PasterSend&) {}, {picture(1), picture(2)}, "", "<ms>ms",
+        {"no text", [](PasterSendTest&) {}, {picture(1), picture(2)}, "", "<ms>ms",
          {"send: 2 pictures + 0 characters in <ms>ms"}, 2, {"picture-1.png", "picture-2.png"}},
-        {"no pictures", [](PasterSend&) {}, {}, "hi", "<ms>ms", {"send: 0 pictures + 2 characters in <ms>ms"}, 0, {}},
-        {"neither", [](PasterSend&) {}, {}, "", "0ms", {"send: 0 pictures + 0 characters in 0ms"}, 0, {}},
-        {"words not seen", [](PasterSend& t) { t.showsWords = false; }, {}, "hi", "<ms>ms, words not seen landing",
+        {"no pictures", [](PasterSendTest&) {}, {}, "hi", "<ms>ms", {"send: 0 pictures + 2 characters in <ms>ms"}, 0, {}},
+        {"neither", [](PasterSendTest&) {}, {}, "", "0ms", {"send: 0 pictures + 0 characters in 0ms"}, 0, {}},
+        {"words not seen", [](PasterSendTest& t) { t.showsWords = false; }, {}, "hi", "<ms>ms, words not seen landing",
          {"send: 0 pictures + 2 characters in <ms>ms, words not seen landing"}, 0, {}},
         {"the second file cannot be written",
-         [](PasterSend& t) {
+         [](PasterSendTest& t) {
              QDir().mkpath(t.folder + "/picture-2.png");
              t.takesFiles = false;
          },
@@ -189,7 +189,7 @@ TEST_F(PasterSend, Outcomes)
     }
 }
 
-TEST_F(PasterSend, RefusedBeforeAnythingIsTouched)
+TEST_F(PasterSendTest, RefusedBeforeAnythingIsTouched)
 {
     struct Row {
         const char* name;

@@ -1,5 +1,5 @@
 // The name question: through the alerts service, and the native dialog offscreen.
-#include "history/HistoryModel.h"
+#include "history/HistoryMenus.h"
 #include "platform/Alerts.h"
 #include "support/FakeAlerts.h"
 #include "support/QtPrinting.h"
@@ -30,7 +30,7 @@ TEST(HistoryAsk, ReturnsTheTrimmedTextOfTheFirstButtonOnly)
     for (const auto& row : table) {
         alerts.type(row.typed);
         alerts.answerWith(row.button);
-        EXPECT_EQ(HistoryModel::ask("New Folder", "New Folder", "Create"), row.result) << row.typed << row.button;
+        EXPECT_EQ(HistoryMenus::ask("New Folder", "New Folder", "Create"), row.result) << row.typed << row.button;
     }
     ASSERT_FALSE(alerts.questions().isEmpty());
     const Alerts::TextQuestion& q = alerts.questions().first();

@@ -14,7 +14,7 @@ const QDateTime noonDraftTemplates(QDate(2026, 3, 10), QTime(12, 0), Qt::LocalTi
 MissionDraft applied(const QString& id)
 {
     MissionDraft d;
-    const auto t = MissionDraft::templateNamed(id);
+    const auto t = DraftTemplates::templateNamed(id);
     EXPECT_TRUE(t.has_value()) << id.toStdString();
     if (t) t->apply(d);
     return d;
@@ -39,28 +39,28 @@ MissionDraft sameIds(MissionDraft d, const MissionDraft& like)
 TEST(DraftTemplates, TwelveTemplatesInSixTabs)
 {
     QStringList ids;
-    for (const MissionDraft::Template& t : MissionDraft::templates()) ids << t.id;
+    for (const MissionDraft::Template& t : DraftTemplates::templates()) ids << t.id;
     EXPECT_EQ(ids, (QStringList{"blank", "reddit", "hn", "changelog", "team", "heartbeat", "package", "price", "page",
                                 "day", "officer", "task"}));
     QStringList names, grouped;
-    for (const MissionDraft::Group& g : MissionDraft::groups()) {
+    for (const MissionDraft::Group& g : DraftTemplates::groups()) {
         names << g.name;
         grouped << g.ids;
-        for (const QString& id : g.ids) EXPECT_TRUE(MissionDraft::templateNamed(id)) << id.toStdString();
+        for (const QString& id : g.ids) EXPECT_TRUE(DraftTemplates::templateNamed(id)) << id.toStdString();
     }
     EXPECT_EQ(names, (QStringList{"Blank", "Follow", "Watch", "Once", "You", "Roles"}));
     std::sort(grouped.begin(), grouped.end());
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(grouped, ids);  // every template in exactly one tab
-    EXPECT_EQ(MissionDraft::groups().at(2).ids, (QStringList{"package", "price", "page", "heartbeat"}));
-    EXPECT_EQ(MissionDraft::groups().at(2).color(Palette::Tone::light), Palette::watch(Palette::Tone::light));
-    EXPECT_EQ(MissionDraft::groups().at(5).color(Palette::Tone::dark), Palette::officer(Palette::Tone::dark));
+    EXPECT_EQ(DraftTemplates::groups().at(2).ids, (QStringList{"package", "price", "page", "heartbeat"}));
+    EXPECT_EQ(DraftTemplates::groups().at(2).color(Palette::Tone::light), Palette::watch(Palette::Tone::light));
+    EXPECT_EQ(DraftTemplates::groups().at(5).color(Palette::Tone::dark), Palette::officer(Palette::Tone::dark));
 
-    const auto package = MissionDraft::templateNamed("package");
+    const auto package = DraftTemplates::templateNamed("package");
     EXPECT_EQ(package->title, "Watch a package");
     EXPECT_EQ(package->icon, "shippingbox.and.arrow.backward");
     EXPECT_EQ(package->blurb, "Tells you when it moves, stops when delivered");
-    EXPECT_FALSE(MissionDraft::templateNamed("nothing"));
+    EXPECT_FALSE(DraftTemplates::templateNamed("nothing"));
 }
 
 TEST(DraftTemplates, BlankChangesNothing)
@@ -76,7 +76,7 @@ TEST(DraftTemplates, TemplatesSetOnlyTheirFields)
     MissionDraft d;
     d.tags = "mine";
     d.templateId = "earlier";
-    MissionDraft::templateNamed("reddit")->apply(d);
+    DraftTemplates::templateNamed("reddit")->apply(d);
     EXPECT_EQ(d.tags, "mine");
     EXPECT_EQ(d.templateId, "earlier");  // the gallery sets it, not the template
     EXPECT_EQ(d.schedule, 5);

@@ -160,7 +160,7 @@ TEST(MissionFormModel, TheCreateButton)
 TEST(MissionFormModel, TextsOfThePage)
 {
     MissionDraft price;
-    MissionDraft::templateNamed("price")->apply(price);
+    DraftTemplates::templateNamed("price")->apply(price);
     EXPECT_EQ(MissionFormModel::blanksFooter(price), "Used wherever {product} appears below. The rest is yours to change.");
     EXPECT_EQ(MissionFormModel::blanksFooter(MissionDraft()), "");
 
@@ -226,7 +226,7 @@ TEST(MissionFormModel, GalleryTilesAndChoosing)
     form.edit([](MissionDraft& d) { d.title = "mine"; });
     form.chooseTemplate("price");  // again: a fresh draft, the change dropped
     MissionDraft fresh;
-    MissionDraft::templateNamed("price")->apply(fresh);
+    DraftTemplates::templateNamed("price")->apply(fresh);
     EXPECT_EQ(form.draft().title, fresh.title);
 }
 

@@ -163,7 +163,7 @@ TEST(MissionSave, PeopleGetTheSourcesWithTheBlanksFilledIn)
 {
     Saving s;
     MissionDraft d;
-    MissionDraft::templateNamed("package")->apply(d);
+    DraftTemplates::templateNamed("package")->apply(d);
     d.blanks.first().value = "eb 12 cn";
     d.startNow = false;
     MissionSave::save(d, QString(), s.store, s.people);
@@ -177,7 +177,7 @@ TEST(MissionSave, PeopleGetTheSourcesWithTheBlanksFilledIn)
 
     // With "Watcher" taken, the next one is named after the title as saved.
     MissionDraft next;
-    MissionDraft::templateNamed("package")->apply(next);
+    DraftTemplates::templateNamed("package")->apply(next);
     next.blanks.first().value = "LX 9";
     next.startNow = false;
     MissionSave::save(next, QString(), s.store, s.people);

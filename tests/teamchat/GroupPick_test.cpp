@@ -2,7 +2,7 @@
 // steps of the choice, over people written to the test's data folder.
 #include "platform/Defaults.h"
 #include "teamchat/ChatData.h"
-#include "teamchat/GroupTurns.h"
+#include "teamchat/GroupPick.h"
 
 #include <gtest/gtest.h>
 
@@ -75,18 +75,18 @@ TEST(GroupPick, NameFormsKeepTwoCharactersOrMore)
         {contact("person:e", "Émile"), {"émile"}},
         {contact("mirel", "Mirel"), {"mirel", "juno"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(sorted(GroupTurns::names(c.contact)), sorted(c.forms)) << c.contact.name.toStdString();
+    for (const auto& c : cases) EXPECT_EQ(sorted(GroupPick::names(c.contact)), sorted(c.forms)) << c.contact.name.toStdString();
 }
 
 TEST(GroupPick, KeywordsComeFromTheProfileAndFixedWords)
 {
     Group g;
-    EXPECT_EQ(sorted(GroupTurns::keywords(g.anna, *g.store)), sorted({"reddit", "subreddit", "writer", "books"}));
-    EXPECT_EQ(sorted(GroupTurns::keywords(g.bob, *g.store)), sorted({"hacker news", "hn ", "follows", "hacker", "news"}));
-    EXPECT_EQ(sorted(GroupTurns::keywords(g.mirel, *g.store)),
+    EXPECT_EQ(sorted(GroupPick::keywords(g.anna, *g.store)), sorted({"reddit", "subreddit", "writer", "books"}));
+    EXPECT_EQ(sorted(GroupPick::keywords(g.bob, *g.store)), sorted({"hacker news", "hn ", "follows", "hacker", "news"}));
+    EXPECT_EQ(sorted(GroupPick::keywords(g.mirel, *g.store)),
               sorted({"remind", "plan", "schedule", "mission", "weather", "assistant"}));
     // Stop words and words under four letters are no topic.
-    EXPECT_EQ(GroupTurns::keywords(contact("person:x", "X", "Reads the agents team reports, one by one"), *g.store),
+    EXPECT_EQ(GroupPick::keywords(contact("person:x", "X", "Reads the agents team reports, one by one"), *g.store),
               QStringList{});
 }
 
@@ -110,20 +110,20 @@ TEST(GroupPick, TheFirstStepThatAnswersDecides)
         {"remind me about the weather", "Mirel"},
         {"ok", "Mirel"},
     };
-    for (const auto& c : cases) EXPECT_EQ(answer(GroupTurns::pick(c.message, g.chat, *g.store)), c.answer) << c.message.toStdString();
+    for (const auto& c : cases) EXPECT_EQ(answer(GroupPick::pick(c.message, g.chat, *g.store)), c.answer) << c.message.toStdString();
 }
 
 TEST(GroupPick, WithoutACueTheLastFinishedSpeakerElseTheHostAnswers)
 {
     Group g;
     DirectChat pair{"group-0000000b", {g.anna, g.bob}, {Conversation{"a", {}}, Conversation{"b", {}}}};
-    EXPECT_EQ(answer(GroupTurns::pick("ok", pair, *g.store)), "Anna");  // no assistant: the first member hosts
+    EXPECT_EQ(answer(GroupPick::pick("ok", pair, *g.store)), "Anna");  // no assistant: the first member hosts
 
     pair.convs[0].turns = {run("20260301-090000", "done"), run("20260301-090200", "working")};
     pair.convs[1].turns = {run("20260301-090100", "done")};
-    EXPECT_EQ(answer(GroupTurns::pick("ok", pair, *g.store)), "Bob");
+    EXPECT_EQ(answer(GroupPick::pick("ok", pair, *g.store)), "Bob");
     pair.convs[1].turns = {run("20260301-085900", "died")};
-    EXPECT_EQ(answer(GroupTurns::pick("ok", pair, *g.store)), "Anna");
+    EXPECT_EQ(answer(GroupPick::pick("ok", pair, *g.store)), "Anna");
 
-    EXPECT_TRUE(GroupTurns::pick("ok", DirectChat{"group-0000000c", {}, {}}, *g.store).isEmpty());
+    EXPECT_TRUE(GroupPick::pick("ok", DirectChat{"group-0000000c", {}, {}}, *g.store).isEmpty());
 }

@@ -4,6 +4,7 @@
 #include "base/Text.h"
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"
+#include "voice/KokoroText.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ TEST(KokoroText, SplitKeepsTheFirstPieceShortAndLaterOnesLong)
         // After the first piece, pieces close at 401: 8 sentences make 423.
         {repeat(ten, 12), {repeat(ten, 2), repeat(ten, 8), repeat(ten, 2)}},
     };
-    for (const Case& c : cases) EXPECT_EQ(Kokoro::split(c.text), c.pieces) << c.text.toStdString();
+    for (const Case& c : cases) EXPECT_EQ(KokoroText::split(c.text), c.pieces) << c.text.toStdString();
     EXPECT_EQ(Text::graphemeCount(ten), 52);
 }
 
@@ -74,8 +75,8 @@ TEST(KokoroText, SplitCountsCharactersAsSeen)
     // "👍🏽." is two characters of many bytes: 27 of them make 27 × 2 + 26 spaces
     // = 80 characters, one short of closing the first piece; the 28th closes it.
     const QString thumbs = QStringLiteral("👍🏽.");
-    EXPECT_EQ(Kokoro::split(repeat(thumbs, 27)), QStringList{repeat(thumbs, 27)});
-    EXPECT_EQ(Kokoro::split(repeat(thumbs, 29)), (QStringList{repeat(thumbs, 28), thumbs}));
+    EXPECT_EQ(KokoroText::split(repeat(thumbs, 27)), QStringList{repeat(thumbs, 27)});
+    EXPECT_EQ(KokoroText::split(repeat(thumbs, 29)), (QStringList{repeat(thumbs, 28), thumbs}));
 }
 
 TEST(KokoroText, ClausesCutAtPunctuationAfterThreeWordsAndTwentyFourCharacters)
@@ -102,7 +103,7 @@ TEST(KokoroText, ClausesCutAtPunctuationAfterThreeWordsAndTwentyFourCharacters)
         // Only two real words before the comma, although long: no cut.
         {"Extraordinarily wonderful, yes", {"Extraordinarily wonderful, yes"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(Kokoro::clauses(c.text), c.clauses) << c.text.toStdString();
+    for (const Case& c : cases) EXPECT_EQ(KokoroText::clauses(c.text), c.clauses) << c.text.toStdString();
 }
 
 TEST(KokoroText, VoicesListsKnownBinFilesInTableOrder)

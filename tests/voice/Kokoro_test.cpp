@@ -10,6 +10,7 @@
 #include "support/QtPrinting.h"
 #include "support/SpeechRoot.h"
 #include "support/TestHome.h"
+#include "voice/KokoroText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -112,7 +113,7 @@ TEST_F(KokoroTest, SpeaksAWholeTextChunkByChunkInOrder)
     for (const QString& c : chunks) chunkChars += Text::graphemeCount(c);
     EXPECT_EQ(kokoro.playedChars, chunkChars);
     int pieceChars = 0;
-    for (const QString& piece : Kokoro::split(text)) pieceChars += Text::graphemeCount(piece);
+    for (const QString& piece : KokoroText::split(text)) pieceChars += Text::graphemeCount(piece);
     EXPECT_EQ(kokoro.appendedChars, pieceChars);
 
     // Started once, through uv on the program's PATH, with the script under the engine root.

@@ -1,6 +1,7 @@
 #include "voice/VoiceAgent.h"
 
 #include "agents/AgentStore.h"
+#include "agents/ModelChoices.h"
 #include "app/Flavor.h"
 #include "app/Mirel.h"
 #include "base/Files.h"
@@ -460,7 +461,7 @@ TEST(VoiceAgent, PrettyNamesOfModels)
         {"claude-opus-6", "Opus 6"},            {"gpt-4o-mini", "Gpt"},
         {"claude-x-100-2", "X 2"},              {"éclair-1", "Éclair 1"},
     };
-    for (const auto& [id, name] : cases) EXPECT_EQ(VoiceAgent::pretty(id), name) << id.toStdString();
+    for (const auto& [id, name] : cases) EXPECT_EQ(ModelChoices::pretty(id), name) << id.toStdString();
 }
 
 TEST(VoiceAgent, ModelChoicesFollowModelsJson)
@@ -484,7 +485,7 @@ TEST(VoiceAgent, ModelChoicesFollowModelsJson)
         if (bytes) {
             ASSERT_TRUE(Files::writeAtomic(path, *bytes));
         }
-        EXPECT_EQ(VoiceAgent::models(), choices);
+        EXPECT_EQ(ModelChoices::listed(), choices);
     }
 }
 

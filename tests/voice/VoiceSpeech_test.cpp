@@ -6,6 +6,7 @@
 #include "base/Files.h"
 #include "platform/Defaults.h"
 #include "voice/Kokoro.h"
+#include "voice/KokoroText.h"
 #include "voice/Pronounce.h"
 #include "support/Event.h"
 #include "support/FakeSpeechRecognizer.h"
@@ -15,6 +16,7 @@
 #include "support/SpeechRoot.h"
 #include "support/LogLines.h"
 #include "support/TestHome.h"
+#include "voice/VoiceText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -208,7 +210,7 @@ TEST_F(VoiceSpeechTest, AKokoroStreamSpeaksItsPiecesAndEndsWhenTheLastHasPlayed)
 TEST_F(VoiceSpeechTest, AStreamOfOnlyEmptyPiecesEndsAtOnce)
 {
     const QStringList nothing = {"   \n", "```\ncode();\n```", "https://example.com/page"};
-    for (const QString& piece : nothing) ASSERT_TRUE(Voice::plain(piece).trimmed().isEmpty()) << piece.toStdString();
+    for (const QString& piece : nothing) ASSERT_TRUE(VoiceText::plain(piece).trimmed().isEmpty()) << piece.toStdString();
 
     for (const bool kokoroInstalled : {true, false}) {
         if (kokoroInstalled) speech.install({"af_heart"});
@@ -353,7 +355,7 @@ TEST_F(VoiceSpeechTest, RenderingGivesOneKokoroFilePerPiece)
 
     const QString sentence = QStringLiteral("This sentence is here to make a paragraph long enough to fill a piece. ");
     const QString text = sentence.repeated(6) + "\n\n" + sentence.repeated(6) + "\n\n" + sentence.repeated(6);
-    const QStringList pieces = Kokoro::split(Voice::plain(text));
+    const QStringList pieces = KokoroText::split(VoiceText::plain(text));
     ASSERT_GE(pieces.size(), 3);
 
     const QStringList files = QCoro::waitFor(v.render(text));
@@ -376,7 +378,7 @@ TEST_F(VoiceSpeechTest, RenderingWithTheSystemVoiceLeavesOutAPieceThatFails)
     Voice& v = make();
     const QString first = QStringLiteral("A first sentence that is surely long enough to close the opening piece of this short text.");
     const QString second = QStringLiteral("The second one fails.");
-    ASSERT_EQ(Kokoro::split(first + " " + second), (QStringList{first, second}));
+    ASSERT_EQ(KokoroText::split(first + " " + second), (QStringList{first, second}));
     synth.failing = {second};
 
     const QStringList files = QCoro::waitFor(v.render(first + " " + second));

@@ -1,5 +1,6 @@
 #include "voice/Voice.h"
 #include "support/QtPrinting.h"
+#include "voice/VoiceText.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ TEST(VoiceSpoken, FiguresUnitsAndAbbreviationsInWords)
         {"", ""},
         {"No figures here.", "No figures here."},
     };
-    for (const auto& c : cases) EXPECT_EQ(Voice::spoken(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(VoiceText::spoken(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
 TEST(VoicePlain, DropsWhatCannotBeSaid)
@@ -75,5 +76,5 @@ TEST(VoicePlain, DropsWhatCannotBeSaid)
         {"- ", ""},
         {"Costs $5 & takes 2 hrs\n- 5-10% off", "Costs 5 dollars and takes 2 hours\n5 to 10 percent off"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Voice::plain(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(VoiceText::plain(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }

@@ -1,6 +1,7 @@
 #include "claudeapp/view/VoiceTile.h"
 
 #include "agents/AgentStore.h"
+#include "agents/ModelChoices.h"
 #include "app/Mirel.h"
 #include "app/Navigation.h"
 #include "app/Palette.h"
@@ -209,7 +210,7 @@ QMenu* VoiceTile::makeMenu(QWidget* parent) const
     QMenu* models = menu->addMenu(QStringLiteral("Model"));
     auto* modelGroup = new QActionGroup(models);
     const QString chosen = Defaults::shared().text(QStringLiteral("model.voice")).value_or(QString());
-    for (const auto& [value, label] : VoiceAgent::models()) {
+    for (const auto& [value, label] : ModelChoices::listed()) {
         QAction* a = models->addAction(label, models, [agent, value = value] { agent->setModel(value); });
         a->setCheckable(true);
         a->setChecked(value == chosen);

@@ -131,7 +131,7 @@ TemplateGallery::TemplateGallery(MissionFormModel& model, QWidget* parent) : QWi
     column->setSpacing(10);
     m_tabs = new QHBoxLayout;
     m_tabs->setSpacing(6);
-    for (const MissionDraft::Group& group : MissionDraft::groups()) {
+    for (const MissionDraft::Group& group : DraftTemplates::groups()) {
         auto* tab = new TabButton(group, this);
         connect(tab, &QAbstractButton::clicked, this, [this, name = group.name] {
             m_model.setGalleryTab(name);
@@ -177,7 +177,7 @@ void TemplateGallery::fill()
     m_shownTab = m_model.galleryTab();
     qDeleteAll(m_tiles);
     m_tiles.clear();
-    for (const MissionDraft::Group& group : MissionDraft::groups()) {
+    for (const MissionDraft::Group& group : DraftTemplates::groups()) {
         if (group.name != m_shownTab) continue;
         for (const MissionDraft::Template& t : MissionFormModel::tiles(group.name)) {
             auto* tile = new Tile(t, group.color, this);

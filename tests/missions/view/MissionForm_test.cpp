@@ -272,7 +272,7 @@ TEST(MissionForm, EditingASavedMission)
 TEST(MissionForm, Renders)
 {
     MissionDraft price;
-    MissionDraft::templateNamed("price")->apply(price);
+    DraftTemplates::templateNamed("price")->apply(price);
     price.templateId = "price";
     price.schedule = 7;
     price.role = "CFO";

@@ -1,0 +1,49 @@
+#pragma once
+#include "platform/AppRegistry.h"
+#include "platform/Clipboard.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// Choosing the app a paste goes to, and one delivery into it.
+namespace PasterDelivery {
+
+using App = AppRegistry::App;
+using Content = Clipboard::Content;
+
+// Where pastes go, in the order the settings picker lists them.
+enum class Target { claude, chat, front, clipboard };
+QList<Target> targets();
+QString rawValue(Target target);
+QString label(Target target);
+// From the "pasteTarget" setting, read afresh; anything unknown is claude.
+Target target();
+// The ids that count as the Claude desktop app, as AppRegistry reports apps.
+const QStringList& claudeApps();
+// The first running app whose id is one of claudeApps().
+std::optional<App> claudeApp();
+bool isClaude(const App& app);
+// The desktop's name for the permission pastes need.
+QString permissionName();
+
+using Then = std::function<void(const std::optional<App>&)>;
+// The app that receives a paste, at once or once Claude is brought forward.
+void pickTarget(double pause, Then then);
+// Looks every 0.05 s until the app is in front or more than 2 s have passed
+// since `sinceMs`, then hands it on `pause` seconds later.
+void waitUntilFront(const App& app, qint64 sinceMs, double pause, Then then);
+// Pastes `content` (named `what` in the log) into the chosen app, `label` first when given.
+void deliver(const QString& what, const std::optional<QString>& label, const Content& content);
+// `deleting` Backspaces, then the text with Ctrl+V into whatever has the keyboard.
+void paste(const QString& text, int deleting);
+// Logs how long after a screenshot's mouse-up the paste came (within 10 s), once.
+void took(const QString& what);
+// Set at a screenshot's mouse-up, in milliseconds since 1970; cleared by took().
+std::optional<qint64>& startedAt();
+
+void pasteIntoClaude(const QString& text);
+
+}  // namespace PasterDelivery

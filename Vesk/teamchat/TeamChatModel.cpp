@@ -1,0 +1,7 @@
+#include "teamchat/TeamChatModel.h"
+
+bool& TeamChatModel::renderAdvanced()
+{
+    static bool on = false;
+    return on;
+}
