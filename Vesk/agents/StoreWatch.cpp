@@ -174,7 +174,10 @@ void StoreRefresh::Watch::take(const struct inotify_event& event)
     switch (watched.kind) {
     case Kind::above:
         // Any entry, as two missing folders may wait on the same folder; or the folder itself gone.
+        // What came below it was never reported entry by entry: an agent folder of one of the
+        // two agents folders may have come with runs under a name the other one lists.
         topReported = true;
+        for (Look& look : looks) look.clean = false;
         break;
     case Kind::agents:
         topReported = true;

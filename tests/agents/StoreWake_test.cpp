@@ -151,3 +151,22 @@ TEST(StoreWake, AnEngineRootMadeLaterIsSeenWithoutABeat)
     EXPECT_TRUE(waitUntil([&] { return names(store.agents()).contains("ranger"); }));
     EXPECT_TRUE(waitUntil([&] { return !store.lookTimer().isActive(); }));
 }
+
+// The data folder's agents folder comes later, two levels at once, holding runs of an
+// agent the engine root already lists: they are read, though no report named them.
+TEST(StoreWake, AnAgentsFolderMadeLaterWithRunsOfAListedAgentIsRead)
+{
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/wake-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    EngineRoot engine;
+    ASSERT_TRUE(QDir().mkpath(engine.path() + "/agents/chat"));
+    ASSERT_TRUE(Files::writeAtomic(engine.path() + "/agents/chat/persona.md", "# chat\n\n> Talks.\n"));
+    const QString later = dir.path() + "/later/.vesk";
+    AgentStore store(later, engine.path());
+    ASSERT_TRUE(names(store.agents()).contains("chat"));
+    ASSERT_TRUE(waitUntil([&] { return !store.lookTimer().isActive(); }));
+
+    DataFolder data(later);
+    data.run("chat", "20261003-080000").status("done");
+    EXPECT_TRUE(waitUntil([&] { return ids(store.runs().value("chat")).contains("20261003-080000"); }));
+}
