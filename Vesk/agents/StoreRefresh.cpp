@@ -204,6 +204,8 @@ StoreRefresh::Found StoreRefresh::read()
         const bool engineWatched = watchTop(m_engineAgents);
         const bool homeWatched = watchTop(m_home);
         w.topWatched = engineWatched && homeWatched;
+        // Both watched themselves: the folders above them would only wake the store for nothing.
+        if (w.descriptors.contains(m_engineAgents) && w.descriptors.contains(m_home)) w.dropAbove();
         QStringList engine = names(m_engineNames, m_engineAgents);
         QStringList home = names(m_homeNames, m_home);
         if (reported) changed = true;

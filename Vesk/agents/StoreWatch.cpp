@@ -105,7 +105,12 @@ void StoreRefresh::Watch::reap()
 
 bool StoreRefresh::Watch::add(const QString& path, const QString& name, Kind kind, bool retry)
 {
-    if (descriptors.contains(path)) return true;
+    if (const auto known = descriptors.constFind(path); known != descriptors.cend()) {
+        // Two missing agents folders may wait on the same folder above them.
+        if (Watched& watched = byDescriptor[*known]; kind == Kind::above && watched.kind == Kind::above)
+            watched.awaited.insert(name);
+        return true;
+    }
     if (failed.contains(path) && !retry) return false;
     const int limit = watchLimit();
     // Entries coming, going or renamed; in an agent folder also files written in place.
@@ -118,7 +123,7 @@ bool StoreRefresh::Watch::add(const QString& path, const QString& name, Kind kin
         failed.remove(path);
         // Another path to the same folder (a link) shares the descriptor: the newest path wins.
         if (const auto old = byDescriptor.constFind(wd); old != byDescriptor.cend()) descriptors.remove(old->path);
-        byDescriptor.insert(wd, Watched{path, name, kind});
+        byDescriptor.insert(wd, Watched{path, name, kind, kind == Kind::above ? QSet<QString>{name} : QSet<QString>{}});
         descriptors.insert(path, wd);
         return true;
     }
@@ -136,6 +141,17 @@ void StoreRefresh::Watch::drop(int wd)
     if (it == byDescriptor.end()) return;
     descriptors.remove(it->path);
     byDescriptor.erase(it);
+}
+
+void StoreRefresh::Watch::dropAbove()
+{
+    QList<int> above;
+    for (auto it = byDescriptor.cbegin(); it != byDescriptor.cend(); ++it)
+        if (it->kind == Kind::above) above << it.key();
+    for (const int wd : above) {
+        ::inotify_rm_watch(fd, wd);
+        drop(wd);
+    }
 }
 
 void StoreRefresh::Watch::drain()
@@ -173,11 +189,13 @@ void StoreRefresh::Watch::take(const struct inotify_event& event)
     const QString entry = event.len ? QFile::decodeName(event.name) : QString();
     switch (watched.kind) {
     case Kind::above:
-        // Any entry, as two missing folders may wait on the same folder; or the folder itself gone.
-        // What came below it was never reported entry by entry: an agent folder of one of the
-        // two agents folders may have come with runs under a name the other one lists.
-        topReported = true;
-        for (Look& look : looks) look.clean = false;
+        // An entry it waits for, or the folder itself gone. What came below it was never
+        // reported entry by entry: an agent folder of one of the two agents folders may have
+        // come with runs under a name the other one lists.
+        if (entry.isEmpty() || watched.awaited.contains(entry)) {
+            topReported = true;
+            for (Look& look : looks) look.clean = false;
+        }
         break;
     case Kind::agents:
         topReported = true;

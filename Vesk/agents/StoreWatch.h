@@ -32,6 +32,7 @@ struct StoreRefresh::Watch {
         QString path;
         QString name;  // the agent; empty for the agents folders
         Kind kind;
+        QSet<QString> awaited;  // `above`: the entries it waits for, one per missing agents folder
     };
 
     int fd = -1;                      // the inotify instance; -1: everything is looked at every pass
@@ -72,6 +73,9 @@ struct StoreRefresh::Watch {
     bool add(const QString& path, const QString& name, Kind kind, bool retry);
 
     void drop(int wd);
+
+    // Lets go of the folders above the agents folders, once those are watched themselves.
+    void dropAbove();
 
     // Takes in every event the watches have queued and the processes that ended.
     void drain();
