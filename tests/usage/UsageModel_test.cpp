@@ -210,8 +210,14 @@ TEST(UsageModel, AFirstLoadThatAnswersLastNeitherEndsTheLoadingNorReplacesTheNew
     const QString gate = TestHome::path() + "/first-usage.go";
     engine.script("usage", QJsonArray{QJsonObject{{"stdout", text(usage(1))}, {"gate", gate}},
                                       QJsonObject{{"stdout", text(usage(2))}}});
+    // The stand-in answers calls in the order they reach it: "limits" waits until the
+    // first load has reached it, so on a busy machine the second load cannot overtake it.
+    const QString limitsGate = TestHome::path() + "/limits.go";
+    engine.script("limits", QJsonObject{{"gate", limitsGate}});
     UsageModel model;
     model.checkLimits();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.calls().size() == 2; }, 60000));
+    ASSERT_TRUE(Files::writeAtomic(limitsGate, ""));
     // "limits" and the second load are done while the first load still waits.
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine.calls().size() == 3 && days(model) == 2; }, 60000));
     EXPECT_FALSE(model.checking());
