@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
@@ -224,6 +225,8 @@ TEST(StoreWake, EveryFileReadWhileRunningShowsWithinTwoSecondsOfAHandEdit)
     const auto a = data.run("chat", "20261003-080000").status("working");
     const auto b = data.run("chat", "20261003-081000").status("working");
     const auto c = data.run("chat", "20261003-082000").status("working");
+    const auto d = data.run("chat", "20261003-083000").status("working");
+    const auto e = data.run("chat", "20261003-084000").status("working");
     AgentStore store(data.path(), engine.path());
     store.setMode(QString("concise"));  // as the tray's Agent mode menu does
 
@@ -246,11 +249,21 @@ TEST(StoreWake, EveryFileReadWhileRunningShowsWithinTwoSecondsOfAHandEdit)
         const auto found = store.views().agentNamed("news");
         return found && found->mission ? found->mission->title : QStringLiteral("(none)");
     };
-    auto seen = [&] {
+    auto runC = [&] {
         for (const RunRecord& run : store.runs().value("chat"))
-            if (run.id == c.id()) return run.seen ? QStringLiteral("seen") : QStringLiteral("unseen");
-        return QStringLiteral("(none)");
+            if (run.id == c.id()) return run;
+        return RunRecord{};
     };
+    auto seen = [&] { return runC().seen ? QStringLiteral("seen") : QStringLiteral("unseen"); };
+    auto fields = [&] {
+        const RunRecord run = runC();
+        return QStringList{run.question, run.kind.value_or("-"), run.sessionID.value_or("-"), run.resume.value_or("-")}.join(" ");
+    };
+    QProcess ended;
+    ended.start(QStringLiteral("/bin/true"), {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const QByteArray endedPid = QByteArray::number(ended.processId()) + "\n";
+    ASSERT_TRUE(ended.waitForFinished());
 
     struct Step {
         How how;
@@ -299,6 +312,18 @@ TEST(StoreWake, EveryFileReadWhileRunningShowsWithinTwoSecondsOfAHandEdit)
         {"a run's status", [&] { return statusOf(store, "chat", a.id()) + " " + statusOf(store, "chat", b.id()); },
          {{How::inPlace, a.dir() + "/status", "done\n", "done working"},
           {How::byRename, b.dir() + "/status", "done\n", "done done"}}},
+        {"a run's pid, its process ended", [&] { return statusOf(store, "chat", d.id()) + " " + statusOf(store, "chat", e.id()); },
+         {{How::inPlace, d.dir() + "/pid", endedPid, "died working"},
+          {How::byRename, e.dir() + "/pid", endedPid, "died died"}}},
+        {"a run's input.md, kind, session_id and resume", fields,
+         {{How::inPlace, c.dir() + "/input.md", "Hi", "Hi - - -"},
+          {How::byRename, c.dir() + "/input.md", "Hey", "Hey - - -"},
+          {How::inPlace, c.dir() + "/kind", "chat\n", "Hey chat - -"},
+          {How::byRename, c.dir() + "/kind", "voice\n", "Hey voice - -"},
+          {How::inPlace, c.dir() + "/session_id", "s1\n", "Hey voice s1 -"},
+          {How::byRename, c.dir() + "/session_id", "s2\n", "Hey voice s2 -"},
+          {How::inPlace, c.dir() + "/resume", "s0\n", "Hey voice s2 s0"},
+          {How::byRename, c.dir() + "/resume", "s9\n", "Hey voice s2 s9"}}},
         {"a run's seen marker", seen,
          {{How::inPlace, c.dir() + "/seen", "", "seen"},
           {How::removed, c.dir() + "/seen", {}, "unseen"},
