@@ -189,6 +189,10 @@ void AgentStore::refreshOnce()
     }
     if (!ended.isEmpty()) Q_EMIT runsEnded(ended);
 
+    // What the refresh does not read but others show, changed on disk.
+    for (const QString& agent : std::as_const(found.marked)) Q_EMIT statusChanged(agent);
+    if (found.teams) Q_EMIT teamsChanged();
+
     // Older runs of folders read for the first time arrive from the background.
     if (m_runIndex.hasWaiting() && !m_runIndex.readingLater()) m_runIndex.readLater([this] { refresh(); });
 }

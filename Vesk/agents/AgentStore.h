@@ -178,8 +178,10 @@ Q_SIGNALS:
     // left out; for the Telegram bridge.
     void runsEnded(const QList<AgentStore::EndedRun>& ended);
     // A mission's `done` marker was written (a vacation set or ended, a pause or a
-    // resume): the refresh does not read it, so whoever shows it asks again.
+    // resume, or by hand): the refresh does not read it, so whoever shows it asks again.
     void statusChanged(const QString& agent);
+    // teams.json changed on disk: whoever shows a team's objective reads it again.
+    void teamsChanged();
     // At most one finished reply per refresh, while automatic speaking is on.
     void speakResult(const QString& text, const QString& runId);
     // The run in this folder has just been rated.

@@ -2,6 +2,7 @@
 
 #include "agents/RunCache.h"
 #include "agents/StoreWatch.h"
+#include "agents/TeamsFile.h"
 #include "base/Files.h"
 #include "base/Json.h"
 
@@ -38,6 +39,9 @@ StoreRefresh::StoreRefresh(QString home, QString engineAgents, QString modeFile,
     : m_home(std::move(home)), m_engineAgents(std::move(engineAgents)), m_modeFile(std::move(modeFile)), m_runs(runs),
       m_watch(std::make_unique<Watch>())
 {
+    m_data = QFileInfo(m_modeFile).path();
+    m_watch->modeName = QFileInfo(m_modeFile).fileName();
+    m_watch->teamsName = QFileInfo(TeamsFile::path(m_data)).fileName();
     // One file per agent, in the user's cache for this data folder.
     m_runs.setCacheFolder(RunCache::folderFor(QFileInfo(m_home).path()));
 }
@@ -169,6 +173,10 @@ StoreRefresh::Found StoreRefresh::read()
     const bool retry = m_counters.passes % 20 == 0;
 
     w.drain();
+    // The mode file is read at every pass; the others' news goes with the answer.
+    w.modeReported = false;
+    const bool teams = std::exchange(w.teamsReported, false);
+    const QSet<QString> marked = std::exchange(w.marked, {});
 
     // The agents folders. Their watches name the agent folder that came, went or
     // was renamed; a folder that cannot be watched is listed at every pass, and
@@ -201,9 +209,11 @@ StoreRefresh::Found StoreRefresh::read()
             }
             return false;
         };
+        // The data folder first: when its agents folder is missing, its watch waits for it too.
+        const bool dataWatched = w.add(m_data, {}, Watch::Kind::data, retry);
         const bool engineWatched = watchTop(m_engineAgents);
         const bool homeWatched = watchTop(m_home);
-        w.topWatched = engineWatched && homeWatched;
+        w.topWatched = dataWatched && engineWatched && homeWatched;
         // Both watched themselves: the folders above them would only wake the store for nothing.
         if (w.descriptors.contains(m_engineAgents) && w.descriptors.contains(m_home)) w.dropAbove();
         QStringList engine = names(m_engineNames, m_engineAgents);
@@ -232,6 +242,8 @@ StoreRefresh::Found StoreRefresh::read()
         if (still && w.looks.size() == w.names.size()) {
             ++m_counters.quiet;
             m_last->mode = cached(m_mode, m_modeFile, FileStamp::of(m_modeFile), modeOf);
+            m_last->teams = teams;
+            m_last->marked = marked;
             return *m_last;
         }
     }
@@ -273,6 +285,8 @@ StoreRefresh::Found StoreRefresh::read()
     keepCacheKeys(m_missions, dirs);
 
     found.mode = cached(m_mode, m_modeFile, FileStamp::of(m_modeFile), modeOf);
+    found.teams = teams;
+    found.marked = marked;
     m_counters.watches = w.descriptors.size();
     m_counters.unwatched = w.failed.size() + unclean + (w.topWatched ? 0 : 1);
     // An answer equal to the last is given as the last, so the store compares lists by pointer.

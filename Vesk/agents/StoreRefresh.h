@@ -21,8 +21,8 @@
 // folders whose stamp has not moved are not listed again; the answer is the
 // same as a full reading would give.
 //
-// The folders are watched with inotify: the agents folders, each agent folder
-// and its runs folder. A pass first takes in what the watches reported, so it
+// The folders are watched with inotify: the data folder (the mode file, and
+// teams.json for others), the agents folders, each agent folder and its runs folder. A pass first takes in what the watches reported, so it
 // also sees a change made just before it, then looks again only at the agents
 // concerned and at runs still going (a process that ends leaves no trace in the
 // folder: each such process is followed by a descriptor that tells when it
@@ -42,6 +42,10 @@ public:
         QSet<QString> hidden;    // folder names of hidden agents
         RunTable runs;           // every agent whose persona was read, hidden and archived alike
         std::optional<QString> mode;
+        // Since the last pass, files no pass reads but others show: teams.json changed,
+        // and the agents whose `done` marker changed.
+        bool teams = false;
+        QSet<QString> marked;
     };
 
     // How many runs a folder's first load reads at once; the older ones arrive
@@ -123,6 +127,7 @@ private:
     const V& cached(Cached<V>& cache, const QString& path, const std::optional<FileStamp>& stamp, Make make);
     QStringList names(Listing& listing, const QString& folder);
 
+    QString m_data;  // the data folder: where the mode file and teams.json lie
     QString m_home;
     QString m_engineAgents;
     QString m_modeFile;

@@ -106,18 +106,20 @@ void StoreRefresh::Watch::reap()
 bool StoreRefresh::Watch::add(const QString& path, const QString& name, Kind kind, bool retry)
 {
     if (const auto known = descriptors.constFind(path); known != descriptors.cend()) {
-        // Two missing agents folders may wait on the same folder above them.
-        if (Watched& watched = byDescriptor[*known]; kind == Kind::above && watched.kind == Kind::above)
-            watched.awaited.insert(name);
+        Watched& watched = byDescriptor[*known];
+        // Two missing agents folders may wait on the same folder above them, the data folder among them.
+        if (kind == Kind::above && (watched.kind == Kind::above || watched.kind == Kind::data)) watched.awaited.insert(name);
+        // A folder watched for a coming agents folder is the data folder: its files are watched too.
+        if (kind == Kind::data && watched.kind == Kind::above &&
+            ::inotify_add_watch(fd, QFile::encodeName(path).constData(), maskFor(kind)) == *known)
+            watched.kind = Kind::data;
         return true;
     }
     if (failed.contains(path) && !retry) return false;
     const int limit = watchLimit();
-    // Entries coming, going or renamed; in an agent folder also files written in place.
-    uint32_t mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-    if (kind == Kind::agent || kind == Kind::run) mask |= IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB;
     int wd = -1;
-    if (fd >= 0 && (limit < 0 || descriptors.size() < limit)) wd = ::inotify_add_watch(fd, QFile::encodeName(path).constData(), mask);
+    if (fd >= 0 && (limit < 0 || descriptors.size() < limit))
+        wd = ::inotify_add_watch(fd, QFile::encodeName(path).constData(), maskFor(kind));
     else errno = ENOSPC;
     if (wd >= 0) {
         failed.remove(path);
@@ -146,8 +148,10 @@ void StoreRefresh::Watch::drop(int wd)
 void StoreRefresh::Watch::dropAbove()
 {
     QList<int> above;
-    for (auto it = byDescriptor.cbegin(); it != byDescriptor.cend(); ++it)
+    for (auto it = byDescriptor.begin(); it != byDescriptor.end(); ++it) {
+        if (it->kind == Kind::data) it->awaited.clear();
         if (it->kind == Kind::above) above << it.key();
+    }
     for (const int wd : above) {
         ::inotify_rm_watch(fd, wd);
         drop(wd);
@@ -188,6 +192,15 @@ void StoreRefresh::Watch::take(const struct inotify_event& event)
     }
     const QString entry = event.len ? QFile::decodeName(event.name) : QString();
     switch (watched.kind) {
+    case Kind::data:
+        // The folder itself gone or moved: both files are read again where it comes back.
+        if (event.mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
+            modeReported = teamsReported = topReported = true;
+            break;
+        }
+        if (entry == modeName) modeReported = true;
+        else if (entry == teamsName) teamsReported = true;
+        [[fallthrough]];
     case Kind::above:
         // An entry it waits for, or the folder itself gone. What came below it was never
         // reported entry by entry: an agent folder of one of the two agents folders may have
@@ -202,8 +215,10 @@ void StoreRefresh::Watch::take(const struct inotify_event& event)
         if (!entry.isEmpty()) reported.insert(entry);
         break;
     case Kind::agent:
-        // Only what a look reads; the engine writes other files there too.
+        // Only what a look reads; the engine writes other files there too. The `done`
+        // marker is not read by a look: it is announced to those who show it.
         if (entry.isEmpty() || relevant(entry)) reported.insert(watched.name);
+        else if (entry == QLatin1String("done")) marked.insert(watched.name);
         break;
     case Kind::runs:
         reported.insert(watched.name);
@@ -213,6 +228,17 @@ void StoreRefresh::Watch::take(const struct inotify_event& event)
         if (entry.isEmpty() || runRelevant(entry)) goingReported.insert(watched.name);
         break;
     }
+}
+
+uint32_t StoreRefresh::Watch::maskFor(Kind kind)
+{
+    // Entries coming, going or renamed; in an agent or run folder also files written
+    // in place, and in the data folder files written and closed (what else is written
+    // there need not wake the store at every write).
+    uint32_t mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    if (kind == Kind::agent || kind == Kind::run) mask |= IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB;
+    if (kind == Kind::data) mask |= IN_CLOSE_WRITE | IN_ATTRIB;
+    return mask;
 }
 
 bool StoreRefresh::Watch::relevant(const QString& entry)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 
 struct inotify_event;
@@ -27,12 +28,14 @@ struct StoreRefresh::Watch {
         std::optional<Agent> agent;  // listed and not hidden
     };
     // `above`: the nearest folder above an agents folder not there yet, for its coming.
-    enum class Kind { agents, agent, runs, run, above };
+    // `data`: the data folder, for the mode file and teams.json, which are read again
+    // while the program runs; it also stands for `above` when the agents folder is missing.
+    enum class Kind { agents, agent, runs, run, above, data };
     struct Watched {
         QString path;
         QString name;  // the agent; empty for the agents folders
         Kind kind;
-        QSet<QString> awaited;  // `above`: the entries it waits for, one per missing agents folder
+        QSet<QString> awaited;  // `above`, `data`: the entries it waits for, one per missing agents folder
     };
 
     int fd = -1;                      // the inotify instance; -1: everything is looked at every pass
@@ -52,6 +55,14 @@ struct StoreRefresh::Watch {
     QSet<QString> goingReported;      // agents a folder of whose runs going reported
     bool topReported = true;
     bool topWatched = false;
+    // The data folder's files read while running: the mode file (the refresh reads it)
+    // and teams.json (read by whoever shows a team's objective), and the agents whose
+    // `done` marker came, went or changed (read by whoever shows a mission's state).
+    QString modeName;
+    QString teamsName;
+    bool modeReported = false;
+    bool teamsReported = false;
+    QSet<QString> marked;
     QStringList names;        // every agent folder name, sorted
     QStringList engineNames;  // the agents folders' listings as last read
     QStringList homeNames;
@@ -74,13 +85,16 @@ struct StoreRefresh::Watch {
 
     void drop(int wd);
 
-    // Lets go of the folders above the agents folders, once those are watched themselves.
+    // Lets go of the folders above the agents folders, once those are watched themselves;
+    // the data folder's own watch stays.
     void dropAbove();
 
     // Takes in every event the watches have queued and the processes that ended.
     void drain();
 
     void take(const struct inotify_event& event);
+
+    static uint32_t maskFor(Kind kind);
 
     static bool relevant(const QString& entry);
 
@@ -92,7 +106,11 @@ struct StoreRefresh::Watch {
     // folder is watched and reported nothing, and none has a process to look after.
     bool goingStill(const QString& name) const;
 
-    bool anyReported() const { return topReported || !reported.isEmpty() || !goingReported.isEmpty(); }
+    bool anyReported() const
+    {
+        return topReported || modeReported || teamsReported || !reported.isEmpty() || !goingReported.isEmpty() ||
+               !marked.isEmpty();
+    }
 
     // Watches the folders of the agent's runs going now and lets go of the others.
     void followGoing(const QString& name, const QList<Run>& now, bool retry);

@@ -72,17 +72,8 @@ bool numberPictures()
 
 int linesBetween()
 {
-    const auto value = Defaults::shared().value(ClaudeAppSettings::pictureLines.key());
-    if (!value) return int(ClaudeAppSettings::pictureLines.fallback);
-    qint64 lines = 0;
-    switch (value->kind) {
-    case Defaults::Kind::integer: lines = value->value.toInteger(); break;
-    case Defaults::Kind::real: lines = qint64(std::clamp(value->value.toDouble(), -1.0, double(kMostLines + 1))); break;
-    case Defaults::Kind::boolean: lines = value->value.toBool() ? 1 : 0; break;
-    case Defaults::Kind::text: lines = value->value.toString().trimmed().toLongLong(); break;  // no number: 0
-    default: break;
-    }
-    return int(std::clamp<qint64>(lines, 0, kMostLines));
+    // As every integer setting: a value of another kind is logged once and the default used.
+    return int(std::clamp<qint64>(Defaults::shared().get(ClaudeAppSettings::pictureLines), 0, kMostLines));
 }
 
 QString pictureLabel()

@@ -1,6 +1,7 @@
 // The store learns of changes from the file system and of a run's end from its
 // process, and otherwise rests: no beat looks at the folders while nothing changes.
 #include "agents/AgentStore.h"
+#include "agents/TeamsFile.h"
 #include "base/Files.h"
 #include "support/Child.h"
 #include "support/DataFolder.h"
@@ -10,7 +11,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -169,4 +174,181 @@ TEST(StoreWake, AnAgentsFolderMadeLaterWithRunsOfAListedAgentIsRead)
     DataFolder data(later);
     data.run("chat", "20261003-080000").status("done");
     EXPECT_TRUE(waitUntil([&] { return ids(store.runs().value("chat")).contains("20261003-080000"); }));
+}
+
+namespace {
+
+// How a file is changed by hand: written over in place (`printf … > file`: same
+// file, truncated), replaced by a rename (`mv`: a new file takes the name), or removed.
+enum class How { inPlace, byRename, removed };
+
+void changeByHand(How how, const QString& path, const QByteArray& bytes)
+{
+    switch (how) {
+    case How::inPlace: {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        ASSERT_EQ(f.write(bytes), bytes.size());
+        break;
+    }
+    case How::byRename: {
+        const QFileInfo target(path);
+        const QString staged = target.path() + "/." + target.fileName() + ".new";
+        QFile f(staged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << staged.toStdString();
+        ASSERT_EQ(f.write(bytes), bytes.size());
+        f.close();
+        ASSERT_EQ(std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(path).constData()), 0)
+            << path.toStdString();
+        break;
+    }
+    case How::removed: ASSERT_TRUE(QFile::remove(path)) << path.toStdString(); break;
+    }
+}
+
+}  // namespace
+
+// Every file the program reads again while it runs, changed by hand on disk in each
+// way a person or another program changes it, shows in the store within 2 s: the
+// store rests on its watches before each change, and no beat or clock brings it in.
+TEST(StoreWake, EveryFileReadWhileRunningShowsWithinTwoSecondsOfAHandEdit)
+{
+    EngineRoot engine;
+    DataFolder data;
+    data.agent("chat", "Talks.");
+    data.mission("news", {{"title", "Morning News"}, {"circle", "Press"}});
+    data.agent("news", "Reads.");
+    ASSERT_TRUE(QDir().mkpath(engine.path() + "/agents/scout"));
+    ASSERT_TRUE(Files::writeAtomic(engine.path() + "/agents/scout/persona.md", "# scout\n\n> Looks around.\n"));
+    const QString teams = data.path() + "/teams.json";
+    ASSERT_TRUE(Files::writeAtomic(teams, R"({"Press": {"objective": "First"}})"));
+    const auto a = data.run("chat", "20261003-080000").status("working");
+    const auto b = data.run("chat", "20261003-081000").status("working");
+    const auto c = data.run("chat", "20261003-082000").status("working");
+    const auto d = data.run("chat", "20261003-083000").status("working");
+    const auto e = data.run("chat", "20261003-084000").status("working");
+    AgentStore store(data.path(), engine.path());
+    store.setMode(QString("concise"));  // as the tray's Agent mode menu does
+
+    // What the store announces of the files its refresh does not read, as it announces them.
+    QString objective = "(not announced)";
+    QObject::connect(&store, &AgentStore::teamsChanged, [&] { objective = TeamsFile::objective(teams, "Press"); });
+    QString newsUp = "(not announced)";
+    QObject::connect(&store, &AgentStore::statusChanged, [&](const QString& agent) {
+        if (agent == "news") newsUp = QString::number(store.views().inFlight().up);
+    });
+
+    const QString chat = data.agentDir("chat");
+    const QString news = data.agentDir("news");
+    auto icon = [&] {
+        if (store.tileless().contains("chat")) return QStringLiteral("hidden");
+        const auto found = store.views().agentNamed("chat");
+        return found ? found->icon : QStringLiteral("(none)");
+    };
+    auto title = [&] {
+        const auto found = store.views().agentNamed("news");
+        return found && found->mission ? found->mission->title : QStringLiteral("(none)");
+    };
+    auto runC = [&] {
+        for (const RunRecord& run : store.runs().value("chat"))
+            if (run.id == c.id()) return run;
+        return RunRecord{};
+    };
+    auto seen = [&] { return runC().seen ? QStringLiteral("seen") : QStringLiteral("unseen"); };
+    auto fields = [&] {
+        const RunRecord run = runC();
+        return QStringList{run.question, run.kind.value_or("-"), run.sessionID.value_or("-"), run.resume.value_or("-")}.join(" ");
+    };
+    QProcess ended;
+    ended.start(QStringLiteral("/bin/true"), {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const QByteArray endedPid = QByteArray::number(ended.processId()) + "\n";
+    ASSERT_TRUE(ended.waitForFinished());
+
+    struct Step {
+        How how;
+        QString path;
+        QByteArray bytes;
+        QString shows;
+    };
+    struct Row {
+        const char* file;
+        std::function<QString()> shown;
+        QList<Step> steps;
+    };
+    const QList<Row> rows{
+        {"mode", [&] { return store.mode().value_or("(none)"); },
+         {{How::inPlace, store.modeFile(), "  \n", "(none)"},
+          {How::byRename, store.modeFile(), "chill\n", "chill"},
+          {How::inPlace, store.modeFile(), "concise\n", "concise"},
+          {How::removed, store.modeFile(), {}, "(none)"}}},
+        {"teams.json", [&] { return objective; },
+         {{How::inPlace, teams, R"({"Press": {"objective": "Ship it"}})", "Ship it"},
+          {How::byRename, teams, R"({"Press": {"objective": "Ship more"}})", "Ship more"},
+          {How::removed, teams, {}, ""}}},
+        {"persona.md in the data folder", [&] { return summaryOf(store, "chat"); },
+         {{How::inPlace, chat + "/persona.md", "# chat\n\n> Talks less.\n", "Talks less."},
+          {How::byRename, chat + "/persona.md", "# chat\n\n> Talks more.\n", "Talks more."}}},
+        {"persona.md in the engine root", [&] { return summaryOf(store, "scout"); },
+         {{How::inPlace, engine.path() + "/agents/scout/persona.md", "# scout\n\n> Looks closer.\n", "Looks closer."},
+          {How::byRename, engine.path() + "/agents/scout/persona.md", "# scout\n\n> Looks away.\n", "Looks away."}}},
+        {"agent.json", icon,
+         {{How::inPlace, chat + "/agent.json", R"({"icon": "star"})", "star"},
+          {How::byRename, chat + "/agent.json", R"({"hidden": true})", "hidden"},
+          {How::removed, chat + "/agent.json", {}, "person.crop.circle"}}},
+        {"mission.json", title,
+         {{How::inPlace, news + "/mission.json", R"({"title": "Evening News", "circle": "Press"})", "Evening News"},
+          {How::byRename, news + "/mission.json", R"({"title": "Night News", "circle": "Press"})", "Night News"}}},
+        {"archived", [&] { return names(store.archived()).contains("news") ? QStringLiteral("archived") : QStringLiteral("listed"); },
+         {{How::inPlace, news + "/archived", "", "archived"},
+          {How::removed, news + "/archived", {}, "listed"},
+          {How::byRename, news + "/archived", "", "archived"},
+          {How::removed, news + "/archived", {}, "listed"}}},
+        {"done", [&] { return newsUp; },
+         {{How::inPlace, news + "/done", "paused\n", "0"},
+          {How::removed, news + "/done", {}, "1"},
+          {How::byRename, news + "/done", "paused\n", "0"},
+          {How::removed, news + "/done", {}, "1"}}},
+        {"a run's status", [&] { return statusOf(store, "chat", a.id()) + " " + statusOf(store, "chat", b.id()); },
+         {{How::inPlace, a.dir() + "/status", "done\n", "done working"},
+          {How::byRename, b.dir() + "/status", "done\n", "done done"}}},
+        {"a run's pid, its process ended", [&] { return statusOf(store, "chat", d.id()) + " " + statusOf(store, "chat", e.id()); },
+         {{How::inPlace, d.dir() + "/pid", endedPid, "died working"},
+          {How::byRename, e.dir() + "/pid", endedPid, "died died"}}},
+        {"a run's input.md, kind, session_id and resume", fields,
+         {{How::inPlace, c.dir() + "/input.md", "Hi", "Hi - - -"},
+          {How::byRename, c.dir() + "/input.md", "Hey", "Hey - - -"},
+          {How::inPlace, c.dir() + "/kind", "chat\n", "Hey chat - -"},
+          {How::byRename, c.dir() + "/kind", "voice\n", "Hey voice - -"},
+          {How::inPlace, c.dir() + "/session_id", "s1\n", "Hey voice s1 -"},
+          {How::byRename, c.dir() + "/session_id", "s2\n", "Hey voice s2 -"},
+          {How::inPlace, c.dir() + "/resume", "s0\n", "Hey voice s2 s0"},
+          {How::byRename, c.dir() + "/resume", "s9\n", "Hey voice s2 s9"}}},
+        {"a run's seen marker", seen,
+         {{How::inPlace, c.dir() + "/seen", "", "seen"},
+          {How::removed, c.dir() + "/seen", {}, "unseen"},
+          {How::byRename, c.dir() + "/seen", "", "seen"}}},
+    };
+    for (const Row& row : rows) {
+        for (const Step& step : row.steps) {
+            SCOPED_TRACE(QStringLiteral("%1, %2 to \"%3\"")
+                             .arg(row.file, step.how == How::inPlace    ? "written in place"
+                                            : step.how == How::byRename ? "replaced by a rename"
+                                                                        : "removed",
+                                  step.shows)
+                             .toStdString());
+            // At rest: nothing but a watch can bring the change in.
+            ASSERT_TRUE(waitUntil([&] { return !store.lookTimer().isActive(); }));
+            if (row.shown() == step.shows) {
+                ADD_FAILURE() << "shown before the change";
+                continue;
+            }
+            changeByHand(step.how, step.path, step.bytes);
+            QElapsedTimer took;
+            took.start();
+            while (row.shown() != step.shows && took.elapsed() < 2000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            EXPECT_EQ(row.shown(), step.shows) << "after " << took.elapsed() << " ms";
+        }
+    }
 }

@@ -137,6 +137,9 @@ FleetPane::FleetPane(AgentStore& store, HubPaneState& state, Defaults& defaults,
     connect(&store, &AgentStore::agentsChanged, this, &FleetPane::refresh);
     connect(&store, &AgentStore::allMissionsChanged, this, &FleetPane::refresh);
     connect(&store, &AgentStore::runsChanged, this, &FleetPane::refresh);
+    // "n up": a `done` marker written or removed, by an action or by hand. On the next
+    // turn, as it may come from inside a button the redraw replaces.
+    connect(&store, &AgentStore::statusChanged, this, &FleetPane::refresh, Qt::QueuedConnection);
     connect(&state, &HubPaneState::selectionChanged, this, &FleetPane::follow);
     connect(&state, &HubPaneState::ticked, this, &FleetPane::refresh);
     connect(&state, &HubPaneState::togglesChanged, this, &FleetPane::showToggles);

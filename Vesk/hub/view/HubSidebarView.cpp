@@ -204,6 +204,8 @@ HubSidebarView::HubSidebarView(AgentStore& store, HubState& state, People& peopl
     connect(&store, &AgentStore::allMissionsChanged, this, &HubSidebarView::refresh);
     connect(&store, &AgentStore::archivedChanged, this, &HubSidebarView::refresh);
     connect(&store, &AgentStore::runsChanged, this, &HubSidebarView::refresh);
+    // A mission paused or back: its `done` marker, written by an action or by hand.
+    connect(&store, &AgentStore::statusChanged, this, &HubSidebarView::refresh, Qt::QueuedConnection);
     // The rows' relative times, their filter and the selected row.
     connect(&state, &HubState::selectionChanged, this, &HubSidebarView::refresh);
     connect(&state, &HubState::filterChanged, this, &HubSidebarView::refresh);

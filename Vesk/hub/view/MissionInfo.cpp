@@ -110,6 +110,7 @@ MissionInfo::MissionInfo(const Agent& agent, AgentStore& store, std::function<vo
     connect(&store, &AgentStore::runsChanged, this, &MissionInfo::refresh);
     connect(&store, &AgentStore::agentsChanged, this, &MissionInfo::refresh);
     connect(&store, &AgentStore::allMissionsChanged, this, &MissionInfo::refresh);
+    connect(&store, &AgentStore::teamsChanged, this, &MissionInfo::refresh);  // the team's objective
     refresh();
 }
 

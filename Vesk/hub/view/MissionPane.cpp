@@ -245,6 +245,8 @@ MissionPane::MissionPane(const QString& name, AgentStore& store, HubState& state
     connect(&store, &AgentStore::agentsChanged, this, &MissionPane::refresh);
     connect(&store, &AgentStore::allMissionsChanged, this, &MissionPane::refresh);
     connect(&store, &AgentStore::archivedChanged, this, &MissionPane::refresh);
+    // Paused or back (its `done` marker); on the next turn, as the pause button is the page's own.
+    connect(&store, &AgentStore::statusChanged, this, &MissionPane::refresh, Qt::QueuedConnection);
     // The thumbs of the cards and the ratings in the worth line. On the next turn:
     // the rating comes from inside a card's button, which the redraw replaces.
     connect(&store, &AgentStore::rated, this, &MissionPane::refresh, Qt::QueuedConnection);
