@@ -72,8 +72,28 @@ bool numberPictures()
 
 int linesBetween()
 {
-    // As every integer setting: a value of another kind is logged once and the default used.
-    return int(std::clamp<qint64>(Defaults::shared().get(ClaudeAppSettings::pictureLines), 0, kMostLines));
+    const auto value = Defaults::shared().value(ClaudeAppSettings::pictureLines.key());
+    if (!value) return int(ClaudeAppSettings::pictureLines.fallback);
+    qint64 lines = 0;
+    switch (value->kind) {
+    case Defaults::Kind::integer: lines = value->value.toInteger(); break;
+    case Defaults::Kind::real: lines = qint64(std::clamp(value->value.toDouble(), -1.0, double(kMostLines + 1))); break;
+    case Defaults::Kind::boolean: lines = value->value.toBool() ? 1 : 0; break;
+    case Defaults::Kind::text: lines = value->value.toString().trimmed().toLongLong(); break;  // no number: 0
+    default: break;
+    }
+    lines = std::clamp<qint64>(lines, 0, kMostLines);
+    // A value of another kind keeps its integer reading (text that is no number reads as
+    // 0), unlike other integer keys; it is said once per value, so a hand edit is seen.
+    static QString said;
+    const QString seen = value->kind == Defaults::Kind::integer
+        ? QString()
+        : QString::number(int(value->kind)) + QLatin1Char(':') + value->value.toVariant().toString();
+    if (!seen.isEmpty() && seen != said)
+        Log::line(QStringLiteral("settings: %1 in %2 is not of kind integer; read as %3")
+                      .arg(ClaudeAppSettings::pictureLines.key(), Defaults::shared().path(), QString::number(lines)));
+    said = seen;
+    return int(lines);
 }
 
 QString pictureLabel()

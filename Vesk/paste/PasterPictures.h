@@ -11,8 +11,7 @@ namespace PasterPictures {
 void pasteImageIntoClaude(const QByteArray& png);
 // "screenshots.number", on unless stored off.
 bool numberPictures();
-// "screenshots.lines" clamped to 0…5: newlines before every label but a run's first;
-// 1 when unset or not a whole number.
+// "screenshots.lines" clamped to 0…5: newlines before every label but a run's first.
 int linesBetween();
 // The next "🖼 n " label; the numbering runs on while labels come within 300 s.
 QString pictureLabel();

@@ -24,39 +24,41 @@ void byHand(Defaults& d, const QByteArray& json)
 
 class PasterPicturesTest : public Test {};
 
-// "screenshots.lines" is read as every integer setting is: a whole number, clamped;
-// anything else is the default 1, and a value written by hand of another kind is
-// logged (once for the key), as for the other integer keys.
 TEST_F(PasterPicturesTest, LinesBetweenLabels)
 {
     Defaults& d = Defaults::shared();
-    const QString wrongKind = "settings: screenshots.lines in " + d.path() + " is not of kind integer; using the default\n";
+    // A value of another kind keeps its integer reading and is said once in the log.
+    const auto readAs = [&](int n) {
+        return "settings: screenshots.lines in " + d.path() + " is not of kind integer; read as " + QString::number(n) + "\n";
+    };
     const struct {
         const char* name;
         std::function<void()> store;
         int lines;
-        bool loggedByNow;
+        int said;  // the "read as" line now in the log, -1 for none
     } cases[] = {
-        {"0", [&] { d.setInteger("screenshots.lines", 0); }, 0, false},
-        {"1", [&] { d.setInteger("screenshots.lines", 1); }, 1, false},
-        {"9: at most 5", [&] { d.setInteger("screenshots.lines", 9); }, 5, false},
-        {"-2: none", [&] { d.setInteger("screenshots.lines", -2); }, 0, false},
-        {"unset: 1", [&] { d.remove("screenshots.lines"); }, 1, false},
-        {"stored as a text: 1", [&] { d.setText("screenshots.lines", "3"); }, 1, false},
-        {"stored as a real: 1", [&] { d.setReal("screenshots.lines", 3.7); }, 1, false},
-        // Written by hand as plain JSON, as a person edits the file.
-        {"plain 3", [&] { byHand(d, R"({"screenshots.lines": 3, "pictures.at": 0})"); }, 3, false},
-        {"plain 0", [&] { byHand(d, R"({"screenshots.lines": 0})"); }, 0, false},
-        {"plain 2.0", [&] { byHand(d, R"({"screenshots.lines": 2.0})"); }, 2, false},
-        {"plain text \"3\": the default, logged", [&] { byHand(d, R"({"screenshots.lines": "3"})"); }, 1, true},
-        {"plain text \"abc\": the default", [&] { byHand(d, R"({"screenshots.lines": "abc"})"); }, 1, true},
-        {"plain 3.7: the default", [&] { byHand(d, R"({"screenshots.lines": 3.7})"); }, 1, true},
-        {"plain true: the default", [&] { byHand(d, R"({"screenshots.lines": true})"); }, 1, true},
+        {"0", [&] { d.setInteger("screenshots.lines", 0); }, 0, -1},
+        {"1", [&] { d.setInteger("screenshots.lines", 1); }, 1, -1},
+        {"9: at most 5", [&] { d.setInteger("screenshots.lines", 9); }, 5, -1},
+        {"-2: none", [&] { d.setInteger("screenshots.lines", -2); }, 0, -1},
+        {"unset: 1", [&] { d.remove("screenshots.lines"); }, 1, -1},
+        {"a text that is no number: 0", [&] { d.setText("screenshots.lines", "many"); }, 0, 0},
+        {"a real", [&] { d.setReal("screenshots.lines", 3.7); }, 3, 3},
+        // Written by hand as plain JSON numbers, as a person edits the file.
+        {"plain 3", [&] { byHand(d, R"({"screenshots.lines": 3, "pictures.at": 0})"); }, 3, -1},
+        {"plain 0", [&] { byHand(d, R"({"screenshots.lines": 0})"); }, 0, -1},
+        {"plain 2.0", [&] { byHand(d, R"({"screenshots.lines": 2.0})"); }, 2, -1},
+        {"plain text", [&] { byHand(d, R"({"screenshots.lines": "many"})"); }, 0, 0},
+        {"plain text \"3\"", [&] { byHand(d, R"({"screenshots.lines": "3"})"); }, 3, 3},
+        {"plain true", [&] { byHand(d, R"({"screenshots.lines": true})"); }, 1, 1},
     };
     for (const auto& c : cases) {
         c.store();
+        const qsizetype logged = TestHome::readLog().size();
         EXPECT_EQ(Paster::linesBetween(), c.lines) << c.name;
-        EXPECT_EQ(TestHome::readLog().count(wrongKind), c.loggedByNow ? 1 : 0) << c.name;
+        EXPECT_EQ(Paster::linesBetween(), c.lines) << c.name;  // said once, not at every use
+        EXPECT_EQ(TestHome::readLog().mid(logged).count(QStringLiteral(" is not of kind integer")), c.said < 0 ? 0 : 1) << c.name;
+        if (c.said >= 0) EXPECT_TRUE(TestHome::readLog().mid(logged).endsWith(readAs(c.said))) << c.name;
         // The lines go before every label of a run but its first.
         d.setReal("pictures.at", 0);
         EXPECT_EQ(Paster::pictureLabel(), "🖼 1 ") << c.name;
