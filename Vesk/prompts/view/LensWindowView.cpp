@@ -152,6 +152,8 @@ QWidget* LensWindowView::makeList()
     connect(m_search, &QLineEdit::textChanged, &m_ed, &LensEditor::setSearch);
     v->addWidget(m_search);
     m_table = new QTableWidget(0, 3, column);
+    // The arrow keys move between the cells; Tab moves on, and does not stay in the table.
+    m_table->setTabKeyNavigation(false);
     m_table->setAccessibleName(QStringLiteral("Lenses"));
     m_table->setHorizontalHeaderLabels({QStringLiteral("Abbreviation"), QStringLiteral("Name"), QStringLiteral("Summary")});
     m_table->verticalHeader()->hide();

@@ -245,6 +245,7 @@ TeamComposer::TeamComposer(AgentStore& store, TeamChatState& state, Voice& voice
     boxRow->setSpacing(6);
     m_text = new QPlainTextEdit(m_box);
     m_text->setAccessibleName(QStringLiteral("Message"));
+    m_text->setTabChangesFocus(true);  // Tab moves on, as from every other field; a picked mention takes it first
     m_text->setFrameShape(QFrame::NoFrame);
     QPalette clear = m_text->palette();
     clear.setColor(QPalette::Base, Qt::transparent);
