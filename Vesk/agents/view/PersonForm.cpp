@@ -67,6 +67,7 @@ PersonForm::PersonForm(People& people, std::optional<Person> editing, std::funct
 
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);  // the form's fields take the keyboard, not a filler around them
     scroll->setWidgetResizable(true);
     auto* page = new QWidget(scroll);
     auto* centre = new QHBoxLayout(page);

@@ -183,6 +183,7 @@ AskView::AskView(AskState& state, QWidget* parent) : QWidget(parent), m_state(&s
     m_scroll = new QScrollArea(this);
     m_scroll->setWidget(sheet);
     m_scroll->setWidgetResizable(true);
+    m_scroll->setFocusPolicy(Qt::NoFocus);  // its controls take the keyboard, not a filler around them
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);

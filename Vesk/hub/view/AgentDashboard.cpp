@@ -52,6 +52,7 @@ AgentDashboard::AgentDashboard(const TeamContact& contact, AgentStore& store, Hu
 {
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus);  // its controls take the keyboard, not a filler around them
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);  // the hub's background shows through
     auto* outer = new QVBoxLayout(this);

@@ -198,6 +198,7 @@ MissionPane::MissionPane(const QString& name, AgentStore& store, HubState& state
     m_rosterScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_rosterScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_rosterScroll->setWidgetResizable(true);
+    m_rosterScroll->setFocusPolicy(Qt::NoFocus);  // its avatars take the keyboard, not the strip
     m_rosterScroll->viewport()->setAutoFillBackground(false);
     m_rosterScroll->setWidget(MissionSlots::roster(agent, store, state,
                                                    Defaults::shared().get(DraftTiles::notesKey)));
@@ -217,6 +218,8 @@ MissionPane::MissionPane(const QString& name, AgentStore& store, HubState& state
     m_scroll->setWidgetResizable(true);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroll->setMinimumWidth(300);
+    // Not a stop of its own: the keyboard goes to the runs' controls, which it scrolls to.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_runs = new MissionRunList(store, state, m_scroll);
     m_runs->setObjectName(QStringLiteral("runList"));
