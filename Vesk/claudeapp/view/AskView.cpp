@@ -148,6 +148,7 @@ AskView::AskView(AskState& state, QWidget* parent) : QWidget(parent), m_state(&s
     auto* close = new QToolButton(this);
     close->setAutoRaise(true);
     close->setToolTip(QStringLiteral("Close"));
+    close->setAccessibleName(QStringLiteral("Close"));
     close->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), palette().color(QPalette::PlaceholderText), 16));
     connect(close, &QToolButton::clicked, this, [] { AskPanel::close(); });
     top->addWidget(close, 0, Qt::AlignTop);

@@ -284,6 +284,7 @@ void AgentDashboard::fillWork()
         folder->setAutoRaise(true);
         folder->setIcon(Symbols::icon(QStringLiteral("folder"), Palette::secondary(tone), 14));
         folder->setToolTip(QStringLiteral("Show this run's files"));
+        folder->setAccessibleName(QStringLiteral("Show this run's files"));
         connect(folder, &QToolButton::clicked, this, [dir = w.dir] { reveal(dir); });
         h->addWidget(folder, 0, Qt::AlignTop);
         m_work->content()->addWidget(line);

@@ -144,6 +144,7 @@ MissionPane::MissionPane(const QString& name, AgentStore& store, HubState& state
     m_chatButton->setObjectName(QStringLiteral("chatButton"));
     m_chatButton->setAutoRaise(true);
     m_chatButton->setToolTip(QStringLiteral("Chat about this mission, with its reports as background"));
+    m_chatButton->setAccessibleName(QStringLiteral("Chat about this mission"));
     connect(m_chatButton, &QToolButton::clicked, this, [this] { m_state.setMissionChatOpen(!m_state.missionChatOpen()); });
     top->addWidget(m_chatButton);
     m_actions = new QToolButton;
@@ -152,6 +153,7 @@ MissionPane::MissionPane(const QString& name, AgentStore& store, HubState& state
     m_actions->setPopupMode(QToolButton::InstantPopup);
     m_actions->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     m_actions->setToolTip(QStringLiteral("Edit, archive, delete. Also on a right-click in the sidebar"));
+    m_actions->setAccessibleName(QStringLiteral("More"));
     m_actions->setMenu(new QMenu(m_actions));
     connect(m_actions->menu(), &QMenu::aboutToShow, this, [this] { actionsMenu(); });
     top->addWidget(m_actions);
@@ -277,6 +279,9 @@ void MissionPane::refresh()
         m_shown = s;
         m_title->setText(s.title);
         m_title->setToolTip(s.title);
+        // The buttons' faces are rows of labels and pictures: they say in words what they show.
+        m_titleButton->setAccessibleName(QStringLiteral("About ") + s.title);
+        m_statusButton->setAccessibleName(QStringLiteral("When it runs: ") + s.status);
         m_tile->setSymbol(agent.icon);
         m_tile->setColor(Palette::colorOfKind(agent.mission ? agent.mission->kind : std::nullopt));
         m_dot->setPixmap(statusDot(!s.markers.done, palette()));

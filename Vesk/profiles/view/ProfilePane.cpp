@@ -128,6 +128,7 @@ ProfilePane::ProfilePane(AgentStore& store, TeamChatState& state, People& people
     // Nothing is read for a pane that is not open; opening it makes the content.
     round->setSymbol(QStringLiteral("xmark"));
     round->setToolTip(QStringLiteral("Close"));
+    round->setAccessibleName(QStringLiteral("Close"));
     m_edit->hide();
     if (shown()) refresh();
 }

@@ -1,6 +1,7 @@
 #include "prompts/view/LensWindowView.h"
 
 #include "app/Palette.h"
+#include "base/Text.h"
 #include "prompts/LensEditor.h"
 #include "ui/SecondaryLabel.h"
 #include "ui/Symbols.h"
@@ -326,6 +327,9 @@ void LensWindowView::fillSets()
     for (const QString& name : names) {
         auto* item = new QListWidgetItem(m_sets);
         item->setData(Qt::UserRole, name);
+        // The row is drawn by its widgets: heard as the set, its lenses and whether it is off.
+        item->setData(Qt::AccessibleTextRole, name + QStringLiteral(", ") + ::Text::counted(store.lenses(name).size(), QStringLiteral("lens"), QStringLiteral("lenses")) +
+                                                  (off.contains(name) ? QStringLiteral(", off") : QString()));
         auto* row = new QWidget;
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(4, 2, 6, 2);
