@@ -4,6 +4,31 @@ ChatListModel::ChatListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 int ChatListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_items.size()); }
 
+namespace {
+
+// What a screen reader says of an entry the delegate draws: a line of pinned tiles
+// names its chats, a row its chat and what is unread.
+QString heardAs(const ChatListModel::Item& item)
+{
+    using Kind = ChatListModel::Item::Kind;
+    const auto chat = [](const TeamChatSummary& row) {
+        return row.unread > 0 ? row.title + QStringLiteral(", ") + QString::number(row.unread) + QStringLiteral(" unread") : row.title;
+    };
+    switch (item.kind) {
+    case Kind::row: return item.rows.isEmpty() ? QString() : chat(item.rows.first());
+    case Kind::tiles: {
+        QStringList chats;
+        for (const TeamChatSummary& row : item.rows) chats << chat(row);
+        return QStringLiteral("Pinned: ") + chats.join(QStringLiteral("; "));
+    }
+    case Kind::header: return item.section;
+    case Kind::empty: return item.text;
+    }
+    return {};
+}
+
+}  // namespace
+
 QVariant ChatListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_items.size()) return {};
@@ -11,6 +36,7 @@ QVariant ChatListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case IdRole: return item.id;
     case Qt::DisplayRole: return item.kind == Item::Kind::row ? item.rows.first().title : item.section;
+    case Qt::AccessibleTextRole: return heardAs(item);
     case Qt::ToolTipRole:
         if (item.kind == Item::Kind::row) {
             const TeamChatSummary& row = item.rows.first();

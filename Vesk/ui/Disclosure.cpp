@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -41,6 +42,17 @@ private:
     const Symbol m_chevron{QStringLiteral("chevron.right")};
 };
 
+// The words of the header's labels, which the title row is heard by.
+QString wordsOf(QWidget* header)
+{
+    QList<QLabel*> labels = header->findChildren<QLabel*>();
+    if (auto* label = qobject_cast<QLabel*>(header)) labels.prepend(label);
+    QStringList words;
+    for (QLabel* l : std::as_const(labels))
+        if (!l->text().trimmed().isEmpty()) words << l->text().trimmed();
+    return words.join(QLatin1Char(' '));
+}
+
 }  // namespace
 
 Disclosure::Disclosure(QWidget* header, QWidget* parent) : QWidget(parent)
@@ -49,6 +61,7 @@ Disclosure::Disclosure(QWidget* header, QWidget* parent) : QWidget(parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     m_toggle = new HeaderButton(header, this);
+    m_toggle->setAccessibleName(wordsOf(header));
     column->addWidget(m_toggle);
     m_body = new QWidget(this);
     m_content = new QVBoxLayout(m_body);

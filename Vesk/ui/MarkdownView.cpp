@@ -2,6 +2,7 @@
 
 #include "app/MarkdownCut.h"
 #include "base/Files.h"
+#include "base/Text.h"
 #include "platform/Workspace.h"
 #include "ui/MarkdownDocument.h"
 
@@ -84,6 +85,16 @@ std::shared_ptr<MarkdownView::Built> build(const QString& shown, const Look& loo
         }
     }
     return built;
+}
+
+// A screen reader reads a reply by its name: its words on one line, the head of a
+// long one (its text interface holds the rest).
+QString heardAs(const QString& plain)
+{
+    constexpr int most = 1000;
+    const QString line = plain.left(4 * most).simplified();
+    const QString head = Text::graphemeCut(line, most);
+    return head.size() < line.size() || plain.size() > 4 * most ? head + QStringLiteral("…") : head;
 }
 
 QString noticeText()
@@ -309,6 +320,8 @@ void MarkdownView::finish()
 {
     if (m_cut && m_notice->text().isEmpty()) m_notice->setText(noticeText());
     m_notice->setVisible(m_cut);
+    m_surface->setAccessibleName(heardAs(m_surface->document()->toPlainText()));
+    m_surface->setFocusPolicy(m_empty ? Qt::NoFocus : Qt::ClickFocus);  // nothing to select or read
     applyPalette();
     placeChildren();
     updateGeometry();

@@ -4,10 +4,12 @@
 #include <QWidget>
 #include <utility>
 
-class QButtonGroup;
 class QAbstractButton;
+class QToolButton;
 
-// A segmented picker: one checkable button per value, one of them on.
+// A segmented picker: one checkable button per value, one of them on. Each segment
+// takes the keyboard's focus (Tab stops at every one, Space picks it), and the arrow
+// keys move to the segment beside and pick it, as in a group of radio buttons.
 class Segments : public QWidget {
     Q_OBJECT
 public:
@@ -25,11 +27,13 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void pick(int index);
     void restyle();
     bool m_restyling = false;
     QList<std::pair<QString, QString>> m_values;
     QList<QString> m_symbols;  // per segment; empty for none
-    QButtonGroup* m_group;
+    QList<QToolButton*> m_buttons;
 };

@@ -1,95 +1,33 @@
-// What a screen reader hears: every window of the program, drawn by the render mode's
-// scenes or opened as the user opens it, walked widget by widget. A control that takes
-// the keyboard's focus has a name in words (not a symbol's name such as "sparkles" or
-// "leaf.fill"), and a window says it is a window.
-#include "base/Files.h"
-#include "prompts/LensStore.h"
-#include "prompts/view/LensWindow.h"
+// What a screen reader hears: the program's real windows, opened as the user opens
+// them, and the windows the render mode's scenes draw, walked through Qt's
+// accessibility interface as the desktop's accessibility bus reads them. Every control
+// a keyboard or a screen reader reaches, list items and table cells included, has a
+// name in words (not a symbol's name such as "sparkles"), and a window says it is a
+// window.
+#include "RealWindows.h"
 #include "shell/RenderScenes.h"
-#include "support/EngineRoot.h"
-#include "support/FakeColorScheme.h"
+#include "support/AccessibleWalk.h"
 #include "support/ScopedEnv.h"
 #include "teamchat/ChatData.h"
-#include "ui/Symbols.h"
 #include "ui/WindowRole.h"
-#include "usage/view/UsageWindow.h"
 
 #include <QAccessible>
-#include <QApplication>
 #include <QJsonArray>
-#include <QRegularExpression>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <optional>
 
 namespace {
 
-// Two missions with members, a person, a group chat and a one-to-one chat.
-void layOutForNames(ChatData& data)
-{
-    data.agent("chat", "Your chief of staff.").agent("person-ann").agent("person-bo");
-    data.person("ann", DataFolder::personObject("ann", "Ann"));
-    data.person("bo", DataFolder::personObject("bo", "Bo"));
-    data.mission("mission-ai-agents", QJsonObject{{"title", "AI agents"}, {"brief", "Follow the agent news"},
-                                                  {"satellites", QJsonArray{ChatData::satellite("hn")}}});
-    data.mission("mission-b", QJsonObject{{"title", "Beta"}, {"satellites", QJsonArray{ChatData::satellite("scout")}}});
-    data.chatRun("chat", "20260309-090000", "What's on my plate today?").sessionID("s1").result("Three things.");
-    data.run("mission-ai-agents", "20260310-100000", "Pull").status("done").report("pull").result("Quiet weekend.");
-    for (const auto& [agent, id, party] : QList<std::tuple<QString, QString, QString>>{
-             {"person-ann", "20260309-090001", "person:ann"}, {"person-bo", "20260309-090002", "person:bo"}}) {
-        data.dmRun(agent, id, party).file("group", "group-0000000a");
-    }
-}
-
-void turnEvents()
-{
-    for (int i = 0; i < 6; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    }
-}
-
-bool symbolName(const QString& name)
-{
-    static const QRegularExpression dotted("^[a-z]+(\\.[a-z]+)+$");
-    return Symbols::names().contains(name) || dotted.match(name).hasMatch();
-}
-
-QString describe(QWidget* w)
-{
-    QString out = QString::fromLatin1(w->metaObject()->className());
-    if (!w->objectName().isEmpty()) out += " #" + w->objectName();
-    if (!w->toolTip().isEmpty()) out += " tip \"" + w->toolTip().left(40) + "\"";
-    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-        if (p->parentWidget() == nullptr || p->metaObject()->className()[0] != 'Q') {
-            out += " in " + QString::fromLatin1(p->metaObject()->className());
-            break;
-        }
-    return out;
-}
-
-// The faults of one window: its role, and each focusable control shown without words.
-QStringList faultsOf(const QString& where, QWidget* window)
+QStringList faultsOfWindow(const QString& name, QWidget* window)
 {
     QStringList faults;
-    if (QAccessibleInterface* i = QAccessible::queryAccessibleInterface(window); !i || i->role() == QAccessible::Client)
-        faults << where + ": the window says it is a " + (i ? "client (a filler)" : "nothing");
-    QList<QWidget*> widgets = window->findChildren<QWidget*>();
-    widgets.prepend(window);
-    for (QWidget* w : widgets) {
-        if (!w->isVisibleTo(window) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)) continue;
-        // A bare scroll area is a pane its contents speak for, not a control.
-        if (qstrcmp(w->metaObject()->className(), "QScrollArea") == 0) continue;
-        // A part that hands its focus on (a spin box's field) is named by its owner.
-        QWidget* named = w;
-        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-            if (p->focusProxy() == w) named = p;
-        QAccessibleInterface* i = QAccessible::queryAccessibleInterface(named);
-        const QString name = i ? i->text(QAccessible::Name).trimmed() : QString();
-        if (name.isEmpty()) faults << where + ": no name: " + describe(named);
-        else if (symbolName(name)) faults << where + ": a symbol's name \"" + name + "\": " + describe(named);
-    }
-    faults.removeDuplicates();
+    if (QAccessibleInterface* i = QAccessible::queryAccessibleInterface(window); !i || i->role() != QAccessible::Window)
+        faults << name + ": the window says it is " + (i ? "a " + QString::number(i->role(), 16) : "nothing");
+    faults << AccessibleWalk::silent(name, window);
+    // VESK_NAMES_COUNT=1 prints what each window offers, for a closing note.
+    if (qEnvironmentVariableIsSet("VESK_NAMES_COUNT"))
+        std::printf("%s: %s unnamed\n", qPrintable(name), qPrintable(AccessibleWalk::count(window)));
     return faults;
 }
 
@@ -108,15 +46,46 @@ const NamedScene namedScenes[] = {
     {"workspace-new-agent"}, {"workspace-person:ann"}, {"workspace-agent:mission-b"}, {"teamwork"}, {"Status"},
 };
 
+// Two missions with members, a person, a group chat and a one-to-one chat.
+void layOutForScenes(ChatData& data)
+{
+    data.agent("chat", "Your chief of staff.").agent("person-ann").agent("person-bo");
+    data.person("ann", DataFolder::personObject("ann", "Ann"));
+    data.person("bo", DataFolder::personObject("bo", "Bo"));
+    data.mission("mission-ai-agents", QJsonObject{{"title", "AI agents"}, {"brief", "Follow the agent news"},
+                                                  {"satellites", QJsonArray{ChatData::satellite("hn")}}});
+    data.mission("mission-b", QJsonObject{{"title", "Beta"}, {"satellites", QJsonArray{ChatData::satellite("scout")}}});
+    data.chatRun("chat", "20260309-090000", "What's on my plate today?").sessionID("s1").result("Three things.");
+    data.run("mission-ai-agents", "20260310-100000", "Pull").status("done").report("pull").result("Quiet weekend.");
+    for (const auto& [agent, id, party] : QList<std::tuple<QString, QString, QString>>{
+             {"person-ann", "20260309-090001", "person:ann"}, {"person-bo", "20260309-090002", "person:bo"}}) {
+        data.dmRun(agent, id, party).file("group", "group-0000000a");
+    }
+}
+
 }  // namespace
 
-TEST(AccessibleNames, EveryWindowsControlsHaveNamesInWords)
+TEST(AccessibleNames, EveryControlOfTheRealWindowsHasANameInWords)
+{
+    RealWindows windows;
+    QStringList faults;
+    int walked = 0;
+    windows.walk([&](const QString& name, QWidget* window) {
+        faults << faultsOfWindow(name, window);
+        ++walked;
+    });
+    // Each step showed its window (the hub twice, Settings once a pane, …).
+    EXPECT_GE(walked, int(windows.steps().size()));
+    EXPECT_EQ(faults.join('\n').toStdString(), "");
+}
+
+TEST(AccessibleNames, EveryControlOfTheScenesHasANameInWords)
 {
     WindowRole::install();
     FakeColorScheme desktop;
     EngineRoot engine;
     ChatData data;
-    layOutForNames(data);
+    layOutForScenes(data);
     data.store();
 
     QStringList faults;
@@ -129,21 +98,9 @@ TEST(AccessibleNames, EveryWindowsControlsHaveNamesInWords)
         ASSERT_TRUE(drawn.view) << scene.name;
         drawn.view->resize(drawn.size.isEmpty() ? row.size : drawn.size);
         drawn.view->show();
-        turnEvents();
-        faults << faultsOf(scene.name, drawn.view.get());
+        RealWindows::settle();
+        faults << AccessibleWalk::silent(scene.name, drawn.view.get());
     }
-
-    // The windows no scene draws: the lenses with their sets, and usage.
-    ASSERT_TRUE(Files::writeAtomic(LensStore::userRoot() + "/Work/standup.md", "---\nsummary: Daily\n---\nToday:", Files::Private));
-    LensWindow::open(LensStore::locate());
-    turnEvents();
-    ASSERT_TRUE(LensWindow::existing());
-    faults << faultsOf("lenses", LensWindow::existing());
-    UsageWindow::toggle();
-    turnEvents();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && qobject_cast<UsageWindow*>(w)) faults << faultsOf("usage", w);
-
     EXPECT_EQ(faults.join('\n').toStdString(), "");
     EXPECT_TRUE(engine.waitUntilDone());
 }

@@ -67,6 +67,7 @@ PersonForm::PersonForm(People& people, std::optional<Person> editing, std::funct
 
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);  // the form's fields take the keyboard, not a filler around them
     scroll->setWidgetResizable(true);
     auto* page = new QWidget(scroll);
     auto* centre = new QHBoxLayout(page);
@@ -204,6 +205,7 @@ QWidget* PersonForm::buildVoice()
     m_play->setObjectName(QStringLiteral("play"));
     m_play->setAutoRaise(true);
     m_play->setToolTip(QStringLiteral("Play"));
+    m_play->setAccessibleName(QStringLiteral("Play a sample of the voice"));
     m_play->setIcon(Symbols::icon(QStringLiteral("speaker.wave.2.fill"), palette().color(QPalette::WindowText), 16));
     connect(m_play, &QToolButton::clicked, this, [this] { Q_EMIT sampleRequested(m_model.sample()); });
     line->addWidget(m_play);

@@ -148,6 +148,7 @@ AskView::AskView(AskState& state, QWidget* parent) : QWidget(parent), m_state(&s
     auto* close = new QToolButton(this);
     close->setAutoRaise(true);
     close->setToolTip(QStringLiteral("Close"));
+    close->setAccessibleName(QStringLiteral("Close"));
     close->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), palette().color(QPalette::PlaceholderText), 16));
     connect(close, &QToolButton::clicked, this, [] { AskPanel::close(); });
     top->addWidget(close, 0, Qt::AlignTop);
@@ -183,6 +184,7 @@ AskView::AskView(AskState& state, QWidget* parent) : QWidget(parent), m_state(&s
     m_scroll = new QScrollArea(this);
     m_scroll->setWidget(sheet);
     m_scroll->setWidgetResizable(true);
+    m_scroll->setFocusPolicy(Qt::NoFocus);  // its controls take the keyboard, not a filler around them
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);

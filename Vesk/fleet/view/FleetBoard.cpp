@@ -106,6 +106,7 @@ FleetBoard::FleetBoard(Open open, QWidget* parent) : FleetChart(std::move(open),
     setObjectName(QStringLiteral("fleetBoard"));
     m_scroll = new QScrollArea;
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setAccessibleName(QStringLiteral("Fleet board"));  // the keyboard scrolls the cards through it
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setWidgetResizable(false);

@@ -138,6 +138,7 @@ FleetOutline::FleetOutline(Open open, QWidget* parent) : FleetChart(std::move(op
     setObjectName(QStringLiteral("fleetOutline"));
     m_scroll = new QScrollArea;
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setAccessibleName(QStringLiteral("Fleet outline"));  // the keyboard scrolls the rows through it
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list = new QWidget;

@@ -141,6 +141,7 @@ QAbstractButton* headerButton(const QString& symbol, const QString& help, Palett
 {
     auto* b = new Flat(new SymbolView(symbol, Palette::secondary(tone), 14));
     b->setToolTip(help);
+    b->setAccessibleName(help);  // its face is a symbol
     b->setObjectName(symbol);
     QObject::connect(b, &QAbstractButton::clicked, b, [action] { action(); });
     return b;

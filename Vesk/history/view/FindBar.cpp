@@ -21,6 +21,7 @@ QToolButton* arrow(const QString& symbol, const QString& tooltip, QWidget* paren
     b->setAutoRaise(true);
     PaletteFollow::icon(b, symbol, 14);
     b->setToolTip(tooltip);
+    b->setAccessibleName(tooltip.section(QStringLiteral(" ("), 0, 0));  // the words, without the keys
     return b;
 }
 
@@ -36,6 +37,7 @@ FindBar::FindBar(HistoryModel& model, QWidget* parent) : QWidget(parent), m_mode
     m_field = new QLineEdit(this);
     m_field->setFrame(false);
     m_field->setPlaceholderText(QStringLiteral("Find in this session"));
+    m_field->setAccessibleName(QStringLiteral("Find in this session"));
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
     QPalette clear = m_field->palette();
     clear.setColor(QPalette::Base, Qt::transparent);

@@ -60,6 +60,7 @@ HistoryView::HistoryView(HistoryModel& model, QWidget* parent) : QWidget(parent)
     detailLayout->setContentsMargins(0, 0, 0, 0);
     m_detailScroll = new QScrollArea(detailBack);
     m_detailScroll->setWidgetResizable(true);
+    m_detailScroll->setFocusPolicy(Qt::NoFocus);  // the answer's buttons take the keyboard, not a filler around them
     m_detailScroll->setFrameShape(QFrame::NoFrame);
     m_detailScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_detailScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -66,6 +66,11 @@ void SessionsItemModel::sync()
             const QString text = r.kind == Row::Kind::session ? r.session.shownTitle() : r.key;
             const QVariant stamp = QVariant::fromValue(qHash(r.session) ^ size_t(r.pinnedAnswers) ^ size_t(r.pinned));
             if (item->text() != text) item->setText(text);
+            // The pinned answers' row is drawn with words of its own: heard with them, not its key.
+            const QString heard = r.kind == Row::Kind::pinnedAnswers
+                                      ? QStringLiteral("Pinned answers, ") + SessionsList::pinnedAnswersLine(r.pinnedAnswers)
+                                      : text;
+            if (item->data(Qt::AccessibleTextRole) != heard) item->setData(heard, Qt::AccessibleTextRole);
             if (item->data(Qt::UserRole + 50) != stamp) item->setData(stamp, Qt::UserRole + 50);
         });
     });

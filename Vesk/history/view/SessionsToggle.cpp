@@ -39,5 +39,7 @@ void SessionsToggle::flip()
 
 void SessionsToggle::refresh()
 {
-    setToolTip(tooltipFor(m_model.columns() == HistoryModel::Columns::all));
+    const bool all = m_model.columns() == HistoryModel::Columns::all;
+    setToolTip(tooltipFor(all));
+    setAccessibleName(all ? QStringLiteral("Hide the sessions") : QStringLiteral("Show the sessions"));
 }

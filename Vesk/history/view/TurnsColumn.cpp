@@ -110,6 +110,7 @@ TurnsColumn::TurnsColumn(HistoryModel& model, QWidget* parent) : QWidget(parent)
     pinsLayout->addWidget(pinsHeader);
     pinsLayout->addWidget(Divider::faint(pinsPage));
     m_pins = new QListView(pinsPage);
+    m_pins->setAccessibleName(QStringLiteral("Pinned answers"));
     m_pinItems = new QStandardItemModel(m_pins);
     m_pins->setModel(m_pinItems);
     m_pins->setItemDelegate(new TurnsDelegate(m_pins));
@@ -199,6 +200,7 @@ TurnsColumn::TurnsColumn(HistoryModel& model, QWidget* parent) : QWidget(parent)
     m_find = new FindBar(model, turnsPage);
     turnsLayout->addWidget(m_find);
     m_turns = new QTreeView(turnsPage);
+    m_turns->setAccessibleName(QStringLiteral("Turns"));
     m_turnItems = new QStandardItemModel(m_turns);
     m_turns->setModel(m_turnItems);
     m_turns->setItemDelegate(new TurnsDelegate(m_turns));
@@ -310,6 +312,8 @@ void TurnsColumn::syncPins()
         setIf(item, p.id(), D::ValueRole);
         setIf(item, p.prompt.isEmpty() ? QStringLiteral("(an image)") : p.prompt, D::TopRole);
         setIf(item, p.sessionTitle, D::BottomRole);
+        setIf(item, (p.prompt.isEmpty() ? QStringLiteral("An image") : p.prompt) + QStringLiteral(", in ") + p.sessionTitle,
+              Qt::AccessibleTextRole);
     });
 }
 
@@ -325,6 +329,7 @@ void TurnsColumn::syncSession()
     const bool pinned = m_model.pinnedSessions().contains(session->id);
     m_pin->setIcon(Symbols::icon(pinned ? QStringLiteral("pin.fill") : QStringLiteral("pin"), Palette::secondary(Palette::tone(palette())), 16));
     m_pin->setToolTip(pinned ? QStringLiteral("Unpin this session") : QStringLiteral("Pin this session to the top"));
+    m_pin->setAccessibleName(pinned ? QStringLiteral("Unpin this session") : QStringLiteral("Pin this session"));
     m_pin->setProperty("symbol", pinned ? QStringLiteral("pin.fill") : QStringLiteral("pin"));
     const HistoryLook::TokenLine tokens = HistoryLook::tokenLine(*session);
     m_requests->setText(tokens.requests);
@@ -370,6 +375,7 @@ void TurnsColumn::syncTurns()
         header->setFlags(Qt::ItemIsEnabled);
         setIf(header, int(D::Kind::header), D::KindRole);
         setIf(header, part.title, D::TopRole);
+        setIf(header, part.title.isEmpty() ? QStringLiteral("Turns") : part.title, Qt::AccessibleTextRole);
         QStringList rowKeys;
         for (const Row& r : part.rows) {
             QString key = r.value;
@@ -387,6 +393,11 @@ void TurnsColumn::syncTurns()
             setIf(item, t.tools, D::ToolsRole);
             setIf(item, HistoryLook::k(t.out) + QStringLiteral(" out"), D::OutRole);
             setIf(item, r.pin, D::PinRole);
+            // Drawn by the delegate: heard as the prompt, its time and whether it is pinned.
+            QStringList heard{HistoryLook::turnRowText(t)};
+            if (const auto time = HistoryLook::rowTime(t.at)) heard << *time;
+            if (r.pin) heard << QStringLiteral("pinned");
+            setIf(item, heard.join(QStringLiteral(", ")), Qt::AccessibleTextRole);
             setIf(item, r.at, Qt::UserRole + 60);
         });
     });

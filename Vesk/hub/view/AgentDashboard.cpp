@@ -52,6 +52,7 @@ AgentDashboard::AgentDashboard(const TeamContact& contact, AgentStore& store, Hu
 {
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus);  // its controls take the keyboard, not a filler around them
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);  // the hub's background shows through
     auto* outer = new QVBoxLayout(this);
@@ -283,6 +284,7 @@ void AgentDashboard::fillWork()
         folder->setAutoRaise(true);
         folder->setIcon(Symbols::icon(QStringLiteral("folder"), Palette::secondary(tone), 14));
         folder->setToolTip(QStringLiteral("Show this run's files"));
+        folder->setAccessibleName(QStringLiteral("Show this run's files"));
         connect(folder, &QToolButton::clicked, this, [dir = w.dir] { reveal(dir); });
         h->addWidget(folder, 0, Qt::AlignTop);
         m_work->content()->addWidget(line);

@@ -73,6 +73,7 @@ MissionInfo::MissionInfo(const Agent& agent, AgentStore& store, std::function<vo
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setMaximumHeight(140);
+    scroll->setAccessibleName(QStringLiteral("Memory"));  // the keyboard scrolls the text through it
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_memoryText = new QLabel;
     m_memoryText->setWordWrap(true);

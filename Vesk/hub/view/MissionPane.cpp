@@ -144,6 +144,7 @@ MissionPane::MissionPane(const QString& name, AgentStore& store, HubState& state
     m_chatButton->setObjectName(QStringLiteral("chatButton"));
     m_chatButton->setAutoRaise(true);
     m_chatButton->setToolTip(QStringLiteral("Chat about this mission, with its reports as background"));
+    m_chatButton->setAccessibleName(QStringLiteral("Chat about this mission"));
     connect(m_chatButton, &QToolButton::clicked, this, [this] { m_state.setMissionChatOpen(!m_state.missionChatOpen()); });
     top->addWidget(m_chatButton);
     m_actions = new QToolButton;
@@ -152,6 +153,7 @@ MissionPane::MissionPane(const QString& name, AgentStore& store, HubState& state
     m_actions->setPopupMode(QToolButton::InstantPopup);
     m_actions->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     m_actions->setToolTip(QStringLiteral("Edit, archive, delete. Also on a right-click in the sidebar"));
+    m_actions->setAccessibleName(QStringLiteral("More"));
     m_actions->setMenu(new QMenu(m_actions));
     connect(m_actions->menu(), &QMenu::aboutToShow, this, [this] { actionsMenu(); });
     top->addWidget(m_actions);
@@ -198,6 +200,7 @@ MissionPane::MissionPane(const QString& name, AgentStore& store, HubState& state
     m_rosterScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_rosterScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_rosterScroll->setWidgetResizable(true);
+    m_rosterScroll->setFocusPolicy(Qt::NoFocus);  // its avatars take the keyboard, not the strip
     m_rosterScroll->viewport()->setAutoFillBackground(false);
     m_rosterScroll->setWidget(MissionSlots::roster(agent, store, state,
                                                    Defaults::shared().get(DraftTiles::notesKey)));
@@ -217,6 +220,8 @@ MissionPane::MissionPane(const QString& name, AgentStore& store, HubState& state
     m_scroll->setWidgetResizable(true);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroll->setMinimumWidth(300);
+    // Not a stop of its own: the keyboard goes to the runs' controls, which it scrolls to.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_runs = new MissionRunList(store, state, m_scroll);
     m_runs->setObjectName(QStringLiteral("runList"));
@@ -276,6 +281,9 @@ void MissionPane::refresh()
         m_shown = s;
         m_title->setText(s.title);
         m_title->setToolTip(s.title);
+        // The buttons' faces are rows of labels and pictures: they say in words what they show.
+        m_titleButton->setAccessibleName(QStringLiteral("About ") + s.title);
+        m_statusButton->setAccessibleName(QStringLiteral("When it runs: ") + s.status);
         m_tile->setSymbol(agent.icon);
         m_tile->setColor(Palette::colorOfKind(agent.mission ? agent.mission->kind : std::nullopt));
         m_dot->setPixmap(statusDot(!s.markers.done, palette()));

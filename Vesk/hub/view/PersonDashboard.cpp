@@ -78,6 +78,7 @@ void PersonDashboard::rebuild()
     } else {
         auto* scroll = new QScrollArea;
         scroll->setWidgetResizable(true);
+        scroll->setFocusPolicy(Qt::NoFocus);  // its controls take the keyboard, not a filler around them
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->viewport()->setAutoFillBackground(false);  // the hub's background shows through
         auto* inner = new QWidget;

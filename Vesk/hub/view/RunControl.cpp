@@ -57,6 +57,9 @@ void RunControl::setState(bool running, bool canRun, bool watch)
     m_stop->setEnabled(running);
     m_play->setToolTip(playHelp(running, canRun, watch));
     m_stop->setToolTip(stopHelp(running));
+    // Heard by what they do; the tooltip, which says why one is off, is their description.
+    m_play->setAccessibleName(watch ? QStringLiteral("Check now") : QStringLiteral("Run now"));
+    m_stop->setAccessibleName(QStringLiteral("Stop"));
     restyle();
     update();
 }

@@ -48,6 +48,7 @@ ShelfPane::ShelfPane(AgentStore& store, QWidget* parent) : QWidget(parent), m_st
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);  // its controls take the keyboard, not a filler around them
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     auto* page = new QWidget;

@@ -220,6 +220,7 @@ void AgentEditor::rebuildRows()
         kind->setPopupMode(QToolButton::InstantPopup);
         kind->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
         kind->setToolTip(SourceRow::label(row.kind) + QStringLiteral(". Click to change the kind"));
+        kind->setAccessibleName(QStringLiteral("Kind: ") + SourceRow::label(row.kind));
         auto* menu = new QMenu(kind);
         for (SourceRow::Kind k : SourceRow::kinds()) {
             QAction* a = menu->addAction(Symbols::icon(SourceRow::symbol(k), muted), SourceRow::label(k));
@@ -249,6 +250,7 @@ void AgentEditor::rebuildRows()
         remove->setAutoRaise(true);
         remove->setIcon(Symbols::icon(QStringLiteral("minus.circle.fill"), muted));
         remove->setToolTip(QStringLiteral("Remove this source"));
+        remove->setAccessibleName(QStringLiteral("Remove this source"));
         const QUuid id = row.id;
         // Queued: the button is deleted by the rebuild it starts.
         connect(remove, &QToolButton::clicked, this, [this, id] {

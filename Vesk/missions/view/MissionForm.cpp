@@ -55,6 +55,7 @@ MissionForm::MissionForm(MissionFormModel& model, QWidget* parent, MissionHost* 
 {
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus);  // the form's fields take the keyboard, not a filler around them
     scroll->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("missionFormPage"));
@@ -80,6 +81,7 @@ MissionForm::MissionForm(MissionFormModel& model, QWidget* parent, MissionHost* 
     auto* agents = new FormSection(QStringLiteral("Agents"));
     auto* agentScroll = new QScrollArea;
     agentScroll->setObjectName(QStringLiteral("agents"));
+    agentScroll->setFocusPolicy(Qt::NoFocus);  // its circles take the keyboard
     agentScroll->setFrameShape(QFrame::NoFrame);
     agentScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     agentScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -66,6 +66,8 @@ void RosterCircle::setFace(const Face& face)
     m_face = face;
     m_name->setText(face.name);
     m_note->setText(face.note);
+    // The disc is drawn: the circle is heard by the name under it.
+    setAccessibleName(face.name);
     m_star->setVisible(face.lead);
     update();
 }

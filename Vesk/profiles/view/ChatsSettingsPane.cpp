@@ -59,6 +59,8 @@ ChatsSettingsPane::ChatsSettingsPane(TeamChatState& state, QWidget* parent)
     auto* note = new FormSection(ChatsSettings::aboutHeader(), this);
     m_editor = new NoteEditor;
     m_editor->setObjectName(QStringLiteral("aboutYou"));
+    m_editor->setAccessibleName(ChatsSettings::aboutHeader());
+    m_editor->setTabChangesFocus(true);  // Tab moves on, as from every other field
     m_editor->setMinimumHeight(ChatsSettings::aboutMinHeight);
     m_editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_editor->setFrameShape(QFrame::NoFrame);

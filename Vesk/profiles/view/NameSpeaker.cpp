@@ -11,6 +11,7 @@ NameSpeaker::NameSpeaker(const QString& name, const std::optional<QString>& voic
 {
     setAutoRaise(true);
     setToolTip(QStringLiteral("How it's said"));
+    setAccessibleName(QStringLiteral("Hear the name"));
     PaletteFollow::icon(this, QStringLiteral("speaker.wave.2"), 14);
     connect(this, &QAbstractButton::clicked, this, [this] { NameSpeech::speak(m_name, m_voice); });
     refresh();

@@ -29,6 +29,7 @@ public:
         setFixedSize(30, 30);
         setCursor(Qt::PointingHandCursor);
         setToolTip(QStringLiteral("Back"));
+        setAccessibleName(QStringLiteral("Back"));
     }
 
 protected:

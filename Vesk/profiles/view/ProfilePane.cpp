@@ -102,6 +102,7 @@ ProfilePane::ProfilePane(AgentStore& store, TeamChatState& state, People& people
 
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus);  // its controls take the keyboard, not a filler around them
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
@@ -127,6 +128,7 @@ ProfilePane::ProfilePane(AgentStore& store, TeamChatState& state, People& people
     // Nothing is read for a pane that is not open; opening it makes the content.
     round->setSymbol(QStringLiteral("xmark"));
     round->setToolTip(QStringLiteral("Close"));
+    round->setAccessibleName(QStringLiteral("Close"));
     m_edit->hide();
     if (shown()) refresh();
 }

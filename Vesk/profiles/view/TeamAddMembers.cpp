@@ -155,6 +155,7 @@ class SendButton final : public QAbstractButton {
 public:
     explicit SendButton(QWidget* parent) : QAbstractButton(parent)
     {
+        setAccessibleName(QStringLiteral("Send"));
         setFixedSize(34, 34);
         setCursor(Qt::PointingHandCursor);
     }

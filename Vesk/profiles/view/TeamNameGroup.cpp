@@ -118,6 +118,7 @@ TeamNameGroup::TeamNameGroup(AgentStore& store, TeamChatState& state, QWidget* p
 
     auto* scroll = new QScrollArea(pane);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);  // its controls take the keyboard, not a filler around them
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);

@@ -31,6 +31,7 @@ struct CommandsView::List {
     explicit List(QWidget* parent) : scroll(new QScrollArea(parent)), column(nullptr), rows(nullptr)
     {
         scroll->setWidgetResizable(true);
+        scroll->setFocusPolicy(Qt::NoFocus);  // the rows' buttons take the keyboard, not a filler around them
         scroll->setFrameShape(QFrame::NoFrame);
         auto* inner = new QWidget;
         column = new QVBoxLayout(inner);

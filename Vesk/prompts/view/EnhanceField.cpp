@@ -22,6 +22,8 @@ EnhanceField::EnhanceField(const QString& placeholder, const Look& look, QWidget
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(look.inset, look.inset, look.inset, look.inset);
     m_editor = new QPlainTextEdit(this);
+    m_editor->setAccessibleName(placeholder);  // the words over the empty field: what it is for
+    m_editor->setTabChangesFocus(true);        // Tab moves on, as from every other field
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->viewport()->setAutoFillBackground(false);
     m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
@@ -51,6 +53,8 @@ void EnhanceField::setText(const QString& text)
 
 void EnhanceField::setPlaceholder(const QString& text)
 {
+    // A field named by its placeholder keeps being named by it.
+    if (m_editor->accessibleName() == m_placeholder->text()) m_editor->setAccessibleName(text);
     if (m_placeholder->text() != text) m_placeholder->setText(text);
     refresh();
 }

@@ -142,6 +142,7 @@ void EnhanceRow::follow(const EnhanceShot& shot, int n)
     m_note->setText(shot.note);
     const QString tip = EnhanceContent::removeTip(n);
     if (m_remove->toolTip() != tip) m_remove->setToolTip(tip);
+    m_remove->setAccessibleName(QStringLiteral("Remove picture ") + QString::number(n));  // its face is a cross
 }
 
 EnhancePictures::EnhancePictures(EnhanceModel& model, QWidget* parent) : QWidget(parent), m_model(model)
@@ -166,6 +167,7 @@ EnhancePictures::EnhancePictures(EnhanceModel& model, QWidget* parent) : QWidget
 
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus);  // the pictures' buttons take the keyboard
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);

@@ -10,6 +10,7 @@
 #include "ui/ThinkingDots.h"
 #include "ui/ThinkingDotsClock.h"
 
+#include <QPlainTextEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -73,6 +74,7 @@ EnhanceView::EnhanceView(EnhanceModel& model, Actions actions, QWidget* parent)
     left->addWidget(headline(EnhanceContent::askTitle(), this));
     m_ask = new EnhanceField(EnhanceContent::askPlaceholder(), {}, this);
     m_ask->setFixedHeight(150);
+    m_ask->editor()->setAccessibleName(EnhanceContent::askTitle());
     left->addWidget(m_ask);
     columns->addLayout(left, 1);
 
@@ -80,6 +82,7 @@ EnhanceView::EnhanceView(EnhanceModel& model, Actions actions, QWidget* parent)
     right->setSpacing(6);
     right->addWidget(headline(EnhanceContent::resultTitle(), this));
     m_result = new EnhanceField(QString(), {}, this);
+    m_result->editor()->setAccessibleName(EnhanceContent::resultTitle());
     right->addWidget(m_result, 1);
     columns->addLayout(right, 1);
 

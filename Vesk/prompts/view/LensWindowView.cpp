@@ -1,6 +1,7 @@
 #include "prompts/view/LensWindowView.h"
 
 #include "app/Palette.h"
+#include "base/Text.h"
 #include "prompts/LensEditor.h"
 #include "ui/SecondaryLabel.h"
 #include "ui/Symbols.h"
@@ -152,6 +153,8 @@ QWidget* LensWindowView::makeList()
     connect(m_search, &QLineEdit::textChanged, &m_ed, &LensEditor::setSearch);
     v->addWidget(m_search);
     m_table = new QTableWidget(0, 3, column);
+    // The arrow keys move between the cells; Tab moves on, and does not stay in the table.
+    m_table->setTabKeyNavigation(false);
     m_table->setAccessibleName(QStringLiteral("Lenses"));
     m_table->setHorizontalHeaderLabels({QStringLiteral("Abbreviation"), QStringLiteral("Name"), QStringLiteral("Summary")});
     m_table->verticalHeader()->hide();
@@ -324,6 +327,9 @@ void LensWindowView::fillSets()
     for (const QString& name : names) {
         auto* item = new QListWidgetItem(m_sets);
         item->setData(Qt::UserRole, name);
+        // The row is drawn by its widgets: heard as the set, its lenses and whether it is off.
+        item->setData(Qt::AccessibleTextRole, name + QStringLiteral(", ") + ::Text::counted(store.lenses(name).size(), QStringLiteral("lens"), QStringLiteral("lenses")) +
+                                                  (off.contains(name) ? QStringLiteral(", off") : QString()));
         auto* row = new QWidget;
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(4, 2, 6, 2);

@@ -199,6 +199,7 @@ void ChatPane::showHeader()
     m_back->parentWidget()->setVisible(m_page.backRow);
     m_back->setToolTip(m_page.backHelp);
     m_backTitle->setText(m_page.backTitle);
+    m_back->setAccessibleName(QStringLiteral("Back to ") + m_page.backTitle);
     m_backTile->setSymbol(m_page.backSymbol.isEmpty() ? QStringLiteral("bubble.left.fill") : m_page.backSymbol);
     m_backTile->setColor(Palette::chat(Palette::tone(palette())));
 }

@@ -106,6 +106,7 @@ Composer::Composer(Voice& voice, ComposerModel::Binding message, QWidget* parent
     drop->setAutoRaise(true);
     drop->setIconSize(QSize(16, 16));
     drop->setToolTip(QStringLiteral("Remove the screenshot"));
+    drop->setAccessibleName(QStringLiteral("Remove the screenshot"));
     m_drop = drop;
     connect(m_drop, &QAbstractButton::clicked, this, [this] { m_model->dropImage(); });
     shot->addWidget(m_picture);
@@ -138,6 +139,7 @@ Composer::Composer(Voice& voice, ComposerModel::Binding message, QWidget* parent
     send->setAutoRaise(true);
     send->setIconSize(QSize(24, 24));
     send->setToolTip(ChatTexts::sendHelp());
+    send->setAccessibleName(QStringLiteral("Send"));
     m_send = send;
     connect(m_send, &QAbstractButton::clicked, this, [this] { m_model->submit(); });
     input->addWidget(m_mic, 0, Qt::AlignBottom);

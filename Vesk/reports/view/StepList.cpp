@@ -4,6 +4,7 @@
 #include "ui/Disclosure.h"
 #include "reports/view/RunStyle.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -75,6 +76,7 @@ void StepList::rebuild()
 {
     setVisible(!m_steps.isEmpty());
     m_title->setText(title());
+    m_group->toggle()->setAccessibleName(title());
     delete m_lines;
     m_lines = new QWidget;
     auto* lines = new QVBoxLayout(m_lines);

@@ -162,6 +162,7 @@ QWidget* SettingsView::paneWidget(SettingsPane pane)
     if (QWidget* form = m_forms.value(key(pane))) return form;
     auto* scroll = new QScrollArea(m_stack);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);  // the pane's controls take the keyboard, not a filler around them
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QWidget* form = build(pane);

@@ -145,6 +145,7 @@ EmojiPicker::EmojiPicker(Defaults& defaults, std::function<void(const QString&)>
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setFixedHeight(gridHeight);
+    m_scroll->setFocusPolicy(Qt::NoFocus);  // the emoji take the keyboard, not a filler around them
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

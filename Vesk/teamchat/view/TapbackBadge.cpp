@@ -22,6 +22,7 @@ qreal TapbackBadge::widthFor(qsizetype count)
 TapbackBadge::TapbackBadge(Toggle toggle, QWidget* parent) : QAbstractButton(parent), m_toggle(std::move(toggle))
 {
     setToolTip(QStringLiteral("Who reacted"));
+    setAccessibleName(QStringLiteral("Who reacted"));
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, [this] { m_open.toggle(); });
     connect(&m_open, &TeamFlag::onChanged, this, &TapbackBadge::showList);

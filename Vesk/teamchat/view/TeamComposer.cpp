@@ -179,6 +179,7 @@ TeamComposer::TeamComposer(AgentStore& store, TeamChatState& state, Voice& voice
     auto* chipRemove = new QToolButton(m_chip);
     chipRemove->setAutoRaise(true);
     chipRemove->setToolTip(QStringLiteral("Remove"));
+    chipRemove->setAccessibleName(QStringLiteral("Remove the attachment"));
     PaletteFollow::icon(chipRemove, QStringLiteral("xmark.circle.fill"), 16);
     connect(chipRemove, &QToolButton::clicked, this, [this] { m_state.setAttachment(std::nullopt); });
     chipRow->addWidget(m_chipPicture);
@@ -245,6 +246,7 @@ TeamComposer::TeamComposer(AgentStore& store, TeamChatState& state, Voice& voice
     boxRow->setSpacing(6);
     m_text = new QPlainTextEdit(m_box);
     m_text->setAccessibleName(QStringLiteral("Message"));
+    m_text->setTabChangesFocus(true);  // Tab moves on, as from every other field; a picked mention takes it first
     m_text->setFrameShape(QFrame::NoFrame);
     QPalette clear = m_text->palette();
     clear.setColor(QPalette::Base, Qt::transparent);
@@ -431,6 +433,7 @@ void TeamComposer::follow()
     m_send->setVisible(!mic);
     m_mic->setVisible(mic);
     m_send->setToolTip(m_busy ? QStringLiteral("Send when it's done (Return)") : QStringLiteral("Send (Return)"));
+    m_send->setAccessibleName(m_busy ? QStringLiteral("Send when it's done") : QStringLiteral("Send"));
     m_mic->update();
 
     showEmoji(m_state.emojiOpen());

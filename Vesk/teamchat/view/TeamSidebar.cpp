@@ -120,6 +120,7 @@ TeamSidebar::TeamSidebar(AgentStore& store, TeamChatState& state, TeamChatList& 
     m_clear = new QToolButton(box);
     m_clear->setAutoRaise(true);
     m_clear->setToolTip(QStringLiteral("Clear"));
+    m_clear->setAccessibleName(QStringLiteral("Clear the search"));
     PaletteFollow::icon(m_clear, QStringLiteral("xmark.circle.fill"), 14);
     row->addWidget(glass);
     row->addWidget(m_search, 1);

@@ -191,6 +191,8 @@ TeamThread::TeamThread(const ChatID& chat, AgentStore& store, TeamChatState& sta
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a stop of its own: the keyboard goes to the lines' controls, which it scrolls to.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setAcceptDrops(true);
     m_scroll->viewport()->setAcceptDrops(true);
     m_scroll->viewport()->installEventFilter(this);

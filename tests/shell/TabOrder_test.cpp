@@ -1,0 +1,177 @@
+// The keyboard in the program's real windows: Tab, pressed from the first control of
+// each window, goes round every control the window shows that takes the keyboard, and
+// comes back; no field keeps it (a tab typed into the message instead), no control
+// is left out or kept out of its way, and each one it stops at has a name in words.
+// The arrow keys move along a segmented choice and pick each segment.
+#include "RealWindows.h"
+#include "prompts/CommandsModel.h"
+#include "prompts/view/CommandsWindow.h"
+#include "support/AccessibleWalk.h"
+#include "ui/Segments.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString described(QWidget* w)
+{
+    QString out = QString::fromLatin1(w->metaObject()->className());
+    if (!w->accessibleName().isEmpty()) out += " \"" + w->accessibleName() + '"';
+    else if (!w->objectName().isEmpty()) out += " #" + w->objectName();
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (p->isWindow() || p->metaObject()->className()[0] != 'Q') {
+            out += QStringLiteral(" in ") + QString::fromLatin1(p->metaObject()->className());
+            break;
+        }
+    return out;
+}
+
+// The controls of `window` a keyboard user is shown: what Tab is there to reach.
+QList<QWidget*> tabStops(QWidget* window)
+{
+    QList<QWidget*> out;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->window() == window && w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
+            && !w->focusProxy())
+            out << w;
+    return out;
+}
+
+// Controls kept out of Tab's way on purpose, and how the keyboard reaches them instead.
+const struct {
+    const char* within;
+    const char* how;
+} otherWays[] = {
+    {"TeamAddMembers", "a contact is picked by typing its name in the search field and pressing Return"},
+};
+
+bool reachedOtherwise(QWidget* w)
+{
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        for (const auto& way : otherWays)
+            if (p->inherits(way.within)) return true;
+    return false;
+}
+
+// The buttons, boxes and fields `window` shows that Tab passes by.
+QList<QWidget*> outOfTabsWay(QWidget* window)
+{
+    static const QList<QAccessible::Role> controls{QAccessible::PushButton,  QAccessible::CheckBox,     QAccessible::RadioButton,
+                                                   QAccessible::ButtonMenu,  QAccessible::ButtonDropDown, QAccessible::ComboBox,
+                                                   QAccessible::EditableText, QAccessible::Slider,       QAccessible::SpinBox};
+    QList<QWidget*> out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->window() != window || !w->isVisibleTo(window) || !w->isEnabled() || (w->focusPolicy() & Qt::TabFocus) || w->focusProxy())
+            continue;
+        if (QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w); i && controls.contains(i->role())) out << w;
+    }
+    return out;
+}
+
+QString heardAs(QWidget* w)
+{
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
+    return i ? i->text(QAccessible::Name) : QString();
+}
+
+// Presses Tab round the window from its first control, and says what went wrong.
+QStringList tabRound(const QString& name, QWidget* window)
+{
+    const QList<QWidget*> stops = tabStops(window);
+    if (stops.isEmpty()) return {};
+    QWidget* first = nullptr;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if (stops.contains(w)) {
+            first = w;
+            break;
+        }
+    if (!first) return {name + ": no control of the window is in its focus chain"};
+    first->setFocus(Qt::TabFocusReason);
+    QStringList faults;
+    QList<QWidget*> reached{first};
+    QPointer<QWidget> at = first;
+    for (qsizetype step = 0; step < 2 * stops.size() + 4; ++step) {
+        QTest::keyClick(at.data(), Qt::Key_Tab);
+        QWidget* next = window->focusWidget();
+        if (!next || next == at) {
+            // Where it is the only control, Tab has nowhere else to go.
+            if (stops.size() > 1) faults << name + ": Tab stays in " + described(at);
+            break;
+        }
+        if (next == first) break;
+        if (!reached.contains(next)) reached << next;
+        at = next;
+    }
+    for (QWidget* w : stops)
+        if (!reached.contains(w)) faults << name + ": Tab never reaches " + described(w);
+    for (QWidget* w : outOfTabsWay(window))
+        if (!reachedOtherwise(w)) faults << name + ": the keyboard cannot reach " + described(w);
+    for (QWidget* w : reached)
+        if (!AccessibleWalk::inWords(heardAs(w))) faults << name + ": Tab stops at a silent " + described(w);
+    return faults;
+}
+
+}  // namespace
+
+TEST(TabOrder, TabGoesRoundEveryControlOfTheRealWindowsAndEachIsNamed)
+{
+    RealWindows windows;
+    QStringList faults;
+    int walked = 0;
+    windows.walk([&](const QString& name, QWidget* window) {
+        faults << tabRound(name, window);
+        ++walked;
+    });
+    EXPECT_GE(walked, int(windows.steps().size()));
+    EXPECT_EQ(faults.join('\n').toStdString(), "");
+}
+
+TEST(TabOrder, TheArrowKeysMoveAlongASegmentedChoiceAndPickEachSegment)
+{
+    RealWindows windows;
+    Navigation::shared().toggleCommands();
+    CommandsWindow* window = CommandsWindow::existing();
+    ASSERT_TRUE(window);
+    CommandsModel& model = CommandsWindow::model();
+    model.setTab(0);
+    RealWindows::settle();
+    auto* segments = window->findChild<Segments*>();
+    ASSERT_TRUE(segments);
+    const QStringList values{"0", "1", "2"};
+    QList<QAbstractButton*> buttons;
+    for (const QString& v : values) buttons << segments->button(v);
+
+    // Each segment is a stop of Tab's.
+    buttons[0]->setFocus(Qt::TabFocusReason);
+    for (int i = 1; i < 3; ++i) {
+        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(window->focusWidget(), buttons[i]) << i;
+    }
+    // Right moves along and picks, round from the last to the first; Left comes back.
+    buttons[0]->setFocus(Qt::TabFocusReason);
+    const struct {
+        Qt::Key key;
+        int lands;
+    } presses[] = {{Qt::Key_Right, 1}, {Qt::Key_Right, 2}, {Qt::Key_Right, 0}, {Qt::Key_Left, 2}, {Qt::Key_Up, 1}, {Qt::Key_Down, 2}};
+    for (const auto& press : presses) {
+        QTest::keyClick(window->focusWidget(), press.key);
+        EXPECT_EQ(window->focusWidget(), buttons[press.lands]) << press.lands;
+        EXPECT_EQ(segments->current(), values[press.lands]);
+        EXPECT_EQ(model.tab(), press.lands);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(buttons[i]->isChecked(), i == press.lands);
+    }
+    // Space on the segment that is on keeps it on.
+    QTest::keyClick(window->focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(model.tab(), 2);
+    EXPECT_TRUE(buttons[2]->isChecked());
+    // Space on another, reached by Tab, picks it.
+    QTest::keyClick(window->focusWidget(), Qt::Key_Backtab);
+    ASSERT_EQ(window->focusWidget(), buttons[1]);
+    QTest::keyClick(window->focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(model.tab(), 1);
+}
