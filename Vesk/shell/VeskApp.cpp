@@ -1,6 +1,7 @@
 #include "shell/VeskApp.h"
 
 #include "agents/AgentStore.h"
+#include "agents/EngineStatus.h"
 #include "agents/People.h"
 #include "app/AppName.h"
 #include "app/Features.h"
@@ -156,6 +157,8 @@ void VeskApp::buildScenes()
     // The dock is shown before the store has read the agents' folders.
     AgentStore::readFirstLater();
     AgentStore::shared();
+    // An engine that is not there is said in the log at start, once, whatever window opens.
+    EngineStatus::missing();
     People::shared();
     Expander::live();
     keep(DockEntry::create());
