@@ -21,6 +21,7 @@
 #include "setup/Setup.h"
 #include "setup/view/SetupChecklist.h"
 #include "shell/AppIcon.h"
+#include "shell/CommandLine.h"
 #include "shell/DeveloperModes.h"
 #include "shell/ScreenshotKeys.h"
 #include "shell/SettingsPanesLive.h"
@@ -217,6 +218,12 @@ void VeskApp::received(const QStringList& arguments)
 {
     if (arguments.isEmpty()) {
         reopen();
+        return;
+    }
+    // A launch that checks its own command line hands over none; an older one might.
+    if (const QStringList wrong = CommandLine::mistakes(arguments); !wrong.isEmpty()) {
+        for (const QString& mistake : wrong) Log::line(QStringLiteral("command line: ") + mistake);
+        Notice::show(wrong.join(QLatin1Char('\n')), 4);
         return;
     }
     auto* flags = new StartupSchedule(this);
