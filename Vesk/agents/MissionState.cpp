@@ -1,5 +1,6 @@
 #include "agents/MissionState.h"
 
+#include "app/Dates.h"
 #include "app/Clock.h"
 #include "base/Time.h"
 
@@ -93,7 +94,7 @@ QString MissionState::vacationLabel(const Away& away)
     const qint64 days = Time::now().toLocalTime().date().daysTo(end.date());
     const QLocale locale;
     QString part;
-    if (days >= 7) part = QStringLiteral("until ") + locale.toString(end.date(), QStringLiteral("MMM d"));
+    if (days >= 7) part = QStringLiteral("until ") + Dates::day(end.date(), {.year = false, .abbreviated = true});
     else if (days >= 2) part = QStringLiteral("until ") + locale.dayName(end.date().dayOfWeek(), QLocale::ShortFormat);
     else if (days == 1) part = QStringLiteral("until tomorrow");
     else part = QStringLiteral("until ") + Clock::time(end);

@@ -1,5 +1,6 @@
 #include "agents/Schedules.h"
 
+#include "app/Dates.h"
 #include "agents/EngineContract.h"
 #include "agents/MissionState.h"
 #include "agents/RoleSettings.h"
@@ -33,7 +34,7 @@ QString Mission::Schedule::day(double seconds)
 {
     const auto t = ScheduleTime::instant(seconds);
     if (!t) return {};
-    return QLocale().toString(t->toLocalTime().date(), QStringLiteral("MMM d"));
+    return Dates::day(t->toLocalTime().date(), {.year = false, .abbreviated = true});
 }
 
 QString Mission::Schedule::label() const

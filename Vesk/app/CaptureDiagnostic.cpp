@@ -1,13 +1,12 @@
 #include "app/CaptureDiagnostic.h"
 
+#include "app/Dates.h"
 #include "app/Access.h"
 #include "app/AppName.h"
 #include "app/Permissions.h"
 #include "platform/AppInfo.h"
 #include "platform/PermissionProbe.h"
 
-#include <QLocale>
-#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTimer>
 
@@ -57,10 +56,7 @@ void CaptureDiagnostic::stop()
 QString CaptureDiagnostic::seenText(const std::optional<QDateTime>& at)
 {
     if (!at) return QStringLiteral("never");
-    // The locale's long time without its zone: hours, minutes and seconds.
-    QString format = QLocale().timeFormat(QLocale::LongFormat);
-    format.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*"))).squeeze();
-    return QLocale().toString(at->time(), format.trimmed());
+    return Dates::timeWithSeconds(at->time());
 }
 
 QString CaptureDiagnostic::text(const Keys& keys) const

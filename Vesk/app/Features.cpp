@@ -34,23 +34,23 @@ void Features::setVorlitPreview(bool on)
     bump();
 }
 
-bool Features::allowed(Feature feature)
+bool Features::inEdition(Feature feature)
 {
     static const FeatureSet withheld{Feature::board, Feature::webStatus, Feature::location, Feature::guide};
     static const FeatureSet withheldInTavlin{Feature::board, Feature::webStatus, Feature::location};
-    const Flavor flavor = Flavor::current();
-    switch (flavor) {
-    case Flavor::tromble:
-        if (Flavor::tavlinTakes().contains(feature) && Flavor::tavlinRunning()) return false;
-        if (withheld.contains(feature)) return false;
-        break;
-    case Flavor::ostrilla:
-        if (!Flavor::ostrillaFeatures().contains(feature) || withheld.contains(feature)) return false;
-        break;
-    case Flavor::tavlin:
-        if (!Flavor::tavlinFeatures().contains(feature) || withheldInTavlin.contains(feature)) return false;
-        break;
+    switch (Flavor::current()) {
+    case Flavor::tromble: return !withheld.contains(feature);
+    case Flavor::ostrilla: return Flavor::ostrillaFeatures().contains(feature) && !withheld.contains(feature);
+    case Flavor::tavlin: return Flavor::tavlinFeatures().contains(feature) && !withheldInTavlin.contains(feature);
     }
+    return false;
+}
+
+bool Features::allowed(Feature feature)
+{
+    if (!inEdition(feature)) return false;
+    if (Flavor::current() == Flavor::tromble && Flavor::tavlinTakes().contains(feature) && Flavor::tavlinRunning())
+        return false;
     if (Policy::shared().disabled.contains(feature.id())) return false;
     if (shared().vorlitPreview() && !feature.vorlit()) return false;
     return true;

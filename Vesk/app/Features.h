@@ -17,6 +17,9 @@ public:
     void setVorlitPreview(bool on);
 
     static bool allowed(Feature feature);
+    // Whether the running edition has the feature at all, whatever the policy, the
+    // user's switch or another edition running say: what the command line offers.
+    static bool inEdition(Feature feature);
     static bool on(Feature feature);
     // What a settings switch writes: stores the user's switch and announces it.
     static void set(Feature feature, bool on);

@@ -1,8 +1,5 @@
 #include "app/RelativeDate.h"
 
-#include "app/ChatDates.h"
-#include "app/Clock.h"
-
 namespace RelativeDate {
 namespace {
 
@@ -62,16 +59,5 @@ QString describe(const QDateTime& date, const QDateTime& now, bool shortUnits)
 
 QString text(const QDateTime& date, const QDateTime& now) { return describe(date, now, false); }
 QString shortText(const QDateTime& date, const QDateTime& now) { return describe(date, now, true); }
-
-QString longDate(const QDateTime& date, const QLocale& locale)
-{
-    return ChatDates::dayAndMonth(date.toLocalTime().date(), true, false, locale);
-}
-
-QString longDateTime(const QDateTime& date, const QLocale& locale)
-{
-    const QDateTime local = date.toLocalTime();
-    return longDate(local, locale) + QStringLiteral(" at ") + Clock::timeOf(local.time(), Clock::uses24(), locale);
-}
 
 }  // namespace RelativeDate

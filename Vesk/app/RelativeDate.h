@@ -1,6 +1,5 @@
 #pragma once
 #include <QDateTime>
-#include <QLocale>
 #include <QString>
 
 // A date said relative to now, the way lists say when something last happened:
@@ -13,10 +12,5 @@ namespace RelativeDate {
 QString text(const QDateTime& date, const QDateTime& now);
 // Numbers and short units only, as chat messages say it: "2 hr. ago", "1 day ago", "in 3 wk.".
 QString shortText(const QDateTime& date, const QDateTime& now);
-
-// The long date without the weekday, in the user's locale: "March 5, 2026".
-QString longDate(const QDateTime& date, const QLocale& locale = QLocale());
-// The long date and the short time of day by the user's clock: "March 5, 2026 at 2:05 PM".
-QString longDateTime(const QDateTime& date, const QLocale& locale = QLocale());
 
 }  // namespace RelativeDate

@@ -1,9 +1,8 @@
 #include "board/ChecklistDetailContent.h"
 
-#include "app/Clock.h"
+#include "app/Dates.h"
 #include "base/Text.h"
 #include "board/ChecklistModel.h"
-#include "app/ChatDates.h"
 
 #include <QLocale>
 
@@ -54,7 +53,7 @@ QString ChecklistDetailContent::when(const QString& stamp)
     const auto moment = ChecklistModel::date(stamp);
     if (!moment) return stamp;
     const QDateTime local = moment->toLocalTime();
-    return ChatDates::dayAndMonth(local.date(), true, true) + QStringLiteral(", ") + Clock::time(local);
+    return Dates::dayAt(local, {.abbreviated = true}, QStringLiteral(", "));
 }
 
 ChecklistDetailContent ChecklistDetailContent::of(const ChecklistModel& board)

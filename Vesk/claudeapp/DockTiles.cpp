@@ -1,7 +1,7 @@
 #include "claudeapp/DockTiles.h"
 
+#include "app/Dates.h"
 #include "agents/StoreViews.h"
-#include "app/ChatDates.h"
 #include "app/Clock.h"
 #include "base/Files.h"
 
@@ -213,7 +213,7 @@ QString timeText(const std::optional<QDateTime>& date, const QDateTime& now)
     const QDateTime local = date->toLocalTime();
     const QString time = Clock::time(local);
     if (local.date() == now.toLocalTime().date()) return time;
-    return ChatDates::dayAndMonth(local.date(), true, true) + QStringLiteral(" at ") + time;
+    return Dates::day(local.date(), {.abbreviated = true}) + QStringLiteral(" at ") + time;
 }
 
 QString line(const StoreViews::Unread& unread, const QDateTime& now)

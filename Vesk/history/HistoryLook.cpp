@@ -1,10 +1,10 @@
 #include "history/HistoryLook.h"
 
+#include "app/Dates.h"
 #include "app/HistoryDate.h"
 #include "base/Text.h"
 #include "history/HistoryModel.h"
 
-#include <QLocale>
 
 namespace HistoryLook {
 
@@ -37,10 +37,7 @@ std::optional<QString> rowTime(const std::optional<QString>& at)
     if (!at) return std::nullopt;
     const auto date = HistoryDate::frac(*at);
     if (!date) return std::nullopt;
-    const QDateTime local = date->toLocalTime();
-    const QLocale locale;
-    return locale.toString(local.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(" at ") +
-           locale.toString(local.time(), QLocale::ShortFormat);
+    return Dates::dayAt(*date, {.abbreviated = true});
 }
 
 std::optional<QString> detailTime(const std::optional<QString>& at)
@@ -48,10 +45,7 @@ std::optional<QString> detailTime(const std::optional<QString>& at)
     if (!at) return std::nullopt;
     const auto date = HistoryDate::frac(*at);
     if (!date) return std::nullopt;
-    const QDateTime local = date->toLocalTime();
-    const QLocale locale;
-    return locale.toString(local.date(), QLocale::LongFormat) + QStringLiteral(" at ") +
-           locale.toString(local.time(), QLocale::ShortFormat);
+    return Dates::dayAt(*date, {.weekday = true});
 }
 
 QString turnRowText(const HistoryTurn& turn)

@@ -1,5 +1,6 @@
 #include "phone/ICloudPair.h"
 
+#include "app/Dates.h"
 #include "app/Flavor.h"
 #include "base/Log.h"
 #include "base/Owner.h"
@@ -11,7 +12,6 @@
 #include "platform/SystemWake.h"
 
 #include <QJsonDocument>
-#include <QLocale>
 #include <QUuid>
 
 ICloudPair& ICloudPair::shared()
@@ -159,11 +159,8 @@ QCoro::Task<> ICloudPair::publish()
     }
 
     setStatus(QStringLiteral("Your iPhone can pair through iCloud (same Apple ID)"));
-    const QLocale locale;
-    const QDateTime exp = code.exp.toLocalTime();
     Log::line(QStringLiteral("icloud pair: record saved in iCloud (%1 route(s), code good until %2)")
                   .arg(routes.list.size())
-                  .arg(locale.toString(exp.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(", ") +
-                       locale.toString(exp.time(), QLocale::ShortFormat)));
+                  .arg(Dates::dayAt(code.exp, {.abbreviated = true}, QStringLiteral(", "))));
 }
 

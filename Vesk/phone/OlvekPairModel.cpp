@@ -1,12 +1,12 @@
 #include "phone/OlvekPairModel.h"
 
+#include "app/Dates.h"
 #include "app/Features.h"
 #include "app/Mirel.h"
 #include "app/RelativeDate.h"
 #include "base/Time.h"
 #include "phone/APNs.h"
 
-#include <QLocale>
 
 OlvekPairModel::OlvekPairModel(Olvek& olvek, Lookup lookup, QObject* parent)
     : QObject(parent), m_olvek(&olvek), m_lookupRoutes(std::move(lookup))
@@ -95,7 +95,7 @@ std::optional<QString> OlvekPairModel::worksUntil() const
 {
     if (!m_olvek || !m_olvek->code()) return std::nullopt;
     const QDateTime exp = m_olvek->code()->exp.toLocalTime();
-    return QStringLiteral("Works once, until ") + QLocale().toString(exp.time(), QLocale::ShortFormat) + u'.';
+    return QStringLiteral("Works once, until ") + Dates::time(exp.time()) + u'.';
 }
 
 QString OlvekPairModel::reachText(const Relay& relay) const

@@ -1,5 +1,6 @@
 #include "phone/StatusPage.h"
 
+#include "app/Dates.h"
 #include "agents/AgentStore.h"
 #include "agents/StoreViews.h"
 #include "app/Fuel.h"
@@ -12,7 +13,6 @@
 #include "telegram/Telegram.h"
 
 #include <QJsonArray>
-#include <QLocale>
 #include <cmath>
 
 namespace StatusPage {
@@ -215,7 +215,5 @@ QJsonObject StatusServer::status()
 
 QString StatusServer::page()
 {
-    QString format = QLocale().timeFormat(QLocale::ShortFormat);
-    if (!format.contains(u's')) format.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
-    return StatusPage::html(status(), QLocale().toString(Time::now().time(), format));
+    return StatusPage::html(status(), Dates::timeWithSeconds(Time::now().time()));
 }

@@ -110,6 +110,17 @@ bool programThere(const QString& program)
     return QFileInfo(program).isExecutable();
 }
 
+// The data folders' order: the user's own, then the system's.
+QStringList dataDirs()
+{
+    QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dirs.isEmpty()) dirs = QStringLiteral("/usr/local/share:/usr/share");
+    QStringList out;
+    for (const QString& dir : dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (QDir::isAbsolutePath(dir)) out << dir;
+    return out;
+}
+
 bool writeIfChanged(const QString& path, const QByteArray& bytes)
 {
     if (Files::read(path) == bytes) return true;
@@ -157,11 +168,8 @@ QString execProgram(const QByteArray& desktopFile)
 
 QString systemEntry(const QString& edition, const QString& scheme)
 {
-    QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
-    if (dirs.isEmpty()) dirs = QStringLiteral("/usr/local/share:/usr/share");
     const QString mime = QStringLiteral("x-scheme-handler/") + scheme;
-    for (const QString& dir : dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-        if (!QDir::isAbsolutePath(dir)) continue;
+    for (const QString& dir : dataDirs()) {
         const QString path = dir + QStringLiteral("/applications/") + fileName(edition);
         const std::optional<QByteArray> file = Files::read(path);
         if (file && entryValue(*file, "MimeType").split(QLatin1Char(';')).contains(mime)) return path;
@@ -237,12 +245,22 @@ bool install(const Entry& entry)
     QByteArray wanted = current.value();
     bool ok = true;
 
+    // The system declares the scheme (the package is installed): the user gets no entry
+    // and no default of their own, which would outlive the package.
+    const QString system = systemEntry(entry.edition, entry.scheme);
+    const bool systemWide = !system.isEmpty();
+    const QDir folder(applicationsFolder());
+    // An install into the user's own data folder (`--prefix ~/.local`) put this entry
+    // there itself: while its program is there, the file is the install's and stays as
+    // it put it, whichever program of the edition runs.
+    const QString own = folder.filePath(desktop);
+    const QString ownProgram = execProgram(Files::read(own).value_or(QByteArray()));
+    const bool installs = installedBy(ownProgram, own) && programThere(ownProgram);
+
     // The user's entries that start a program no longer there (a package removed, a
     // build tree gone), and this edition's where the system declares the scheme.
-    const bool systemWide = !systemEntry(entry.edition, entry.scheme).isEmpty();
-    const QDir folder(applicationsFolder());
     for (const QString& name : folder.entryList({QStringLiteral("vesk-*.desktop")}, QDir::Files)) {
-        if (name == desktop && !systemWide) continue;  // written afresh below
+        if (name == desktop && (!systemWide || installs)) continue;  // written afresh below, or the install's
         const QString path = folder.filePath(name);
         const QByteArray file = Files::read(path).value_or(QByteArray());
         const QString handled = entryValue(file, "MimeType").section(QLatin1Char(';'), 0, 0);
@@ -255,20 +273,49 @@ bool install(const Entry& entry)
         }
         Log::line(QStringLiteral("link: removed ") + path
                   + (name == desktop ? QStringLiteral(", the system declares the scheme") : QStringLiteral(", its program is gone")));
-        const QString edition = name.mid(5, name.size() - 13);  // vesk-<edition>.desktop
-        if (systemEntry(edition, handled.mid(17)).isEmpty()) wanted = withoutDefault(wanted, handled, name);
     }
-    if (!systemWide) ok = writeIfChanged(folder.filePath(desktop), desktopFile(entry)) && ok;
+    if (!systemWide && !installs) ok = writeIfChanged(own, desktopFile(entry)) && ok;
 
     if (current.isUnreadable()) {
         Log::line(QStringLiteral("link: ") + mimeapps + QStringLiteral(" is unreadable (") + current.reason()
                   + QStringLiteral("), left as it is"));
         return false;
     }
-    // The default names the entry by its name, the system's as well as the user's.
-    wanted = withDefault(wanted, mimeType, desktop);
+    if (!systemWide) wanted = withDefault(wanted, mimeType, desktop);
+    // A default of ours stays only beside the user's own entry it names: one naming the
+    // system's would outlive the package, one naming nothing leads nowhere.
+    wanted = withoutStray(wanted);
     if (wanted != current.value()) ok = writeIfChanged(mimeapps, wanted) && ok;
     return ok;
+}
+
+QByteArray withoutStray(const QByteArray& mimeapps)
+{
+    QByteArray out = mimeapps;
+    bool inDefaults = false;
+    for (const QByteArray& raw : mimeapps.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('[')) inDefaults = line == "[Default Applications]";
+        const qsizetype eq = line.indexOf('=');
+        if (!inDefaults || eq <= 0) continue;
+        const QString mimeType = QString::fromUtf8(line.left(eq).trimmed());
+        const QString named = QString::fromUtf8(line.mid(eq + 1).trimmed().split(';').first().trimmed());
+        if (!mimeType.startsWith(QLatin1String("x-scheme-handler/")) || !named.startsWith(QLatin1String("vesk-"))
+            || !named.endsWith(QLatin1String(".desktop")) || QFileInfo::exists(applicationsFolder() + QLatin1Char('/') + named))
+            continue;
+        out = withoutDefault(out, mimeType, named);
+        Log::line(QStringLiteral("link: removed the default for ") + mimeType + QStringLiteral(": no entry of the user's own is ")
+                  + named);
+    }
+    return out;
+}
+
+bool installedBy(const QString& program, const QString& entry)
+{
+    if (program.isEmpty() || !QFileInfo::exists(entry)) return false;
+    const QString own = QFileInfo(program).absolutePath() + QStringLiteral("/../share/applications/") + QFileInfo(entry).fileName();
+    const QString canonical = QFileInfo(own).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(entry).canonicalFilePath();
 }
 
 }  // namespace SchemeHandler

@@ -7,8 +7,8 @@
 // x-scheme-handler/<scheme>, made the default handler in ~/.config/mimeapps.list
 // unless the user already chose one. No root needed; xdg-open then starts the
 // program (or hands the link to the running one). Where the installed package
-// already declares the scheme for every user, no entry of the user's own is written:
-// it would outlive the package.
+// already declares the scheme for every user, no entry and no default of the user's
+// own is written: they would outlive the package.
 namespace SchemeHandler {
 
 struct Entry {
@@ -36,10 +36,19 @@ QByteArray withDefault(const QByteArray& mimeapps, const QString& mimeType, cons
 // `mimeapps` without a default of `mimeType` that names `desktopFile`.
 QByteArray withoutDefault(const QByteArray& mimeapps, const QString& mimeType, const QString& desktopFile);
 
+// `mimeapps` without the link defaults of ours (a "vesk-*.desktop" handling an
+// x-scheme-handler) that name no entry in the user's applications folder.
+QByteArray withoutStray(const QByteArray& mimeapps);
+// Whether `entry` is the desktop entry the install of `program` put in its own
+// prefix (the folder above the program's), which the program never rewrites.
+bool installedBy(const QString& program, const QString& entry);
+
 // Writes what differs. False when a file could not be written; an unreadable
 // mimeapps.list is left alone. The user's own entries of any edition whose program
-// is gone are removed first, with a default that names them; so is this edition's
-// where a system-wide one declares its scheme, and none is written then.
+// is gone are removed first; so is this edition's where a system-wide one declares
+// its scheme, and then no entry and no default of the user's own is written (one
+// written before goes). An entry an install put in the user's data folder is left as
+// it is while its program is there. Defaults of ours naming no entry of the user's go.
 bool install(const Entry& entry);
 
 }  // namespace SchemeHandler

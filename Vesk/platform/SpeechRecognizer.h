@@ -39,6 +39,8 @@ public:
     virtual void askPermissions(QObject* context, std::function<void(bool granted)> granted) = 0;
     // Whether the recogniser can work now (its model is installed).
     virtual bool isAvailable() = 0;
+    // Why it cannot, with what to install; empty when it can or does not say.
+    virtual QString unavailableReason() { return {}; }
     virtual bool supportsOnDeviceRecognition() = 0;
 
     // Starts hearing the shared microphone. Nothing, with the reason in `error`,

@@ -1,5 +1,6 @@
 #include "profiles/AgentCard.h"
 
+#include "app/Dates.h"
 #include "agents/AgentStore.h"
 #include "agents/MissionState.h"
 #include "agents/ModelChoices.h"
@@ -141,7 +142,7 @@ QList<AgentCard::Row> AgentCard::rows(const std::optional<Agent>& agent) const
     if (!p.about.isEmpty()) rows.append({p.about, QStringLiteral("about")});
     if (p.sources != Mission::Sources{}) rows.append({SourcesLabel::of(p.sources), QStringLiteral("reads")});
     if (agent && member) rows += memberPullRows(*agent, *member);
-    rows.append({RelativeDate::longDate(QDateTime::fromMSecsSinceEpoch(qint64(p.created * 1000))),
+    rows.append({Dates::day(QDateTime::fromMSecsSinceEpoch(qint64(p.created * 1000)).toLocalTime().date()),
                  QStringLiteral("started")});
     const QString folder = personFolder();
     rows.append({AgentMemory::summary(folder, m_store), QStringLiteral("memory")});

@@ -1,5 +1,6 @@
 #include "profiles/ProfileLists.h"
 
+#include "app/Dates.h"
 #include "agents/AgentStore.h"
 #include "agents/People.h"
 #include "agents/SourcesLabel.h"
@@ -8,7 +9,6 @@
 #include "teamchat/TeamChatState.h"
 
 #include <QCollator>
-#include <QLocale>
 #include <algorithm>
 
 namespace ProfileLists {
@@ -119,9 +119,7 @@ QList<MemberRow> assistantMembers(const AgentStore& store)
 
 QString abbreviated(const QDateTime& date)
 {
-    const QLocale locale;
-    return locale.toString(date.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(", ") +
-           locale.toString(date.time(), QLocale::ShortFormat);
+    return Dates::day(date.date(), {.abbreviated = true}) + QStringLiteral(", ") + Dates::time(date.time());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "profiles/TeamProfile.h"
 
+#include "app/Dates.h"
 #include "agents/AgentStore.h"
 #include "agents/RoleSettings.h"
 #include "agents/ModelChoices.h"
@@ -35,7 +36,7 @@ void agentRows(QList<InfoRow>& rows, const Agent& agent, const AgentStore& store
         }
         rows.append({ModelChoices::label(mission->model), QStringLiteral("model")});
         const QDateTime created = QFileInfo(agent.dir + QStringLiteral("/mission.json")).birthTime();
-        if (created.isValid()) rows.append({RelativeDate::longDate(created), QStringLiteral("started")});
+        if (created.isValid()) rows.append({Dates::day(created.toLocalTime().date()), QStringLiteral("started")});
 
         const MissionState::Worth worth = store.missionState().worth(agent);
         const QString fuel = Fuel::inTokens() ? Fuel::count(worth.tokens) + QStringLiteral(" tokens")
@@ -58,7 +59,7 @@ void meetingRows(QList<InfoRow>& rows, const ChatID& chat, const Conversation& m
     if (agenda && !agenda->isEmpty()) rows.append({*agenda, QStringLiteral("about")});
     if (meeting.turns.isEmpty()) return;
     if (const std::optional<QDateTime> date = meeting.turns.first().date())
-        rows.append({RelativeDate::longDateTime(*date),
+        rows.append({Dates::dayAt(*date),
                      chat.kind == ChatID::Kind::meeting ? QStringLiteral("called") : QStringLiteral("started")});
 }
 

@@ -1,10 +1,10 @@
 #include "reports/HubLabels.h"
 
+#include "app/Dates.h"
 #include "app/Clock.h"
 #include "agents/EffortChoices.h"
 #include "agents/ModelChoices.h"
 
-#include <QLocale>
 
 namespace HubLabels {
 
@@ -16,8 +16,7 @@ QString when(const QDateTime& date) { return day(date) + QStringLiteral(" at ") 
 
 QString day(const QDateTime& date)
 {
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return english.toString(date.date(), QStringLiteral("MMM d, yyyy"));
+    return Dates::day(date.date(), {.abbreviated = true});
 }
 
 QString dollars(double amount) { return QString::asprintf("$%.2f", amount); }

@@ -22,6 +22,7 @@
 #include "shell/TranscribeMode.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -241,6 +242,22 @@ const QList<DevMode>& table()
         {QStringLiteral("--install-kokoro"), false, 0, {}, true, installKokoroJob},
     };
     return modes;
+}
+
+QString usage(const QString& flag)
+{
+    static const QMap<QString, QString> values{
+        {QStringLiteral("--serve-test"), QStringLiteral("<port>")},
+        {QStringLiteral("--ring-check"), QStringLiteral("<port>")},
+        {QStringLiteral("--render-status"), QStringLiteral("<transcript> <file.png>")},
+        {QStringLiteral("--render-enhance"), QStringLiteral("<ask> <file.png> [pictures]")},
+        {QStringLiteral("--guide-sim"), QStringLiteral("<out>")},
+        {QStringLiteral("--guide-check"), QStringLiteral("<bundle> <goal> <out>")},
+        {QStringLiteral("--render"), QStringLiteral("<scene> <file.png>")},
+        {QStringLiteral("--group-pick"), QStringLiteral("<message> ...")},
+        {QStringLiteral("--say"), QStringLiteral("<text>")},
+    };
+    return values.value(flag);
 }
 
 std::optional<int> run(const QStringList& arguments)

@@ -11,6 +11,8 @@
 namespace DeveloperModes {
 
 const QList<DevMode>& table();
+// What a mode that takes values needs after its flag, as a mistake says it: "<scene> <file.png>".
+QString usage(const QString& flag);
 
 // Runs the first mode that matches `arguments` (the program's name left out)
 // and answers its exit status (2 for a mode not built yet); nothing when no

@@ -81,13 +81,20 @@ void takeEdition(int& argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    // The edition given by a desktop entry is taken out before the flags are checked.
-    takeEdition(argc, argv);
-    // --help, --version and an unknown flag answer before anything starts.
+    // --help, --version and a mistake answer before anything starts, the edition's
+    // name checked too; a mistake is said in the log as well, where a link opened
+    // from the desktop, whose standard error nobody reads, leaves its trace.
     QStringList given;
     for (int i = 1; i < argc; ++i) given << QString::fromLocal8Bit(argv[i]);
-    if (const CommandLine::Checked checked = CommandLine::check(given); checked.verdict != CommandLine::Verdict::start)
+    // The edition given by a desktop entry is taken out before the program reads the rest.
+    takeEdition(argc, argv);
+    if (const CommandLine::Checked checked = CommandLine::check(given); checked.verdict != CommandLine::Verdict::start) {
+        if (!checked.mistakes.isEmpty()) {
+            Log::setDefaultUrl(Flavor::logUrl());
+            for (const QString& mistake : checked.mistakes) Log::line(QStringLiteral("command line: ") + mistake);
+        }
         return CommandLine::answer(checked);
+    }
     Log::setDefaultUrl(Flavor::logUrl());
     StartWarmUp::Early early;
     QApplication app(argc, argv);

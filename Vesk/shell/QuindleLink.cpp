@@ -9,6 +9,7 @@
 #include "teamchat/view/TeamChatWindow.h"
 #include "ui/Notice.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
@@ -117,13 +118,47 @@ void QuindleLink::open(const QUrl& url)
     }
 }
 
+std::optional<QString> QuindleLink::mistake(const QString& text)
+{
+    const QString ours = scheme();
+    const QString quoted = QStringLiteral("“") + text + QStringLiteral("”");
+    static const QRegularExpression schemed(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+    if (!schemed.match(text).hasMatch())
+        return quoted + QStringLiteral(" is neither a flag nor a %1:// link").arg(ours);
+    const QString given = text.section(QLatin1Char(':'), 0, 0).toLower();
+    if (given != ours) {
+        for (Flavor other : {Flavor::tromble, Flavor::ostrilla, Flavor::tavlin}) {
+            if (scheme(other) != given) continue;
+            return quoted + QStringLiteral(" is a link of %1, not of %2 (Vesk --edition=%3 opens it)")
+                                .arg(other.name(), Flavor::current().name(), other.rawValue());
+        }
+        return quoted + QStringLiteral(" is not a %1:// link").arg(ours);
+    }
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid()) {
+        if (text.contains(QRegularExpression(QStringLiteral("\\s"))))
+            return quoted + QStringLiteral(" is not a link: a space in a link is written %20");
+        return quoted + QStringLiteral(" is not a link (") + url.errorString() + QLatin1Char(')');
+    }
+    const QStringList parts = components(url);
+    const QString first = parts.value(0);
+    const bool named = parts.size() > 1;
+    const bool leads = url.host() == QLatin1String("chat")
+                           ? first == QLatin1String("mirel") || (named && (first == QLatin1String("mission") || first == QLatin1String("dm")))
+                           : url.host() == QLatin1String("agent") && !parts.isEmpty();
+    if (leads) return std::nullopt;
+    return quoted + QStringLiteral(" leads nowhere: links open %1://chat/mirel, %1://chat/mission/<name>, "
+                                   "%1://chat/dm/<id> or %1://agent/<person>").arg(ours);
+}
+
 void QuindleLink::handle(const QString& text)
 {
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid()) return;
-    // Exactly our scheme: the URL itself would accept any case.
-    if (!text.startsWith(scheme() + QLatin1Char(':'))) return;
-    open(url);
+    if (const std::optional<QString> wrong = mistake(text)) {
+        Log::line(QStringLiteral("link: ") + *wrong);
+        routes().notice(*wrong);
+        return;
+    }
+    open(QUrl(text, QUrl::StrictMode));
 }
 
 QuindleLink::Routes QuindleLink::Routes::entries()

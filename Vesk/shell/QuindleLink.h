@@ -30,8 +30,13 @@ public:
     // direct chat that is not there is said in the log and a notice, and opens nothing.
     static void open(const QUrl& url);
 
-    // An incoming link as text, from the desktop or a second launch: ignored
-    // unless it is a URL whose scheme is exactly ours.
+    // What is wrong with `text` as a link of this edition, in the user's words (for
+    // standard error, the log or a notice); nothing when it leads somewhere. The
+    // scheme is read without case, as every URL's is.
+    static std::optional<QString> mistake(const QString& text);
+
+    // An incoming link as text, from the desktop or a second launch: opened when it
+    // leads somewhere, else its mistake said in the log and a notice.
     void handle(const QString& text);
 
     // Where links lead: team chat's entry points. Tests stand in for team chat.

@@ -37,14 +37,23 @@ struct Transcription {
 
 }  // namespace
 
-int TranscribeMode::run(const QStringList& files, FILE* out)
+int TranscribeMode::run(const QStringList& files, FILE* out, FILE* err)
 {
-    return run(files, SpeechRecognizer::shared(), out);
+    return run(files, SpeechRecognizer::shared(), out, err);
 }
 
-int TranscribeMode::run(const QStringList& files, SpeechRecognizer& recognizer, FILE* out)
+int TranscribeMode::run(const QStringList& files, SpeechRecognizer& recognizer, FILE* out, FILE* err)
 {
     if (files.isEmpty()) return 0;
+    // An empty line for each file would read as silence: a recogniser that cannot work is said.
+    if (!recognizer.authorized() || !recognizer.isAvailable()) {
+        const QString why = recognizer.authorized() ? recognizer.unavailableReason() : QStringLiteral("it is not allowed");
+        const QString line = QStringLiteral("Vesk: --transcribe: speech recognition is unavailable")
+                             + (why.isEmpty() ? QString() : QStringLiteral(": ") + why) + QLatin1Char('\n');
+        std::fputs(line.toLocal8Bit().constData(), err);
+        std::fflush(err);
+        return 1;
+    }
     QEventLoop loop;
     auto state = std::make_shared<Transcription>();
     state->files = files;

@@ -1,6 +1,7 @@
 #include "shell/VeskApp.h"
 
 #include "agents/AgentStore.h"
+#include "agents/EngineStatus.h"
 #include "agents/People.h"
 #include "app/AppName.h"
 #include "app/Features.h"
@@ -20,6 +21,7 @@
 #include "setup/Setup.h"
 #include "setup/view/SetupChecklist.h"
 #include "shell/AppIcon.h"
+#include "shell/CommandLine.h"
 #include "shell/DeveloperModes.h"
 #include "shell/ScreenshotKeys.h"
 #include "shell/SettingsPanesLive.h"
@@ -156,6 +158,8 @@ void VeskApp::buildScenes()
     // The dock is shown before the store has read the agents' folders.
     AgentStore::readFirstLater();
     AgentStore::shared();
+    // An engine that is not there is said in the log at start, once, whatever window opens.
+    EngineStatus::missing();
     People::shared();
     Expander::live();
     keep(DockEntry::create());
@@ -214,6 +218,12 @@ void VeskApp::received(const QStringList& arguments)
 {
     if (arguments.isEmpty()) {
         reopen();
+        return;
+    }
+    // A launch that checks its own command line hands over none; an older one might.
+    if (const QStringList wrong = CommandLine::mistakes(arguments); !wrong.isEmpty()) {
+        for (const QString& mistake : wrong) Log::line(QStringLiteral("command line: ") + mistake);
+        Notice::show(wrong.join(QLatin1Char('\n')), 4);
         return;
     }
     auto* flags = new StartupSchedule(this);

@@ -62,6 +62,7 @@ public:
     void reopen();
     // What a second launch handed over: nothing is a reopen; links and window
     // flags open their windows as at start, at the next turn of the main queue.
+    // Mistakes among them are said in the log and a notice, and nothing opens.
     void received(const QStringList& arguments);
     // The link handler: from now on hand-overs are taken (those before wait).
     void registerLinks();

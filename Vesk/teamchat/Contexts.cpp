@@ -1,10 +1,10 @@
 #include "teamchat/Contexts.h"
 
+#include "app/Dates.h"
 #include "agents/AgentStore.h"
 #include "agents/MissionState.h"
 #include "agents/People.h"
 #include "agents/SourcesLabel.h"
-#include "app/ChatDates.h"
 #include "app/Clock.h"
 #include "base/Text.h"
 #include "teamchat/Contacts.h"
@@ -31,7 +31,7 @@ QString groupFrame(const TeamContact& contact, const QList<TeamContact>& group)
 // Abbreviated date and short time in the user's language and clock style.
 QString when(const QDateTime& date)
 {
-    return ChatDates::dayAndMonth(date.date(), true, true) + QStringLiteral(", ") + Clock::time(date);
+    return Dates::day(date.date(), {.abbreviated = true}) + QStringLiteral(", ") + Clock::time(date);
 }
 
 }  // namespace

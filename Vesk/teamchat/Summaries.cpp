@@ -1,5 +1,6 @@
 #include "teamchat/Summaries.h"
 
+#include "app/Dates.h"
 #include "agents/AgentStore.h"
 #include "agents/MissionState.h"
 #include "agents/Run.h"
@@ -280,5 +281,5 @@ QString Summaries::listTime(const QDateTime& date)
     const auto days = ChatDates::wholeDays(date, now);
     const QLocale locale;
     if (days && *days <= 6) return locale.dayName(date.date().dayOfWeek(), QLocale::ShortFormat);
-    return ChatDates::dayAndMonth(date.date(), false, true, locale);
+    return Dates::day(date.date(), {.year = false, .abbreviated = true});
 }

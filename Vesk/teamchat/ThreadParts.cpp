@@ -1,5 +1,6 @@
 #include "teamchat/ThreadParts.h"
 
+#include "app/Dates.h"
 #include "agents/AgentStore.h"
 #include "app/ChatDates.h"
 #include "app/Palette.h"
@@ -95,7 +96,7 @@ QString ThreadParts::dayLabel(const QDateTime& date)
     const auto days = ChatDates::wholeDays(date, now);
     const QLocale locale;
     if (!days || *days >= 7)
-        return ChatDates::dayAndMonth(date.date(), date.date().year() != today.year(), false, locale);
+        return Dates::day(date.date(), {.year = date.date().year() != today.year()});
     return locale.dayName(date.date().dayOfWeek(), QLocale::LongFormat);
 }
 

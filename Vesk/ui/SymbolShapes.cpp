@@ -74,6 +74,15 @@ QPainterPath equalCircle()
     return circle(12, 12, 11).subtracted(circle(12, 12, 9.2)).united(bars);
 }
 
+QPainterPath questionCircle()
+{
+    QPainterPath hook;
+    hook.moveTo(8.9, 9.4);
+    hook.cubicTo(8.9, 5.6, 15.1, 5.6, 15.1, 9.4);
+    hook.cubicTo(15.1, 11.8, 12, 11.9, 12, 14.4);
+    return circle(12, 12, 11).subtracted(circle(12, 12, 9.2)).united(stroked(hook, 2.0)).united(circle(12, 17.6, 1.3));
+}
+
 QPainterPath ellipsisCircle()
 {
     QPainterPath p = circle(12, 12, 11).subtracted(circle(12, 12, 9.2));

@@ -12,6 +12,7 @@ QPainterPath speaker();       // "speaker.wave.2.fill"
 QPainterPath expand();        // "arrow.down.left.and.arrow.up.right": arrows out to two corners
 QPainterPath shrink();        // "arrow.up.right.and.arrow.down.left": arrows in from two corners
 QPainterPath ellipsisCircle(); // "ellipsis.circle": a ring round three dots
+QPainterPath questionCircle(); // "questionmark.circle": a ring round a question mark
 QPainterPath ring();                 // "circle": a ring
 QPainterPath pauseCircle();          // "pause.circle": a ring around two bars
 QPainterPath checkmarkCircleFill();  // "checkmark.circle.fill": a disk with a tick cut out

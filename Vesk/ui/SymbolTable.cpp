@@ -125,7 +125,9 @@ const QList<Entry>& table()
         {"arrow.triangle.2.circlepath", {QStringLiteral("view-refresh-symbolic")}, nullptr},
         {"doc.text.magnifyingglass", {QStringLiteral("system-search-symbolic"), QStringLiteral("edit-find-symbolic")}, nullptr},
         {"exclamationmark.triangle", {QStringLiteral("dialog-warning-symbolic")}, nullptr},
-        {"questionmark.circle", {QStringLiteral("dialog-question-symbolic"), QStringLiteral("help-about-symbolic")}, nullptr},
+        // Drawn: a theme's "dialog-question" can be a dark diamond, which reads as the
+        // replacement character "�".
+        {"questionmark.circle", {}, SymbolShapes::questionCircle},
         {"equal.circle", {}, SymbolShapes::equalCircle},
         // The report card's rating.
         {"hand.thumbsup", {}, SymbolShapes::thumbsUp},

@@ -1,6 +1,7 @@
 #include "usage/ActivityHeatmap.h"
 
-#include <QLocale>
+#include "app/Dates.h"
+
 #include <algorithm>
 
 namespace ActivityHeatmap {
@@ -38,7 +39,7 @@ Grid grid(const ActivityReport& report, const QDate& today, Qt::DayOfWeek firstD
                     cell.fill = Fill::empty;
                     cell.opacity = 0.15;
                 }
-                cell.tooltip = QLocale().toString(cell.date, QStringLiteral("MMM d, yyyy")) + QStringLiteral(": ") +
+                cell.tooltip = Dates::day(cell.date, {.abbreviated = true}) + QStringLiteral(": ") +
                                QString::asprintf("%lld", static_cast<long long>(n)) + QStringLiteral(" messages");
             }
             column.append(cell);

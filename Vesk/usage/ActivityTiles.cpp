@@ -1,5 +1,6 @@
 #include "usage/ActivityTiles.h"
 
+#include "app/Dates.h"
 #include "app/AppName.h"
 #include "usage/UsageFormat.h"
 #include "agents/ModelChoices.h"
@@ -75,8 +76,7 @@ QString hour(qint64 h)
 {
     const QTime time(int(h), 0);
     if (h < 0 || h > 23 || !time.isValid()) return QString::number(h) + QStringLiteral(":00");
-    const bool twelve = QLocale().timeFormat(QLocale::ShortFormat).contains(QLatin1String("ap"), Qt::CaseInsensitive);
-    return QLocale().toString(time, twelve ? QStringLiteral("h AP") : QStringLiteral("HH"));
+    return QLocale().toString(time, Dates::hourPattern());
 }
 
 bool matches(const std::optional<ActivityReport>& report, const QString& period)

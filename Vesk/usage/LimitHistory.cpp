@@ -1,5 +1,6 @@
 #include "usage/LimitHistory.h"
 
+#include "app/Dates.h"
 #include "app/AppName.h"
 
 #include <QLocale>
@@ -7,11 +8,6 @@
 
 namespace LimitHistory {
 namespace {
-
-bool twelveHour()
-{
-    return QLocale().timeFormat(QLocale::ShortFormat).contains(QLatin1String("ap"), Qt::CaseInsensitive);
-}
 
 QDateTime startOfDay(const QDateTime& now)
 {
@@ -105,8 +101,8 @@ QList<Line> lines(const Plot& plot, int columns)
 
 QString axisFormat(const QString& period)
 {
-    if (period == QLatin1String("today")) return twelveHour() ? QStringLiteral("h AP") : QStringLiteral("HH");
-    if (period == QLatin1String("7") || period == QLatin1String("30")) return QStringLiteral("MMM d");
+    if (period == QLatin1String("today")) return Dates::hourPattern();
+    if (period == QLatin1String("7") || period == QLatin1String("30")) return Dates::dayMonthPattern();
     return QStringLiteral("MMM");
 }
 
@@ -119,8 +115,7 @@ QString caption(const std::optional<QDateTime>& first)
 {
     if (!first)
         return AppName::shown() + QStringLiteral(" saves each /usage reading, every 15 minutes while it runs. The chart fills in from here.");
-    const QString format = twelveHour() ? QStringLiteral("MMM d, h:mm AP") : QStringLiteral("MMM d, HH:mm");
-    return QStringLiteral("From /usage, recorded since ") + QLocale().toString(*first, format) +
+    return QStringLiteral("From /usage, recorded since ") + Dates::dayAt(*first, {.year = false, .abbreviated = true}, QStringLiteral(", ")) +
            QStringLiteral(", every 15 minutes while ") + AppName::shown() +
            QStringLiteral(" runs. Nothing before that is shown.");
 }

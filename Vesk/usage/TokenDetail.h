@@ -44,7 +44,7 @@ struct KindRow {
 QList<KindRow> kinds(const UsageReport& report);
 
 struct DayBar {
-    QString label;  // the key's last five characters
+    QString label;  // a day key's month and day ("12/5", by the region), else the key's last five characters
     qint64 total = 0;
 };
 QList<DayBar> byDay(const UsageReport& report);

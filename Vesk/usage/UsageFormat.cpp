@@ -1,5 +1,7 @@
 #include "usage/UsageFormat.h"
 
+#include "app/Clock.h"
+#include "app/Dates.h"
 #include "app/AppName.h"
 #include "base/Time.h"
 
@@ -89,9 +91,7 @@ QString resets(const UsageReport::Window& window)
     const QDateTime now = Time::now().toLocalTime();
     const QDateTime moment = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(*window.resetsAt * 1000.0))).toLocalTime();
     if (moment.date() != now.date()) {
-        const QLocale locale;
-        return QStringLiteral("Resets ")
-               + locale.toString(moment, QStringLiteral("ddd ") + locale.timeFormat(QLocale::ShortFormat));
+        return QStringLiteral("Resets ") + Clock::dayTimeIn(moment, Dates::Region::current().uses24);
     }
     const qint64 minutes = std::max<qint64>(0, now.msecsTo(moment) / 60000);
     if (minutes < 60) return QStringLiteral("Resets in %1 min").arg(minutes);

@@ -1,6 +1,7 @@
 #include "usage/UsageModel.h"
 
 #include "base/Owner.h"
+#include "agents/EngineStatus.h"
 #include "app/Flavor.h"
 #include "base/Files.h"
 #include "platform/Defaults.h"
@@ -74,7 +75,8 @@ void UsageModel::answered(int serial, const std::optional<QByteArray>& bytes)
             return;
         }
     }
-    if (!m_report) setError(kError);
+    // Without the engine the window says what is missing rather than pointing at the log.
+    if (!m_report) setError(EngineStatus::missing().value_or(kError));
 }
 
 void UsageModel::checkLimits()

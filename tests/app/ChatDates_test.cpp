@@ -1,30 +1,7 @@
-// Day and month in the locale's order, and whole days as a calendar counts them.
+// Whole days as a calendar counts them.
 #include "app/ChatDates.h"
 
 #include <gtest/gtest.h>
-
-TEST(ChatDates, DayAndMonthKeepTheLocalesOrder)
-{
-    const QDate date(2026, 3, 5);
-    const struct {
-        const char* locale;
-        bool year;
-        bool abbreviated;
-        const char* want;
-    } table[] = {
-        {"en_US", false, false, "March 5"},
-        {"en_US", true, false, "March 5, 2026"},
-        {"en_US", false, true, "Mar 5"},
-        {"en_US", true, true, "Mar 5, 2026"},
-        {"en_GB", false, false, "5 March"},
-        {"en_GB", true, false, "5 March 2026"},
-        {"de_DE", false, false, "5. März"},
-        {"de_DE", true, false, "5. März 2026"},
-    };
-    for (const auto& row : table)
-        EXPECT_EQ(ChatDates::dayAndMonth(date, row.year, row.abbreviated, QLocale(row.locale)), row.want)
-            << row.locale << " " << row.year << row.abbreviated;
-}
 
 TEST(ChatDates, WholeDaysCountFromTheClockTime)
 {

@@ -1,7 +1,5 @@
 // Relative dates as lists show when something last happened.
-#include "app/Clock.h"
 #include "app/RelativeDate.h"
-#include "platform/Defaults.h"
 #include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>
@@ -67,22 +65,4 @@ TEST(RelativeDate, CountsInTheLocalCalendarWhateverTheZoneOfTheStamp)
     // A month counts by the calendar: 19 February to 19 March is one month, 28 days.
     EXPECT_EQ(RelativeDate::text(QDateTime(QDate(2025, 2, 19), QTime(10, 0)), now), "last month");
     EXPECT_EQ(RelativeDate::text(QDateTime(QDate(2025, 2, 20), QTime(10, 0)), now), "3 weeks ago");
-}
-
-TEST(RelativeDate, LongDatesInTheLocaleAndTimesByTheClockStyle)
-{
-    const QDateTime date(QDate(2026, 3, 5), QTime(14, 5));
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    const QLocale german(QLocale::German, QLocale::Germany);
-    EXPECT_EQ(RelativeDate::longDate(date, english), "March 5, 2026");
-    EXPECT_EQ(RelativeDate::longDate(date, german), "5. März 2026");
-    // A stamp in another zone is dated in local time: 23:30 UTC is the next day in Paris.
-    EXPECT_EQ(RelativeDate::longDate(QDateTime(QDate(2026, 3, 5), QTime(23, 30), Qt::UTC), english),
-              "March 6, 2026");
-
-    Defaults::shared().set(Clock::styleKey, "24");
-    EXPECT_EQ(RelativeDate::longDateTime(date, english), "March 5, 2026 at 14:05");
-    Defaults::shared().set(Clock::styleKey, "12");
-    EXPECT_EQ(RelativeDate::longDateTime(date, english), "March 5, 2026 at 2:05 PM");
-    Defaults::shared().remove(Clock::styleKey);
 }

@@ -117,6 +117,7 @@ TEST(StatusLines, Texts)
 
 TEST(StatusView, WithoutASessionItSaysSo)
 {
+    EngineRoot engine;  // there, but it finds no session
     StatusModel model;
     StatusView view(&model);
     EXPECT_EQ(view.menuText(), "Pick a session");

@@ -96,7 +96,8 @@ TEST(StatusWindows, PanelsStepInAndCountWhatIsOpen)
     EXPECT_EQ(StatusWindows::openCount(), 0);
 }
 
-TEST(StatusWindows, WithoutSessionsThePanelSaysNoneWasFound)
+// No engine to ask for sessions: the panel says what is missing where its steps would be.
+TEST(StatusWindows, WithoutTheEngineThePanelSaysItIsMissing)
 {
     qunsetenv("VESK_ROOT");
     FakeWorkspaces workspaces;
@@ -107,7 +108,8 @@ TEST(StatusWindows, WithoutSessionsThePanelSaysNoneWasFound)
     EXPECT_EQ(panel->windowTitle(), "Live status");
     EXPECT_EQ(view->menuText(), "Pick a session");
     EXPECT_TRUE(view->sessionMenu()->actions().isEmpty());
-    EXPECT_EQ(view->emptyText(), "No Claude Code session found.");
+    EXPECT_EQ(view->emptyText(), "Tromble's engine is missing: VESK_ROOT is not set. Install the engine, set VESK_ROOT to "
+                                 "its folder (the one that holds bin/vesk) and start Tromble again.");
     EXPECT_EQ(view->footnoteText(), "No task list in this session: these are its steps this turn, live.");
     EXPECT_FALSE(modelOf(panel)->timer());
     panel->close();

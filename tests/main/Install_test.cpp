@@ -19,8 +19,10 @@
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -169,6 +171,10 @@ TEST(Install, ShipsTheLicenceManualsIconsAndTheReleasesDate)
 
     const QString own = QString::fromUtf8(Files::read(prefix + "/share/applications/dev.claude-vesk.Vesk.desktop").value_or(QByteArray()));
     EXPECT_TRUE(own.contains("\nStartupWMClass=Tromble\n")) << own.toStdString();
+    // The menus name it as its windows and the tray do; the program's and the editions'
+    // names find it.
+    EXPECT_TRUE(own.contains("\nName=Tromble\n")) << own.toStdString();
+    EXPECT_TRUE(own.contains("\nKeywords=Vesk;Tromble;Ostrilla;Tavlin;")) << own.toStdString();
     EXPECT_FALSE(own.contains("NoDisplay")) << "the one launcher in the menus";
     for (const InstalledEdition& e : installedEditions) {
         const QString entry = QString::fromUtf8(Files::read(prefix + "/share/applications/" + SchemeHandler::fileName(e.edition)).value_or(QByteArray()));
@@ -197,6 +203,60 @@ TEST(Install, ShipsTheLicenceManualsIconsAndTheReleasesDate)
                                      {{"QT_QPA_PLATFORM", "offscreen"}, {"VESK_LOG", TestHome::path() + "/tavlin.log"}});
     EXPECT_TRUE(drawn.ok()) << drawn.exitCode << drawn.err.toStdString();
     EXPECT_TRUE(QImage(picture).width() > 0);
+}
+
+namespace {
+
+// Starts an installed program in the test's home until `done` holds (its link handler is
+// written half a second after start), then ends it.
+bool startedUntil(const QString& program, const QMap<QString, QString>& env, const std::function<bool()>& done)
+{
+    QProcess app;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("QT_QPA_PLATFORM", "offscreen");
+    for (auto it = env.begin(); it != env.end(); ++it) e.insert(it.key(), it.value());
+    app.setProcessEnvironment(e);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.start(program, {});
+    const bool held = QTest::qWaitFor([&] { return done() || app.state() == QProcess::NotRunning; }, 60000) && done();
+    app.terminate();
+    app.waitForFinished(60000);
+    return held;
+}
+
+}  // namespace
+
+// The link handler's files in the user's home, after the README's install into ~/.local
+// and after a package (a prefix the desktop reads through XDG_DATA_DIRS) comes and goes.
+TEST(Install, TheUsersLinkHandlerFilesAfterAnInstallAndAfterAPackageComesAndGoes)
+{
+    const QStringList prefixes = installedPrefixes({".local", "usr"});
+    ASSERT_EQ(prefixes.size(), 2);
+    const QString apps = TestHome::path() + "/.local/share/applications";
+    const QString mimeapps = TestHome::path() + "/.config/mimeapps.list";
+    const QString entry = apps + "/vesk-tromble.desktop";
+    const QByteArray installed = Files::read(entry).value_or(QByteArray());
+    ASSERT_FALSE(installed.isEmpty());
+    const auto defaultOf = [&] { return Files::read(mimeapps).value_or(QByteArray()); };
+
+    // Installed into ~/.local: the entry stays as installed and becomes the default.
+    EXPECT_TRUE(startedUntil(prefixes[0] + "/bin/Vesk", {},
+                             [&] { return defaultOf().contains("x-scheme-handler/tromble=vesk-tromble.desktop;"); }))
+        << defaultOf().toStdString() << TestHome::readLog().toStdString();
+    EXPECT_EQ(Files::read(entry), installed) << "the installed entry was rewritten";
+
+    // That install taken away, a package installed: its program writes no entry or default
+    // of the user's own, and takes away the default that now names nothing.
+    for (const QString& name : QDir(apps).entryList({"vesk-*"})) ASSERT_TRUE(QFile::remove(apps + "/" + name));
+    const QMap<QString, QString> package{{"XDG_DATA_DIRS", prefixes[1] + "/share:/usr/share"}};
+    EXPECT_TRUE(startedUntil(prefixes[1] + "/bin/Vesk", package, [&] { return !defaultOf().contains("vesk-"); }))
+        << defaultOf().toStdString() << TestHome::readLog().toStdString();
+    EXPECT_EQ(QDir(apps).entryList({"vesk-*"}), QStringList());
+
+    // The package removed: nothing of the user's names what went with it.
+    ASSERT_TRUE(QDir(prefixes[1]).removeRecursively());
+    EXPECT_FALSE(defaultOf().contains("vesk-")) << defaultOf().toStdString();
+    EXPECT_EQ(QDir(apps).entryList({"vesk-*"}), QStringList());
 }
 
 TEST(Install, TheDesktopEntriesAndTheAppStreamFilePassTheValidators)

@@ -79,8 +79,12 @@ TEST(Instance, ASecondLaunchHandsItsLinkToTheRunningInstance)
     ASSERT_TRUE(first.up()) << first.process.readAllStandardError().toStdString();
     ASSERT_TRUE(TestHome::readLog().contains("app: started"));
 
-    // Another edition's link, then ours, then a plain launch: each launch ends at once.
-    for (const QStringList& arguments : QList<QStringList>{{"quindle://chat/mirel"}, {"tromble://chat/mission/news"}, {}}) {
+    // Another edition's link is a mistake the launch says itself, and hands nothing over.
+    const ProcResult other = launch({"quindle://chat/mirel"});
+    EXPECT_EQ(other.exitCode, 2) << other.err.toStdString();
+    EXPECT_TRUE(other.err.startsWith("Vesk: “quindle://chat/mirel” is a link of Ostrilla, not of Tromble")) << other.err.toStdString();
+    // Ours, then a plain launch: each launch ends at once.
+    for (const QStringList& arguments : QList<QStringList>{{"tromble://chat/mission/news"}, {}}) {
         const ProcResult second = launch(arguments);
         EXPECT_TRUE(second.ok()) << arguments.join(' ').toStdString() << ": " << second.err.toStdString();
         EXPECT_EQ(second.out, "");
@@ -88,7 +92,7 @@ TEST(Instance, ASecondLaunchHandsItsLinkToTheRunningInstance)
     // Routed into team chat; the plain launch reopens the dock, which logs nothing.
     ASSERT_TRUE(logGets("link: tromble://chat/mission/news\n")) << TestHome::readLog().toStdString();
     const QString log = TestHome::readLog();
-    EXPECT_FALSE(log.contains("quindle")) << log.toStdString();
+    EXPECT_FALSE(log.contains("link: quindle")) << log.toStdString();
     EXPECT_EQ(log.count("app: started"), 1) << "no second instance came up";
     EXPECT_EQ(first.process.state(), QProcess::Running);
 

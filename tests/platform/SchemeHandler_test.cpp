@@ -136,7 +136,7 @@ TEST(SchemeHandler, EntriesWhoseProgramIsGoneGoAndTheSystemsEntryStands)
         << TestHome::readLog().toStdString();
 
     // The package installed: the system's entry declares the scheme, the user's own goes
-    // and the default names the system's by the same name.
+    // and so does the default naming it: either would outlive the package.
     EXPECT_EQ(SchemeHandler::systemEntry("tromble", "tromble"), "");
     ASSERT_TRUE(Files::writeAtomic(system + "/applications/vesk-tromble.desktop",
                                    SchemeHandler::desktopFile({"tromble", "Tromble", "tromble", "/usr/bin/Vesk", "vesk"}),
@@ -145,7 +145,78 @@ TEST(SchemeHandler, EntriesWhoseProgramIsGoneGoAndTheSystemsEntryStands)
     EXPECT_EQ(SchemeHandler::systemEntry("tromble", "quindle"), "") << "declares another scheme";
     ASSERT_TRUE(SchemeHandler::install(tromble));
     EXPECT_FALSE(QFileInfo::exists(apps + "/vesk-tromble.desktop"));
-    EXPECT_TRUE(Files::read(SchemeHandler::mimeAppsPath())->contains("x-scheme-handler/tromble=vesk-tromble.desktop;\n"));
+    EXPECT_EQ(Files::read(SchemeHandler::mimeAppsPath()),
+              QByteArray("[Default Applications]\nx-scheme-handler/tavlin=vesk-tavlin.desktop;\n"));
+    EXPECT_TRUE(TestHome::readLog().contains(
+        "link: removed the default for x-scheme-handler/tromble: no entry of the user's own is vesk-tromble.desktop\n"))
+        << TestHome::readLog().toStdString();
     ASSERT_TRUE(SchemeHandler::install(tromble));
     EXPECT_FALSE(QFileInfo::exists(apps + "/vesk-tromble.desktop")) << "none written while the system's stands";
+    EXPECT_FALSE(Files::read(SchemeHandler::mimeAppsPath())->contains("x-scheme-handler/tromble"));
+}
+
+// The package installed, then removed: while it declares the scheme the program writes
+// nothing of the user's own for it and takes away what an older one wrote, so after the
+// removal nothing of the user's names an entry that is gone. The user's own choices stay.
+TEST(SchemeHandler, APackageLeavesNothingOfTheUsersBehindWhenItGoes)
+{
+    const QString package = TestHome::path() + "/usr";
+    const QString program = package + "/bin/Vesk";
+    ASSERT_TRUE(Files::writeAtomic(program, "#!/bin/sh\n", Files::Public));
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
+    for (const auto& [edition, scheme] : {std::pair{"tromble", "tromble"}, {"ostrilla", "quindle"}})
+        ASSERT_TRUE(Files::writeAtomic(package + "/share/applications/" + SchemeHandler::fileName(edition),
+                                       SchemeHandler::desktopFile({edition, "X", scheme, program, "vesk"}), Files::Public));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(package + "/share"));
+    // What an older program wrote, and the user's own choices.
+    const QString apps = SchemeHandler::applicationsFolder();
+    ASSERT_TRUE(Files::writeAtomic(apps + "/vesk-tromble.desktop",
+                                   SchemeHandler::desktopFile({"tromble", "Tromble", "tromble", program, ""}), Files::Public));
+    ASSERT_TRUE(Files::writeAtomic(SchemeHandler::mimeAppsPath(),
+                                   "[Default Applications]\nx-scheme-handler/tromble=vesk-tromble.desktop;\n"
+                                   "x-scheme-handler/quindle=vesk-ostrilla.desktop;\ntext/html=firefox.desktop\n"
+                                   "x-scheme-handler/https=firefox.desktop;\n",
+                                   Files::Public));
+
+    ASSERT_TRUE(SchemeHandler::install({"tromble", "Tromble", "tromble", program, ""}));
+    const QByteArray left("[Default Applications]\ntext/html=firefox.desktop\nx-scheme-handler/https=firefox.desktop;\n");
+    EXPECT_EQ(Files::read(SchemeHandler::mimeAppsPath()), left);
+    EXPECT_EQ(QDir(apps).entryList({"vesk-*"}), QStringList());
+
+    // The package removed: nothing of the user's to dangle.
+    ASSERT_TRUE(QDir(package).removeRecursively());
+    EXPECT_EQ(Files::read(SchemeHandler::mimeAppsPath()), left);
+    EXPECT_EQ(QDir(apps).entryList({"vesk-*"}), QStringList());
+}
+
+// `cmake --install --prefix ~/.local` puts the entry in the user's own applications
+// folder: the installed program leaves it as installed, and makes it the default.
+TEST(SchemeHandler, AnEntryTheProgramsOwnInstallPutThereStaysAsInstalled)
+{
+    const QString prefix = TestHome::path() + "/.local";
+    const QString program = prefix + "/bin/Vesk";
+    ASSERT_TRUE(Files::writeAtomic(program, "#!/bin/sh\n", Files::Public));
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
+    const QString entry = SchemeHandler::applicationsFolder() + "/vesk-tromble.desktop";
+    ASSERT_EQ(entry, prefix + "/share/applications/vesk-tromble.desktop");
+    const QByteArray installed = SchemeHandler::desktopFile({"tromble", "Tromble", "tromble", program, "vesk"});
+    ASSERT_TRUE(Files::writeAtomic(entry, installed, Files::Public));
+    EXPECT_TRUE(SchemeHandler::installedBy(program, entry));
+    EXPECT_FALSE(SchemeHandler::installedBy("/usr/bin/Vesk", entry));
+
+    ASSERT_TRUE(SchemeHandler::install({"tromble", "Tromble", "tromble", program, prefix + "/share/vesk/vesk.svg"}));
+    EXPECT_EQ(Files::read(entry), installed);
+    EXPECT_EQ(Files::read(SchemeHandler::mimeAppsPath()),
+              QByteArray("[Default Applications]\nx-scheme-handler/tromble=vesk-tromble.desktop;\n"));
+
+    // Another program of the edition (a build tree) leaves it as installed too.
+    const QString other = TestHome::path() + "/build/Vesk";
+    ASSERT_TRUE(Files::writeAtomic(other, "#!/bin/sh\n", Files::Public));
+    ASSERT_TRUE(QFile::setPermissions(other, QFile::permissions(other) | QFileDevice::ExeOwner));
+    ASSERT_TRUE(SchemeHandler::install({"tromble", "Tromble", "tromble", other, ""}));
+    EXPECT_EQ(Files::read(entry), installed);
+    // Once the installed program is gone, the entry is a stale one of the user's: replaced.
+    ASSERT_TRUE(QFile::remove(program));
+    ASSERT_TRUE(SchemeHandler::install({"tromble", "Tromble", "tromble", other, ""}));
+    EXPECT_EQ(SchemeHandler::execProgram(Files::read(entry).value_or(QByteArray())), other);
 }

@@ -192,7 +192,7 @@ TEST_F(AgentCardTest, ALeadsFactsTheAssistantsAndAPersons)
     const AgentCard bo = card("person:bo", ChatID::mirel());
     EXPECT_EQ(shown(bo.rows(bo.missionAgent())),
               (QStringList{"about: Writes code",
-                           "started: " + RelativeDate::longDate(QDateTime(QDate(2026, 1, 5), QTime(9, 0))),
+                           "started: January 5, 2026",
                            "memory: Nothing yet", "voice: " + Kokoro::label("af_heart"),
                            "model: " + ModelChoices::label(std::nullopt),
                            "files: plain text you can read and edit: " + tilde(data.agentDir("person-bo"))}));

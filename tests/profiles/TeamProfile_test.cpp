@@ -3,7 +3,7 @@
 #include "agents/RoleSettings.h"
 #include "app/Clock.h"
 #include "app/Fuel.h"
-#include "app/RelativeDate.h"
+#include "app/Dates.h"
 #include "platform/Defaults.h"
 #include "profiles/TeamProfile.h"
 #include "support/FakeClock.h"
@@ -35,7 +35,7 @@ QStringList started(const ChatData& data, const QString& agent)
 {
     const QDateTime born = QFileInfo(data.agentDir(agent) + "/mission.json").birthTime();
     if (!born.isValid()) return {};
-    return {"started: " + RelativeDate::longDate(born)};
+    return {"started: " + Dates::day(born.toLocalTime().date())};
 }
 
 // The data folder under the home folder, as the files row writes it.

@@ -40,11 +40,6 @@ struct Routed {
     ~Routed() { QuindleLink::setRoutesForTesting(std::nullopt); }
 };
 
-int linkLines()
-{
-    return TestHome::readLog().count("link: ");
-}
-
 }  // namespace
 
 TEST(QuindleLink, EachEditionHasItsScheme)
@@ -128,21 +123,36 @@ TEST(QuindleLink, OpeningRoutesIntoTeamChat)
     EXPECT_EQ(log.count(" link: tromble://"), int(std::size(cases)));
 }
 
-TEST(QuindleLink, AnotherEditionsLinkIsIgnoredWithoutATrace)
+// What is not a link of this edition, or leads nowhere, is said in the log and in a
+// notice, and opens nothing; a scheme in capitals is the same scheme.
+TEST(QuindleLink, AMistakenLinkIsSaidAndOpensNothing)
 {
     editionQuindleLink("ostrilla");
     DataFolder(TestHome::dataFolder()).mission("news", {{"title", "News"}});
     Routed routed;
-    for (const char* text : {"tromble://chat/mission/news", "QUINDLE://chat/mirel", "https://example.com/chat/mirel",
-                             "not a link", "quindle://chat/mission/%zz"}) {
-        QuindleLink::shared().handle(text);
+    struct Case { const char* text; const char* said; } cases[] = {
+        {"tromble://chat/mission/news", "“tromble://chat/mission/news” is a link of Tromble, not of Ostrilla (Vesk --edition=tromble opens it)"},
+        {"https://example.com/chat/mirel", "“https://example.com/chat/mirel” is not a quindle:// link"},
+        {"not a link", "“not a link” is neither a flag nor a quindle:// link"},
+        {"quindle://chat/mission/AI news", "“quindle://chat/mission/AI news” is not a link: a space in a link is written %20"},
+        {"quindle://chat/meeting/m-1", "“quindle://chat/meeting/m-1” leads nowhere: links open quindle://chat/mirel, "
+                                       "quindle://chat/mission/<name>, quindle://chat/dm/<id> or quindle://agent/<person>"},
+    };
+    for (const Case& c : cases) {
+        routed.calls.clear();
+        EXPECT_EQ(QuindleLink::mistake(c.text), QString(c.said)) << c.text;
+        QuindleLink::shared().handle(c.text);
+        EXPECT_EQ(routed.calls, QStringList{QString("notice ") + c.said}) << c.text;
+        EXPECT_TRUE(TestHome::readLog().contains(QString(" link: ") + c.said + "\n")) << c.text;
     }
-    EXPECT_EQ(routed.calls, QStringList{});
-    EXPECT_EQ(linkLines(), 0);
 
-    QuindleLink::shared().handle("quindle://chat/mission/news");
-    EXPECT_EQ(routed.calls, QStringList{"open mission news"});
-    EXPECT_TRUE(TestHome::readLog().contains(" link: quindle://chat/mission/news\n"));
+    for (const char* text : {"quindle://chat/mission/news", "QUINDLE://chat/mission/news", "Quindle://chat/mission/news"}) {
+        routed.calls.clear();
+        EXPECT_EQ(QuindleLink::mistake(text), std::nullopt) << text;
+        QuindleLink::shared().handle(text);
+        EXPECT_EQ(routed.calls, QStringList{"open mission news"}) << text;
+    }
+    EXPECT_EQ(TestHome::readLog().count(" link: quindle://chat/mission/news\n"), 3) << TestHome::readLog().toStdString();
 }
 
 TEST(QuindleLink, ALineBreakInALinkStaysEncodedInTheLog)

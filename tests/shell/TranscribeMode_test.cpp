@@ -88,3 +88,27 @@ TEST(TranscribeMode, TakesTheFilesOneAfterAnother)
     std::fclose(out);
     EXPECT_EQ(QString::fromUtf8(buffer, qsizetype(n)), "one.wav → words of 0\ntwo.wav → words of 1\nthree.wav → words of 2\n");
 }
+
+// With the recogniser unavailable (its library or model missing) no empty result is
+// printed as if the file were silent: the reason on standard error, status 1.
+TEST(TranscribeMode, AnUnavailableRecogniserIsSaidWithItsReason)
+{
+    FakeSpeechRecognizer recognizer;
+    recognizer.available = false;
+    recognizer.reason = "its library libpocketsphinx.so.3 cannot be loaded (package libpocketsphinx3)";
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    ASSERT_TRUE(out && err);
+    EXPECT_EQ(TranscribeMode::run({"f.wav"}, recognizer, out, err), 1);
+    EXPECT_TRUE(recognizer.tasks.isEmpty());
+    const auto contents = [](std::FILE* file) {
+        std::rewind(file);
+        char buffer[512] = {};
+        const size_t n = std::fread(buffer, 1, sizeof buffer - 1, file);
+        std::fclose(file);
+        return QString::fromUtf8(buffer, qsizetype(n));
+    };
+    EXPECT_EQ(contents(out), "");
+    EXPECT_EQ(contents(err), "Vesk: --transcribe: speech recognition is unavailable: its library libpocketsphinx.so.3 "
+                             "cannot be loaded (package libpocketsphinx3)\n");
+}

@@ -11,6 +11,7 @@
 #include "platform/SchemeHandler.h"
 #include "shell/AppIcon.h"
 #include "shell/QuindleLink.h"
+#include "ui/Notice.h"
 #include "ShellTest.h"
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"
@@ -167,6 +168,29 @@ TEST(VeskApp, HandOversWaitForTheLinkHandlerThenOpenLinksAndFlagsAtOnce)
     // The icon shipped beside the program, by its path: found with or without an install.
     ASSERT_FALSE(AppIcon::path().isEmpty());
     EXPECT_TRUE(desktop->contains(("\nIcon=" + AppIcon::path() + "\n").toUtf8())) << desktop->toStdString();
+}
+
+// A launch checks its own command line and hands over no mistake; one handed over all
+// the same is said in the log and a notice, and nothing of that hand-over opens.
+TEST(VeskApp, MistakesHandedOverAreSaidInTheLogAndANoticeAndOpenNothing)
+{
+    appEdition("tromble");
+    App app({});
+    app.vesk.received({"--team-chat", "--mission"});
+    app.vesk.received({"quindle://chat/mirel"});
+    app.timers.advanceTo(0);
+    EXPECT_EQ(app.calls, QStringList{});
+    const QString log = TestHome::readLog();
+    EXPECT_TRUE(log.contains(" command line: --mission needs a value: a mission's name or title, or shelf\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains(" command line: “quindle://chat/mirel” is a link of Ostrilla, not of Tromble (Vesk --edition=ostrilla opens it)\n"))
+        << log.toStdString();
+    ASSERT_TRUE(Notice::panel());
+    EXPECT_EQ(Notice::panel()->text(), "“quindle://chat/mirel” is a link of Ostrilla, not of Tromble (Vesk --edition=ostrilla opens it)");
+
+    // What is right still opens.
+    app.vesk.received({"TROMBLE://chat/mirel", "--usage"});
+    app.timers.advanceTo(0);
+    EXPECT_EQ(app.calls, (QStringList{"0 openLink TROMBLE://chat/mirel", "0 toggleUsage"}));
 }
 
 TEST(VeskApp, ALinkGivenToAColdStartOpensAsOneHandedOver)

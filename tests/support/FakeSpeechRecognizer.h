@@ -17,6 +17,7 @@ public:
 
     bool allowed = true;
     bool available = true;
+    QString reason;  // why it is not available, when it is not
     bool onDevice = true;
     QString micError;                    // set: the microphone does not start
     std::optional<double> fileSeconds;  // what duration() answers
@@ -56,6 +57,7 @@ public:
         m_permissions.append({QPointer<QObject>(context), std::move(granted)});
     }
     bool isAvailable() override { return available; }
+    QString unavailableReason() override { return available ? QString() : reason; }
     bool supportsOnDeviceRecognition() override { return onDevice; }
     std::unique_ptr<SpeechRecognizerTask> listen(const Request& request, QObject* context, Results results,
                                                  QString* error) override

@@ -254,3 +254,23 @@ TEST(Symbols, TheCircledCrossAndTheMagnifierLookAsNamed)
         EXPECT_EQ(inked(glass, 10, 7.5), std::string(name) == "plus.magnifyingglass") << name;
     }
 }
+
+// The usage window's "Requests not counted": a ring round a question mark, not a theme's
+// dark diamond, which reads as the replacement character "�".
+TEST(Symbols, TheCircledQuestionMarkIsARingNotADiamond)
+{
+    const QImage mark = Symbols::image("questionmark.circle", Qt::black, 48).convertToFormat(QImage::Format_ARGB32);
+    Render::save(mark, "symbol-questionmark-circle");
+    const auto inked = [&](double x, double y) {
+        return mark.pixelColor(int(x * mark.width() / 24), int(y * mark.height() / 24)).alpha() > 128;
+    };
+    // The ring at its four ends; clear inside it beside the mark, where a diamond is dark.
+    for (const auto& [x, y] : {std::pair{12.0, 1.5}, {12.0, 22.5}, {1.5, 12.0}, {22.5, 12.0}})
+        EXPECT_TRUE(inked(x, y)) << "ring at " << x << "," << y;
+    for (const auto& [x, y] : {std::pair{5.0, 12.0}, {19.0, 12.0}, {6.0, 17.0}, {18.0, 17.0}})
+        EXPECT_FALSE(inked(x, y)) << "clear at " << x << "," << y;
+    // The hook and the dot.
+    EXPECT_TRUE(inked(12.0, 6.0));
+    EXPECT_TRUE(inked(12.0, 17.6));
+    EXPECT_FALSE(inked(12.0, 15.75)) << "a gap between the hook and the dot";
+}

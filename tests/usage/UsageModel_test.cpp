@@ -159,13 +159,15 @@ TEST(UsageModel, FailuresKeepTheReportOnShowAndAreLogged)
     EXPECT_EQ(TestHome::readLog().count(" vesk limits failed\n"), 1);
 }
 
+// Without the engine the window says what is missing and what to do, not "see the log".
 TEST(UsageModel, WithoutAnEngineRootItIsDoneBeforeLoadReturns)
 {
     qunsetenv("VESK_ROOT");
     UsageModel model;
     model.load();
     EXPECT_FALSE(model.loading());
-    EXPECT_EQ(model.error(), "Couldn't read usage. See the log.");
+    EXPECT_EQ(model.error(), "Tromble's engine is missing: VESK_ROOT is not set. Install the engine, set VESK_ROOT to its "
+                             "folder (the one that holds bin/vesk) and start Tromble again.");
     model.checkLimits();
     EXPECT_FALSE(model.loading());
     EXPECT_FALSE(model.checking());
@@ -180,8 +182,11 @@ TEST(UsageModel, AnEngineThatCannotStartIsNotLogged)
     UsageModel model;
     model.checkLimits();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.loading() && !model.checking(); }, 60000));
-    EXPECT_EQ(model.error(), "Couldn't read usage. See the log.");
+    EXPECT_EQ(model.error(), "Tromble's engine is missing: there is no " + root + "/bin/vesk. Install the engine there, "
+                             "or set VESK_ROOT to the folder that holds bin/vesk and start Tromble again.");
     EXPECT_FALSE(TestHome::readLog().contains("vesk usage") || TestHome::readLog().contains("vesk limits"));
+    // Said in the log once, whatever asks.
+    EXPECT_EQ(TestHome::readLog().count(" engine: missing: " + root + "/bin/vesk is not there"), 1);
 }
 
 TEST(UsageModel, ACheckRunsUsageAndLimitsThenUsageAgain)

@@ -1,5 +1,6 @@
 #include "history/view/HistoryWindow.h"
 
+#include "agents/EngineStatus.h"
 #include "history/HistoryModel.h"
 #include "history/HistorySettings.h"
 #include "history/view/HistoryView.h"
@@ -7,6 +8,7 @@
 #include "platform/Defaults.h"
 #include "platform/SettingKey.h"
 #include "ui/FillButton.h"
+#include "ui/NoteBar.h"
 #include "ui/SingleWindow.h"
 
 #include <QApplication>
@@ -41,6 +43,8 @@ HistoryWindow::HistoryWindow(HistoryModel& model) : QWidget(nullptr, Qt::Window)
     row->addStretch(1);
     row->addWidget(m_fill);
     layout->addWidget(toolbar);
+    // The sessions and their turns are read by the engine: without it, said above them.
+    layout->addWidget(new NoteBar([] { return EngineStatus::missing(); }, this));
     m_view = new HistoryView(model, this);
     layout->addWidget(m_view, 1);
     setMinimumSize(m_view->minimumSize() + QSize(0, toolbar->sizeHint().height()));

@@ -1,5 +1,6 @@
 #include "history/view/StatusView.h"
 
+#include "agents/EngineStatus.h"
 #include "history/StatusLines.h"
 #include "history/StatusModel.h"
 #include "history/view/StatusRowView.h"
@@ -92,7 +93,7 @@ StatusView::StatusView(StatusModel* model, QWidget* parent) : QWidget(parent), m
 
     m_earlier = label(StatusType::caption(), 0.55, this);
     column->addWidget(m_earlier);
-    m_empty = label(StatusType::callout(), 0.6, this);
+    m_empty = label(StatusType::callout(), 0.6, this, true);
     column->addWidget(m_empty);
 
     m_rowsBox = new QWidget(this);
@@ -181,7 +182,10 @@ void StatusView::updateRows()
     }
     for (int i = 0; i < lines.size(); ++i) m_rows[i]->setLine(lines[i]);
     m_rowsBox->setVisible(!lines.isEmpty());
-    setShown(m_empty, lines.isEmpty() ? StatusLines::empty(m_model->session().has_value()) : QString());
+    // No session found because there is no engine to ask: the panel says what is missing.
+    const bool followed = m_model->session().has_value();
+    const QString none = followed ? StatusLines::empty(true) : EngineStatus::missing().value_or(StatusLines::empty(false));
+    setShown(m_empty, lines.isEmpty() ? none : QString());
     updateGeometry();
 }
 

@@ -1,11 +1,13 @@
 #include "hub/view/AgentWindows.h"
 
 #include "agents/AgentStore.h"
+#include "agents/EngineStatus.h"
 #include "agents/People.h"
 #include "app/Flavor.h"
 #include "hub/HubState.h"
 #include "missions/MissionFormModel.h"
 #include "hub/view/HubView.h"
+#include "ui/NoteBar.h"
 #include "ui/WindowFill.h"
 #include "ui/SingleWindow.h"
 
@@ -47,6 +49,9 @@ void show()
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         auto* layout = new QVBoxLayout(w);
         layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        // The agents and their missions run on the engine: without it, said above them.
+        layout->addWidget(new NoteBar([] { return EngineStatus::missing(); }, w));
         layout->addWidget(new HubView(AgentStore::shared(), state(), People::shared()));
         w->resize(980, 620);
         SingleWindow::centre(w);

@@ -113,6 +113,14 @@ public:
         QTimer::singleShot(0, context, [granted = std::move(granted)] { granted(true); });
     }
     bool isAvailable() override { return SpeechRecognizerDecoder::modelInstalled() && SpeechRecognizerDecoder::libraryLoads(); }
+    QString unavailableReason() override
+    {
+        if (!SpeechRecognizerDecoder::modelInstalled())
+            return QStringLiteral("its English model is not installed (package pocketsphinx-en-us)");
+        if (!SpeechRecognizerDecoder::libraryLoads())
+            return QStringLiteral("its library libpocketsphinx.so.3 cannot be loaded (package libpocketsphinx3)");
+        return {};
+    }
     bool supportsOnDeviceRecognition() override { return true; }
 
     std::unique_ptr<SpeechRecognizerTask> listen(const Request& request, QObject* context, Results results,

@@ -1,10 +1,12 @@
 #include "prompts/view/CommandsView.h"
 
+#include "agents/EngineStatus.h"
 #include "prompts/CommandsContent.h"
 #include "prompts/CommandsModel.h"
 #include "prompts/view/CommandRows.h"
 #include "ui/Divider.h"
 #include "ui/KeyedRows.h"
+#include "ui/NoteBar.h"
 #include "ui/PaletteFollow.h"
 #include "ui/Segments.h"
 
@@ -143,7 +145,10 @@ CommandsView::CommandsView(CommandsModel& model, QWidget* parent) : QWidget(pare
     column->addWidget(m_menusNote);
     m_pages->addWidget(m_appMenus);
 
+    // Claude Code's commands and keys come from the engine: without it, each page says so.
+    const auto engineNote = [] { return EngineStatus::missing(); };
     m_codeCommands = page(m_pages, column);
+    column->addWidget(new NoteBar(engineNote, m_codeCommands));
     m_commandList = new List(m_codeCommands);
     column->addWidget(m_commandList->scroll, 1);
     m_commandsNote = footnoteLabel(m_codeCommands);
@@ -151,6 +156,7 @@ CommandsView::CommandsView(CommandsModel& model, QWidget* parent) : QWidget(pare
     m_pages->addWidget(m_codeCommands);
 
     m_codeKeys = page(m_pages, column);
+    column->addWidget(new NoteBar(engineNote, m_codeKeys));
     m_keyList = new List(m_codeKeys);
     column->addWidget(m_keyList->scroll, 1);
     m_keysNote = footnoteLabel(m_codeKeys);

@@ -1,5 +1,6 @@
 #include "reports/view/ReportView.h"
 
+#include "app/Dates.h"
 #include "app/Clock.h"
 #include "app/Fuel.h"
 #include "app/Palette.h"
@@ -24,7 +25,6 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -297,7 +297,7 @@ void ReportView::updateHeader()
     if (m_run.date) {
         const QDateTime& date = *m_run.date;
         m_time->setText(Clock::time(date) + QStringLiteral(" (") + RelativeDate::text(date, Time::now()) + QStringLiteral(")"));
-        m_time->setToolTip(QLocale().toString(date.date(), QLocale::LongFormat) + QStringLiteral(" at ") + Clock::time(date));
+        m_time->setToolTip(Dates::day(date.date(), {.weekday = true}) + QStringLiteral(" at ") + Clock::time(date));
     }
     m_time->setVisible(bool(m_run.date));
     const auto snippet = ReportUI::snippet(m_run.result);
@@ -539,8 +539,8 @@ QWidget* ReportView::detailsGrid()
     add(QStringLiteral("from"), fromLabel);
     add(QStringLiteral("to"), RunStyle::label(QStringLiteral("you"), callout));
     if (m_run.date)
-        add(QStringLiteral("date"), RunStyle::label(QLocale().toString(m_run.date->date(), QStringLiteral("MMM d, yyyy")) +
-                                                        QStringLiteral(" at ") + Clock::time(*m_run.date),
+        add(QStringLiteral("date"), RunStyle::label(Dates::day(m_run.date->date(), {.abbreviated = true}) + QStringLiteral(" at ")
+                                                        + Clock::time(*m_run.date),
                                                     callout));
     if (const auto subject = ReportUI::subject(m_run.result)) {
         auto* text = RunStyle::label(*subject, callout);

@@ -1,5 +1,6 @@
 #include "settings/view/ToolboxPane.h"
 
+#include "agents/EngineStatus.h"
 #include "ui/FormSection.h"
 #include "ui/SecondaryLabel.h"
 #include "ui/ToggleSwitch.h"
@@ -91,6 +92,9 @@ void ToolboxPane::fill()
     const bool empty = agents.isEmpty();
     m_spinnerSection->setVisible(empty && m_model.loading());
     m_failureSection->setVisible(empty && !m_model.loading() && m_model.failed());
+    // The tools are the engine's: without it, the pane says what is missing.
+    if (auto* note = m_failureSection->findChild<QLabel*>(QStringLiteral("toolsNote")); note && m_failureSection->isVisibleTo(this))
+        note->setText(EngineStatus::missing().value_or(QStringLiteral("Couldn't load the tools.")));
     if (!sameShape(m_drawn, agents)) build();
     for (qsizetype i = 0; i < agents.size(); ++i) draw(m_drawn[i], agents[i]);
 }

@@ -1,6 +1,7 @@
 #include "teamchat/view/TeamChatWindow.h"
 
 #include "agents/AgentStore.h"
+#include "agents/EngineStatus.h"
 #include "app/Flavor.h"
 #include "app/Navigation.h"
 #include "app/Mirel.h"
@@ -14,6 +15,7 @@
 #include "teamchat/view/TeamChatView.h"
 #include "teamchat/view/TeamDetail.h"
 #include "voice/Voice.h"
+#include "ui/NoteBar.h"
 #include "ui/SingleWindow.h"
 #include "ui/ThinScrollers.h"
 
@@ -47,6 +49,9 @@ TeamChatWindow::TeamChatWindow(AgentStore& store, TeamChatState& state)
     GroupTurns::follow(store);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // Without the engine no chat can be answered: said above everything.
+    layout->addWidget(new NoteBar([] { return EngineStatus::missing(); }, this));
     m_view = new TeamChatView(store, state, Voice::shared(), People::shared(), [] { TeamChat::markSeen(); }, this);
     layout->addWidget(m_view);
 

@@ -1,5 +1,6 @@
 #include "teamchat/view/TeamThread.h"
 
+#include "agents/EngineStatus.h"
 #include "agents/AgentStore.h"
 #include "agents/EngineContract.h"
 #include "agents/People.h"
@@ -441,8 +442,10 @@ void TeamThread::fillNotStarted()
     }
     const bool failed = m_state.queue().notStarted().contains(m_chat);
     if (failed) {
-        // The needs check's own words for what is missing, with the commands that install it.
+        // The needs check's own words for what is missing, with the commands that install it;
+        // first the engine itself, when it is not there at all.
         QStringList needs;
+        if (const std::optional<QString> engine = EngineStatus::missing()) needs << *engine;
         if (TeamChatParts* parts = TeamChatParts::installed())
             if (const QString missing = parts->missingNeeds(); !missing.isEmpty()) needs << missing;
         m_notStarted->setText(notStartedText(AppName::shown(), needs, EngineContract::executable(m_store.root())));

@@ -134,7 +134,10 @@ TEST(ToolboxPane, ALoadThatCannotRunTheEngineSaysSo)
     Render::grab(&pane, QSize(640, 400));
     EXPECT_FALSE(pane.spinner()->isVisible());
     EXPECT_TRUE(pane.failure()->isVisible());
-    EXPECT_EQ(pane.failure()->findChild<QLabel*>("toolsNote")->text(), "Couldn't load the tools.");
+    // No engine at all: what is missing and what to do.
+    EXPECT_EQ(pane.failure()->findChild<QLabel*>("toolsNote")->text(),
+              "Tromble's engine is missing: VESK_ROOT is not set. Install the engine, set VESK_ROOT to its folder (the one "
+              "that holds bin/vesk) and start Tromble again.");
     AppInfo::setForTesting(std::nullopt);
     qputenv("VESK_ROOT", root);
 }

@@ -355,6 +355,9 @@ TEST(TeamThread, AMessageTheEngineCouldNotStartForIsKeptAndExplained)
     const QString note = thread.notStartedNote()->text();
     EXPECT_TRUE(note.startsWith(AppName::shown() + " couldn't start its engine, so this message was not sent")) << note.toStdString();
     EXPECT_TRUE(note.contains(root.program()) || note.contains("Run the commands in a terminal")) << note.toStdString();
+    // First what is missing, and what to do about it.
+    EXPECT_TRUE(note.contains("\n\n" + AppName::shown() + "'s engine is missing: there is no " + root.program() + ". Install the engine there"))
+        << note.toStdString() << TestHome::readLog().toStdString();
     EXPECT_FALSE(composer->busy());
     EXPECT_EQ(composer->placeholder(), "Message " + Mirel::name() + "…");
     EXPECT_TRUE(TestHome::readLog().contains("not sent: the engine could not start"));
