@@ -65,13 +65,6 @@ QString day(const QDate& date, const Form& form, const Region& region)
     return out;
 }
 
-QString dayMonthNumbers(const QDate& date, const Region& region)
-{
-    const int first = region.dayFirst ? date.day() : date.month();
-    const int second = region.dayFirst ? date.month() : date.day();
-    return QString::number(first) + QLatin1Char('/') + QString::number(second);
-}
-
 QString time(const QTime& time, const Region& region)
 {
     // The AM/PM marker in the interface's English (its region's: "PM", or "pm" in Britain).

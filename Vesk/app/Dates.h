@@ -26,8 +26,6 @@ struct Form {
 
 // "December 16, 2026", "16 Dec", "Wednesday, 16 December 2026" …
 QString day(const QDate& date, const Form& form = {}, const Region& region = Region::current());
-// The day and the month in numbers, for a chart's narrow labels: "12/16" or "16/12".
-QString dayMonthNumbers(const QDate& date, const Region& region = Region::current());
 // "13:05" or "1:05 PM".
 QString time(const QTime& time, const Region& region = Region::current());
 // "13:05:09" or "1:05:09 PM".

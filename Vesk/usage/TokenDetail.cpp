@@ -1,7 +1,6 @@
 #include "usage/TokenDetail.h"
 
 #include "app/AppName.h"
-#include "app/Dates.h"
 #include "base/Text.h"
 #include "usage/UsageFormat.h"
 
@@ -76,11 +75,9 @@ QList<KindRow> kinds(const UsageReport& report)
 QList<DayBar> byDay(const UsageReport& report)
 {
     QList<DayBar> out;
-    for (auto it = report.by_day.cbegin(); it != report.by_day.cend(); ++it) {  // keys in text order
-        // A day key's day and month, in the region's order; any other key as its last five characters.
-        const QDate day = QDate::fromString(it.key(), Qt::ISODate);
-        out.append({day.isValid() ? Dates::dayMonthNumbers(day) : it.key().right(5), it.value().total()});
-    }
+    // Keys in text order, each shown by its last five characters: a day's month and day.
+    for (auto it = report.by_day.cbegin(); it != report.by_day.cend(); ++it)
+        out.append({it.key().right(5), it.value().total()});
     return out;
 }
 

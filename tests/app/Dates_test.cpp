@@ -41,7 +41,6 @@ TEST(Dates, EachRegionHasOneOrderAndOneClock)
         EXPECT_EQ(Dates::dayAt(moment, {.abbreviated = true}, region), r.row) << which;
         EXPECT_EQ(Dates::day(moment.date(), {.year = false}, region), r.dayMonth) << which;
         EXPECT_EQ(Dates::timeWithSeconds(moment.time(), region), r.seconds) << which;
-        EXPECT_EQ(Dates::dayMonthNumbers(moment.date(), region), region.dayFirst ? "16/12" : "12/16") << which;
     }
     // A stamp in another zone is dated in local time: 23:30 UTC is the next day in Paris.
     EXPECT_EQ(Dates::dayAt(QDateTime(QDate(2026, 3, 5), QTime(23, 30), Qt::UTC), {}, Dates::Region::of(QLocale("en_US"), "24")),

@@ -41,7 +41,7 @@ TEST(TokenSectionView, DetailOrNoteByThePickedPeriod)
     EXPECT_EQ(d->total()->text(), "8.8M");
     EXPECT_EQ(d->kindCell(0, 0)->text(), "Cache reads");
     EXPECT_EQ(d->kindCell(0, 2)->text(), "96%");
-    EXPECT_EQ(d->byDay()->xAxis()->categories().first(), "12/5");
+    EXPECT_EQ(d->byDay()->xAxis()->categories().first(), "12-05");
     EXPECT_EQ(d->byDay()->xAxis()->categories().size(), 7);
     EXPECT_EQ(d->byDay()->yAxis()->categoriesLabels().first(), "0");
     ASSERT_EQ(d->rows(1).size(), 9);  // 8 projects and "2 more"
