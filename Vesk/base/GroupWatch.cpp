@@ -62,7 +62,8 @@ void closeAllBut(int keep)
 {
     closeAllBut(in);
     ::setsid();
-    ::prctl(PR_SET_NAME, "vesk-groups", 0, 0, 0);
+    // The system call itself: a sanitizer's wrapper of prctl takes a lock some other thread may have held at the fork.
+    ::syscall(SYS_prctl, PR_SET_NAME, "vesk-groups", 0, 0, 0);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     for (const int number : {SIGINT, SIGHUP, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGUSR1, SIGUSR2})
@@ -116,21 +117,40 @@ void closeAllBut(int keep)
 bool send(int32_t value);
 
 // Starts the watcher and tells it of every group listed so far. Under s_lock.
+// Forked twice, so it is no child of ours: the program's children stay its own
+// children, and nobody has to wait for the watcher's end.
 bool spawn()
 {
     // A socket rather than a pipe: a write to a watcher that is gone fails
     // (MSG_NOSIGNAL) without raising SIGPIPE.
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
-    const pid_t pid = ::fork();
-    if (pid == 0) watch(ends[0]);
+    const pid_t middle = ::fork();
+    if (middle == 0) {
+        // The second fork as the bare system call: this process has one thread and runs no library code.
+        const long watcher = ::syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0);
+        if (watcher == 0) watch(ends[0]);
+        const int32_t said = int32_t(watcher > 0 ? watcher : 0);
+        (void)!::write(ends[0], &said, sizeof said);
+        ::_exit(0);
+    }
     ::close(ends[0]);
-    if (pid < 0) {
+    if (middle < 0) {
+        ::close(ends[1]);
+        return false;
+    }
+    int32_t watcher = 0;
+    ssize_t n;
+    do n = ::recv(ends[1], &watcher, sizeof watcher, MSG_WAITALL);
+    while (n < 0 && errno == EINTR);
+    while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    if (n != ssize_t(sizeof watcher) || watcher <= 0) {
         ::close(ends[1]);
         return false;
     }
     s_socket = ends[1];
-    s_watcher = pid;
+    s_watcher = watcher;
     for (const pid_t group : listed())
         if (!send(int32_t(group))) return false;
     return true;
@@ -152,7 +172,6 @@ void tell(int32_t value)
     if (s_socket >= 0) {
         ::close(s_socket);
         s_socket = -1;
-        if (s_watcher > 0) ::waitpid(s_watcher, nullptr, WNOHANG);
         s_watcher = 0;
     }
     if (!spawn() && s_socket >= 0) {

@@ -11,8 +11,9 @@
 // SIGKILL to what is left after the grace, and ends.
 //
 // The watcher does nothing but read, signal and sleep (no memory is allocated
-// after the fork), keeps no descriptor of ours but its socket, and sits in a
-// session of its own, out of reach of a terminal's signals.
+// after the fork), keeps no descriptor of ours but its socket, sits in a
+// session of its own, out of reach of a terminal's signals, and is no child of
+// ours (it is forked twice), so the program's children are only its own.
 namespace GroupWatch {
 
 // A group to end if the program dies; from any thread.

@@ -326,6 +326,14 @@ TEST(LiveSession, WhatItsEngineStartedEndsWhenTheProgramIsKilled)
     ::kill(pid_t(helper.processId()), SIGKILL);
     ASSERT_TRUE(helper.waitForFinished(kWait));
     // The engine, what it started in the background, and what those started.
-    EXPECT_EQ(ShellEngine::left(pids), QList<qint64>());
+    const QList<qint64> left = ShellEngine::left(pids);
+    EXPECT_EQ(left, QList<qint64>());
+    if (!left.isEmpty()) {
+        QProcess ps;
+        ps.start("ps", {"-eo", "pid,ppid,pgid,sid,stat,comm"});
+        ps.waitForFinished();
+        for (const QByteArray& line : ps.readAllStandardOutput().split('\n'))
+            if (line.contains("vesk") || line.contains("sleep") || line.contains("yes") || line.contains("bash") || line.contains("test_")) std::fprintf(stderr, "%s\n", line.constData());
+    }
     ShellEngine::killAll(pids);
 }
