@@ -21,6 +21,7 @@ namespace {
 // watcher's own copy of this memory, so nothing is allocated there.
 constexpr int watchedMax = 8192;
 pid_t s_watched[watchedMax];
+int s_count = 0;  // set before the fork: the groups listed then
 
 std::mutex s_lock;
 std::set<pid_t>& listed()
@@ -76,7 +77,7 @@ void closeAllBut(int keep)
     ::sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
 
-    int count = 0;
+    int count = s_count;
     unsigned char bytes[1024];
     size_t held = 0;  // the start of a record cut by a read
     for (;;) {
@@ -114,9 +115,7 @@ void closeAllBut(int keep)
     ::_exit(0);
 }
 
-bool send(int32_t value);
-
-// Starts the watcher and tells it of every group listed so far. Under s_lock.
+// Starts the watcher with every group listed so far. Under s_lock.
 // Forked twice, so it is no child of ours: the program's children stay its own
 // children, and nobody has to wait for the watcher's end.
 bool spawn()
@@ -125,6 +124,11 @@ bool spawn()
     // (MSG_NOSIGNAL) without raising SIGPIPE.
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+    // The watcher starts with the list as it is now, in its copy of this memory,
+    // so a program killed right after this fork has its groups ended all the same.
+    s_count = 0;
+    for (const pid_t group : listed())
+        if (s_count < watchedMax) s_watched[s_count++] = group;
     const pid_t middle = ::fork();
     if (middle == 0) {
         // The second fork as the bare system call: this process has one thread and runs no library code.
@@ -151,8 +155,6 @@ bool spawn()
     }
     s_socket = ends[1];
     s_watcher = watcher;
-    for (const pid_t group : listed())
-        if (!send(int32_t(group))) return false;
     return true;
 }
 
@@ -165,7 +167,7 @@ bool send(int32_t value)
 }
 
 // One change to the watcher, made in listed() already. A new watcher learns the
-// whole list, this change with it; one that has gone is reaped and replaced. Under s_lock.
+// whole list, this change with it; one that has gone is replaced. Under s_lock.
 void tell(int32_t value)
 {
     if (s_socket >= 0 && send(value)) return;
@@ -174,15 +176,18 @@ void tell(int32_t value)
         s_socket = -1;
         s_watcher = 0;
     }
-    if (!spawn() && s_socket >= 0) {
-        ::close(s_socket);
-        s_socket = -1;
-    }
+    spawn();
 }
 
 }  // namespace
 
 namespace GroupWatch {
+
+void prepare()
+{
+    const std::lock_guard<std::mutex> hold(s_lock);
+    if (s_socket < 0) spawn();
+}
 
 void add(qint64 group)
 {

@@ -16,6 +16,9 @@
 // ours (it is forked twice), so the program's children are only its own.
 namespace GroupWatch {
 
+// Starts the watcher unless it runs: called before the first child starts, so
+// that no child is ever without one (forking the program takes a while).
+void prepare();
 // A group to end if the program dies; from any thread.
 void add(qint64 group);
 // The group has been ended (or is being ended) by the program itself.

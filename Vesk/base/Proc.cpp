@@ -229,6 +229,7 @@ Proc* Proc::start(const QString& program, const QStringList& args, const ProcOpt
         // We ended before the line above: the child ends now rather than never.
         if (::getppid() != parent) ::_exit(127);
     });
+    if (!own) GroupWatch::prepare();
     proc->m_process.start(program, args, QIODevice::ReadWrite);
     if (proc->m_finished)  // failed to start: already reported
         return nullptr;
