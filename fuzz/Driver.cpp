@@ -17,6 +17,7 @@
 namespace {
 
 const QByteArray* current = nullptr;
+const Target* target = nullptr;
 QByteArray savedAs;
 
 void saveCurrent()
@@ -24,7 +25,7 @@ void saveCurrent()
     if (!current) return;
     QFile out(QString::fromLocal8Bit(savedAs));
     if (out.open(QIODevice::WriteOnly)) out.write(*current);
-    std::fprintf(stderr, "fuzz %s: the input is saved as %s\n", Target::name, savedAs.constData());
+    std::fprintf(stderr, "fuzz %s: the input is saved as %s\n", target->name, savedAs.constData());
 }
 
 const QList<QByteArray>& commonWords()
@@ -106,7 +107,7 @@ QList<QByteArray> corpusFiles()
     const QByteArray override = qgetenv("VESK_FUZZ_CORPUS");
     const QString root = override.isEmpty() ? QStringLiteral(FUZZ_CORPUS) : QString::fromLocal8Bit(override);
     QList<QByteArray> inputs;
-    const QDir folder(root + QLatin1Char('/') + QLatin1String(Target::name));
+    const QDir folder(root + QLatin1Char('/') + QLatin1String(target->name));
     for (const QString& entry : folder.entryList(QDir::Files, QDir::Name)) {
         QFile in(folder.filePath(entry));
         if (in.open(QIODevice::ReadOnly)) inputs << in.readAll();
@@ -116,16 +117,33 @@ QList<QByteArray> corpusFiles()
 
 int usage()
 {
-    std::fprintf(stderr, "usage: fuzz_%s <seconds> [random seed]\n       fuzz_%s --replay <file>...\n",
-                 Target::name, Target::name);
+    std::fprintf(stderr, "usage: vesk-fuzz <target> <seconds> [random seed]\n       vesk-fuzz <target> --replay <file>...\n"
+                         "       vesk-fuzz --list\n");
     return 2;
+}
+
+void setUp()
+{
+    if (target->setUp) target->setUp();
+}
+
+void tearDown()
+{
+    if (target->tearDown) target->tearDown();
 }
 
 }  // namespace
 
-namespace Target {
-__attribute__((weak)) void tearDown() {}
-}  // namespace Target
+QList<const Target*>& Target::all()
+{
+    static QList<const Target*> targets;
+    return targets;
+}
+
+RegisteredTarget::RegisteredTarget(Target t) : target(t)
+{
+    Target::all().append(&target);
+}
 
 int main(int argc, char** argv)
 {
@@ -140,23 +158,34 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("TZ", "Europe/Paris");
     QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.value(0) == QLatin1String("--list")) {
+        for (const Target* each : std::as_const(Target::all())) std::printf("%s\n", each->name);
+        return 0;
+    }
+    for (const Target* each : std::as_const(Target::all()))
+        if (args.value(0) == QLatin1String(each->name)) target = each;
+    if (!target) {
+        std::fprintf(stderr, "vesk-fuzz: no target named \"%s\"\n", qPrintable(args.value(0)));
+        return usage();
+    }
+    args.removeFirst();
     QDir().mkpath(home.path() + "/.vesk");
     QDir().mkpath(home.path() + "/engine");
-    Target::setUp();
+    setUp();
 
-    const QStringList args = app.arguments().mid(1);
     if (args.size() >= 2 && args.first() == QLatin1String("--replay")) {
         for (const QString& path : args.mid(1)) {
             QFile in(path);
             if (!in.open(QIODevice::ReadOnly)) {
-                std::fprintf(stderr, "fuzz %s: cannot read %s\n", Target::name, qPrintable(path));
+                std::fprintf(stderr, "fuzz %s: cannot read %s\n", target->name, qPrintable(path));
                 return 1;
             }
             const QByteArray input = in.readAll();
-            Target::one(input);
+            target->one(input);
         }
-        Target::tearDown();
-        std::printf("fuzz %s: %lld inputs replayed, no fault\n", Target::name, qlonglong(args.size() - 1));
+        tearDown();
+        std::printf("fuzz %s: %lld inputs replayed, no fault\n", target->name, qlonglong(args.size() - 1));
         return 0;
     }
     if (args.isEmpty() || args.size() > 2) return usage();
@@ -165,19 +194,19 @@ int main(int argc, char** argv)
     if (!ok || seconds <= 0) return usage();
     const quint64 seed = args.size() == 2 ? args.at(1).toULongLong() : quint64(std::random_device{}());
 
-    savedAs = QDir::current().absoluteFilePath(QStringLiteral("fuzz-fault-%1-%2.bin").arg(QString::fromLatin1(Target::name)).arg(seed)).toLocal8Bit();
+    savedAs = QDir::current().absoluteFilePath(QStringLiteral("fuzz-fault-%1-%2.bin").arg(QString::fromLatin1(target->name)).arg(seed)).toLocal8Bit();
     __sanitizer_set_death_callback(saveCurrent);
 
     const QList<QByteArray> files = corpusFiles();
-    const QList<QByteArray> corpus = Target::seeds() + files;
-    const QList<QByteArray> words = Target::words();
+    const QList<QByteArray> corpus = target->seeds() + files;
+    const QList<QByteArray> words = target->words();
     Mutator mutator(seed);
     QElapsedTimer clock;
     clock.start();
     qint64 count = 0;
     for (const QByteArray& input : corpus) {
         current = &input;
-        Target::one(input);
+        target->one(input);
         ++count;
     }
     while (clock.elapsed() < qint64(seconds * 1000)) {
@@ -185,15 +214,15 @@ int main(int argc, char** argv)
             const QByteArray& base = corpus.isEmpty() ? QByteArray() : corpus.at(qsizetype(mutator.below(quint64(corpus.size()))));
             const QByteArray input = mutator.mutate(base, corpus, words);
             current = &input;
-            Target::one(input);
+            target->one(input);
             ++count;
         }
         QCoreApplication::processEvents();
     }
     current = nullptr;
-    Target::tearDown();
+    tearDown();
     std::printf("fuzz %s: %lld inputs in %.0f s from %lld seeds and %lld corpus files (random seed %llu), no fault\n",
-                Target::name, qlonglong(count), double(clock.elapsed()) / 1000.0, qlonglong(corpus.size() - files.size()),
+                target->name, qlonglong(count), double(clock.elapsed()) / 1000.0, qlonglong(corpus.size() - files.size()),
                 qlonglong(files.size()), (unsigned long long)seed);
     return 0;
 }

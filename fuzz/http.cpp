@@ -21,9 +21,7 @@
 #include <memory>
 #include <qcoro/qcorotask.h>
 
-namespace Target {
-
-const char* const name = "http";
+namespace {
 
 namespace {
 
@@ -175,4 +173,6 @@ QList<QByteArray> words()
             "24999999", "25000000", "99999999999999999999", "+7", "-", "KNOWN-TOKEN"};
 }
 
-}  // namespace Target
+}  // namespace
+
+const RegisteredTarget registered{Target{"http", setUp, one, tearDown, seeds, words}};

@@ -4,9 +4,7 @@
 #include "shell/QuindleLink.h"
 #include "teamchat/TeamChat.h"
 
-namespace Target {
-
-const char* const name = "link";
+namespace {
 
 void setUp()
 {
@@ -17,6 +15,7 @@ void setUp()
     };
     routes.newTeamChat = [](const QStringList&) {};
     routes.directChats = [](const AgentStore&) { return QList<TeamChat::DirectChatIDs>{{"dm-1", {"person:ana-1a2b"}}}; };
+    routes.notice = [](const QString& text) { (void)text.size(); };
     QuindleLink::setRoutesForTesting(routes);
 }
 
@@ -37,4 +36,6 @@ QList<QByteArray> words()
     return {"://", "chat", "agent", "mission", "dm", "mirel", "%", "%2F", "%00", "?", "#", "@", ":", "//"};
 }
 
-}  // namespace Target
+}  // namespace
+
+const RegisteredTarget registered{Target{"link", setUp, one, nullptr, seeds, words}};

@@ -22,9 +22,7 @@
 #include <map>
 #include <memory>
 
-namespace Target {
-
-const char* const name = "phonecall";
+namespace {
 
 namespace {
 
@@ -166,4 +164,6 @@ QList<QByteArray> words()
             "\"at\"", "\"speed\"", "SAID:", "[[END_CALL]]", "Mm-hm.", "1e999", "NaN"};
 }
 
-}  // namespace Target
+}  // namespace
+
+const RegisteredTarget registered{Target{"phonecall", setUp, one, tearDown, seeds, words}};

@@ -16,30 +16,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-// Which decoder this build feeds; set by the build for each record target.
-#ifndef FUZZ_RECORD
-#error "FUZZ_RECORD names the decoder"
-#endif
-
 namespace {
 
+// Each decoder is a target of its own.
 enum class Record { mission, person, usage, activity, history, historyFiles, checklist };
-constexpr Record record = Record::FUZZ_RECORD;
 
 QByteArray json(const QJsonValue& value)
 {
     return value.isArray() ? QJsonDocument(value.toArray()).toJson() : QJsonDocument(value.toObject()).toJson();
 }
 
-}  // namespace
-
-namespace Target {
-
-const char* const name = FUZZ_NAME;
-
-void setUp() {}
-
-void one(const QByteArray& input)
+void one(Record record, const QByteArray& input)
 {
     switch (record) {
     case Record::mission:
@@ -68,7 +55,7 @@ void one(const QByteArray& input)
     }
 }
 
-QList<QByteArray> seeds()
+QList<QByteArray> seeds(Record record)
 {
     using namespace UsageFixtures;
     switch (record) {
@@ -110,4 +97,30 @@ QList<QByteArray> words()
             "\"items\"", "\"notes\"", "\"images\"", "\"parts\"", "\"created\"", "\"vacation\""};
 }
 
-}  // namespace Target
+template <Record record>
+void oneOf(const QByteArray& input)
+{
+    one(record, input);
+}
+
+template <Record record>
+QList<QByteArray> seedsOf()
+{
+    return seeds(record);
+}
+
+template <Record record>
+Target target(const char* name)
+{
+    return Target{name, nullptr, oneOf<record>, nullptr, seedsOf<record>, words};
+}
+
+}  // namespace
+
+const RegisteredTarget mission{target<Record::mission>("mission")};
+const RegisteredTarget person{target<Record::person>("person")};
+const RegisteredTarget usage{target<Record::usage>("usage")};
+const RegisteredTarget activity{target<Record::activity>("activity")};
+const RegisteredTarget history{target<Record::history>("history")};
+const RegisteredTarget historyFiles{target<Record::historyFiles>("historyFiles")};
+const RegisteredTarget checklist{target<Record::checklist>("checklist")};

@@ -10,11 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-namespace Target {
-
-const char* const name = "relayframe";
-
-void setUp() {}
+namespace {
 
 void one(const QByteArray& input)
 {
@@ -62,4 +58,6 @@ QList<QByteArray> words()
             "9007199254740993", "1.5", "\x00\x10", "\xff\xff"};
 }
 
-}  // namespace Target
+}  // namespace
+
+const RegisteredTarget registered{Target{"relayframe", nullptr, one, nullptr, seeds, words}};

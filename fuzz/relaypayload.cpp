@@ -8,11 +8,7 @@
 #include <QHash>
 #include <QJsonObject>
 
-namespace Target {
-
-const char* const name = "relaypayload";
-
-void setUp() {}
+namespace {
 
 void one(const QByteArray& input)
 {
@@ -54,4 +50,6 @@ QList<QByteArray> words()
             "?", "&", "=", "%", "%2", "%C3%A9", "+", "#", "://", "\x00\x00\x00\x20", "\x7f\xff\xff\xff"};
 }
 
-}  // namespace Target
+}  // namespace
+
+const RegisteredTarget registered{Target{"relaypayload", nullptr, one, nullptr, seeds, words}};

@@ -17,9 +17,7 @@ QString folder;
 
 }  // namespace
 
-namespace Target {
-
-const char* const name = "runfolder";
+namespace {
 
 void setUp()
 {
@@ -67,4 +65,6 @@ QList<QByteArray> words()
             "working", "done", "died", "failed"};
 }
 
-}  // namespace Target
+}  // namespace
+
+const RegisteredTarget registered{Target{"runfolder", setUp, one, nullptr, seeds, words}};

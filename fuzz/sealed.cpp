@@ -6,9 +6,7 @@
 #include "base/Crypto.h"
 #include "phone/Sealed.h"
 
-namespace Target {
-
-const char* const name = "sealed";
+namespace {
 
 namespace {
 struct Party {
@@ -35,8 +33,6 @@ const Party& phone()
 const QString messageId = QStringLiteral("bWVzc2FnZS1pZC0xMjM0NQ");
 }  // namespace
 
-void setUp() {}
-
 void one(const QByteArray& input)
 {
     const Sealed::Side own{mac().box, mac().id};
@@ -61,4 +57,6 @@ QList<QByteArray> words()
     return {QByteArray(12, '\0'), QByteArray(16, '\0'), "-", "_", "=", ".", " ", "AAAA"};
 }
 
-}  // namespace Target
+}  // namespace
+
+const RegisteredTarget registered{Target{"sealed", nullptr, one, nullptr, seeds, words}};

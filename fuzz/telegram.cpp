@@ -10,9 +10,7 @@
 #include <QCoreApplication>
 #include <memory>
 
-namespace Target {
-
-const char* const name = "telegram";
+namespace {
 
 namespace {
 std::unique_ptr<Telegram::Bridge> bridge;
@@ -79,4 +77,6 @@ QList<QByteArray> words()
             "\"/private"};
 }
 
-}  // namespace Target
+}  // namespace
+
+const RegisteredTarget registered{Target{"telegram", setUp, one, tearDown, seeds, words}};

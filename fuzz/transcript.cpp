@@ -14,9 +14,7 @@ QString path;
 
 }  // namespace
 
-namespace Target {
-
-const char* const name = "transcript";
+namespace {
 
 void setUp()
 {
@@ -56,4 +54,6 @@ QList<QByteArray> words()
             "\"taskId\"", "2026-12-11T10:00:00.123Z", "\"name\""};
 }
 
-}  // namespace Target
+}  // namespace
+
+const RegisteredTarget registered{Target{"transcript", setUp, one, nullptr, seeds, words}};

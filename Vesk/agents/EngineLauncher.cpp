@@ -52,11 +52,34 @@ ProcOptions EngineLauncher::options(const std::optional<QString>& claude)
     return options;
 }
 
+std::optional<QString> EngineLauncher::agentOf(const QStringList& args) const
+{
+    const QString sub = args.value(0);
+    if ((sub == QLatin1String("run") || sub == QLatin1String("pull")) && args.size() >= 2) return args.at(1);
+    if (sub == QLatin1String("board")) return QStringLiteral("chat");
+    if (sub == QLatin1String("follow") && args.size() >= 2) {
+        const auto it = m_runAgents.constFind(args.at(1));
+        if (it != m_runAgents.cend()) return it.value();
+    }
+    return std::nullopt;
+}
+
+void EngineLauncher::endRunsOf(const QString& agent)
+{
+    QList<RunGroup> kept;
+    for (const RunGroup& run : std::as_const(m_groups)) {
+        if (run.agent == agent) Proc::endGroupOf(run.group);
+        else if (Proc::groupRuns(run.group)) kept << run;
+    }
+    m_groups = kept;
+}
+
 void EngineLauncher::launch(const QStringList& args, const std::optional<QString>& claude, const Ended& ended)
 {
     QPointer<EngineLauncher> self = this;
+    const std::optional<QString> agent = agentOf(args);
     // Proc drains both pipes while the child runs, so a chatty child never blocks.
-    Proc::start(EngineContract::executable(m_root), args, options(claude), [self, args, ended](const ProcResult& r) {
+    Proc* proc = Proc::start(EngineContract::executable(m_root), args, options(claude), [self, args, agent, ended](const ProcResult& r) {
         const QStringList handed = EngineContract::handedFiles(args);
         if (!r.started) {
             Log::line(QStringLiteral("vesk failed to start: ") + r.error);
@@ -70,7 +93,13 @@ void EngineLauncher::launch(const QStringList& args, const std::optional<QString
         const QString err = r.errUtf8 ? r.err : QString();
         const int status = r.signal ? r.signal : r.exitCode;
         const std::optional<QString> runId = status == 0 ? EngineContract::runId(out) : std::nullopt;
-        if (runId && self) Q_EMIT self->runStarted(*runId);
+        if (runId && self) {
+            if (agent) {
+                if (self->m_runAgents.size() >= 4 * groupsKept) self->m_runAgents.clear();
+                self->m_runAgents.insert(*runId, *agent);
+            }
+            Q_EMIT self->runStarted(*runId);
+        }
         if (ended) ended(true, runId);
         for (const QString& file : handed) QFile::remove(file);
         Log::line(exitLine(args, status, err));
@@ -78,6 +107,11 @@ void EngineLauncher::launch(const QStringList& args, const std::optional<QString
         Q_EMIT self->ended();
         self->finishOne();
     });
+    // In a session of its own, the run's pid names its group too.
+    if (proc && agent && proc->pid() > 0) {
+        if (m_groups.size() >= groupsKept) m_groups.removeFirst();
+        m_groups << RunGroup{*agent, proc->pid()};
+    }
 }
 
 void EngineLauncher::finishOne()

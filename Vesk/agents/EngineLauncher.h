@@ -1,6 +1,8 @@
 #pragma once
 #include "base/Proc.h"
 
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -40,6 +42,17 @@ public:
     // Starts not yet ended: waiting for the claude lookup, or a child still running.
     int busy() const { return m_busy; }
 
+    // Ends what is left of the agent's runs started here (`run`, `follow`, `pull`,
+    // a meeting for "chat"): each run leads a session and group of its own, so
+    // its engine, while it runs, and whatever it started, which may run on after
+    // it. SIGTERM, then SIGKILL after the grace. The store's stop does this
+    // beside asking the engine to stop the agent.
+    void endRunsOf(const QString& agent);
+    // The agent a launch with these arguments runs, when it can be told.
+    std::optional<QString> agentOf(const QStringList& args) const;
+    // Runs' groups kept for endRunsOf, newest last, at most this many.
+    static constexpr int groupsKept = 64;
+
     // "vesk <subcommand> exit=<status>[: <first 200 characters of standard error>]"
     static QString exitLine(const QStringList& args, int status, const QString& err);
 
@@ -57,7 +70,13 @@ private:
     void launch(const QStringList& args, const std::optional<QString>& claude, const Ended& ended);
     void finishOne();
 
+    struct RunGroup {
+        QString agent;
+        qint64 group = 0;
+    };
     QString m_root;
     WithClaude m_withClaude;
     int m_busy = 0;
+    QList<RunGroup> m_groups;
+    QHash<QString, QString> m_runAgents;  // run ids started here, to their agents
 };

@@ -124,6 +124,8 @@ bool Requests::chatAbout(const Agent& agent, const QString& text, Started starte
 
 void Requests::stop(const Agent& agent, Started started)
 {
+    // What the agent's runs started here left running ends too, whether or not the engine can say so.
+    m_launcher.endRunsOf(agent.name);
     QPointer<Requests> self = this;
     launch(EngineContract::stop(agent.name), [self, started](const std::optional<QString>& id) {
         if (self) Q_EMIT self->refreshWanted();

@@ -1,5 +1,7 @@
 #include "base/Proc.h"
 
+#include "base/GroupWatch.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <qcoro/qcorosignal.h>
@@ -43,12 +45,15 @@ std::map<pid_t, std::unique_ptr<QObject>>& graces()
 
 void forget(pid_t group)
 {
-    const std::lock_guard<std::mutex> hold(s_groupsLock);
-    groups().erase(group);
+    {
+        const std::lock_guard<std::mutex> hold(s_groupsLock);
+        groups().erase(group);
+    }
+    GroupWatch::remove(group);
 }
 
 // A process of the group that has not ended: the leader or what it started.
-bool groupRuns(pid_t group)
+bool groupAlive(pid_t group)
 {
     DIR* proc = ::opendir("/proc");
     if (!proc) return ::kill(-group, 0) == 0;
@@ -87,7 +92,7 @@ void endGroup(pid_t group)
     }
     const Later::Schedule schedule = groupSchedule() ? groupSchedule() : Later::mainQueue();
     std::unique_ptr<QObject> timer = schedule(Proc::groupGraceMs, [group] {
-        if (groupRuns(group)) ::kill(-group, SIGKILL);
+        if (groupAlive(group)) ::kill(-group, SIGKILL);
         forget(group);
         std::unique_ptr<QObject> done;
         const std::lock_guard<std::mutex> hold(s_groupsLock);
@@ -111,6 +116,16 @@ void watchTheEnd()
 
 }  // namespace
 
+void Proc::endGroupOf(qint64 group)
+{
+    if (group > 1 && groupAlive(pid_t(group))) endGroup(pid_t(group));
+}
+
+bool Proc::groupRuns(qint64 group)
+{
+    return group > 1 && groupAlive(pid_t(group));
+}
+
 void Proc::setGroupScheduleForTesting(Later::Schedule schedule)
 {
     groupSchedule() = std::move(schedule);
@@ -131,14 +146,18 @@ void Proc::endGroups(int graceMs)
     for (;;) {
         std::set<pid_t> left;
         for (const pid_t group : all)
-            if (groupRuns(group)) left.insert(group);
+            if (groupAlive(group)) left.insert(group);
         all = std::move(left);
         if (all.empty() || waited.elapsed() >= graceMs) break;
         ::usleep(10'000);
     }
     for (const pid_t group : all) ::kill(-group, SIGKILL);
-    const std::lock_guard<std::mutex> hold(s_groupsLock);
-    groups().clear();
+    std::set<pid_t> ended;
+    {
+        const std::lock_guard<std::mutex> hold(s_groupsLock);
+        ended = std::exchange(groups(), {});
+    }
+    for (const pid_t group : ended) GroupWatch::remove(group);
 }
 
 Proc::Proc(const ProcOptions& options, Done done)
@@ -210,6 +229,7 @@ Proc* Proc::start(const QString& program, const QStringList& args, const ProcOpt
         // We ended before the line above: the child ends now rather than never.
         if (::getppid() != parent) ::_exit(127);
     });
+    if (!own) GroupWatch::prepare();
     proc->m_process.start(program, args, QIODevice::ReadWrite);
     if (proc->m_finished)  // failed to start: already reported
         return nullptr;
@@ -222,6 +242,8 @@ Proc* Proc::start(const QString& program, const QStringList& args, const ProcOpt
             const std::lock_guard<std::mutex> hold(s_groupsLock);
             groups().insert(pid);
         }
+        // Ended by the watcher if we are killed before we can end it ourselves.
+        GroupWatch::add(pid);
         watchTheEnd();
     }
     if (!options.input.isEmpty())

@@ -141,6 +141,12 @@ public:
     // groups whose leader has ended: SIGTERM, then SIGKILL to whatever is still
     // there after `graceMs`, waited for here. Run as the program ends.
     static void endGroups(int graceMs = groupGraceMs);
+    // Ends a process group while anything of it runs: SIGTERM now, SIGKILL to
+    // what is left after `groupGraceMs`. For a child on its own, whose pid names
+    // its session and group, and what it left running.
+    static void endGroupOf(qint64 group);
+    // A process of the group has not ended yet.
+    static bool groupRuns(qint64 group);
     // The grace after a group's SIGTERM runs on these timers (a test's clock).
     static void setGroupScheduleForTesting(Later::Schedule schedule);
 

@@ -53,6 +53,15 @@ void HttpConnection::readReady()
     if (m_fd >= 0 && (m_stage == Stage::head || m_stage == Stage::body || m_stage == Stage::lingering)) readable();
 }
 
+void HttpConnection::received(const QByteArray& bytes)
+{
+    if (m_fd < 0 || m_stage != Stage::head || bytes.isEmpty()) return;
+    // Heard when it sent them, not now.
+    const qint64 heard = m_heard;
+    take(bytes.constData(), bytes.size());
+    if (m_stage == Stage::head) m_heard = heard;
+}
+
 HttpConnection::~HttpConnection()
 {
     m_read.setEnabled(false);
@@ -94,9 +103,14 @@ void HttpConnection::readable()
         else bodyRead(true);
         return;
     }
+    take(chunk, qsizetype(n));
+}
+
+void HttpConnection::take(const char* bytes, qsizetype size)
+{
     m_heard = Time::nowMs();
     const qsizetype before = m_buffer.size();
-    m_buffer.append(chunk, n);
+    m_buffer.append(bytes, size);
     count();
     if (m_listener) Q_EMIT m_listener->collected(m_buffer.size());
     if (m_stage == Stage::body) {

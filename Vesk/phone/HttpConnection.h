@@ -28,12 +28,15 @@ public:
     }
     // Reads what the client has sent by now, without waiting for the event loop.
     void readReady();
+    // What the client sent before the connection had its place.
+    void received(const QByteArray& bytes);
     // Closes at once, without a reply.
     void finish();
 
 private:
     enum class Stage { head, body, answering, lingering };
     void readable();
+    void take(const char* bytes, qsizetype size);
     void writable();
     void headDone(qsizetype end, bool peerDone);
     void bodyRead(bool peerDone);

@@ -6,18 +6,19 @@
 
 #include <QByteArrayView>
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 HttpListener::HttpListener(Route route, Later::Schedule schedule, QObject* parent)
     : QTcpServer(parent), m_route(std::move(route)), m_schedule(std::move(schedule))
 {
-    // Clients that come all at once find room in the system's queue too, not a refused connection.
-    setListenBacklogSize(maxWaiting);
+    // Clients that come all at once find room in the system's queue too: past it the
+    // system drops a newcomer's first packet, and the client tries again only a second later.
+    setListenBacklogSize(backlog);
 }
 
 int HttpListener::bodyMs(qint64 length)
@@ -32,25 +33,16 @@ qint64 nowMs()
     return Time::nowMs();
 }
 
-int bytesReady(int fd)
-{
-    int n = 0;
-    return ::ioctl(fd, FIONREAD, &n) == 0 ? n : 0;
-}
-
-// A whole head waits to be read (a short one: a long one takes its turn as any other).
-bool headReady(int fd)
-{
-    char peek[4096];
-    const ssize_t n = ::recv(fd, peek, sizeof peek, MSG_PEEK | MSG_DONTWAIT);
-    return n > 0 && QByteArrayView(peek, n).contains("\r\n\r\n");
-}
+const QByteArray wholeHead = QByteArrayLiteral("\r\n\r\n");
 
 }  // namespace
 
 HttpListener::~HttpListener()
 {
-    for (const Waiting& w : std::as_const(m_waiting)) ::close(w.fd);
+    for (Waiting& w : m_waiting) {
+        delete w.notifier;
+        ::close(w.fd);
+    }
 }
 
 void HttpListener::incomingConnection(qintptr descriptor)
@@ -67,8 +59,55 @@ void HttpListener::incomingConnection(qintptr descriptor)
         return;
     }
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    m_waiting.append(Waiting{fd, peer, nowMs()});
+    const qint64 now = nowMs();
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+    connect(notifier, &QSocketNotifier::activated, this, [this, fd] { heard(fd); });
+    m_waiting.append(Waiting{fd, peer, now, now, {}, false, notifier});
+    // What came with the connection is read now: a whole request is let in at once
+    // rather than holding a place in the queue until the loop comes back.
+    heard(fd);
     admit();
+}
+
+void HttpListener::heard(int fd)
+{
+    qsizetype i = 0;
+    while (i < m_waiting.size() && m_waiting[i].fd != fd) ++i;
+    if (i == m_waiting.size()) return;
+    Waiting& w = m_waiting[i];
+    const qsizetype room = waitingBytes - w.bytes.size();
+    if (room <= 0) return;
+    char chunk[4096];
+    const ssize_t n = ::recv(fd, chunk, size_t(std::min<qsizetype>(qsizetype(sizeof chunk), room)), 0);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    if (n <= 0) {
+        // Gone before its turn; one that half-closed after a whole head is still answered.
+        if (!w.ready || n < 0) drop(i);
+        else w.notifier->setEnabled(false);
+        admit();
+        return;
+    }
+    const qsizetype before = w.bytes.size();
+    w.bytes.append(chunk, n);
+    w.heard = nowMs();
+    if (!w.ready) w.ready = w.bytes.indexOf(wholeHead, std::max<qsizetype>(0, before - 3)) >= 0;
+    // The rest stays with the system until the connection has its place.
+    if (w.bytes.size() >= waitingBytes) w.notifier->setEnabled(false);
+    if (w.ready) admit();
+}
+
+void HttpListener::release(Waiting& w)
+{
+    if (!w.notifier) return;
+    w.notifier->setEnabled(false);
+    std::exchange(w.notifier, nullptr)->deleteLater();
+}
+
+void HttpListener::drop(qsizetype index)
+{
+    Waiting w = m_waiting.takeAt(index);
+    release(w);
+    ::close(w.fd);
 }
 
 bool HttpListener::queueRoom(const QHostAddress& peer)
@@ -78,45 +117,67 @@ bool HttpListener::queueRoom(const QHostAddress& peer)
         if (w.peer == peer) ++fromPeer;
     const bool mine = fromPeer >= perAddressWaiting;
     if (!mine && m_waiting.size() < maxWaiting) return true;
-    const qint64 now = nowMs();
+    // Full: the one that has gone longest without sending a whole head makes way
+    // (of the newcomer's address when it is that address's part that is full).
+    qsizetype oldest = -1;
     for (qsizetype i = 0; i < m_waiting.size(); ++i) {
         const Waiting& w = m_waiting[i];
-        if ((mine && w.peer != peer) || now - w.since < silentMs || bytesReady(w.fd) > 0) continue;
-        ::close(w.fd);
-        m_waiting.removeAt(i);
-        return true;
+        if ((mine && w.peer != peer) || w.ready) continue;
+        if (oldest < 0 || w.heard < m_waiting[oldest].heard) oldest = i;
     }
-    return false;
+    if (oldest < 0) return false;
+    drop(oldest);
+    return true;
 }
 
 void HttpListener::admit()
 {
-    if (m_admitting) return;
+    if (m_admitting) {
+        // A place freed while letting others in: another pass once this one is done.
+        m_again = true;
+        return;
+    }
     m_admitting = true;
+    do {
+        m_again = false;
+        admitOnce();
+    } while (m_again);
+    m_admitting = false;
+    recheckLater();
+}
+
+void HttpListener::admitOnce()
+{
     const qint64 now = nowMs();
-    // First those whose whole request is there to read: served at once, they
-    // hold a place for no time; then the others, in the order they came.
+    // First those whose whole head is there: they take the place of one that
+    // has sent less, and are answered at once; then the others, in the order they came.
     for (const bool ready : {true, false}) {
+        // Addresses that found no room in this pass: nothing changes for them until it ends.
+        QList<QHostAddress> full;
         for (qsizetype i = 0; i < m_waiting.size();) {
-            const Waiting w = m_waiting[i];
-            if (now - w.since >= waitMs) {
-                ::close(w.fd);
-                m_waiting.removeAt(i);
+            if (now - m_waiting[i].since >= waitMs) {
+                drop(i);
                 continue;
             }
-            if ((ready && !headReady(w.fd)) || !room(w.peer)) {
+            if ((ready && !m_waiting[i].ready) || full.contains(m_waiting[i].peer)) {
                 ++i;
                 continue;
             }
-            m_waiting.removeAt(i);
-            auto* connection = new HttpConnection(w.fd, w.peer, w.since, this);
+            if (!room(m_waiting[i].peer, ready ? 0 : silentMs)) {
+                full << m_waiting[i].peer;
+                ++i;
+                continue;
+            }
+            Waiting w = m_waiting.takeAt(i);
+            release(w);
+            auto* connection = new HttpConnection(w.fd, w.peer, w.heard, this);
             m_connections.append(connection);
-            // What it has sent already is read now, so its request is not taken for silence.
-            connection->readReady();
+            // What it sent while it waited, then what has come since, so its request is not taken for silence.
+            QPointer<HttpConnection> guard = connection;
+            connection->received(w.bytes);
+            if (guard) connection->readReady();
         }
     }
-    m_admitting = false;
-    recheckLater();
 }
 
 void HttpListener::recheckLater()
@@ -132,16 +193,16 @@ void HttpListener::recheckLater()
     });
 }
 
-bool HttpListener::room(const QHostAddress& peer)
+bool HttpListener::room(const QHostAddress& peer, qint64 silent)
 {
     int fromPeer = 0;
     for (const HttpConnection* c : std::as_const(m_connections))
         if (c->peer() == peer) ++fromPeer;
     if (fromPeer < perAddress && m_connections.size() < maxConnections) return true;
-    return evict(fromPeer >= perAddress ? std::optional<QHostAddress>(peer) : std::nullopt);
+    return evict(fromPeer >= perAddress ? std::optional<QHostAddress>(peer) : std::nullopt, silent);
 }
 
-bool HttpListener::evict(const std::optional<QHostAddress>& address)
+bool HttpListener::evict(const std::optional<QHostAddress>& address, qint64 silent)
 {
     const qint64 now = nowMs();
     // Copied: reading may end connections, which leave the list.
@@ -151,7 +212,7 @@ bool HttpListener::evict(const std::optional<QHostAddress>& address)
         if (!m_connections.contains(c)) continue;
         c->readReady();
         if (!m_connections.contains(c)) return true;  // it ended reading: its place is free
-        if (!c->mayMakeWay(now, silentMs)) continue;
+        if (!c->mayMakeWay(now, silent)) continue;
         c->finish();
         return true;
     }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <functional>
 #include <memory>
@@ -23,14 +24,17 @@ class HttpConnection;
 // bounded: a head must come within `headMs`, a body within a time that grows
 // with its length; at most `maxConnections` are read at once, `perAddress` of
 // them from one address. A newcomer past those waits its turn in a queue
-// (bounded too), and is let in as soon as a connection ends, has been answered,
-// or has been silent for `silentMs` while waiting for its head (or for a body
-// nobody vouched for); what a connection has sent is read before it is judged
-// silent. So many clients at once are all served in turn, and idle or slow ones
-// hold a place no longer than that. Whether a body is read at all is decided
-// from the head alone (`Gate`), so a stranger's large post is answered before
-// its body is read, and the bodies held over all connections of the process
-// stay under `maxBuffered`.
+// (bounded too), where what it sends is read as it comes, up to `waitingBytes`.
+// One whose whole head has come is let in at once, in the place of one that
+// has not (or is only reading a body nobody vouched for, or was answered
+// already), so a request that is all there is answered at once however many
+// slow or idle clients wait. The others are let in as soon as a connection
+// ends, has been answered, or has been silent for `silentMs` while waiting
+// for its head (or for a body nobody vouched for). So many clients at once are
+// all served in turn, and idle or slow ones hold a place no longer than that.
+// Whether a body is read at all is decided from the head alone (`Gate`), so a
+// stranger's large post is answered before its body is read, and the bodies
+// held over all connections of the process stay under `maxBuffered`.
 class HttpListener : public QTcpServer {
     Q_OBJECT
 public:
@@ -59,6 +63,10 @@ public:
     // The queue of newcomers, and one address's part of it.
     static constexpr int maxWaiting = 256;
     static constexpr int perAddressWaiting = 128;
+    // Connections the system holds for us until they are taken in (as many as it allows).
+    static constexpr int backlog = 4096;
+    // What a newcomer's bytes are read up to while it waits: a head, most often whole.
+    static constexpr qsizetype waitingBytes = 8 * 1024;
     // Longest a newcomer waits for its turn before it is closed.
     static constexpr int waitMs = 30'000;
     // Nothing heard for this long while its head (or an unvouched body) is
@@ -88,16 +96,30 @@ private:
     struct Waiting {
         int fd = -1;
         QHostAddress peer;
-        qint64 since = 0;  // ms on the program's clock
+        qint64 since = 0;   // ms on the program's clock
+        qint64 heard = 0;   // when it last sent something (or came)
+        QByteArray bytes;   // what it sent while it waited
+        bool ready = false; // a whole head is among them
+        QSocketNotifier* notifier = nullptr;  // ours; let go with `release`
     };
     void ended(HttpConnection* connection);
-    // Lets in the newcomers that have their turn, oldest first.
+    // Lets in the newcomers that have their turn: those with a whole head at
+    // once, then the others in the order they came.
     void admit();
-    // Room for one more from `peer`, made when a connection may make way.
-    bool room(const QHostAddress& peer);
+    void admitOnce();
+    // Reads what a waiting newcomer sent.
+    void heard(int fd);
+    // Closes and forgets a waiting newcomer.
+    void drop(qsizetype index);
+    // Stops reading for a waiting newcomer; its notifier goes once the loop is back.
+    static void release(Waiting& w);
+    // Room for one more from `peer`, made when a connection may make way: one
+    // silent for `silent` ms while its head or an unvouched body is awaited, or one answered.
+    bool room(const QHostAddress& peer, qint64 silent);
     // Closes the oldest connection that may make way (of `address` when given); false when none may.
-    bool evict(const std::optional<QHostAddress>& address);
-    // Room in the queue for one more from `peer`: a waiting one that sent nothing makes way.
+    bool evict(const std::optional<QHostAddress>& address, qint64 silent);
+    // Room in the queue for one more from `peer`: when it is full, the waiting one
+    // without a whole head that has gone longest without sending makes way.
     bool queueRoom(const QHostAddress& peer);
     void recheckLater();
 
@@ -108,4 +130,5 @@ private:
     QList<Waiting> m_waiting;              // oldest first
     std::unique_ptr<QObject> m_recheck;
     bool m_admitting = false;
+    bool m_again = false;
 };

@@ -6,6 +6,7 @@
 #include "platform/Defaults.h"
 #include "support/DataFolder.h"
 #include "support/QtPrinting.h"
+#include "support/ShellEngine.h"
 #include "support/TestHome.h"
 #include "EngineTest.h"
 
@@ -424,4 +425,28 @@ TEST(Requests, TemporaryFilesLeftByADeadProgramAreRemovedAtStart)
                      "Quindle setup 0A1B2.command"};
     kept.sort();
     EXPECT_EQ(left, kept);
+}
+
+TEST(Requests, StopEndsWhatTheAgentsRunsLeftRunning)
+{
+    RequestsFixture f;
+    const QString pidsFile = TestHome::path() + "/engine-pids";
+    ASSERT_TRUE(ShellEngine::install(f.root.path(), pidsFile, {"run", "pull"}));
+    // A run of each of two agents, each engine still running with children of its own.
+    f.requests.ask(f.agent("chat"), "hello");
+    ASSERT_EQ(ShellEngine::pids(pidsFile, 5).size(), 5);
+    f.requests.pull(f.agent("mission-x"));
+    const QList<qint64> pids = ShellEngine::pids(pidsFile, 10);
+    ASSERT_EQ(pids.size(), 10);
+
+    bool stopped = false;
+    f.requests.stop(f.agent("chat"), [&stopped](const std::optional<QString>&) { stopped = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stopped; }, 60000));
+    EXPECT_EQ(ShellEngine::left(pids.mid(0, 5)), QList<qint64>());
+    // The other agent's run goes on.
+    for (const qint64 pid : pids.mid(5)) EXPECT_FALSE(ShellEngine::gone(pid)) << pid;
+    f.requests.stop(f.agent("mission-x"));
+    EXPECT_EQ(ShellEngine::left(pids), QList<qint64>());
+    ShellEngine::killAll(pids);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.launcher.busy() == 0; }, 60000));
 }

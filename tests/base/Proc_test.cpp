@@ -440,30 +440,35 @@ TEST(ProcGroups, Helper)
 
 TEST(ProcGroups, WhatAChildStartsEndsWithTheProgram)
 {
-    const QString file = QDir::homePath() + "/group-pids";
-    QProcess helper;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VESK_PROC_GROUPS_HELPER", file);
-    // It ends with its family's Proc still waiting for the leader, as a program that quits does.
-    env.insert("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
-    env.remove("GTEST_TOTAL_SHARDS");
-    env.remove("GTEST_SHARD_INDEX");
-    helper.setProcessEnvironment(env);
-    helper.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ProcGroups.Helper"});
-    ASSERT_TRUE(helper.waitForStarted());
-    QStringList pids;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        QFile f(file);
-        if (f.open(QIODevice::ReadOnly)) pids = QString::fromUtf8(f.readAll().trimmed()).split(' ', Qt::SkipEmptyParts);
-        return pids.size() == 4;
-    }, 60000));
-    for (const QString& pid : pids) EXPECT_FALSE(gone(pid.toLongLong())) << pid.toStdString();
-    helper.terminate();
-    ASSERT_TRUE(helper.waitForFinished(20000));
-    EXPECT_EQ(helper.exitCode(), 0) << helper.readAllStandardOutput().toStdString();
-    // The shell, and everything it started, down to its children's children.
-    EXPECT_TRUE(allGone(pids));
-    killAll(pids);
+    // Quitting on SIGTERM, the program ends the groups itself; killed outright, it
+    // cannot, and its watcher does.
+    for (const int how : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(how == SIGTERM ? "SIGTERM" : "SIGKILL");
+        const QString file = QDir::homePath() + QStringLiteral("/group-pids-%1").arg(how);
+        QProcess helper;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VESK_PROC_GROUPS_HELPER", file);
+        // It ends with its family's Proc still waiting for the leader, as a program that quits does.
+        env.insert("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
+        env.remove("GTEST_TOTAL_SHARDS");
+        env.remove("GTEST_SHARD_INDEX");
+        helper.setProcessEnvironment(env);
+        helper.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ProcGroups.Helper"});
+        ASSERT_TRUE(helper.waitForStarted());
+        QStringList pids;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            QFile f(file);
+            if (f.open(QIODevice::ReadOnly)) pids = QString::fromUtf8(f.readAll().trimmed()).split(' ', Qt::SkipEmptyParts);
+            return pids.size() == 4;
+        }, 60000));
+        for (const QString& pid : pids) EXPECT_FALSE(gone(pid.toLongLong())) << pid.toStdString();
+        ::kill(pid_t(helper.processId()), how);
+        ASSERT_TRUE(helper.waitForFinished(20000));
+        if (how == SIGTERM) EXPECT_EQ(helper.exitCode(), 0) << helper.readAllStandardOutput().toStdString();
+        // The shell, and everything it started, down to its children's children.
+        EXPECT_TRUE(allGone(pids));
+        killAll(pids);
+    }
 }
 
 TEST(Proc, PrivateFilesAreTheUsersAlone)

@@ -8,7 +8,9 @@
 
 #include "LoopClient.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QTimeZone>
 #include <QJsonDocument>
@@ -236,32 +238,35 @@ TEST(HttpListener, SlowAndIdleClientsMakeWayForARealRequest)
     QCoreApplication::processEvents();
     EXPECT_EQ(served.listener->open(), HttpListener::perAddress);
 
-    // Behind all of them, a real request is answered once they have been silent a while.
-    LoopClient real(served.port());
-    ASSERT_TRUE(real.send("GET /real HTTP/1.1\r\n\r\n"));
-    QCoreApplication::processEvents();
-    served.timers.advance(HttpListener::silentMs - 1);
-    EXPECT_FALSE(real.drain());
-    QElapsedTimer took;
-    took.start();
-    served.timers.advance(1);
-    ASSERT_TRUE(real.waitClosed(1000));
-    EXPECT_LT(took.elapsed(), 1000);
-    EXPECT_EQ(echoed(real).value("path").toString(), "/real");
-
+    // Behind all of them, a request whose head is all there is answered at once, one
+    // after another, the clock never moving: none of them waits for anyone's silence.
+    for (int i = 0; i < 3 * HttpListener::perAddress; ++i) {
+        LoopClient real(served.port());
+        ASSERT_TRUE(real.send("GET /real HTTP/1.1\r\n\r\n"));
+        if (i % 2) real.halfClose();  // whether or not it half-closes after its head
+        ASSERT_TRUE(real.waitClosed(30000)) << i;
+        EXPECT_EQ(echoed(real).value("path").toString(), "/real") << i;
+    }
     // Another address finds its own room without closing anyone.
     std::vector<std::unique_ptr<LoopClient>> other;
     for (int i = 0; i < HttpListener::maxConnections - HttpListener::perAddress; ++i)
         other.push_back(std::make_unique<LoopClient>(served.port(), 0x7f000002));
     ASSERT_TRUE(served.waitOpen(HttpListener::maxConnections));
-    // Full: the next one takes the place of one silent too long.
+    // Full: one whose head has not all come waits its turn...
     const int queued = served.listener->waiting();
+    LoopClient partial(served.port(), 0x7f000002);
+    ASSERT_TRUE(partial.send("GET /partial HTTP/1.1\r\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return served.listener->waiting() == queued + 1; }, 30000));
+    // ...while a whole head takes the place of one that has sent less, at once.
     LoopClient late(served.port(), 0x7f000002);
     ASSERT_TRUE(late.send("GET /late HTTP/1.1\r\n\r\n"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return served.listener->waiting() == queued + 1; }, 30000));
-    served.timers.advance(HttpListener::silentMs);
-    ASSERT_TRUE(late.waitClosed(1000));
+    ASSERT_TRUE(late.waitClosed(30000));
     EXPECT_EQ(echoed(late).value("path").toString(), "/late");
+    EXPECT_FALSE(partial.drain());
+    served.timers.advance(HttpListener::silentMs);
+    ASSERT_TRUE(partial.send("\r\n"));
+    ASSERT_TRUE(partial.waitClosed(30000));
+    EXPECT_EQ(echoed(partial).value("path").toString(), "/partial");
 
     // The head deadline lets every idle one go, the last ones let in as well.
     served.timers.advance(HttpListener::headMs + 2 * HttpListener::silentMs);
@@ -346,6 +351,70 @@ TEST(HttpListener, AHundredClientsOfAPairedPhoneAtOnceAreAllAnswered)
     }
     // Without the fake clock moving: nobody had to be silent for a place.
     EXPECT_EQ(served.listener->waiting(), 0);
+}
+
+TEST(HttpListener, AFloodOfWrongPairingCodesLeavesAPairedPhoneAnsweredAtOnce)
+{
+    Served served(&StatusServer::route);
+    served.listener->setGate(&StatusServer::admit);
+    Olvek::shared().newCode();
+    LoopClient pairing(served.port());
+    const QByteArray body = "{\"code\":\"" + Olvek::shared().code()->value.toUtf8() + "\"}";
+    ASSERT_TRUE(pairing.send("POST /olvek/pair HTTP/1.1\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body));
+    ASSERT_TRUE(pairing.waitClosed());
+    const QString token = QJsonDocument::fromJson(pairing.body()).object().value("token").toString();
+    ASSERT_FALSE(token.isEmpty()) << pairing.got().constData();
+    const QString olvek = QDir::homePath() + "/.vesk/olvek";
+    const auto files = [&] {
+        QStringList out;
+        for (const QFileInfo& f : QDir(olvek).entryInfoList(QDir::Files | QDir::Hidden))
+            out << f.fileName() + ' ' + QString::number(f.size()) + ' ' + f.lastModified().toString(Qt::ISODateWithMs);
+        return out;
+    };
+    const QByteArray paired = "GET /olvek/mirel HTTP/1.1\r\nAuthorization: Bearer " + token.toUtf8() + "\r\n\r\n";
+    // The phone's first request notes when it was last seen; nothing after it changes a file.
+    LoopClient first(served.port());
+    ASSERT_TRUE(first.send(paired));
+    ASSERT_TRUE(first.waitClosed());
+    const QStringList before = files();
+
+    // Strangers from the phone's own address (behind the tailnet proxy every client
+    // is 127.0.0.1), more than its share of the queue, taken in before any has sent
+    // its request, as when the server is behind; then the phone, then the requests.
+    const QByteArray wrong = "{\"code\":\"0123456789abcdef0123456789abcdef\"}";
+    const QByteArray stranger = "POST /olvek/pair HTTP/1.1\r\nContent-Length: " + QByteArray::number(wrong.size()) + "\r\n\r\n" + wrong;
+    const int held = HttpListener::perAddress + HttpListener::perAddressWaiting;
+    qint64 slowest = 0;
+    for (int round = 0; round < 4; ++round) {
+        std::vector<std::unique_ptr<LoopClient>> strangers;
+        while (strangers.size() < size_t(2 * HttpListener::perAddressWaiting)) {
+            for (int i = 0; i < 32; ++i) strangers.push_back(std::make_unique<LoopClient>(served.port()));
+            const int expected = std::min(int(strangers.size()), held);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return served.listener->open() + served.listener->waiting() == expected; }, 30000));
+        }
+        LoopClient phone(served.port());
+        QCoreApplication::processEvents();
+        for (auto& c : strangers) c->push(stranger);
+        ASSERT_EQ(phone.push(paired), paired.size());
+        QElapsedTimer took;
+        took.start();
+        // Answered without the clock moving: it waited for nobody's silence.
+        ASSERT_TRUE(phone.waitClosed(30000)) << round;
+        slowest = std::max(slowest, took.elapsed());
+        EXPECT_TRUE(phone.got().startsWith("HTTP/1.1 200 OK\r\n")) << round << ": " << phone.got().left(40).constData();
+        // Each stranger was refused, or let go unanswered to make room.
+        int refused = 0;
+        for (auto& c : strangers) {
+            ASSERT_TRUE(c->waitClosed(30000));
+            if (c->got().startsWith("HTTP/1.1 403") && c->body().contains("code_unknown")) ++refused;
+            else EXPECT_EQ(c->got(), QByteArray());
+        }
+        EXPECT_GE(refused, HttpListener::perAddressWaiting) << round;
+    }
+    // A generous bound: the figure itself is measured outside the suite.
+    EXPECT_LT(slowest, 10000);
+    // Refusing them wrote nothing.
+    EXPECT_EQ(files(), before);
 }
 
 TEST(HttpListener, AStrangersLargePostsAreRefusedBeforeTheirBodiesAreRead)

@@ -3,12 +3,14 @@
 #include "platform/AppInfo.h"
 #include "support/EngineRoot.h"
 #include "support/QtPrinting.h"
+#include "support/ShellEngine.h"
 #include "support/TestHome.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -290,4 +292,48 @@ TEST(LiveSession, ThePromptGoesWhenTheProgramQuitsWithTheSessionOpen)
     EXPECT_FALSE(QFileInfo::exists(prompt));
     session->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !session->alive(); }, kWait));
+}
+
+// Not a test of its own: the program the next test kills outright, holding a
+// live session whose engine is a shell that has started children of its own.
+TEST(LiveSessionKilled, Helper)
+{
+    const QString pids = qEnvironmentVariable("VESK_LIVE_KILLED_PIDS");
+    if (pids.isEmpty()) GTEST_SKIP() << "run by LiveSession.WhatItsEngineStartedEndsWhenTheProgramIsKilled";
+    EngineRoot root;
+    ASSERT_TRUE(ShellEngine::install(root.path(), pids, {"live"}));
+    Owner owner;
+    const auto session = LiveSession::start(setup(), &owner);
+    ASSERT_TRUE(session->alive());
+    // Until the test kills this process.
+    (void)QTest::qWaitFor([] { return false; }, 120000);
+}
+
+TEST(LiveSession, WhatItsEngineStartedEndsWhenTheProgramIsKilled)
+{
+    const QString file = QDir::homePath() + "/live-pids";
+    QProcess helper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VESK_LIVE_KILLED_PIDS", file);
+    env.remove("GTEST_TOTAL_SHARDS");
+    env.remove("GTEST_SHARD_INDEX");
+    helper.setProcessEnvironment(env);
+    helper.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=LiveSessionKilled.Helper"});
+    ASSERT_TRUE(helper.waitForStarted());
+    const QList<qint64> pids = ShellEngine::pids(file, 5);
+    ASSERT_EQ(pids.size(), 5) << helper.readAllStandardOutput().toStdString();
+    for (const qint64 pid : pids) EXPECT_FALSE(ShellEngine::gone(pid)) << pid;
+    ::kill(pid_t(helper.processId()), SIGKILL);
+    ASSERT_TRUE(helper.waitForFinished(kWait));
+    // The engine, what it started in the background, and what those started.
+    const QList<qint64> left = ShellEngine::left(pids);
+    EXPECT_EQ(left, QList<qint64>());
+    if (!left.isEmpty()) {
+        QProcess ps;
+        ps.start("ps", {"-eo", "pid,ppid,pgid,sid,stat,comm"});
+        ps.waitForFinished();
+        for (const QByteArray& line : ps.readAllStandardOutput().split('\n'))
+            if (line.contains("vesk") || line.contains("sleep") || line.contains("yes") || line.contains("bash") || line.contains("test_")) std::fprintf(stderr, "%s\n", line.constData());
+    }
+    ShellEngine::killAll(pids);
 }
