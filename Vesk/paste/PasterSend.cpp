@@ -98,7 +98,9 @@ void words(const SendShared& s)
             finish(s, true);
             return;
         }
-        PasterSteps::write(Clipboard::textContent(s->text));
+        // Words after text already in the box start on a line of their own.
+        const bool after = before && !before->isEmpty() && !before->endsWith(QLatin1Char('\n'));
+        PasterSteps::write(Clipboard::textContent(after ? QLatin1Char('\n') + s->text : s->text));
         PasterSteps::keystroke(s->app, [s, before](bool) {
             wait(kWordsMs, wordsLanded(s->app.pid, before), [s](bool seen) { finish(s, seen); });
         });

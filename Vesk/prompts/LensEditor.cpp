@@ -53,7 +53,10 @@ void LensEditor::setField(QString& field, const QString& value)
 }
 
 void LensEditor::editName(const QString& text) { setField(m_name, text); }
-void LensEditor::editAbbrev(const QString& text) { setField(m_abbrev, text); }
+void LensEditor::editAbbrev(const QString& text)
+{
+    setField(m_abbrev, Text::graphemeCut(text, LensStore::abbrevMost));
+}
 void LensEditor::editSummary(const QString& text) { setField(m_summary, text); }
 void LensEditor::editBody(const QString& text) { setField(m_body, text); }
 
@@ -238,7 +241,7 @@ QString LensEditor::clashLine(bool* isClash) const
     const QString key = m_abbrev.isEmpty() ? u';' + m_name : m_abbrev;
     const QStringList others = m_store.clashes(key, m_name);
     if (isClash) *isClash = !others.isEmpty();
-    if (others.isEmpty()) return QStringLiteral("What you type in Claude. Anything: ;chill, cc, //c");
+    if (others.isEmpty()) return QStringLiteral("What you type in Claude, up to 32 characters. Anything: ;chill, cc, //c");
     return QStringLiteral("Also used by ") + others.join(QStringLiteral(", ")) + QStringLiteral(": the longer or first one wins");
 }
 

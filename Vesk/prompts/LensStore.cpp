@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kAbbrevMost = 32;
 constexpr double kCounterQuiet = 300.0;  // seconds without an expansion before "{n}" starts over
 
 Later::Schedule& storeScheduleSlot()
@@ -306,7 +305,7 @@ void LensStore::setAbbreviation(const QString& name, const QString& abbrev, cons
     while (!trimmed.isEmpty() && QStringLiteral(" \t\n\r").contains(trimmed.front())) trimmed.remove(0, 1);
     while (!trimmed.isEmpty() && QStringLiteral(" \t\n\r").contains(trimmed.back())) trimmed.chop(1);
     if (trimmed.isEmpty() || trimmed == u';' + name) stored.remove(name);
-    else stored.insert(name, Text::graphemeCut(trimmed, kAbbrevMost));
+    else stored.insert(name, Text::graphemeCut(trimmed, LensStore::abbrevMost));
     writeAbbreviations(stored);
 }
 

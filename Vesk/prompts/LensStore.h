@@ -21,6 +21,8 @@ class LensStore {
 public:
     static inline const QString builtIn = QStringLiteral("Built-in");
     static inline const QString mine = QStringLiteral("My lenses");
+    // The longest abbreviation, in characters: the expander keeps no more of the typing.
+    static constexpr int abbrevMost = 32;
 
     explicit LensStore(QString folder = {}) : m_folder(std::move(folder)) {}
     // The built-in set: the "VeskLensesPath" property when something is there,

@@ -125,7 +125,7 @@ QString CaptureDiagnosticView::footer(const QString& keysLabel)
 {
     return QStringLiteral("Live, every second. Hold ") + keysLabel
         + QStringLiteral(" anywhere: “Last seen” should change. If ") + Access::label()
-        + QStringLiteral(" says false while its switch is on, the desktop is holding an old switch: run ")
+        + QStringLiteral(" says Not allowed while its switch is on, the desktop is holding an old switch: run ")
         + Permissions::resetCommand() + QStringLiteral(" in a terminal, reopen, and turn it on again.");
 }
 
@@ -140,13 +140,19 @@ QList<CaptureDiagnosticView::Row> CaptureDiagnosticView::rows(const CaptureDiagn
     };
 }
 
+QString CaptureDiagnosticView::valueText(int row, bool value)
+{
+    if (row == 3) return value ? QStringLiteral("On") : QStringLiteral("Off");
+    return value ? QStringLiteral("Allowed") : QStringLiteral("Not allowed");
+}
+
 void CaptureDiagnosticView::refresh()
 {
     const CaptureDiagnostic::Keys keys = m_keys.state ? m_keys.state() : CaptureDiagnostic::Keys{};
     const QList<Row> now = rows(keys);
     for (int i = 0; i < now.size() && i < m_titles.size(); ++i) {
         m_titles[i]->setText(now[i].title);
-        m_values[i]->setText(now[i].value ? QStringLiteral("true") : QStringLiteral("false"));
+        m_values[i]->setText(valueText(i, now[i].value));
     }
     m_seenTitle->setText(QStringLiteral("Last ") + keys.keysLabel + QStringLiteral(" seen"));
     m_seenValue->setText(CaptureDiagnostic::seenText(keys.keysSeenAt));

@@ -32,6 +32,9 @@ public:
         QString note;
     };
     QList<Row> rows(const CaptureDiagnostic::Keys& keys) const;
+    // A row's value in the words a user reads: the permissions are allowed or
+    // not, the key monitor on or off.
+    static QString valueText(int row, bool value);
 
     QPushButton* allowInputButton() const { return m_allowInput; }
     // Fills the labels from the model and the keys' state.

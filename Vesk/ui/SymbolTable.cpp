@@ -40,7 +40,7 @@ const QList<Entry>& table()
         // The persona setup's notes.
         {"powerplug", {QStringLiteral("ac-adapter-symbolic"), QStringLiteral("battery-full-charging-symbolic")}, nullptr},
         {"lock", {QStringLiteral("system-lock-screen-symbolic"), QStringLiteral("changes-prevent-symbolic")}, nullptr},
-        {"phone", {QStringLiteral("phone-symbolic"), QStringLiteral("call-start-symbolic")}, nullptr},
+        {"phone", {QStringLiteral("call-start-symbolic")}, nullptr},  // a handset, not a mobile phone
         {"gauge.with.dots.needle.33percent", {QStringLiteral("power-profile-balanced-symbolic"), QStringLiteral("speedometer")}, nullptr},
         {"photo", {QStringLiteral("image-x-generic-symbolic"), QStringLiteral("emblem-photos-symbolic")}, nullptr},
         {"wrench.and.screwdriver", {QStringLiteral("tools-symbolic"), QStringLiteral("applications-engineering-symbolic")}, nullptr},

@@ -142,6 +142,26 @@ TEST_F(EnhanceSend, APasteThatCouldNotHappenGivesTheContentsBack)
     }
 }
 
+// Sent into a box that already holds text, the words start on a new line.
+TEST_F(EnhanceSend, WordsAfterTextInTheBoxStartOnANewLine)
+{
+    struct Case {
+        QString box, pasted;
+    } cases[] = {{"", "the ask"}, {"hello", "\nthe ask"}, {"hello\n", "the ask"}};
+    for (const Case& c : cases) {
+        claude->type(c.box);
+        fill(0);
+        const qsizetype pressed = access.pressed.size();
+        QString pasted;
+        Enhance::send(model, [] {});
+        for (int t = 0; t < 8000; t += 10) {
+            run(10);
+            if (pasted.isEmpty() && access.pressed.size() > pressed) pasted = clipboard.text();
+        }
+        EXPECT_EQ(pasted, c.pasted) << c.box.toStdString();
+    }
+}
+
 TEST_F(EnhanceSend, CopyPutsTheResultAsItStands)
 {
     model.setResult("  spaced \n");

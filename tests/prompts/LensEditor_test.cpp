@@ -176,7 +176,7 @@ TEST_F(LensEditorTest, WhatTheFormShows)
     EXPECT_TRUE(clash);
     // The lens of the name field is never named; a switched-off set's never are.
     ed.editName("chill");
-    EXPECT_EQ(ed.clashLine(&clash), "What you type in Claude. Anything: ;chill, cc, //c");
+    EXPECT_EQ(ed.clashLine(&clash), "What you type in Claude, up to 32 characters. Anything: ;chill, cc, //c");
     EXPECT_FALSE(clash);
     ed.editName("");
     LensSets::setOff({"Built-in"});

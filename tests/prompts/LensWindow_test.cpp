@@ -131,6 +131,18 @@ TEST_F(LensWindowTest, NewLensSetsAndSearch)
     EXPECT_EQ(view.clashLine()->text(), "Also used by chill: the longer or first one wins");
     EXPECT_EQ(view.typeHint()->text(), "Type ;CHILL in Claude's message box and it becomes this text. You still press Enter.");
     Render::save(Render::grab(&view, {980, 600}), "lenses-new");
+    // The field takes no more than the expander can match, and the hint promises that.
+    const QString forty = ";" + QString(39, u'x');
+    view.abbrevField()->clear();
+    QTest::keyClicks(view.abbrevField(), forty);
+    EXPECT_EQ(view.abbrevField()->text(), forty.left(32));
+    EXPECT_EQ(ed.abbrev(), forty.left(32));
+    EXPECT_EQ(view.typeHint()->text(), "Type " + forty.left(32) + " in Claude's message box and it becomes this text. You still press Enter.");
+    ed.editAbbrev(forty);
+    EXPECT_EQ(ed.abbrev(), forty.left(32));
+    view.abbrevField()->clear();
+    QTest::keyClicks(view.abbrevField(), ";CHILL");
+    EXPECT_EQ(ed.abbrev(), ";CHILL");
 
     // A new set from the field, trimmed; the form stays as it was.
     QTest::keyClicks(view.newSetField(), "  Work ");
@@ -145,7 +157,7 @@ TEST_F(LensWindowTest, NewLensSetsAndSearch)
     view.setSwitch(0)->click();
     settle();
     EXPECT_EQ(LensStore::offSets(), QSet<QString>{"Built-in"});
-    EXPECT_EQ(view.clashLine()->text(), "What you type in Claude. Anything: ;chill, cc, //c");
+    EXPECT_EQ(view.clashLine()->text(), "What you type in Claude, up to 32 characters. Anything: ;chill, cc, //c");
     EXPECT_FALSE(view.setSwitch(0)->isChecked());
     view.setSwitch(0)->click();
     settle();

@@ -1,6 +1,8 @@
 #include "shell/CommandLine.h"
 
 #include "base/Files.h"
+#include "paste/ClaudeAppSettings.h"
+#include "platform/ModifierFlags.h"
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"
 #include "support/TestPaths.h"
@@ -172,4 +174,15 @@ TEST(CommandLine, TheHelpTheManualAndTheReadmeListTheSameFlags)
             EXPECT_EQ(CommandLine::mistakes(arguments), QStringList()) << edition << " " << flag.toStdString();
         }
     }
+}
+
+// Where the README describes captures it names the keys that take them.
+TEST(CommandLine, TheReadmeNamesTheCaptureKeys)
+{
+    const QString readme = QString::fromUtf8(Files::read(VESK_SOURCE_DIR + "/README.md").value_or(QByteArray()));
+    const QString captures = readme.section("### Captures\n", 1).section("\n### ", 0, 0);
+    ASSERT_FALSE(captures.isEmpty()) << "the README has a section on captures";
+    const QString keys = ModifierFlags::shown(quint64(ClaudeAppSettings::highlightKeys.fallback));
+    EXPECT_EQ(keys, "Super+Alt");
+    EXPECT_TRUE(captures.contains("Hold **" + keys + "**")) << captures.toStdString();
 }

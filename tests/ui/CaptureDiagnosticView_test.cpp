@@ -62,7 +62,13 @@ TEST(CaptureDiagnosticView, RowsTextsAndButtons)
         EXPECT_TRUE(shown.contains(text)) << text;
     EXPECT_TRUE(shown.contains(CaptureDiagnosticView::footer("Meta+Alt")));
     EXPECT_TRUE(CaptureDiagnosticView::footer("Meta+Alt").startsWith(
-        "Live, every second. Hold Meta+Alt anywhere: “Last seen” should change. If Accessibility says false"));
+        "Live, every second. Hold Meta+Alt anywhere: “Last seen” should change. If Accessibility says Not allowed"));
+    // The values in words: granted Accessibility, the rest missing, the monitor on.
+    EXPECT_EQ(shown.count("Allowed"), 1);
+    EXPECT_EQ(shown.count("Not allowed"), 2);
+    EXPECT_EQ(shown.count("On"), 1);
+    EXPECT_FALSE(shown.contains("true"));
+    EXPECT_FALSE(shown.contains("false"));
 
     QStringList buttons;
     for (QPushButton* b : view.findChildren<QPushButton*>()) buttons << b->text();

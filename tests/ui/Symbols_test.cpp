@@ -71,6 +71,9 @@ TEST(Symbols, ThemedNamesComeFromTheInstalledThemes)
         EXPECT_TRUE(QFileInfo(file).isFile()) << name;
         EXPECT_TRUE(file.contains("/Adwaita/") || file.contains("/breeze/")) << file.toStdString();
     }
+    // A call is a handset: the theme's call icon, not its mobile phone.
+    for (const char* name : {"phone", "phone.fill"})
+        EXPECT_EQ(QFileInfo(Symbols::themeFile(name)).fileName(), "call-start-symbolic.svg") << name;
     EXPECT_EQ(Symbols::sourceOf("sparkles"), Symbols::Source::shape);
     EXPECT_TRUE(Symbols::themeFile("sparkles").isEmpty());
 }

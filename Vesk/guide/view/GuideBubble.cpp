@@ -50,6 +50,8 @@ QLabel* text(const QString& words, double scale, const QColor& colour, QFont::We
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, colour);
     label->setPalette(p);
+    // Inside a step's row, a button, a label would take the button's text colour.
+    label->setForegroundRole(QPalette::WindowText);
     label->setWordWrap(wrap);
     label->setTextFormat(Qt::PlainText);
     return label;

@@ -208,6 +208,7 @@ QWidget* LensWindowView::makeEditor()
     m_abbrev = new QLineEdit;
     m_abbrev->setAccessibleName(QStringLiteral("Abbreviation"));
     m_abbrev->setFont(larger(m_abbrev->font(), true));
+    m_abbrev->setMaxLength(LensStore::abbrevMost);
     connect(m_abbrev, &QLineEdit::textEdited, &m_ed, &LensEditor::editAbbrev);
     abbrevGroup->addWidget(m_abbrev);
     m_clash = new QLabel;

@@ -3,6 +3,7 @@
 #include "agents/WarmAgent.h"
 #include "base/Time.h"
 #include "app/AppName.h"
+#include "app/Palette.h"
 #include "guide/Guide.h"
 #include "guide/GuideFollow.h"
 #include "guide/GuideGeometry.h"
@@ -180,12 +181,22 @@ TEST_F(GuidePanelsTest, RowsCrossOffAndNoRingLines)
     const QString noRing = "No ring: " + AppName::shown() + " couldn't find this on screen. Click here when done.";
     EXPECT_EQ(labels(bubble).count(noRing), 1);
     EXPECT_TRUE(labels(bubble).contains(GuideBubble::note(false)));
+    // A step not yet done is drawn in red, a done one in the secondary colour.
+    const auto drawnIn = [](QWidget* root, const QString& words) {
+        for (QLabel* l : root->findChildren<QLabel*>())
+            if (l->text() == words) return l->palette().color(l->foregroundRole());
+        return QColor();
+    };
+    const Palette::Tone tone = Palette::tone(bubble->palette());
+    EXPECT_EQ(drawnIn(bubble, "Click the address bar"), Palette::system(Palette::System::red, tone));
+    EXPECT_EQ(drawnIn(bubble, "Press Enter"), Palette::system(Palette::System::red, tone));
     auto* row = bubble->findChild<QAbstractButton*>("step 1");
     ASSERT_TRUE(row);
     row->click();
     settle();
     EXPECT_TRUE(Guide::state().steps()[0].done);
     EXPECT_EQ(labels(GuidePanels::bubble()).count(noRing), 0);  // once done the line goes
+    EXPECT_EQ(drawnIn(GuidePanels::bubble(), "Click the address bar"), Palette::secondary(tone));
     EXPECT_EQ(TestHome::logLines("guide: step"), QStringList{"guide: step 1 done"});
     Render::save(GuideSim::bubblePicture(0), "guide-bubble-steps-dark");
 }
