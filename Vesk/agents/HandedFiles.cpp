@@ -7,7 +7,10 @@
 #include <QThreadPool>
 #include <QUuid>
 
+#include <QTimeZone>
+
 #include <cstring>
+#include <ctime>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -168,6 +171,14 @@ bool removeSendFolder(const QString& path)
     return ::rmdir(QFile::encodeName(path).constData()) == 0;
 }
 
+// When this process started: set as the program is loaded, before any file of its own.
+const qint64 loadedAt = qint64(std::time(nullptr));
+
+QDateTime startedAt()
+{
+    return QDateTime::fromSecsSinceEpoch(loadedAt, QTimeZone::utc());
+}
+
 }  // namespace
 
 std::optional<QString> picture(const QByteArray& png)
@@ -182,9 +193,14 @@ std::optional<QString> context(const QString& text)
 
 QStringList removeLeftovers(const QString& folder, const QDateTime& now)
 {
+    return removeLeftoversBefore(folder, now.addSecs(-leftoverSeconds));
+}
+
+QStringList removeLeftoversBefore(const QString& folder, const QDateTime& until)
+{
     QStringList removed;
     if (folder.isEmpty()) return removed;
-    const qint64 before = now.toSecsSinceEpoch() - leftoverSeconds;
+    const qint64 before = until.toSecsSinceEpoch();
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir) return removed;
     while (const dirent* entry = ::readdir(dir)) {
@@ -200,10 +216,13 @@ QStringList removeLeftovers(const QString& folder, const QDateTime& now)
     return removed;
 }
 
-void removeLeftoversSoon()
+void removeLeftoversSoon(bool alone)
 {
-    // File times are real times, whatever clock the program runs on.
-    QThreadPool::globalInstance()->start([] { removeLeftovers(QDir::tempPath(), QDateTime::currentDateTimeUtc()); });
+    // File times are real times, whatever clock the program runs on. The second this
+    // process started in is left out: its own first files may carry it.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime before = alone ? startedAt().addSecs(-1) : now.addSecs(-leftoverSeconds);
+    QThreadPool::globalInstance()->start([before] { removeLeftoversBefore(QDir::tempPath(), before); });
 }
 
 }  // namespace HandedFiles

@@ -26,7 +26,11 @@ constexpr qint64 leftoverSeconds = 24 * 60 * 60;
 // user untouched since `now` less leftoverSeconds: a program that was killed
 // never removed them. Anything else is left alone. Answers the paths removed.
 QStringList removeLeftovers(const QString& folder, const QDateTime& now);
-// removeLeftovers() in the temporary folder at the real time, off the calling thread.
-void removeLeftoversSoon();
+// The same for every such entry untouched since `before` whatever its age: with no
+// other instance running, all of them are a killed program's.
+QStringList removeLeftoversBefore(const QString& folder, const QDateTime& before);
+// In the temporary folder, off the calling thread: every leftover from before this
+// process started when it runs `alone`, else only those of leftoverSeconds.
+void removeLeftoversSoon(bool alone);
 
 }  // namespace HandedFiles

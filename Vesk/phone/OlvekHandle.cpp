@@ -212,6 +212,7 @@ QCoro::Task<HttpReply> Olvek::call(QString method, QString path, QMap<QString, Q
         PhoneCallSide& side = callSide();
         if (side.turnInProgress()) side.interrupt();
         side.forgetWhere(900);
+        side.endCall();
         if (side.holdsAwake()) {
             side.releaseAwake();
             Log::line(QStringLiteral("phone: call idle, the computer may sleep"));

@@ -81,6 +81,16 @@ void PhoneCall::startCall()
     warm();
 }
 
+void PhoneCall::endCall()
+{
+    // The replies' audio and the backchannel clip: nobody fetches them now, and the
+    // next call makes its own. The warm session and its prompt stay for that call.
+    m_expiring.clear();
+    for (const QString& file : std::as_const(files)) QFile::remove(file);
+    files.clear();
+    backchannel.reset();
+}
+
 void PhoneCall::warm(std::optional<QString> model)
 {
     if (!backchannel) makeBackchannel();

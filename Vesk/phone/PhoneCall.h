@@ -62,6 +62,7 @@ public:
 
     // --- the session ---
     void startCall() override;
+    void endCall() override;
     void warm(std::optional<QString> model = std::nullopt);
     void ask(const QString& text, const QString& turn, const std::optional<QString>& model, bool phrase,
              const std::optional<QString>& language, bool onPhone);

@@ -22,6 +22,8 @@ public:
     // The line an answered ring opens with, for the next greeting.
     virtual void setCallReason(std::optional<QString> reason) = 0;
     virtual void startCall() = 0;
+    // The phone hung up: what was kept for it to fetch goes.
+    virtual void endCall() = 0;
     // One of the call's own requests ("/talk/…").
     virtual QCoro::Task<HttpReply> handle(QString method, QString path, QMap<QString, QString> query,
                                           QByteArray body) = 0;

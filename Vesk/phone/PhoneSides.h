@@ -46,6 +46,7 @@ struct PhoneSides {
         void releaseAwake() override;
         void setCallReason(std::optional<QString> reason) override;
         void startCall() override;
+        void endCall() override {}
         QCoro::Task<HttpReply> handle(QString method, QString path, QMap<QString, QString> query,
                                       QByteArray body) override;
     };

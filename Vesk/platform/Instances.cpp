@@ -123,6 +123,27 @@ std::optional<Entry> running(const QString& bundleId)
     return entry;
 }
 
+bool othersRunning()
+{
+    awaitOwnWrite();
+    const qint64 self = QCoreApplication::applicationPid();
+    Processes& processes = Processes::shared();
+    QStringList folders{folder()};
+    const QString former = XdgFolders::formerConfig() + QStringLiteral("/vesk/running");
+    if (former != folders.first()) folders << former;
+    for (const QString& f : std::as_const(folders)) {
+        for (const QString& name : QDir(f).entryList({QStringLiteral("*.json")}, QDir::Files)) {
+            const auto o = Json::readObject(f + QLatin1Char('/') + name);
+            if (!o) continue;
+            const qint64 pid = o->value(QStringLiteral("pid")).toInteger();
+            if (pid > 0 && pid != self && processes.alive(pid)
+                && processes.startTime(pid) == o->value(QStringLiteral("started")).toString())
+                return true;
+        }
+    }
+    return false;
+}
+
 void clearCache()
 {
     QMutexLocker locker(&lock);

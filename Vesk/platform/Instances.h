@@ -22,6 +22,9 @@ void registerSelf(const QString& bundleId, const QString& version);
 // a second and a half, since callers ask often.
 std::optional<Entry> running(const QString& bundleId);
 void clearCache();
+// Whether a program other than this process is registered and running, in any
+// edition: its temporary files are its own.
+bool othersRunning();
 
 // For tests: write an entry as another running program would.
 void writeEntry(const QString& bundleId, qint64 pid, const QString& version);

@@ -7,6 +7,7 @@
 #include "app/Permissions.h"
 #include "phone/Broker.h"
 #include "phone/ICloudPair.h"
+#include "platform/Instances.h"
 #include "setup/MoveToApplications.h"
 #include "setup/OtherBuild.h"
 #include "setup/Setup.h"
@@ -27,7 +28,7 @@ public:
     void registerLinks() override {}
     void adoptPeople() override { People::shared().adoptInSteps(); }
     void endVacations() override { AgentStore::shared().endVacations(); }
-    void removeLeftovers() override { HandedFiles::removeLeftoversSoon(); }
+    void removeLeftovers() override { HandedFiles::removeLeftoversSoon(!Instances::othersRunning()); }
     void migrateArchivedChats() override { ArchivedChats::migrate(); }
     void startRelay() override { Broker::shared().start(); }
     void startICloudPair() override { ICloudPair::shared().start(); }

@@ -144,7 +144,12 @@ int main(int argc, char** argv)
     QuitSignals::install(&app);
     CaretRest caret(&app);
     VeskApp vesk(arguments, &channel);
-    if (const auto status = vesk.start()) return *status;
+    if (const auto status = vesk.start()) {
+        // A developer mode ran its job without the main loop: what goes when the
+        // program quits (sessions' prompts among it) goes now as well.
+        QMetaObject::invokeMethod(&app, "aboutToQuit", Qt::DirectConnection);
+        return *status;
+    }
 
     Log::line(QStringLiteral("app: started %1 %2 (edition %3, data %4)")
                   .arg(AppInfo::bundleId(), AppInfo::version(), Flavor::current().rawValue(), Flavor::data()));

@@ -427,6 +427,31 @@ TEST(Requests, TemporaryFilesLeftByADeadProgramAreRemovedAtStart)
     EXPECT_EQ(left, kept);
 }
 
+// Alone, the program takes every leftover from before its start, however new; the
+// same files are kept by the sweep of old ones alone.
+TEST(Requests, AloneTheSweepTakesLeftoversOfAnyAge)
+{
+    const QString folder = TestHome::path() + "/tmp-any-age";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString uuid = "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9";
+    const QStringList names{"vesk-voice-" + uuid + ".md", "vesk-screen-" + uuid + ".png", "vesk-phone-" + uuid + ".md",
+                            "vesk-tg-" + uuid + ".wav"};
+    for (const QString& name : names) {
+        const QString path = folder + "/" + name;
+        ASSERT_TRUE(Files::writeAtomic(path, "x", Files::Private));
+        const qint64 when = now.toSecsSinceEpoch() - 60;
+        const timespec times[2] = {{time_t(when), 0}, {time_t(when), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    }
+    EXPECT_TRUE(HandedFiles::removeLeftovers(folder, now).isEmpty());
+    // A file of this start, newer than the bound, stays.
+    const QString mine = folder + "/vesk-voice-1A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9.md";
+    ASSERT_TRUE(Files::writeAtomic(mine, "x", Files::Private));
+    EXPECT_EQ(HandedFiles::removeLeftoversBefore(folder, now.addSecs(-10)).size(), names.size());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(mine).fileName()});
+}
+
 TEST(Requests, StopEndsWhatTheAgentsRunsLeftRunning)
 {
     RequestsFixture f;

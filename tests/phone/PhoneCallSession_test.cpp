@@ -403,6 +403,28 @@ TEST(PhoneCallSession, EveryKeptAudioFileGoesWhenTheProgramEnds)
     for (const QString& file : kept) EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
 }
 
+// The phone hung up: the audio kept for it goes at once, the warm session stays.
+TEST(PhoneCallSession, KeptAudioGoesWhenTheCallEnds)
+{
+    CallBench b;
+    b.call->startCall();
+    running(b, "T", "hello");
+    b.call->spoke("One.");
+    ASSERT_TRUE(b.state().backchannel);
+    QStringList kept;
+    for (const QString& file : std::as_const(b.state().files)) kept << file;
+    ASSERT_GE(kept.size(), 2);
+    b.call->endCall();
+    for (const QString& file : kept) EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+    EXPECT_TRUE(b.state().files.isEmpty());
+    EXPECT_FALSE(b.state().backchannel);
+    ASSERT_TRUE(b.state().session);
+    EXPECT_TRUE(QFile::exists(b.state().session->promptPath()));
+    // The next call makes its clip again.
+    b.call->startCall();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.state().backchannel.has_value(); }, 20000));
+}
+
 TEST(PhoneCallSession, TranscriptionsRunOneAtATimeInOrder)
 {
     CallBench b;

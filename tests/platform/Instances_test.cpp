@@ -84,3 +84,19 @@ TEST(Instances, LivenessAndStartTimeComeFromTheProcessesService)
         EXPECT_EQ(Instances::running("dev.example.other").has_value(), c.running) << c.what;
     }
 }
+
+// Another program, in any edition, counts; this process's own entry and a stale one do not.
+TEST(Instances, OthersRunningCountsAnyLiveProgramButThisOne)
+{
+    TestHome::resetProcessState();
+    FakeProcesses processes;
+    processes.add(QCoreApplication::applicationPid(), {QStringLiteral("1"), std::nullopt, std::nullopt});
+    processes.add(4242, {QStringLiteral("77"), std::nullopt, std::nullopt});
+    EXPECT_FALSE(Instances::othersRunning());
+    Instances::writeEntry("dev.example.self", QCoreApplication::applicationPid(), "1.0");
+    EXPECT_FALSE(Instances::othersRunning());
+    Instances::writeEntry("dev.example.other", 4242, "1.0");
+    EXPECT_TRUE(Instances::othersRunning());
+    processes.end(4242);
+    EXPECT_FALSE(Instances::othersRunning());
+}
