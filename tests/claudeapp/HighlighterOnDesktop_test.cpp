@@ -5,6 +5,7 @@
 #include "support/AccessibilityBus.h"
 #include "support/ClaudeStandin.h"
 #include "support/DataFolder.h"
+#include "platform/Defaults.h"
 #include "support/LogLines.h"
 #include "support/ScopedEnv.h"
 #include "support/Xdotool.h"
@@ -68,6 +69,41 @@ bool dialogShows(const QString& display)
         found = found || cardinals(w, type, XCB_ATOM_ATOM).contains(dialog);
     xcb_disconnect(c);
     return found;
+}
+
+// The managed windows from the bottom of the stack to its top (_NET_CLIENT_LIST_STACKING).
+QList<quint32> stacking(const QString& display)
+{
+    QList<quint32> out;
+    xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c) xcb_disconnect(c);
+        return out;
+    }
+    const char name[] = "_NET_CLIENT_LIST_STACKING";
+    auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    if (atom) {
+        auto* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1024), nullptr);
+        if (reply) {
+            const auto* ids = static_cast<const quint32*>(xcb_get_property_value(reply));
+            for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i) out << ids[i];
+        }
+        std::free(reply);
+    }
+    std::free(atom);
+    xcb_disconnect(c);
+    return out;
+}
+
+// Where the managed window of this exact title stands in the stacking; -1 when it is not there.
+qsizetype stackedAt(const QString& display, const QString& title)
+{
+    const QStringList ids = xdotoolOutput(display, {"search", "--name", "^" + title + "$"}).split('\n', Qt::SkipEmptyParts);
+    const QList<quint32> order = stacking(display);
+    for (qsizetype i = 0; i < order.size(); ++i)
+        if (ids.contains(QString::number(order[i]))) return i;
+    return -1;
 }
 
 }  // namespace
@@ -180,6 +216,61 @@ TEST(HighlighterOnDesktop, HeldKeysAndADragTakeAPicture)
     EXPECT_GT(m.captured(1).toLongLong(), 0);
     EXPECT_EQ(QDir(QDir::tempPath()).entryList({"vesk-*.png"}, QDir::Files), QStringList()) << TestHome::readLog().toStdString();
     EXPECT_TRUE(until([] { return logged("screenshot waiting in chat"); })) << TestHome::readLog().toStdString();
+
+    app.terminate();
+    EXPECT_TRUE(app.waitForFinished(kWaitHighlighterOnDesktop));
+}
+
+// The first ask box after a start, under a capture beside the dock, stands above
+// the dock in the window manager's stacking, and stays there while it is used.
+TEST(HighlighterOnDesktop, TheFirstAskBoxAfterAStartIsAboveTheDock)
+{
+    for (const char* tool : {"xdotool", "maim"})
+        ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty()) << tool << " is not installed (scripts/setup installs it)";
+    TestHome::pastFirstRun();
+    DataFolder(TestHome::dataFolder()).agent("chat");
+    Defaults::shared().setBool("labs.circleAsk", true);
+    Defaults::shared().setBool("askAfterCapture", true);
+    Xvfb server;
+    VESK_MANAGED_XVFB_OR_SKIP(server, QStringLiteral("1600x1000x24"));
+    ScopedEnv session{"XDG_SESSION_TYPE", "x11"};
+    AccessibilityBus bus(server.display());
+    ASSERT_TRUE(bus.ok()) << bus.error().toStdString();
+    const QString display = server.display();
+    ClaudeStandin claude(display);
+    ASSERT_TRUE(claude.waitForDump("0 pictures\n"));
+    ASSERT_TRUE(focusWindowOfClass(display, QStringLiteral("Claude")));
+
+    QProcess app;
+    ASSERT_TRUE(server.startProgram(app, VESK_APP_PATH));
+    const auto until = [&](const std::function<bool()>& done) {
+        return QTest::qWaitFor([&] { return done() || app.state() == QProcess::NotRunning; }, kWaitHighlighterOnDesktop) && done();
+    };
+    ASSERT_TRUE(until([] { return logged("screenshot keys: monitor in (Accessibility on)"); })) << TestHome::readLog().toStdString();
+    ASSERT_TRUE(until([&] { return stackedAt(display, "Dock") >= 0; })) << TestHome::readLog().toStdString();
+
+    // A capture whose box opens over the dock's corner of the screen.
+    ASSERT_TRUE(xdotool(display, {"mousemove", "1200", "500"}));
+    const QString under = windowUnderPointer(display);
+    ASSERT_TRUE(xdotool(display, {"keydown", "super+alt"}));
+    ASSERT_TRUE(until([&] {
+        const QString now = windowUnderPointer(display);
+        return logged("dim on 1 screen(s), area, from keys") && !now.isEmpty() && now != under;
+    })) << TestHome::readLog().toStdString();
+    ASSERT_TRUE(xdotool(display, {"mousedown", "1"}));
+    ASSERT_TRUE(until([] { return logged("drag start (area)"); }));
+    ASSERT_TRUE(xdotool(display, {"mousemove", "1300", "550"}));
+    ASSERT_TRUE(xdotool(display, {"mousemove", "1400", "600"}));
+    ASSERT_TRUE(xdotool(display, {"mouseup", "1"}));
+    ASSERT_TRUE(xdotool(display, {"keyup", "super+alt"}));
+    ASSERT_TRUE(until([] { return logged("ask box open"); })) << TestHome::readLog().toStdString();
+    const QString box = QStringLiteral("Ask about the capture");
+    ASSERT_TRUE(until([&] { return stackedAt(display, box) >= 0; }));
+    // The dock follows Claude every 0.4 s: a question typed and sent takes longer than that.
+    ASSERT_TRUE(xdotool(display, {"type", "--delay", "80", "where is this"}));
+    ASSERT_TRUE(xdotool(display, {"key", "Return"}));
+    ASSERT_TRUE(until([] { return !TestHome::logLines("ask: ").isEmpty(); })) << TestHome::readLog().toStdString();
+    EXPECT_GT(stackedAt(display, box), stackedAt(display, "Dock"));
 
     app.terminate();
     EXPECT_TRUE(app.waitForFinished(kWaitHighlighterOnDesktop));

@@ -3,6 +3,8 @@
 #include "app/Mirel.h"
 #include "app/Navigation.h"
 #include "claudeapp/Highlighter.h"
+#include "claudeapp/Overlay.h"
+#include "claudeapp/view/OverlayWindow.h"
 #include "ui/ClampedLabel.h"
 #include "ui/FloatingWindow.h"
 #include "ui/MarkdownView.h"
@@ -72,6 +74,7 @@ public:
     {
         m_view = new AskView(state);
         m_view->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        m_view->setWindowTitle(QStringLiteral("Ask about the capture"));
         m_view->setAttribute(Qt::WA_TranslucentBackground);
         m_view->setAttribute(Qt::WA_QuitOnClose, false);
         QObject::connect(&state, &AskState::changed, m_view, [this] { fit(m_anchor); });
@@ -92,6 +95,14 @@ public:
     {
         if (!m_view) return;
         FloatingWindow::keepShaped(m_view);
+        // Above the dock, which floats at the same level and raises itself as it follows
+        // Claude or floats again: the window manager keeps a transient over its owner.
+        const Overlay* overlay = Overlay::current();
+        if (auto* dock = overlay ? dynamic_cast<OverlayWindow*>(overlay->panel()) : nullptr) {
+            dock->winId();
+            m_view->winId();
+            if (QWindow* w = m_view->windowHandle()) w->setTransientParent(dock->windowHandle());
+        }
         m_view->show();
         m_view->raise();
         m_view->activateWindow();
