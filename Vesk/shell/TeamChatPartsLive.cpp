@@ -52,6 +52,7 @@ public:
         return call ? call->heightFor(width) : 0;
     }
     std::optional<ChatID> callChat() override { return AgentCall::shared().chat(); }
+    void endCall() override { AgentCall::shared().end(); }
     void followCall(QObject* context, std::function<void()> changed) override
     {
         QObject::connect(&AgentCall::shared(), &AgentCall::changed, context, std::move(changed));

@@ -13,6 +13,12 @@
 
 namespace {
 
+// "Cancel" is the button Esc answers; the others are answers of their own.
+QMessageBox::ButtonRole roleOf(const QString& title)
+{
+    return title == QLatin1String("Cancel") ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
+}
+
 // A question's dialog: its message in bold above whatever the caller adds.
 QVBoxLayout* beginQuestion(QDialog& dialog, const QString& text)
 {
@@ -60,7 +66,7 @@ public:
         box.setText(alert.message);
         box.setInformativeText(alert.informative);
         QList<QAbstractButton*> buttons;
-        for (const QString& title : alert.buttons) buttons << box.addButton(title, QMessageBox::AcceptRole);
+        for (const QString& title : alert.buttons) buttons << box.addButton(title, roleOf(title));
         if (buttons.isEmpty()) buttons << box.addButton(QMessageBox::Ok);
         box.activateWindow();
         box.raise();
@@ -81,7 +87,7 @@ public:
         box->setText(alert.message);
         box->setInformativeText(alert.informative);
         QList<QAbstractButton*> buttons;
-        for (const QString& title : alert.buttons) buttons << box->addButton(title, QMessageBox::AcceptRole);
+        for (const QString& title : alert.buttons) buttons << box->addButton(title, roleOf(title));
         if (buttons.isEmpty()) buttons << box->addButton(QMessageBox::Ok);
         auto done = std::make_shared<bool>(false);
         QObject::connect(box, &QMessageBox::buttonClicked, box, [buttons, answered, done](QAbstractButton* button) {

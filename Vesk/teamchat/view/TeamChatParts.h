@@ -41,6 +41,8 @@ public:
     virtual int callBarHeight(const QWidget* bar, int width) = 0;
     // The chat the call is on, if any; `changed` runs on each change of the call while `context` lives.
     virtual std::optional<ChatID> callChat() = 0;
+    // Hangs up the call, if one is on.
+    virtual void endCall() = 0;
     virtual void followCall(QObject* context, std::function<void()> changed) = 0;
     // The chat menus' "Call …": whether the chat can be called, and the call.
     virtual bool callable(const ChatID& chat, const AgentStore& store) = 0;

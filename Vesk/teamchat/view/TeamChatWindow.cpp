@@ -5,7 +5,9 @@
 #include "app/Flavor.h"
 #include "app/Navigation.h"
 #include "app/Mirel.h"
+#include "platform/Alerts.h"
 #include "platform/Defaults.h"
+#include "teamchat/view/TeamChatParts.h"
 #include "teamchat/GroupTurns.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatModel.h"
@@ -146,9 +148,27 @@ void TeamChatWindow::changeEvent(QEvent* event)
 
 void TeamChatWindow::closeEvent(QCloseEvent* event)
 {
+    // A call goes on listening with no window to show it: never out of sight. The
+    // close button, Ctrl+W and Esc all come here.
+    TeamChatParts* parts = TeamChatParts::installed();
+    if (parts && parts->callChat()) {
+        const int answer = Alerts::shared().show(callCloseAlert());
+        if (answer != 0) {
+            event->ignore();
+            return;
+        }
+        parts->endCall();
+    }
     // Closing only hides; the window lives as long as the process.
     setDockWindowOpen(false);
     event->accept();
+}
+
+Alerts::Alert TeamChatWindow::callCloseAlert()
+{
+    return {QStringLiteral("End the call?"),
+            QStringLiteral("The call is still on and listening. Closing team chat ends it; Cancel keeps both."),
+            {QStringLiteral("End Call"), QStringLiteral("Cancel")}};
 }
 
 namespace TeamChat {

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/Alerts.h"
 #include "agents/Agent.h"
 #include "teamchat/ChatID.h"
 
@@ -27,6 +28,8 @@ public:
     TeamChatWindow(AgentStore& store, TeamChatState& state);
     ~TeamChatWindow() override;
     static TeamChatWindow* existing();
+    // Asked when the window closes with a call on: "End Call" (0) or "Cancel".
+    static Alerts::Alert callCloseAlert();
     // The user can see it: shown, not minimized, exposed, and the application active.
     bool seenByUser() const;
     TeamChatView* view() const { return m_view; }

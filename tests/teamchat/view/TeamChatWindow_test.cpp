@@ -5,7 +5,9 @@
 #include "app/Flavor.h"
 #include "app/Navigation.h"
 #include "platform/Defaults.h"
+#include "support/FakeAlerts.h"
 #include "support/QtPrinting.h"
+#include "teamchat/view/TeamChatParts.h"
 #include "support/Render.h"
 #include "teamchat/ChatData.h"
 #include "teamchat/TeamChat.h"
@@ -254,4 +256,41 @@ TEST(TeamChatWindow, AnAgentOpensItsChatOrTheHubByEdition)
     TeamChat::open(chat);
     EXPECT_EQ(TeamChat::state().selected(), ChatID::mirel());
     EXPECT_EQ(hub.size(), 1);
+}
+
+// Closing the window with a call on asks first (the close button, Ctrl+W and Esc
+// all close it): Cancel keeps the window and the call, "End Call" ends both.
+TEST(TeamChatWindow, ClosingItWithACallOnAsksFirst)
+{
+    ChatData data;
+    data.agent("chat");
+    AgentStore& store = data.store();
+    FakeAlerts alerts;
+    TeamChat::open(ChatID::mirel());
+    TeamChatWindow* window = TeamChatWindow::existing();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(seen());
+    TeamChatParts* parts = TeamChatParts::installed();
+    ASSERT_TRUE(parts);
+    parts->previewCall(ChatID::mirel(), store, false, false);
+    ASSERT_EQ(parts->callChat(), ChatID::mirel());
+
+    alerts.answerWith(1);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(parts->callChat(), ChatID::mirel());
+    ASSERT_EQ(alerts.shown().size(), 1);
+    EXPECT_EQ(alerts.shown().first().message, "End the call?");
+    EXPECT_EQ(alerts.shown().first().buttons, (QStringList{"End Call", "Cancel"}));
+
+    alerts.answerWith(0);
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(parts->callChat());
+
+    // Without a call the window just goes.
+    TeamChat::open(ChatID::mirel());
+    ASSERT_TRUE(seen());
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(alerts.shown().size(), 2);
 }

@@ -183,6 +183,7 @@ public:
     QWidget* callBar(Voice&, QWidget*) override { return nullptr; }
     int callBarHeight(const QWidget*, int) override { return 0; }
     std::optional<ChatID> callChat() override { return std::nullopt; }
+    void endCall() override {}
     void followCall(QObject*, std::function<void()>) override {}
     bool callable(const ChatID&, const AgentStore&) override { return false; }
     void startCall(const ChatID&, AgentStore&) override {}
