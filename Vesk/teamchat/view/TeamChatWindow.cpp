@@ -218,8 +218,8 @@ void toggle()
     TeamChatWindow* window = SingleWindow::kept<TeamChatWindow>();
     if (window && window->isVisible() && !window->isMinimized() &&
         QGuiApplication::applicationState() == Qt::ApplicationActive) {
-        window->hide();
-        setDockWindowOpen(false);
+        // As its close button would: with a call on, it asks first.
+        window->close();
         return;
     }
     open();
