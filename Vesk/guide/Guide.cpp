@@ -208,6 +208,11 @@ std::optional<AppRegistry::App> frontApp()
     return std::nullopt;
 }
 
+void keepGuidedApp()
+{
+    if (const auto app = frontApp()) session().lastApp = app;
+}
+
 void watcher()
 {
     Session& g = session();
@@ -233,6 +238,7 @@ void start()
     close();
     WarmAgent::guide().prepare(std::nullopt);
     const auto app = frontApp();
+    keepGuidedApp();
     Session& g = session();
     resetState();
     g.state->appName = app && !app->name.isEmpty() ? app->name : GuideTexts::thisApp;

@@ -77,6 +77,9 @@ void tell();
 void close();
 // The app to guide: the one in front, else, while this program is, the last other one.
 std::optional<AppRegistry::App> frontApp();
+// Keeps the app in front as the one being guided, before a window of ours takes
+// the keyboard: frontApp() answers it while we are in front.
+void keepGuidedApp();
 // Follows the front app from now on (the shell calls it once at start).
 void watcher();
 

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <optional>
 
 namespace GuidePanels {
@@ -63,6 +64,19 @@ void handBack()
     AppRegistry& apps = AppRegistry::shared();
     const auto front = apps.frontmost();
     if (app && front && front->pid == QCoreApplication::applicationPid()) apps.activate(*app);
+}
+
+// Whether the bubble's window takes the keyboard: only while its more field is open,
+// so at every other time clicks on it leave the guided app the keyboard.
+void takeKeys(QWidget* w, bool on)
+{
+    const bool refuses = !on;
+    if (w->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) == refuses) return;
+    // On the native window: the widget's own flags would remake it.
+    if (QWindow* handle = w->windowHandle()) handle->setFlag(Qt::WindowDoesNotAcceptFocus, refuses);
+    w->overrideWindowFlags(refuses ? w->windowFlags() | Qt::WindowDoesNotAcceptFocus
+                                   : w->windowFlags() & ~Qt::WindowDoesNotAcceptFocus);
+    w->setAttribute(Qt::WA_ShowWithoutActivating, refuses);
 }
 
 void place()
@@ -147,6 +161,15 @@ void showBubble()
     if (!window->isVisible()) FloatingWindow::show(window);
     window->raise();
     placing = false;
+    const bool typing = Guide::state().moreOpen();
+    if (typing && !window->isActiveWindow()) {
+        Guide::keepGuidedApp();
+        takeKeys(window, true);
+        window->activateWindow();
+        if (QWidget* field = view->findChild<QWidget*>(QStringLiteral("more"))) field->setFocus();
+    } else if (!typing) {
+        takeKeys(window, false);
+    }
 }
 
 void closeBubble()
