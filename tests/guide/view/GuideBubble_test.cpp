@@ -232,6 +232,41 @@ TEST_F(GuidePanelsTest, EscInTheMoreFieldOnlyHidesItAndSendFollowsTheText)
     EXPECT_EQ(GuidePanels::bubble()->moreField()->property("plainText").toString(), "  the blue one");
 }
 
+// The more field takes the keyboard in a window that accepts it, while the app
+// being guided stays the one guided; sent, the keyboard goes back to that app.
+TEST_F(GuidePanelsTest, TheMoreFieldTakesTheKeyboardAndTheGuidedAppStays)
+{
+    GuideBubble* bubble = showing({said(1, "Click Save", QRectF(10, 10, 50, 20))});
+    QPointer<QWidget> window = GuidePanels::bubbleWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    QAbstractButton* link = nullptr;
+    for (QAbstractButton* b : bubble->findChildren<QAbstractButton*>())
+        if (b->text() == "Tell it more…") link = b;
+    ASSERT_TRUE(link);
+    link->click();
+    settle();
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // Our window has the keyboard: this program is the one in front now.
+    const qint64 self = QCoreApplication::applicationPid();
+    apps.apps.append({self, "vesk", "Vesk"});
+    apps.front(self);
+    QWidget* field = GuidePanels::bubble()->moreField();
+    ASSERT_TRUE(field);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClicks(QApplication::focusWidget(), "the blue one");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(TestHome::logLines("guide: told"), QStringList{"guide: told more"});
+    EXPECT_NE(Guide::state().say(), "There's no app in front to guide.");
+    EXPECT_EQ(Guide::state().appName, "Editor");
+    ASSERT_FALSE(apps.activated.isEmpty());
+    EXPECT_EQ(apps.activated.last().pid, 4242);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+}
+
 TEST_F(GuidePanelsTest, ADraggedBubbleKeepsItsTopLeftThroughPillAndPanel)
 {
     showing({said(1, "Click Save", QRectF(10, 10, 50, 20)), said(2, "Click Cancel", QRectF(100, 10, 50, 20))});
