@@ -22,8 +22,12 @@
 
 namespace {
 
-// The question, on the accent colour at 0.18.
-class Bubble final : public QLabel {
+}  // namespace
+
+// The question, on the accent colour at 0.18: as wide as its longest line up to
+// the room it is given, and as tall as its text wraps into at that width. A
+// wrapping label left to guess would pick a narrow width, and a height of another.
+class TurnView::Bubble final : public QLabel {
 public:
     Bubble(const QString& text, QWidget* parent) : QLabel(text, parent)
     {
@@ -31,7 +35,25 @@ public:
         setWordWrap(true);
         setTextInteractionFlags(Qt::TextSelectableByMouse);
         setContentsMargins(12, 8, 12, 8);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
+    void setRoom(int width)
+    {
+        if (width == m_room) return;
+        m_room = width;
+        updateGeometry();
+    }
+    QSize sizeHint() const override
+    {
+        const QMargins m = contentsMargins();
+        int natural = 0;
+        for (const QString& line : text().split(QLatin1Char('\n')))
+            natural = std::max(natural, fontMetrics().horizontalAdvance(line));
+        int w = natural + m.left() + m.right() + 2;  // the label's own frame and rounding
+        if (m_room > 0) w = std::min(w, m_room);
+        return {w, heightForWidth(w)};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -46,7 +68,12 @@ protected:
         p.end();
         QLabel::paintEvent(event);
     }
+
+private:
+    int m_room = 0;
 };
+
+namespace {
 
 // The input picture, fitted into 260 by 180 with rounded corners; a click opens it.
 class Picture final : public QWidget {
@@ -134,6 +161,18 @@ void TurnView::setTurn(const Run& turn)
     rebuild(run);
 }
 
+int TurnView::bubbleRoom() const
+{
+    // The question row keeps 60 points clear on its left.
+    return width() > 60 ? width() - 60 : 0;
+}
+
+void TurnView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_bubble) m_bubble->setRoom(bubbleRoom());
+}
+
 void TurnView::openImage() const
 {
     if (const auto image = m_turn.image()) Workspace::shared().openFile(*image);
@@ -165,6 +204,8 @@ QWidget* TurnView::question(const RunSnapshot& run)
     }
     auto* bubble = new Bubble(run.run.question, box);
     bubble->setObjectName(QStringLiteral("question"));
+    m_bubble = bubble;
+    bubble->setRoom(bubbleRoom());
     column->addWidget(bubble, 0, Qt::AlignRight);
     if (const auto caption = RunTexts::questionCaption(run)) {
         auto* line = RunStyle::label(*caption, RunStyle::scaled(font(), 0.78), RunStyle::tertiary());

@@ -2,6 +2,7 @@
 #include "agents/Agent.h"
 #include "reports/RunSnapshot.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -24,7 +25,13 @@ public:
     void openImage() const;
     void showFiles() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    class Bubble;
+    // The width the question's bubble may take.
+    int bubbleRoom() const;
     void rebuild(const RunSnapshot& run);
     QWidget* question(const RunSnapshot& run);
     QWidget* replyBlock(const RunSnapshot& run);
@@ -33,6 +40,7 @@ private:
     Agent m_agent;
     std::optional<RunSnapshot> m_shown;
     QWidget* m_question = nullptr;
+    QPointer<Bubble> m_bubble;
     QWidget* m_reply = nullptr;
     QVBoxLayout* m_questionSlot = nullptr;
     QVBoxLayout* m_replySlot = nullptr;

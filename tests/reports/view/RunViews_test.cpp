@@ -176,6 +176,40 @@ TEST(RunViews, TurnPictureOpensWithItsApplication)
     EXPECT_EQ(plain.findChild<QLabel*>("question")->text(), "And this?");
 }
 
+// The question's bubble is as wide as its text up to the room the turn leaves it,
+// and shows every line it wraps into: a short question whole on one line, a long
+// one wrapped at the limit.
+TEST(RunViews, TheQuestionsBubbleFitsItsTextAndCutsNoLine)
+{
+    DataFolder data;
+    Conversation chat;
+    const QString shortOne = "What's in this screenshot?";
+    const QString longOne = QString("A question that goes on and on. ").repeated(40).trimmed();
+    for (const QString& q : {shortOne, longOne}) {
+        auto turn = data.run("chat", q == shortOne ? "20260310-080000" : "20260310-080100", q);
+        turn.status("done").result("Answer.");
+        chat.turns << *turn.read();
+    }
+    chat.id = chat.turns.first().id;
+    Transcript transcript(chat, agent());
+    Render::grab(&transcript, QSize(1400, 900));
+    QApplication::processEvents();
+    ASSERT_EQ(transcript.turns().size(), 2);
+    for (TurnView* turn : transcript.turns()) {
+        auto* bubble = turn->findChild<QLabel*>("question");
+        ASSERT_TRUE(bubble);
+        const QFontMetrics fm(bubble->font());
+        const int natural = fm.horizontalAdvance(bubble->text()) + 24;
+        const int room = turn->width() - 60;
+        EXPECT_GE(bubble->width(), std::min(natural, room)) << bubble->text().left(20).toStdString();
+        EXPECT_LE(bubble->width(), room);
+        // Every line it wraps into is inside it.
+        EXPECT_GE(bubble->height(), bubble->heightForWidth(bubble->width())) << bubble->text().left(20).toStdString();
+        if (bubble->text() == shortOne) EXPECT_LT(bubble->height(), 2 * fm.lineSpacing() + 16);
+        else EXPECT_GT(bubble->width(), room - 40);
+    }
+}
+
 TEST(RunViews, TranscriptOpensAtTheEndAndFollowsStatusChanges)
 {
     FakeSpeechRecognizer recognizer;
