@@ -20,9 +20,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-namespace {
-
-}  // namespace
+#include <algorithm>
 
 // The question, on the accent colour at 0.18: as wide as its longest line up to
 // the room it is given, and as tall as its text wraps into at that width. A
