@@ -262,13 +262,10 @@ void pasteIntoClaude(const QString& text)
 void paste(const QString& text, int deleting)
 {
     KeySynth& keys = KeySynth::shared();
-    // What the user goes on typing waits until the text is in, and follows it.
-    const bool held = keys.holdKeys();
     if (deleting > 0) keys.backspaces(deleting);
     const Content saved = Paster::save();
     const qint64 count = PasterSteps::write(Clipboard::textContent(text));
     keys.paste();
-    if (held) keys.releaseKeys();
     Paster::restore(saved, count);
 }
 

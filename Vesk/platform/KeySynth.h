@@ -14,10 +14,4 @@ public:
     virtual bool paste() = 0;
     // Backspace, `count` times.
     virtual bool backspaces(int count) = 0;
-    // Holds the user's own keys back while keys of ours go out, so none lands in
-    // the middle of them (a letter typed while the paste's Ctrl is down would be
-    // a shortcut); released, they follow in the order typed. False when this
-    // session cannot hold them.
-    virtual bool holdKeys() { return false; }
-    virtual void releaseKeys() {}
 };

@@ -22,13 +22,10 @@ public:
         const xcb_keycode_t control = x11 ? keycode(*x11, kControlL) : 0;
         const xcb_keycode_t v = x11 ? keycode(*x11, kLetterV) : 0;
         if (!control || !v) return false;
-        // Held, the keys wait in the server's queue and go out one by one on release:
-        // a delay would only let the user's keys in between.
-        const uint32_t delay = m_holding ? 0 : kChordDelayMs;
         send(*x11, XCB_KEY_PRESS, control);
-        send(*x11, XCB_KEY_PRESS, v, delay);
-        send(*x11, XCB_KEY_RELEASE, v, delay);
-        send(*x11, XCB_KEY_RELEASE, control, delay);
+        send(*x11, XCB_KEY_PRESS, v, kChordDelayMs);
+        send(*x11, XCB_KEY_RELEASE, v, kChordDelayMs);
+        send(*x11, XCB_KEY_RELEASE, control, kChordDelayMs);
         x11->flush();
         return true;
     }
@@ -44,29 +41,6 @@ public:
         }
         x11->flush();
         return true;
-    }
-
-    bool holdKeys() override
-    {
-        X11Connection* x11 = connection();
-        if (!x11 || m_holding) return false;
-        // A synchronous grab freezes the keyboard: what is typed waits in the server,
-        // behind what we send, until the grab goes.
-        xcb_connection_t* c = x11->connection();
-        XcbReply<xcb_grab_keyboard_reply_t> grab(xcb_grab_keyboard_reply(
-            c, xcb_grab_keyboard(c, 0, x11->root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC), nullptr));
-        m_holding = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
-        return m_holding;
-    }
-
-    void releaseKeys() override
-    {
-        X11Connection* x11 = connection();
-        if (!m_holding) return;
-        m_holding = false;
-        if (!x11) return;
-        xcb_ungrab_keyboard(x11->connection(), XCB_CURRENT_TIME);
-        x11->flush();
     }
 
 private:
@@ -104,7 +78,6 @@ private:
     }
 
     std::shared_ptr<X11Connection> m_x11;
-    bool m_holding = false;
 };
 
 }  // namespace
