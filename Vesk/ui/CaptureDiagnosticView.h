@@ -33,7 +33,6 @@ public:
     };
     QList<Row> rows(const CaptureDiagnostic::Keys& keys) const;
 
-    QPushButton* allowInputButton() const { return m_allowInput; }
     // Fills the labels from the model and the keys' state.
     void refresh();
 
@@ -49,5 +48,4 @@ private:
     QLabel* m_seenTitle = nullptr;
     QLabel* m_seenValue = nullptr;
     QLabel* m_footer = nullptr;
-    QPushButton* m_allowInput = nullptr;
 };
