@@ -46,6 +46,8 @@ public:
     QToolButton* newFolderButton() const { return m_newFolder; }
     QWidget* notice() const { return m_notice; }
     QLabel* noticeText() const { return m_noticeText; }
+    // Over the empty list once it is read: "No sessions yet", or that none matches.
+    QLabel* emptyText() const { return m_empty; }
 
     // Brings the list in line with the model now (it otherwise follows on the
     // next turn of the event loop, once for many changes).
@@ -64,6 +66,7 @@ private:
     QLineEdit* m_search;
     QWidget* m_notice;
     QLabel* m_noticeText;
+    QLabel* m_empty;
     QWidget* m_noticeLine;
     QToolButton* m_filter;
     QToolButton* m_newFolder;
