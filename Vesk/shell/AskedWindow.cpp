@@ -27,6 +27,19 @@ bool framed(const QWidget* widget)
     }
 }
 
+// A window on screen that the first-start windows keep clear of: any but a menu,
+// a tip or the desktop (the dock's panel counts, though the manager frames it not).
+bool inTheWay(const QWidget* widget)
+{
+    if (!widget->isWindow() || !widget->isVisible()) return false;
+    switch (widget->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::Desktop: return false;
+    default: return true;
+    }
+}
+
 qint64 covered(const QRect& rect, const QList<QRect>& taken)
 {
     qint64 area = 0;
@@ -151,8 +164,8 @@ void AskedWindow::ownWindowShows(QWidget* widget)
         const QMargins frame = someDecorations();
         QList<QRect> taken, apart;
         for (QWidget* other : QApplication::topLevelWidgets()) {
-            if (other == widget || !other->isVisible() || !framed(other)) continue;
-            (m_own.contains(other) ? apart : taken) << frameOf(other, frame);
+            if (other == widget || !inTheWay(other)) continue;
+            (m_own.contains(other) ? apart : taken) << (framed(other) ? frameOf(other, frame) : other->geometry());
         }
         widget->ensurePolished();
         const QSize size = (widget->size().isValid() ? widget->size() : widget->sizeHint()).grownBy(frame);
@@ -180,9 +193,14 @@ void AskedWindow::placeAgain()
     m_own.removeAll(nullptr);
     if (m_userActed || m_own.isEmpty()) return;
     const QMargins frame = someDecorations();
+    // The smallest first: the alert finds a corner before the welcome takes the room.
+    QList<QWidget*> order;
+    for (const QPointer<QWidget>& own : std::as_const(m_own)) order << own.data();
+    std::stable_sort(order.begin(), order.end(), [](const QWidget* a, const QWidget* b) {
+        return qint64(a->width()) * a->height() < qint64(b->width()) * b->height();
+    });
     QList<QRect> apart;
-    for (const QPointer<QWidget>& own : std::as_const(m_own)) {
-        QWidget* widget = own;
+    for (QWidget* widget : std::as_const(order)) {
         if (!widget->isVisible()) continue;
         const QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
         const QRect now = frameOf(widget, frame);
@@ -194,8 +212,8 @@ void AskedWindow::placeAgain()
         // windows after it, which make way for it in their turn.
         QList<QRect> taken;
         for (QWidget* other : QApplication::topLevelWidgets()) {
-            if (other == widget || !other->isVisible() || !framed(other) || m_own.contains(other)) continue;
-            taken << frameOf(other, frame);
+            if (other == widget || !inTheWay(other) || m_own.contains(other)) continue;
+            taken << (framed(other) ? frameOf(other, frame) : other->geometry());
         }
         QRect rect = now;
         // A manager that will not have it where it is sent is not chased for ever.
@@ -205,6 +223,15 @@ void AskedWindow::placeAgain()
             widget->move(rect.topLeft());
         }
         apart << rect;
+        // Nowhere to keep its buttons clear (the asked window fills the screen): it stays
+        // above the asked window, which keeps the keyboard.
+        const bool over = m_window && m_window->isVisible()
+            && score(rect, {frameOf(m_window, frame)}, {}, buttonRows).buttons > 0;
+        if (over != m_over.contains(widget)) {
+            if (over) m_over << widget;
+            else m_over.removeAll(widget);
+            QTimer::singleShot(0, this, &AskedWindow::bringBack);
+        }
     }
 }
 
@@ -230,6 +257,9 @@ void AskedWindow::bringBack()
     if (!m_window || !m_window->isVisible()) return;
     m_window->raise();
     m_window->activateWindow();
+    m_over.removeAll(nullptr);
+    for (const QPointer<QWidget>& over : std::as_const(m_over))
+        if (over->isVisible()) over->raise();
 }
 
 bool AskedWindow::eventFilter(QObject* watched, QEvent* event)
@@ -252,7 +282,7 @@ bool AskedWindow::eventFilter(QObject* watched, QEvent* event)
         // The manager placed or decorated a window the first-start windows keep clear of.
         if (m_userActed || m_placing || m_own.isEmpty() || !watched->isWidgetType()) break;
         auto* widget = static_cast<QWidget*>(watched);
-        if (!widget->isWindow() || !framed(widget)) break;
+        if (!inTheWay(widget)) break;
         m_placing = true;
         QTimer::singleShot(0, this, &AskedWindow::placeAgain);
         break;

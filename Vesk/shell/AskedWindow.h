@@ -55,6 +55,7 @@ private:
     QList<QPointer<QWidget>> m_own;      // the windows the program opened by itself at start
     QList<QPointer<QWindow>> m_mapping;  // own windows shown over the asked one, not yet on screen
     bool m_placing = false;               // a placing pass is queued
+    QList<QPointer<QWidget>> m_over;      // own windows with no place that keeps their buttons clear: above it
     QHash<QWidget*, int> m_moves;         // how often each own window was moved since it showed
     int m_watchedMs = 0;                  // how long the frames have been looked at
     bool m_watchQueued = false;

@@ -209,10 +209,13 @@ void askedWindowInFront(const Asked& asked)
             << TestHome::readLog().toStdString();
         ASSERT_TRUE(program.running()) << TestHome::readLog().toStdString();
 
+        // Beside a window that fills the screen the first-start windows stay above it, their
+        // buttons in view; the asked window keeps the keyboard all the same.
         const bool onTop = QTest::qWaitFor([&] {
             const QStringList order = stacking(display);
-            return xdotoolOutput(display, {"getactivewindow"}) == chat && order.indexOf(chat) > order.indexOf(wizard)
-                && order.indexOf(chat) > order.indexOf(alert);
+            return xdotoolOutput(display, {"getactivewindow"}) == chat
+                && (!asked.roomBeside
+                    || (order.indexOf(chat) > order.indexOf(wizard) && order.indexOf(chat) > order.indexOf(alert)));
         }, 20000);
         EXPECT_TRUE(onTop) << "active " << xdotoolOutput(display, {"getactivewindow"}).toStdString() << ", chat "
                            << chat.toStdString() << ", stacking " << stacking(display).join(' ').toStdString();
@@ -225,8 +228,10 @@ void askedWindowInFront(const Asked& asked)
             a = geometryOf(display, alert);
             m = geometryOf(display, menu);
             const QStringList order = stacking(display);
-            const bool menuSeen = !m.intersects(c) || order.indexOf(menu) > order.indexOf(chat);
-            return !w.intersects(a) && !buttonRows(w).intersects(c) && !buttonRows(a).intersects(c) && menuSeen;
+            const auto seen = [&](const QString& id, const QRect& r) {
+                return !r.intersects(c) || order.indexOf(id) > order.indexOf(chat);
+            };
+            return !w.intersects(a) && seen(wizard, buttonRows(w)) && seen(alert, buttonRows(a)) && seen(menu, m);
         };
         EXPECT_TRUE(QTest::qWaitFor(settled, 20000))
             << asked.title << " " << text(c) << ", wizard " << text(w) << ", alert " << text(a) << ", menu " << text(m)
@@ -235,7 +240,7 @@ void askedWindowInFront(const Asked& asked)
             // The asked window in front leaves most of the alert in view: what is missing shows.
             const QRect hidden = c.intersected(a);
             EXPECT_LT(qint64(hidden.width()) * hidden.height() * 2, qint64(a.width()) * a.height())
-                << "asked " << text(c) << ", alert " << text(a);
+                << "asked " << text(c) << ", alert " << text(a) << ", wizard " << text(w);
         }
     }
 }

@@ -279,11 +279,13 @@ void SessionsColumn::sync()
         m_tree->doItemsLayout();
         bar->setValue(*std::exchange(m_scrollBeforeReading, std::nullopt));
     }
-    const bool empty = !m_model.loading() && m_items->rowCount() == 0;
-    if (empty)
-        m_empty->setText(m_model.sessions().isEmpty() ? QStringLiteral("No sessions yet")
-                                                      : QStringLiteral("No sessions match"));
-    m_empty->setVisible(empty);
+    if (m_empty) {
+        const bool empty = !m_model.loading() && m_items->rowCount() == 0;
+        if (empty)
+            m_empty->setText(m_model.sessions().isEmpty() ? QStringLiteral("No sessions yet")
+                                                          : QStringLiteral("No sessions match"));
+        m_empty->setVisible(empty);
+    }
     m_tree->viewport()->update();
 }
 

@@ -2,6 +2,7 @@
 #include "base/Later.h"
 
 #include <QTreeView>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -66,7 +67,7 @@ private:
     QLineEdit* m_search;
     QWidget* m_notice;
     QLabel* m_noticeText;
-    QLabel* m_empty;
+    QPointer<QLabel> m_empty;  // the tree's, gone with it as the column is torn down
     QWidget* m_noticeLine;
     QToolButton* m_filter;
     QToolButton* m_newFolder;

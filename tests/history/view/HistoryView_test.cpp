@@ -416,6 +416,7 @@ TEST(HistoryView, AnEmptyHistorySaysThereAreNoSessionsYet)
         EngineRoot engine;
         engine.script("history", QJsonObject{{"stdout", "[]"}});
         engine.script("app-accounts", QJsonObject{{"stdout", R"({"other":0})"}});
+        engine.script("app-sidebar", QJsonObject{{"stdout", R"({"group":"date","sort":"recency"})"}});
         HistoryModel model;
         HistoryView view{model};
         view.resize(1080, 680);

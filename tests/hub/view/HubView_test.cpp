@@ -42,6 +42,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QBuffer>
+#include <QImage>
 #include <gtest/gtest.h>
 
 namespace {
@@ -353,7 +355,13 @@ TEST(HubView, AScreenshotForTheAssistantOpensANewChat)
     view.resize(1280, 800);
     view.show();
     store.requests().setPendingImage(std::nullopt);
-    store.requests().attach(store.agents(), QByteArray("\x89PNG fake", 9));
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    store.requests().attach(store.agents(), png);
     ASSERT_TRUE(store.requests().pendingImage());
     QCoreApplication::processEvents();
     EXPECT_EQ(state.selection(), HubSelection::newChat());

@@ -4,6 +4,7 @@
 #include "app/Mirel.h"
 #include "profiles/AddMembers.h"
 #include "profiles/view/FlowChips.h"
+#include "profiles/view/PillStyle.h"
 #include "profiles/view/TeamNameGroup.h"
 #include "support/EngineRoot.h"
 #include "teamchat/view/TeamChatWindow.h"
@@ -206,7 +207,8 @@ TEST(TeamAddMembers, TwoPeopleMeetFromTheTeamChatWindow)
     data.agent("chat");
     data.person("bo", DataFolder::personObject("bo", "Bo", {{"role", "Researcher"}}));
     data.person("al", DataFolder::personObject("al", "Al", {{"role", "Writer"}}));
-    AgentStore& store = data.store();
+    data.agent("person-bo").agent("person-al");
+    data.store();
     TeamChatState& state = TeamChat::state();
     TeamChat::open();
     TeamChatWindow* window = TeamChatWindow::existing();
