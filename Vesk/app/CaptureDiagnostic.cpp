@@ -66,7 +66,7 @@ QString CaptureDiagnostic::text(const Keys& keys) const
         AppName::shown() + u' ' + version + QStringLiteral(" · ") + QSysInfo::prettyProductName(),
         Access::label() + QStringLiteral(" (AT-SPI IsEnabled): ") + word(m_trusted),
         QStringLiteral("Screen Recording (X11 with XTest and XInput): ") + word(m_screen),
-        QStringLiteral("Input Monitoring (X11 with XTest and XInput): ") + word(m_input),
+        QStringLiteral("Key watching (X11 with XTest and XInput): ") + word(m_input),
         QStringLiteral("Key monitor installed: ") + word(keys.monitorsInstalled),
         QStringLiteral("Last ") + keys.keysLabel + QStringLiteral(" seen: ") + seenText(keys.keysSeenAt),
     }.join(u'\n');

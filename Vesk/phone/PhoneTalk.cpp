@@ -143,7 +143,7 @@ QCoro::Task<TailnetCheck> tailnetCheck()
         if (host.endsWith(u'.')) host.chop(1);
         co_return TailnetCheck{host, std::nullopt};
     }
-    co_return problem(QStringLiteral("talk link: Tailscale has no name for this Mac"),
+    co_return problem(QStringLiteral("talk link: Tailscale has no name for this computer"),
                       QStringLiteral("Tailscale is on, but it has no name for this computer yet (MagicDNS off?). Turn on "
                                      "MagicDNS and HTTPS in the Tailscale admin, then send /talk again."));
 }

@@ -186,16 +186,21 @@ bool canSend(const TeamChatState& state)
 
 std::optional<QStringList> meetingInvites(const QStringList& picks)
 {
-    QStringList missions;
+    QStringList agents;
     for (const QString& id : picks) {
-        TeamContact contact;
-        contact.id = id;
-        const std::optional<QString> mission = contact.mission();
-        if (!mission || mission->isEmpty()) return std::nullopt;
-        if (!missions.contains(*mission)) missions << *mission;
+        QString agent;
+        if (id == mirel) continue;  // she chairs it
+        if (id.startsWith(personPrefix)) {
+            agent = QStringLiteral("person-") + id.mid(personPrefix.size());
+        } else {
+            TeamContact contact;
+            contact.id = id;
+            agent = contact.mission().value_or(QString());
+        }
+        if (!agent.isEmpty() && !agents.contains(agent)) agents << agent;
     }
-    if (missions.isEmpty()) return std::nullopt;
-    return missions;
+    if (agents.isEmpty()) return std::nullopt;
+    return agents;
 }
 
 void callMeeting(TeamChatState& state)

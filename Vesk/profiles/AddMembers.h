@@ -70,10 +70,11 @@ QString placeholder(const TeamChatState& state);
 bool canType(const TeamChatState& state);
 bool canSend(const TeamChatState& state);
 
-// The way into the meeting pane: the missions the picks belong to, each once, in
-// pick order, when every pick is a mission or one of its seats; none otherwise.
+// The way into the meeting pane: the agents the picks stand for, each once, in pick
+// order: a mission for itself and its seats, a person's own agent; the assistant
+// chairs every meeting and is left out. None when that leaves no one.
 std::optional<QStringList> meetingInvites(const QStringList& picks);
-// Opens the meeting pane with those missions as its picks; nothing when there are none.
+// Opens the meeting pane with those agents as its picks; nothing when there are none.
 void callMeeting(TeamChatState& state);
 
 enum class Started { nothing, assistant, dm, group };

@@ -1,6 +1,8 @@
 #include "reports/ReportsList.h"
 
 #include "app/Clock.h"
+#include "agents/AgentStore.h"
+#include "agents/StoreViews.h"
 #include "app/Mirel.h"
 #include "reports/ChatShelf.h"
 #include "reports/HubLabels.h"
@@ -29,7 +31,7 @@ QString messages(const Conversation& chat)
     return QStringLiteral("· %1 messages").arg(chat.turns.size());
 }
 
-Card card(const Conversation& chat, const QDateTime& now)
+Card card(const Conversation& chat, const QDateTime& now, const AgentStore* store)
 {
     Card out;
     out.id = chat.id;
@@ -38,7 +40,10 @@ Card card(const Conversation& chat, const QDateTime& now)
             out.when = HubLabels::day(*date) + QStringLiteral(" · ") + Clock::time(*date);
     out.messages = messages(chat);
     if (const std::optional<QString> agenda = chat.agenda()) out.about = QStringLiteral("About: ") + *agenda;
-    const QStringList attendees = chat.attendees();
+    QStringList attendees = chat.attendees();
+    if (store)
+        for (QString& name : attendees)
+            if (const std::optional<Agent> agent = store->views().agentNamed(name)) name = agent->title();
     if (!attendees.isEmpty()) out.room = QStringLiteral("In the room: ") + attendees.join(QStringLiteral(", "));
     out.working = chat.working();
     if (!out.working && !chat.turns.isEmpty()) out.result = chat.turns.first().result();

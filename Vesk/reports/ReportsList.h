@@ -32,14 +32,16 @@ struct Card {
     QString when;                   // "Mar 5, 2026 · 14:05" from the first run; empty without a date
     QString messages;               // "· 3 messages" from two runs on; else empty
     std::optional<QString> about;   // "About: <agenda>"
-    std::optional<QString> room;    // "In the room: <attendees>"
+    std::optional<QString> room;    // "In the room: <attendees>", each by its agent's title when the store has it
     bool working = false;           // "Writing…" in place of the result
     std::optional<QString> result;  // the first run's result, when not working
     bool archived = false;          // drawn faded
     bool operator==(const Card&) const = default;
 };
 
-Card card(const Conversation& chat, const QDateTime& now);
+// The engine lists the attendees by folder name (mission-news); with a store each
+// one that names an agent is shown by that agent's title (News).
+Card card(const Conversation& chat, const QDateTime& now, const AgentStore* store = nullptr);
 
 // "· <n> messages" from two runs on, else empty.
 QString messages(const Conversation& chat);

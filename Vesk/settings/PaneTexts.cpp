@@ -53,13 +53,13 @@ std::optional<PolicyRow> policyRow()
 QString featuresFooter()
 {
     return QStringLiteral("Every part of Tromble has a switch. Quenbar turns off everything that runs Claude, so you see "
-                          "exactly what the lite App Store version is. An organization can turn features and agent "
+                          "exactly what the lite edition is. An organization can turn features and agent "
                           "tools off with a policy file in /etc/vesk.");
 }
 
 QString versionHelp()
 {
-    return QStringLiteral("Quenbar shows only what the lite, App Store version has: nothing that runs Claude");
+    return QStringLiteral("Quenbar shows only what the lite edition has: nothing that runs Claude");
 }
 
 // --- General ---

@@ -2,11 +2,31 @@
 
 #include "app/AppName.h"
 #include "app/Flavor.h"
+#include "base/Log.h"
+#include "platform/Alerts.h"
 #include "platform/Workspace.h"
 #include "profiles/SupportLinks.h"
 
 #include <QSysInfo>
 #include <QUrlQuery>
+
+namespace {
+
+// Feedback asked for where no program opens the link: said in the log and to the
+// user, with the address to write to, rather than nothing at all.
+void openOrSay(const QUrl& url, const QString& what)
+{
+    if (!url.isValid() || Workspace::shared().openUrl(url)) return;
+    const QString shown = url.scheme() == QLatin1String("mailto") ? url.path() : url.toString();
+    Log::line(QStringLiteral("feedback: nothing opened ") + url.scheme() + QStringLiteral(" links; ") + what);
+    Alerts::shared().post({QStringLiteral("Nothing here opens ") + what,
+                           QStringLiteral("No program on this computer opens ") + url.scheme()
+                               + QStringLiteral(" links. Send your feedback to ") + shown + QStringLiteral("."),
+                           {QStringLiteral("OK")}},
+                          [](int) {});
+}
+
+}  // namespace
 
 namespace Site {
 
@@ -53,8 +73,7 @@ QUrl feedbackPage(const QVersionNumber& system)
 
 void feedback()
 {
-    const QUrl url = feedbackPage(systemVersion());
-    if (url.isValid()) Workspace::shared().openUrl(url);
+    openOrSay(feedbackPage(systemVersion()), QStringLiteral("the feedback page"));
 }
 
 }  // namespace Site
@@ -88,8 +107,7 @@ QUrl message(const QString& systemName)
 
 void compose()
 {
-    const QUrl url = message(QSysInfo::prettyProductName());
-    if (url.isValid()) Workspace::shared().openUrl(url);
+    openOrSay(message(QSysInfo::prettyProductName()), QStringLiteral("a mail for feedback"));
 }
 
 }  // namespace Feedback

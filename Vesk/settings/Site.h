@@ -3,8 +3,8 @@
 #include <QUrl>
 #include <QVersionNumber>
 
-// The maker's web site, opened in the default browser. Keeps no state and
-// reports nothing: an address that cannot be formed opens nothing.
+// The maker's web site, opened in the default browser. Keeps no state: an address
+// that cannot be formed opens nothing; feedback that no program opens is said.
 namespace Site {
 
 // The site's root address, ending in a slash; configuration of this build.

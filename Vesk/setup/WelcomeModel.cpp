@@ -108,7 +108,7 @@ QList<WelcomeModel::Row> WelcomeModel::rows() const
     Row s;
     s.id = QStringLiteral("screen");
     s.done = m_permissions.screen();
-    s.title = QStringLiteral("Screen & System Audio Recording");
+    s.title = QStringLiteral("Screen Recording");
     s.why = QStringLiteral("For screenshots. You may need to quit and reopen ") + shown
         + QStringLiteral(" after; this window comes back.");
     s.hint = QStringLiteral("When you take a screenshot, the desktop may also ask to let ") + shown
@@ -147,7 +147,7 @@ QString WelcomeModel::intro()
 
 QString WelcomeModel::note()
 {
-    return QStringLiteral("Location, Calendar and Mail are asked for only when you turn on what uses them.");
+    return QStringLiteral("Location is asked for only when you turn on what uses it.");
 }
 
 QString WelcomeModel::resetText()

@@ -1,4 +1,5 @@
 #include "shell/AppMenus.h"
+#include "shell/QuitSignals.h"
 
 #include "app/AppName.h"
 #include "claudeapp/view/DockEntry.h"
@@ -138,9 +139,7 @@ Actions live(QWidget* window)
     a.newChat = &TeamChat::newChat;
     a.newMission = &AgentWindows::newMission;
     a.showHub = &AgentWindows::show;
-    // exit, not quit: quit asks every window to close first, and a window that keeps
-    // itself open (a wizard, an alert) would cancel it.
-    a.quit = [] { QCoreApplication::exit(0); };
+    a.quit = [] { QuitSignals::quit(QStringLiteral("Quit")); };
     a.closeWindow = [owner] {
         if (owner) owner->window()->close();
     };

@@ -7,7 +7,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -25,6 +27,19 @@ bool framed(const QWidget* widget)
     }
 }
 
+// A window on screen that the first-start windows keep clear of: any but a menu,
+// a tip or the desktop (the dock's panel counts, though the manager frames it not).
+bool inTheWay(const QWidget* widget)
+{
+    if (!widget->isWindow() || !widget->isVisible()) return false;
+    switch (widget->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::Desktop: return false;
+    default: return true;
+    }
+}
+
 qint64 covered(const QRect& rect, const QList<QRect>& taken)
 {
     qint64 area = 0;
@@ -33,6 +48,50 @@ qint64 covered(const QRect& rect, const QList<QRect>& taken)
         if (!both.isEmpty()) area += qint64(both.width()) * both.height();
     }
     return area;
+}
+
+// The title bar and borders of a window as the window manager has told them; none
+// before it has taken the window in.
+QMargins decorations(const QWidget* widget)
+{
+    const QRect outer = widget->frameGeometry(), inner = widget->geometry();
+    QMargins m(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+               outer.bottom() - inner.bottom());
+    if (m.isNull())
+        if (const QWindow* handle = widget->windowHandle()) m = handle->frameMargins();
+    return m;
+}
+
+// A window's frame on the screen: its own decorations, or, while it has none yet,
+// those of a window already on screen, which its own will be like.
+QRect frameOf(const QWidget* widget, const QMargins& borrowed)
+{
+    const QMargins own = decorations(widget);
+    return widget->geometry().marginsAdded(own.isNull() ? borrowed : own);
+}
+
+QMargins someDecorations()
+{
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        if (other->isVisible() && framed(other))
+            if (const QMargins m = decorations(other); !m.isNull()) return m;
+    return {};
+}
+
+// How a place scores, lower first: covering another first-start window, then the
+// buttons under anything, then how much of it is under anything.
+struct Score {
+    qint64 apart, buttons, hidden;
+    bool operator<(const Score& o) const
+    {
+        return std::tie(apart, buttons, hidden) < std::tie(o.apart, o.buttons, o.hidden);
+    }
+};
+
+Score score(const QRect& rect, const QList<QRect>& taken, const QList<QRect>& apart, int keep)
+{
+    const QRect buttons(rect.left(), rect.bottom() + 1 - keep, rect.width(), keep);
+    return {covered(rect, apart), keep > 0 ? covered(buttons, taken) : 0, covered(rect, taken)};
 }
 
 }  // namespace
@@ -56,34 +115,38 @@ void AskedWindow::asked(const std::function<void()>& open)
     --m_asking;
 }
 
-QRect AskedWindow::placed(const QRect& wanted, const QList<QRect>& taken, const QRect& screen)
+QRect AskedWindow::placed(const QRect& wanted, const QList<QRect>& taken, const QRect& screen, const QList<QRect>& apart,
+                          int keep)
 {
-    if (covered(wanted, taken) == 0) return wanted;
+    QList<QRect> everything = taken;
+    everything << apart;
+    Score best = score(wanted, everything, apart, keep);
+    if (best.apart == 0 && best.buttons == 0 && best.hidden == 0) return wanted;
     constexpr int gap = 12;
     const QSize size = wanted.size();
-    QList<QPoint> spots;
-    for (const QRect& t : taken) {
-        spots << QPoint(t.right() + 1 + gap, t.top()) << QPoint(t.left() - gap - size.width(), t.top())
-              << QPoint(t.left(), t.bottom() + 1 + gap) << QPoint(t.left(), t.top() - gap - size.height());
+    const int w = size.width(), h = size.height();
+    QList<int> xs{screen.left() + gap, screen.right() + 1 - gap - w};
+    QList<int> ys{screen.top() + gap, screen.bottom() + 1 - gap - h};
+    for (const QRect& t : std::as_const(everything)) {
+        xs << t.right() + 1 + gap << t.left() - gap - w << t.left();
+        ys << t.top() << t.bottom() + 1 + gap << t.top() - gap - h;
+        // The buttons just below it, the rest of the window behind it.
+        if (keep > 0) ys << t.bottom() + 1 + gap - (h - keep);
     }
-    spots << screen.topLeft() + QPoint(gap, gap) << QPoint(screen.right() - gap - size.width(), screen.top() + gap)
-          << QPoint(screen.left() + gap, screen.bottom() - gap - size.height())
-          << QPoint(screen.right() - gap - size.width(), screen.bottom() - gap - size.height());
-    QRect best = wanted;
-    qint64 least = covered(wanted, taken);
-    for (const QPoint& spot : spots) {
-        // Kept on the screen, title bar first.
-        QRect rect(spot, size);
-        rect.moveLeft(std::clamp(rect.left(), screen.left(), std::max(screen.left(), screen.right() + 1 - size.width())));
-        rect.moveTop(std::clamp(rect.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height())));
-        const qint64 area = covered(rect, taken);
-        if (area < least) {
-            least = area;
-            best = rect;
+    QRect chosen = wanted;
+    for (const int y : std::as_const(ys))
+        for (const int x : std::as_const(xs)) {
+            // Kept on the screen, title bar first.
+            QRect rect(QPoint(x, y), size);
+            rect.moveLeft(std::clamp(rect.left(), screen.left(), std::max(screen.left(), screen.right() + 1 - w)));
+            rect.moveTop(std::clamp(rect.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - h)));
+            const Score here = score(rect, everything, apart, keep);
+            if (here < best) {
+                best = here;
+                chosen = rect;
+            }
         }
-        if (least == 0) break;
-    }
-    return best;
+    return chosen;
 }
 
 void AskedWindow::ownWindowShows(QWidget* widget)
@@ -98,25 +161,23 @@ void AskedWindow::ownWindowShows(QWidget* widget)
     const QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
     if (screen) {
         // Frames are known only for windows already on screen; theirs stands for the newcomer's.
-        QMargins frame;
-        QList<QRect> taken;
+        const QMargins frame = someDecorations();
+        QList<QRect> taken, apart;
         for (QWidget* other : QApplication::topLevelWidgets()) {
-            if (other == widget || !other->isVisible() || !framed(other)) continue;
-            const QRect outer = other->frameGeometry();
-            const QRect inner = other->geometry();
-            if (outer != inner)
-                frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                                 outer.bottom() - inner.bottom());
-            taken << outer;
+            if (other == widget || !inTheWay(other)) continue;
+            (m_own.contains(other) ? apart : taken) << (framed(other) ? frameOf(other, frame) : other->geometry());
         }
         widget->ensurePolished();
         const QSize size = (widget->size().isValid() ? widget->size() : widget->sizeHint()).grownBy(frame);
         // A window never moved is about to be put in the middle (a dialog centres itself as it shows).
         QRect wanted(widget->pos(), size);
         if (!widget->testAttribute(Qt::WA_Moved)) wanted.moveCenter(screen->availableGeometry().center());
-        const QRect rect = placed(wanted, taken, screen->availableGeometry());
+        const QRect rect = placed(wanted, taken, screen->availableGeometry(), apart, buttonRows);
         if (rect != wanted) widget->move(rect.topLeft());
     }
+    m_moves.remove(widget);
+    m_watchedMs = 0;
+    watchFrames();
 
     if (!m_window || widget == m_window || !m_window->isVisible()) return;
     // It comes up behind the asked window: without the keyboard, and the asked window is
@@ -126,11 +187,79 @@ void AskedWindow::ownWindowShows(QWidget* widget)
     QTimer::singleShot(0, this, &AskedWindow::bringBack);
 }
 
+void AskedWindow::placeAgain()
+{
+    m_placing = false;
+    m_own.removeAll(nullptr);
+    if (m_userActed || m_own.isEmpty()) return;
+    const QMargins frame = someDecorations();
+    // The smallest first: the alert finds a corner before the welcome takes the room.
+    QList<QWidget*> order;
+    for (const QPointer<QWidget>& own : std::as_const(m_own)) order << own.data();
+    std::stable_sort(order.begin(), order.end(), [](const QWidget* a, const QWidget* b) {
+        return qint64(a->width()) * a->height() < qint64(b->width()) * b->height();
+    });
+    QList<QRect> apart;
+    for (QWidget* widget : std::as_const(order)) {
+        if (!widget->isVisible()) continue;
+        const QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+        const QRect now = frameOf(widget, frame);
+        if (!screen) {
+            apart << now;
+            continue;
+        }
+        // What it must keep clear of: every other window on screen but the first-start
+        // windows after it, which make way for it in their turn.
+        QList<QRect> taken;
+        for (QWidget* other : QApplication::topLevelWidgets()) {
+            if (other == widget || !inTheWay(other) || m_own.contains(other)) continue;
+            taken << (framed(other) ? frameOf(other, frame) : other->geometry());
+        }
+        QRect rect = now;
+        // A manager that will not have it where it is sent is not chased for ever.
+        if (m_moves.value(widget) < 6) rect = placed(now, taken, screen->availableGeometry(), apart, buttonRows);
+        if (rect.topLeft() != now.topLeft()) {
+            ++m_moves[widget];
+            widget->move(rect.topLeft());
+        }
+        apart << rect;
+        // Nowhere to keep its buttons clear (the asked window fills the screen): it stays
+        // above the asked window, which keeps the keyboard.
+        const bool over = m_window && m_window->isVisible()
+            && score(rect, {frameOf(m_window, frame)}, {}, buttonRows).buttons > 0;
+        if (over != m_over.contains(widget)) {
+            if (over) m_over << widget;
+            else m_over.removeAll(widget);
+            QTimer::singleShot(0, this, &AskedWindow::bringBack);
+        }
+    }
+}
+
+void AskedWindow::watchFrames()
+{
+    // The manager's placing arrives as moves, but a frame it only decorates sends
+    // none: looked at again at growing intervals for a while after a window shows.
+    constexpr int watchMs = 10000, firstMs = 50, mostMs = 1600;
+    if (m_watchQueued || m_watchedMs >= watchMs) return;
+    m_watchQueued = true;
+    const int wait = std::min(mostMs, std::max(firstMs, m_watchedMs));
+    QTimer::singleShot(wait, this, [this, wait] {
+        m_watchQueued = false;
+        m_watchedMs += wait;
+        if (m_userActed) return;
+        placeAgain();
+        watchFrames();
+    });
+}
+
 void AskedWindow::bringBack()
 {
     if (!m_window || !m_window->isVisible()) return;
     m_window->raise();
     m_window->activateWindow();
+    m_over.removeAll(nullptr);
+    for (const QPointer<QWidget>& over : std::as_const(m_over))
+        if (over->isVisible()) over->raise();
 }
 
 bool AskedWindow::eventFilter(QObject* watched, QEvent* event)
@@ -146,6 +275,16 @@ bool AskedWindow::eventFilter(QObject* watched, QEvent* event)
         }
         if (framed(widget)) ownWindowShows(widget);
         else if (m_window && widget != m_window && m_window->isVisible()) QTimer::singleShot(0, this, &AskedWindow::bringBack);
+        break;
+    }
+    case QEvent::Move:
+    case QEvent::Resize: {
+        // The manager placed or decorated a window the first-start windows keep clear of.
+        if (m_userActed || m_placing || m_own.isEmpty() || !watched->isWidgetType()) break;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!inTheWay(widget)) break;
+        m_placing = true;
+        QTimer::singleShot(0, this, &AskedWindow::placeAgain);
         break;
     }
     case QEvent::Expose: {

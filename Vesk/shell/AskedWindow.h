@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -25,10 +26,15 @@ public:
     void asked(const std::function<void()>& open);
     QWidget* window() const { return m_window; }
 
-    // Where a window of `size` (its frame included) goes so that it covers as little
-    // of `taken` as it can inside `screen`: `wanted` when it covers none, else the first
-    // place beside one of them, or in a corner, that covers least.
-    static QRect placed(const QRect& wanted, const QList<QRect>& taken, const QRect& screen);
+    // Where a window of `wanted`'s size (its frame included) goes inside `screen`:
+    // first so that it covers none of `apart` (the other first-start windows), then
+    // so that its bottom `keep` rows (its buttons) lie under none of `taken`, then
+    // so that as little of it as can be does: `wanted` when that is as good as any
+    // place beside one of them or in a corner.
+    static QRect placed(const QRect& wanted, const QList<QRect>& taken, const QRect& screen,
+                        const QList<QRect>& apart = {}, int keep = 0);
+    // The rows at the foot of a first-start window that hold its buttons.
+    static constexpr int buttonRows = 64;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -36,6 +42,11 @@ protected:
 private:
     void ownWindowShows(QWidget* widget);
     void bringBack();
+    // Puts the first-start windows right again once the window manager has placed the
+    // windows and told their frames: a frame read as they showed may not be the one
+    // they end up with on a busy machine.
+    void placeAgain();
+    void watchFrames();
 
     int m_asking = 0;
     QPointer<QWidget> m_window;
@@ -43,4 +54,9 @@ private:
     bool m_userActed = false;
     QList<QPointer<QWidget>> m_own;      // the windows the program opened by itself at start
     QList<QPointer<QWindow>> m_mapping;  // own windows shown over the asked one, not yet on screen
+    bool m_placing = false;               // a placing pass is queued
+    QList<QPointer<QWidget>> m_over;      // own windows with no place that keeps their buttons clear: above it
+    QHash<QWidget*, int> m_moves;         // how often each own window was moved since it showed
+    int m_watchedMs = 0;                  // how long the frames have been looked at
+    bool m_watchQueued = false;
 };

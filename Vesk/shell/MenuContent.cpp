@@ -1,4 +1,5 @@
 #include "shell/MenuContent.h"
+#include "shell/QuitSignals.h"
 
 #include "agents/AgentStore.h"
 #include "app/Access.h"
@@ -298,9 +299,7 @@ Actions live()
     };
     a.allowAccessibility = [] { Permissions::shared().fix(Permissions::Which::accessibility); };
     a.openPermissions = &Welcome::open;
-    // exit, not quit: quit asks every window to close first, and a window that keeps
-    // itself open (a wizard, an alert) would cancel it.
-    a.quit = [] { QCoreApplication::exit(0); };
+    a.quit = [] { QuitSignals::quit(QStringLiteral("Quit")); };
     return a;
 }
 

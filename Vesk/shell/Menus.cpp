@@ -20,6 +20,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QShortcut>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -90,6 +92,14 @@ void makeWindow(const Keep& keep)
     QObject::connect(quit, &QShortcut::activated, window, [] { MenuContent::live().quit(); });
     // Once the menu has been open its own Quit holds the same key; the two would cancel out.
     QObject::connect(quit, &QShortcut::activatedAmbiguously, window, [] { MenuContent::live().quit(); });
+    // It stands for the tray's item: never under a window the program opens, in the
+    // corner where those windows keep the least of their own.
+    window->setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        constexpr int gap = 12, titleBar = 32;
+        const QRect area = screen->availableGeometry();
+        window->move(area.left() + gap, area.bottom() + 1 - gap - titleBar - window->height());
+    }
     g_window = window;
     hand(window, keep);
     window->show();

@@ -1,6 +1,8 @@
 #include "shell/MissionFlag.h"
 
 #include "agents/AgentStore.h"
+#include "agents/StoreViews.h"
+#include "app/Mirel.h"
 #include "base/Log.h"
 #include "hub/view/AgentWindows.h"
 
@@ -27,7 +29,12 @@ std::optional<Target> find(const AgentStore& store, const QString& value)
 {
     if (value == QLatin1String("shelf")) return Target{true, std::nullopt, false};
     const std::optional<Agent> agent = named(store, value);
-    if (!agent) return std::nullopt;
+    if (!agent) {
+        if (value.compare(Mirel::name(), Qt::CaseInsensitive) != 0 && value != QLatin1String("chat")) return std::nullopt;
+        const std::optional<Agent> chat = store.views().agentNamed(QStringLiteral("chat"));
+        if (!chat) return std::nullopt;
+        return Target{false, chat, false, true};
+    }
     return Target{false, agent, QFileInfo::exists(agent->dir + QStringLiteral("/archived"))};
 }
 
@@ -46,6 +53,7 @@ void show(const QString& value)
         return;
     }
     if (target->shelf) AgentWindows::showShelf();
+    else if (target->assistant) AgentWindows::showAgent(*target->agent);
     else AgentWindows::showMission(*target->agent, target->allStatuses);
 }
 

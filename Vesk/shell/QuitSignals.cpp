@@ -52,16 +52,21 @@ void install(QObject* owner)
         int last = 0;
         while (::read(signalPipe[0], &byte, 1) == 1) last = byte;
         if (!last) return;
-        Log::line(QStringLiteral("app: quitting on ") + signalName(last));
-        // exit, not quit: a window that refuses to close (a wizard half done) must not
-        // keep the program from ending when it is told to.
-        QCoreApplication::exit(0);
+        quit(signalName(last));
     });
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int number : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(number, &action, nullptr);
+}
+
+void quit(const QString& by)
+{
+    Log::line(QStringLiteral("app: quitting on ") + by);
+    // exit, not quit: a window that refuses to close (a wizard half done, an alert)
+    // must not keep the program from ending when it is told to.
+    QCoreApplication::exit(0);
 }
 
 }  // namespace QuitSignals

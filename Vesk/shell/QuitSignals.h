@@ -1,5 +1,6 @@
 #pragma once
 class QObject;
+class QString;
 
 // Ends the program on SIGTERM, SIGINT and SIGHUP as its Quit does: the event loop
 // returns and everything is torn down in order, so the running-instance file and
@@ -8,4 +9,7 @@ class QObject;
 namespace QuitSignals {
 // Watches while `owner` lives.
 void install(QObject* owner);
+// Ends the program as a signal does, logging what asked ("Quit" for the menus' Quit
+// and its key): every way out leaves its line in the log.
+void quit(const QString& by);
 }

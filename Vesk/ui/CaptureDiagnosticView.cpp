@@ -79,9 +79,6 @@ CaptureDiagnosticView::CaptureDiagnosticView(KeyMonitor keys, CaptureDiagnostic*
         if (m_keys.reinstall) m_keys.reinstall();
         refresh();
     });
-    m_allowInput = new QPushButton(QStringLiteral("Allow Input Monitoring"), this);
-    connect(m_allowInput, &QPushButton::clicked, this,
-            [] { PermissionProbe::shared().openSettings(PermissionProbe::Pane::inputMonitoring); });
     auto* reopen = new QPushButton(reopenTitle(), this);
     connect(reopen, &QPushButton::clicked, this, [] { Permissions::reopen(); });
     auto* copy = new QPushButton(QStringLiteral("Copy"), this);
@@ -92,7 +89,6 @@ CaptureDiagnosticView::CaptureDiagnosticView(KeyMonitor keys, CaptureDiagnostic*
     });
     // Two rows: side by side they are wider than the settings window leaves the pane.
     buttons->addWidget(readd);
-    buttons->addWidget(m_allowInput);
     buttons->addStretch(1);
     auto* more = new QHBoxLayout();
     more->addWidget(reopen);
@@ -134,7 +130,7 @@ QList<CaptureDiagnosticView::Row> CaptureDiagnosticView::rows(const CaptureDiagn
     return {
         {Access::label(), m_d->trusted(), QStringLiteral("Needed for the keys and pasting into Claude")},
         {QStringLiteral("Screen Recording"), m_d->screen(), QStringLiteral("Needed to capture")},
-        {QStringLiteral("Input Monitoring"), m_d->input(), QStringLiteral("Some desktops need it for the keys too")},
+        {QStringLiteral("Key watching"), m_d->input(), QStringLiteral("Needs an X11 session with XInput")},
         {QStringLiteral("Key monitor installed"), keys.monitorsInstalled,
          QStringLiteral("Added when ") + Access::label() + QStringLiteral(" is on")},
     };
@@ -156,7 +152,6 @@ void CaptureDiagnosticView::refresh()
     }
     m_seenTitle->setText(QStringLiteral("Last ") + keys.keysLabel + QStringLiteral(" seen"));
     m_seenValue->setText(CaptureDiagnostic::seenText(keys.keysSeenAt));
-    m_allowInput->setEnabled(!m_d->input());
     m_footer->setText(footer(keys.keysLabel));
 }
 

@@ -36,7 +36,6 @@ public:
     // not, the key monitor on or off.
     static QString valueText(int row, bool value);
 
-    QPushButton* allowInputButton() const { return m_allowInput; }
     // Fills the labels from the model and the keys' state.
     void refresh();
 
@@ -52,5 +51,4 @@ private:
     QLabel* m_seenTitle = nullptr;
     QLabel* m_seenValue = nullptr;
     QLabel* m_footer = nullptr;
-    QPushButton* m_allowInput = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "base/Owner.h"
 #include "base/Text.h"
 #include "platform/Defaults.h"
+#include "platform/Microphone.h"
 #include "platform/SpeechRecognizer.h"
 #include "voice/Kokoro.h"
 #include "voice/LiveSession.h"
@@ -123,6 +124,13 @@ void VoiceAgent::startTalking()
 {
     if (!Features::on(Feature::voice)) return;
     if (m_phase == Phase::thinking || m_phase == Phase::listening) return;
+    // Without a microphone it would say "Listening…" and end in silence: said where
+    // the user looks instead, as a call says it.
+    if (!Microphone::shared().hasInput()) {
+        setSaid(noMicrophone());
+        Log::line(QStringLiteral("voice agent: no microphone"));
+        return;
+    }
     m_speech.stop();
     setPhase(Phase::listening);
     setHeard(QString());

@@ -36,6 +36,8 @@ public:
 
     // The system prompt of a spoken conversation.
     static QString prompt(Style style);
+    // What holding to talk says when there is no audio input at all.
+    static QString noMicrophone() { return QStringLiteral("No microphone found."); }
 
     // Speech output, as the voice agent uses it.
     struct Speech {

@@ -55,7 +55,7 @@ TEST(CaptureDiagnostic, TheReportHasSixLines)
                          "Tavlin 2.4 · " + QSysInfo::prettyProductName(),
                          "Accessibility (AT-SPI IsEnabled): false",
                          "Screen Recording (X11 with XTest and XInput): true",
-                         "Input Monitoring (X11 with XTest and XInput): false",
+                         "Key watching (X11 with XTest and XInput): false",
                          "Key monitor installed: false",
                          "Last Meta+Alt seen: never",
                      }));

@@ -146,13 +146,31 @@ TEST(FirstStartOnDesktop, QuitEndsTheProgramWhileTheFirstStartWindowsAreOpen)
 }
 
 
-// A first start with --team-chat: once the persona wizard and the needs alert are up,
-// the team chat is the active window, on top of them, and neither of them covers the other.
+// A first start with a window asked for: once the persona wizard and the needs alert
+// are up, the asked window is the active one, on top of them; neither of them covers
+// the other, their buttons are not under the asked window, and the menu's own window
+// (there is no tray host) is not under it either.
 namespace firststart {
 
-// Team chat asked for at a first start stays in front; the welcome or wizard and the
-// needs alert neither cover each other nor sit wholly under team chat.
-void askedWindowInFront(bool accessibility)
+struct Asked {
+    const char* flag;
+    const char* title;   // the asked window's, as a pattern
+    bool accessibility;  // the desktop's switch is on: the alert comes without the welcome
+    bool roomBeside;     // the screen has room beside it: most of the alert shows
+};
+
+std::string text(const QRect& r)
+{
+    return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+// The rows at the foot of a window that hold its buttons.
+QRect buttonRows(const QRect& r)
+{
+    return QRect(r.left(), r.bottom() + 1 - 56, r.width(), 56);
+}
+
+void askedWindowInFront(const Asked& asked)
 {
     ASSERT_TRUE(haveXdotool()) << "xdotool is not installed (scripts/setup installs it)";
     {
@@ -161,60 +179,92 @@ void askedWindowInFront(bool accessibility)
         const QString display = server.display();
         std::optional<SessionBus> plain;
         std::optional<AccessibilityBus> withAccessibility;
-        if (accessibility) {
+        if (asked.accessibility) {
             withAccessibility.emplace(display);
             ASSERT_TRUE(withAccessibility->ok()) << withAccessibility->error().toStdString();
         } else {
             plain.emplace();
             ASSERT_TRUE(plain->ok()) << plain->error().toStdString();
         }
-        Program program(server, {"--team-chat"});
+        Program program(server, {asked.flag});
 
-        QString chat, wizard, alert;
+        QString chat, wizard, alert, menu;
         const QString app = "^" + QRegularExpression::escape(AppName::shown()) + "$";
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            chat = windowsNamed(display, "^Team chat$").value(0);
+        const auto look = [&] {
+            chat = windowsNamed(display, asked.title).value(0);
             wizard = windowsNamed(display, "^(Welcome|Mirel)$").value(0);
             // The needs alert is titled with the program's name, as the menu's own window is:
             // it is the one of them with the missing programs' commands, the taller.
             alert.clear();
+            menu.clear();
             int tallest = 0;
-            for (const QString& id : windowsNamed(display, app))
-                if (const int h = geometryOf(display, id).height(); h > tallest) tallest = h, alert = id;
-            return (!chat.isEmpty() && !wizard.isEmpty() && tallest > 150) || !program.running();
-        }, firstStartWait)) << TestHome::readLog().toStdString();
+            for (const QString& id : windowsNamed(display, app)) {
+                const int h = geometryOf(display, id).height();
+                if (h > 150 && h > tallest) tallest = h, alert = id;
+                else if (h <= 150) menu = id;
+            }
+            return !chat.isEmpty() && !wizard.isEmpty() && tallest > 150 && !menu.isEmpty();
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return look() || !program.running(); }, firstStartWait))
+            << TestHome::readLog().toStdString();
         ASSERT_TRUE(program.running()) << TestHome::readLog().toStdString();
 
+        // Beside a window that fills the screen the first-start windows stay above it, their
+        // buttons in view; the asked window keeps the keyboard all the same.
         const bool onTop = QTest::qWaitFor([&] {
             const QStringList order = stacking(display);
-            return xdotoolOutput(display, {"getactivewindow"}) == chat && order.indexOf(chat) > order.indexOf(wizard)
-                && order.indexOf(chat) > order.indexOf(alert);
+            return xdotoolOutput(display, {"getactivewindow"}) == chat
+                && (!asked.roomBeside
+                    || (order.indexOf(chat) > order.indexOf(wizard) && order.indexOf(chat) > order.indexOf(alert)));
         }, 20000);
         EXPECT_TRUE(onTop) << "active " << xdotoolOutput(display, {"getactivewindow"}).toStdString() << ", chat "
                            << chat.toStdString() << ", stacking " << stacking(display).join(' ').toStdString();
-        const QRect w = geometryOf(display, wizard);
-        const QRect a = geometryOf(display, alert);
-        const auto text = [](const QRect& r) { return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString(); };
-        EXPECT_FALSE(w.intersects(a)) << "wizard " << text(w) << ", alert " << text(a);
-        // The asked window in front leaves most of the alert in view: what is missing shows.
-        const QRect c = geometryOf(display, chat);
-        const QRect hidden = c.intersected(a);
-        EXPECT_LT(qint64(hidden.width()) * hidden.height() * 2, qint64(a.width()) * a.height())
-            << "team chat " << text(c) << ", alert " << text(a);
+
+        // Where the windows settle once the window manager has placed them all.
+        QRect c, w, a, m;
+        const auto settled = [&] {
+            c = geometryOf(display, chat);
+            w = geometryOf(display, wizard);
+            a = geometryOf(display, alert);
+            m = geometryOf(display, menu);
+            const QStringList order = stacking(display);
+            const auto seen = [&](const QString& id, const QRect& r) {
+                return !r.intersects(c) || order.indexOf(id) > order.indexOf(chat);
+            };
+            return !w.intersects(a) && seen(wizard, buttonRows(w)) && seen(alert, buttonRows(a)) && seen(menu, m);
+        };
+        EXPECT_TRUE(QTest::qWaitFor(settled, 20000))
+            << asked.title << " " << text(c) << ", wizard " << text(w) << ", alert " << text(a) << ", menu " << text(m)
+            << ", stacking " << stacking(display).join(' ').toStdString();
+        if (asked.roomBeside) {
+            // The asked window in front leaves most of the alert in view: what is missing shows.
+            const QRect hidden = c.intersected(a);
+            EXPECT_LT(qint64(hidden.width()) * hidden.height() * 2, qint64(a.width()) * a.height())
+                << "asked " << text(c) << ", alert " << text(a) << ", wizard " << text(w);
+        }
     }
 }
 
 }  // namespace firststart
 
-// Without accessibility the welcome asks for it beside the alert.
+// Without accessibility the welcome asks for it beside the alert. On a busy machine
+// the window manager placed team chat after the alert had been put beside where it
+// was not yet: the alert ended up under it.
 TEST(FirstStartOnDesktop, TheAskedWindowStaysOnTopAndTheFirstStartWindowsDoNotCoverEachOther)
 {
-    askedWindowInFront(false);
+    askedWindowInFront({"--team-chat", "^Team chat$", false, true});
 }
 
 // With it the alert comes alone beside the wizard: it came up in the middle of the
 // screen, wholly under team chat.
 TEST(FirstStartOnDesktop, WithAccessibilityOnTheNeedsAlertStillShowsBesideTheAskedWindow)
 {
-    askedWindowInFront(true);
+    askedWindowInFront({"--team-chat", "^Team chat$", true, true});
+}
+
+// The hub fills the screen: the welcome's and the alert's buttons still show, and the
+// menu's window is not under it.
+TEST(FirstStartOnDesktop, BesideTheHubFillingTheScreenTheFirstStartButtonsStillShow)
+{
+    askedWindowInFront({"--fleet", "^Teamwork$", false, false});
 }

@@ -111,6 +111,9 @@ TEST(ReportsList, ACardAsData)
     EXPECT_EQ(full.messages, "· 3 messages");
     EXPECT_EQ(full.about, "About: Pricing for Q2");
     EXPECT_EQ(full.room, "In the room: alpha, beta, gamma");
+    // The engine names them by folder; the store knows one of them by its title.
+    data.mission("alpha", QJsonObject{{"title", "Alpha News"}});
+    EXPECT_EQ(ReportsList::card(meeting, now, &data.store()).room, "In the room: Alpha News, beta, gamma");
     EXPECT_FALSE(full.working);
     EXPECT_EQ(full.result, "**Decided:** raise prices.\n\nNext: tell sales.\n");  // the first run's, cleaned
     EXPECT_FALSE(full.archived);

@@ -32,6 +32,8 @@
 #include <QFontMetricsF>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QAbstractButton>
 #include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -81,7 +83,7 @@ TEST(SettingsView, TheLabsSwitchAddsAndRemovesTheChiefRowInAnOpenWindow)
     ASSERT_TRUE(features);
     ToggleSwitch* chief = nullptr;
     for (ToggleSwitch* t : features->findChildren<ToggleSwitch*>())
-        if (t->accessibleName() == "Calendar and Mail for agents") chief = t;
+        if (t->accessibleName() == "Calendar and inbox for agents") chief = t;
     ASSERT_TRUE(chief);
     chief->click();
     EXPECT_EQ(rows(view).size(), 13);
@@ -344,5 +346,26 @@ TEST(SettingsForm, ALabelledRowsNameSitsOnTheLineOfItsValue)
         else
             valueMiddle = control->y() + std::min(control->height(), oneLine) / 2.0;
         EXPECT_NEAR(nameMiddle, valueMiddle, 1.0) << c.what;
+    }
+}
+
+// Every pane speaks of this platform: no permission, store or app that only the
+// other one has.
+TEST(SettingsView, NoPaneNamesWhatThisPlatformDoesNotHave)
+{
+    SettingsView view(quiet());
+    view.resize(760, 560);
+    view.show();
+    const QRegularExpression foreign(R"(App Store|Input Monitoring|System Audio|\bMac\b|Calendar and Mail|Mail drafts|\bmacOS\b)");
+    for (const SettingsPane pane : SettingsPane::allCases()) {
+        SettingsNav::shared().setPane(pane);
+        QCoreApplication::processEvents();
+        QWidget* form = view.paneWidget(pane);
+        QStringList texts;
+        for (const QLabel* label : form->findChildren<QLabel*>()) texts << label->text() << label->toolTip();
+        for (const QAbstractButton* button : form->findChildren<QAbstractButton*>())
+            texts << button->text() << button->toolTip() << button->accessibleName();
+        for (const QString& text : texts)
+            EXPECT_FALSE(foreign.match(text).hasMatch()) << pane.rawValue().toStdString() << ": " << text.toStdString();
     }
 }

@@ -5,6 +5,7 @@
 #include "app/AppName.h"
 #include "app/Flavor.h"
 #include "platform/AppInfo.h"
+#include "support/FakeAlerts.h"
 #include "support/FakeWorkspace.h"
 #include "support/TestHome.h"
 
@@ -102,4 +103,22 @@ TEST(Feedback, TheMessageGoesToTheEditionsAddressWithTheVersionsUnderASeparator)
     EXPECT_TRUE(encoded.endsWith("&body=%0A%0A%0A---%0ATromble%201.4%20(212)%0ADebian%20GNU/Linux%2012%20(bookworm)%0A"))
         << encoded.toStdString();
     AppInfo::setForTesting(std::nullopt);
+}
+
+// With no program to open the link, Send Feedback… says where to write, and logs it.
+TEST(Feedback, NoProgramToOpenTheLinkIsSaidAndLogged)
+{
+    FakeAlerts alerts;
+    FakeWorkspace workspace;
+    workspace.opensLinks = false;
+    Feedback::compose();
+    Site::feedback();
+    ASSERT_EQ(alerts.shown().size(), 2);
+    EXPECT_EQ(alerts.shown()[0].message, "Nothing here opens a mail for feedback");
+    EXPECT_TRUE(alerts.shown()[0].informative.contains(Feedback::address()));
+    EXPECT_EQ(alerts.shown()[1].message, "Nothing here opens the feedback page");
+    EXPECT_TRUE(alerts.shown()[1].informative.contains("https://quindle.example/feedback/"));
+    const QString log = TestHome::readLog();
+    EXPECT_TRUE(log.contains(" feedback: nothing opened mailto links; a mail for feedback\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains(" feedback: nothing opened https links; the feedback page\n")) << log.toStdString();
 }

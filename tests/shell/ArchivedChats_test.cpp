@@ -2,6 +2,7 @@
 #include "shell/MissionFlag.h"
 
 #include "agents/AgentStore.h"
+#include "app/Mirel.h"
 #include "base/Files.h"
 #include "platform/Defaults.h"
 #include "support/DataFolder.h"
@@ -79,6 +80,17 @@ TEST(MissionFlag, FindsTheShelfOrAListedOrArchivedMission)
     for (const Case& c : cases) {
         const auto target = MissionFlag::find(store, c.value);
         EXPECT_EQ(target && target->agent ? target->agent->name : QString(), c.found ? QString(c.found) : QString()) << c.value;
+    }
+
+    // The assistant, by her name in any case or by her folder, once she has one.
+    EXPECT_FALSE(MissionFlag::find(store, Mirel::name()));
+    data.agent("chat");
+    AgentStore withHer(TestHome::dataFolder(), TestHome::path() + "/no-engine");
+    for (const QString& value : {Mirel::name(), Mirel::name().toUpper(), QString("chat")}) {
+        const auto her = MissionFlag::find(withHer, value);
+        ASSERT_TRUE(her && her->agent) << value.toStdString();
+        EXPECT_EQ(her->agent->name, "chat");
+        EXPECT_TRUE(her->assistant);
     }
 }
 

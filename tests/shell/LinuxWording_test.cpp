@@ -5,6 +5,7 @@
 #include "claudeapp/Highlighter.h"
 #include "phone/OlvekPairModel.h"
 #include "settings/PaneTexts.h"
+#include "settings/view/ToolboxPane.h"
 #include "setup/WelcomeModel.h"
 #include "support/FakeAlerts.h"
 #include "support/FakePermissionProbe.h"
@@ -18,9 +19,9 @@ TEST(LinuxWording, TextsNameThisComputerItsTrayMenuAndTheDesktopsSettings)
     FakePermissionProbe probe;
     Permissions permissions(probe);
     WelcomeModel welcome(permissions);
-    QString screenHint;
+    QString screenHint, screenTitle;
     for (const WelcomeModel::Row& row : welcome.rows())
-        if (row.id == "screen") screenHint = row.hint;
+        if (row.id == "screen") screenHint = row.hint, screenTitle = row.title;
 
     FakeAlerts alerts;
     alerts.answerWith(1);  // Not Now
@@ -32,6 +33,11 @@ TEST(LinuxWording, TextsNameThisComputerItsTrayMenuAndTheDesktopsSettings)
         QString text;
     } cases[] = {
         {"welcome's screen hint", screenHint},
+        {"welcome's screen row", screenTitle},
+        {"welcome's note", WelcomeModel::note()},
+        {"features footer", PaneTexts::featuresFooter()},
+        {"version help", PaneTexts::versionHelp()},
+        {"toolbox's introduction", ToolboxPane::introduction()},
         {"alert buttons", alerts.shown().first().buttons.join(" | ")},
         {"dock's screenshot tip", DockTiles::screenshotTip},
         {"numbering help", PaneTexts::numberHelp()},
@@ -39,7 +45,8 @@ TEST(LinuxWording, TextsNameThisComputerItsTrayMenuAndTheDesktopsSettings)
         {"the bot's prompt", Telegram::Bridge::prompt()},
     };
     static const QRegularExpression other(
-        QStringLiteral("\\bMac\\b|Apple|menu bar|System Settings|private window picker|iPhone Simulator"));
+        QStringLiteral("\\bMac\\b|Apple|menu bar|System Settings|private window picker|iPhone Simulator|App Store|"
+                       "Input Monitoring|System Audio|Calendar and Mail|Mail drafts"));
     for (const Case& c : cases) {
         EXPECT_FALSE(c.text.isEmpty()) << c.where;
         EXPECT_FALSE(other.match(c.text).hasMatch()) << c.where << ": " << c.text.toStdString();

@@ -118,6 +118,8 @@ TEST(Menus, WithoutATrayHostTheMenuHasAWindowOfItsOwn)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(quitting.count() + quittingBeside.count(), 1);
+    // As a signal does, the Quit leaves its line.
+    EXPECT_EQ(TestHome::readLog().count(" app: quitting on Quit\n"), 1) << TestHome::readLog().toStdString();
 
     // A second launch brings a closed window back.
     window->close();

@@ -15,6 +15,7 @@ public:
     QStringList revealed;
     QStringList opened;
     QList<QUrl> links;
+    bool opensLinks = true;  // false: no program here takes a link
 
     bool reveal(const QString& path) override
     {
@@ -29,6 +30,6 @@ public:
     bool openUrl(const QUrl& url) override
     {
         links << url;
-        return true;
+        return opensLinks;
     }
 };

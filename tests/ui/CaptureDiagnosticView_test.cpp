@@ -57,7 +57,7 @@ TEST(CaptureDiagnosticView, RowsTextsAndButtons)
 
     const QStringList shown = labels(view);
     for (const char* text : {"What the desktop says", "Accessibility", "Needed for the keys and pasting into Claude",
-                             "Screen Recording", "Input Monitoring", "Key monitor installed", "Last Meta+Alt seen",
+                             "Screen Recording", "Key watching", "Needs an X11 session with XInput", "Key monitor installed", "Last Meta+Alt seen",
                              "never"})
         EXPECT_TRUE(shown.contains(text)) << text;
     EXPECT_TRUE(shown.contains(CaptureDiagnosticView::footer("Meta+Alt")));
@@ -72,7 +72,7 @@ TEST(CaptureDiagnosticView, RowsTextsAndButtons)
 
     QStringList buttons;
     for (QPushButton* b : view.findChildren<QPushButton*>()) buttons << b->text();
-    EXPECT_EQ(buttons, (QStringList{"Re-add the key monitor", "Allow Input Monitoring", "Reopen " + AppName::shown(), "Copy"}));
+    EXPECT_EQ(buttons, (QStringList{"Re-add the key monitor", "Reopen " + AppName::shown(), "Copy"}));
 
     button(view, "Re-add the key monitor")->click();
     EXPECT_EQ(reinstalls, 1);
@@ -83,16 +83,3 @@ TEST(CaptureDiagnosticView, RowsTextsAndButtons)
     EXPECT_FALSE(view.d().running());
 }
 
-TEST(CaptureDiagnosticView, AllowInputMonitoringIsOffOnceGranted)
-{
-    FakePermissionProbe probe;
-    CaptureDiagnosticView view(keys());
-    Render::grab(&view);
-    EXPECT_TRUE(view.allowInputButton()->isEnabled());
-    view.allowInputButton()->click();
-    EXPECT_EQ(probe.opened(), QList<PermissionProbe::Pane>{PermissionProbe::Pane::inputMonitoring});
-
-    probe.setInput(true);
-    view.d().refresh();
-    EXPECT_FALSE(view.allowInputButton()->isEnabled());
-}

@@ -10,6 +10,7 @@
 #include "support/ClockTimers.h"
 #include "support/EngineRoot.h"
 #include "support/FakeClock.h"
+#include "support/FakeMicrophone.h"
 #include "support/FakeModifierKeys.h"
 #include "support/FakeSpeechRecognizer.h"
 #include "support/QtPrinting.h"
@@ -66,6 +67,7 @@ struct Bench {
     ClockTimers timers{clock};
     FakeSpeechRecognizer recognizer;
     FakeModifierKeys keys;
+    FakeMicrophone microphone;
     EngineRoot root;
     AgentStore store{TestHome::dataFolder(), root.path()};
     Voice voice{recognizer};
@@ -526,4 +528,19 @@ TEST(VoiceAgent, EachHotkeyNamesTheKeysHeldOnThisComputer)
         EXPECT_EQ(all[i].keys(), rows[i].keys);
     }
     EXPECT_EQ(VoiceAgent::Hotkey::all().first(), (VoiceAgent::Hotkey{"fn+control", "another label", 0, false}));
+}
+
+// Without a microphone, holding to talk says so where the user looks (the dock's
+// voice tile shows what was said) and does not pretend to listen.
+TEST(VoiceAgent, WithoutAMicrophoneHoldingToTalkSaysSo)
+{
+    Bench bench;
+    bench.microphone.input = false;
+    bench.hold(S | C, VoiceAgent::holdMs);
+    EXPECT_EQ(bench.agent->phase(), VoiceAgent::Phase::idle);
+    EXPECT_EQ(bench.agent->said(), "No microphone found.");
+    EXPECT_FALSE(bench.voice.listening());
+    bench.hold(0);
+    EXPECT_TRUE(TestHome::readLog().contains(" voice agent: no microphone\n"));
+    EXPECT_TRUE(bench.root.calls().isEmpty());
 }

@@ -150,6 +150,17 @@ SessionsColumn::SessionsColumn(HistoryModel& model, QWidget* parent)
     m_delegate = new SessionsDelegate(model, *m_items, m_tree);
     m_tree->setItemDelegate(m_delegate);
     layout->addWidget(m_tree, 1);
+    // An empty list said nothing at all: whether there is nothing yet or nothing matches.
+    m_empty = new QLabel(m_tree->viewport());
+    m_empty->setObjectName(QStringLiteral("noSessions"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
+    PaletteFollow::secondary(m_empty);
+    auto* emptyLayout = new QVBoxLayout(m_tree->viewport());
+    emptyLayout->setContentsMargins(16, 40, 16, 16);
+    emptyLayout->addWidget(m_empty, 0, Qt::AlignHCenter | Qt::AlignTop);
+    m_empty->hide();
     connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, &SessionsColumn::userSelected);
     connect(m_tree, &QWidget::customContextMenuRequested, this, &SessionsColumn::contextMenu);
 
@@ -267,6 +278,13 @@ void SessionsColumn::sync()
     if (!m_model.loading() && m_scrollBeforeReading) {
         m_tree->doItemsLayout();
         bar->setValue(*std::exchange(m_scrollBeforeReading, std::nullopt));
+    }
+    if (m_empty) {
+        const bool empty = !m_model.loading() && m_items->rowCount() == 0;
+        if (empty)
+            m_empty->setText(m_model.sessions().isEmpty() ? QStringLiteral("No sessions yet")
+                                                          : QStringLiteral("No sessions match"));
+        m_empty->setVisible(empty);
     }
     m_tree->viewport()->update();
 }

@@ -2,6 +2,7 @@
 #include "base/Later.h"
 
 #include <QTreeView>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -46,6 +47,8 @@ public:
     QToolButton* newFolderButton() const { return m_newFolder; }
     QWidget* notice() const { return m_notice; }
     QLabel* noticeText() const { return m_noticeText; }
+    // Over the empty list once it is read: "No sessions yet", or that none matches.
+    QLabel* emptyText() const { return m_empty; }
 
     // Brings the list in line with the model now (it otherwise follows on the
     // next turn of the event loop, once for many changes).
@@ -64,6 +67,7 @@ private:
     QLineEdit* m_search;
     QWidget* m_notice;
     QLabel* m_noticeText;
+    QPointer<QLabel> m_empty;  // the tree's, gone with it as the column is torn down
     QWidget* m_noticeLine;
     QToolButton* m_filter;
     QToolButton* m_newFolder;

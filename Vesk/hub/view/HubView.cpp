@@ -84,7 +84,10 @@ HubView::HubView(AgentStore& store, HubState& state, People& people, QWidget* pa
     // Queued: the store then points the hub at the assistant (which clears the
     // selection) in the same breath, and the new chat must come after that.
     connect(&store, &AgentStore::newChatRequestChanged, this, [this] {
-        if (m_store.requests().pendingImage()) m_state.setSelection(HubSelection::newChat());
+        if (!m_store.requests().pendingImage()) return;
+        m_state.setSelection(HubSelection::newChat());
+        // The chart at full width hides the page: the composer the picture waits in comes forward.
+        m_state.setChartFull(false);
     }, Qt::QueuedConnection);
     connect(&state, &HubState::selectionChanged, this, &HubView::markSeenIfShown);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { markSeenIfShown(); });

@@ -15,11 +15,34 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QStyleOptionFrame>
+#include <QStyle>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
+
+// A centred field: the toolkit hides a centred field's placeholder while it has
+// the focus, so the sheet's only hint went the moment it opened. Drawn here then.
+class CentredField final : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLineEdit::paintEvent(event);
+        if (!hasFocus() || !text().isEmpty() || placeholderText().isEmpty()) return;
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        const QRect area = style()->subElementRect(QStyle::SE_LineEditContents, &option, this).marginsRemoved(textMargins());
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(area, Qt::AlignCenter, fontMetrics().elidedText(placeholderText(), Qt::ElideRight, area.width()));
+    }
+};
+
 
 constexpr int padding = 24;
 constexpr int spacing = 16;
@@ -89,7 +112,7 @@ GroupNameSheet::GroupNameSheet(const DirectChat& chat, GroupNameModel& model, st
     m_avatar->setObjectName(QStringLiteral("avatar"));
     column->addWidget(m_avatar, 0, Qt::AlignHCenter);
 
-    m_name = new QLineEdit(this);
+    m_name = new CentredField(this);
     m_name->setObjectName(QStringLiteral("groupName"));
     m_name->setAccessibleName(QStringLiteral("Group name"));
     m_name->setFixedWidth(fieldWidth);

@@ -1,6 +1,7 @@
 #include "profiles/view/TeamAddMembers.h"
 
 #include "agents/AgentStore.h"
+#include "app/Mirel.h"
 #include "app/Palette.h"
 #include "profiles/view/FlowChips.h"
 #include "profiles/view/PillStyle.h"
@@ -227,10 +228,10 @@ TeamAddMembers::TeamAddMembers(AgentStore& store, TeamChatState& state, QWidget*
     PaletteFollow::icon(cancel, QStringLiteral("xmark.circle.fill"), 16);
     connect(cancel, &QAbstractButton::clicked, this, [this] { m_state.setPane(TeamChatState::Pane::thread); });
     m_cancel = cancel;
-    // Picked missions can meet instead: the meeting pane, with the assistant in the chair.
+    // The picked agents can meet instead: the meeting pane, with the assistant in the chair.
+    // Always in view, so the way to a meeting is seen before anyone is picked.
     m_meeting = new PillButton(QStringLiteral("Meeting…"), false, toLine);
     m_meeting->setObjectName(QStringLiteral("callMeeting"));
-    m_meeting->setToolTip(QStringLiteral("Call a meeting of the picked missions"));
     connect(m_meeting, &QAbstractButton::clicked, this, [this] { AddMembers::callMeeting(m_state); });
     to->addWidget(toLabel, 0, Qt::AlignTop);
     to->addWidget(m_chips, 1, Qt::AlignTop);
@@ -391,7 +392,11 @@ void TeamAddMembers::refresh()
     const int lines = qBound(1, m_message->document()->lineCount(), 6);
     m_message->setFixedHeight(lines * QFontMetrics(m_message->font()).lineSpacing() + 2);
     m_send->setEnabled(AddMembers::canSend(m_state));
-    m_meeting->setVisible(AddMembers::meetingInvites(m_state.form().picks()).has_value());
+    const bool canMeet = AddMembers::meetingInvites(m_state.form().picks()).has_value();
+    m_meeting->setEnabled(canMeet);
+    m_meeting->setToolTip(canMeet ? QStringLiteral("Call a meeting of the picked agents, with ") + Mirel::name()
+                                        + QStringLiteral(" in the chair")
+                                  : QStringLiteral("Pick agents to call a meeting"));
     m_updating = false;
 }
 

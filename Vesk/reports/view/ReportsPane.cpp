@@ -54,7 +54,7 @@ void ReportsPane::place(const QList<Conversation>& shown, const QDateTime& now)
         card->setObjectName(QStringLiteral("card:") + id);
         return card;
     });
-    for (const Conversation& c : shown) m_cards.row(c.id)->setCard(c, ReportsList::card(c, now));
+    for (const Conversation& c : shown) m_cards.row(c.id)->setCard(c, ReportsList::card(c, now, &m_store));
 }
 
 void ReportsPane::showEvent(QShowEvent* event)

@@ -46,7 +46,7 @@ FeaturesPane::FeaturesPane(SettingsBindings& bindings, QWidget* parent) : PaneFo
     FormSection* labs = addSection(QStringLiteral("Labs"));
     m_circleAsk = addToggle(labs, QStringLiteral("Circle + ask: a question box after each capture"),
                             [this](bool on) { m_bindings.setLabs(circleAskKey, on); });
-    m_chief = addToggle(labs, QStringLiteral("Calendar and Mail for agents"),
+    m_chief = addToggle(labs, QStringLiteral("Calendar and inbox for agents"),
                         [this](bool on) { m_bindings.setLabs(chief, on); });
     labs->setFooter(QStringLiteral("Built, not finished. Off by default; nothing is deleted when off."));
     refresh();

@@ -37,7 +37,7 @@ QString ToolboxPane::introduction()
 {
     return QStringLiteral("Every tool your helpers can use, and what it touches. Switch one off and that helper can't "
                           "use it, starting with its next message. Nothing here can send, post or buy for you: the "
-                          "one tool that writes, Mail drafts, only opens a message for you to send.");
+                          "one tool that writes, Mail, only leaves drafts for you to send.");
 }
 
 QString ToolboxPane::countText(const ToolboxAgent& agent)
@@ -50,10 +50,10 @@ QString ToolboxPane::countText(const ToolboxAgent& agent)
 
 ToolboxPane::ToolboxPane(QWidget* parent, ToolboxModel::Reset reset) : PaneForm(parent), m_model(nullptr, std::move(reset))
 {
-    FormSection* intro = addSection({});
-    auto* text = new SecondaryLabel(introduction(), intro);
+    // Plain text above the sections: in a section's box it read as a field that cannot be used.
+    auto* text = new SecondaryLabel(introduction(), this);
     text->setObjectName(QStringLiteral("introduction"));
-    intro->addRow(text);
+    m_column->insertWidget(m_column->count() - 1, text);
 
     FormSection* loading = addSection({});
     m_spinnerSection = loading;

@@ -15,8 +15,14 @@ RightClickMenu::RightClickMenu(QWidget* target, Build build) : QObject(target), 
 
 void RightClickMenu::watch(QWidget* widget)
 {
-    widget->installEventFilter(this);
-    for (QWidget* child : widget->findChildren<QWidget*>()) child->installEventFilter(this);
+    // No menu of their own either (a selectable label's Copy/Select All would open
+    // over this one): whatever way a context-menu request reaches them.
+    const auto take = [this](QWidget* w) {
+        w->installEventFilter(this);
+        w->setContextMenuPolicy(Qt::PreventContextMenu);
+    };
+    take(widget);
+    for (QWidget* child : widget->findChildren<QWidget*>()) take(child);
 }
 
 bool RightClickMenu::eventFilter(QObject* watched, QEvent* event)

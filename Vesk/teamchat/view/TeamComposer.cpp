@@ -1,7 +1,9 @@
 #include "teamchat/view/TeamComposer.h"
 
 #include "app/Palette.h"
+#include "base/Log.h"
 #include "platform/Defaults.h"
+#include "platform/Microphone.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/view/EmojiPicker.h"
 #include "teamchat/view/RowPaint.h"
@@ -383,7 +385,9 @@ void TeamComposer::follow()
         m_syncing = false;
         fitField();
     }
-    const QString placeholder = m_voice.listening() ? QStringLiteral("Listening…") : m_placeholder;
+    const QString placeholder = m_voice.listening() ? QStringLiteral("Listening…")
+                                : m_noMicrophone       ? QStringLiteral("No microphone found.")
+                                                       : m_placeholder;
     if (m_text->placeholderText() != placeholder) {
         m_text->setPlaceholderText(placeholder);
         // The field repaints only when its placeholder comes or goes, not when a shown
@@ -507,6 +511,13 @@ void TeamComposer::showEmoji(bool open)
 
 void TeamComposer::pressMic()
 {
+    // Without a microphone "Listening…" would end in silence: the field says why instead.
+    m_noMicrophone = !Microphone::shared().hasInput();
+    if (m_noMicrophone) {
+        Log::line(QStringLiteral("dictation: no microphone"));
+        follow();
+        return;
+    }
     m_holding = true;
     if (!m_voice.listening()) m_voice.startListening();
     follow();
@@ -514,6 +525,7 @@ void TeamComposer::pressMic()
 
 void TeamComposer::releaseMic()
 {
+    if (!m_holding) return;
     m_holding = false;
     const ChatID chat = m_chat;
     QPointer<TeamComposer> self(this);

@@ -90,6 +90,7 @@ private:
     std::optional<TeamChatAttachment> m_shownAttachment;
     QString m_notice;
     bool m_holding = false;
+    bool m_noMicrophone = false;  // the last press found none; said until the next one
     bool m_syncing = false;
 
     QWidget* m_mentions;

@@ -407,3 +407,28 @@ TEST(HistoryView, TheFilterButtonTakesASwitchOfAppearance)
             << dark;
     }
 }
+
+// An empty list says so once it is read, and not while it is being read or has rows.
+TEST(HistoryView, AnEmptyHistorySaysThereAreNoSessionsYet)
+{
+    {
+        FakeClock clock{nowHistoryView};
+        EngineRoot engine;
+        engine.script("history", QJsonObject{{"stdout", "[]"}});
+        engine.script("app-accounts", QJsonObject{{"stdout", R"({"other":0})"}});
+        engine.script("app-sidebar", QJsonObject{{"stdout", R"({"group":"date","sort":"recency"})"}});
+        HistoryModel model;
+        HistoryView view{model};
+        view.resize(1080, 680);
+        view.show();
+        model.load();
+        settleAll(model);
+        ASSERT_FALSE(model.loading());
+        QLabel* empty = view.sessions()->emptyText();
+        ASSERT_TRUE(empty);
+        EXPECT_TRUE(empty->isVisibleTo(&view));
+        EXPECT_EQ(empty->text(), "No sessions yet");
+    }
+    Scene s;
+    EXPECT_FALSE(s.view.sessions()->emptyText()->isVisibleTo(&s.view));
+}

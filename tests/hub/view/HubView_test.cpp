@@ -42,6 +42,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QBuffer>
+#include <QImage>
 #include <gtest/gtest.h>
 
 namespace {
@@ -346,12 +348,30 @@ TEST(HubView, AScreenshotForTheAssistantOpensANewChat)
     Defaults defaults(dir.filePath("s.json"));
     HubState state(&defaults);
     state.setSelection(HubSelection::mission("mission-news"));
+    // The fleet chart fills the reading column, hiding the page and its composer.
+    state.setShowChart(true);
+    state.setChartFull(true);
     HubView view(store, state, People::shared());
+    view.resize(1280, 800);
+    view.show();
     store.requests().setPendingImage(std::nullopt);
-    store.requests().attach(store.agents(), QByteArray("\x89PNG fake", 9));
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    store.requests().attach(store.agents(), png);
     ASSERT_TRUE(store.requests().pendingImage());
     QCoreApplication::processEvents();
     EXPECT_EQ(state.selection(), HubSelection::newChat());
+    // The composer the picture went to is in view, saying so.
+    EXPECT_FALSE(state.chartFull());
+    QCoreApplication::processEvents();
+    QWidget* shot = nullptr;
+    for (QWidget* w : view.findChildren<QWidget*>("screenshot"))
+        if (w->isVisibleTo(&view)) shot = w;
+    EXPECT_TRUE(shot);
 }
 
 TEST(HubView, WithoutMissionsNoChartSwitchNoBottomBarAndRowsUpdateInPlace)

@@ -235,3 +235,30 @@ TEST(GroupNameSheet, SaveRenamesTheOpenProfileToo)
     EXPECT_TRUE(QTest::qWaitFor([&] { return texts().contains("Roommates"); }, 5000)) << texts().join(" | ").toStdString();
     EXPECT_EQ(published.count() + agents.count() + people.count(), 0);
 }
+
+// The name field is centred, and its placeholder shows while it has the focus too:
+// the field as drawn focused and empty differs from the same field with no placeholder.
+TEST(GroupNameSheet, ThePlaceholderShowsWhileTheFieldHasTheFocus)
+{
+    GroupSheet g;
+    GroupNameModel model;
+    GroupNameSheet sheet(g.chat(), model, [] {});
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    QLineEdit* field = sheet.nameField();
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 5000));
+    ASSERT_TRUE(field->text().isEmpty());
+    ASSERT_FALSE(field->placeholderText().isEmpty());
+    const QImage with = field->grab().toImage();
+    const QString placeholder = field->placeholderText();
+    field->setPlaceholderText(QString());
+    const QImage without = field->grab().toImage();
+    field->setPlaceholderText(placeholder);
+    ASSERT_EQ(with.size(), without.size());
+    int differing = 0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x) differing += with.pixel(x, y) != without.pixel(x, y);
+    EXPECT_GT(differing, 20);
+}

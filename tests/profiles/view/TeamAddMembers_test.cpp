@@ -1,7 +1,14 @@
 // The new-chat pane on a real offscreen widget over a data folder: the rows it
 // shows, clicking them, the key monitor's life and Backspace in the search field,
 // Cancel, and the send button's state.
+#include "app/Mirel.h"
+#include "profiles/AddMembers.h"
 #include "profiles/view/FlowChips.h"
+#include "profiles/view/PillStyle.h"
+#include "profiles/view/TeamNameGroup.h"
+#include "support/EngineRoot.h"
+#include "teamchat/view/TeamChatWindow.h"
+#include "teamchat/view/TeamSidebar.h"
 #include "profiles/view/TeamAddMembers.h"
 #include "support/QtPrinting.h"
 #include "support/Render.h"
@@ -13,6 +20,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
@@ -146,9 +154,10 @@ TEST(TeamAddMembers, ChipsShowWhatTheUserKnowsAPickBy)
     for (qsizetype i = 0; i < cases.size(); ++i) EXPECT_EQ(chips[i]->text(), cases[i].label) << cases[i].pick.toStdString();
 }
 
-// The meeting pane's way in: with only missions and their seats picked, "Meeting…"
-// opens it with those missions invited, each once; any other pick hides the button.
-TEST(TeamAddMembers, PickedMissionsCanMeetThroughTheMeetingButton)
+// The meeting pane's way in: "Meeting…" is always on the "To:" line and calls the
+// picked agents, each once (a mission for itself and its seats, a person's own
+// agent, the assistant in the chair and not invited); with no one to invite it is off.
+TEST(TeamAddMembers, PickedAgentsCanMeetThroughTheMeetingButton)
 {
     ChatData data;
     layOutTeam(data);
@@ -160,25 +169,83 @@ TEST(TeamAddMembers, PickedMissionsCanMeetThroughTheMeetingButton)
     pane.resize(600, 700);
     pane.show();
     ASSERT_TRUE(pane.meetingButton());
-    EXPECT_FALSE(pane.meetingButton()->isVisible());
 
     struct Case {
         QStringList picks;
-        bool offered;
+        QStringList invited;  // empty: the button is off
     };
     const QList<Case> cases{
-        {{"mission-b/scout"}, true},
-        {{"mission-b", "mission-c"}, true},
-        {{"mission-b/scout", "person:bo"}, false},
-        {{"mirel", "mission-c"}, false},
+        {{}, {}},
+        {{"mirel"}, {}},
+        {{"mission-b/scout"}, {"mission-b"}},
+        {{"mission-b/scout", "mission-c", "mission-b"}, {"mission-b", "mission-c"}},
+        {{"mission-b/scout", "person:bo"}, {"mission-b", "person-bo"}},
+        {{"mirel", "mission-c"}, {"mission-c"}},
+        {{"person:bo", "person:al"}, {"person-bo", "person-al"}},
     };
     for (const Case& c : cases) {
         state.form().setPicks(c.picks);
-        EXPECT_EQ(pane.meetingButton()->isVisible(), c.offered) << c.picks.join(",").toStdString();
+        const std::string what = c.picks.join(",").toStdString();
+        EXPECT_TRUE(pane.meetingButton()->isVisible()) << what;
+        EXPECT_EQ(pane.meetingButton()->isEnabled(), !c.invited.isEmpty()) << what;
+        EXPECT_EQ(AddMembers::meetingInvites(c.picks).value_or(QStringList{}), c.invited) << what;
     }
 
-    state.form().setPicks({"mission-b/scout", "mission-c", "mission-b"});
+    state.form().setPicks({"mission-b/scout", "person:bo", "mission-b"});
     pane.meetingButton()->click();
     EXPECT_EQ(state.pane(), Pane::nameGroup);
-    EXPECT_EQ(state.form().picks(), (QStringList{"mission-b", "mission-c"}));
+    EXPECT_EQ(state.form().picks(), (QStringList{"mission-b", "person-bo"}));
+}
+
+// Through the real window: the pencil's New Chat, two people clicked, Meeting…,
+// the "New Group" pane listing them, and Create starting the meeting it opens.
+TEST(TeamAddMembers, TwoPeopleMeetFromTheTeamChatWindow)
+{
+    EngineRoot root;
+    root.script("board", QJsonObject{{"id", "20260310-090000"}});
+    ChatData data;
+    data.agent("chat");
+    data.person("bo", DataFolder::personObject("bo", "Bo", {{"role", "Researcher"}}));
+    data.person("al", DataFolder::personObject("al", "Al", {{"role", "Writer"}}));
+    data.agent("person-bo").agent("person-al");
+    data.store();
+    TeamChatState& state = TeamChat::state();
+    TeamChat::open();
+    TeamChatWindow* window = TeamChatWindow::existing();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    auto* sidebar = window->findChild<TeamSidebar*>();
+    ASSERT_TRUE(sidebar);
+    QTest::mouseClick(sidebar->composeButton(), Qt::LeftButton);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 5000));
+    QAction* newChat = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == "New Chat") newChat = a;
+    ASSERT_TRUE(newChat);
+    newChat->trigger();
+    menu->close();
+    ASSERT_EQ(state.pane(), Pane::addMembers);
+
+    auto* pane = window->findChild<TeamAddMembers*>();
+    ASSERT_TRUE(pane && pane->isVisible());
+    ASSERT_TRUE(pane->row("person:bo") && pane->row("person:al"));
+    QTest::mouseClick(pane->row("person:bo"), Qt::LeftButton);
+    QTest::mouseClick(pane->row("person:al"), Qt::LeftButton);
+    ASSERT_TRUE(pane->meetingButton()->isVisible());
+    ASSERT_TRUE(pane->meetingButton()->isEnabled());
+    QTest::mouseClick(pane->meetingButton(), Qt::LeftButton);
+
+    ASSERT_EQ(state.pane(), Pane::nameGroup);
+    auto* group = window->findChild<TeamNameGroup*>();
+    ASSERT_TRUE(group && group->isVisible());
+    EXPECT_EQ(group->shownRows().size(), 3) << group->shownRows().join(" / ").toStdString();
+    QTest::mouseClick(group->createButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.selected() && state.selected()->kind == ChatID::Kind::meeting; }, 20000));
+    ASSERT_EQ(root.callArgs().size(), 1);
+    EXPECT_EQ(root.callArgs().first().mid(0, 3), (QStringList{"board", "--with", "person-bo,person-al"}));
+    EXPECT_EQ(state.pane(), Pane::thread);
+    EXPECT_TRUE(root.waitUntilDone());
+    window->close();
 }

@@ -11,6 +11,7 @@
 #include "support/EngineRoot.h"
 #include "support/Render.h"
 #include "support/TestHome.h"
+#include "ui/FormSection.h"
 #include "ui/ToggleSwitch.h"
 
 #include <QJsonDocument>
@@ -122,6 +123,9 @@ TEST(ToolboxPane, TheSpinnerShowsOnlyWhileLoadingWithNothingAndABrokenReplyLeave
     EXPECT_TRUE(pane.drawn().isEmpty());
     EXPECT_TRUE(pane.findChild<QLabel*>("introduction")->isVisible());
     EXPECT_EQ(pane.findChild<QLabel*>("introduction")->text(), ToolboxPane::introduction());
+    // Plain text on the pane, not boxed as a section is (it read as a field that cannot be used).
+    for (QWidget* up = pane.findChild<QLabel*>("introduction")->parentWidget(); up; up = up->parentWidget())
+        EXPECT_FALSE(qobject_cast<FormSection*>(up));
     EXPECT_TRUE(engine.waitUntilDone());
 }
 

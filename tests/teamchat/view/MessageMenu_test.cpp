@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QContextMenuEvent>
+#include <QApplication>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -128,4 +130,22 @@ TEST(MessageMenu, RightAndCtrlClicksOpenItOtherClicksReachTheBubble)
     QTest::mouseClick(text, Qt::LeftButton, Qt::ControlModifier);
     EXPECT_EQ(built, 2);
     EXPECT_EQ(text->presses, 2);
+    overlay->menu()->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->menu(); }));
+
+    // One menu only: whatever reaches the selectable text, it offers no Copy/Select
+    // All of its own over the message's menu (which has Copy).
+    const auto menus = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) n += qobject_cast<QMenu*>(w) && w->isVisible();
+        return n;
+    };
+    for (QWidget* target : {static_cast<QWidget*>(text), static_cast<QWidget*>(late)}) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+        static_cast<QObject*>(target)->event(&event);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(menus(), 0) << target->objectName().toStdString();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMenu*>(w) && w->isVisible()) w->close();
+    }
 }

@@ -7,6 +7,8 @@
 #include "platform/Defaults.h"
 #include "support/EngineRoot.h"
 #include "support/FakeClock.h"
+#include "support/FakeMicrophone.h"
+#include "support/TestHome.h"
 #include "support/FakeSpeechRecognizer.h"
 #include "support/Pictures.h"
 #include "support/QtPrinting.h"
@@ -56,6 +58,7 @@ struct Box {
     ChatData data;
     TeamChatState state;
     FakeSpeechRecognizer recognizer;
+    FakeMicrophone microphone;
     Voice voice{recognizer};
     QTemporaryDir dir;
     TeamComposer composer{data.store(), state, voice};
@@ -295,4 +298,21 @@ TEST(TeamComposer, EmojiJoinTheEndOfTheTextAndThePickerStaysOpen)
     EXPECT_FALSE(b.state.emojiOpen());
     QCoreApplication::processEvents();
     EXPECT_FALSE(b.composer.emojiPopover() && b.composer.emojiPopover()->isVisible());
+}
+
+// Without a microphone the held button says so in the field and listens to nothing.
+TEST(TeamComposer, HoldToTalkWithoutAMicrophoneSaysSo)
+{
+    Box b;
+    b.microphone.input = false;
+    b.composer.setChat(ChatID::mirel());
+    QAbstractButton* mic = b.composer.micButton();
+    QTest::mousePress(mic, Qt::LeftButton);
+    EXPECT_FALSE(b.voice.listening());
+    EXPECT_EQ(b.composer.field()->placeholderText(), "No microphone found.");
+    QTest::mouseRelease(mic, Qt::LeftButton);
+    EXPECT_EQ(b.composer.field()->placeholderText(), "No microphone found.");
+    EXPECT_EQ(b.recognizer.permissionAsks, 0);
+    EXPECT_TRUE(TestHome::readLog().contains(" dictation: no microphone\n"));
+    EXPECT_TRUE(b.root.calls().isEmpty());
 }
