@@ -462,7 +462,7 @@ void screenSection(const Desktop& desktop, const QString& self, const QString& a
             const RatioScreen::Grown g = screen.waitGrown([&] { return child.pid(); }, t0, 20000, dock.height(), 300);
             if (g.fullMs < 0) std::fprintf(stderr, "ratios: the dock never showed its agents\n");
             firsts.push_back(g.firstMs);
-            stalls.push_back(g.stallMs);
+            if (g.answered > 0) stalls.push_back(g.stallMs);
             QThread::msleep(300);
             return g.fullMs;
         };
@@ -470,7 +470,10 @@ void screenSection(const Desktop& desktop, const QString& self, const QString& a
             inTurn(grown, [&] { return startShownMs(screen, self, QStringList{"--bare-panel"} + size, env); });
         row("second start 100 x 300 to the dock with its agents (ms)", program, "ms", "bare like panel and tray icon", bare);
         row("  to the dock's first frame (ms)", median(firsts), "ms", "bare like panel and tray icon", bare);
-        row("  longest stall after the first frame (ms)", median(stalls), "ms", nullptr, 0);
+        if (stalls.empty())
+            std::printf("ratios: the program answered no ping (_NET_WM_PING): its stalls are not measured\n");
+        else
+            row("  longest stall after the first frame (ms)", median(stalls), "ms", nullptr, 0);
     }
     if (screenPart("handovers")) {
         // Hand-overs to a running program: a link, and each window's flag beside it.

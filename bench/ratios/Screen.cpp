@@ -193,6 +193,7 @@ Grown Watcher::waitGrown(const std::function<long long()>& pid, long long t0Ns, 
             const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
             if (m->type == x.protocolsAtom && m->data.data32[0] == x.pingAtom) {
                 if (auto it = pings.find(m->data.data32[1]); it != pings.end()) {
+                    ++grown.answered;
                     grown.stallMs = std::max(grown.stallMs, double(at - it->second) / 1e6);
                     pings.erase(it);
                 }
@@ -228,9 +229,11 @@ Grown Watcher::waitGrown(const std::function<long long()>& pid, long long t0Ns, 
         }
         std::free(e);
     }
-    // A ping still unanswered has kept the user waiting this long at least.
+    // A ping still unanswered has kept the user waiting this long at least (when the
+    // program answers pings at all).
     const long long end = RatioParts::monotonicNs();
-    for (const auto& [seq, sent] : pings) grown.stallMs = std::max(grown.stallMs, double(end - sent) / 1e6);
+    if (grown.answered > 0)
+        for (const auto& [seq, sent] : pings) grown.stallMs = std::max(grown.stallMs, double(end - sent) / 1e6);
     return grown;
 }
 

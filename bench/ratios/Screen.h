@@ -21,6 +21,7 @@ struct Grown {
     double firstMs = -1;  // its first frame, as Shown
     double fullMs = -1;   // at `fullHeight` and painted over half of that
     double stallMs = 0;   // the longest the program took to answer a ping after its first frame
+    int answered = 0;     // pings answered: none, and the stall says nothing
     QRect rect;
 };
 
