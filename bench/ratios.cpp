@@ -145,13 +145,14 @@ void idleSection(const Desktop& desktop, const QString& self, const QString& app
         row("  of it the process's own (anonymous)", program.anonMb, "MB", "bare Qt window", bare.anonMb);
     }
     {
-        Home working;
-        buildData(working.data(), 1, 3, true);
-        const QProcessEnvironment env = working.environment(desktop);
-        const Idle bare = idleOf(self, {"--bare-mark"}, env, 2000);
-        const Idle program = idleOf(app, {}, env, 4000);
-        row("idle CPU, a run working (% of a core)", program.cpuPercent, "%", "bare mark repainted at the rate",
+        // The persona wizard left open, past the caret's blinking, as a user who walked away.
+        Home wizard;
+        const QProcessEnvironment env = wizard.environment(desktop);
+        const Idle bare = idleOf(self, {"--bare-window"}, env, 2000);
+        const Idle program = idleOf(app, {"--mirel"}, env, 14000, 40000);
+        row("idle CPU, the persona wizard open (% of a core)", program.cpuPercent, "%", "bare Qt window, no timer",
             bare.cpuPercent);
+        row("wake-ups a second, the persona wizard open", program.wakeups, "/s", "bare Qt window, no timer", bare.wakeups);
     }
 }
 
@@ -164,6 +165,38 @@ void startSection(const Desktop& desktop, const QString& self, const QString& ap
     row("start to the event loop, empty data (ms)", program, "ms", "bare Qt Widgets, one window", bare);
 }
 
+// Each mission given its person, as the program's first start does for missions made
+// before people: the data users have.
+void adoptPeople(const QString& data)
+{
+    QTemporaryDir home;
+    if (!QFile::link(data, home.path() + "/.vesk")) qFatal("cannot link %s", qPrintable(data));
+    QDir().mkpath(home.path() + "/engine");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "VESK_DATA", "VESK_TIME_STARTUP", "DISPLAY"})
+        env.remove(name);
+    env.insert("HOME", home.path());
+    env.insert("VESK_LOG", home.path() + "/vesk.log");
+    env.insert("VESK_ROOT", home.path() + "/engine");
+    env.insert("VESK_FLAVOR", "tromble");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess adopt;
+    adopt.setProcessEnvironment(env);
+    adopt.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    adopt.setStandardOutputFile(QProcess::nullDevice());
+    adopt.start(QStringLiteral(VESK_APP_PATH), {"--adopt"});
+    if (!adopt.waitForFinished(1800000) || adopt.exitCode() != 0) qFatal("the people were not adopted in %s", qPrintable(data));
+    // Stamps younger than two seconds vouch for nothing.
+    QThread::msleep(2500);
+}
+
+// The runs users have: `missions` missions of `runs` runs, each mission with its person.
+void buildUsersData(const QString& data, int missions, int runs)
+{
+    buildData(data, missions, runs, false);
+    adoptPeople(data);
+}
+
 // A home holding 100 x 300 runs, built once for the sections that read them; removed
 // at the end of the run.
 std::unique_ptr<Home> fullHomeMade;
@@ -174,12 +207,12 @@ Home& fullHome()
         fullHomeMade = std::make_unique<Home>();
         const QString kept = qEnvironmentVariable("VESK_BENCH_FULL_DATA");
         if (kept.isEmpty()) {
-            buildData(fullHomeMade->data(), 100, 300, false);
+            buildUsersData(fullHomeMade->data(), 100, 300);
         } else {
             // Built once in the folder named and kept: the home's data folder links to it.
-            if (!QFile::exists(kept + "/complete")) {
-                buildData(kept, 100, 300, false);
-                writeFile(QFile::encodeName(kept + "/complete").toStdString(), "");
+            if (!QFile::exists(kept + "/users-data-complete")) {
+                buildUsersData(kept, 100, 300);
+                writeFile(QFile::encodeName(kept + "/users-data-complete").toStdString(), "");
             }
             QDir(fullHomeMade->data()).removeRecursively();
             if (!QFile::link(kept, fullHomeMade->data())) qFatal("cannot link %s", qPrintable(kept));
@@ -198,9 +231,9 @@ QString bigData(std::unique_ptr<QTemporaryDir>& temporary)
         temporary = std::make_unique<QTemporaryDir>();
         data = temporary->path();
     }
-    if (!QFile::exists(data + "/complete")) {
-        buildData(data, 300, 1000, false);
-        writeFile(QFile::encodeName(data + "/complete").toStdString(), "");
+    if (!QFile::exists(data + "/users-data-complete")) {
+        buildUsersData(data, 300, 1000);
+        writeFile(QFile::encodeName(data + "/users-data-complete").toStdString(), "");
     }
     return data;
 }
@@ -289,7 +322,7 @@ void memorySection(const Desktop& desktop, const QString& self, const QString& a
         if (s.missions != 100) {
             own = std::make_unique<Home>();
             home = own.get();
-            buildData(home->data(), s.missions, s.runs, false);
+            buildUsersData(home->data(), s.missions, s.runs);
         }
         QDir(RunCache::folderFor(home->data())).removeRecursively();  // every run read from its folder
         seen.push_back(idleOf(app, {}, home->environment(desktop), 4000, 900000));
@@ -408,19 +441,39 @@ void screenSection(const Desktop& desktop, const QString& self, const QString& a
         row("start to the dock painted, empty data (ms)", program, "ms", "bare like panel and tray icon", bare);
     }
     if (screenPart("starts")) {
-        // The second start at 100 x 300: the runs' cache written by a first.
+        // The second start at 100 x 300, the runs' cache written by a first: to the
+        // dock's first frame, to the dock with its agents painted, and the longest the
+        // program left a ping unanswered from its first frame to just past the agents.
         Home& full = fullHome();
         const QProcessEnvironment env = full.environment(desktop);
         QRect dock;
         {
             Started first(app, {}, env);
             settleQuiet(first.pid(), 4000, 900000);
+            dock = screen.windowOf(first.pid());
         }
-        startShownMs(screen, app, {}, env, &dock);  // the dock's size
+        std::printf("ratios: the dock with its agents is %d x %d\n", dock.width(), dock.height());
         const QStringList size{QString::number(std::max(dock.width(), 100)), QString::number(std::max(dock.height(), 100))};
-        const auto [program, bare] = inTurn([&] { return startShownMs(screen, app, {}, env); },
-                                            [&] { return startShownMs(screen, self, QStringList{"--bare-panel"} + size, env); });
-        row("second start 100 x 300 to the dock painted (ms)", program, "ms", "bare like panel and tray icon", bare);
+        std::vector<double> firsts, stalls;
+        auto grown = [&] {
+            screen.drop();
+            const qint64 t0 = monotonicNs();
+            Started child(app, {}, env);
+            const RatioScreen::Grown g = screen.waitGrown([&] { return child.pid(); }, t0, 20000, dock.height(), 300);
+            if (g.fullMs < 0) std::fprintf(stderr, "ratios: the dock never showed its agents\n");
+            firsts.push_back(g.firstMs);
+            if (g.answered > 0) stalls.push_back(g.stallMs);
+            QThread::msleep(300);
+            return g.fullMs;
+        };
+        const auto [program, bare] =
+            inTurn(grown, [&] { return startShownMs(screen, self, QStringList{"--bare-panel"} + size, env); });
+        row("second start 100 x 300 to the dock with its agents (ms)", program, "ms", "bare like panel and tray icon", bare);
+        row("  to the dock's first frame (ms)", median(firsts), "ms", "bare like panel and tray icon", bare);
+        if (stalls.empty())
+            std::printf("ratios: the program answered no ping (_NET_WM_PING): its stalls are not measured\n");
+        else
+            row("  longest stall after the first frame (ms)", median(stalls), "ms", nullptr, 0);
     }
     if (screenPart("handovers")) {
         // Hand-overs to a running program: a link, and each window's flag beside it.
@@ -542,8 +595,33 @@ int measure()
 
 }  // namespace
 
+const char usageText[] =
+    "usage: bench_ratios [--help]\n"
+    "Runs the program and the floors it compares with on a private X server and prints\n"
+    "each figure beside its floor with the ratio. Sections, all unless VESK_BENCH_ONLY\n"
+    "names some (comma-separated):\n"
+    "  idle       idle CPU and wake-ups: nothing working, the persona wizard open\n"
+    "  start      start to the event loop, empty data\n"
+    "  refresh    the store's first refresh and second start at 100 x 300\n"
+    "  memory     resident memory, empty and at 10 x 30 and 100 x 300 runs\n"
+    "  chat       team chat's first open at 100 x 300\n"
+    "  maps       vesk-maps nearby and eta, offline\n"
+    "  screen     all three below, timed on the screen from outside:\n"
+    "  starts     the start, and the second start at 100 x 300 to the dock with its agents\n"
+    "  handovers  a link and each window's flag handed to a running program\n"
+    "  marks      a run working, its chat open in team chat\n"
+    "Settings: VESK_IDLE_SECONDS (idle windows, default 10), VESK_BENCH_BIG=1 (adds\n"
+    "300 x 1000 runs), VESK_BENCH_BIG_DATA and VESK_BENCH_FULL_DATA (folders that keep\n"
+    "the large data sets between runs).\n";
+
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0) {
+            std::fputs(usageText, stdout);
+            return 0;
+        }
+    }
     if (argc == 4 && qstrncmp(argv[1], "--store", 7) == 0) {
         // Where it is asked for, first thing in main, as it would be in the program.
         if (qstrcmp(argv[1], "--store-heap-setting") == 0) Heap::keepLargeBlocksApart();

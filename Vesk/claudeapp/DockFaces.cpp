@@ -148,6 +148,11 @@ TabMarks tabMarks(Flavor flavor, int unreadRuns, int teamChatBadge, bool anyWork
     return {};
 }
 
+bool tabCountsTeamChat(Flavor flavor)
+{
+    return flavor == Flavor::ostrilla;
+}
+
 QString sectionTitle(Flavor flavor)
 {
     return flavor == Flavor::tavlin ? QStringLiteral("Runs your Claude") : QStringLiteral("Agents");

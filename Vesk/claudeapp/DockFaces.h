@@ -67,6 +67,8 @@ struct TabMarks {
     bool working = false;
 };
 TabMarks tabMarks(Flavor flavor, int unreadRuns, int teamChatBadge, bool anyWorking);
+// Whether the edition's tab counts team chat's badge (else the badge is not derived for it).
+bool tabCountsTeamChat(Flavor flavor);
 // "Agents", or "Runs your Claude" in edition tavlin.
 QString sectionTitle(Flavor flavor);
 // The grid's height: its content's, at least 60 and at most the visible height less 16 (884 without a screen).

@@ -167,10 +167,28 @@ void MirelSetupModel::clearDraft() { assign(m_draft, std::optional<Mission>()); 
 void MirelSetupModel::watchClipboard()
 {
     Mirel::writeAvatar();
-    m_timer.start();
+    m_wanted = true;
+    if (!m_resting) m_timer.start();
 }
 
-void MirelSetupModel::stopWatching() { m_timer.stop(); }
+void MirelSetupModel::stopWatching()
+{
+    m_wanted = false;
+    m_timer.stop();
+}
+
+void MirelSetupModel::setResting(bool resting)
+{
+    if (m_resting == resting) return;
+    m_resting = resting;
+    if (!m_wanted) return;
+    if (resting) {
+        m_timer.stop();
+        return;
+    }
+    m_timer.start();
+    tick();
+}
 
 void MirelSetupModel::tick()
 {

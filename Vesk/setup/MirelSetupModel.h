@@ -71,6 +71,10 @@ public:
     void watchClipboard();
     void stopWatching();
     bool watching() const { return m_timer.isActive(); }
+    // While the user is away (the caret at rest) the watch waits, so a wizard left
+    // open does not wake the program twice a second; back, it looks at once, and a
+    // token copied meanwhile in another program is taken then.
+    void setResting(bool resting);
     // One look at the clipboard; the watch's timer calls this every half second.
     void tick();
 
@@ -103,6 +107,8 @@ private:
     std::optional<QString> m_goalProblem;
     std::optional<QString> m_started;
     qint64 m_lastChange = 0;
+    bool m_wanted = false;
+    bool m_resting = false;
     QTimer m_timer;
     // A check's answer after the model is gone finds nobody.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -4,14 +4,27 @@
 #include <QGuiApplication>
 #include <QStyleHints>
 
-CaretRest::CaretRest(QGuiApplication* app) : QObject(app), m_flashMs(QGuiApplication::styleHints()->cursorFlashTime())
+namespace {
+CaretRest* latest = nullptr;
+}
+
+CaretRest* CaretRest::current() { return latest; }
+
+CaretRest::CaretRest(QGuiApplication* app)
+    : QObject(app), m_flashMs(QGuiApplication::styleHints()->cursorFlashTime()), m_before(latest)
 {
+    latest = this;
     m_quiet.setSingleShot(true);
     m_quiet.setInterval(defaultQuietMs);
     connect(&m_quiet, &QTimer::timeout, this, [this] { blink(false); });
     connect(app, &QGuiApplication::applicationStateChanged, this, &CaretRest::follow);
     app->installEventFilter(this);
     follow(QGuiApplication::applicationState());
+}
+
+CaretRest::~CaretRest()
+{
+    if (latest == this) latest = m_before;
 }
 
 bool CaretRest::blinking() const
@@ -52,4 +65,7 @@ void CaretRest::blink(bool on)
     // timers stop, leaving the caret shown.
     const int ms = on ? m_flashMs : 0;
     if (QGuiApplication::styleHints()->cursorFlashTime() != ms) QGuiApplication::styleHints()->setCursorFlashTime(ms);
+    if (m_resting == !on) return;
+    m_resting = !on;
+    Q_EMIT restingChanged(m_resting);
 }

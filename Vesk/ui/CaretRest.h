@@ -24,6 +24,15 @@ public:
     // How long the caret blinks after the last key or click (tests shorten it).
     void setQuietMs(int ms) { m_quiet.setInterval(ms); }
     bool blinking() const;
+    // The caret stands still: no window of the program is active, or the user has
+    // been idle for quietMs. What only the user's typing needs rests with it.
+    bool resting() const { return m_resting; }
+    // The one following the program now (the last made of those alive), if any.
+    static CaretRest* current();
+    ~CaretRest() override;
+
+Q_SIGNALS:
+    void restingChanged(bool resting);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,5 +41,7 @@ private:
     void follow(Qt::ApplicationState state);
     void blink(bool on);
     int m_flashMs = 0;
+    bool m_resting = false;
+    CaretRest* m_before = nullptr;
     QTimer m_quiet;
 };

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +36,43 @@ void makeDir(const std::string& path)
 {
     if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) qFatal("cannot make %s", path.c_str());
 }
+
+namespace {
+
+// A report of 2 to 5 kB, its own for each run, as the engine's replies are: headed
+// sections of sentences and a list.
+std::string reportText(int mission, int run)
+{
+    static const char* const words[] = {"the", "council", "market", "prices", "rose", "again", "after", "weeks",
+                                        "of", "talks", "over", "a", "new", "plan", "for", "roads", "schools",
+                                        "and", "water", "while", "the", "mayor", "said", "little", "about", "costs"};
+    constexpr int wordCount = int(sizeof words / sizeof *words);
+    unsigned seed = unsigned(mission) * 7919u + unsigned(run) * 104729u + 1u;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    const size_t target = 2048 + size_t(next() % 3072);
+    std::string out = "## Report " + std::to_string(mission) + "." + std::to_string(run) + "\n\n";
+    int sentence = 0;
+    while (out.size() < target) {
+        if (sentence % 9 == 8) out += "\n### More\n\n";
+        if (sentence % 5 == 4) out += "- ";
+        const int n = 8 + int(next() % 14);
+        for (int i = 0; i < n; ++i) {
+            std::string w = words[next() % wordCount];
+            if (i == 0) w[0] = char(std::toupper(static_cast<unsigned char>(w[0])));
+            out += w;
+            out += i + 1 < n ? " " : ".";
+        }
+        out += " " + std::to_string(next() % 1000) + (sentence % 5 == 4 ? "\n" : " ");
+        ++sentence;
+    }
+    out += "\n";
+    return out;
+}
+
+}  // namespace
 
 // `missions` missions of `runs` runs each, as the engine leaves them, in <data>/agents.
 void buildData(const QString& data, int missions, int runs, bool oneWorking)
@@ -61,7 +100,17 @@ void buildData(const QString& data, int missions, int runs, bool oneWorking)
             writeFile(run + "session_id", (QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '\n').constData());
             if (r % 2) writeFile(run + "resume", "previous-session\n");
             if (r < runs - 5) writeFile(run + "seen", "");
-            writeFile(run + "result.md", "## Today\n\nNothing much happened.\n");
+            if (going) continue;
+            std::snprintf(name, sizeof name, "%.4f", 0.002 + (r % 97) / 1000.0);
+            const std::string meta = std::string("{\n  \"total_cost_usd\": ") + name + ",\n  \"duration_ms\": " +
+                                     std::to_string(20000 + r * 37 % 90000) + ",\n  \"num_turns\": " +
+                                     std::to_string(3 + r % 11) +
+                                     ",\n  \"usage\": {\n    \"input_tokens\": " + std::to_string(900 + r % 4000) +
+                                     ",\n    \"cache_creation_input_tokens\": " + std::to_string(r % 2000) +
+                                     ",\n    \"cache_read_input_tokens\": " + std::to_string(12000 + r % 30000) +
+                                     ",\n    \"output_tokens\": " + std::to_string(300 + r % 1500) + "\n  }\n}\n";
+            writeFile(run + "meta.json", meta.c_str());
+            writeFile(run + "result.md", reportText(m, r).c_str());
         }
     }
     // Stamps younger than two seconds vouch for nothing: let the folders settle, as

@@ -5,8 +5,12 @@
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
 #include <poll.h>
 
 namespace RatioScreen {
@@ -15,6 +19,8 @@ struct Watcher::Connection {
     xcb_connection_t* c = nullptr;
     xcb_window_t root = 0;
     xcb_atom_t pidAtom = 0;
+    xcb_atom_t protocolsAtom = 0;
+    xcb_atom_t pingAtom = 0;
     uint8_t damageEvent = 0;
     xcb_damage_damage_t damage = 0;
 
@@ -75,9 +81,15 @@ Watcher::Watcher(const QString& display) : m_x(std::make_unique<Connection>())
     x.root = xcb_setup_roots_iterator(xcb_get_setup(x.c)).data->root;
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(x.c, x.root, XCB_CW_EVENT_MASK, &mask);
-    auto* atom = xcb_intern_atom_reply(x.c, xcb_intern_atom(x.c, 0, 11, "_NET_WM_PID"), nullptr);
-    x.pidAtom = atom ? atom->atom : 0;
-    std::free(atom);
+    auto intern = [&](const char* name) {
+        auto* atom = xcb_intern_atom_reply(x.c, xcb_intern_atom(x.c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = atom ? atom->atom : 0;
+        std::free(atom);
+        return a;
+    };
+    x.pidAtom = intern("_NET_WM_PID");
+    x.protocolsAtom = intern("WM_PROTOCOLS");
+    x.pingAtom = intern("_NET_WM_PING");
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(x.c, &xcb_damage_id);
     if (!ext || !ext->present) qFatal("the X server has no DAMAGE");
     x.damageEvent = ext->first_event + XCB_DAMAGE_NOTIFY;
@@ -131,6 +143,124 @@ Shown Watcher::waitShown(const std::function<long long()>& pid, long long t0Ns, 
         std::free(e);
     }
     return shown;
+}
+
+Grown Watcher::waitGrown(const std::function<long long()>& pid, long long t0Ns, int limitMs, int fullHeight, int afterMs)
+{
+    Connection& x = *m_x;
+    long long deadline = t0Ns + (long long)limitMs * 1000000;
+    constexpr long long pingEveryNs = 5 * 1000000;
+    Grown grown;
+    xcb_window_t window = 0;
+    double painted = 0, paintedFull = 0;
+    std::map<uint32_t, long long> pings;  // sent and not answered: sequence, when
+    uint32_t sequence = 0;
+    long long nextPing = 0;
+    auto ping = [&](long long now) {
+        xcb_client_message_event_t m{};
+        m.response_type = XCB_CLIENT_MESSAGE;
+        m.format = 32;
+        m.window = window;
+        m.type = x.protocolsAtom;
+        m.data.data32[0] = x.pingAtom;
+        m.data.data32[1] = ++sequence;
+        m.data.data32[2] = window;
+        xcb_send_event(x.c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
+        xcb_flush(x.c);
+        pings[sequence] = now;
+        nextPing = now + pingEveryNs;
+    };
+    for (;;) {
+        const long long wake = grown.firstMs >= 0 ? std::min(deadline, nextPing) : deadline;
+        xcb_generic_event_t* e = x.next(wake);
+        const long long at = RatioParts::monotonicNs();
+        if (grown.firstMs >= 0 && at >= nextPing) ping(at);
+        if (!e) {
+            if (at >= deadline) break;
+            continue;
+        }
+        const uint8_t type = e->response_type & 0x7f;
+        if (type == XCB_MAP_NOTIFY && !window) {
+            const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(e);
+            if (const xcb_window_t w = x.find(map->window, pid(), 3)) {
+                const QRect r = x.rectOf(w);
+                if (r.width() >= 100 && r.height() >= 100) {
+                    window = w;
+                    grown.rect = r;
+                }
+            }
+        } else if (type == XCB_CLIENT_MESSAGE) {
+            const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+            if (m->type == x.protocolsAtom && m->data.data32[0] == x.pingAtom) {
+                if (auto it = pings.find(m->data.data32[1]); it != pings.end()) {
+                    ++grown.answered;
+                    grown.stallMs = std::max(grown.stallMs, double(at - it->second) / 1e6);
+                    pings.erase(it);
+                }
+            }
+        } else if (type == x.damageEvent && window) {
+            const auto* d = reinterpret_cast<const xcb_damage_notify_event_t*>(e);
+            const QRect area(d->area.x, d->area.y, d->area.width, d->area.height);
+            if (grown.firstMs < 0) {
+                const QRect hit = area.intersected(grown.rect);
+                painted += double(hit.width()) * hit.height();
+                if (painted * 2 >= double(grown.rect.width()) * grown.rect.height()) {
+                    grown.firstMs = double(at - t0Ns) / 1e6;
+                    ping(at);
+                    if (x.rectOf(window).height() >= fullHeight) {
+                        grown.fullMs = grown.firstMs;
+                        deadline = std::min(deadline, at + (long long)afterMs * 1000000);
+                    }
+                }
+            }
+            if (grown.firstMs >= 0 && grown.fullMs < 0) {
+                const QRect r = x.rectOf(window);
+                if (r.height() >= fullHeight) {
+                    if (r != grown.rect) paintedFull = 0;
+                    grown.rect = r;
+                    const QRect hit = area.intersected(r);
+                    paintedFull += double(hit.width()) * hit.height();
+                    if (paintedFull * 2 >= double(r.width()) * r.height()) {
+                        grown.fullMs = double(at - t0Ns) / 1e6;
+                        deadline = std::min(deadline, at + (long long)afterMs * 1000000);
+                    }
+                }
+            }
+        }
+        std::free(e);
+    }
+    // A ping still unanswered has kept the user waiting this long at least (when the
+    // program answers pings at all).
+    const long long end = RatioParts::monotonicNs();
+    if (grown.answered > 0)
+        for (const auto& [seq, sent] : pings) grown.stallMs = std::max(grown.stallMs, double(end - sent) / 1e6);
+    return grown;
+}
+
+QRect Watcher::windowOf(long long pid)
+{
+    // The tallest of the process's windows that are viewable: not its tray icon, not its
+    // unmapped leader.
+    Connection& x = *m_x;
+    QRect best;
+    std::function<void(xcb_window_t, int)> walk = [&](xcb_window_t w, int depth) {
+        if (x.pidOf(w) == pid) {
+            auto* a = xcb_get_window_attributes_reply(x.c, xcb_get_window_attributes(x.c, w), nullptr);
+            const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(a);
+            const QRect r = x.rectOf(w);
+            if (viewable && r.height() > best.height()) best = r;
+            return;
+        }
+        if (depth == 0) return;
+        auto* tree = xcb_query_tree_reply(x.c, xcb_query_tree(x.c, w), nullptr);
+        if (!tree) return;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) walk(children[i], depth - 1);
+        std::free(tree);
+    };
+    walk(x.root, 3);
+    return best;
 }
 
 Paints Watcher::paintsIn(const QRect& rect, int ms)

@@ -36,7 +36,10 @@
 #include "ui/Snapshot.h"
 #include "ui/Symbol.h"
 #include "support/TestHome.h"
+#include "teamchat/TeamChat.h"
+#include "teamchat/TeamChatCaches.h"
 #include "teamchat/TeamChatModel.h"
+#include "teamchat/TeamChatState.h"
 #include "voice/Voice.h"
 #include "voice/VoiceAgent.h"
 
@@ -160,6 +163,7 @@ TEST(DockGrid, AStoreRefreshKeepsTheTilesAndThePressUnderWay)
     // Only the badge changes: the same tile, still pressed, with its new count.
     for (const StoreViews::Unread& u : bench.store->views().unreadRuns())
         if (u.run.id == "20261213-090000") bench.store->operations().markSeen({u.run});
+    QCoreApplication::processEvents();
     ASSERT_TRUE(scout);
     EXPECT_EQ(tileOf(*view, "scout"), scout.data());
     EXPECT_TRUE(scout->isDown());
@@ -173,6 +177,7 @@ TEST(DockGrid, AStoreRefreshKeepsTheTilesAndThePressUnderWay)
     ASSERT_TRUE(QDir(bench.data.agentDir("writer")).removeRecursively());
     bench.data.agent("zed", "Last.");
     bench.store->refresh();
+    QCoreApplication::processEvents();
     QStringList names;
     for (AgentButton* b : view->agentTiles()) names << b->agent().name;
     EXPECT_EQ(names, (QStringList{"chat", "scout", "zed"}));
@@ -265,6 +270,7 @@ TEST(DockGrid, TheRowsInTheirOrderAndTheirTiles)
         for (const StoreViews::Unread& u : bench.store->views().unreadRuns()) runs << u.run;
         return runs;
     }());
+    QCoreApplication::processEvents();
     EXPECT_FALSE(view->shownRows().contains(Row::unread));
     EXPECT_FALSE(view->shownRows().contains(Row::agents));
     EXPECT_EQ(view->tabHelp(), "Open " + AppName::shown() + ". Drag to move");
@@ -419,6 +425,74 @@ TEST(DockGrid, OstrillasTabCountsTheTeamChatWhileItsTileCountsRuns)
     // The tab's count is the team chat's own badge, not the number of unread runs.
     const int badge = view->tabIcon()->badgeShown() ? view->tabIcon()->badgeText().toInt() : 0;
     EXPECT_EQ(badge, TeamChatModel::badgeCount(*bench.store));
+}
+
+// The badge follows team chat's own marks as they change: a chat muted there
+// leaves the tab's count at once, with no change of the store.
+TEST(DockGrid, OstrillasTabBadgeFollowsAChatMutedInTeamChat)
+{
+    TestHome::resetProcessState();
+    qputenv("VESK_FLAVOR", "ostrilla");
+    Bench bench;
+    Overlay overlay(false);
+    auto view = bench.view(overlay);
+    const int before = view->tabIcon()->badgeText().toInt();
+    ASSERT_GT(before, 0);
+    std::optional<TeamChatSummary> loud;
+    for (const TeamChatSummary& row : TeamChatModel::summaries(*bench.store))
+        if (row.unread > 0) loud = row;
+    ASSERT_TRUE(loud);
+    TeamChat::state().look().setMuted({loud->id.key()});
+    QCoreApplication::processEvents();
+    const int after = view->tabIcon()->badgeShown() ? view->tabIcon()->badgeText().toInt() : 0;
+    EXPECT_EQ(after, before - loud->unread);
+    EXPECT_EQ(after, TeamChatModel::badgeCount(*bench.store));
+}
+
+// Where the tab counts runs, the dock derives nothing of team chat: the chat list
+// over every run is made when team chat opens, not while the dock is built.
+TEST(DockGrid, TrombleDockLeavesTeamChatsListUnmade)
+{
+    TestHome::resetProcessState();
+    qputenv("VESK_FLAVOR", "tromble");
+    TeamChatModel::caches().list.reset();
+    Bench bench;
+    Overlay overlay(false);
+    overlay.expandForPicture();
+    auto view = bench.view(overlay);
+    bench.store->refresh();
+    QCoreApplication::processEvents();
+    view->refresh();
+    EXPECT_EQ(view->tabIcon()->badgeText().toInt(), 3);
+    EXPECT_FALSE(TeamChatModel::caches().list.has_value());
+}
+
+// A refresh of the store that brings new agents and new runs at once touches each
+// tile once, not once for the agents and again for the runs.
+TEST(DockGrid, EachTileIsUpdatedOncePerRefresh)
+{
+    Bench bench;
+    Overlay overlay(false);
+    overlay.expandForPicture();
+    auto view = bench.view(overlay);
+    ASSERT_EQ(view->agentTiles().size(), 3);
+    struct Count : QObject {
+        QHash<QObject*, int> updates;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::ToolTipChange && qobject_cast<AgentButton*>(o)) ++updates[o];
+            return false;
+        }
+    } count;
+    qApp->installEventFilter(&count);
+    bench.data.agent("tracker", "Agent tracker.");
+    bench.data.run("writer", "20261214-110000").status("done");
+    bench.store->refresh();
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&count);
+    ASSERT_EQ(view->agentTiles().size(), 4);
+    EXPECT_EQ(tileOf(*view, "writer")->toolTip(), "Writer: 1 new");
+    for (AgentButton* b : view->agentTiles()) EXPECT_EQ(count.updates.value(b), 1) << qPrintable(b->agent().name);
 }
 
 TEST(DockGrid, APictureOfTheDockLeavesTheUsersDockAlone)

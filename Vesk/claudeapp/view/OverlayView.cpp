@@ -24,7 +24,10 @@
 #include "claudeapp/view/WideTile.h"
 #include "guide/Guide.h"
 #include "prompts/LensStore.h"
-#include "teamchat/TeamChatModel.h"
+#include "agents/People.h"
+#include "base/Time.h"
+#include "teamchat/TeamChat.h"
+#include "teamchat/TeamChatList.h"
 #include "ui/Panel.h"
 #include "ui/Symbol.h"
 #include "ui/ToneColor.h"
@@ -177,8 +180,9 @@ OverlayView::OverlayView(Overlay& overlay, AgentStore& store, VoiceAgent& voiceA
 
     connect(&overlay, &Overlay::changed, this, &OverlayView::refresh);
     connect(&Features::shared(), &Features::changedNote, this, &OverlayView::refresh);
-    connect(&store, &AgentStore::agentsChanged, this, &OverlayView::rebuildAgents);
-    connect(&store, &AgentStore::runsChanged, this, &OverlayView::rebuildAgents);
+    for (auto signal : {&AgentStore::agentsChanged, &AgentStore::runsChanged, &AgentStore::archivedChanged,
+                        &AgentStore::tilelessChanged})
+        connect(&store, signal, this, &OverlayView::agentsMayHaveChanged);
     connect(&voiceAgent, &VoiceAgent::phaseChanged, this, &OverlayView::refresh);
     // The screenshot hint comes and goes with the permissions.
     connect(m_wiring.highlighter, &Highlighter::changed, this, &OverlayView::refresh);
@@ -316,12 +320,39 @@ QAbstractButton* OverlayView::headerButton(const QString& name) const { return m
 
 QString OverlayView::tabHelp() const
 {
-    const int unread = int(m_store.views().unreadRuns().size());
-    return DockTiles::tabHelp(Flavor::current(), AppName::shown(), unread, unread ? UnreadList::summary(m_store) : QString());
+    const int unread = int(m_unreadRuns.size());
+    return DockTiles::tabHelp(Flavor::current(), AppName::shown(), unread,
+                              unread ? DockTiles::summary(m_unreadRuns, Time::now()) : QString());
+}
+
+int OverlayView::teamChatBadge()
+{
+    if (!DockFaces::tabCountsTeamChat(Flavor::current())) return 0;
+    if (!m_wiring.teamChat) {
+        // Derived again only when the store, the roster or team chat's marks change.
+        m_wiring.teamChat = new TeamChatList(m_store, TeamChat::state(), People::shared(), this);
+    }
+    if (!m_followsTeamChat) {
+        m_followsTeamChat = true;
+        connect(m_wiring.teamChat, &TeamChatList::badgeChanged, this, &OverlayView::refresh);
+    }
+    return m_wiring.teamChat->badge();
+}
+
+void OverlayView::agentsMayHaveChanged()
+{
+    // A refresh of the store announces its agents, then its runs: the tiles follow both at once.
+    if (m_rebuildQueued) return;
+    m_rebuildQueued = true;
+    QMetaObject::invokeMethod(this, &OverlayView::rebuildAgents, Qt::QueuedConnection);
 }
 
 void OverlayView::rebuildAgents()
 {
+    m_rebuildQueued = false;
+    m_unreadRuns = m_store.views().unreadRuns();
+    QHash<QString, int> unreadOf;
+    for (const StoreViews::Unread& u : std::as_const(m_unreadRuns)) ++unreadOf[u.agent];
     // Tiles are kept by agent name and updated in place, so a hover or press
     // under way survives the store's refresh.
     const QList<Agent>& agents = m_store.agents();
@@ -331,16 +362,19 @@ void OverlayView::rebuildAgents()
     QList<AgentButton*> tiles;
     for (qint64 i = 0; i < shown; ++i) {
         const Agent& agent = agents.at(i);
+        const bool working = m_store.views().working(agent);
+        const int unread = unreadOf.value(agent.name);
         if (AgentButton* tile = kept.take(agent.name)) {
-            tile->set(agent, m_store.views().working(agent), m_store.views().unread(agent));
+            tile->set(agent, working, unread);
             tiles.append(tile);
         } else {
-            tiles.append(new AgentButton(agent, m_store.views().working(agent), m_store.views().unread(agent), m_agentsBox));
+            tiles.append(new AgentButton(agent, working, unread, m_agentsBox));
         }
     }
     for (AgentButton* gone : std::as_const(kept)) delete gone;
     if (!m_teamChat) m_teamChat = new TeamChatTile(0, m_agentsBox);
-    m_teamChat->setUnread(int(m_store.views().unreadRuns().size()));
+    m_teamChat->setUnread(int(m_unreadRuns.size()));
+    m_unread->setCount(int(m_unreadRuns.size()));
     if (tiles != m_agentTiles || m_agentGrid->count() != tiles.size() + 1) {
         // The order changed: place them again, the team chat tile last.
         for (AgentButton* b : std::as_const(tiles)) m_agentGrid->removeWidget(b);
@@ -356,8 +390,7 @@ void OverlayView::rebuildAgents()
 void OverlayView::refresh()
 {
     const Flavor flavor = Flavor::current();
-    const auto marks = DockFaces::tabMarks(flavor, int(m_store.views().unreadRuns().size()), TeamChatModel::badgeCount(m_store),
-                                           m_store.views().anyWorking());
+    const auto marks = DockFaces::tabMarks(flavor, int(m_unreadRuns.size()), teamChatBadge(), m_store.views().anyWorking());
     m_icon->set(m_overlay.iconSize(), m_voiceAgent.phase(), marks.unread, marks.working);
     m_tab->setToolTip(tabHelp());
     const bool expanded = m_overlay.expanded();
@@ -380,7 +413,7 @@ void OverlayView::refresh()
     if (m_scroll->width() != width) m_scroll->setFixedWidth(width);
 
     m_section->setText(DockFaces::sectionTitle(flavor));
-    const int unread = int(m_store.views().unreadRuns().size());
+    const int unread = int(m_unreadRuns.size());
     const QList<DockTiles::Row> shown =
         DockTiles::rows({flavor, unread, !m_store.agents().isEmpty(), [](Feature f) { return Features::on(f); }});
     for (auto it = m_rows.begin(); it != m_rows.end(); ++it) it.value()->setVisible(shown.contains(it.key()));

@@ -1,4 +1,5 @@
 #pragma once
+#include "agents/StoreViews.h"
 #include "claudeapp/DockTiles.h"
 
 #include <QAbstractButton>
@@ -25,6 +26,7 @@ class QGridLayout;
 class QLabel;
 class QMenu;
 class QScrollArea;
+class TeamChatList;
 class TeamChatTile;
 class Voice;
 class VoiceAgent;
@@ -34,6 +36,9 @@ class VoiceTile;
 struct OverlayViewWiring {
     Highlighter* highlighter = nullptr;
     Permissions* permissions = nullptr;
+    // Team chat's list, followed for its badge in the editions whose tab shows it;
+    // none: the view makes its own over its store when first needed.
+    TeamChatList* teamChat = nullptr;
 };
 
 // What the dock panel shows: collapsed, the tab (the program's icon with its
@@ -78,6 +83,8 @@ public:
     int scrollHeight() const;
 
     void refresh();
+    // The team chat badge the tab shows now (0 in editions whose tab counts runs).
+    int teamChatBadge();
 
 Q_SIGNALS:
     // The content's ideal size may have changed.
@@ -91,6 +98,8 @@ private:
     QWidget* makeHeader();
     QWidget* makeSessions();
     QWidget* makeTools();
+    // The store's agents or runs changed: one rebuild for all the changes of a turn.
+    void agentsMayHaveChanged();
     void rebuildAgents();
     int headerWidth() const;  // the whole name and every header button shown
     void measure();
@@ -124,5 +133,10 @@ private:
     QGridLayout* m_agentGrid = nullptr;
     QList<AgentButton*> m_agentTiles;
     TeamChatTile* m_teamChat = nullptr;
+    // Read once per change of the store, not at each refresh: the unread runs ask a
+    // file of each.
+    QList<StoreViews::Unread> m_unreadRuns;
+    bool m_rebuildQueued = false;
+    bool m_followsTeamChat = false;
     QSize m_lastHint;
 };

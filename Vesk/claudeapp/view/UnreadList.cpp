@@ -24,18 +24,22 @@ UnreadList::UnreadList(AgentStore& store, QWidget* parent) : QAbstractButton(par
         fill(m_menu);
     });
     connect(this, &QAbstractButton::clicked, this, [this] { m_menu->popup(mapToGlobal(QPoint(0, height()))); });
-    connect(&store, &AgentStore::runsChanged, this, [this] {
-        setAccessibleName(label());
-        update();
-    });
     setAccessibleName(label());
+}
+
+void UnreadList::setCount(int count)
+{
+    if (count == m_count) return;
+    m_count = count;
+    setAccessibleName(label());
+    update();
 }
 
 QString UnreadList::line(const StoreViews::Unread& unread) { return DockTiles::line(unread, Time::now()); }
 
 QString UnreadList::summary(const AgentStore& store) { return DockTiles::summary(store.views().unreadRuns(), Time::now()); }
 
-QString UnreadList::label() const { return DockTiles::unreadLabel(int(m_store.views().unreadRuns().size())); }
+QString UnreadList::label() const { return DockTiles::unreadLabel(m_count); }
 
 QMenu* UnreadList::makeMenu(QWidget* parent) const
 {

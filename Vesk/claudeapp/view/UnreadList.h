@@ -8,7 +8,8 @@ class AgentStore;
 class QMenu;
 
 // The dock's count of unread agent results; its menu lists them, opens one in
-// its chat, or marks them all read.
+// its chat, or marks them all read. The count is handed in; the list is read when
+// the menu opens.
 class UnreadList : public QAbstractButton {
     Q_OBJECT
 public:
@@ -20,6 +21,9 @@ public:
     static QString summary(const AgentStore& store);
 
     QString label() const;
+    // How many there are: the dock counts them once per change of the store's runs.
+    void setCount(int count);
+    int count() const { return m_count; }
     // The menu as it would open now; the caller owns it.
     QMenu* makeMenu(QWidget* parent) const;
     QSize sizeHint() const override;
@@ -31,5 +35,6 @@ private:
     void fill(QMenu* menu) const;
     AgentStore& m_store;
     QMenu* m_menu;
+    int m_count = 0;
     Symbol m_chevron{QStringLiteral("chevron.down")};
 };

@@ -9,6 +9,7 @@
 #include "setup/MirelSetupModel.h"
 #include "setup/view/BotStep.h"
 #include "telegram/Telegram.h"
+#include "ui/CaretRest.h"
 #include "ui/Divider.h"
 #include "ui/IconTile.h"
 #include "ui/LinkButton.h"
@@ -400,12 +401,18 @@ void MirelSetupView::disconnect()
 void MirelSetupView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    QObject::disconnect(m_caretWatch);
+    if (CaretRest* caret = CaretRest::current()) {
+        m_model.setResting(caret->resting());
+        m_caretWatch = connect(caret, &CaretRest::restingChanged, this, [this](bool resting) { m_model.setResting(resting); });
+    }
     m_model.watchClipboard();
     refresh();
 }
 
 void MirelSetupView::hideEvent(QHideEvent* event)
 {
+    QObject::disconnect(m_caretWatch);
     m_model.stopWatching();
     QWidget::hideEvent(event);
 }

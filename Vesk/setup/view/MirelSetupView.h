@@ -46,6 +46,7 @@ private:
     void disconnect();
 
     MirelSetupModel& m_model;
+    QMetaObject::Connection m_caretWatch;
     IconTile* m_headerTile = nullptr;
     QLabel* m_title = nullptr;
     QList<QWidget*> m_badges;

@@ -13,11 +13,13 @@
 #include "support/FakeClipboard.h"
 #include "support/FakeClock.h"
 #include "support/FakeWorkspace.h"
+#include "support/LiveTimers.h"
 #include "support/QtPrinting.h"
 #include "support/Render.h"
 #include "support/TestHome.h"
 #include "telegram/Bridge.h"
 #include "telegram/Telegram.h"
+#include "ui/CaretRest.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -243,4 +245,47 @@ TEST(MirelSetup, TheOfferIsMadeOnceAndOpensOneWindow)
     for (QWidget* top : QApplication::topLevelWidgets()) windows += top->findChild<MirelSetupView*>() != nullptr;
     EXPECT_EQ(windows, 1);
     MirelSetup::resetForTesting();
+}
+
+// The wizard left open while the user is elsewhere wakes nothing: its clipboard watch
+// rests with the caret. Back in the program, it looks at once and takes the token
+// copied meanwhile.
+TEST(MirelSetupView, TheClipboardWatchRestsWithTheCaret)
+{
+    LiveTimers live;
+    CaretRest caret(qGuiApp);
+    WizardView w;
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    w.view.show();
+    EXPECT_TRUE(w.model.watching());
+
+    const auto fast = [&] {
+        QList<LiveTimers::Timer> out;
+        for (const LiveTimers::Timer& t : live.timers())
+            if (t.intervalMs < 30000) out << t;
+        return out;
+    };
+    struct Case {
+        Qt::ApplicationState state;
+        bool watching;
+    };
+    for (const Case& c : {Case{Qt::ApplicationInactive, false}, Case{Qt::ApplicationActive, true},
+                          Case{Qt::ApplicationHidden, false}}) {
+        SCOPED_TRACE(int(c.state));
+        Q_EMIT qGuiApp->applicationStateChanged(c.state);
+        EXPECT_EQ(w.model.watching(), c.watching);
+        if (!c.watching) EXPECT_TRUE(fast().isEmpty()) << qPrintable(LiveTimers::list(fast()));
+    }
+
+    // Copied in another program while the wizard rests: taken on the way back.
+    const QString token = QStringLiteral("12345:") + QString(30, QLatin1Char('a'));
+    w.clipboard.copiedElsewhere(token);
+    EXPECT_FALSE(w.pending);
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(w.model.watching());
+    EXPECT_EQ(w.model.token(), token);
+    ASSERT_TRUE(w.pending);
+    w.pending(std::nullopt);
+    w.view.hide();
+    EXPECT_FALSE(w.model.watching());
 }
