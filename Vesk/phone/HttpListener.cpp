@@ -69,7 +69,14 @@ void HttpListener::incomingConnection(qintptr descriptor)
     // rather than holding a place in the queue until the loop comes back, and one
     // the gate vouches for finds its place however full the queue is.
     heard(fd);
-    if (const qsizetype i = indexOf(fd); i >= 0 && !m_waiting[i].known && !queueRoom(peer, fd)) drop(indexOf(fd));
+    if (const qsizetype i = indexOf(fd); i >= 0 && !m_waiting[i].known && overfull(peer, fd)) {
+        // Nothing of it has come yet: it may be a paired phone's request on its way, so
+        // a few such wait beyond the queue until their heads tell who they are.
+        int unheard = 0;
+        for (const Waiting& w : std::as_const(m_waiting))
+            if (w.bytes.isEmpty()) ++unheard;
+        if (!(m_waiting[i].bytes.isEmpty() && unheard <= maxUnheard) && !queueRoom(peer, fd)) drop(indexOf(fd));
+    }
     admit();
 }
 
@@ -113,6 +120,12 @@ void HttpListener::heard(int fd)
     if (!w.ready) {
         w.ready = w.bytes.indexOf(wholeHead, std::max<qsizetype>(0, before - 3)) >= 0;
         if (w.ready) w.known = vouched(w.bytes);
+        // A stranger that waited beyond the full queue to be heard goes now, unless another makes way.
+        if (w.ready && !w.known && !queueRoom(w.peer, fd)) {
+            drop(indexOf(fd));
+            admit();
+            return;
+        }
     }
     // The rest stays with the system until the connection has its place.
     if (w.bytes.size() >= waitingBytes) w.notifier->setEnabled(false);
@@ -133,19 +146,33 @@ void HttpListener::drop(qsizetype index)
     ::close(w.fd);
 }
 
-bool HttpListener::queueRoom(const QHostAddress& peer, int newcomer)
+bool HttpListener::overfull(const QHostAddress& peer, int newcomer) const
 {
     int fromPeer = 0;
     for (const Waiting& w : std::as_const(m_waiting))
         if (w.peer == peer && w.fd != newcomer) ++fromPeer;
+    return fromPeer >= perAddressWaiting || m_waiting.size() - 1 >= maxWaiting;
+}
+
+bool HttpListener::queueRoom(const QHostAddress& peer, int newcomer)
+{
+    if (!overfull(peer, newcomer)) return true;
+    int fromPeer = 0;
+    for (const Waiting& w : std::as_const(m_waiting))
+        if (w.peer == peer && w.fd != newcomer) ++fromPeer;
     const bool mine = fromPeer >= perAddressWaiting;
-    if (!mine && m_waiting.size() - 1 < maxWaiting) return true;
+    const qint64 now = nowMs();
+    const qsizetype at = indexOf(newcomer);
+    const bool stranger = at >= 0 && m_waiting[at].ready && !m_waiting[at].known;
     // Full: the one that has gone longest without sending a whole head makes way
     // (of the newcomer's address when it is that address's part that is full).
     qsizetype oldest = -1;
     for (qsizetype i = 0; i < m_waiting.size(); ++i) {
         const Waiting& w = m_waiting[i];
         if ((mine && w.peer != peer) || w.ready || w.fd == newcomer) continue;
+        // One just come may be a paired phone whose request is on its way: a
+        // stranger's whole request does not push it out.
+        if (stranger && w.bytes.isEmpty() && now - w.since < silentMs) continue;
         if (oldest < 0 || w.heard < m_waiting[oldest].heard) oldest = i;
     }
     if (oldest < 0) return false;

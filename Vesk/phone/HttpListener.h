@@ -72,7 +72,9 @@ public:
     // Places for requests the gate vouches for, besides those.
     static constexpr int maxKnown = 32;
     // Strangers' requests answered in one turn of the event loop.
-    static constexpr int strangerBatch = 8;
+    static constexpr int strangerBatch = 32;
+    // Newcomers of which nothing has come yet, kept past a full queue until their head tells.
+    static constexpr int maxUnheard = 64;
     // The queue of newcomers, and one address's part of it.
     static constexpr int maxWaiting = 256;
     static constexpr int perAddressWaiting = 128;
@@ -141,6 +143,8 @@ private:
     // without a whole head that has gone longest without sending makes way.
     // `newcomer`: its socket, already in the queue, never the one to make way.
     bool queueRoom(const QHostAddress& peer, int newcomer);
+    // The queue (or the newcomer's address's part of it) is full without the newcomer.
+    bool overfull(const QHostAddress& peer, int newcomer) const;
     qsizetype indexOf(int fd) const;
     // Room for one more the gate vouched for; one answered already may make way for it.
     bool knownRoom();
