@@ -51,6 +51,7 @@ Broker::Broker(QString folder, Later::Schedule schedule, QObject* parent)
 
 Broker::~Broker()
 {
+    settle();
     if (QWebSocket* socket = m_task) {
         socket->disconnect(this);
         socket->abort();

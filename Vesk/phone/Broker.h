@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -120,6 +121,9 @@ private:
     void tick();
     Olvek& olvek();
     QCoro::Task<> message(QJsonObject header, QString from, QString id, QByteArray box);
+    // Strangers' records and log lines, written once the burst that made them is handled.
+    void strangerLater(const QString& line);
+    void settle();
     void send(const QString& to, const QString& peerKey, const QJsonObject& head, const QByteArray& body);
 
     QString m_folder;
@@ -135,6 +139,8 @@ private:
     QString m_host;
     RelayFrame::Reassembly m_parts;
     RelaySeen m_seen;
+    QMap<QString, int> m_strangerLog;  // a refused stranger's log line → how many times since the last settle
+    bool m_settling = false;
     double m_retry = 1.0;
     bool m_running = false;
     std::unique_ptr<QObject> m_retryTimer;

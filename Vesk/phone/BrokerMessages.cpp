@@ -46,6 +46,7 @@ QCoro::Task<> Broker::message(QJsonObject header, QString from, QString id, QByt
     // A stranger is served a pairing alone; what is not served needs no record,
     // and a stranger's costs no wait on the disk.
     if (!known && (!pairing || !m_seen.addStranger(messageKey))) co_return;
+    if (!known) strangerLater({});
     const std::optional<QString> bearer = RelayFrame::bearer(request->head);
 
     QPointer<Broker> self(this);
@@ -73,8 +74,28 @@ QCoro::Task<> Broker::message(QJsonObject header, QString from, QString id, QByt
         savePeers();
         pushPolicy();
     }
-    Log::line(QStringLiteral("dezuredadur: ") + request->method + QLatin1Char(' ') + route.path + QStringLiteral(" → ") +
-              QString::number(reply.status));
+    const QString line = QStringLiteral("dezuredadur: ") + request->method + QLatin1Char(' ') + route.path + QStringLiteral(" → ") +
+                         QString::number(reply.status);
+    // A stranger refused is one of a flood, maybe: its line goes with the others'.
+    if (known || reply.status == 200) Log::line(line);
+    else strangerLater(line);
+}
+
+void Broker::strangerLater(const QString& line)
+{
+    if (!line.isEmpty()) ++m_strangerLog[line];
+    if (m_settling) return;
+    m_settling = true;
+    QMetaObject::invokeMethod(this, [this] { settle(); }, Qt::QueuedConnection);
+}
+
+void Broker::settle()
+{
+    m_settling = false;
+    m_seen.flush();
+    for (auto it = m_strangerLog.cbegin(); it != m_strangerLog.cend(); ++it)
+        Log::line(it.value() == 1 ? it.key() : it.key() + QStringLiteral(" (") + QString::number(it.value()) + QStringLiteral(" strangers)"));
+    m_strangerLog.clear();
 }
 
 void Broker::send(const QString& to, const QString& peerKey, const QJsonObject& head, const QByteArray& body)

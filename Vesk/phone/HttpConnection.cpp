@@ -175,6 +175,21 @@ void HttpConnection::respond(HttpRequest request)
     m_stage = Stage::answering;
     m_read.setEnabled(false);
     m_timer.reset();
+    // A stranger waits for its turn, so that however many come, a paired phone's
+    // request is answered ahead of them.
+    if (!m_known && m_listener) {
+        m_pending = std::move(request);
+        m_listener->later(this);
+        return;
+    }
+    answer(std::move(request));
+}
+
+void HttpConnection::answerLater()
+{
+    if (m_fd < 0 || !m_pending) return;
+    HttpRequest request = std::move(*m_pending);
+    m_pending.reset();
     answer(std::move(request));
 }
 

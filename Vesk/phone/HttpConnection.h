@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <memory>
+#include <optional>
 
 // One accepted connection of an HttpListener: reads the head, asks the gate
 // how much body it may read, reads that, has the request answered, writes the
@@ -18,6 +19,8 @@ public:
     ~HttpConnection() override;
 
     const QHostAddress& peer() const { return m_peer; }
+    // The gate vouched for its head.
+    bool known() const { return m_known; }
     // Answered already and only reading what the client still sends; or waiting
     // for its head or for a body nobody vouched for, with nothing heard for `silentMs`.
     bool mayMakeWay(qint64 now, qint64 silentMs) const
@@ -32,6 +35,8 @@ public:
     void received(const QByteArray& bytes);
     // Closes at once, without a reply.
     void finish();
+    // A stranger's request read earlier: answered now.
+    void answerLater();
 
 private:
     enum class Stage { head, body, answering, lingering };
@@ -67,4 +72,5 @@ private:
     qint64 m_bodyLength = 0;
     bool m_large = false;     // a large request or reply passed through: give the memory back at the end
     std::unique_ptr<QObject> m_timer;
+    std::optional<HttpRequest> m_pending;  // a stranger's request waiting for its turn to be answered
 };

@@ -5,7 +5,9 @@
 #include "base/Time.h"
 
 #include <QByteArrayView>
+#include <QStringDecoder>
 #include <algorithm>
+#include <limits>
 #include <cerrno>
 #include <utility>
 
@@ -54,7 +56,7 @@ void HttpListener::incomingConnection(qintptr descriptor)
     if (::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
         peer.setAddress(reinterpret_cast<const sockaddr*>(&address));
     const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0 || !queueRoom(peer)) {
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) {
         ::close(fd);
         return;
     }
@@ -62,18 +64,43 @@ void HttpListener::incomingConnection(qintptr descriptor)
     const qint64 now = nowMs();
     auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
     connect(notifier, &QSocketNotifier::activated, this, [this, fd] { heard(fd); });
-    m_waiting.append(Waiting{fd, peer, now, now, {}, false, notifier});
+    m_waiting.append(Waiting{fd, peer, now, now, {}, false, false, notifier});
     // What came with the connection is read now: a whole request is let in at once
-    // rather than holding a place in the queue until the loop comes back.
+    // rather than holding a place in the queue until the loop comes back, and one
+    // the gate vouches for finds its place however full the queue is.
     heard(fd);
+    if (const qsizetype i = indexOf(fd); i >= 0 && !m_waiting[i].known && overfull(peer, fd)) {
+        // Nothing of it has come yet: it may be a paired phone's request on its way, so
+        // a few such wait beyond the queue until their heads tell who they are.
+        int unheard = 0;
+        for (const Waiting& w : std::as_const(m_waiting))
+            if (w.bytes.isEmpty()) ++unheard;
+        if (!(m_waiting[i].bytes.isEmpty() && unheard <= maxUnheard) && !queueRoom(peer, fd)) drop(indexOf(fd));
+    }
     admit();
+}
+
+qsizetype HttpListener::indexOf(int fd) const
+{
+    for (qsizetype i = 0; i < m_waiting.size(); ++i)
+        if (m_waiting[i].fd == fd) return i;
+    return -1;
+}
+
+bool HttpListener::vouched(const QByteArray& bytes) const
+{
+    const qsizetype end = bytes.indexOf(wholeHead);
+    if (!m_gate || end < 0) return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString head = decoder.decode(QByteArrayView(bytes).first(end));
+    if (decoder.hasError()) return false;
+    return m_gate(HttpRequest::parse(head, {})).known;
 }
 
 void HttpListener::heard(int fd)
 {
-    qsizetype i = 0;
-    while (i < m_waiting.size() && m_waiting[i].fd != fd) ++i;
-    if (i == m_waiting.size()) return;
+    const qsizetype i = indexOf(fd);
+    if (i < 0) return;
     Waiting& w = m_waiting[i];
     const qsizetype room = waitingBytes - w.bytes.size();
     if (room <= 0) return;
@@ -90,7 +117,16 @@ void HttpListener::heard(int fd)
     const qsizetype before = w.bytes.size();
     w.bytes.append(chunk, n);
     w.heard = nowMs();
-    if (!w.ready) w.ready = w.bytes.indexOf(wholeHead, std::max<qsizetype>(0, before - 3)) >= 0;
+    if (!w.ready) {
+        w.ready = w.bytes.indexOf(wholeHead, std::max<qsizetype>(0, before - 3)) >= 0;
+        if (w.ready) w.known = vouched(w.bytes);
+        // A stranger that waited beyond the full queue to be heard goes now, unless another makes way.
+        if (w.ready && !w.known && !queueRoom(w.peer, fd)) {
+            drop(indexOf(fd));
+            admit();
+            return;
+        }
+    }
     // The rest stays with the system until the connection has its place.
     if (w.bytes.size() >= waitingBytes) w.notifier->setEnabled(false);
     if (w.ready) admit();
@@ -110,19 +146,33 @@ void HttpListener::drop(qsizetype index)
     ::close(w.fd);
 }
 
-bool HttpListener::queueRoom(const QHostAddress& peer)
+bool HttpListener::overfull(const QHostAddress& peer, int newcomer) const
 {
     int fromPeer = 0;
     for (const Waiting& w : std::as_const(m_waiting))
-        if (w.peer == peer) ++fromPeer;
+        if (w.peer == peer && w.fd != newcomer) ++fromPeer;
+    return fromPeer >= perAddressWaiting || m_waiting.size() - 1 >= maxWaiting;
+}
+
+bool HttpListener::queueRoom(const QHostAddress& peer, int newcomer)
+{
+    if (!overfull(peer, newcomer)) return true;
+    int fromPeer = 0;
+    for (const Waiting& w : std::as_const(m_waiting))
+        if (w.peer == peer && w.fd != newcomer) ++fromPeer;
     const bool mine = fromPeer >= perAddressWaiting;
-    if (!mine && m_waiting.size() < maxWaiting) return true;
+    const qint64 now = nowMs();
+    const qsizetype at = indexOf(newcomer);
+    const bool stranger = at >= 0 && m_waiting[at].ready && !m_waiting[at].known;
     // Full: the one that has gone longest without sending a whole head makes way
     // (of the newcomer's address when it is that address's part that is full).
     qsizetype oldest = -1;
     for (qsizetype i = 0; i < m_waiting.size(); ++i) {
         const Waiting& w = m_waiting[i];
-        if ((mine && w.peer != peer) || w.ready) continue;
+        if ((mine && w.peer != peer) || w.ready || w.fd == newcomer) continue;
+        // One just come may be a paired phone whose request is on its way: a
+        // stranger's whole request does not push it out.
+        if (stranger && w.bytes.isEmpty() && now - w.since < silentMs) continue;
         if (oldest < 0 || w.heard < m_waiting[oldest].heard) oldest = i;
     }
     if (oldest < 0) return false;
@@ -149,35 +199,77 @@ void HttpListener::admit()
 void HttpListener::admitOnce()
 {
     const qint64 now = nowMs();
-    // First those whose whole head is there: they take the place of one that
-    // has sent less, and are answered at once; then the others, in the order they came.
-    for (const bool ready : {true, false}) {
+    // First those the gate vouches for, in places of their own; then those whose
+    // whole head is there: they take the place of one that has sent less, and are
+    // answered at once; then the others, in the order they came.
+    enum Pass { known, ready, any };
+    for (const Pass pass : {known, ready, any}) {
         // Addresses that found no room in this pass: nothing changes for them until it ends.
         QList<QHostAddress> full;
         for (qsizetype i = 0; i < m_waiting.size();) {
-            if (now - m_waiting[i].since >= waitMs) {
+            const Waiting& w = m_waiting[i];
+            if (now - w.since >= waitMs) {
                 drop(i);
                 continue;
             }
-            if ((ready && !m_waiting[i].ready) || full.contains(m_waiting[i].peer)) {
+            if ((pass == known && !w.known) || (pass == ready && !w.ready) || (pass != known && w.known) ||
+                full.contains(w.peer)) {
                 ++i;
                 continue;
             }
-            if (!room(m_waiting[i].peer, ready ? 0 : silentMs)) {
-                full << m_waiting[i].peer;
+            if (pass == known ? !knownRoom() : !room(w.peer, pass == ready ? 0 : silentMs)) {
+                if (pass == known) break;
+                full << w.peer;
                 ++i;
                 continue;
             }
-            Waiting w = m_waiting.takeAt(i);
-            release(w);
-            auto* connection = new HttpConnection(w.fd, w.peer, w.heard, this);
+            Waiting taken = m_waiting.takeAt(i);
+            release(taken);
+            auto* connection = new HttpConnection(taken.fd, taken.peer, taken.heard, this);
             m_connections.append(connection);
             // What it sent while it waited, then what has come since, so its request is not taken for silence.
             QPointer<HttpConnection> guard = connection;
-            connection->received(w.bytes);
+            connection->received(taken.bytes);
             if (guard) connection->readReady();
         }
     }
+}
+
+bool HttpListener::knownRoom()
+{
+    int n = 0;
+    for (const HttpConnection* c : std::as_const(m_connections))
+        if (c->known()) ++n;
+    if (n < maxKnown) return true;
+    // Full: the oldest one answered already makes way.
+    for (HttpConnection* c : std::as_const(m_connections)) {
+        if (!c->known() || !c->mayMakeWay(nowMs(), std::numeric_limits<qint64>::max())) continue;
+        c->finish();
+        return true;
+    }
+    return false;
+}
+
+void HttpListener::later(HttpConnection* connection)
+{
+    m_later.append(connection);
+    if (!m_answering) {
+        m_answering = new QTimer(this);
+        m_answering->setInterval(0);
+        connect(m_answering, &QTimer::timeout, this, &HttpListener::answerSome);
+    }
+    if (!m_answering->isActive()) m_answering->start();
+}
+
+void HttpListener::answerSome()
+{
+    for (int n = 0; n < strangerBatch && !m_later.isEmpty();) {
+        const QPointer<HttpConnection> c = m_later.takeFirst();
+        if (!c) continue;
+        ++n;
+        c->answerLater();
+    }
+    if (m_later.isEmpty()) m_answering->stop();
 }
 
 void HttpListener::recheckLater()
@@ -195,10 +287,14 @@ void HttpListener::recheckLater()
 
 bool HttpListener::room(const QHostAddress& peer, qint64 silent)
 {
-    int fromPeer = 0;
-    for (const HttpConnection* c : std::as_const(m_connections))
+    // Those the gate vouched for have places of their own.
+    int fromPeer = 0, strangers = 0;
+    for (const HttpConnection* c : std::as_const(m_connections)) {
+        if (c->known()) continue;
+        ++strangers;
         if (c->peer() == peer) ++fromPeer;
-    if (fromPeer < perAddress && m_connections.size() < maxConnections) return true;
+    }
+    if (fromPeer < perAddress && strangers < maxConnections) return true;
     return evict(fromPeer >= perAddress ? std::optional<QHostAddress>(peer) : std::nullopt, silent);
 }
 
@@ -208,7 +304,7 @@ bool HttpListener::evict(const std::optional<QHostAddress>& address, qint64 sile
     // Copied: reading may end connections, which leave the list.
     const QList<HttpConnection*> connections = m_connections;
     for (HttpConnection* c : connections) {
-        if (address && c->peer() != *address) continue;
+        if ((address && c->peer() != *address) || c->known()) continue;
         if (!m_connections.contains(c)) continue;
         c->readReady();
         if (!m_connections.contains(c)) return true;  // it ended reading: its place is free

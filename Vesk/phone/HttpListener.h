@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTcpServer>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,6 +36,12 @@ class HttpConnection;
 // Whether a body is read at all is decided from the head alone (`Gate`), so a
 // stranger's large post is answered before its body is read, and the bodies
 // held over all connections of the process stay under `maxBuffered`.
+//
+// A request the gate vouches for (a paired phone's) goes ahead of everyone: it
+// has places of its own, is let in as soon as its head is whole, and is answered
+// at once. Strangers' requests are answered `strangerBatch` at a time, one batch
+// a turn of the event loop, so however many wait, a paired phone's request waits
+// for one batch at most.
 class HttpListener : public QTcpServer {
     Q_OBJECT
 public:
@@ -55,11 +62,19 @@ public:
     // Connections being read or answered, and those waiting their turn.
     int open() const { return int(m_connections.size()); }
     int waiting() const { return int(m_waiting.size()); }
+    // Strangers' requests read and waiting for their answer.
+    int unanswered() const { return int(m_later.size()); }
     // Bytes the connections of every listener hold right now (heads, bodies, reserved room).
     static qint64 buffered();
 
     static constexpr int maxConnections = 32;
     static constexpr int perAddress = 16;
+    // Places for requests the gate vouches for, besides those.
+    static constexpr int maxKnown = 32;
+    // Strangers' requests answered in one turn of the event loop.
+    static constexpr int strangerBatch = 32;
+    // Newcomers of which nothing has come yet, kept past a full queue until their head tells.
+    static constexpr int maxUnheard = 64;
     // The queue of newcomers, and one address's part of it.
     static constexpr int maxWaiting = 256;
     static constexpr int perAddressWaiting = 128;
@@ -100,9 +115,15 @@ private:
         qint64 heard = 0;   // when it last sent something (or came)
         QByteArray bytes;   // what it sent while it waited
         bool ready = false; // a whole head is among them
+        bool known = false; // and the gate vouches for it
         QSocketNotifier* notifier = nullptr;  // ours; let go with `release`
     };
     void ended(HttpConnection* connection);
+    // A stranger's request, read: answered in a later batch.
+    void later(HttpConnection* connection);
+    void answerSome();
+    // Whether the gate vouches for the whole head at the start of `bytes`.
+    bool vouched(const QByteArray& bytes) const;
     // Lets in the newcomers that have their turn: those with a whole head at
     // once, then the others in the order they came.
     void admit();
@@ -120,7 +141,13 @@ private:
     bool evict(const std::optional<QHostAddress>& address, qint64 silent);
     // Room in the queue for one more from `peer`: when it is full, the waiting one
     // without a whole head that has gone longest without sending makes way.
-    bool queueRoom(const QHostAddress& peer);
+    // `newcomer`: its socket, already in the queue, never the one to make way.
+    bool queueRoom(const QHostAddress& peer, int newcomer);
+    // The queue (or the newcomer's address's part of it) is full without the newcomer.
+    bool overfull(const QHostAddress& peer, int newcomer) const;
+    qsizetype indexOf(int fd) const;
+    // Room for one more the gate vouched for; one answered already may make way for it.
+    bool knownRoom();
     void recheckLater();
 
     Route m_route;
@@ -128,6 +155,8 @@ private:
     Later::Schedule m_schedule;
     QList<HttpConnection*> m_connections;  // oldest first
     QList<Waiting> m_waiting;              // oldest first
+    QList<QPointer<HttpConnection>> m_later;  // strangers read and not answered yet, oldest first
+    QTimer* m_answering = nullptr;            // a zero timer: one batch of them a turn
     std::unique_ptr<QObject> m_recheck;
     bool m_admitting = false;
     bool m_again = false;

@@ -59,6 +59,11 @@ RelaySeen::RelaySeen(QString path)
 {
 }
 
+RelaySeen::~RelaySeen()
+{
+    flush();
+}
+
 void RelaySeen::load()
 {
     if (m_loaded) return;
@@ -214,16 +219,21 @@ bool RelaySeen::addStranger(const QString& key)
     }
     m_strangers.insert(hex, now);
     m_strangerOrder.push_back(hex);
-    // The file holds twice the count at most: then one rewrite keeps what is kept.
-    const bool whole = m_strangerLines >= 2 * maxStrangers;
-    const bool kept = whole ? rewriteStrangers() : append(m_strangersPath, QByteArray::number(now) + ' ' + hex + '\n', false);
-    if (!kept) {
-        Log::line(QStringLiteral("dezuredadur: can't record a stranger's request; not carried out"));
-        m_strangers.remove(hex);
-        return false;
-    }
-    if (!whole) ++m_strangerLines;
+    m_pending += QByteArray::number(now) + ' ' + hex + '\n';
+    if (++m_pendingLines >= strangerBatch) flush();
     return true;
+}
+
+void RelaySeen::flush()
+{
+    if (m_pendingLines == 0) return;
+    // The file holds twice the count at most: past it, one rewrite keeps what is kept.
+    const bool whole = m_strangerLines + m_pendingLines > 2 * maxStrangers;
+    const bool kept = whole ? rewriteStrangers() : append(m_strangersPath, m_pending, false);
+    if (!kept) Log::line(QStringLiteral("dezuredadur: can't record strangers' requests"));
+    else if (!whole) m_strangerLines += m_pendingLines;
+    m_pending.clear();
+    m_pendingLines = 0;
 }
 
 bool RelaySeen::keep(const QString& key)

@@ -16,8 +16,12 @@
 // then once a day, appended to and synced in between. A stranger's (only a
 // pairing is ever carried out for one) is kept for `strangerHours`, at most
 // `maxStrangers` of them, in "dezuredadur-strangers.txt" beside it, appended
-// to without a sync: it survives the program's end, and costs no wait on the
-// disk. A stranger's pairing that succeeded is kept on as a paired phone's.
+// to without a sync and many lines at once (by `flush`, which the owner calls
+// once its burst of messages is handled): a flood of strangers costs no write
+// each, and no wait on the disk. Losing the last of them to a crash of the
+// computer is harmless: a stranger's request is only ever a pairing, and a
+// refused one is refused again. A stranger's pairing that succeeded is kept on
+// as a paired phone's, synced at once.
 class RelaySeen {
 public:
     static constexpr int keepDays = 30;
@@ -25,7 +29,13 @@ public:
     static constexpr int strangerHours = 24;
     static constexpr qsizetype maxStrangers = 4096;
 
+    // Strangers' lines written together at most, whether or not `flush` came.
+    static constexpr qsizetype strangerBatch = 512;
+
     explicit RelaySeen(QString path);
+    ~RelaySeen();
+    RelaySeen(const RelaySeen&) = delete;
+    RelaySeen& operator=(const RelaySeen&) = delete;
 
     bool contains(const QString& key);
     // Records a paired phone's message about to be carried out. False when it
@@ -36,6 +46,9 @@ public:
     bool addStranger(const QString& key);
     // A stranger's message that paired it: kept from now on as a paired phone's.
     bool keep(const QString& key);
+    // Writes the strangers' records not on disk yet, in one go.
+    void flush();
+    bool pending() const { return m_pendingLines > 0; }
     qsizetype size();
     qsizetype strangers();
     QString path() const { return m_path; }
@@ -64,4 +77,6 @@ private:
     QHash<QByteArray, qint64> m_strangers;
     std::deque<QByteArray> m_strangerOrder;  // oldest first; may name some that went
     qsizetype m_strangerLines = 0;
+    QByteArray m_pending;                // strangers' lines not written yet
+    qsizetype m_pendingLines = 0;
 };

@@ -22,6 +22,16 @@ extern "C" int fsync(int fd)
     return real(fd);
 }
 
+// Writes to files of the whole test program (not to sockets or pipes), counted the same way.
+int s_fileWrites = 0;
+
+extern "C" ssize_t write(int fd, const void* bytes, size_t size)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ++s_fileWrites;
+    static const auto real = reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(::dlsym(RTLD_NEXT, "write"));
+    return real(fd, bytes, size);
+}
 
 TEST(Broker, PairingThroughTheRelayAdmitsThePhoneBeforeTheAnswer)
 {
@@ -222,6 +232,7 @@ TEST(Broker, StrangersWaitOnNoDiskAndNeverPushOutAPairedPhonesRecord)
     // Throwaway senders: each tries a pairing with a wrong code, or asks what a stranger may not.
     const int flood = int(RelaySeen::maxStrangers) + 300;
     const int syncsBefore = s_syncs;
+    const int writesBefore = s_fileWrites;
     QElapsedTimer took;
     took.start();
     for (int i = 0; i < flood; ++i) {
@@ -231,8 +242,12 @@ TEST(Broker, StrangersWaitOnNoDiskAndNeverPushOutAPairedPhonesRecord)
         if (i % 64 == 0) QCoreApplication::processEvents();
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return link.relay.binaries() == 2 + flood; }, 120000));
-    std::printf("%d strangers answered in %lld ms, %d syncs\n", flood, qlonglong(took.elapsed()), s_syncs - syncsBefore);
+    const int writes = s_fileWrites - writesBefore;
+    std::printf("%d strangers answered in %lld ms, %d syncs, %d file writes\n", flood, qlonglong(took.elapsed()),
+                s_syncs - syncsBefore, writes);
     EXPECT_EQ(s_syncs - syncsBefore, 0);
+    // Their records and log lines are written many at once, not one write each.
+    EXPECT_LT(writes, flood / 16);
 
     // The paired phone's request is still known: its replay is not carried out.
     link.relay.last()->sendBinaryMessage(first);

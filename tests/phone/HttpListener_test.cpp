@@ -317,6 +317,7 @@ TEST(HttpListener, AConnectionBeingAnsweredNeverMakesWayAndANewcomerWaitsItsTurn
     served.timers.advance(HttpListener::waitMs);
     ASSERT_TRUE(more.back()->waitClosed());
     EXPECT_EQ(more.back()->got(), QByteArray());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *calls == 2 * HttpListener::perAddress + 1; }, 30000));
     Q_EMIT release->done();
     for (int i = 0; i < HttpListener::perAddress; ++i) {
         ASSERT_TRUE(more[i]->waitClosed());
@@ -377,6 +378,9 @@ TEST(HttpListener, AFloodOfWrongPairingCodesLeavesAPairedPhoneAnsweredAtOnce)
     ASSERT_TRUE(first.send(paired));
     ASSERT_TRUE(first.waitClosed());
     const QStringList before = files();
+    // Its place is its own until its linger ends.
+    served.timers.advance(HttpListener::lingerMs);
+    ASSERT_TRUE(served.waitOpen(0));
 
     // Strangers from the phone's own address (behind the tailnet proxy every client
     // is 127.0.0.1), more than its share of the queue, taken in before any has sent
@@ -415,6 +419,52 @@ TEST(HttpListener, AFloodOfWrongPairingCodesLeavesAPairedPhoneAnsweredAtOnce)
     EXPECT_LT(slowest, 10000);
     // Refusing them wrote nothing.
     EXPECT_EQ(files(), before);
+}
+
+TEST(HttpListener, APairedRequestIsAnsweredAheadOfTheStrangersWaiting)
+{
+    // How many strangers were answered, and how many of them before the paired phone.
+    auto strangers = std::make_shared<int>(0);
+    auto before = std::make_shared<int>(-1);
+    Served served([strangers, before](HttpRequest request) -> QCoro::Task<HttpReply> {
+        const bool paired = request.bearer == QStringLiteral("paired");
+        if (paired) *before = *strangers;
+        else ++*strangers;
+        co_return HttpReply{paired ? 200 : 403, QStringLiteral("text/plain"), request.path.toUtf8()};
+    });
+    served.listener->setGate([](const HttpRequest& head) {
+        const bool paired = head.bearer == QStringLiteral("paired");
+        return HttpListener::Admission{paired ? HttpRequest::bodyLimit : 64, paired};
+    });
+    const QByteArray stranger = "POST /pair HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}";
+    const QByteArray paired = "GET /mirel HTTP/1.1\r\nAuthorization: Bearer paired\r\n\r\n";
+    const int held = HttpListener::perAddress + HttpListener::perAddressWaiting;
+    // The phone's request comes with the strangers', or once theirs are read.
+    for (const bool late : {false, true}) {
+        *strangers = 0;
+        *before = -1;
+        // From the phone's own address, as behind the tailnet proxy: as many as are
+        // read at once and wait their turn; all ask, and the phone comes last.
+        std::vector<std::unique_ptr<LoopClient>> clients;
+        for (int i = 0; i < held; ++i) clients.push_back(std::make_unique<LoopClient>(served.port()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return served.listener->open() + served.listener->waiting() == held; }, 30000));
+        for (auto& c : clients) ASSERT_EQ(c->push(stranger), stranger.size());
+        if (late) ASSERT_TRUE(QTest::qWaitFor([&] { return *strangers > 0; }, 30000));
+        LoopClient phone(served.port());
+        ASSERT_EQ(phone.push(paired), paired.size());
+        ASSERT_TRUE(phone.waitClosed());
+        EXPECT_EQ(phone.got().left(15), "HTTP/1.1 200 OK") << late;
+        // Answered after a few of them, not after all that came first.
+        EXPECT_LT(*before, held / 2) << late;
+        // Every stranger is still answered, in its turn.
+        for (auto& c : clients) {
+            ASSERT_TRUE(c->waitClosed());
+            EXPECT_TRUE(c->got().startsWith("HTTP/1.1 403")) << late << c->got().left(40).constData();
+        }
+        EXPECT_EQ(*strangers, held) << late;
+        served.timers.advance(HttpListener::lingerMs);
+        ASSERT_TRUE(served.waitOpen(0));
+    }
 }
 
 TEST(HttpListener, AStrangersLargePostsAreRefusedBeforeTheirBodiesAreRead)
