@@ -171,6 +171,7 @@ int flood(int port, const std::string& token, int count, int seconds)
     const std::string request = "GET /olvek/mirel HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token + "\r\n\r\n";
     std::vector<double> ms;
     int failed = 0;
+    std::string firstFailure;
     const auto start = Clock::now();
     auto next = start;
     while (Clock::now() - start < std::chrono::seconds(seconds)) {
@@ -178,7 +179,8 @@ int flood(int port, const std::string& token, int count, int seconds)
         const std::string reply = exchange(port, request);
         const double took = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         if (reply.rfind("HTTP/1.1 200", 0) == 0) ms.push_back(took);
-        else ++failed;
+        else if (++failed == 1)
+            firstFailure = reply.empty() ? std::string("(closed without a reply)") : reply.substr(0, reply.find('\r'));
         next += std::chrono::milliseconds(20);
         std::this_thread::sleep_until(std::max(next, Clock::now()));
     }
@@ -189,6 +191,7 @@ int flood(int port, const std::string& token, int count, int seconds)
     std::printf("strangers %4d: paired n=%zu failed=%d median %.1f ms p99 %.1f ms max %.1f ms; strangers refused %.0f/s, unanswered %ld\n",
                 count, ms.size(), failed, percentile(ms, 0.5), percentile(ms, 0.99), ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()),
                 double(served) / elapsed, long(unanswered));
+    if (failed) std::printf("  first failure: %s\n", firstFailure.c_str());
     return failed == 0 ? 0 : 1;
 }
 
