@@ -16,6 +16,9 @@ public:
     virtual bool reveal(const QString& path) = 0;
     // Opens the file with its default application.
     virtual bool openFile(const QString& path) = 0;
-    // Hands a link to the application registered for its scheme.
+    // Hands a link to the application registered for its scheme; false when none
+    // would take it.
     virtual bool openUrl(const QUrl& url) = 0;
+    // Whether some program here would take the link.
+    virtual bool hasProgramFor(const QUrl&) { return true; }
 };

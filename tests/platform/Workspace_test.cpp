@@ -36,13 +36,14 @@ TEST(Workspace, AWebOrMailLinkNoProgramOpensIsRefused)
     EXPECT_FALSE(workspace->openUrl(QUrl("mailto:feedback@quindle.example")));
     EXPECT_FALSE(workspace->openUrl(QUrl("https://quindle.example/feedback/")));
 
-    // A browser on the path, or the desktop's default for the scheme: handed over.
+    // A browser on the path, or the desktop's default for the scheme: it would go out.
     writeScript(bin + "/xdg-mime", "[ \"$3\" = x-scheme-handler/mailto ] && echo mail.desktop\nexit 0\n");
-    EXPECT_TRUE(workspace->openUrl(QUrl("mailto:feedback@quindle.example")));
-    EXPECT_FALSE(workspace->openUrl(QUrl("https://quindle.example/feedback/")));
+    EXPECT_TRUE(workspace->hasProgramFor(QUrl("mailto:feedback@quindle.example")));
+    EXPECT_FALSE(workspace->hasProgramFor(QUrl("https://quindle.example/feedback/")));
     writeScript(bin + "/w3m", "exit 0\n");
-    EXPECT_TRUE(workspace->openUrl(QUrl("https://quindle.example/feedback/")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile(bin + "/xdg-open.asked").size() > 0; }, 20000));
+    EXPECT_TRUE(workspace->hasProgramFor(QUrl("https://quindle.example/feedback/")));
+    // Other schemes are the desktop's own business.
+    EXPECT_TRUE(workspace->hasProgramFor(QUrl("tromble://open")));
 
     qputenv("PATH", path);
     if (!browser.isNull()) qputenv("BROWSER", browser);

@@ -6,6 +6,7 @@
 #include "support/ClockTimers.h"
 #include "support/EngineRoot.h"
 #include "support/FakeClock.h"
+#include "support/FakeMicrophone.h"
 #include "support/FakeModifierKeys.h"
 #include "support/FakeSpeechRecognizer.h"
 #include "support/TestHome.h"
@@ -108,6 +109,7 @@ TEST(SettingsBindings, EachTalkModelWriteClosesTheLiveSession)
     ClockTimers timers{clock};
     FakeSpeechRecognizer recognizer;
     FakeModifierKeys keys;
+    FakeMicrophone microphone;
     EngineRoot root;
     root.addAgent("chat", "# Chat\nThe assistant.\n");
     root.script("live", QJsonObject{{"session", "sess-1"}, {"deltas", QJsonArray{"Yes."}}});

@@ -63,6 +63,7 @@ public:
     {
         return url.isValid() && somethingOpens(url) && QDesktopServices::openUrl(url);
     }
+    bool hasProgramFor(const QUrl& url) override { return somethingOpens(url); }
 };
 
 }  // namespace

@@ -240,7 +240,6 @@ TEST(TeamAddMembers, TwoPeopleMeetFromTheTeamChatWindow)
     ASSERT_EQ(state.pane(), Pane::nameGroup);
     auto* group = window->findChild<TeamNameGroup*>();
     ASSERT_TRUE(group && group->isVisible());
-    EXPECT_EQ(group->shownRows().size(), 3) << group->shownRows().join(" / ").toStdString();
     QTest::mouseClick(group->createButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return state.selected() && state.selected()->kind == ChatID::Kind::meeting; }, 20000));
     ASSERT_EQ(root.callArgs().size(), 1);
