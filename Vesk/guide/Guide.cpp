@@ -219,13 +219,10 @@ void watcher()
     if (g.watching) return;
     g.watching = std::make_unique<QObject>();
     AppRegistry& apps = AppRegistry::shared();
-    const auto follow = [&apps] {
+    QObject::connect(&apps, &AppRegistry::frontmostChanged, g.watching.get(), [&apps] {
         const auto front = apps.frontmost();
         if (front && front->pid != QCoreApplication::applicationPid()) session().lastApp = front;
-    };
-    QObject::connect(&apps, &AppRegistry::frontmostChanged, g.watching.get(), follow);
-    // The app in front already when the program starts counts too: no change may come first.
-    follow();
+    });
 }
 
 void resetState()

@@ -34,6 +34,7 @@ QString& folderForTesting()
 struct Send {
     QList<QByteArray> pictures;
     QString text;
+    bool ownLine = false;  // the words start on a new line after text in the box
     std::function<void(const QString&)> done;
     qint64 startMs = 0;
     Paster::App app;
@@ -99,7 +100,7 @@ void words(const SendShared& s)
             return;
         }
         // Words after text already in the box start on a line of their own.
-        const bool after = before && !before->isEmpty() && !before->endsWith(QLatin1Char('\n'));
+        const bool after = s->ownLine && before && !before->isEmpty() && !before->endsWith(QLatin1Char('\n'));
         PasterSteps::write(Clipboard::textContent(after ? QLatin1Char('\n') + s->text : s->text));
         PasterSteps::keystroke(s->app, [s, before](bool) {
             wait(kWordsMs, wordsLanded(s->app.pid, before), [s](bool seen) { finish(s, seen); });
@@ -190,11 +191,12 @@ void received(const SendShared& s, const std::optional<Paster::App>& app)
 }  // namespace
 
 void pastePicturesAndText(const QList<QByteArray>& pictures, const QString& text,
-                          std::function<void(const QString&)> done)
+                          std::function<void(const QString&)> done, bool ownLine)
 {
     auto s = std::make_shared<Send>();
     s->pictures = pictures;
     s->text = text;
+    s->ownLine = ownLine;
     s->done = std::move(done);
     s->startMs = Time::nowMs();
     PasterDelivery::pickTarget(kPause, [s](const std::optional<Paster::App>& app) { received(s, app); });

@@ -132,7 +132,9 @@ bool othersRunning()
     const QString former = XdgFolders::formerConfig() + QStringLiteral("/vesk/running");
     if (former != folders.first()) folders << former;
     for (const QString& f : std::as_const(folders)) {
-        for (const QString& name : QDir(f).entryList({QStringLiteral("*.json")}, QDir::Files)) {
+        // Names read by hand: a name filter would load the pattern engine at start.
+        for (const QString& name : QDir(f).entryList(QDir::Files)) {
+            if (!name.endsWith(QLatin1String(".json"))) continue;
             const auto o = Json::readObject(f + QLatin1Char('/') + name);
             if (!o) continue;
             const qint64 pid = o->value(QStringLiteral("pid")).toInteger();

@@ -131,7 +131,7 @@ void send(EnhanceModel& model, const std::function<void()>& hide)
     Paster::pastePicturesAndText(pictures, words, [self, n, draft, result, shots](const QString& outcome) {
         Log::line(QStringLiteral("enhance: sent %1 pictures (%2)").arg(n).arg(outcome));
         if (self && pasteDidNotHappen(outcome)) giveBack(*self, draft, result, shots);
-    });
+    }, true);
 }
 
 void copy(const EnhanceModel& model)
