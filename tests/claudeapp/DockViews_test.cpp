@@ -21,6 +21,7 @@
 #include "support/EngineRoot.h"
 #include "support/FakeAppRegistry.h"
 #include "support/FakeForeignWindows.h"
+#include "support/FakeMicrophone.h"
 #include "support/FakeModifierKeys.h"
 #include "support/FakeSpeechRecognizer.h"
 #include "support/Render.h"
@@ -61,6 +62,7 @@ struct BenchDockViews {
     FakeForeignWindows windows;
     FakeSpeechRecognizer recognizer;
     FakeModifierKeys keys;
+    FakeMicrophone microphone;
     EngineRoot root;
     DataFolder data{TestHome::dataFolder()};
     std::unique_ptr<AgentStore> store;
