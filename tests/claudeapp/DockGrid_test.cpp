@@ -33,10 +33,10 @@
 #include "support/ScopedEnv.h"
 #include "base/Files.h"
 #include "shell/Rendering.h"
+#include "teamchat/Summaries.h"
 #include "ui/Snapshot.h"
 #include "ui/Symbol.h"
 #include "support/TestHome.h"
-#include "teamchat/TeamChatModel.h"
 #include "voice/Voice.h"
 #include "voice/VoiceAgent.h"
 
@@ -418,7 +418,7 @@ TEST(DockGrid, OstrillasTabCountsTheTeamChatWhileItsTileCountsRuns)
     EXPECT_TRUE(view->shownRows().contains(Row::unread));
     // The tab's count is the team chat's own badge, not the number of unread runs.
     const int badge = view->tabIcon()->badgeShown() ? view->tabIcon()->badgeText().toInt() : 0;
-    EXPECT_EQ(badge, TeamChatModel::badgeCount(*bench.store));
+    EXPECT_EQ(badge, Summaries::badgeCount(*bench.store));
 }
 
 TEST(DockGrid, APictureOfTheDockLeavesTheUsersDockAlone)

@@ -11,8 +11,8 @@
 #include "support/EngineRoot.h"
 #include "support/TestHome.h"
 #include "teamchat/ChatData.h"
+#include "teamchat/Summaries.h"
 #include "teamchat/TeamChat.h"
-#include "teamchat/TeamChatModel.h"
 #include "teamchat/view/TeamChatActions.h"
 
 #include <QLabel>
@@ -102,7 +102,7 @@ TEST(ShellNavigation, TheChatMenusOpenTheGroupNameAndStatusSheets)
     // The chat row's menu and the chat's own menu name the group.
     const ChatID group = ChatID::dm("group-0000000a");
     std::optional<TeamChatSummary> row;
-    for (const TeamChatSummary& r : TeamChatModel::summaries(store, state))
+    for (const TeamChatSummary& r : Summaries::summaries(store, state))
         if (r.id == group) row = r;
     ASSERT_TRUE(row);
     for (const TeamMenu& menu : {ChatRowMenu::make(*row, store, state), TeamChatActions::make(group, TeamWho::of(group, store), store, state)}) {

@@ -24,7 +24,7 @@
 #include "claudeapp/view/WideTile.h"
 #include "guide/Guide.h"
 #include "prompts/LensStore.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/Summaries.h"
 #include "ui/Panel.h"
 #include "ui/Symbol.h"
 #include "ui/ToneColor.h"
@@ -356,7 +356,7 @@ void OverlayView::rebuildAgents()
 void OverlayView::refresh()
 {
     const Flavor flavor = Flavor::current();
-    const auto marks = DockFaces::tabMarks(flavor, int(m_store.views().unreadRuns().size()), TeamChatModel::badgeCount(m_store),
+    const auto marks = DockFaces::tabMarks(flavor, int(m_store.views().unreadRuns().size()), Summaries::badgeCount(m_store),
                                            m_store.views().anyWorking());
     m_icon->set(m_overlay.iconSize(), m_voiceAgent.phase(), marks.unread, marks.working);
     m_tab->setToolTip(tabHelp());

@@ -8,9 +8,11 @@
 #include "support/QtPrinting.h"
 #include "support/Render.h"
 #include "teamchat/ChatData.h"
+#include "teamchat/GroupRoster.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/GroupTurns.h"
 #include "teamchat/TeamChatSettings.h"
+#include "teamchat/TeamChatStart.h"
 #include "teamchat/view/TeamComposer.h"
 #include "teamchat/view/MineBubble.h"
 #include "teamchat/view/TeamChatWindow.h"
@@ -167,7 +169,7 @@ TEST(TeamChatWindow, AGroupsComposerIsFreeOnceTheStoreShowsItsLastAnswer)
     data.dmRun("chat", "20260310-090000", "mirel").file("group", group.toUtf8());
     auto answer = data.dmRun("person-ann", "20260310-090001", "person:ann", "Hi", "working");
     answer.file("group", group.toUtf8());
-    ASSERT_TRUE(GroupTurns::saveRoster(group, {"mirel", "person:ann"}));
+    ASSERT_TRUE(GroupRoster::saveRoster(group, {"mirel", "person:ann"}));
     data.store();
     // Ann's answer is the last the round waits for.
     GroupTurns::Turns round;
