@@ -131,7 +131,6 @@ TEST(UnitLoops, NoNewOnesElsewhere)
         "board/ChecklistActions board/ChecklistModel",
         "claudeapp/AskPanel claudeapp/Highlighter",
         "guide/Guide guide/GuideFollow",
-        "history/HistoryLists history/HistoryModel",
         "history/view/StatusRowView history/view/StatusView",
         "missions/AgentEditTarget missions/MissionHost",
         "missions/DraftTemplates missions/MissionDraft",
