@@ -4,7 +4,7 @@
 #include "app/Feature.h"
 #include "app/Features.h"
 #include "app/Flavor.h"
-#include "app/Navigation.h"
+#include "app/LoggingNavigation.h"
 #include "app/Permissions.h"
 #include "claudeapp/DockTiles.h"
 #include "claudeapp/Highlighter.h"
@@ -65,7 +65,7 @@ void settle()
 }
 
 // Records the windows the dock opens.
-class OverlayWindows final : public Navigation {
+class OverlayWindows final : public LoggingNavigation {
 public:
     QStringList calls;
     void openEnhance() override { calls << "enhance"; }

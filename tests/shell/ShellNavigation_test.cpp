@@ -1,5 +1,6 @@
 // The program's navigation: views reach other areas' windows through it.
 #include "agents/AgentStore.h"
+#include "app/LoggingNavigation.h"
 #include "app/Navigation.h"
 #include "base/Files.h"
 #include "hub/HubState.h"
@@ -24,6 +25,15 @@
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <type_traits>
+
+// Every entry of Navigation is pure and the shell's answers each itself: an entry it
+// missed would leave it abstract, and one it took from the logging navigation would
+// only write a log line.
+static_assert(!std::is_abstract_v<ShellNavigation>);
+static_assert(!std::is_base_of_v<LoggingNavigation, ShellNavigation>);
+static_assert(std::is_abstract_v<Navigation>);
 
 TEST(ShellNavigation, TheMissionFormAndNewMissionOpenTheHubOnTheForm)
 {

@@ -3,7 +3,7 @@
 // at once when a link opens it while the program is active), a group's composer
 // freed when its round ends, minimizing into the dock, and an agent's chat by edition.
 #include "app/Flavor.h"
-#include "app/Navigation.h"
+#include "app/LoggingNavigation.h"
 #include "platform/Defaults.h"
 #include "support/QtPrinting.h"
 #include "support/Render.h"
@@ -38,7 +38,7 @@ bool seen()
 }
 
 // The dock and the hub as the window asks them.
-class Neighbours final : public Navigation {
+class Neighbours final : public LoggingNavigation {
 public:
     bool shown = false;
     QStringList dock, hub;
