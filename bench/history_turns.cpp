@@ -80,7 +80,7 @@ void FindInTurns(benchmark::State& state)
     // Case folded: the upper-case text is found in lower-case answers.
     m.model.setFind(QStringLiteral("RÉSUMÉ PATH"));
     qsizetype found = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(found = m.model.matches().size());
+    for (auto _ : state) benchmark::DoNotOptimize(found = m.model.lists().matches().size());
     state.counters["matches"] = double(found);
 }
 

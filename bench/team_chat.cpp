@@ -8,8 +8,9 @@
 // when the folder holds none); otherwise it is built in a temporary folder.
 #include "MissionFolder.h"
 #include "agents/AgentStore.h"
+#include "teamchat/Summaries.h"
 #include "teamchat/TeamChatCaches.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/Threads.h"
 
 #include <QGuiApplication>
 #include <QElapsedTimer>
@@ -51,7 +52,7 @@ void timed(benchmark::State& state, bool cold, F work)
     QElapsedTimer clock;
     work();  // caches warm, files in the page cache
     for (auto _ : state) {
-        if (cold) TeamChatModel::caches().clear();
+        if (cold) TeamChatCaches::shared().clear();
         clock.start();
         work();
         ms.push_back(double(clock.nsecsElapsed()) / 1e6);
@@ -63,7 +64,7 @@ void SummariesCold(benchmark::State& state)
 {
     AgentStore& s = store();
     qsizetype rows = 0;
-    timed(state, true, [&] { rows = TeamChatModel::summaries(s).size(); });
+    timed(state, true, [&] { rows = Summaries::summaries(s).size(); });
     state.counters["rows"] = double(rows);
 }
 
@@ -71,7 +72,7 @@ void SummariesCached(benchmark::State& state)
 {
     AgentStore& s = store();
     qsizetype rows = 0;
-    timed(state, false, [&] { rows = TeamChatModel::summaries(s).size(); });
+    timed(state, false, [&] { rows = Summaries::summaries(s).size(); });
     state.counters["rows"] = double(rows);
 }
 
@@ -80,7 +81,7 @@ void ThreadCold(benchmark::State& state)
     AgentStore& s = store();
     const ChatID chat = ChatID::mission(QStringLiteral("mission-bench-001"));
     qsizetype lines = 0;
-    timed(state, true, [&] { lines = TeamChatModel::thread(chat, s).size(); });
+    timed(state, true, [&] { lines = Threads::thread(chat, s).size(); });
     state.counters["lines"] = double(lines);
     state.counters["runs"] = double(s.runs().value(chat.value).size());
 }
@@ -90,7 +91,7 @@ void ThreadCached(benchmark::State& state)
     AgentStore& s = store();
     const ChatID chat = ChatID::mission(QStringLiteral("mission-bench-001"));
     qsizetype lines = 0;
-    timed(state, false, [&] { lines = TeamChatModel::thread(chat, s).size(); });
+    timed(state, false, [&] { lines = Threads::thread(chat, s).size(); });
     state.counters["lines"] = double(lines);
 }
 

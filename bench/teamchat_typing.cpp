@@ -19,7 +19,6 @@
 #include "shell/TeamChatPartsLive.h"
 #include "teamchat/ChatID.h"
 #include "teamchat/TeamChatCaches.h"
-#include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/view/TeamChatView.h"
 #include "teamchat/view/TeamComposer.h"
@@ -230,7 +229,7 @@ void TeamChatKeystroke(benchmark::State& state, const Field& f)
     // What the list reads ahead of the runs' folders is read by then: those reads are no keystroke's.
     QElapsedTimer warm;
     warm.start();
-    while (TeamChatModel::caches().warming() && warm.elapsed() < 60000) {
+    while (TeamChatCaches::shared().warming() && warm.elapsed() < 60000) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
 

@@ -3,6 +3,7 @@
 
 #include "shell/QuindleLink.h"
 #include "teamchat/TeamChat.h"
+#include "teamchat/TeamChatStart.h"
 
 namespace {
 

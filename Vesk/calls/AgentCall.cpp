@@ -14,9 +14,10 @@
 #include "calls/Ears.h"
 #include "platform/Microphone.h"
 #include "platform/SpeechRecognizer.h"
+#include "teamchat/Contexts.h"
 #include "teamchat/DirectChat.h"
+#include "teamchat/DirectChats.h"
 #include "teamchat/GroupTurns.h"
-#include "teamchat/TeamChatModel.h"
 #include "voice/Kokoro.h"
 #include "voice/LiveSession.h"
 #include "voice/Voice.h"
@@ -114,7 +115,7 @@ bool AgentCall::decide(const ChatID& chat, AgentStore& store, QString& context, 
         const QList<Run> runs = direct->convs.isEmpty() ? QList<Run>{} : direct->convs.first().turns;
         if (!runs.isEmpty()) m_callHome = agentOf(runs.first());
         resume = sessionToResume(runs);
-        context = TeamChatModel::dmContext(member, store, {}) + QStringLiteral("\n\n---\n\n");
+        context = Contexts::dmContext(member, store, {}) + QStringLiteral("\n\n---\n\n");
         return true;
     }
     case ChatID::Kind::mirel: {
@@ -122,7 +123,7 @@ bool AgentCall::decide(const ChatID& chat, AgentStore& store, QString& context, 
         m_avatar = TeamAvatar::mirel();
         m_kind = QStringLiteral("voice");
         m_voice.setCallVoice(std::nullopt);
-        const QList<Conversation> convs = TeamChatModel::mirelConversations(store);
+        const QList<Conversation> convs = DirectChats::mirelConversations(store);
         if (!convs.isEmpty() && !convs.last().turns.isEmpty()) {
             const auto date = convs.last().turns.last().date();
             if (date && date->secsTo(Time::now()) < 43200) resume = sessionToResume(convs.last().turns);

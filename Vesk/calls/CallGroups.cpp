@@ -12,9 +12,9 @@
 #include "calls/CallTexts.h"
 #include "platform/Defaults.h"
 #include "platform/SpeechRecognizer.h"
+#include "teamchat/Contexts.h"
 #include "teamchat/DirectChat.h"
 #include "teamchat/GroupPick.h"
-#include "teamchat/TeamChatModel.h"
 #include "voice/LiveSession.h"
 #include "voice/Voice.h"
 
@@ -103,7 +103,7 @@ bool AgentCall::groupNext()
             if (o.id != m.id) others << o.name;
         LiveSession::Setup setup;
         setup.kind = QStringLiteral("dm");
-        setup.prompt = TeamChatModel::dmContext(m, m_store, chat->members) + QStringLiteral("\n\n---\n\n")
+        setup.prompt = Contexts::dmContext(m, m_store, chat->members) + QStringLiteral("\n\n---\n\n")
                        + CallTexts::groupPrompt(m.name, others);
         setup.model = m_model;
         setup.effort = RoleSettings::shared().effort(QStringLiteral("voice")).value_or(QStringLiteral("low"));
@@ -124,7 +124,7 @@ bool AgentCall::groupNext()
     m_greeted.reset();
     if (const QString cut = m_cutNotes.take(m.id); !cut.isEmpty()) parts << cut;
     if (const auto frameNote = this->frameNote()) parts << *frameNote;
-    if (const auto news = TeamChatModel::groupNews(*chat, i, g.round)) parts << *news;
+    if (const auto news = Contexts::groupNews(*chat, i, g.round)) parts << *news;
     parts << (g.offering == m.id ? CallTexts::offerNote() : CallTexts::turnNote());
     if (const auto session = g.sessions.value(m.id)) {
         QPointer<AgentCall> self = this;

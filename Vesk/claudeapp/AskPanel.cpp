@@ -6,7 +6,7 @@
 #include "base/Owner.h"
 #include "base/Time.h"
 #include "claudeapp/Highlighter.h"
-#include "paste/Paster.h"
+#include "paste/PasterPictures.h"
 #include "platform/Clipboard.h"
 #include "voice/Voice.h"
 
@@ -244,7 +244,7 @@ void pasteCapture()
     if (!s) return;
     const QByteArray png = s->png();
     close();
-    Paster::pasteImageIntoClaude(png);
+    PasterPictures::pasteImageIntoClaude(png);
 }
 
 void copyAnswer()

@@ -6,7 +6,7 @@
 #include "claudeapp/DockTiles.h"
 #include "claudeapp/Highlighter.h"
 #include "claudeapp/SessionButtonState.h"
-#include "paste/Paster.h"
+#include "paste/PasterDelivery.h"
 #include "platform/PermissionProbe.h"
 #include "platform/Sounds.h"
 #include "prompts/CommandsModel.h"
@@ -91,7 +91,7 @@ void pasteLens(const LensStore& lenses, const QString& lens)
     const auto text = lenses.expansion(lens);
     if (!text) return;
     if (paste()) paste()(*text);
-    else Paster::pasteIntoClaude(*text);
+    else PasterDelivery::pasteIntoClaude(*text);
 }
 
 void screenshotClicked(Highlighter& highlighter, Permissions& permissions)

@@ -12,7 +12,8 @@
 #include "claudeapp/AskPanel.h"
 #include "paste/CaptureKeys.h"
 #include "paste/ClaudeAppSettings.h"
-#include "paste/Paster.h"
+#include "paste/PasterDelivery.h"
+#include "paste/PasterPictures.h"
 #include "platform/Alerts.h"
 #include "platform/Defaults.h"
 #include "platform/PermissionProbe.h"
@@ -297,7 +298,7 @@ void Highlighter::finish(const std::optional<QRectF>& rect, Layer* layer)
     }
     Log::line(QStringLiteral("drag done ") + QString::number(int(rect->width())) + QLatin1Char('x')
               + QString::number(int(rect->height())));
-    Paster::startedAt() = Time::nowMs();
+    PasterDelivery::startedAt() = Time::nowMs();
     const QRectF r = *rect;
     QPointer<Highlighter> self(this);
     const Later::Schedule schedule = m_schedule ? m_schedule : Later::mainQueue();
@@ -385,7 +386,7 @@ void Highlighter::route(const QByteArray& png, const QRectF& rect)
         if (m_enhanceAttach) m_enhanceAttach(png);
         break;
     case Route::ask: AskPanel::show(png, rect); break;
-    case Route::paste: Paster::pasteImageIntoClaude(png); break;
+    case Route::paste: PasterPictures::pasteImageIntoClaude(png); break;
     }
 }
 

@@ -1,7 +1,5 @@
 #include "history/HistoryLists.h"
 
-#include "history/HistoryModel.h"
-
 #include "base/Time.h"
 #include "history/HistoryText.h"
 
@@ -29,35 +27,42 @@ void byName(QList<HistorySession>& list)
 
 }  // namespace
 
+bool HistoryLists::inAFolder(const HistorySession& session) const
+{
+    const auto it = m_in.inFolder.constFind(session.id);
+    if (it == m_in.inFolder.cend()) return false;
+    return std::any_of(m_in.folders.begin(), m_in.folders.end(), [&](const HistoryFolder& f) { return f.id == it.value(); });
+}
+
 bool HistoryLists::passesSearch(const HistorySession& session) const
 {
-    if (m_model.search().isEmpty()) return true;
-    return HistoryText::contains(session.shownTitle(), m_model.search()) || HistoryText::contains(session.first, m_model.search());
+    if (m_in.search.isEmpty()) return true;
+    return HistoryText::contains(session.shownTitle(), m_in.search) || HistoryText::contains(session.first, m_in.search);
 }
 
 bool HistoryLists::passesFilter(const HistorySession& session) const
 {
     const bool archived = session.archived.value_or(false);
-    if (m_model.status() == QLatin1String("active") && archived) return false;
-    if (m_model.status() == QLatin1String("archived") && !archived) return false;
-    if (m_model.notInApp()) return true;
+    if (m_in.status == QLatin1String("active") && archived) return false;
+    if (m_in.status == QLatin1String("archived") && !archived) return false;
+    if (m_in.notInApp) return true;
     return session.inApp.value_or(true);
 }
 
 bool HistoryLists::filtered() const
 {
-    return m_model.status() != QLatin1String("active") || m_model.notInApp();
+    return m_in.status != QLatin1String("active") || m_in.notInApp;
 }
 
 QString HistoryLists::sort() const
 {
-    const QString value = m_model.sortBy() == QLatin1String("app") ? m_model.appSort().value_or(QStringLiteral("recency")) : m_model.sortBy();
+    const QString value = m_in.sortBy == QLatin1String("app") ? m_in.appSort.value_or(QStringLiteral("recency")) : m_in.sortBy;
     return value == QLatin1String("alpha") ? QStringLiteral("alpha") : QStringLiteral("recency");
 }
 
 QString HistoryLists::group() const
 {
-    const QString value = m_model.groupBy() == QLatin1String("app") ? m_model.appGroup().value_or(QStringLiteral("date")) : m_model.groupBy();
+    const QString value = m_in.groupBy == QLatin1String("app") ? m_in.appGroup.value_or(QStringLiteral("date")) : m_in.groupBy;
     if (value == QLatin1String("date") || value == QLatin1String("project") || value == QLatin1String("none")) return value;
     if (value == QLatin1String("custom")) return QStringLiteral("none");
     return QStringLiteral("date");
@@ -66,9 +71,9 @@ QString HistoryLists::group() const
 QList<HistorySession> HistoryLists::shown() const
 {
     QList<HistorySession> out;
-    for (const HistorySession& s : m_model.sessions()) {
-        if (m_model.pinnedSessions().contains(s.id) || m_model.folder(s)) continue;
-        if (!m_model.showRuns() && s.headless.value_or(false)) continue;
+    for (const HistorySession& s : m_in.sessions) {
+        if (m_in.pinnedSessions.contains(s.id) || inAFolder(s)) continue;
+        if (!m_in.showRuns && s.headless.value_or(false)) continue;
         if (passesSearch(s) && passesFilter(s)) out.append(s);
     }
     return out;
@@ -101,10 +106,10 @@ QList<HistorySection> HistoryLists::groups() const
 QList<HistorySession> HistoryLists::sessions(const HistoryFolder& folder) const
 {
     QList<HistorySession> out;
-    for (const HistorySession& s : m_model.sessions()) {
-        const auto in = m_model.inFolder().constFind(s.id);
-        if (in == m_model.inFolder().cend() || in.value() != folder.id) continue;
-        if (m_model.pinnedSessions().contains(s.id)) continue;
+    for (const HistorySession& s : m_in.sessions) {
+        const auto in = m_in.inFolder.constFind(s.id);
+        if (in == m_in.inFolder.cend() || in.value() != folder.id) continue;
+        if (m_in.pinnedSessions.contains(s.id)) continue;
         if (passesSearch(s) && passesFilter(s)) out.append(s);
     }
     byRecency(out);
@@ -130,11 +135,11 @@ QString HistoryLists::bucket(const std::optional<QDateTime>& date)
 QList<HistoryTurn> HistoryLists::matches() const
 {
     QList<HistoryTurn> out;
-    if (m_model.find().isEmpty()) return out;
-    for (const HistoryTurn& t : m_model.turns()) {
-        bool hit = HistoryText::contains(t.prompt, m_model.find()) || HistoryText::contains(t.answer, m_model.find());
+    if (m_in.find.isEmpty()) return out;
+    for (const HistoryTurn& t : m_in.turns) {
+        bool hit = HistoryText::contains(t.prompt, m_in.find) || HistoryText::contains(t.answer, m_in.find);
         if (!hit && t.also)
-            hit = std::any_of(t.also->begin(), t.also->end(), [&](const QString& a) { return HistoryText::contains(a, m_model.find()); });
+            hit = std::any_of(t.also->begin(), t.also->end(), [&](const QString& a) { return HistoryText::contains(a, m_in.find); });
         if (hit) out.append(t);
     }
     return out;

@@ -26,7 +26,7 @@ TokenLine tokenLine(const HistorySession& session)
 
 QString findCount(const HistoryModel& model)
 {
-    const qsizetype n = model.matches().size();
+    const qsizetype n = model.lists().matches().size();
     if (n == 0) return QStringLiteral("None");
     const int i = model.findIndex() < 0 ? 1 : model.findIndex() + 1;
     return QString::number(i) + QStringLiteral(" of ") + QString::number(n);

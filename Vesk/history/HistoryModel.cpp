@@ -175,7 +175,7 @@ void HistoryModel::applySessions(const QByteArray& out)
     if (!pinned.isEmpty()) {
         first = pinned.first();
     } else {
-        const QList<HistorySession> main = shown();
+        const QList<HistorySession> main = lists().shown();
         if (!main.isEmpty()) first = main.first();
     }
     setSelected(first);
@@ -322,7 +322,7 @@ QList<HistorySession> HistoryModel::pinnedShown() const
     QList<HistorySession> out;
     for (const QString& id : m_pinnedSessions) {
         const auto it = std::find_if(m_sessions.begin(), m_sessions.end(), [&](const HistorySession& s) { return s.id == id; });
-        if (it != m_sessions.end() && HistoryLists(*this).passesSearch(*it)) out.append(*it);
+        if (it != m_sessions.end() && lists().passesSearch(*it)) out.append(*it);
     }
     return out;
 }
@@ -336,18 +336,15 @@ QList<HistoryTurn> HistoryModel::pinnedHere() const
 }
 
 // The lists as the columns show them.
-bool HistoryModel::filtered() const { return HistoryLists(*this).filtered(); }
-QString HistoryModel::sort() const { return HistoryLists(*this).sort(); }
-QString HistoryModel::group() const { return HistoryLists(*this).group(); }
-QList<HistorySession> HistoryModel::shown() const { return HistoryLists(*this).shown(); }
-QList<HistorySection> HistoryModel::groups() const { return HistoryLists(*this).groups(); }
-QList<HistorySession> HistoryModel::sessions(const HistoryFolder& folder) const { return HistoryLists(*this).sessions(folder); }
-QString HistoryModel::bucket(const std::optional<QDateTime>& date) { return HistoryLists::bucket(date); }
-QList<HistoryTurn> HistoryModel::matches() const { return HistoryLists(*this).matches(); }
+HistoryLists HistoryModel::lists() const
+{
+    return HistoryLists({m_sessions, m_turns, m_folders, m_inFolder, m_pinnedSessions, m_search, m_find, m_status, m_notInApp,
+                         m_showRuns, m_groupBy, m_sortBy, m_appGroup, m_appSort});
+}
 
 void HistoryModel::nextMatch(int step)
 {
-    const QList<HistoryTurn> found = matches();
+    const QList<HistoryTurn> found = lists().matches();
     if (found.isEmpty()) {
         setFindIndex(-1);
         return;

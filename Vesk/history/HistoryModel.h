@@ -5,6 +5,7 @@
 
 #pragma once
 #include "history/HistoryFolder.h"
+#include "history/HistoryLists.h"
 #include "history/HistorySection.h"
 #include "history/HistorySession.h"
 #include "history/HistoryTurn.h"
@@ -70,15 +71,9 @@ public:
     QList<HistorySession> pinnedShown() const;
     QList<HistoryTurn> pinnedHere() const;
 
-    // --- filtering, grouping, sorting, find (HistoryLists, recomputed on every read) --------
-    bool filtered() const;
-    QString sort() const;   // "recency" or "alpha"
-    QString group() const;  // "date", "project" or "none"
-    QList<HistorySession> shown() const;
-    QList<HistorySection> groups() const;
-    QList<HistorySession> sessions(const HistoryFolder& folder) const;
-    static QString bucket(const std::optional<QDateTime>& date);
-    QList<HistoryTurn> matches() const;
+    // --- filtering, grouping, sorting, find ---------------------------------------------
+    // The lists as the columns show them, from the properties as they stand now.
+    HistoryLists lists() const;
     void nextMatch(int step);
 
 

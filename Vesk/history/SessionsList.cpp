@@ -21,7 +21,7 @@ QList<Section> sections(const HistoryModel& model)
         out << pinned;
     }
     for (const HistoryFolder& folder : model.folders()) {
-        const QList<HistorySession> list = model.sessions(folder);
+        const QList<HistorySession> list = model.lists().sessions(folder);
         Section section{Section::Kind::folder, QStringLiteral("folder:") + folder.id, folder.name, folder,
                         int(list.size()), model.collapsed().contains(folder.id), {}};
         if (list.isEmpty()) {
@@ -37,7 +37,7 @@ QList<Section> sections(const HistoryModel& model)
         out << Section{Section::Kind::reading, QStringLiteral("reading"), QStringLiteral("Reading\u2026"), {}, 0, false, {}};
         return out;
     }
-    for (const HistorySection& group : model.groups()) {
+    for (const HistorySection& group : model.lists().groups()) {
         Section section{Section::Kind::group, QStringLiteral("group:") + group.name, group.name, {}, 0, false, {}};
         for (const HistorySession& s : group.sessions) section.rows << Row{Row::Kind::session, s.id, s, false, 0};
         out << section;

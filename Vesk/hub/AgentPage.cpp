@@ -11,7 +11,8 @@
 #include "reports/HubLabels.h"
 #include "hub/HubState.h"
 #include "hub/ToolboxModel.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/ChatFiles.h"
+#include "teamchat/DirectChats.h"
 #include "teamchat/TeamChatState.h"
 
 #include <QJsonDocument>
@@ -266,7 +267,7 @@ QList<AgentPage::WorkLine> AgentPage::work() const
         if (r.status == QLatin1String("done")) {
             line.tone = WorkLine::Tone::done;
             line.symbol = QStringLiteral("checkmark.circle.fill");
-            line.summary = TeamChatModel::plain(r.result().value_or(QString()));
+            line.summary = ChatFiles::plain(r.result().value_or(QString()));
         } else if (r.status == QLatin1String("working")) {
             line.tone = WorkLine::Tone::working;
             line.symbol = QStringLiteral("ellipsis.circle");
@@ -287,7 +288,7 @@ QList<AgentPage::WorkLine> AgentPage::work() const
 
 void AgentPage::message(TeamChatState& chat) const
 {
-    TeamChatModel::messagePerson(chat, m_store, m_contact.id);
+    DirectChats::messagePerson(chat, m_store, m_contact.id);
 }
 
 AgentPage::Edit AgentPage::edit(HubState& state) const

@@ -3,7 +3,7 @@
 #include "agents/AgentStore.h"
 #include "agents/People.h"
 #include "reports/HubLists.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/Contacts.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ HubRoute HubRoute::of(const std::optional<HubSelection>& selection, const AgentS
         return {Page::channel, v, title.isEmpty() ? v : title, QStringLiteral("channel:") + v};
     }
     case K::agent:
-        if (TeamChatModel::contact(v, store)) return {Page::agent, v, {}, QStringLiteral("agent:") + v};
+        if (Contacts::contact(v, store)) return {Page::agent, v, {}, QStringLiteral("agent:") + v};
         return {Page::agentGone, v, {}, QStringLiteral("agent-gone")};
     case K::newAgent:
         return {Page::newAgent, {}, {}, QStringLiteral("new-agent-") + QString::number(people.all().size())};

@@ -6,7 +6,7 @@
 #include "base/Files.h"
 #include "base/Text.h"
 #include "hub/HubState.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/Contacts.h"
 
 #include <QHash>
 #include <QLocale>
@@ -202,7 +202,7 @@ QString MissionPage::emptyText() const
 QString MissionPage::author(const Run& run) const
 {
     if (const std::optional<QString> member = run.satellite()) return *member;
-    return TeamChatModel::seatName(m_agent.mission);
+    return Contacts::seatName(m_agent.mission);
 }
 
 bool MissionPage::isOpen(const HubState& state, const QString& runId, bool newest)

@@ -9,7 +9,7 @@
 #include "reports/HubLabels.h"
 #include "hub/HubState.h"
 #include "platform/Alerts.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/ChatFiles.h"
 
 #include <QJsonDocument>
 #include <algorithm>
@@ -110,7 +110,7 @@ QList<PersonPage::WorkLine> PersonPage::work() const
     QList<WorkLine> out;
     for (const Run& r : reports().mid(0, 20)) {
         WorkLine line;
-        line.text = r.status == QLatin1String("done") ? TeamChatModel::plain(r.result().value_or(QString())) : r.status;
+        line.text = r.status == QLatin1String("done") ? ChatFiles::plain(r.result().value_or(QString())) : r.status;
         if (const std::optional<QDateTime> date = r.date()) line.date = HubLabels::when(*date);
         out << line;
     }

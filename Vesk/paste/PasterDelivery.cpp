@@ -1,14 +1,11 @@
 #include "paste/PasterDelivery.h"
 
-#include "paste/Paster.h"
+#include "paste/PasterApps.h"
+#include "paste/PasterPrompt.h"
 #include "paste/PasterSteps.h"
 
-#include "app/AppName.h"
 #include "base/Log.h"
 #include "base/Time.h"
-#include "paste/ClaudeAppSettings.h"
-#include "platform/ClaudeMatch.h"
-#include "platform/Defaults.h"
 #include "platform/KeySynth.h"
 #include "platform/PermissionProbe.h"
 #include "platform/Sounds.h"
@@ -56,7 +53,7 @@ void pasteContent(const Shared& d, const QString& timing)
             PasterSteps::leaveOnClipboard(d->content);
             return;
         }
-        Paster::restore(d->saved, count);
+        PasterSteps::restore(d->saved, count);
         took(timing);
     });
 }
@@ -80,7 +77,7 @@ void pasteLabel(const Shared& d, int attempt)
 
 void check(const Shared& d, int attempt)
 {
-    Paster::promptText(d->app.pid, PasterSteps::tracked([d, attempt](const std::optional<QString>& now) {
+    PasterPrompt::promptText(d->app.pid, PasterSteps::tracked([d, attempt](const std::optional<QString>& now) {
         const qint64 passed = Time::nowMs() - d->labelAt;
         if (now && now != d->before) {
             Log::line(QStringLiteral("label in after %1ms").arg(passed));
@@ -88,7 +85,7 @@ void check(const Shared& d, int attempt)
         } else if (passed < kLabelWaitMs) {
             PasterSteps::after(kLabelLookMs, [d, attempt] { check(d, attempt); });
         } else if (attempt == 1) {
-            Paster::focusPrompt(d->app.pid, PasterSteps::tracked([d](const QString& word) {
+            PasterPrompt::focusPrompt(d->app.pid, PasterSteps::tracked([d](const QString& word) {
                 Log::line(QStringLiteral("label not in after 400ms, pasting it again (%1)").arg(word));
                 pasteLabel(d, 2);
             }));
@@ -113,7 +110,7 @@ void go(const Shared& d, int focusDelay)
         start();
         return;
     }
-    Paster::promptText(d->app.pid, PasterSteps::tracked([d, start](const std::optional<QString>& text) {
+    PasterPrompt::promptText(d->app.pid, PasterSteps::tracked([d, start](const std::optional<QString>& text) {
         d->before = text;
         start();
     }));
@@ -126,20 +123,20 @@ void received(const Shared& d, const std::optional<App>& app)
         Clipboard::shared().setContent(d->content);
         Sounds::shared().play(QStringLiteral("Pop"));
         PasterSteps::showNotice(PasterSteps::kPressToPaste, 3);
-        Log::line(QStringLiteral("copied %1 (no %2 to paste it)").arg(d->what, permissionName()));
+        Log::line(QStringLiteral("copied %1 (no %2 to paste it)").arg(d->what, PasterApps::permissionName()));
         return;
     }
     d->app = *app;
-    d->claude = isClaude(*app);
+    d->claude = PasterApps::isClaude(*app);
     Log::line(QStringLiteral("paste %1 into %2").arg(d->what, app->id.isEmpty() ? QStringLiteral("?") : app->id));
-    d->saved = Paster::save();
+    d->saved = PasterSteps::save();
     if (!d->claude) {
         go(d, 0);
         return;
     }
-    Paster::focusedElement(app->pid, PasterSteps::tracked([d](const std::optional<Paster::Element>& focused) {
-        Log::line(QStringLiteral("focus in Claude: ") + Paster::describe(focused));
-        Paster::focusPrompt(d->app.pid, PasterSteps::tracked([d](const QString& word) {
+    PasterPrompt::focusedElement(app->pid, PasterSteps::tracked([d](const std::optional<PasterPrompt::Element>& focused) {
+        Log::line(QStringLiteral("focus in Claude: ") + PasterPrompt::describe(focused));
+        PasterPrompt::focusPrompt(d->app.pid, PasterSteps::tracked([d](const QString& word) {
             Log::line(QStringLiteral("prompt box: ") + word);
             go(d, word == QLatin1String("already focused") ? 0 : kFocusDelayMs);
         }));
@@ -148,73 +145,15 @@ void received(const Shared& d, const std::optional<App>& app)
 
 }  // namespace
 
-QList<Target> targets()
-{
-    return {Target::claude, Target::chat, Target::front, Target::clipboard};
-}
-
-QString rawValue(Target target)
-{
-    switch (target) {
-    case Target::claude: return QStringLiteral("claude");
-    case Target::chat: return QStringLiteral("chat");
-    case Target::front: return QStringLiteral("front");
-    case Target::clipboard: return QStringLiteral("clipboard");
-    }
-    return {};
-}
-
-QString label(Target target)
-{
-    switch (target) {
-    case Target::claude: return QStringLiteral("Claude's message box (%1's Chat if Claude is closed)").arg(AppName::shown());
-    case Target::chat: return QStringLiteral("%1's Chat").arg(AppName::shown());
-    case Target::front: return QStringLiteral("The app in front");
-    case Target::clipboard: return QStringLiteral("Clipboard (you press Ctrl+V where you want it)");
-    }
-    return {};
-}
-
-Target target()
-{
-    const QString stored = Defaults::shared().get(ClaudeAppSettings::pasteTarget);
-    for (Target t : targets())
-        if (rawValue(t) == stored) return t;
-    return Target::claude;
-}
-
-const QStringList& claudeApps()
-{
-    static const QStringList apps{ClaudeMatch::appId};
-    return apps;
-}
-
-bool isClaude(const App& app)
-{
-    return !app.id.isEmpty() && claudeApps().contains(app.id);
-}
-
-std::optional<App> claudeApp()
-{
-    for (const App& app : AppRegistry::shared().running())
-        if (isClaude(app)) return app;
-    return std::nullopt;
-}
-
-QString permissionName()
-{
-    return QStringLiteral("Accessibility");
-}
-
 void pickTarget(double pause, Then then)
 {
     AppRegistry& apps = AppRegistry::shared();
     const std::optional<App> front = apps.frontmost();
-    if (target() != Target::claude || (front && isClaude(*front))) {
+    if (PasterApps::target() != PasterApps::Target::claude || (front && PasterApps::isClaude(*front))) {
         then(front);
         return;
     }
-    if (const auto claude = claudeApp()) {
+    if (const auto claude = PasterApps::claudeApp()) {
         const QString was = front && !front->id.isEmpty() ? front->id : QStringLiteral("?");
         Log::line(QStringLiteral("bringing Claude forward (front was %1)").arg(was));
         apps.activate(*claude);
@@ -250,7 +189,7 @@ void deliver(const QString& what, const std::optional<QString>& label, const Con
 
 void pasteIntoClaude(const QString& text)
 {
-    if (target() == Target::clipboard) {
+    if (PasterApps::target() == PasterApps::Target::clipboard) {
         Clipboard::shared().setText(text);
         Sounds::shared().play(QStringLiteral("Pop"));
         Log::line(QStringLiteral("copied text to the clipboard"));
@@ -263,10 +202,10 @@ void paste(const QString& text, int deleting)
 {
     KeySynth& keys = KeySynth::shared();
     if (deleting > 0) keys.backspaces(deleting);
-    const Content saved = Paster::save();
+    const Content saved = PasterSteps::save();
     const qint64 count = PasterSteps::write(Clipboard::textContent(text));
     keys.paste();
-    Paster::restore(saved, count);
+    PasterSteps::restore(saved, count);
 }
 
 std::optional<qint64>& startedAt()

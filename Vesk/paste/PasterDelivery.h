@@ -2,32 +2,15 @@
 #include "platform/AppRegistry.h"
 #include "platform/Clipboard.h"
 
-#include <QList>
 #include <QString>
-#include <QStringList>
 #include <functional>
 #include <optional>
 
-// Choosing the app a paste goes to, and one delivery into it.
+// Bringing the app a paste goes to forward, and one delivery into it.
 namespace PasterDelivery {
 
 using App = AppRegistry::App;
 using Content = Clipboard::Content;
-
-// Where pastes go, in the order the settings picker lists them.
-enum class Target { claude, chat, front, clipboard };
-QList<Target> targets();
-QString rawValue(Target target);
-QString label(Target target);
-// From the "pasteTarget" setting, read afresh; anything unknown is claude.
-Target target();
-// The ids that count as the Claude desktop app, as AppRegistry reports apps.
-const QStringList& claudeApps();
-// The first running app whose id is one of claudeApps().
-std::optional<App> claudeApp();
-bool isClaude(const App& app);
-// The desktop's name for the permission pastes need.
-QString permissionName();
 
 using Then = std::function<void(const std::optional<App>&)>;
 // The app that receives a paste, at once or once Claude is brought forward.

@@ -1,6 +1,6 @@
 #include "paste/PasterPictures.h"
 
-#include "paste/Paster.h"
+#include "paste/PasterApps.h"
 #include "paste/PasterDelivery.h"
 #include "paste/PasterSteps.h"
 
@@ -48,20 +48,20 @@ void pasteImageIntoClaude(const QByteArray& png)
         return;
     }
     lastImage() = LastImage{hash, now};
-    const PasterDelivery::Target to = PasterDelivery::target();
-    const auto claude = PasterDelivery::claudeApp();
-    if (to == PasterDelivery::Target::chat || (to == PasterDelivery::Target::claude && !claude)) {
+    const PasterApps::Target to = PasterApps::target();
+    const auto claude = PasterApps::claudeApp();
+    if (to == PasterApps::Target::chat || (to == PasterApps::Target::claude && !claude)) {
         AgentStore::shared().requests().attach(AgentStore::shared().agents(), png);
         return;
     }
-    if (to == PasterDelivery::Target::clipboard) {
+    if (to == PasterApps::Target::clipboard) {
         Clipboard::shared().setContent(PasterSteps::pngContent(png));
         Sounds::shared().play(QStringLiteral("Pop"));
         Log::line(QStringLiteral("copied image to the clipboard"));
         return;
     }
     std::optional<QString> label;
-    if (to == PasterDelivery::Target::claude && numberPictures()) label = pictureLabel();
+    if (to == PasterApps::Target::claude && numberPictures()) label = pictureLabel();
     PasterDelivery::deliver(QStringLiteral("image"), label, PasterSteps::pngContent(png));
 }
 

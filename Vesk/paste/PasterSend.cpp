@@ -1,7 +1,8 @@
 #include "paste/PasterSend.h"
 
-#include "paste/Paster.h"
+#include "paste/PasterApps.h"
 #include "paste/PasterDelivery.h"
+#include "paste/PasterPrompt.h"
 #include "paste/PasterSteps.h"
 
 #include "base/Files.h"
@@ -37,8 +38,8 @@ struct Send {
     bool ownLine = false;  // the words start on a new line after text in the box
     std::function<void(const QString&)> done;
     qint64 startMs = 0;
-    Paster::App app;
-    Paster::Content saved;
+    AppRegistry::App app;
+    Clipboard::Content saved;
     QList<QUrl> files;
     std::optional<int> baseline;
 };
@@ -64,7 +65,7 @@ void wait(int limitMs, const Condition& condition, const Answer& then)
 Condition composerGrew(qint64 pid, std::optional<int> baseline)
 {
     return [pid, baseline](Answer answer) {
-        Paster::composerSize(pid, [baseline, answer](std::optional<int> size) {
+        PasterPrompt::composerSize(pid, [baseline, answer](std::optional<int> size) {
             answer(size && (!baseline || *size > *baseline));
         });
     };
@@ -73,7 +74,7 @@ Condition composerGrew(qint64 pid, std::optional<int> baseline)
 Condition wordsLanded(qint64 pid, std::optional<QString> before)
 {
     return [pid, before](Answer answer) {
-        Paster::promptText(pid, [before, answer](const std::optional<QString>& now) {
+        PasterPrompt::promptText(pid, [before, answer](const std::optional<QString>& now) {
             answer(now.has_value() != before.has_value() || (now && *now != *before));
         });
     };
@@ -81,7 +82,7 @@ Condition wordsLanded(qint64 pid, std::optional<QString> before)
 
 void finish(const SendShared& s, bool seen)
 {
-    Paster::restore(s->saved, Clipboard::shared().changeCount());
+    PasterSteps::restore(s->saved, Clipboard::shared().changeCount());
     const qint64 ms = Time::nowMs() - s->startMs;
     const QString suffix = seen ? QString() : QStringLiteral(", words not seen landing");
     Log::line(QStringLiteral("send: %1 pictures + %2 characters in %3ms%4")
@@ -94,7 +95,7 @@ void finish(const SendShared& s, bool seen)
 
 void words(const SendShared& s)
 {
-    Paster::promptText(s->app.pid, PasterSteps::tracked([s](const std::optional<QString>& before) {
+    PasterPrompt::promptText(s->app.pid, PasterSteps::tracked([s](const std::optional<QString>& before) {
         if (s->text.isEmpty()) {
             finish(s, true);
             return;
@@ -114,7 +115,7 @@ void one(const SendShared& s, int i)
         words(s);
         return;
     }
-    Paster::composerSize(s->app.pid, PasterSteps::tracked([s, i](std::optional<int> baseline) {
+    PasterPrompt::composerSize(s->app.pid, PasterSteps::tracked([s, i](std::optional<int> baseline) {
         PasterSteps::write(PasterSteps::pngContent(s->pictures[i]));
         PasterSteps::keystroke(s->app, [s, i, baseline](bool) {
             wait(kOneMs, composerGrew(s->app.pid, baseline), [s, i](bool) { one(s, i + 1); });
@@ -151,7 +152,7 @@ void writeFiles(const SendShared& s)
 void batch(const SendShared& s)
 {
     writeFiles(s);
-    Paster::composerSize(s->app.pid, PasterSteps::tracked([s](std::optional<int> baseline) {
+    PasterPrompt::composerSize(s->app.pid, PasterSteps::tracked([s](std::optional<int> baseline) {
         s->baseline = baseline;
         if (s->files.isEmpty()) {
             words(s);
@@ -169,23 +170,23 @@ void batch(const SendShared& s)
     }));
 }
 
-void received(const SendShared& s, const std::optional<Paster::App>& app)
+void received(const SendShared& s, const std::optional<AppRegistry::App>& app)
 {
     if (!app) {
         s->done(QStringLiteral("Claude isn't running"));
         return;
     }
     if (!PermissionProbe::shared().accessibility()) {
-        s->done(QStringLiteral("needs ") + PasterDelivery::permissionName());
+        s->done(QStringLiteral("needs ") + PasterApps::permissionName());
         return;
     }
     s->app = *app;
-    s->saved = Paster::save();
-    if (!PasterDelivery::isClaude(*app)) {
+    s->saved = PasterSteps::save();
+    if (!PasterApps::isClaude(*app)) {
         batch(s);
         return;
     }
-    Paster::focusPrompt(app->pid, PasterSteps::tracked([s](const QString&) { batch(s); }));
+    PasterPrompt::focusPrompt(app->pid, PasterSteps::tracked([s](const QString&) { batch(s); }));
 }
 
 }  // namespace
@@ -199,7 +200,7 @@ void pastePicturesAndText(const QList<QByteArray>& pictures, const QString& text
     s->ownLine = ownLine;
     s->done = std::move(done);
     s->startMs = Time::nowMs();
-    PasterDelivery::pickTarget(kPause, [s](const std::optional<Paster::App>& app) { received(s, app); });
+    PasterDelivery::pickTarget(kPause, [s](const std::optional<AppRegistry::App>& app) { received(s, app); });
 }
 
 void setSendFolderForTesting(const QString& folder)

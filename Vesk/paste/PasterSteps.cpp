@@ -1,6 +1,7 @@
 // The paster's timers, keystroke and clipboard bookkeeping.
 #include "paste/PasterSteps.h"
 
+#include "paste/PasterApps.h"
 #include "base/Log.h"
 #include "platform/AccessibilityNames.h"
 #include "platform/KeySynth.h"
@@ -66,7 +67,7 @@ void ended()
 
 void keystroke(const App& app, std::function<void(bool)> done)
 {
-    Paster::pressMenuPaste(app.pid, tracked([app, done = std::move(done)](bool pressed) {
+    pressMenuPaste(app.pid, tracked([app, done = std::move(done)](bool pressed) {
         if (pressed) {
             Log::line(QStringLiteral("pressed Edit > Paste"));
             done(true);
@@ -76,7 +77,7 @@ void keystroke(const App& app, std::function<void(bool)> done)
         const auto front = AppRegistry::shared().frontmost();
         if (!front || front->pid != app.pid) {
             Log::line(QStringLiteral("no Paste menu item and %1 not in front: no ⌘V sent, left on the clipboard")
-                          .arg(Paster::isClaude(app) ? QStringLiteral("Claude")
+                          .arg(PasterApps::isClaude(app) ? QStringLiteral("Claude")
                                    : app.id.isEmpty() ? QStringLiteral("the app") : app.id));
             done(false);
             return;
@@ -112,13 +113,9 @@ void release()
     settle();
 }
 
-}  // namespace PasterSteps
-
-namespace Paster {
-
 Content save()
 {
-    PasterSteps::State& s = PasterSteps::state();
+    State& s = state();
     Clipboard& clipboard = Clipboard::shared();
     if (!(s.inFlight > 0 && s.held && clipboard.changeCount() == s.ours)) s.held = clipboard.save();
     ++s.inFlight;
@@ -127,17 +124,17 @@ Content save()
 
 void restore(const Content& saved, qint64 ifStill)
 {
-    PasterSteps::after(PasterSteps::kRestoreMs, [saved, ifStill] {
+    after(kRestoreMs, [saved, ifStill] {
         Clipboard& clipboard = Clipboard::shared();
         if (clipboard.changeCount() == ifStill) clipboard.setContent(saved);
-        PasterSteps::settle();
+        settle();
     });
 }
 
 void pressMenuPaste(qint64 pid, std::function<void(bool)> done)
 {
     Accessibility::Limits limits;
-    limits.depth = PasterSteps::kMenuLevels;
+    limits.depth = kMenuLevels;
     limits.fields = Accessibility::fieldActions;
     Accessibility::shared().read(pid, Accessibility::Start::menuBar, limits,
                                  [done = std::move(done)](const Accessibility::Snapshot& bar) mutable {
@@ -170,31 +167,28 @@ void pressMenuPaste(qint64 pid, std::function<void(bool)> done)
 
 void setNotice(std::function<void(const QString&, double)> show)
 {
-    PasterSteps::state().notice = std::move(show);
+    state().notice = std::move(show);
 }
 
 void setSchedule(Later::Schedule schedule)
 {
-    PasterSteps::state().schedule = std::move(schedule);
+    state().schedule = std::move(schedule);
 }
 
 int busyForTesting()
 {
-    return PasterSteps::state().busy;
+    return state().busy;
 }
 
 void resetForTesting()
 {
-    PasterSteps::State& s = PasterSteps::state();
+    State& s = state();
     s.timers.clear();
     s.schedule = {};
     s.busy = 0;
     s.held.reset();
     s.ours = -1;
     s.inFlight = 0;
-    startedAt().reset();
-    forgetPromptForTesting();
-    forgetLastImageForTesting();
 }
 
-}  // namespace Paster
+}  // namespace PasterSteps

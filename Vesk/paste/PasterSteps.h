@@ -1,15 +1,17 @@
 #pragma once
-#include "paste/Paster.h"
+#include "base/Later.h"
+#include "platform/AppRegistry.h"
+#include "platform/Clipboard.h"
 
 #include <functional>
 #include <memory>
 
 // What the paster's sequences share: their timers, the count of unanswered
-// requests, the keystroke, the text pastes fall back to.
+// requests, the keystroke, the clipboard kept and put back, the text pastes fall back to.
 namespace PasterSteps {
 
-using Paster::App;
-using Paster::Content;
+using App = AppRegistry::App;
+using Content = Clipboard::Content;
 
 // Runs `then` on the main thread `ms` later, on the paster's schedule.
 void after(int ms, std::function<void()> then);
@@ -40,6 +42,23 @@ void showNotice(const QString& text, double seconds);
 qint64 write(const Content& content);
 // A save() whose restore will never run.
 void release();
+
+// Presses the app's menu item bound to Ctrl+V; answers whether one was found and pressed.
+void pressMenuPaste(qint64 pid, std::function<void(bool)> done);
+// The clipboard to put back after a paste. While an earlier paste's restore is
+// pending and the clipboard still holds what we put there, the original that
+// paste saved is handed out again, so overlapping pastes never lose it.
+Content save();
+// One second later, gives the saved content back unless the clipboard changed since `ifStill`.
+void restore(const Content& saved, qint64 ifStill);
+// How the transient notice is shown; the shell installs the real one.
+void setNotice(std::function<void(const QString& text, double seconds)> show);
+// Timers of every wait; empty puts back the main queue's.
+void setSchedule(Later::Schedule schedule);
+// Requests to other apps still unanswered, for tests stepping a fake clock.
+int busyForTesting();
+// Pending timers dropped, the clipboard's bookkeeping as in a fresh process.
+void resetForTesting();
 
 inline Content pngContent(const QByteArray& png) { return {{QStringLiteral("image/png"), png}}; }
 

@@ -2,7 +2,7 @@
 
 #include "agents/AgentStore.h"
 #include "teamchat/ChatID.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/Contacts.h"
 #include "teamchat/TeamChatSend.h"
 #include "teamchat/TeamChatState.h"
 
@@ -100,7 +100,7 @@ Listing listIn(const QList<TeamContact>& contacts, const QList<Agent>& missions,
 
 Listing list(const AgentStore& store, const TeamChatState& state)
 {
-    return list(TeamChatModel::contacts(store), store.allMissions(), state.form().pickSearch(), state.form().picks());
+    return list(Contacts::contacts(store), store.allMissions(), state.form().pickSearch(), state.form().picks());
 }
 
 QList<Chip> chips(const QStringList& picks, const QList<TeamContact>& contacts, const QList<Agent>& allMissions)
@@ -215,7 +215,7 @@ Started send(AgentStore& store, TeamChatState& state)
 {
     const QString text = state.form().newMessage().trimmed();
     if (text.isEmpty() || state.form().picks().isEmpty() || state.form().creating()) return Started::nothing;
-    const QList<TeamContact> contacts = TeamChatModel::contacts(store);
+    const QList<TeamContact> contacts = Contacts::contacts(store);
     QList<TeamContact> members;
     for (const QString& id : state.form().picks()) {
         const auto found = std::find_if(contacts.begin(), contacts.end(), [&](const TeamContact& c) { return c.id == id; });
@@ -225,14 +225,14 @@ Started send(AgentStore& store, TeamChatState& state)
     if (members.size() == 1 && members.first().id == mirel) {
         state.setFreshMirel(true);
         state.open(ChatID::mirel());
-        TeamChatModel::send(text, ChatID::mirel(), std::nullopt, store, state, true);
+        TeamChatSend::send(text, ChatID::mirel(), std::nullopt, store, state, true);
         return Started::assistant;
     }
     if (members.size() == 1) {
-        TeamChatModel::startDM(members.first(), text, store, state);
+        TeamChatSend::startDM(members.first(), text, store, state);
         return Started::dm;
     }
-    TeamChatModel::startGroup(members, text, store, state);
+    TeamChatSend::startGroup(members, text, store, state);
     return Started::group;
 }
 

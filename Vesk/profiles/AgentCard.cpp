@@ -14,7 +14,8 @@
 #include "platform/Workspace.h"
 #include "profiles/AgentMemory.h"
 #include "profiles/TeamProfile.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/ChatFiles.h"
+#include "teamchat/DirectChats.h"
 #include "teamchat/TeamChatState.h"
 #include "voice/Kokoro.h"
 
@@ -80,7 +81,7 @@ QList<AgentCard::Row> AgentCard::memberPullRows(const Agent& agent, const QStrin
         if (const std::optional<QString> result = done->result()) {
             QString label = QStringLiteral("latest pull");
             if (const std::optional<QDateTime> date = done->date()) label += QStringLiteral(", ") + relative(*date);
-            rows.append({TeamChatModel::plain(*result), label});
+            rows.append({ChatFiles::plain(*result), label});
         }
     const qsizetype n = pulls.size();
     rows.append({QString::number(n) + QStringLiteral(" pull") + (n == 1 ? QString() : QStringLiteral("s")),
@@ -184,7 +185,7 @@ bool AgentCard::isThisChat() const
 {
     if (isAssistant() && m_chat.kind == ChatID::Kind::mirel) return true;
     if (m_chat.kind != ChatID::Kind::dm) return false;
-    const std::optional<DirectChat> direct = TeamChatModel::directChat(m_chat.value, m_store);
+    const std::optional<DirectChat> direct = DirectChats::directChat(m_chat.value, m_store);
     return direct && direct->members.size() == 1 && direct->members.first().id == m_contact.id;
 }
 
@@ -194,7 +195,7 @@ void AgentCard::message() const
         m_state.open(ChatID::mirel());
         return;
     }
-    TeamChatModel::messagePerson(m_state, m_store, m_contact.id);
+    DirectChats::messagePerson(m_state, m_store, m_contact.id);
 }
 
 void AgentCard::openMission(const QString& agent) const

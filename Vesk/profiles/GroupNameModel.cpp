@@ -5,8 +5,8 @@
 #include "base/Files.h"
 #include "base/Log.h"
 #include "base/Text.h"
+#include "teamchat/ChatFiles.h"
 #include "teamchat/TeamChatCaches.h"
-#include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatState.h"
 
 #include <QFile>
@@ -76,9 +76,9 @@ GroupNameModel::GroupNameModel(QObject* parent) : QObject(parent) {}
 void GroupNameModel::load(const DirectChat& chat)
 {
     const std::optional<QString> home = chat.home();
-    setName(home ? TeamChatModel::file(*home, nameFile).value_or(QString()) : QString());
+    setName(home ? ChatFiles::file(*home, nameFile).value_or(QString()) : QString());
     setIcon(chat.icon().value_or(QString()));
-    setColor(home ? TeamChatModel::file(*home, colorFile).value_or(QString()) : QString());
+    setColor(home ? ChatFiles::file(*home, colorFile).value_or(QString()) : QString());
     setPicking(false);
 }
 
@@ -131,6 +131,6 @@ void GroupNameModel::save(const DirectChat& chat, AgentStore& store, TeamChatSta
     write(*home);
     store.refresh();
     // The list's titles and avatars come from these files, which its cache key does not cover.
-    TeamChatModel::caches().list.reset();
+    TeamChatCaches::shared().list.reset();
     Q_EMIT state.groupFilesChanged();
 }

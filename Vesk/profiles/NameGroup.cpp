@@ -3,8 +3,8 @@
 #include "agents/AgentStore.h"
 #include "app/Mirel.h"
 #include "teamchat/ChatID.h"
-#include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatState.h"
+#include "teamchat/ThreadParts.h"
 
 #include <QPointer>
 
@@ -22,7 +22,7 @@ QList<Row> members(const QStringList& picks, const AgentStore& store)
         if (!agent) continue;
         QString detail;
         if (agent->mission) detail = agent->mission->role.value_or(agent->mission->kindLabel());
-        rows << Row{TeamChatModel::avatar(*agent), agent->title(), detail};
+        rows << Row{ThreadParts::avatar(*agent), agent->title(), detail};
     }
     return rows;
 }

@@ -6,7 +6,13 @@
 #include "agents/SourcesLabel.h"
 #include "app/Mirel.h"
 #include "app/Palette.h"
+#include "teamchat/ChatFiles.h"
+#include "teamchat/DirectChats.h"
+#include "teamchat/MembersLinks.h"
+#include "teamchat/Summaries.h"
 #include "teamchat/TeamChatState.h"
+#include "teamchat/ThreadParts.h"
+#include "teamchat/Threads.h"
 
 #include <QCollator>
 #include <algorithm>
@@ -75,12 +81,12 @@ QList<MemberRow> meetingMembers(const TeamWho& who, const AgentStore& store)
     QList<MemberRow> rows{me};
     rows.append({TeamAvatar::mirel(), Mirel::name(), QStringLiteral("in the chair"), QStringLiteral("chair"),
                  std::nullopt, std::nullopt});
-    for (const TeamChatModel::Attendee& a : TeamChatModel::attendees(*who.meeting)) {
+    for (const ThreadParts::Attendee& a : ThreadParts::attendees(*who.meeting)) {
         const QList<Agent>& all = store.allMissions();
         const auto found =
             std::find_if(all.cbegin(), all.cend(), [&](const Agent& agent) { return agent.title() == a.title; });
         if (found != all.cend())
-            rows.append({TeamChatModel::avatar(*found), a.title, a.seat, std::nullopt, ChatID::mission(found->name),
+            rows.append({ThreadParts::avatar(*found), a.title, a.seat, std::nullopt, ChatID::mission(found->name),
                          std::nullopt});
         else
             rows.append({TeamAvatar::symbol(QStringLiteral("person.fill"), Palette::lead()), a.title, a.seat,
@@ -91,7 +97,7 @@ QList<MemberRow> meetingMembers(const TeamWho& who, const AgentStore& store)
 
 QList<MemberRow> directMembers(const ChatID& chat, const AgentStore& store)
 {
-    const std::optional<DirectChat> direct = TeamChatModel::directChat(chat.value, store);
+    const std::optional<DirectChat> direct = DirectChats::directChat(chat.value, store);
     if (!direct) return {};
     QList<MemberRow> rows{you()};
     for (const TeamContact& c : direct->members)
@@ -112,7 +118,7 @@ QList<MemberRow> assistantMembers(const AgentStore& store)
         if (agent.mission)
             detail = agent.mission->role && !agent.mission->role->isEmpty() ? *agent.mission->role
                                                                              : agent.mission->kindLabel();
-        rows.append({TeamChatModel::avatar(agent), agent.title(), detail, std::nullopt, std::nullopt, agent.name});
+        rows.append({ThreadParts::avatar(agent), agent.title(), detail, std::nullopt, std::nullopt, agent.name});
     }
     return rows;
 }
@@ -174,14 +180,14 @@ QList<ReportRow> reports(const QList<TeamLine>& lines)
         if (rating == QLatin1String("useful")) symbol = QStringLiteral("hand.thumbsup.fill");
         else if (rating == QLatin1String("not")) symbol = QStringLiteral("hand.thumbsdown");
         const QString preview =
-            run.status == QLatin1String("done") ? TeamChatModel::plain(run.result().value_or(QString())) : run.status;
+            run.status == QLatin1String("done") ? ChatFiles::plain(run.result().value_or(QString())) : run.status;
         const std::optional<QDateTime> date = run.date();
         rows.append({symbol, preview, date ? std::optional<QString>(abbreviated(*date)) : std::nullopt, run.dir()});
     }
     return rows;
 }
 
-LinkRow linkRow(const TeamChatModel::Link& link)
+LinkRow linkRow(const MembersLinks::Link& link)
 {
     LinkRow row;
     row.url = link.url;
@@ -190,14 +196,14 @@ LinkRow linkRow(const TeamChatModel::Link& link)
     host.remove(QStringLiteral("www."));
     row.title = host.isEmpty() ? row.full : host;
     row.letter = host.isEmpty() ? QStringLiteral("?") : host.left(1).toUpper();
-    if (link.date) row.time = TeamChatModel::listTime(*link.date);
+    if (link.date) row.time = Summaries::listTime(*link.date);
     return row;
 }
 
 QList<LinkRow> links(const QList<TeamLine>& lines)
 {
     QList<LinkRow> rows;
-    for (const TeamChatModel::Link& link : TeamChatModel::links(lines)) rows.append(linkRow(link));
+    for (const MembersLinks::Link& link : Threads::links(lines)) rows.append(linkRow(link));
     return rows;
 }
 

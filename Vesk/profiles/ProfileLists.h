@@ -5,8 +5,8 @@
 #pragma once
 #include "profiles/OrgNode.h"
 #include "teamchat/ChatID.h"
+#include "teamchat/MembersLinks.h"
 #include "teamchat/TeamAvatar.h"
-#include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamLine.h"
 #include "teamchat/TeamWho.h"
 
@@ -63,7 +63,7 @@ struct LinkRow {
     QUrl url;
     bool operator==(const LinkRow&) const = default;
 };
-LinkRow linkRow(const TeamChatModel::Link& link);
+LinkRow linkRow(const MembersLinks::Link& link);
 QList<LinkRow> links(const QList<TeamLine>& lines);
 
 // The org chart of a mission with satellites: the lead's chain and the team.

@@ -9,7 +9,7 @@
 #include "platform/Alerts.h"
 #include "platform/Workspace.h"
 #include "profiles/AgentMemory.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/DirectChats.h"
 #include "teamchat/TeamChatState.h"
 
 #include <QFileInfo>
@@ -81,7 +81,7 @@ QList<ProfileTile> directTiles(const ChatID& chat, const TeamWho& who, AgentStor
                           state.open(ChatID::mission(name));
                           state.setPane(Pane::profile);
                       }});
-    if (const std::optional<DirectChat> direct = TeamChatModel::directChat(chat.value, store);
+    if (const std::optional<DirectChat> direct = DirectChats::directChat(chat.value, store);
         direct && direct->members.size() >= 2)
         tiles.append({QStringLiteral("pencil"), QStringLiteral("Name"),
                       [id = direct->id] { Navigation::shared().openGroupNameSheet(id); }});

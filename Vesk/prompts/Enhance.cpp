@@ -2,7 +2,8 @@
 
 #include "base/Log.h"
 #include "base/Owner.h"
-#include "paste/Paster.h"
+#include "paste/PasterPictures.h"
+#include "paste/PasterSend.h"
 #include "platform/Clipboard.h"
 #include "platform/Png.h"
 #include "platform/Sounds.h"
@@ -119,16 +120,16 @@ void send(EnhanceModel& model, const std::function<void()>& hide)
     for (const EnhanceShot& shot : shots) notes << shot.note;
     const QList<QByteArray> pictures = model.pictures();
     const int n = int(shots.size());
-    const QString words = sendText(text, notes, Paster::linesBetween());
+    const QString words = sendText(text, notes, PasterPictures::linesBetween());
 
     // Emptied before the paste starts, as the paster may answer inside its call.
-    Paster::continuePictures(n);
+    PasterPictures::continuePictures(n);
     model.setDraft(QString());
     model.setResult(QString());
     model.setShots({});
 
     QPointer<EnhanceModel> self(&model);
-    Paster::pastePicturesAndText(pictures, words, [self, n, draft, result, shots](const QString& outcome) {
+    PasterSend::pastePicturesAndText(pictures, words, [self, n, draft, result, shots](const QString& outcome) {
         Log::line(QStringLiteral("enhance: sent %1 pictures (%2)").arg(n).arg(outcome));
         if (self && pasteDidNotHappen(outcome)) giveBack(*self, draft, result, shots);
     }, true);

@@ -7,7 +7,8 @@
 #include "base/Owner.h"
 #include "base/Text.h"
 #include "paste/ClaudeAppSettings.h"
-#include "paste/Paster.h"
+#include "paste/PasterApps.h"
+#include "paste/PasterDelivery.h"
 #include "platform/AppRegistry.h"
 #include "platform/Defaults.h"
 #include "platform/ModifierFlags.h"
@@ -23,7 +24,7 @@ namespace {
 bool claudeInFront()
 {
     const auto app = AppRegistry::shared().frontmost();
-    return app && Paster::isClaude(*app);
+    return app && PasterApps::isClaude(*app);
 }
 
 // Control and format characters (Return, Tab, Escape among them) and the
@@ -123,7 +124,7 @@ void Expander::handle(const InputMonitor::KeyDown& key)
     for (const LensStore::Trigger& trigger : m_lenses.triggers()) {
         if (trigger.abbrev.isEmpty() || !m_buffer.endsWith(trigger.abbrev.toLower())) continue;
         m_buffer.clear();
-        if (const auto text = m_lenses.expansion(trigger.name)) Paster::paste(*text, Text::graphemeCount(trigger.abbrev));
+        if (const auto text = m_lenses.expansion(trigger.name)) PasterDelivery::paste(*text, Text::graphemeCount(trigger.abbrev));
         return;
     }
 }

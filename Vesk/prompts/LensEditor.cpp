@@ -5,7 +5,7 @@
 #include "base/Log.h"
 #include "base/Text.h"
 #include "base/Time.h"
-#include "paste/Paster.h"
+#include "paste/PasterDelivery.h"
 #include "prompts/CommandsModel.h"
 
 #include <memory>
@@ -182,7 +182,7 @@ void LensEditor::restartCounter()
 void LensEditor::pasteIntoClaude()
 {
     if (!m_selected) return;
-    if (const auto text = m_store.expansion(m_selected->name)) Paster::pasteIntoClaude(*text);
+    if (const auto text = m_store.expansion(m_selected->name)) PasterDelivery::pasteIntoClaude(*text);
 }
 
 void LensEditor::newSessionWithIt()
@@ -194,7 +194,7 @@ void LensEditor::newSessionWithIt()
     CommandsModel::run(QStringLiteral("New Session"), [store, name](bool pressed) {
         if (!pressed) return;
         after(1200, [store, name] {
-            if (const auto text = store.expansion(name)) Paster::pasteIntoClaude(*text);
+            if (const auto text = store.expansion(name)) PasterDelivery::pasteIntoClaude(*text);
         });
     });
 }

@@ -7,7 +7,7 @@
 #include "base/Log.h"
 #include "base/Text.h"
 #include "base/Time.h"
-#include "paste/Paster.h"
+#include "paste/PasterDelivery.h"
 #include "platform/AppInfo.h"
 #include "platform/Trash.h"
 #include "prompts/CommandsModel.h"
@@ -332,7 +332,7 @@ void LensStore::openInNewWindow(const QString& name) const
         if (!pressed) return;
         auto holder = std::make_shared<std::unique_ptr<QObject>>();
         *holder = schedule()(1600, [store, name, holder] {
-            if (const auto text = store.expansion(name)) Paster::pasteIntoClaude(*text);
+            if (const auto text = store.expansion(name)) PasterDelivery::pasteIntoClaude(*text);
             holder->reset();
         });
     });

@@ -3,7 +3,7 @@
 #include "agents/Agent.h"
 #include "agents/AgentStore.h"
 #include "base/Text.h"
-#include "paste/Paster.h"
+#include "paste/PasterDelivery.h"
 #include "reports/HubLabels.h"
 #include "platform/Clipboard.h"
 #include "telegram/Telegram.h"
@@ -142,7 +142,7 @@ QString ReportUI::workingText(const std::optional<QString>& kind)
     return QStringLiteral("Pulling…");
 }
 
-void ReportUI::pasteIntoClaude(const RunSnapshot& run) { Paster::pasteIntoClaude(run.result.value_or(QString())); }
+void ReportUI::pasteIntoClaude(const RunSnapshot& run) { PasterDelivery::pasteIntoClaude(run.result.value_or(QString())); }
 
 QString ReportUI::telegramText(const RunSnapshot& run)
 {

@@ -5,10 +5,10 @@
 #include "agents/EngineLauncher.h"
 #include "agents/People.h"
 #include "base/Log.h"
-#include "paste/Paster.h"
 #include "guide/view/GuideCheck.h"
 #include "guide/view/GuideSim.h"
 #include "history/view/StatusWindows.h"
+#include "paste/PasterPictures.h"
 #include "phone/PhoneTalk.h"
 #include "phone/Ring.h"
 #include "phone/StatusServer.h"
@@ -114,7 +114,7 @@ QString quoted(QString text)
 
 int pictureLabelsJob(const QStringList&, const QStringList&)
 {
-    for (int i = 0; i < 3; ++i) std::printf("%s\n", quoted(Paster::pictureLabel()).toUtf8().constData());
+    for (int i = 0; i < 3; ++i) std::printf("%s\n", quoted(PasterPictures::pictureLabel()).toUtf8().constData());
     return 0;
 }
 

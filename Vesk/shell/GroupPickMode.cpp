@@ -2,8 +2,8 @@
 
 #include "agents/AgentStore.h"
 #include "agents/People.h"
+#include "teamchat/DirectChats.h"
 #include "teamchat/GroupPick.h"
-#include "teamchat/TeamChatModel.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ int GroupPickMode::run(const QStringList& messages, FILE* out)
     People::shared().load();
     AgentStore& store = AgentStore::shared();
     store.refresh();
-    for (const DirectChat& chat : TeamChatModel::directChats(store)) {
+    for (const DirectChat& chat : DirectChats::directChats(store)) {
         if (chat.members.size() <= 1) continue;
         print(out, chat.title() + QStringLiteral(" [") + namesOf(chat.members) + QLatin1Char(']'));
         for (const QString& message : messages)

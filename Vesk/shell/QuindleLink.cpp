@@ -6,6 +6,7 @@
 #include "base/Log.h"
 #include "shell/MissionFlag.h"
 #include "teamchat/ChatLinks.h"
+#include "teamchat/TeamChatStart.h"
 #include "teamchat/view/TeamChatWindow.h"
 #include "ui/Notice.h"
 

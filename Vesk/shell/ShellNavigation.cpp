@@ -20,7 +20,7 @@
 #include "setup/view/MirelSetup.h"
 #include "setup/view/Welcome.h"
 #include "shell/MissionFlag.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/DirectChats.h"
 #include "teamchat/view/TeamChatWindow.h"
 #include "usage/UsageOnUse.h"
 
@@ -72,7 +72,7 @@ void ShellNavigation::openStatusSheet(const QString& agent)
 
 void ShellNavigation::openGroupNameSheet(const QString& chatId)
 {
-    if (const std::optional<DirectChat> chat = TeamChatModel::directChat(chatId, AgentStore::shared()))
+    if (const std::optional<DirectChat> chat = DirectChats::directChat(chatId, AgentStore::shared()))
         GroupNameSheet::open(*chat, TeamChatWindow::existing());
 }
 

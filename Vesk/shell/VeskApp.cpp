@@ -13,6 +13,7 @@
 #include "guide/Guide.h"
 #include "guide/view/GuideWindows.h"
 #include "hub/view/AgentWindows.h"
+#include "paste/PasterSteps.h"
 #include "platform/Defaults.h"
 #include "platform/InstanceChannel.h"
 #include "platform/SchemeHandler.h"
@@ -35,7 +36,6 @@
 #include "telegram/Bridge.h"
 #include "telegram/Telegram.h"
 #include "voice/Voice.h"
-#include "paste/Paster.h"
 #include "ui/Notice.h"
 #include "ui/PaletteFollow.h"
 
@@ -129,7 +129,7 @@ std::optional<int> VeskApp::start()
     Navigation::install(std::make_unique<ShellNavigation>());
     TeamChatPartsLive::install();
     PaletteFollow::styleSheetsFollowTheApp();
-    Paster::setNotice(&Notice::show);
+    PasterSteps::setNotice(&Notice::show);
     SettingsPanesLive::install();
     if (const auto status = DeveloperModes::run(m_arguments)) return status;
     Setup::installGate(SetupChecklist::show);

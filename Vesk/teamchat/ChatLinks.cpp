@@ -1,6 +1,7 @@
 #include "teamchat/ChatLinks.h"
 
 #include "agents/People.h"
+#include "teamchat/TeamChatStart.h"
 
 #include <QUrl>
 

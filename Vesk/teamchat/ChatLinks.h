@@ -2,6 +2,7 @@
 #include "app/Flavor.h"
 #include "teamchat/ChatID.h"
 #include "teamchat/TeamChat.h"
+#include "teamchat/TeamChatStart.h"
 
 #include <QString>
 #include <functional>

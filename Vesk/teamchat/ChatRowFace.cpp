@@ -1,6 +1,6 @@
 #include "teamchat/ChatRowFace.h"
 
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/Summaries.h"
 
 ChatRowFace ChatRowFace::of(const TeamChatSummary& row)
 {
@@ -8,7 +8,7 @@ ChatRowFace ChatRowFace::of(const TeamChatSummary& row)
     f.title = row.title;
     f.vacation = row.paused;
     f.doubleCheck = row.fromYou && !row.working;
-    if (row.date) f.time = TeamChatModel::listTime(*row.date);
+    if (row.date) f.time = Summaries::listTime(*row.date);
     if (row.working) {
         f.preview = Preview::working;
         f.text = QStringLiteral("working…");

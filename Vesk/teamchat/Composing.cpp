@@ -4,9 +4,10 @@
 #include "base/Log.h"
 #include "base/Text.h"
 #include "platform/Png.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/Summaries.h"
 #include "teamchat/TeamChatSend.h"
 #include "teamchat/TeamChatState.h"
+#include "teamchat/ThreadParts.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -59,14 +60,14 @@ SubmitResult submit(const ChatID& chat, AgentStore& store, TeamChatState& state)
     if (text.isEmpty()) return {};
     const auto quote = state.quote().constFind(chat);
     const bool quoting = quote != state.quote().cend();
-    if (quoting) text = TeamChatModel::quoted(*quote, text);
-    if (TeamChatModel::busy(chat, store, state)) {
-        TeamChatModel::enqueue(text, chat, attachment, state, true);
+    if (quoting) text = ThreadParts::quoted(*quote, text);
+    if (Summaries::busy(chat, store, state)) {
+        TeamChatSend::enqueue(text, chat, attachment, state, true);
         if (quoting) state.setQuote(chat, std::nullopt);
         return {Submitted::queued, {}};
     }
-    const TeamChatModel::SendResult result = TeamChatModel::send(text, chat, attachment, store, state, true);
-    using Outcome = TeamChatModel::SendResult::Outcome;
+    const TeamChatSend::SendResult result = TeamChatSend::send(text, chat, attachment, store, state, true);
+    using Outcome = TeamChatSend::SendResult::Outcome;
     if (result.outcome == Outcome::refused) return {Submitted::refused, result.notice};
     // Only now, so a refused message keeps what it answers.
     if (quoting) state.setQuote(chat, std::nullopt);

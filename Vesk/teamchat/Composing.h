@@ -1,7 +1,7 @@
 #pragma once
 #include "teamchat/ChatID.h"
+#include "teamchat/MembersLinks.h"
 #include "teamchat/TeamChatAttachment.h"
-#include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamQuote.h"
 
 #include <QList>
@@ -17,7 +17,7 @@ class TeamChatState;
 // attachment slot from a file. Main thread only.
 namespace Composing {
 
-using Member = TeamChatModel::Member;
+using Member = MembersLinks::Member;
 
 // The members a mention being typed at the end of the text could name.
 QList<Member> suggestions(const QString& text, const QList<Member>& members);

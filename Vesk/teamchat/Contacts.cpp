@@ -6,7 +6,7 @@
 #include "app/Mirel.h"
 #include "app/Palette.h"
 #include "base/Files.h"
-#include "teamchat/DirectChats.h"
+#include "teamchat/ChatFiles.h"
 #include "teamchat/TeamChatTexts.h"
 
 #include <QCollator>
@@ -158,7 +158,7 @@ std::optional<TeamContact> Contacts::memberContact(const QString& id, const Agen
 std::optional<TeamContact> Contacts::dmWith(const Conversation& conversation, const AgentStore& store)
 {
     if (conversation.turns.isEmpty()) return std::nullopt;
-    const auto identity = DirectChats::file(conversation.turns.first().dir(), QStringLiteral("dm"));
+    const auto identity = ChatFiles::file(conversation.turns.first().dir(), QStringLiteral("dm"));
     if (!identity) return std::nullopt;
     const QString& id = *identity;
     if (auto found = memberContact(id, store)) return found;

@@ -7,6 +7,7 @@
 #include "agents/SourcesLabel.h"
 #include "app/Clock.h"
 #include "base/Text.h"
+#include "teamchat/ChatFiles.h"
 #include "teamchat/Contacts.h"
 #include "teamchat/DirectChats.h"
 
@@ -96,7 +97,7 @@ QString Contexts::memberContext(const QString& seat, const Agent& mission, const
     std::optional<Run> latest;
     std::optional<QString> result;
     for (const Run& run : store.missionState().pulls(mission)) {
-        if (DirectChats::file(run.dir(), QStringLiteral("satellite")) != seat || run.status != QLatin1String("done")) continue;
+        if (ChatFiles::file(run.dir(), QStringLiteral("satellite")) != seat || run.status != QLatin1String("done")) continue;
         if ((result = run.result())) {
             latest = run;
             break;
@@ -155,7 +156,7 @@ QString Contexts::missionContext(const Agent& agent, const AgentStore& store)
         QString mark;
         if (rating == QLatin1String("useful")) mark = QStringLiteral(" 👍");
         else if (rating == QLatin1String("not")) mark = QStringLiteral(" 👎");
-        const QString what = run.status == QLatin1String("done") ? plain(run.result().value_or(QString())) : run.status;
+        const QString what = run.status == QLatin1String("done") ? ChatFiles::plain(run.result().value_or(QString())) : run.status;
         lines << QStringLiteral("- ") + (date ? when(*date) : run.id) + mark + QStringLiteral(": ") + what;
     }
     text += QStringLiteral("\n\nEvery run, newest first") + (all.size() > listed ? QStringLiteral(" (the latest 40)") : QString())
@@ -196,7 +197,7 @@ std::optional<QString> Contexts::groupNews(const DirectChat& chat, qsizetype mem
         const QList<Run>& r = rounds[i];
         if (r.isEmpty()) continue;
         const bool mine = i == lastRound;
-        if (DirectChats::file(r.first().dir(), QStringLiteral("round")) != round && !mine)
+        if (ChatFiles::file(r.first().dir(), QStringLiteral("round")) != round && !mine)
             lines << QStringLiteral("The user: ") + r.first().question;
         for (const Run& run : r) {
             if (ownDirs.contains(run.dir()) || run.status != QLatin1String("done")) continue;
@@ -214,37 +215,4 @@ std::optional<QString> Contexts::groupNews(const DirectChat& chat, qsizetype mem
     if (lines.isEmpty()) return std::nullopt;
     return (lastRound < 0 ? QStringLiteral("The group chat so far:") : QStringLiteral("In this group chat, since your last answer:"))
            + QStringLiteral("\n\n") + lines.join(QStringLiteral("\n\n"));
-}
-
-QString Contexts::plain(const QString& markdown)
-{
-    QStringList lines;
-    for (const QString& raw : markdown.split(QLatin1Char('\n'))) {
-        const QString line = Text::trimBlanks(raw);
-        if (!line.isEmpty()) lines << line;
-    }
-    QString picked;
-    bool found = false;
-    for (const QString& line : lines) {
-        QString bare = line;
-        bare.remove(QLatin1Char('*'));
-        if (!bare.startsWith(QLatin1String("TL;DR"))) continue;
-        bare.remove(QStringLiteral("TL;DR:"));
-        picked = Text::trimBlanks(bare);
-        found = true;
-        break;
-    }
-    if (!found)
-        for (const QString& line : lines)
-            if (!line.startsWith(QLatin1Char('#')) && !line.startsWith(QLatin1String("---"))) {
-                picked = line;
-                found = true;
-                break;
-            }
-    if (!found && !lines.isEmpty()) picked = lines.first();
-    static const QRegularExpression link(QStringLiteral("\\[([^\\]]+)\\]\\([^)]+\\)"), QRegularExpression::UseUnicodePropertiesOption);
-    picked.replace(link, QStringLiteral("\\1"));
-    for (const char* mark : {"**", "__", "`", "### ", "## ", "# "}) picked.remove(QString::fromLatin1(mark));
-    if (picked.startsWith(QLatin1String("- ")) || picked.startsWith(QLatin1String("* "))) picked.remove(0, 2);
-    return picked;
 }

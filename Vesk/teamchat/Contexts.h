@@ -18,6 +18,4 @@ QString personContext(const Person& person);
 QString memberContext(const QString& seat, const Agent& mission, const AgentStore& store);
 QString missionContext(const Agent& mission, const AgentStore& store);
 std::optional<QString> groupNews(const DirectChat& chat, qsizetype member, const QString& round);
-// A Markdown reply on one plain line: its TL;DR, else its first line that is no heading or rule.
-QString plain(const QString& markdown);
 }  // namespace Contexts

@@ -2,14 +2,14 @@
 
 #include "agents/Person.h"
 #include "base/Text.h"
-#include "teamchat/DirectChats.h"
+#include "teamchat/ChatFiles.h"
 
 #include <algorithm>
 
 QString DirectChat::title() const
 {
     if (const auto folder = home())
-        if (const auto name = DirectChats::file(*folder, QStringLiteral("group-name"))) return *name;
+        if (const auto name = ChatFiles::file(*folder, QStringLiteral("group-name"))) return *name;
     if (members.isEmpty()) return {};
     if (members.size() == 1) return members.first().name;
     QStringList names;
@@ -50,7 +50,7 @@ std::optional<QString> DirectChat::icon() const
 {
     const auto folder = home();
     if (!folder) return std::nullopt;
-    const auto text = DirectChats::file(*folder, QStringLiteral("group-icon"));
+    const auto text = ChatFiles::file(*folder, QStringLiteral("group-icon"));
     if (!text) return std::nullopt;
     return Text::firstCharacter(*text);
 }
@@ -59,7 +59,7 @@ std::optional<QColor> DirectChat::color() const
 {
     const auto folder = home();
     if (!folder) return std::nullopt;
-    const auto name = DirectChats::file(*folder, QStringLiteral("group-color"));
+    const auto name = ChatFiles::file(*folder, QStringLiteral("group-color"));
     if (!name) return std::nullopt;
     for (const Person::Swatch& swatch : Person::colors())
         if (swatch.name == *name) return swatch.color;

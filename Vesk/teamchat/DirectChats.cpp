@@ -4,10 +4,10 @@
 #include "agents/Person.h"
 #include "base/Files.h"
 #include "base/Text.h"
+#include "teamchat/ChatFiles.h"
 #include "teamchat/Contacts.h"
-#include "teamchat/GroupTurns.h"
+#include "teamchat/GroupRoster.h"
 #include "teamchat/TeamChatCaches.h"
-#include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatState.h"
 
 #include <QMap>
@@ -26,11 +26,6 @@ void sortByID(QList<Conversation>& list)
 }
 
 }  // namespace
-
-std::optional<QString> DirectChats::file(const QString& folder, const QString& name)
-{
-    return RunFiles::word(folder + QLatin1Char('/') + name);
-}
 
 QList<Conversation> DirectChats::directMessages(const AgentStore& store)
 {
@@ -55,7 +50,7 @@ QList<DirectChat> DirectChats::directChats(const AgentStore& store)
     for (const Conversation& c : directMessages(store)) {
         const auto party = Contacts::dmWith(c, store);
         if (!party) continue;
-        if (const auto group = file(c.turns.first().dir(), QStringLiteral("group"))) {
+        if (const auto group = ChatFiles::file(c.turns.first().dir(), QStringLiteral("group"))) {
             groups[*group].append({*party, c});
             continue;
         }
@@ -64,7 +59,7 @@ QList<DirectChat> DirectChats::directChats(const AgentStore& store)
     for (auto it = groups.begin(); it != groups.end(); ++it) {
         QList<Pair>& pairs = it.value();
         std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.second.id < b.second.id; });
-        if (const auto roster = GroupTurns::roster(it.key())) {
+        if (const auto roster = GroupRoster::roster(it.key())) {
             for (const QString& id : *roster) {
                 const bool present = std::any_of(pairs.cbegin(), pairs.cend(), [&](const Pair& p) { return p.first.id == id; });
                 if (present) continue;
@@ -119,7 +114,7 @@ QList<Run> DirectChats::reports(const AgentStore& store, const Agent& mission)
 {
     QList<Run> out;
     for (const Run& run : store.missionState().pulls(mission))
-        if (!TeamChatModel::caches().satellite(run)) out << run;
+        if (!TeamChatCaches::shared().satellite(run)) out << run;
     return out;
 }
 
@@ -128,7 +123,7 @@ QList<QList<Run>> DirectChats::rounds(const DirectChat& chat)
     QList<QList<Run>> out;
     QHash<QString, qsizetype> indexed;
     for (const Run& run : chat.turns()) {
-        if (const auto round = file(run.dir(), QStringLiteral("round"))) {
+        if (const auto round = ChatFiles::file(run.dir(), QStringLiteral("round"))) {
             const auto it = indexed.constFind(*round);
             if (it != indexed.cend()) {
                 out[*it].append(run);

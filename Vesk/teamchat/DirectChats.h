@@ -23,8 +23,6 @@ QList<Conversation> mirelConversations(const AgentStore& store);
 QList<Conversation> meetings(const AgentStore& store);
 // The mission's own report runs, newest first: its pulls without a `satellite` file.
 QList<Run> reports(const AgentStore& store, const Agent& mission);
-// The trimmed text of a small file; nothing when it cannot be read.
-std::optional<QString> file(const QString& folder, const QString& name);
 // The runs of a group chat grouped by the user's message they answered.
 QList<QList<Run>> rounds(const DirectChat& chat);
 }  // namespace DirectChats

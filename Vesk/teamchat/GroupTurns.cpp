@@ -10,51 +10,13 @@
 #include "base/FilesGuard.h"
 #include "base/Json.h"
 #include "base/Log.h"
+#include "teamchat/Contexts.h"
+#include "teamchat/DirectChats.h"
 #include "teamchat/GroupPick.h"
 #include "teamchat/TeamChat.h"
-#include "teamchat/TeamChatModel.h"
 
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QUuid>
-
-namespace {
-
-std::optional<QString> rosterPath(const QString& groupID)
-{
-    return Files::childPath(GroupTurns::dir(), groupID + QStringLiteral(".json"));
-}
-
-}  // namespace
-
-QString GroupTurns::dir()
-{
-    return Flavor::data() + QStringLiteral("/groups");
-}
-
-std::optional<QStringList> GroupTurns::roster(const QString& groupID)
-{
-    const auto path = rosterPath(groupID);
-    if (!path) return std::nullopt;
-    const auto object = Json::objectFile(*path);
-    if (!object) return std::nullopt;
-    const QJsonValue members = object->value(QStringLiteral("members"));
-    if (!members.isArray()) return std::nullopt;
-    QStringList ids;
-    for (const QJsonValue& v : members.toArray()) {
-        if (!v.isString()) return std::nullopt;
-        ids << v.toString();
-    }
-    return ids;
-}
-
-bool GroupTurns::saveRoster(const QString& groupID, const QStringList& members)
-{
-    const auto path = rosterPath(groupID);
-    if (!path) return false;
-    return Files::writeAtomic(*path, Json::write(QJsonObject{{QStringLiteral("members"), QJsonArray::fromStringList(members)}}), Files::Private);
-}
 
 QHash<QString, GroupTurns::Turns>& GroupTurns::active()
 {
@@ -75,7 +37,7 @@ bool GroupTurns::busy(const QString& groupID)
 
 std::optional<DirectChat> GroupTurns::chat(const QString& groupID, const AgentStore& store)
 {
-    if (auto known = TeamChatModel::directChat(groupID, store)) return known;
+    if (auto known = DirectChats::directChat(groupID, store)) return known;
     const auto it = fresh().constFind(groupID);
     if (it != fresh().constEnd()) return *it;
     return std::nullopt;
@@ -166,7 +128,7 @@ void next(const QString& groupID, AgentStore& store)
         const TeamContact member = chat->members[index];
 
         QStringList parts{memberPrompt(*chat, index)};
-        if (auto news = TeamChatModel::groupNews(*chat, index, turns.round)) parts << *news;
+        if (auto news = Contexts::groupNews(*chat, index, turns.round)) parts << *news;
         if (turns.file) parts << *turns.file;
         const auto person = People::shared().personFor(member.id);
         const std::optional<QString> personID = person ? std::optional(person->id) : std::nullopt;
@@ -184,7 +146,7 @@ void next(const QString& groupID, AgentStore& store)
         args.person(personID).round(turns.round).model(RoleSettings::shared().model(QStringLiteral("agents")));
         if (!resumable) {
             args.kind(QStringLiteral("dm"));
-            parts.prepend(TeamChatModel::dmContext(member, store, chat->members));
+            parts.prepend(Contexts::dmContext(member, store, chat->members));
         }
         if (turns.png) args.image(HandedFiles::picture(*turns.png));
         args.context(HandedFiles::context(parts.join(QStringLiteral("\n\n---\n\n"))));
@@ -218,7 +180,7 @@ void next(const QString& groupID, AgentStore& store)
 std::optional<QString> handoff(const QString& groupID, const Run& run, const GroupTurns::Turns& turns,
                                const AgentStore& store)
 {
-    auto chat = TeamChatModel::directChat(groupID, store);
+    auto chat = DirectChats::directChat(groupID, store);
     if (!chat && GroupTurns::fresh().contains(groupID)) chat = GroupTurns::fresh().value(groupID);
     if (!chat) return std::nullopt;
     const auto result = run.result();

@@ -11,18 +11,10 @@
 
 class AgentStore;
 
-// Group chats: the roster files ("<data>/groups/<group id>.json" holds the
-// members' contact ids in the group's order) and the rounds in which the
-// chosen members answer one by one.
+// Group chats' rounds, in which the chosen members answer one by one (the
+// members and their order are in the group's roster, GroupRoster).
 // Main thread only.
 namespace GroupTurns {
-QString dir();  // <data>/groups
-// Nothing when the file is missing, unreadable, not an object with a list of
-// texts under "members", or when the id would name a file outside the folder.
-std::optional<QStringList> roster(const QString& groupID);
-// Written once, when the group is made. Answers whether the file was written, so
-// a caller can tell a group whose order was kept from one that lost it.
-bool saveRoster(const QString& groupID, const QStringList& members);
 
 // One round: the answers owed to one message of the user.
 struct Turns {

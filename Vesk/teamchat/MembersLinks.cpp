@@ -8,7 +8,6 @@
 #include "teamchat/Contacts.h"
 #include "teamchat/DirectChats.h"
 #include "teamchat/TeamChatCaches.h"
-#include "teamchat/TeamChatModel.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -65,7 +64,7 @@ Mentions::Names MembersLinks::mentions(const ChatID& chat, const AgentStore& sto
 {
     // Asked at every redraw of every bubble, so kept once per chat; later
     // members are highlighted once the caches are emptied (at a restart).
-    QHash<ChatID, Mentions::Names>& cache = TeamChatModel::caches().mentions;
+    QHash<ChatID, Mentions::Names>& cache = TeamChatCaches::shared().mentions;
     const auto it = cache.constFind(chat);
     if (it != cache.cend()) return *it;
     Mentions::Names names;

@@ -3,9 +3,10 @@
 #include "app/Clock.h"
 #include "base/Files.h"
 #include "teamchat/BubbleParts.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/MembersLinks.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/TeamReactions.h"
+#include "teamchat/ThreadParts.h"
 
 #include <QFileInfo>
 
@@ -30,13 +31,13 @@ MineLine MineLine::make(const Run& run, const std::optional<QString>& via, const
 {
     MineLine line;
     line.run = run;
-    const TeamChatModel::Quoted split = TeamChatModel::splitQuote(run.question);
+    const ThreadParts::Quoted split = ThreadParts::splitQuote(run.question);
     if (split.quote) {
         line.quoteHeader = split.quote->header;
         line.quoteText = split.quote->text;
     }
     line.text = split.rest;
-    line.names = TeamChatModel::mentions(chat, store);
+    line.names = MembersLinks::mentions(chat, store);
 
     const QString camera = run.file(QStringLiteral("camera"));
     if (QFileInfo::exists(camera)) {

@@ -9,13 +9,13 @@
 #include "app/Mirel.h"
 #include "app/Palette.h"
 #include "base/Time.h"
+#include "teamchat/ChatFiles.h"
 #include "teamchat/Contacts.h"
 #include "teamchat/Contexts.h"
 #include "teamchat/DirectChats.h"
 #include "teamchat/GroupTurns.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatCaches.h"
-#include "teamchat/TeamChatModel.h"
 #include "teamchat/ThreadParts.h"
 #include "teamchat/Threads.h"
 
@@ -40,7 +40,7 @@ struct Newest {
         row.from = sender;
         if (hideNotes && row.from == QLatin1String("Meeting notes")) row.from.reset();
         if (run.status == QLatin1String("done"))
-            row.preview = TeamChatModel::caches().preview(run);
+            row.preview = TeamChatCaches::shared().preview(run);
         else
             row.preview = ThreadParts::failure(run).value_or(QStringLiteral("Something went wrong"));
         row.date = run.date();
@@ -50,7 +50,7 @@ struct Newest {
         seen = true;
         row.fromYou = true;
         row.from.reset();
-        row.preview = Contexts::plain(ThreadParts::splitQuote(run.question).rest);
+        row.preview = ChatFiles::plain(ThreadParts::splitQuote(run.question).rest);
         row.date = run.date();
     }
 };
@@ -88,7 +88,7 @@ void fillMission(TeamChatSummary& row, const Agent& agent, const AgentStore& sto
     const std::optional<Mission>& mission = agent.mission;
     const QString seat = Contacts::seatName(mission);
     const bool team = mission && mission->satellites && !mission->satellites->isEmpty();
-    auto ownReport = [](const Run& run) { return !TeamChatModel::caches().satellite(run); };
+    auto ownReport = [](const Run& run) { return !TeamChatCaches::shared().satellite(run); };
     Newest newest;
     int count = 0;
     // Newest first; const, as a loop over the temporary would copy every run.
@@ -108,7 +108,7 @@ void fillMission(TeamChatSummary& row, const Agent& agent, const AgentStore& sto
             newest.mine(row, run);
             continue;
         }
-        const auto to = team ? DirectChats::file(run.dir(), QStringLiteral("to")) : std::nullopt;
+        const auto to = team ? ChatFiles::file(run.dir(), QStringLiteral("to")) : std::nullopt;
         newest.reply(row, run, to ? *to : seat, false);
     }
     row.unread = count;
@@ -229,13 +229,13 @@ QList<TeamChatSummary> Summaries::summaries(const AgentStore& store, const TeamC
     // every change of the state, and reading a hundred markers each time shows.
     key.away.reserve(key.missions.size());
     for (const Agent& agent : key.missions) key.away << RunFiles::settledWord(agent.dir + QStringLiteral("/done"));
-    std::optional<TeamChatCaches::List>& cache = TeamChatModel::caches().list;
+    std::optional<TeamChatCaches::List>& cache = TeamChatCaches::shared().list;
     if (cache && cache->key == key) return cache->rows;
     QList<TeamChatSummary> rows = buildSummaries(store, state);
     cache = TeamChatCaches::List{std::move(key), rows};
     // The runs changed: what their folders say is read ahead, off the main thread,
     // for the next list and the threads a user opens.
-    TeamChatModel::caches().warm(store);
+    TeamChatCaches::shared().warm(store);
     return rows;
 }
 

@@ -1,11 +1,13 @@
-#pragma once
-#include "agents/Run.h"
-#include "teamchat/TeamChatState.h"
+// teamchat/: team chat, derived from the store's runs and the people roster: chats,
+// threads, the list, sending and queueing, group rounds, reactions, the composer
+// without widgets. Team chat keeps no store of its own: each part derives its piece
+// and names the parts it needs (Contacts, DirectChats, Threads, Summaries, Contexts,
+// TeamChatSend, …); what is kept between calls is in TeamChatCaches. The window and
+// its parts are in view/; the panes beside the thread and the call's views come from
+// higher areas by registration.
 
-#include <QList>
-#include <QString>
-#include <QStringList>
-#include <optional>
+#pragma once
+#include "teamchat/TeamChatState.h"
 
 // The team chat window's process-wide pieces the models need. The window itself
 // (teamchat/view) marks itself made; queued messages wait until it is.
@@ -16,22 +18,10 @@ inline bool& windowMade()
     static bool made = false;
     return made;
 }
-}  // namespace TeamChat
-
-class AgentStore;
-
-namespace TeamChat {
-// The chat to show when the window opens without one: the last selected chat
-// while it still exists, else the first pinned chat with a row, else the first
-// unpinned row. Nothing when there are no chats.
-std::optional<ChatID> startingChat(const AgentStore& store, const TeamChatState& state);
-// The shown chat's finished replies the user has not seen yet, in order.
-QList<Run> unseenReplies(const ChatID& chat, const AgentStore& store);
-// A direct chat as far as links go: its id and its members' contact ids.
-struct DirectChatIDs {
-    QString id;
-    QStringList members;
-};
-// The direct chats in the chat list's order, which puts pinned chats first, then the newest.
-QList<DirectChatIDs> directChats(const AgentStore& store);
+// Set by the render mode's "advanced" scene: the chat detail pane shows its advanced card.
+inline bool& renderAdvanced()
+{
+    static bool on = false;
+    return on;
+}
 }  // namespace TeamChat

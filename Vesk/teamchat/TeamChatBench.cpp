@@ -3,8 +3,12 @@
 #include "agents/AgentStore.h"
 #include "app/Mirel.h"
 #include "base/Text.h"
+#include "teamchat/Contacts.h"
+#include "teamchat/DirectChats.h"
+#include "teamchat/Summaries.h"
 #include "teamchat/TeamChat.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/ThreadParts.h"
+#include "teamchat/Threads.h"
 
 #include <QElapsedTimer>
 
@@ -36,17 +40,17 @@ void run(AgentStore& store, const Print& print, const Menu& menu)
 
     const ChatID mirel = ChatID::mirel();
     const auto line = [&print](const QString& label, double ms) { print(timing(label, ms)); };
-    line(QStringLiteral("summaries, cold (window opens)"), timed(1, [&] { TeamChatModel::summaries(store); }));
-    line(QStringLiteral("thread Mirel"), timed(3, [&] { TeamChatModel::thread(mirel, store); }));
-    const QList<Agent> missions = TeamChatModel::missions(store);
+    line(QStringLiteral("summaries, cold (window opens)"), timed(1, [&] { Summaries::summaries(store); }));
+    line(QStringLiteral("thread Mirel"), timed(3, [&] { Threads::thread(mirel, store); }));
+    const QList<Agent> missions = Contacts::missions(store);
     for (qsizetype i = 0; i < std::min<qsizetype>(3, missions.size()); ++i) {
         const ChatID chat = ChatID::mission(missions[i].name);
         line(QStringLiteral("thread ") + Text::graphemeCut(missions[i].title(), 20),
-             timed(3, [&] { TeamChatModel::thread(chat, store); }));
+             timed(3, [&] { Threads::thread(chat, store); }));
     }
-    const QList<TeamLine> lines = TeamChatModel::thread(mirel, store);
-    line(QStringLiteral("summaries again (cached)"), timed(3, [&] { TeamChatModel::summaries(store); }));
-    line(QStringLiteral("thread Mirel again (cached)"), timed(3, [&] { TeamChatModel::thread(mirel, store); }));
+    const QList<TeamLine> lines = Threads::thread(mirel, store);
+    line(QStringLiteral("summaries again (cached)"), timed(3, [&] { Summaries::summaries(store); }));
+    line(QStringLiteral("thread Mirel again (cached)"), timed(3, [&] { Threads::thread(mirel, store); }));
 
     QList<Run> replies;
     for (qsizetype i = std::max<qsizetype>(0, lines.size() - 80); i < lines.size(); ++i)
@@ -69,15 +73,15 @@ void run(AgentStore& store, const Print& print, const Menu& menu)
         printMenu(QStringLiteral("your message"), {replies.last(), true, false, Mirel::name(), mirel});
     }
     if (!missions.isEmpty()) {
-        const QList<Run> reports = TeamChatModel::reports(store, missions.first());
+        const QList<Run> reports = DirectChats::reports(store, missions.first());
         if (!reports.isEmpty())
             printMenu(QStringLiteral("a report"),
                       {reports.first(), false, true, QStringLiteral("Lead"), ChatID::mission(missions.first().name)});
     }
 
-    const QString quoted = TeamChatModel::quoted({QStringLiteral("Lead"), QStringLiteral("TL;DR: a quiet weekend.\nSecond line"), false},
+    const QString quoted = ThreadParts::quoted({QStringLiteral("Lead"), QStringLiteral("TL;DR: a quiet weekend.\nSecond line"), false},
                                                  QStringLiteral("why quiet?"));
-    const TeamChatModel::Quoted split = TeamChatModel::splitQuote(quoted);
+    const ThreadParts::Quoted split = ThreadParts::splitQuote(quoted);
     print(QStringLiteral("quote round trip: header=") + (split.quote ? split.quote->header : QStringLiteral("nil")) +
           QStringLiteral(" quote=") + (split.quote ? split.quote->text : QStringLiteral("nil")) +
           QStringLiteral(" rest=") + split.rest);

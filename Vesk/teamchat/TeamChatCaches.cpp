@@ -3,7 +3,7 @@
 #include "agents/AgentStore.h"
 #include "base/Owner.h"
 #include "platform/Heap.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/ChatFiles.h"
 
 #include <QSet>
 #include <QThread>
@@ -19,7 +19,7 @@ bool finished(const Run& run)
 
 std::optional<QString> readSatellite(const QString& folder)
 {
-    return TeamChatModel::file(folder, QStringLiteral("satellite"));
+    return ChatFiles::file(folder, QStringLiteral("satellite"));
 }
 
 QString resultFile(const Run& run)
@@ -31,7 +31,7 @@ QString resultFile(const Run& run)
 std::optional<std::pair<FileStamp, QString>> readPreview(const Run& run, QString* text)
 {
     const auto stamp = FileStamp::ofFile(resultFile(run));
-    *text = TeamChatModel::plain(run.result().value_or(QString()));
+    *text = ChatFiles::plain(run.result().value_or(QString()));
     if (!stamp || !stamp->settled(FileStamp::nowMs())) return std::nullopt;
     return std::make_pair(*stamp, *text);
 }
@@ -103,7 +103,7 @@ bool TeamChatCaches::readWithout(const Run& run) const
 QString TeamChatCaches::preview(const Run& run)
 {
     const auto stamp = FileStamp::ofFile(resultFile(run));
-    if (!stamp) return TeamChatModel::plain(QString());
+    if (!stamp) return ChatFiles::plain(QString());
     RunNote& note = noteOf(run);
     if (note.preview && note.preview->first == *stamp) return note.preview->second;
     QString text;
@@ -214,7 +214,7 @@ void TeamChatCaches::take(const Found& found)
     }
 }
 
-TeamChatCaches& TeamChatModel::caches()
+TeamChatCaches& TeamChatCaches::shared()
 {
     return Owner::current().get<TeamChatCaches>([] { return new TeamChatCaches; });
 }

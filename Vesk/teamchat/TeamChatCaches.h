@@ -5,6 +5,7 @@
 #include "agents/Run.h"
 #include "agents/RunTable.h"
 #include "app/Mentions.h"
+#include "teamchat/ChatFiles.h"
 #include "teamchat/ChatID.h"
 #include "teamchat/TeamAvatar.h"
 #include "teamchat/TeamChatSummary.h"
@@ -25,14 +26,15 @@ class AgentStore;
 // senders' faces of group chats, each chat's names to highlight and what finished
 // runs' folders say beyond the store's records. Every entry carries what it was
 // derived from, so a stale one is rebuilt, never served. Main thread only (the
-// runs' notes are read on a worker and handed over here); reached through
-// TeamChatModel::caches().
+// runs' notes are read on a worker and handed over here).
 class TeamChatCaches {
 public:
     TeamChatCaches();
     ~TeamChatCaches();
     TeamChatCaches(const TeamChatCaches&) = delete;
     TeamChatCaches& operator=(const TeamChatCaches&) = delete;
+    // The process's one, which every part of team chat reads through.
+    static TeamChatCaches& shared();
 
     struct ThreadKey {
         QList<Run> runs;
@@ -80,7 +82,7 @@ public:
         std::optional<std::pair<FileStamp, QString>> preview;
     };
     std::optional<QString> satellite(const Run& run);
-    // TeamChatModel::plain of the run's result; empty without one.
+    // ChatFiles::plain of the run's result; empty without one.
     QString preview(const Run& run);
 
     // Reads, on a worker, the notes the chat list and the missions' threads will ask

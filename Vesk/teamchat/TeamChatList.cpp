@@ -3,8 +3,8 @@
 #include "base/Owner.h"
 #include "agents/AgentStore.h"
 #include "agents/People.h"
+#include "teamchat/Summaries.h"
 #include "teamchat/TeamChat.h"
-#include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatState.h"
 
 namespace {
@@ -146,7 +146,7 @@ TeamChatList::TeamChatList(AgentStore& store, TeamChatState& state, People& peop
 void TeamChatList::update()
 {
     // The summaries keep their own cache: an unchanged key costs one comparison.
-    const QList<TeamChatSummary> rows = TeamChatModel::summaries(m_store, m_state);
+    const QList<TeamChatSummary> rows = Summaries::summaries(m_store, m_state);
     int badge = 0;
     for (const TeamChatSummary& row : rows)
         if (!row.muted && !row.archived) badge += row.unread;

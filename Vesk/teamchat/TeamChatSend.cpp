@@ -12,9 +12,13 @@
 #include "base/Log.h"
 #include "base/Time.h"
 #include "platform/Alerts.h"
+#include "teamchat/Contexts.h"
+#include "teamchat/DirectChats.h"
+#include "teamchat/GroupRoster.h"
 #include "teamchat/GroupTurns.h"
+#include "teamchat/MembersLinks.h"
+#include "teamchat/Summaries.h"
 #include "teamchat/TeamChat.h"
-#include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatState.h"
 
 #include <QFileInfo>
@@ -22,7 +26,7 @@
 #include <QTimer>
 #include <QUuid>
 
-namespace TeamChatModel {
+namespace TeamChatSend {
 namespace {
 
 using Outcome = SendResult::Outcome;
@@ -92,7 +96,7 @@ SendResult dispatch(const QString& text, const ChatID& chat, const std::optional
     switch (chat.kind) {
     case ChatID::Kind::mirel: {
         if (const std::optional<QString> why = unanswerable(chat, store)) return refused(chat, *why);
-        const QList<Conversation> conversations = mirelConversations(store);
+        const QList<Conversation> conversations = DirectChats::mirelConversations(store);
         const std::optional<Conversation> last =
             conversations.isEmpty() ? std::nullopt : std::optional<Conversation>(conversations.last());
         const auto run = state.freshMirel() ? std::nullopt : continuing(last, QStringLiteral("Mac"));
@@ -105,7 +109,7 @@ SendResult dispatch(const QString& text, const ChatID& chat, const std::optional
         return {Outcome::sent, {}};
     }
     case ChatID::Kind::dm: {
-        std::optional<DirectChat> direct = directChat(chat.value, store);
+        std::optional<DirectChat> direct = DirectChats::directChat(chat.value, store);
         if (!direct && GroupTurns::fresh().contains(chat.value)) direct = GroupTurns::fresh().value(chat.value);
         if (!direct) return refused(chat, QStringLiteral("This chat no longer exists."));
         if (direct->members.size() >= 2) {
@@ -132,7 +136,7 @@ SendResult dispatch(const QString& text, const ChatID& chat, const std::optional
     }
     case ChatID::Kind::meeting: {
         std::optional<Run> run;
-        for (const Conversation& meeting : meetings(store))
+        for (const Conversation& meeting : DirectChats::meetings(store))
             if (meeting.id == chat.value) {
                 run = newestWithSession(meeting.turns);
                 break;
@@ -148,13 +152,13 @@ SendResult dispatch(const QString& text, const ChatID& chat, const std::optional
     case ChatID::Kind::mission: {
         const std::optional<Agent> agent = store.views().agentNamed(chat.value);
         if (!agent) return refused(chat, QStringLiteral("This mission no longer exists."));
-        const std::optional<QString> seat = mention(text, *agent);
+        const std::optional<QString> seat = MembersLinks::mention(text, *agent);
         const QList<Conversation> conversations = store.views().conversations(agent->name);
         const auto newest = conversations.isEmpty() ? std::nullopt : std::optional<Conversation>(conversations.first());
         const std::optional<Run> run = continuing(newest, std::nullopt);
         QStringList pieces;
-        if (!run) pieces << missionContext(*agent, store);
-        if (seat) pieces << memberContext(*seat, *agent, store);
+        if (!run) pieces << Contexts::missionContext(*agent, store);
+        if (seat) pieces << Contexts::memberContext(*seat, *agent, store);
         pieces << context;
         const std::optional<QString> lead = agent->mission ? agent->mission->lead : std::nullopt;
         EngineArgs args = run ? EngineContract::follow(run->id, text) : EngineContract::run(agent->name, text);
@@ -222,7 +226,7 @@ SendResult send(const QString& text, const ChatID& chat, const std::optional<Tea
         Log::line(QStringLiteral("team chat: ") + chat.key() + QStringLiteral(" kept: no agent folder to answer it"));
         return enqueue(text, chat, attachment, state, clearBox);
     }
-    if (busy(chat, store, state)) return enqueue(text, chat, attachment, state, clearBox);
+    if (Summaries::busy(chat, store, state)) return enqueue(text, chat, attachment, state, clearBox);
     const SendResult result = dispatch(text, chat, attachment, store, state, {});
     if (result.sent() && clearBox) clearComposer(chat, state);
     return result;
@@ -235,7 +239,7 @@ void flush(AgentStore& store, TeamChatState& state)
     for (auto it = queued.begin(); it != queued.end(); ++it) {
         const ChatID chat = it.key();
         const QList<TeamQueued>& waiting = it.value();
-        if (waiting.isEmpty() || unanswerable(chat, store) || busy(chat, store, state)) continue;
+        if (waiting.isEmpty() || unanswerable(chat, store) || Summaries::busy(chat, store, state)) continue;
         // One run per attachment: texts join only while they carry the same one (or none).
         QStringList texts;
         std::optional<TeamChatAttachment> attachment;
@@ -273,7 +277,7 @@ void startDM(const TeamContact& contact, const QString& text, AgentStore& store,
     args.person(person ? std::optional(person->id) : std::nullopt)
         .model(RoleSettings::shared().model(QStringLiteral("agents")))
         .kind(QStringLiteral("dm"))
-        .context(HandedFiles::context(dmContext(contact, store, {})));
+        .context(HandedFiles::context(Contexts::dmContext(contact, store, {})));
     const QString runs = store.home() + QLatin1Char('/') + agent + QStringLiteral("/runs/");
     store.launcher().vesk(args, [&store, runs, id = contact.id](const std::optional<QString>& runID) {
         if (!runID) return;
@@ -297,7 +301,7 @@ void startGroup(const QList<TeamContact>& members, const QString& text, AgentSto
         ids << member.id;
         chat.convs.append(Conversation{QStringLiteral("pending-") + id + QLatin1Char('-') + member.id, {}});
     }
-    GroupTurns::saveRoster(id, ids);
+    GroupRoster::saveRoster(id, ids);
     GroupTurns::fresh().insert(id, chat);
     GroupTurns::send(text, chat, std::nullopt, std::nullopt, store);
 }
@@ -326,14 +330,14 @@ void confirmDelete(const ChatID& chat, const QString& title, AgentStore& store, 
         if (const auto agent = store.views().agentNamed(chat.value)) store.recentlyDeleted().trash(*agent);
         break;
     case ChatID::Kind::meeting:
-        for (const Conversation& meeting : meetings(store))
+        for (const Conversation& meeting : DirectChats::meetings(store))
             if (meeting.id == chat.value) {
                 store.operations().deleteConversation(meeting);
                 break;
             }
         break;
     case ChatID::Kind::dm:
-        if (const auto direct = directChat(chat.value, store))
+        if (const auto direct = DirectChats::directChat(chat.value, store))
             for (const Conversation& conversation : direct->convs) store.operations().deleteConversation(conversation);
         break;
     case ChatID::Kind::mirel:
@@ -356,4 +360,4 @@ void confirmDelete(const ChatID& chat, const QString& title, AgentStore& store, 
     state.look().setArchivedChats(archived);
 }
 
-}  // namespace TeamChatModel
+}  // namespace TeamChatSend

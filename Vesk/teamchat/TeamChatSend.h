@@ -14,7 +14,7 @@ class TeamChatState;
 // Sending in team chat: every message is one engine run (or one group round)
 // started through the store; the engine's run folders are the only record.
 // Main thread only.
-namespace TeamChatModel {
+namespace TeamChatSend {
 
 struct SendResult {
     enum class Outcome { sent, queued, refused };
@@ -53,4 +53,4 @@ void startGroup(const QList<TeamContact>& members, const QString& text, AgentSto
 // Asks, then deletes the chat and forgets its pins, mute and archive marks.
 void confirmDelete(const ChatID& chat, const QString& title, AgentStore& store, TeamChatState& state);
 
-}  // namespace TeamChatModel
+}  // namespace TeamChatSend

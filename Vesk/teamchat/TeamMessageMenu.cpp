@@ -5,16 +5,17 @@
 #include "platform/Alerts.h"
 #include "platform/Clipboard.h"
 #include "platform/Workspace.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/Summaries.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/TeamReactions.h"
 #include "teamchat/TeamSpeech.h"
+#include "teamchat/ThreadParts.h"
 
 namespace TeamMessageMenu {
 
 QString text(const Run& run, bool mine)
 {
-    if (mine) return TeamChatModel::splitQuote(run.question).rest;
+    if (mine) return ThreadParts::splitQuote(run.question).rest;
     return run.result().value_or(QString()).trimmed();
 }
 
@@ -52,7 +53,7 @@ TeamMenu make(const Run& run, bool mine, bool report, const QString& from, const
         forward.kind = TeamMenuItem::Kind::submenu;
         forward.title = QStringLiteral("Forward");
         forward.symbol = QStringLiteral("arrowshape.turn.up.right");
-        for (const TeamChatSummary& row : TeamChatModel::summaries(store, state)) {
+        for (const TeamChatSummary& row : Summaries::summaries(store, state)) {
             if (row.id == chat) continue;
             forward.submenu << TeamMenuItem::action(row.title, {}, [&state, to = row.id, from, body] {
                 state.setQuote(to, TeamQuote{from, body, true});

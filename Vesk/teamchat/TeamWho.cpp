@@ -8,7 +8,8 @@
 #include "base/Text.h"
 #include "base/Time.h"
 #include "fleet/FleetModel.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/DirectChats.h"
+#include "teamchat/ThreadParts.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -37,7 +38,7 @@ TeamWho missionWho(const QString& name, const AgentStore& store)
     if (agent.mission) who.title = agent.mission->title;
     else if (agent.name == QLatin1String("chat")) who.title = Mirel::name();
     else who.title = Text::capitalizeWords(agent.name.toLower());
-    who.avatar = TeamChatModel::avatar(agent);
+    who.avatar = ThreadParts::avatar(agent);
     qsizetype n = 1;
     if (agent.mission && agent.mission->satellites) n += agent.mission->satellites->size();
     const QString base = TeamWho::agents(n);
@@ -65,10 +66,10 @@ TeamWho meetingWho(const QString& id, const AgentStore& store)
 {
     TeamWho who;
     who.avatar = TeamAvatar::symbol(QStringLiteral("person.3.fill"), Palette::lead());
-    for (const Conversation& meeting : TeamChatModel::meetings(store)) {
+    for (const Conversation& meeting : DirectChats::meetings(store)) {
         if (meeting.id != id) continue;
-        who.title = TeamChatModel::meetingTitle(meeting);
-        who.subtitle = QString::number(TeamChatModel::attendees(meeting).size() + 2) + QStringLiteral(" members");
+        who.title = ThreadParts::meetingTitle(meeting);
+        who.subtitle = QString::number(ThreadParts::attendees(meeting).size() + 2) + QStringLiteral(" members");
         who.working = meeting.working();
         who.meeting = meeting;
         return who;
@@ -82,7 +83,7 @@ TeamWho meetingWho(const QString& id, const AgentStore& store)
 TeamWho dmWho(const QString& id, const AgentStore& store)
 {
     TeamWho who;
-    const auto chat = TeamChatModel::directChat(id, store);
+    const auto chat = DirectChats::directChat(id, store);
     if (!chat) {
         who.title = QStringLiteral("Direct message");
         who.avatar = TeamAvatar::symbol(QStringLiteral("person.fill"), Palette::secondary());

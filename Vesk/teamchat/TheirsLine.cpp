@@ -3,11 +3,12 @@
 #include "app/Clock.h"
 #include "app/Mirel.h"
 #include "base/Text.h"
+#include "teamchat/MembersLinks.h"
 #include "teamchat/TeamChatCaches.h"
-#include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/TeamReactions.h"
 #include "teamchat/TeamWho.h"
+#include "teamchat/ThreadParts.h"
 
 #include <QFileInfo>
 
@@ -37,7 +38,7 @@ TeamAvatar TheirsLine::avatarOf(const QString& sender, const QColor& color, cons
 {
     if (sender == Mirel::name()) return TeamAvatar::mirel();
     if (chat.kind == ChatID::Kind::dm) {
-        const auto& faces = TeamChatModel::caches().faces;
+        const auto& faces = TeamChatCaches::shared().faces;
         if (const auto it = faces.constFind(sender); it != faces.constEnd()) return *it;
     }
     return TeamAvatar::initialOf(sender, color);
@@ -74,12 +75,12 @@ TheirsLine TheirsLine::make(const Run& run, const std::optional<QString>& sender
         if (line.result) {
             line.text = line.result->trimmed();
             line.plain = plainText(line.text);
-            line.names = TeamChatModel::mentions(chat, store);
+            line.names = MembersLinks::mentions(chat, store);
         }
         break;
     case Content::failure:
         line.failureTitle = failureTitleOf(run.status);
-        line.failureText = TeamChatModel::failure(run);
+        line.failureText = ThreadParts::failure(run);
         if (!line.failureText) line.errorText = run.errorText();
         break;
     }

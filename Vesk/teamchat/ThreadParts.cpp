@@ -6,6 +6,7 @@
 #include "app/Palette.h"
 #include "base/Text.h"
 #include "base/Time.h"
+#include "teamchat/ChatFiles.h"
 #include "teamchat/DirectChats.h"
 
 #include <QJsonObject>
@@ -68,7 +69,7 @@ QString ThreadParts::meetingTitle(const Conversation& meeting)
 {
     if (!meeting.turns.isEmpty()) {
         const Run& first = meeting.turns.first();
-        if (const auto agenda = DirectChats::file(first.dir(), QStringLiteral("agenda")); agenda && !agenda->isEmpty()) return *agenda;
+        if (const auto agenda = ChatFiles::file(first.dir(), QStringLiteral("agenda")); agenda && !agenda->isEmpty()) return *agenda;
         if (const auto result = first.result()) {
             for (const QString& piece : result->split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
                 QString line = piece.trimmed();

@@ -3,11 +3,11 @@
 #include "agents/AgentStore.h"
 #include "app/Mirel.h"
 #include "app/Palette.h"
+#include "teamchat/ChatFiles.h"
 #include "teamchat/Contacts.h"
 #include "teamchat/DirectChats.h"
 #include "teamchat/MembersLinks.h"
 #include "teamchat/TeamChatCaches.h"
-#include "teamchat/TeamChatModel.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -60,7 +60,7 @@ QList<TeamLine> missionThread(const QString& name, const AgentStore& store)
             const Run& run = c.turns[i];
             QList<TeamLine> lines;
             if (i == 0) lines << TeamLine::divider(c.id, QStringLiteral("Chat about the reports"));
-            const auto to = team ? DirectChats::file(run.dir(), QStringLiteral("to")) : std::nullopt;
+            const auto to = team ? ChatFiles::file(run.dir(), QStringLiteral("to")) : std::nullopt;
             lines << TeamLine::mine(run);
             if (to) {
                 const qsizetype at = satellites.indexOf(*to);
@@ -122,7 +122,7 @@ QList<TeamLine> directThread(const QString& id, const AgentStore& store)
     const qsizetype pairs = std::min(chat->members.size(), chat->convs.size());
     for (qsizetype i = 0; i < pairs; ++i) {
         const TeamContact& contact = chat->members[i];
-        TeamChatModel::caches().faces.insert(contact.name, contact.avatar);
+        TeamChatCaches::shared().faces.insert(contact.name, contact.avatar);
         for (const Run& run : chat->convs[i].turns) byFolder.insert(run.dir(), contact);
     }
     for (const QList<Run>& round : DirectChats::rounds(*chat)) {
@@ -193,7 +193,7 @@ QList<TeamLine> buildThread(const ChatID& chat, const AgentStore& store)
 QList<TeamLine> Threads::thread(const ChatID& chat, const AgentStore& store)
 {
     ThreadKey key = keyFor(chat, store);
-    auto& cache = TeamChatModel::caches().threads;
+    auto& cache = TeamChatCaches::shared().threads;
     const auto it = cache.constFind(chat);
     if (it != cache.cend() && it->key == key) return it->lines;
     QList<TeamLine> lines = buildThread(chat, store);

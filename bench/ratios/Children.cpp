@@ -2,8 +2,8 @@
 
 #include "agents/AgentStore.h"
 #include "teamchat/ChatID.h"
+#include "teamchat/Summaries.h"
 #include "teamchat/TeamChatCaches.h"
-#include "teamchat/TeamChatModel.h"
 #include "teamchat/view/TeamChatWindow.h"
 #include "ui/ThinkingDotsClock.h"
 
@@ -228,8 +228,8 @@ int chatOpen(bool cold)
     if (!cold) {
         // As in the program, where the dock has shown team chat's badge long before:
         // the chat list built once, and what it reads ahead behind it read.
-        TeamChatModel::badgeCount(store);
-        while (TeamChatModel::caches().warming()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        Summaries::badgeCount(store);
+        while (TeamChatCaches::shared().warming()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     QEventLoop settle;
     QTimer::singleShot(500, &settle, &QEventLoop::quit);

@@ -5,8 +5,7 @@
 #include "support/LogLines.h"
 #include "support/QtPrinting.h"
 #include "support/ScopedEnv.h"
-#include "teamchat/GroupTurns.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/DirectChats.h"
 #include "voice/LiveSession.h"
 
 #include <QFileInfo>
@@ -34,7 +33,7 @@ TEST(AgentCall, DirectChatsAndTheAssistantAreCallableMissionsAndMeetingsNot)
     data.agent("chat");
     data.chatRun("chat", "20260310-090000", "Board", "done", QString("board"));
     AgentStore& store = data.store();
-    ASSERT_TRUE(TeamChatModel::directChat("20260308-090000", store));
+    ASSERT_TRUE(DirectChats::directChat("20260308-090000", store));
 
     const struct {
         ChatID chat;
@@ -103,7 +102,7 @@ TEST(AgentCall, AOneToOneCallGoesOnAtAnyAgeAsThePersonInItsFirstRunsHome)
     bench.data.dmRun("person-bo", "20250101-090000", "person:bo", "Hello Bo").sessionID("old-sess");
     bench.data.dmRun("person-bo", "20250102-090000", "person:bo", "Again").resume("old-sess");
     AgentCall& call = bench.make();
-    const auto chats = TeamChatModel::directChats(bench.store());
+    const auto chats = DirectChats::directChats(bench.store());
     ASSERT_EQ(chats.size(), 1);
     bench.startAndGreet(ChatID::dm(chats[0].id));
     EXPECT_EQ(call.name(), "Bo Berg");

@@ -15,9 +15,10 @@
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"
 #include "teamchat/ChatData.h"
+#include "teamchat/Contacts.h"
 #include "teamchat/DirectChat.h"
+#include "teamchat/GroupRoster.h"
 #include "teamchat/GroupTurns.h"
-#include "teamchat/TeamChatModel.h"
 #include "voice/Kokoro.h"
 #include "voice/Voice.h"
 
@@ -284,11 +285,11 @@ TEST(CallAudio, AGroupOfTwoAnswersInTurnWithTheVoicesOfTheRotation)
     bench.data.person("anna", DataFolder::personObject("anna", "Anna"));
     bench.data.person("bob", DataFolder::personObject("bob", "Bob"));
     AgentStore& store = bench.data.store();
-    ASSERT_TRUE(GroupTurns::saveRoster(group, {"person:anna", "person:bob"}));
+    ASSERT_TRUE(GroupRoster::saveRoster(group, {"person:anna", "person:bob"}));
     QList<TeamContact> contacts;
     QList<Conversation> convs;
     for (const QString& m : {QStringLiteral("person:anna"), QStringLiteral("person:bob")}) {
-        contacts << *TeamChatModel::contact(m, store);
+        contacts << *Contacts::contact(m, store);
         convs << Conversation{"pending-" + group + "-" + m, {}};
     }
     GroupTurns::fresh().insert(group, DirectChat{group, contacts, convs});

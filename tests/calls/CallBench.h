@@ -14,9 +14,10 @@
 #include "support/LogLines.h"
 #include "support/TestHome.h"
 #include "teamchat/ChatData.h"
+#include "teamchat/Contacts.h"
 #include "teamchat/DirectChat.h"
+#include "teamchat/GroupRoster.h"
 #include "teamchat/GroupTurns.h"
-#include "teamchat/TeamChatModel.h"
 #include "voice/Kokoro.h"
 #include "voice/Voice.h"
 
@@ -46,11 +47,11 @@ struct CallBench {
     void freshGroup(const QString& id, const QStringList& members)
     {
         AgentStore& s = store();
-        EXPECT_TRUE(GroupTurns::saveRoster(id, members));
+        EXPECT_TRUE(GroupRoster::saveRoster(id, members));
         QList<TeamContact> contacts;
         QList<Conversation> convs;
         for (const QString& m : members) {
-            contacts << *TeamChatModel::contact(m, s);
+            contacts << *Contacts::contact(m, s);
             convs << Conversation{"pending-" + id + "-" + m, {}};
         }
         GroupTurns::fresh().insert(id, DirectChat{id, contacts, convs});

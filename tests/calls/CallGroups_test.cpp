@@ -5,8 +5,8 @@
 #include "base/Files.h"
 #include "support/LogLines.h"
 #include "support/QtPrinting.h"
+#include "teamchat/DirectChats.h"
 #include "teamchat/GroupTurns.h"
-#include "teamchat/TeamChatModel.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -122,7 +122,7 @@ TEST(CallGroups, AGroupDeletedWhileMembersAreQueuedClosesTheRoundAndListens)
     GroupTurns::fresh().remove(group);
     for (const char* marker : {"/group", "/dm", "/round"}) QFile::remove(bench.runOf("chat") + marker);
     bench.store().refresh();
-    ASSERT_FALSE(TeamChatModel::directChat(group, bench.store()));
+    ASSERT_FALSE(DirectChats::directChat(group, bench.store()));
     bench.finishSpeech();
     EXPECT_EQ(call.phase(), AgentCall::Phase::listening);
     EXPECT_FALSE(call.speaker());

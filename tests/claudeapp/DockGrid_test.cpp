@@ -4,7 +4,7 @@
 #include "app/Feature.h"
 #include "app/Features.h"
 #include "app/Flavor.h"
-#include "app/Navigation.h"
+#include "app/LoggingNavigation.h"
 #include "app/Permissions.h"
 #include "claudeapp/DockTiles.h"
 #include "claudeapp/Highlighter.h"
@@ -33,12 +33,12 @@
 #include "support/ScopedEnv.h"
 #include "base/Files.h"
 #include "shell/Rendering.h"
+#include "teamchat/Summaries.h"
 #include "ui/Snapshot.h"
 #include "ui/Symbol.h"
 #include "support/TestHome.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatCaches.h"
-#include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatState.h"
 #include "voice/Voice.h"
 #include "voice/VoiceAgent.h"
@@ -68,7 +68,7 @@ void settle()
 }
 
 // Records the windows the dock opens.
-class OverlayWindows final : public Navigation {
+class OverlayWindows final : public LoggingNavigation {
 public:
     QStringList calls;
     void openEnhance() override { calls << "enhance"; }
@@ -424,7 +424,7 @@ TEST(DockGrid, OstrillasTabCountsTheTeamChatWhileItsTileCountsRuns)
     EXPECT_TRUE(view->shownRows().contains(Row::unread));
     // The tab's count is the team chat's own badge, not the number of unread runs.
     const int badge = view->tabIcon()->badgeShown() ? view->tabIcon()->badgeText().toInt() : 0;
-    EXPECT_EQ(badge, TeamChatModel::badgeCount(*bench.store));
+    EXPECT_EQ(badge, Summaries::badgeCount(*bench.store));
 }
 
 // The badge follows team chat's own marks as they change: a chat muted there
@@ -439,14 +439,14 @@ TEST(DockGrid, OstrillasTabBadgeFollowsAChatMutedInTeamChat)
     const int before = view->tabIcon()->badgeText().toInt();
     ASSERT_GT(before, 0);
     std::optional<TeamChatSummary> loud;
-    for (const TeamChatSummary& row : TeamChatModel::summaries(*bench.store))
+    for (const TeamChatSummary& row : Summaries::summaries(*bench.store))
         if (row.unread > 0) loud = row;
     ASSERT_TRUE(loud);
     TeamChat::state().look().setMuted({loud->id.key()});
     QCoreApplication::processEvents();
     const int after = view->tabIcon()->badgeShown() ? view->tabIcon()->badgeText().toInt() : 0;
     EXPECT_EQ(after, before - loud->unread);
-    EXPECT_EQ(after, TeamChatModel::badgeCount(*bench.store));
+    EXPECT_EQ(after, Summaries::badgeCount(*bench.store));
 }
 
 // Where the tab counts runs, the dock derives nothing of team chat: the chat list
@@ -455,7 +455,7 @@ TEST(DockGrid, TrombleDockLeavesTeamChatsListUnmade)
 {
     TestHome::resetProcessState();
     qputenv("VESK_FLAVOR", "tromble");
-    TeamChatModel::caches().list.reset();
+    TeamChatCaches::shared().list.reset();
     Bench bench;
     Overlay overlay(false);
     overlay.expandForPicture();
@@ -464,7 +464,7 @@ TEST(DockGrid, TrombleDockLeavesTeamChatsListUnmade)
     QCoreApplication::processEvents();
     view->refresh();
     EXPECT_EQ(view->tabIcon()->badgeText().toInt(), 3);
-    EXPECT_FALSE(TeamChatModel::caches().list.has_value());
+    EXPECT_FALSE(TeamChatCaches::shared().list.has_value());
 }
 
 // A refresh of the store that brings new agents and new runs at once touches each

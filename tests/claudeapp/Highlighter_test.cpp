@@ -6,6 +6,7 @@
 #include "claudeapp/Highlighter.h"
 #include "paste/Paster.h"
 #include "claudeapp/view/SelectionView.h"
+#include "paste/PasterSteps.h"
 #include "platform/Defaults.h"
 #include "support/ClockTimers.h"
 #include "support/FakeAlerts.h"
@@ -53,7 +54,7 @@ protected:
         probe.setAccessibility(true);
         probe.setScreen(true);
         Paster::resetForTesting();
-        Paster::setSchedule(timers.schedule());
+        PasterSteps::setSchedule(timers.schedule());
         AskPanel::setSchedule(timers.schedule());
         Highlighter& h = Highlighter::shared();
         h.setSchedule(timers.schedule());

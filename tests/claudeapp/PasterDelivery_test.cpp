@@ -1,6 +1,9 @@
 #include "PasterFixture.h"
 
 #include "app/AppName.h"
+#include "paste/PasterApps.h"
+#include "paste/PasterDelivery.h"
+#include "paste/PasterSteps.h"
 #include "platform/Defaults.h"
 
 using namespace PasterFixture;
@@ -74,9 +77,9 @@ TEST_F(PasterDeliveryTest, LogSequencesOfOneDelivery)
         if (!row.focused) fresh.focus(claude.send);
         apps.front(row.front);
         apps.raises = row.raises;
-        if (row.mouseUpAgo >= 0) Paster::startedAt() = Time::nowMs() - row.mouseUpAgo;
-        if (row.label) Paster::deliver("image", row.label, {{"image/png", kPng}});
-        else Paster::pasteIntoClaude("words");
+        if (row.mouseUpAgo >= 0) PasterDelivery::startedAt() = Time::nowMs() - row.mouseUpAgo;
+        if (row.label) PasterDelivery::deliver("image", row.label, {{"image/png", kPng}});
+        else PasterDelivery::pasteIntoClaude("words");
         drain();
         for (qint64 t = 0; t <= 4000; t += 10) {
             if (row.arrivesAt == t) apps.front(kClaude);
@@ -87,7 +90,7 @@ TEST_F(PasterDeliveryTest, LogSequencesOfOneDelivery)
         // Whatever went in, the user's words are back on the clipboard.
         EXPECT_EQ(clipboard.text(), "the user's words");
         EXPECT_TRUE(notices.isEmpty());
-        EXPECT_FALSE(Paster::startedAt().has_value());
+        EXPECT_FALSE(PasterDelivery::startedAt().has_value());
         TearDown();
     }
 }
@@ -97,7 +100,7 @@ TEST_F(PasterDeliveryTest, WithoutAccessibilityTheContentStaysOnTheClipboard)
     ClaudeTree claude(access);
     apps.front(kClaude);
     probe.setAccessibility(false);
-    Paster::deliver("image", QString("🖼 1 "), {{"image/png", kPng}});
+    PasterDelivery::deliver("image", QString("🖼 1 "), {{"image/png", kPng}});
     run(3000);
     EXPECT_EQ(lines(), QStringList{"0 copied image (no Accessibility to paste it)"});
     // The picture alone, no label, and it stays.
@@ -113,7 +116,7 @@ TEST_F(PasterDeliveryTest, TargetClipboardCopiesAndRestoresNothing)
     ClaudeTree claude(access);
     apps.front(kClaude);
     Defaults::shared().setText("pasteTarget", "clipboard");
-    Paster::pasteIntoClaude("words");
+    PasterDelivery::pasteIntoClaude("words");
     run(3000);
     EXPECT_EQ(lines(), QStringList{"0 copied text to the clipboard"});
     EXPECT_EQ(clipboard.text(), "words");
@@ -129,7 +132,7 @@ TEST_F(PasterDeliveryTest, TargetsChatAndFrontPasteIntoTheAppInFront)
         SetUp();
         Defaults::shared().setText("pasteTarget", target);
         apps.front(kEditor);
-        Paster::pasteIntoClaude("words");
+        PasterDelivery::pasteIntoClaude("words");
         run(2000);
         // The editor has no menu on the bus and is in front: Ctrl+V, no focusing, nothing brought forward.
         EXPECT_EQ(lines(), (QStringList{"0 paste text into org.example.editor", "0 no Paste menu item, sent ⌘V"}));
@@ -144,20 +147,20 @@ TEST_F(PasterDeliveryTest, TheTargetSettingAndItsLabels)
 {
     const struct {
         std::optional<QString> stored;
-        Paster::Target expected;
-    } cases[] = {{std::nullopt, Paster::Target::claude}, {"claude", Paster::Target::claude},
-                 {"chat", Paster::Target::chat},         {"front", Paster::Target::front},
-                 {"clipboard", Paster::Target::clipboard}, {"Clipboard", Paster::Target::claude},
-                 {"elsewhere", Paster::Target::claude}};
+        PasterApps::Target expected;
+    } cases[] = {{std::nullopt, PasterApps::Target::claude}, {"claude", PasterApps::Target::claude},
+                 {"chat", PasterApps::Target::chat},         {"front", PasterApps::Target::front},
+                 {"clipboard", PasterApps::Target::clipboard}, {"Clipboard", PasterApps::Target::claude},
+                 {"elsewhere", PasterApps::Target::claude}};
     for (const auto& c : cases) {
         if (c.stored) Defaults::shared().setText("pasteTarget", *c.stored);
         else Defaults::shared().remove("pasteTarget");
-        EXPECT_EQ(Paster::target(), c.expected) << c.stored.value_or("unset").toStdString();
+        EXPECT_EQ(PasterApps::target(), c.expected) << c.stored.value_or("unset").toStdString();
     }
     Defaults::shared().setBool("pasteTarget", true);  // not a text: as unset
-    EXPECT_EQ(Paster::target(), Paster::Target::claude);
+    EXPECT_EQ(PasterApps::target(), PasterApps::Target::claude);
     QStringList labels;
-    for (Paster::Target t : Paster::targets()) labels << Paster::rawValue(t) + ": " + Paster::label(t);
+    for (PasterApps::Target t : PasterApps::targets()) labels << PasterApps::rawValue(t) + ": " + PasterApps::label(t);
     const QString name = AppName::shown();
     EXPECT_EQ(labels, (QStringList{"claude: Claude's message box (" + name + "'s Chat if Claude is closed)", "chat: " + name + "'s Chat",
                                    "front: The app in front",
@@ -168,7 +171,7 @@ TEST_F(PasterDeliveryTest, ClaudeNotRunningPastesNothing)
 {
     apps.apps = {{kEditor, kEditorId, "Editor"}};
     apps.front(kEditor);
-    Paster::pasteIntoClaude("words");
+    PasterDelivery::pasteIntoClaude("words");
     run(2000);
     EXPECT_EQ(lines(), QStringList{"0 Claude not running, nothing pasted"});
     EXPECT_EQ(clipboard.text(), "the user's words");
@@ -180,7 +183,7 @@ TEST_F(PasterDeliveryTest, NoKeyGoesToAnotherAppWhenClaudeNeverComesForwardAndHa
     ClaudeTree claude(access, false);
     apps.front(kEditor);
     apps.raises = false;
-    Paster::pasteIntoClaude("words");
+    PasterDelivery::pasteIntoClaude("words");
     run(4000);
     EXPECT_EQ(lines(), (QStringList{"0 bringing Claude forward (front was org.example.editor)",
                                     "2050 Claude still not in front after 2 s, pasting anyway",
@@ -212,7 +215,7 @@ TEST_F(PasterDeliveryTest, TheClipboardComesBackAfterOneSecondOnlyWhileUnchanged
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         clipboard.copiedElsewhere(*step.before);
-        Paster::pasteIntoClaude("words");
+        PasterDelivery::pasteIntoClaude("words");
         run(990);
         EXPECT_EQ(clipboard.text(), "words");
         if (step.userCopies) clipboard.copiedElsewhere("copied later");
@@ -225,9 +228,9 @@ TEST_F(PasterDeliveryTest, OverlappingDeliveriesEndWithTheOriginalClipboard)
 {
     ClaudeTree claude(access);
     apps.front(kClaude);
-    Paster::pasteIntoClaude("first");
+    PasterDelivery::pasteIntoClaude("first");
     run(500);
-    Paster::pasteIntoClaude("second");  // while the first one's restore is pending
+    PasterDelivery::pasteIntoClaude("second");  // while the first one's restore is pending
     run(600);
     EXPECT_EQ(clipboard.text(), "second");
     run(1000);
@@ -235,8 +238,8 @@ TEST_F(PasterDeliveryTest, OverlappingDeliveriesEndWithTheOriginalClipboard)
 
     // A labelled picture under way while a text is pasted: neither the label nor the picture is left.
     claude.type("draft");
-    Paster::deliver("image", QString("🖼 1 "), {{"image/png", kPng}});
-    Paster::pasteIntoClaude("third");
+    PasterDelivery::deliver("image", QString("🖼 1 "), {{"image/png", kPng}});
+    PasterDelivery::pasteIntoClaude("third");
     run(3000);
     EXPECT_EQ(clipboard.text(), "the user's words");
 }
@@ -246,7 +249,7 @@ TEST_F(PasterDeliveryTest, ReplacingATypedTrigger)
     for (const int deleting : {0, 3}) {
         SCOPED_TRACE(deleting);
         keys.sent.clear();
-        Paster::paste("expanded", deleting);
+        PasterDelivery::paste("expanded", deleting);
         QStringList expected(deleting, "backspace");
         expected << "paste";
         EXPECT_EQ(keys.sent, expected);
@@ -261,10 +264,10 @@ TEST_F(PasterDeliveryTest, OnlyTheFirstPasteAfterAMouseUpIsTimed)
 {
     ClaudeTree claude(access);
     apps.front(kClaude);
-    Paster::startedAt() = Time::nowMs() - 2500;
-    Paster::pasteIntoClaude("one");
+    PasterDelivery::startedAt() = Time::nowMs() - 2500;
+    PasterDelivery::pasteIntoClaude("one");
     run(1500);
-    Paster::pasteIntoClaude("two");
+    PasterDelivery::pasteIntoClaude("two");
     run(1500);
     EXPECT_EQ(TestHome::logLines().filter("after mouse-up"), QStringList{"text pasted 2500ms after mouse-up"});
 }
@@ -295,14 +298,14 @@ TEST_F(PasterDeliveryTest, TheMenuItemBoundToCtrlVIsPressedInAnyMenu)
         const QString under = row.inSubmenu ? tree.add(edit, {.role = A::roleMenu}) : edit;
         const QString item = tree.add(under, {.role = A::roleMenuItem, .name = "Paste", .actions = {"click"}, .keyBinding = row.binding});
         std::optional<bool> answer;
-        Paster::pressMenuPaste(kClaude, [&](bool ok) { answer = ok; });
+        PasterSteps::pressMenuPaste(kClaude, [&](bool ok) { answer = ok; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 20000));
         EXPECT_EQ(*answer, row.pressed);
         EXPECT_EQ(tree.pressed, row.pressed ? QStringList{item} : QStringList{});
     }
     FakeAccessibility nobody;
     std::optional<bool> none;
-    Paster::pressMenuPaste(99, [&](bool ok) { none = ok; });
+    PasterSteps::pressMenuPaste(99, [&](bool ok) { none = ok; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return none.has_value(); }, 20000));
     EXPECT_FALSE(*none);
 }

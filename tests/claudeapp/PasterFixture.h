@@ -2,6 +2,7 @@
 // The paster on doubles: apps, clipboard, keys, sounds, permissions and
 // Claude's accessibility tree, with every wait on a fake clock.
 #include "paste/Paster.h"
+#include "paste/PasterSteps.h"
 #include "platform/Accessibility.h"
 #include "support/ClockTimers.h"
 #include "support/FakeAccessibility.h"
@@ -71,13 +72,13 @@ protected:
     {
         Paster::resetForTesting();
         // Each timer's step runs with the clock at its due time until the doubles have answered it.
-        Paster::setSchedule([this](int ms, std::function<void()> then) {
+        PasterSteps::setSchedule([this](int ms, std::function<void()> then) {
             return timers.schedule()(ms, [this, then = std::move(then)] {
                 then();
                 drain();
             });
         });
-        Paster::setNotice([this](const QString& text, double seconds) {
+        PasterSteps::setNotice([this](const QString& text, double seconds) {
             notices << QStringLiteral("%1 (%2 s)").arg(text).arg(seconds);
         });
         probe.setAccessibility(true);
@@ -89,13 +90,13 @@ protected:
     void TearDown() override
     {
         Paster::resetForTesting();
-        Paster::setNotice({});
+        PasterSteps::setNotice({});
     }
 
     // Until every request to the doubles has been answered (events, no time).
     void drain()
     {
-        ASSERT_TRUE(QTest::qWaitFor([] { return Paster::busyForTesting() == 0; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return PasterSteps::busyForTesting() == 0; }, 20000));
     }
     // Moves the clock on, each timer firing at its due time.
     void run(qint64 ms)

@@ -1,6 +1,9 @@
 // Pastes into the stand-in chat app on a private X server with a window
 // manager and the accessibility bus, through the real platform services.
 #include "paste/Paster.h"
+#include "paste/PasterDelivery.h"
+#include "paste/PasterPrompt.h"
+#include "paste/PasterSend.h"
 #include "platform/Accessibility.h"
 #include "platform/AppRegistry.h"
 #include "platform/ClaudeMatch.h"
@@ -65,7 +68,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] {
             if (!focused && !asking) {
                 asking = true;
-                Paster::focusPrompt(claude->pid(), [&](const QString& word) {
+                PasterPrompt::focusPrompt(claude->pid(), [&](const QString& word) {
                     asking = false;
                     focused = word == QLatin1String("already focused");
                 });
@@ -79,7 +82,7 @@ protected:
     void sendTwo(bool fallback)
     {
         std::optional<QString> result;
-        Paster::pastePicturesAndText({png(Qt::red), png(Qt::blue)}, QStringLiteral("see both"),
+        PasterSend::pastePicturesAndText({png(Qt::red), png(Qt::blue)}, QStringLiteral("see both"),
                                      [&](const QString& r) { result = r; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, kPasteWait));
         EXPECT_EQ(claude->dump(), "2 pictures\nsee both");
@@ -100,7 +103,7 @@ TEST_F(OnDesktop, ATextLandsThroughEditPasteAndTheClipboardComesBack)
         return;
     }
     Clipboard::shared().setText(QStringLiteral("earlier words"));
-    Paster::pasteIntoClaude(QStringLiteral("hello there"));
+    PasterDelivery::pasteIntoClaude(QStringLiteral("hello there"));
     ASSERT_TRUE(claude->waitForDump(QStringLiteral("0 pictures\nhello there"), kPasteWait)) << claude->dump().toStdString();
     // The press is answered once the app has taken it.
     EXPECT_TRUE(QTest::qWaitFor([] { return TestHome::logLines().contains("pressed Edit > Paste"); }, kPasteWait))

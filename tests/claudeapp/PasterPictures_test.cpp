@@ -2,6 +2,7 @@
 
 #include "base/Files.h"
 #include "paste/ClaudeAppSettings.h"
+#include "paste/PasterPictures.h"
 #include "platform/Defaults.h"
 #include "support/TestHome.h"
 
@@ -55,25 +56,25 @@ TEST_F(PasterPicturesTest, LinesBetweenLabels)
     for (const auto& c : cases) {
         c.store();
         const qsizetype logged = TestHome::readLog().size();
-        EXPECT_EQ(Paster::linesBetween(), c.lines) << c.name;
-        EXPECT_EQ(Paster::linesBetween(), c.lines) << c.name;  // said once, not at every use
+        EXPECT_EQ(PasterPictures::linesBetween(), c.lines) << c.name;
+        EXPECT_EQ(PasterPictures::linesBetween(), c.lines) << c.name;  // said once, not at every use
         EXPECT_EQ(TestHome::readLog().mid(logged).count(QStringLiteral(" is not of kind integer")), c.said < 0 ? 0 : 1) << c.name;
         if (c.said >= 0) EXPECT_TRUE(TestHome::readLog().mid(logged).endsWith(readAs(c.said))) << c.name;
         // The lines go before every label of a run but its first.
         d.setReal("pictures.at", 0);
-        EXPECT_EQ(Paster::pictureLabel(), "🖼 1 ") << c.name;
-        EXPECT_EQ(Paster::pictureLabel(), QString(c.lines, '\n') + "🖼 2 ") << c.name;
+        EXPECT_EQ(PasterPictures::pictureLabel(), "🖼 1 ") << c.name;
+        EXPECT_EQ(PasterPictures::pictureLabel(), QString(c.lines, '\n') + "🖼 2 ") << c.name;
     }
 }
 
 TEST_F(PasterPicturesTest, NumberingRunsOnWithin300Seconds)
 {
     Defaults& d = Defaults::shared();
-    EXPECT_TRUE(Paster::numberPictures());
+    EXPECT_TRUE(PasterPictures::numberPictures());
     d.setBool("screenshots.number", false);
-    EXPECT_FALSE(Paster::numberPictures());
+    EXPECT_FALSE(PasterPictures::numberPictures());
     d.setText("screenshots.number", "no");  // not a Boolean: as unset
-    EXPECT_TRUE(Paster::numberPictures());
+    EXPECT_TRUE(PasterPictures::numberPictures());
 
     const struct {
         const char* name;
@@ -84,14 +85,14 @@ TEST_F(PasterPicturesTest, NumberingRunsOnWithin300Seconds)
         {"10 s later", [&] { clock.advance(10); }, "\n🖼 2 "},
         {"299 s later", [&] { clock.advance(299); }, "\n🖼 3 "},
         {"300 s later: a new run", [&] { clock.advance(300); }, "🖼 1 "},
-        {"continued after 3 pictures, 20 s later", [&] { Paster::continuePictures(3); clock.advance(20); }, "\n🖼 4 "},
+        {"continued after 3 pictures, 20 s later", [&] { PasterPictures::continuePictures(3); clock.advance(20); }, "\n🖼 4 "},
         {"a time ahead of now counts as recent", [&] { d.setReal("pictures.at", nowSeconds() + 5000); }, "\n🖼 5 "},
         {"the menu's reset", [&] { d.setReal("pictures.at", 0); }, "🖼 1 "},
         {"an integer 0 written by the expander", [&] { d.setInteger("pictures.at", 0); }, "🖼 1 "},
     };
     for (const auto& step : steps) {
         step.before();
-        EXPECT_EQ(Paster::pictureLabel(), step.label) << step.name;
+        EXPECT_EQ(PasterPictures::pictureLabel(), step.label) << step.name;
     }
     // Stored as a real, seconds since 1970.
     EXPECT_EQ(d.value("pictures.at")->kind, Defaults::Kind::real);
@@ -132,7 +133,7 @@ TEST_F(PasterPicturesTest, WhereAPictureGoes)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         SetUp();
-        Paster::forgetLastImageForTesting();
+        PasterPictures::forgetLastImageForTesting();
         Defaults::shared().remove("pictures.n");
         Defaults::shared().setText("pasteTarget", row.target);
         Defaults::shared().setBool("screenshots.number", row.numbered);
@@ -140,7 +141,7 @@ TEST_F(PasterPicturesTest, WhereAPictureGoes)
         apps.front(row.claudeRunning ? kClaude : 0);
         // The stand-in box shows what is pasted into it at once.
         claude.type("");
-        Paster::pasteImageIntoClaude(red);
+        PasterPictures::pasteImageIntoClaude(red);
         drain();
         if (row.numbered && row.target == "claude" && row.claudeRunning) claude.type("🖼 1 ");
         run(2000);
@@ -160,14 +161,14 @@ TEST_F(PasterPicturesTest, TheSamePictureWithinTwoSecondsIsDroppedOnce)
     apps.front(kClaude);
     Defaults::shared().setText("pasteTarget", "clipboard");
     const QByteArray red("\x89PNG red"), blue("\x89PNG blue");
-    Paster::pasteImageIntoClaude(red);
+    PasterPictures::pasteImageIntoClaude(red);
     run(1900);
-    Paster::pasteImageIntoClaude(red);   // dropped
-    Paster::pasteImageIntoClaude(blue);  // another picture
+    PasterPictures::pasteImageIntoClaude(red);   // dropped
+    PasterPictures::pasteImageIntoClaude(blue);  // another picture
     run(100);
-    Paster::pasteImageIntoClaude(blue);  // dropped: 0.1 s after blue
+    PasterPictures::pasteImageIntoClaude(blue);  // dropped: 0.1 s after blue
     run(2000);
-    Paster::pasteImageIntoClaude(blue);  // 2.1 s after: pasted
+    PasterPictures::pasteImageIntoClaude(blue);  // 2.1 s after: pasted
     EXPECT_EQ(lines(), (QStringList{"0 copied image to the clipboard", "1900 same image again within 2 s: not pasted twice",
                                     "1900 copied image to the clipboard",
                                     "2000 same image again within 2 s: not pasted twice",
@@ -175,8 +176,8 @@ TEST_F(PasterPicturesTest, TheSamePictureWithinTwoSecondsIsDroppedOnce)
     // Even a picture that went to the chat counts.
     Defaults::shared().setText("pasteTarget", "chat");
     const QByteArray green("\x89PNG green");
-    Paster::pasteImageIntoClaude(green);
+    PasterPictures::pasteImageIntoClaude(green);
     Defaults::shared().setText("pasteTarget", "clipboard");
-    Paster::pasteImageIntoClaude(green);
+    PasterPictures::pasteImageIntoClaude(green);
     EXPECT_EQ(lines().last(), "4000 same image again within 2 s: not pasted twice");
 }

@@ -1,5 +1,6 @@
 #include "PasterFixture.h"
 
+#include "paste/PasterSend.h"
 #include "platform/Defaults.h"
 
 #include <QDir>
@@ -33,13 +34,13 @@ public:
     {
         Test::SetUp();
         folder = temp.filePath("tavlin-send-TEST");
-        Paster::setSendFolderForTesting(folder);
+        PasterSend::setSendFolderForTesting(folder);
         claude = std::make_unique<ClaudeTree>(access, true, QString("draft"));
         apps.front(kClaude);
     }
     void TearDown() override
     {
-        Paster::setSendFolderForTesting({});
+        PasterSend::setSendFolderForTesting({});
         Test::TearDown();
     }
 
@@ -69,7 +70,7 @@ public:
     }
     void send(const QList<QByteArray>& pictures, const QString& text, qint64 ms = 8000)
     {
-        Paster::pastePicturesAndText(pictures, text, [this](const QString& r) { result = r; });
+        PasterSend::pastePicturesAndText(pictures, text, [this](const QString& r) { result = r; });
         for (qint64 t = 0; t < ms; t += 10) {
             react();
             run(10);
@@ -114,7 +115,7 @@ TEST_F(PasterSendTest, FilesThatShowNothingArePastedOneByOne)
 TEST_F(PasterSendTest, ABatchLandingJustLateIsNotPastedAgain)
 {
     takesFiles = false;
-    Paster::pastePicturesAndText({picture(1), picture(2)}, "words", [this](const QString& r) { result = r; });
+    PasterSend::pastePicturesAndText({picture(1), picture(2)}, "words", [this](const QString& r) { result = r; });
     // The files show up only after the 1.5 s watch, just before the fallback would start.
     for (qint64 t = 0; t < 1500; t += 10) {
         react();
@@ -172,7 +173,7 @@ TEST_F(PasterSendTest, Outcomes)
         result.reset();
         const int before = sendLines().size();
         row.arrange(*this);
-        Paster::pastePicturesAndText(row.pictures, row.text, [this](const QString& r) { result = r; });
+        PasterSend::pastePicturesAndText(row.pictures, row.text, [this](const QString& r) { result = r; });
         for (qint64 t = 0; t < 8000; t += 10) {
             react();
             run(10);
@@ -205,7 +206,7 @@ TEST_F(PasterSendTest, RefusedBeforeAnythingIsTouched)
         apps.front(row.running ? kClaude : 0);
         probe.setAccessibility(row.trusted);
         const int writes = clipboard.writes;
-        Paster::pastePicturesAndText({picture(1)}, "words", [this](const QString& r) { result = r; });
+        PasterSend::pastePicturesAndText({picture(1)}, "words", [this](const QString& r) { result = r; });
         EXPECT_EQ(result, row.result);  // at once
         run(3000);
         EXPECT_FALSE(QFileInfo::exists(folder));

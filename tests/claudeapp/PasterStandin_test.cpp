@@ -1,6 +1,6 @@
 // Claude's message box read and focused over the desktop's accessibility bus,
 // on the stand-in chat app under a private X server with a window manager.
-#include "paste/Paster.h"
+#include "paste/PasterPrompt.h"
 #include "platform/Accessibility.h"
 #include "platform/AccessibilityNames.h"
 #include "platform/linux/X11Clipboard.h"
@@ -64,12 +64,12 @@ std::optional<A::Element> named(const A::Snapshot& s, const QString& name)
 
 QString focusPrompt(qint64 pid)
 {
-    return answer<QString>([&](auto done) { Paster::focusPrompt(pid, done); }).value_or(QStringLiteral("no answer"));
+    return answer<QString>([&](auto done) { PasterPrompt::focusPrompt(pid, done); }).value_or(QStringLiteral("no answer"));
 }
 
 std::optional<int> composerSize(qint64 pid)
 {
-    return answer<std::optional<int>>([&](auto done) { Paster::composerSize(pid, [done](std::optional<int> n) { done(n); }); })
+    return answer<std::optional<int>>([&](auto done) { PasterPrompt::composerSize(pid, [done](std::optional<int> n) { done(n); }); })
         .value_or(std::nullopt);
 }
 
@@ -98,7 +98,7 @@ TEST(PasterOnTheStandin, FocusesReadsAndMeasuresTheMessageBox)
     ASSERT_TRUE(focusWindowOfClass(server.display(), QStringLiteral("Claude")));
     const qint64 pid = claude.pid();
     ASSERT_TRUE(waitForTree(pid));
-    Paster::forgetPromptForTesting();
+    PasterPrompt::forgetPromptForTesting();
 
     // The stand-in gives its box the focus; move it to Send first.
     const A::Snapshot window = snapshot(pid, A::Start::activeWindow, A::fieldFrame);
@@ -116,10 +116,10 @@ TEST(PasterOnTheStandin, FocusesReadsAndMeasuresTheMessageBox)
     ASSERT_TRUE(QTest::qWaitFor([&] { return snapshot(pid, A::Start::focused).elements.value(0).name == "Send"; }, kWaitPasterStandin));
 
     EXPECT_EQ(focusPrompt(pid), "found and focused");
-    ASSERT_TRUE(Paster::lastPrompt());
-    const auto focused = answer<std::optional<A::Element>>([&](auto done) { Paster::focusedElement(pid, done); });
+    ASSERT_TRUE(PasterPrompt::lastPrompt());
+    const auto focused = answer<std::optional<A::Element>>([&](auto done) { PasterPrompt::focusedElement(pid, done); });
     ASSERT_TRUE(focused && *focused);
-    EXPECT_EQ(Paster::describe(*focused), "AXTextArea / Prompt");
+    EXPECT_EQ(PasterPrompt::describe(*focused), "AXTextArea / Prompt");
     EXPECT_EQ(focusPrompt(pid), "already focused");
 
     ASSERT_TRUE(answer<bool>([&](auto done) { A::shared().setFocus(send->handle, 1500, done); }).value_or(false));
@@ -130,7 +130,7 @@ TEST(PasterOnTheStandin, FocusesReadsAndMeasuresTheMessageBox)
     ASSERT_TRUE(QTest::qWaitFor([&] { return snapshot(pid, A::Start::focused).elements.value(0).name == "Prompt"; }, kWaitPasterStandin));
     ASSERT_TRUE(xdotool(server.display(), {"type", "--delay", "0", "typed words"}));
     ASSERT_TRUE(claude.waitForDump(QStringLiteral("0 pictures\ntyped words"))) << claude.dump().toStdString();
-    EXPECT_EQ(answer<std::optional<QString>>([&](auto done) { Paster::promptText(pid, done); }).value_or(std::nullopt),
+    EXPECT_EQ(answer<std::optional<QString>>([&](auto done) { PasterPrompt::promptText(pid, done); }).value_or(std::nullopt),
               QString("typed words"));
 
     // A pasted picture shows as one more element of the composer.

@@ -1,4 +1,4 @@
-#include "paste/Paster.h"
+#include "paste/PasterPrompt.h"
 #include "platform/AccessibilityNames.h"
 #include "support/FakeAccessibility.h"
 
@@ -28,16 +28,16 @@ T waitFor(const std::function<void(std::function<void(const T&)>)>& ask)
 
 QString focusPrompt()
 {
-    return waitFor<QString>([](auto done) { Paster::focusPrompt(kClaudePaster, done); });
+    return waitFor<QString>([](auto done) { PasterPrompt::focusPrompt(kClaudePaster, done); });
 }
 std::optional<QString> promptText()
 {
-    return waitFor<std::optional<QString>>([](auto done) { Paster::promptText(kClaudePaster, done); });
+    return waitFor<std::optional<QString>>([](auto done) { PasterPrompt::promptText(kClaudePaster, done); });
 }
 std::optional<int> composerSize()
 {
     return waitFor<std::optional<int>>([](auto done) {
-        Paster::composerSize(kClaudePaster, [done](std::optional<int> n) { done(n); });
+        PasterPrompt::composerSize(kClaudePaster, [done](std::optional<int> n) { done(n); });
     });
 }
 
@@ -61,8 +61,8 @@ struct Window {
 
 class PasterTest : public ::testing::Test {
 protected:
-    void SetUp() override { Paster::forgetPromptForTesting(); }
-    void TearDown() override { Paster::forgetPromptForTesting(); }
+    void SetUp() override { PasterPrompt::forgetPromptForTesting(); }
+    void TearDown() override { PasterPrompt::forgetPromptForTesting(); }
 };
 
 }  // namespace
@@ -101,7 +101,7 @@ TEST_F(PasterTest, FocusingTheBoxInEachSituation)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Paster::forgetPromptForTesting();
+        PasterPrompt::forgetPromptForTesting();
         FakeAccessibility access;
         Window w(access);
         c.arrange(access, w);
@@ -111,9 +111,9 @@ TEST_F(PasterTest, FocusingTheBoxInEachSituation)
             EXPECT_TRUE(access.focused(named(c.focusedAfter)));
         }
         if (c.lastPrompt.isEmpty()) {
-            EXPECT_FALSE(Paster::lastPrompt().has_value());
+            EXPECT_FALSE(PasterPrompt::lastPrompt().has_value());
         } else {
-            EXPECT_EQ(Paster::lastPrompt(), access.handle(named(c.lastPrompt)));
+            EXPECT_EQ(PasterPrompt::lastPrompt(), access.handle(named(c.lastPrompt)));
         }
     }
 }
@@ -139,14 +139,14 @@ TEST_F(PasterTest, TheBoxFoundOnceIsRefocusedAndSearchedAgainOnceItsWindowCloses
     const QString window = access.add(w.app, {.role = A::roleFrame, .states = A::bit(A::stateActive)});
     const QString box = access.add(window, area("Prompt"), "box2");
     EXPECT_EQ(focusPrompt(), "found and focused");
-    EXPECT_EQ(Paster::lastPrompt(), access.handle(box));
+    EXPECT_EQ(PasterPrompt::lastPrompt(), access.handle(box));
 }
 
 TEST_F(PasterTest, TheSearchStopsAfter5000Elements)
 {
     for (const bool standBy : {false, true}) {
         SCOPED_TRACE(standBy);
-        Paster::forgetPromptForTesting();
+        PasterPrompt::forgetPromptForTesting();
         FakeAccessibility access;
         const QString app = access.addApp(kClaudePaster);
         const QString window = access.add(app, {.role = A::roleFrame, .states = A::bit(A::stateActive)});
@@ -157,7 +157,7 @@ TEST_F(PasterTest, TheSearchStopsAfter5000Elements)
         access.add(deep, area("Prompt"));
         EXPECT_EQ(focusPrompt(), standBy ? "found and focused" : "not found, pasting anyway");
         if (standBy) {
-            EXPECT_EQ(Paster::lastPrompt(), access.handle(early));
+            EXPECT_EQ(PasterPrompt::lastPrompt(), access.handle(early));
             EXPECT_TRUE(access.focused(early));
         }
     }
@@ -165,25 +165,25 @@ TEST_F(PasterTest, TheSearchStopsAfter5000Elements)
 
 TEST_F(PasterTest, DescribingAnElement)
 {
-    EXPECT_EQ(Paster::describe(std::nullopt), "nothing");
+    EXPECT_EQ(PasterPrompt::describe(std::nullopt), "nothing");
     A::Element box;
     box.role = A::roleText;
     box.states = textArea();
     box.name = "Prompt";
-    EXPECT_EQ(Paster::describe(box), "AXTextArea / Prompt");
+    EXPECT_EQ(PasterPrompt::describe(box), "AXTextArea / Prompt");
     A::Element long_;
     long_.role = A::rolePushButton;
     long_.description = QString(60, QLatin1Char('d'));
-    EXPECT_EQ(Paster::describe(long_), "AXButton / " + QString(40, QLatin1Char('d')));
+    EXPECT_EQ(PasterPrompt::describe(long_), "AXButton / " + QString(40, QLatin1Char('d')));
     A::Element plain;
     plain.role = A::rolePanel;
-    EXPECT_EQ(Paster::describe(plain), "AXGroup");
+    EXPECT_EQ(PasterPrompt::describe(plain), "AXGroup");
 
     FakeAccessibility access;
     Window w(access);
     access.focus(w.box);
-    const auto focused = waitFor<std::optional<A::Element>>([](auto done) { Paster::focusedElement(kClaudePaster, done); });
-    EXPECT_EQ(Paster::describe(focused), "AXTextArea / Prompt");
+    const auto focused = waitFor<std::optional<A::Element>>([](auto done) { PasterPrompt::focusedElement(kClaudePaster, done); });
+    EXPECT_EQ(PasterPrompt::describe(focused), "AXTextArea / Prompt");
 }
 
 TEST_F(PasterTest, TheBoxsTextAndTheComposersSize)
@@ -224,7 +224,7 @@ TEST_F(PasterTest, ComposerSizeLimits)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Paster::forgetPromptForTesting();
+        PasterPrompt::forgetPromptForTesting();
         FakeAccessibility access;
         const QString app = access.addApp(kClaudePaster);
         const QString window = access.add(app, {.role = A::roleFrame, .states = A::bit(A::stateActive)});

@@ -135,7 +135,7 @@ TEST(HistoryFiles, EdgeCases)
              EXPECT_EQ(jsonOf("folders.json").value("sessions").toObject(), QJsonObject());
              EXPECT_EQ(bytesOf("pins.json"), R"({"sessions":["s1"],"turns":[]})");
              EXPECT_EQ(ids(m.pinnedShown()), QStringList{"s1"});
-             EXPECT_TRUE(ids(m.shown()).contains("s2"));
+             EXPECT_TRUE(ids(m.lists().shown()).contains("s2"));
          }},
         {"moving out of any folder drops entries, ignores ids without one, and writes all the same",
          [](HistoryModel& m) {
@@ -163,7 +163,7 @@ TEST(HistoryFiles, EdgeCases)
          [](HistoryModel& m) { m.move({"not a session"}, m.newFolder("Work")); },
          [](HistoryModel& m) {
              EXPECT_TRUE(jsonOf("folders.json").value("sessions").toObject().contains("not a session"));
-             EXPECT_TRUE(m.sessions(m.folders().first()).isEmpty());
+             EXPECT_TRUE(m.lists().sessions(m.folders().first()).isEmpty());
          }},
         {"pinning a session twice unpins it",
          [](HistoryModel& m) { m.togglePin(session("s1")); m.togglePin(session("s2")); m.togglePin(session("s1")); },

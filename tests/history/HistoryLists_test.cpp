@@ -1,5 +1,6 @@
 // Filtering, grouping, sorting, buckets and find, on a fixed clock and time zone.
 #include "HistoryFixtures.h"
+#include "history/HistoryLists.h"
 #include "history/HistoryModel.h"
 #include "history/HistoryText.h"
 #include "support/FakeClock.h"
@@ -67,7 +68,7 @@ TEST(HistoryLists, BucketsOnAWednesday)
         {std::nullopt, "Older"},
     };
     for (const auto& row : table)
-        EXPECT_EQ(HistoryModel::bucket(row.date), row.bucket) << (row.date ? row.date->toString(Qt::ISODate).toStdString() : "none");
+        EXPECT_EQ(HistoryLists::bucket(row.date), row.bucket) << (row.date ? row.date->toString(Qt::ISODate).toStdString() : "none");
 
     // Through the sessions' own end stamps and the date grouping.
     HistoryModel model;
@@ -77,7 +78,7 @@ TEST(HistoryLists, BucketsOnAWednesday)
                        session("undated"),
                        session("tuesday", {}, localStamp(QDateTime(today.addDays(-1), QTime(8, 0)))),
                        session("free", {}, "last week")});
-    EXPECT_EQ(names(model.groups()),
+    EXPECT_EQ(names(model.lists().groups()),
               (QStringList{"Today: morning", "Yesterday: tuesday", "January 2025: old", "Older: undated,free"}));
 }
 
@@ -97,7 +98,7 @@ TEST(HistoryLists, EffectiveGroupingAndOrder)
     for (const auto& row : groupTable) {
         model.setGroupBy(row.groupBy);
         model.setAppGroup(row.appGroup);
-        EXPECT_EQ(model.group(), row.group) << row.groupBy << " " << row.appGroup.value_or("none").toStdString();
+        EXPECT_EQ(model.lists().group(), row.group) << row.groupBy << " " << row.appGroup.value_or("none").toStdString();
     }
     const struct {
         const char* sortBy;
@@ -110,17 +111,17 @@ TEST(HistoryLists, EffectiveGroupingAndOrder)
     for (const auto& row : sortTable) {
         model.setSortBy(row.sortBy);
         model.setAppSort(row.appSort);
-        EXPECT_EQ(model.sort(), row.sort) << row.sortBy;
+        EXPECT_EQ(model.lists().sort(), row.sort) << row.sortBy;
     }
     // With "custom" from the app: one section named by the count, plural even for one.
     model.setGroupBy("app");
     model.setAppGroup(QStringLiteral("custom"));
     model.setSessions({session("a")});
-    EXPECT_EQ(names(model.groups()), QStringList{"1 sessions: a"});
+    EXPECT_EQ(names(model.lists().groups()), QStringList{"1 sessions: a"});
     model.setSessions({});
-    EXPECT_EQ(names(model.groups()), QStringList{"0 sessions: "});
+    EXPECT_EQ(names(model.lists().groups()), QStringList{"0 sessions: "});
     model.setGroupBy("date");
-    EXPECT_TRUE(model.groups().isEmpty());
+    EXPECT_TRUE(model.lists().groups().isEmpty());
 }
 
 TEST(HistoryLists, FiltersAndTheMainList)
@@ -153,8 +154,8 @@ TEST(HistoryLists, FiltersAndTheMainList)
         model.setStatus(row.status);
         model.setNotInApp(row.notInApp);
         model.setShowRuns(row.showRuns);
-        EXPECT_EQ(ids(model.shown()), row.shown) << row.status << row.notInApp << row.showRuns;
-        EXPECT_EQ(model.filtered(), row.filtered) << row.status << row.notInApp;
+        EXPECT_EQ(ids(model.lists().shown()), row.shown) << row.status << row.notInApp << row.showRuns;
+        EXPECT_EQ(model.lists().filtered(), row.filtered) << row.status << row.notInApp;
     }
     model.setStatus("active");
     model.setNotInApp(false);
@@ -170,15 +171,15 @@ TEST(HistoryLists, FiltersAndTheMainList)
     model.togglePin(gone);
     model.move({"gone"}, id);
     const HistoryFolder folder = model.folders().first();
-    EXPECT_EQ(ids(model.sessions(folder)), (QStringList{"active", "known", "run"}));
-    EXPECT_EQ(ids(model.shown()), QStringList{"kept"});
+    EXPECT_EQ(ids(model.lists().sessions(folder)), (QStringList{"active", "known", "run"}));
+    EXPECT_EQ(ids(model.lists().shown()), QStringList{"kept"});
     model.togglePin(known);
-    EXPECT_EQ(ids(model.sessions(folder)), (QStringList{"active", "run"}));
+    EXPECT_EQ(ids(model.lists().sessions(folder)), (QStringList{"active", "run"}));
     // A folder id that names no folder counts as no folder.
     model.move({"kept"}, QStringLiteral("NO-SUCH-FOLDER"));
-    EXPECT_EQ(ids(model.shown()), QStringList{"kept"});
+    EXPECT_EQ(ids(model.lists().shown()), QStringList{"kept"});
     model.deleteFolder(folder);
-    EXPECT_EQ(ids(model.shown()), (QStringList{"active", "kept"}));
+    EXPECT_EQ(ids(model.lists().shown()), (QStringList{"active", "kept"}));
 }
 
 TEST(HistoryLists, SearchIsCaseInsensitiveOverTheShownTitleAndTheFirstPrompt)
@@ -205,7 +206,7 @@ TEST(HistoryLists, SearchIsCaseInsensitiveOverTheShownTitleAndTheFirstPrompt)
     };
     for (const auto& row : table) {
         model.setSearch(row.search);
-        EXPECT_EQ(ids(model.shown()), row.shown) << row.search;
+        EXPECT_EQ(ids(model.lists().shown()), row.shown) << row.search;
     }
     model.togglePin(plain);
     model.setSearch("review");
@@ -248,16 +249,16 @@ TEST(HistoryLists, GroupsAndOrders)
     for (const auto& row : table) {
         model.setGroupBy(row.groupBy);
         model.setSortBy(row.sortBy);
-        EXPECT_EQ(names(model.groups()), row.sections) << row.groupBy << " " << row.sortBy;
+        EXPECT_EQ(names(model.lists().groups()), row.sections) << row.groupBy << " " << row.sortBy;
     }
     // shown keeps the engine's order; folder sections are sorted.
-    EXPECT_EQ(ids(model.shown()), (QStringList{"w1", "h1", "t1", "o1", "o2", "o3", "n1"}));
+    EXPECT_EQ(ids(model.lists().shown()), (QStringList{"w1", "h1", "t1", "o1", "o2", "o3", "n1"}));
     const QString id = model.newFolder("F");
     model.move({"o1", "o2", "w1"}, id);
     model.setSortBy("recency");
-    EXPECT_EQ(ids(model.sessions(model.folders().first())), (QStringList{"w1", "o1", "o2"}));
+    EXPECT_EQ(ids(model.lists().sessions(model.folders().first())), (QStringList{"w1", "o1", "o2"}));
     model.setSortBy("alpha");
-    EXPECT_EQ(ids(model.sessions(model.folders().first())), (QStringList{"o2", "o1", "w1"}));
+    EXPECT_EQ(ids(model.lists().sessions(model.folders().first())), (QStringList{"o2", "o1", "w1"}));
 }
 
 TEST(HistoryLists, FindSteppingWrapsBothWays)
@@ -280,7 +281,7 @@ TEST(HistoryLists, FindSteppingWrapsBothWays)
     EXPECT_EQ(model.turn(), d);
     EXPECT_EQ(model.turnTag(), QStringLiteral("keep"));
     model.setFind("");
-    EXPECT_TRUE(model.matches().isEmpty());
+    EXPECT_TRUE(model.lists().matches().isEmpty());
     model.nextMatch(1);
     EXPECT_EQ(model.findIndex(), -1);
     EXPECT_EQ(model.turn(), d);
@@ -288,7 +289,7 @@ TEST(HistoryLists, FindSteppingWrapsBothWays)
     // Setting the text goes to the first match; the prompt, the answer and the
     // further prompts all count, case ignored.
     model.setFind("plan");
-    EXPECT_EQ(prompts(model.matches()), (QStringList{"make a plan", "other", "more"}));
+    EXPECT_EQ(prompts(model.lists().matches()), (QStringList{"make a plan", "other", "more"}));
     EXPECT_EQ(model.findIndex(), 0);
     EXPECT_EQ(model.turn(), a);
     EXPECT_EQ(model.turnTag(), a.id());
@@ -302,10 +303,10 @@ TEST(HistoryLists, FindSteppingWrapsBothWays)
         model.setFindIndex(row.from);
         model.nextMatch(row.step);
         EXPECT_EQ(model.findIndex(), row.to) << row.from << " " << row.step;
-        EXPECT_EQ(model.turn(), model.matches().at(row.to));
-        EXPECT_EQ(model.turnTag(), model.matches().at(row.to).id());
+        EXPECT_EQ(model.turn(), model.lists().matches().at(row.to));
+        EXPECT_EQ(model.turnTag(), model.lists().matches().at(row.to).id());
     }
     model.setFind("PLAN");
-    EXPECT_EQ(model.matches().size(), 3);
+    EXPECT_EQ(model.lists().matches().size(), 3);
     EXPECT_EQ(model.findIndex(), 0);
 }

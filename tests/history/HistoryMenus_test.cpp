@@ -131,7 +131,7 @@ TEST(HistoryMenus, TheFilterMenuAndClearFilters)
               "Status, Active, Archived, All, -, Group by [Same as the Claude app, -, Date, Folder, None], "
               "Sort by [Same as the Claude app, -, Recent, Name], Not in the Claude app, -, Clear filters");
     EXPECT_EQ(find(HistoryMenus::filter(m), "Active")->checked, true);
-    EXPECT_FALSE(m.filtered());
+    EXPECT_FALSE(m.lists().filtered());
     choose(HistoryMenus::filter(m), "All");
     choose(HistoryMenus::filter(m), "Not in the Claude app");
     choose(HistoryMenus::filter(m), "Folder");
@@ -140,7 +140,7 @@ TEST(HistoryMenus, TheFilterMenuAndClearFilters)
     EXPECT_TRUE(m.notInApp());
     EXPECT_EQ(m.groupBy(), "project");
     EXPECT_EQ(m.sortBy(), "alpha");
-    EXPECT_TRUE(m.filtered());
+    EXPECT_TRUE(m.lists().filtered());
     const auto menu = HistoryMenus::filter(m);
     EXPECT_EQ(find(menu, "Active")->checked, false);
     EXPECT_EQ(find(menu, "All")->checked, true);
@@ -151,7 +151,7 @@ TEST(HistoryMenus, TheFilterMenuAndClearFilters)
     EXPECT_FALSE(m.notInApp());
     EXPECT_EQ(m.groupBy(), "app");
     EXPECT_EQ(m.sortBy(), "app");
-    EXPECT_FALSE(m.filtered());
+    EXPECT_FALSE(m.lists().filtered());
     EXPECT_EQ(Defaults::shared().text("history.status"), QString("active"));
     EXPECT_EQ(Defaults::shared().boolean("history.notInApp"), false);
 }

@@ -1,5 +1,6 @@
 // A fresh home after a session: everything the program wrote there, in the
 // temporary folder and in the runtime folder is its owner's alone.
+#include "teamchat/GroupRoster.h"
 #include "telegram/BotPeer.h"
 
 #include "agents/AgentStore.h"
@@ -22,7 +23,6 @@
 #include "platform/Instances.h"
 #include "support/ScopedEnv.h"
 #include "support/TestHome.h"
-#include "teamchat/GroupTurns.h"
 #include "telegram/Telegram.h"
 
 #include <QDir>
@@ -91,7 +91,7 @@ TEST(HomeModes, EverythingASessionWritesIsTheOwnersAlone)
     AgentStore::shared().setMode(QStringLiteral("focus"));
 
     // A group chat's roster and the run cache of a folder of runs.
-    ASSERT_TRUE(GroupTurns::saveRoster(QStringLiteral("sweep-group"), {QStringLiteral("Ana"), QStringLiteral("Bo")}));
+    ASSERT_TRUE(GroupRoster::saveRoster(QStringLiteral("sweep-group"), {QStringLiteral("Ana"), QStringLiteral("Bo")}));
     const QString runs = Flavor::data() + QStringLiteral("/agents/sweep/runs");
     ASSERT_TRUE(Files::makeFolder(runs));
     const std::optional<FileStamp> stamp = FileStamp::of(runs);

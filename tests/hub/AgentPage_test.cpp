@@ -8,7 +8,7 @@
 #include "platform/Defaults.h"
 #include "support/FakeClock.h"
 #include "teamchat/ChatData.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/DirectChats.h"
 #include "teamchat/TeamChatState.h"
 
 #include <QTemporaryDir>
@@ -216,7 +216,7 @@ TEST(AgentPage, MessagePicksTheNewestOneToOneChatNeverAGroup)
     ASSERT_TRUE(chat.selected());
     EXPECT_EQ(chat.selected()->kind, ChatID::Kind::dm);
     // The conversation whose last turn is newest.
-    const auto chats = TeamChatModel::directChats(data.store());
+    const auto chats = DirectChats::directChats(data.store());
     QString newest;
     QString newestTurn;
     for (const auto& c : chats)

@@ -401,16 +401,21 @@ TEST(Layers, AreasIncludeOnlyAreasBelowThem)
 namespace {
 
 // A window header: a header under an area's view/ through which the program opens
-// one of that area's windows, named "…Window.h" or "…Windows.h", or declaring an
-// `open`, `show` or `toggle` at namespace scope (unindented) or as a static member.
+// one of that area's windows, pages or sheets: named "…Window.h" or "…Windows.h",
+// declaring an `open`, `show` or `toggle` at namespace scope (unindented) or as a
+// static member, or declaring a dialog (a class deriving from QDialog: a top-level
+// window, or a sheet over one).
 bool isWindowHeader(const QString& path, const QString& text)
 {
     static const QRegularExpression opener(
         R"(^(?:[\w:<>*&]+[ \t]+)+(?:open|show|toggle)[ \t]*\(|^[ \t]+static[ \t]+(?:[\w:<>*&]+[ \t]+)+(?:open|show|toggle)[ \t]*\()",
         QRegularExpression::MultilineOption);
+    static const QRegularExpression dialog(R"(^class\s+\w+(?:\s+final)?\s*:\s*(?:public\s+)?QDialog\b)",
+                                           QRegularExpression::MultilineOption);
     if (areaOf(path).isEmpty() || !path.contains("/view/") || !path.endsWith(".h")) return false;
     const QString name = QFileInfo(path).fileName();
-    return name.endsWith("Window.h") || name.endsWith("Windows.h") || opener.match(text).hasMatch();
+    return name.endsWith("Window.h") || name.endsWith("Windows.h") || opener.match(text).hasMatch()
+        || dialog.match(text).hasMatch();
 }
 
 // Every include of another area's window header by a view file; `text` gives a header's text.
@@ -446,6 +451,9 @@ TEST(Layers, WindowHeadersAreTold)
         {"profiles/view/StatusSheet.h", "class StatusSheet {\n    static void open(const Agent& agent, AgentStore& store);\n};", true},
         {"teamchat/view/TeamAvatarView.h", "class TeamAvatarView {\n    void show(const Avatar& a);\n};", false},
         {"fleet/view/PopUp.h", "class PopUp {\npublic:\n    void open();\n};", false},
+        {"hub/view/MeetingSetup.h", "class MeetingSetup : public QDialog {\n    Q_OBJECT\n};", true},
+        {"hub/view/AgentEditor.h", "class AgentEditor final : public QDialog {\n};", true},
+        {"fleet/view/Chart.h", "class Chart : public QWidget {\n    QDialog* m_sheet;\n};", false},
         {"teamchat/TeamChat.h", "void open();", false},
         {"ui/SingleWindow.h", "void show(QWidget* w);", false},
     };

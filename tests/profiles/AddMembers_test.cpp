@@ -6,9 +6,10 @@
 #include "support/FakeClock.h"
 #include "support/QtPrinting.h"
 #include "teamchat/ChatData.h"
+#include "teamchat/Contacts.h"
+#include "teamchat/GroupRoster.h"
 #include "teamchat/GroupTurns.h"
 #include "teamchat/TeamChat.h"
-#include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatState.h"
 
 #include <QTest>
@@ -68,7 +69,7 @@ TEST(AddMembers, ListsTheAssistantThenUnarchivedMissionsByTitleThenPeople)
     data.agentFile("mission-late", "archived", "");
     ASSERT_TRUE(std::any_of(store.allMissions().begin(), store.allMissions().end(),
                             [](const Agent& a) { return a.name == "mission-late"; }));
-    const QList<TeamContact> contacts = TeamChatModel::contacts(store);
+    const QList<TeamContact> contacts = Contacts::contacts(store);
 
     const AddMembers::Listing all = AddMembers::list(contacts, store.allMissions(), "", {});
     EXPECT_EQ(shown(all), (QStringList{"mirel", "#mission-a", "mission-a", "#mission-b", "mission-b", "mission-b/scout",
@@ -91,7 +92,7 @@ TEST(AddMembers, BestMatchPrefersAShortNamePrefixThenANameThenTheFirstCandidate)
     ChatData data;
     layOut(data);
     AgentStore& store = data.store();
-    const QList<TeamContact> contacts = TeamChatModel::contacts(store);
+    const QList<TeamContact> contacts = Contacts::contacts(store);
     struct Case {
         const char* search;
         QStringList picks;
@@ -242,7 +243,7 @@ TEST(AddMembers, SendStartsTheAssistantFreshAOneToOneChatOrAGroup)
         }
         clock.advance(11);
     }
-    EXPECT_EQ(GroupTurns::roster(groupID), (QStringList{"person:bo", "mission-b/scout"}));
+    EXPECT_EQ(GroupRoster::roster(groupID), (QStringList{"person:bo", "mission-b/scout"}));
 
     ASSERT_TRUE(root.waitUntilDone());
     const qsizetype before = root.calls().size();

@@ -11,8 +11,9 @@
 #include "support/FakeClock.h"
 #include "support/FakeWorkspace.h"
 #include "teamchat/ChatData.h"
-#include "teamchat/GroupTurns.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/Contacts.h"
+#include "teamchat/DirectChats.h"
+#include "teamchat/GroupRoster.h"
 #include "teamchat/TeamChatState.h"
 #include "voice/Kokoro.h"
 
@@ -81,14 +82,14 @@ protected:
         data.dmRun("person-bo", "20260309-093000", "person:bo", "Again, Bo");
         data.dmRun("chat", "20260304-090000", "mirel").file("group", "group-000000bb");
         data.dmRun("person-bo", "20260304-090001", "person:bo").file("group", "group-000000bb");
-        GroupTurns::saveRoster("group-000000bb", {"mirel", "person:bo"});
+        GroupRoster::saveRoster("group-000000bb", {"mirel", "person:bo"});
     }
     void TearDown() override { Navigation::install(nullptr); }
 
     AgentCard card(const QString& contact, const ChatID& chat)
     {
         store = &data.store();
-        const std::optional<TeamContact> found = TeamChatModel::contact(contact, *store);
+        const std::optional<TeamContact> found = Contacts::contact(contact, *store);
         EXPECT_TRUE(found.has_value()) << contact.toStdString();
         return AgentCard(found.value_or(TeamContact{contact, contact, "a detail", {}, {}}), chat, *store, state,
                          People::shared());
@@ -97,7 +98,7 @@ protected:
     {
         QString newest;
         std::optional<ChatID> found;
-        for (const DirectChat& c : TeamChatModel::directChats(data.store())) {
+        for (const DirectChat& c : DirectChats::directChats(data.store())) {
             if (c.members.size() != size) continue;
             bool has = false;
             for (const TeamContact& m : c.members) has = has || m.id == member;
@@ -253,7 +254,7 @@ TEST_F(AgentCardTest, MessageOpensTheNewestOneToOneChatElseANewChat)
     card("person:bo", ChatID::mirel()).message();
     EXPECT_EQ(state.selected(), std::optional<ChatID>(chatWith("person:bo")));
     // The newest one is the one whose last turn started last.
-    const DirectChat opened = *TeamChatModel::directChat(state.selected()->value, data.store());
+    const DirectChat opened = *DirectChats::directChat(state.selected()->value, data.store());
     EXPECT_EQ(opened.turns().last().id, "20260309-093000");
 
     card("person:cy", ChatID::mirel()).message();

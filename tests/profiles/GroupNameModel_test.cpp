@@ -5,8 +5,9 @@
 #include "profiles/GroupNameModel.h"
 #include "support/LogLines.h"
 #include "teamchat/ChatData.h"
+#include "teamchat/DirectChats.h"
+#include "teamchat/Summaries.h"
 #include "teamchat/TeamChat.h"
-#include "teamchat/TeamChatModel.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -33,7 +34,7 @@ struct Group {
     }
     DirectChat chat()
     {
-        const auto found = TeamChatModel::directChat(group, data.store());
+        const auto found = DirectChats::directChat(group, data.store());
         EXPECT_TRUE(found);
         return found.value_or(DirectChat{});
     }
@@ -166,7 +167,7 @@ TEST(GroupNameModel, AllThreeFilesAndWhatTeamChatReadsBack)
     AgentStore& store = g.data.store();
     // The list is derived once and kept; the save must have it derived again.
     auto title = [&] {
-        for (const TeamChatSummary& row : TeamChatModel::summaries(store))
+        for (const TeamChatSummary& row : Summaries::summaries(store))
             if (row.id == ChatID::dm(group)) return row.title;
         return QString("missing");
     };

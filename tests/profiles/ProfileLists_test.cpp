@@ -7,8 +7,9 @@
 #include "profiles/TeamProfile.h"
 #include "support/FakeClock.h"
 #include "teamchat/ChatData.h"
-#include "teamchat/GroupTurns.h"
+#include "teamchat/DirectChats.h"
 #include "teamchat/TeamChatState.h"
+#include "teamchat/Threads.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -109,7 +110,7 @@ TEST_F(ProfileListsTest, MeetingDirectAndAssistantMembers)
     data.dmRun("person-bo", "20260308-093000", "person:bo", "Hello Bo");
     AgentStore& store = data.store();
 
-    const QList<Conversation> meetings = TeamChatModel::meetings(store);
+    const QList<Conversation> meetings = DirectChats::meetings(store);
     ASSERT_EQ(meetings.size(), 1);
     EXPECT_EQ(members(ChatID::meeting(meetings.first().id), store),
               (QStringList{"You | called the meeting | owner | - | -", Mirel::name() + " | in the chair | chair | - | -",
@@ -119,7 +120,7 @@ TEST_F(ProfileListsTest, MeetingDirectAndAssistantMembers)
         People::shared());
     EXPECT_EQ(meetingRows.at(3).avatar, TeamAvatar::symbol("person.fill", Palette::lead()));
 
-    const QList<DirectChat> chats = TeamChatModel::directChats(store);
+    const QList<DirectChat> chats = DirectChats::directChats(store);
     ASSERT_EQ(chats.size(), 1);
     EXPECT_EQ(members(ChatID::dm(chats.first().id), store),
               (QStringList{"You | owner | owner | - | -",
@@ -168,7 +169,7 @@ TEST_F(ProfileListsTest, ReportsListTheNewest100OldestFirst)
         if (i == 147) run.status("died");
     }
     AgentStore& store = data.store();
-    const QList<TeamLine> lines = TeamChatModel::thread(ChatID::mission("mission-alpha"), store);
+    const QList<TeamLine> lines = Threads::thread(ChatID::mission("mission-alpha"), store);
     const QList<ProfileLists::ReportRow> rows = ProfileLists::reports(lines);
     ASSERT_EQ(rows.size(), 100);
     EXPECT_EQ(rows.first().preview, "report 50");
@@ -180,7 +181,7 @@ TEST_F(ProfileListsTest, ReportsListTheNewest100OldestFirst)
     EXPECT_TRUE(rows.first().date.has_value());
     EXPECT_TRUE(rows.first().date->contains("2026")) << rows.first().date->toStdString();
 
-    EXPECT_TRUE(ProfileLists::reports(TeamChatModel::thread(ChatID::mission("mission-nolead"), store)).isEmpty());
+    EXPECT_TRUE(ProfileLists::reports(Threads::thread(ChatID::mission("mission-nolead"), store)).isEmpty());
 }
 
 TEST(ProfileLists, LinkRowsTakeTheHostWithoutWww)
@@ -209,7 +210,7 @@ TEST_F(ProfileListsTest, LinksOfTheRepliesNewestFirst)
     data.run("mission-alpha", "20260310-080000", "Pull").report("pull").result("See https://new.example/y\n");
     AgentStore& store = data.store();
     const QList<ProfileLists::LinkRow> rows =
-        ProfileLists::links(TeamChatModel::thread(ChatID::mission("mission-alpha"), store));
+        ProfileLists::links(Threads::thread(ChatID::mission("mission-alpha"), store));
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows.at(0).title, "new.example");
     EXPECT_EQ(rows.at(1).title, "old.example");

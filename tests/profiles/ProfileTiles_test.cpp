@@ -12,8 +12,8 @@
 #include "support/FakeWorkspace.h"
 #include "support/TestHome.h"
 #include "teamchat/ChatData.h"
-#include "teamchat/GroupTurns.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/DirectChats.h"
+#include "teamchat/GroupRoster.h"
 #include "teamchat/TeamChatState.h"
 
 #include <QFileInfo>
@@ -58,10 +58,10 @@ protected:
         // A group that has spoken, one that has not, and a chat with a mission's seat.
         data.dmRun("chat", "20260303-090000", "mirel").file("group", "group-0000000a");
         data.dmRun("person-ann", "20260303-090001", "person:ann").file("group", "group-0000000a");
-        GroupTurns::saveRoster("group-0000000a", {"mirel", "person:ann"});
+        GroupRoster::saveRoster("group-0000000a", {"mirel", "person:ann"});
         // Bo, first on the roster, has not spoken in this one yet.
         data.dmRun("person-ann", "20260305-090001", "person:ann").file("group", "group-000000bb");
-        GroupTurns::saveRoster("group-000000bb", {"person:bo", "person:ann"});
+        GroupRoster::saveRoster("group-000000bb", {"person:bo", "person:ann"});
         data.dmRun("chat", "20260302-090000", "news/scout", "Hello seat");
     }
     void TearDown() override
@@ -76,7 +76,7 @@ protected:
     }
     std::optional<ChatID> direct(const QString& id)
     {
-        for (const DirectChat& c : TeamChatModel::directChats(*store))
+        for (const DirectChat& c : DirectChats::directChats(*store))
             if (c.id == id || (c.members.size() == 1 && c.members.first().id == id)) return ChatID::dm(c.id);
         return std::nullopt;
     }
@@ -102,7 +102,7 @@ TEST_F(ProfileTilesTest, TilesForEveryKindOfChat)
     EXPECT_EQ(titlesProfileTiles(tilesOf(ChatID::mission("paused"))).at(1), "Edit Status (face.smiling)");
     EXPECT_EQ(titlesProfileTiles(tilesOf(ChatID::mission("ended"))).at(1), "Resume (play.circle.fill)");
 
-    const QList<Conversation> meetings = TeamChatModel::meetings(*store);
+    const QList<Conversation> meetings = DirectChats::meetings(*store);
     ASSERT_EQ(meetings.size(), 1);
     EXPECT_EQ(titlesProfileTiles(tilesOf(ChatID::meeting(meetings.first().id))),
               (QStringList{"Notes (doc.text.fill)", "New Chat (square.and.pencil)", "Delete (trash.fill)"}));
@@ -172,7 +172,7 @@ TEST_F(ProfileTilesTest, MeetingAndGroupTiles)
 {
     FakeWorkspace workspace;
     store = &data.store();
-    const ChatID meeting = ChatID::meeting(TeamChatModel::meetings(*store).first().id);
+    const ChatID meeting = ChatID::meeting(DirectChats::meetings(*store).first().id);
     state.open(meeting);
     state.setPane(Pane::profile);
     const QList<ProfileTile> tiles = tilesOf(meeting);
@@ -182,7 +182,7 @@ TEST_F(ProfileTilesTest, MeetingAndGroupTiles)
     EXPECT_EQ(state.selected(), std::nullopt);
     EXPECT_EQ(state.pane(), Pane::thread);
     store = &data.store();
-    EXPECT_TRUE(TeamChatModel::meetings(*store).isEmpty());
+    EXPECT_TRUE(DirectChats::meetings(*store).isEmpty());
 
     tile(tilesOf(*direct("group-0000000a")), "Name")->run();
     EXPECT_EQ(nav->calls, QStringList{"group name sheet group-0000000a"});

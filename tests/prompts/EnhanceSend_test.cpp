@@ -3,6 +3,9 @@
 #include "claudeapp/PasterFixture.h"
 
 #include "paste/ClaudeAppSettings.h"
+#include "paste/PasterApps.h"
+#include "paste/PasterPictures.h"
+#include "paste/PasterSend.h"
 #include "platform/Defaults.h"
 #include "prompts/Enhance.h"
 #include "prompts/EnhanceModel.h"
@@ -43,13 +46,13 @@ protected:
     void SetUp() override
     {
         Test::SetUp();
-        Paster::setSendFolderForTesting(temp.filePath("tavlin-send-TEST"));
+        PasterSend::setSendFolderForTesting(temp.filePath("tavlin-send-TEST"));
         claude = std::make_unique<PasterFixture::ClaudeTree>(access, true, QString());
         apps.front(PasterFixture::kClaude);
     }
     void TearDown() override
     {
-        Paster::setSendFolderForTesting({});
+        PasterSend::setSendFolderForTesting({});
         Test::TearDown();
     }
     void fill(int pictures)
@@ -87,7 +90,7 @@ TEST_F(EnhanceSend, PastedPicturesMoveTheNumberingOn)
     EXPECT_TRUE(QRegularExpression("^enhance: sent 3 pictures \\(\\d+ms(, words not seen landing)?\\)$").match(lines.first()).hasMatch())
         << lines.first().toStdString();
     EXPECT_EQ(TestHome::logLines("send: 3 pictures + ").size(), 1);
-    EXPECT_EQ(Paster::pictureLabel(), QStringLiteral("\n🖼 4 "));
+    EXPECT_EQ(PasterPictures::pictureLabel(), QStringLiteral("\n🖼 4 "));
 }
 
 TEST_F(EnhanceSend, TextOnlyStillSetsTheNumbering)
@@ -98,7 +101,7 @@ TEST_F(EnhanceSend, TextOnlyStillSetsTheNumbering)
     ASSERT_EQ(sent().size(), 1);
     EXPECT_TRUE(sent().first().startsWith("enhance: sent 0 pictures (")) << sent().first().toStdString();
     EXPECT_EQ(Defaults::shared().get(ClaudeAppSettings::pictureNumber), 0);
-    EXPECT_EQ(Paster::pictureLabel(), QStringLiteral("🖼 1 "));
+    EXPECT_EQ(PasterPictures::pictureLabel(), QStringLiteral("🖼 1 "));
 }
 
 TEST_F(EnhanceSend, NothingToSendLeavesThePanelAlone)
@@ -120,7 +123,7 @@ TEST_F(EnhanceSend, APasteThatCouldNotHappenGivesTheContentsBack)
         QString outcome;
     } cases[] = {
         {"Claude not running", false, true, "Claude isn't running"},
-        {"no permission", true, false, "needs " + Paster::permissionName()},
+        {"no permission", true, false, "needs " + PasterApps::permissionName()},
     };
     for (const Case& c : cases) {
         const int before = int(sent().size());

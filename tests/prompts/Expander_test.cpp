@@ -8,6 +8,8 @@
 #include "base/Text.h"
 #include "paste/ClaudeAppSettings.h"
 #include "paste/Paster.h"
+#include "paste/PasterApps.h"
+#include "paste/PasterSteps.h"
 #include "platform/Defaults.h"
 #include "prompts/Expander.h"
 #include "support/ClockTimers.h"
@@ -44,8 +46,8 @@ public:
     {
         Test::SetUp();
         Paster::resetForTesting();
-        Paster::setSchedule(timers.schedule());
-        apps.apps = {{kClaudeExpander, Paster::claudeApps().first(), "Claude"}, {kEditor, "org.example.editor", "Editor"}};
+        PasterSteps::setSchedule(timers.schedule());
+        apps.apps = {{kClaudeExpander, PasterApps::claudeApps().first(), "Claude"}, {kEditor, "org.example.editor", "Editor"}};
         apps.front(kClaudeExpander);
         probe.setAccessibility(true);
         builtIn("standup", "Daily update", "Yesterday:\nToday:");
@@ -57,7 +59,7 @@ public:
     {
         expander.reset();
         Paster::resetForTesting();
-        Paster::setSchedule({});
+        PasterSteps::setSchedule({});
         Test::TearDown();
     }
 

@@ -2,6 +2,7 @@
 #include "LensFixture.h"
 
 #include "paste/Paster.h"
+#include "paste/PasterSteps.h"
 #include "platform/ClaudeMatch.h"
 #include "prompts/CommandsModel.h"
 #include "prompts/LensEditor.h"
@@ -185,7 +186,7 @@ TEST_F(LensWindowTest, ANewSessionGetsTheLensOnlyWhenItOpened)
     FakeKeySynth keys;
     ClockTimers timers{clock};
     LensEditor::setSchedule(timers.schedule());
-    Paster::setSchedule(timers.schedule());
+    PasterSteps::setSchedule(timers.schedule());
     CommandsModel::setPressScheduleForTesting(timers.schedule());
     using A = Accessibility;
     constexpr qint64 kClaude = 4242;
@@ -220,7 +221,7 @@ TEST_F(LensWindowTest, ANewSessionGetsTheLensOnlyWhenItOpened)
 
     Paster::resetForTesting();
     LensEditor::setSchedule({});
-    Paster::setSchedule({});
+    PasterSteps::setSchedule({});
     CommandsModel::setPressScheduleForTesting({});
 }
 

@@ -2,7 +2,7 @@
 #include "base/Files.h"
 #include "base/Proc.h"
 #include "platform/Defaults.h"
-#include "teamchat/GroupTurns.h"
+#include "teamchat/GroupRoster.h"
 #include "support/DataFolder.h"
 #include "support/EngineRoot.h"
 #include "support/LoopbackHttp.h"
@@ -100,7 +100,7 @@ TEST(DeveloperModes, GroupPickInTheProgramListsWhoAnswersInEachGroup)
     data.run("chat", "20260302-080000", "Hello").status("done").kind("dm").file("dm", "mirel\n");
     data.run("chat", "20260303-090000", "Hi all").status("done").kind("dm").file("dm", "mirel\n").file("group", "group-0000000a\n");
     data.run("person-anna", "20260303-090001", "Hi all").status("done").kind("dm").file("dm", "person:anna\n").file("group", "group-0000000a\n");
-    ASSERT_TRUE(GroupTurns::saveRoster("group-0000000a", {"person:anna", "mirel"}));
+    ASSERT_TRUE(GroupRoster::saveRoster("group-0000000a", {"person:anna", "mirel"}));
     ProcOptions options;
     options.env.insert("QT_QPA_PLATFORM", "offscreen");
 
@@ -177,7 +177,7 @@ TEST(DeveloperModes, GroupPickSeesThePeopleOnItsFirstRun)
     data.person("anna", DataFolder::personObject("anna", "Anna"));
     data.agent("chat");
     data.run("chat", "20260303-090000", "Hi all").status("done").kind("dm").file("dm", "mirel\n").file("group", "group-0000000a\n");
-    ASSERT_TRUE(GroupTurns::saveRoster("group-0000000a", {"person:anna", "mirel"}));
+    ASSERT_TRUE(GroupRoster::saveRoster("group-0000000a", {"person:anna", "mirel"}));
     ASSERT_FALSE(QFileInfo::exists(data.agentDir("person-anna")));
     ProcOptions options;
     options.env.insert("QT_QPA_PLATFORM", "offscreen");

@@ -1,5 +1,5 @@
+#include "paste/PasterPictures.h"
 #include "shell/MenuContent.h"
-#include "paste/Paster.h"
 
 #include "agents/AgentStore.h"
 #include "app/Flavor.h"
@@ -229,7 +229,7 @@ TEST(MenuContent, ResetPictureNumberingStoresZeroAndLogs)
     // The real the numbering reads, so the next label is number 1.
     EXPECT_EQ(Defaults::shared().value("pictures.at")->kind, Defaults::Kind::real);
     EXPECT_EQ(Defaults::shared().real("pictures.at"), 0.0);
-    EXPECT_EQ(Paster::pictureLabel(), "🖼 1 ");
+    EXPECT_EQ(PasterPictures::pictureLabel(), "🖼 1 ");
     EXPECT_TRUE(TestHome::readLog().contains("pictures: numbering starts over"));
 }
 

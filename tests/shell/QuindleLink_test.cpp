@@ -5,6 +5,7 @@
 #include "support/DataFolder.h"
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"
+#include "teamchat/TeamChatStart.h"
 
 #include <gtest/gtest.h>
 #include <iterator>

@@ -1,5 +1,6 @@
 // The program's navigation: views reach other areas' windows through it.
 #include "agents/AgentStore.h"
+#include "app/LoggingNavigation.h"
 #include "app/Navigation.h"
 #include "base/Files.h"
 #include "hub/HubState.h"
@@ -11,8 +12,8 @@
 #include "support/EngineRoot.h"
 #include "support/TestHome.h"
 #include "teamchat/ChatData.h"
+#include "teamchat/Summaries.h"
 #include "teamchat/TeamChat.h"
-#include "teamchat/TeamChatModel.h"
 #include "teamchat/view/TeamChatActions.h"
 
 #include <QLabel>
@@ -24,6 +25,15 @@
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <type_traits>
+
+// Every entry of Navigation is pure and the shell's answers each itself: an entry it
+// missed would leave it abstract, and one it took from the logging navigation would
+// only write a log line.
+static_assert(!std::is_abstract_v<ShellNavigation>);
+static_assert(!std::is_base_of_v<LoggingNavigation, ShellNavigation>);
+static_assert(std::is_abstract_v<Navigation>);
 
 TEST(ShellNavigation, TheMissionFormAndNewMissionOpenTheHubOnTheForm)
 {
@@ -102,7 +112,7 @@ TEST(ShellNavigation, TheChatMenusOpenTheGroupNameAndStatusSheets)
     // The chat row's menu and the chat's own menu name the group.
     const ChatID group = ChatID::dm("group-0000000a");
     std::optional<TeamChatSummary> row;
-    for (const TeamChatSummary& r : TeamChatModel::summaries(store, state))
+    for (const TeamChatSummary& r : Summaries::summaries(store, state))
         if (r.id == group) row = r;
     ASSERT_TRUE(row);
     for (const TeamMenu& menu : {ChatRowMenu::make(*row, store, state), TeamChatActions::make(group, TeamWho::of(group, store), store, state)}) {

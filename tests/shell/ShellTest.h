@@ -1,5 +1,5 @@
 #pragma once
-#include "app/Navigation.h"
+#include "app/LoggingNavigation.h"
 #include "shell/LaunchWork.h"
 #include "shell/StartupSchedule.h"
 
@@ -104,7 +104,7 @@ private:
 };
 
 // The windows the flags, the schedule and a reopen open.
-class RecordingWindows final : public Navigation {
+class RecordingWindows final : public LoggingNavigation {
 public:
     explicit RecordingWindows(std::shared_ptr<LaunchRecord> record) : m_r(std::move(record)) {}
     void openTeamChat() override { m_r->note("openTeamChat"); }

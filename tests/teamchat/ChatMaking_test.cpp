@@ -6,9 +6,12 @@
 #include "support/FakeTrash.h"
 #include "support/QtPrinting.h"
 #include "teamchat/ChatData.h"
+#include "teamchat/Contacts.h"
+#include "teamchat/Contexts.h"
+#include "teamchat/DirectChats.h"
+#include "teamchat/GroupRoster.h"
 #include "teamchat/GroupTurns.h"
 #include "teamchat/TeamChat.h"
-#include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatSend.h"
 #include "teamchat/TeamChatState.h"
 
@@ -37,21 +40,21 @@ TEST(ChatMaking, StartingADirectChatMakesThePersonsFolderMarksTheRunAndSelectsIt
     AgentStore& store = data.store();
     root.script("run", QJsonArray{QJsonObject{{"id", "20260310-090000"}}, QJsonObject{{"id", "20260310-090100"}}});
 
-    const TeamContact ann = *TeamChatModel::contact("person:ann", store);
-    TeamChatModel::startDM(ann, "Hello Ann", store, TeamChat::state());
+    const TeamContact ann = *Contacts::contact("person:ann", store);
+    TeamChatSend::startDM(ann, "Hello Ann", store, TeamChat::state());
     ASSERT_TRUE(QTest::qWaitFor([&] { return TeamChat::state().selected() == ChatID::dm("20260310-090000"); }, 20000));
     EXPECT_TRUE(QFileInfo(data.agentDir("person-ann") + "/persona.md").isFile());  // made before the run
     EXPECT_EQ(withoutContextPath(root.callArgs().value(0)),
               (QStringList{"run", "person-ann", "Hello Ann", "--person", "ann", "--model", "opus", "--kind", "dm",
                            "--context", "CONTEXT"}));
-    EXPECT_EQ(root.calls().value(0).value("context").toString(), TeamChatModel::dmContext(ann, store, {}));
+    EXPECT_EQ(root.calls().value(0).value("context").toString(), Contexts::dmContext(ann, store, {}));
     EXPECT_EQ(Files::contents(data.runsDir("person-ann") + "/20260310-090000/dm").value(), QByteArray("person:ann\n"));
     // The new chat is listed under its first run's id.
-    EXPECT_TRUE(TeamChatModel::directChat("20260310-090000", data.store()));
+    EXPECT_TRUE(DirectChats::directChat("20260310-090000", data.store()));
 
     // A seat no person holds talks through the assistant's folder, without --person.
-    const TeamContact scout = *TeamChatModel::contact("mission-b/scout", store);
-    TeamChatModel::startDM(scout, "Hi scout", store, TeamChat::state());
+    const TeamContact scout = *Contacts::contact("mission-b/scout", store);
+    TeamChatSend::startDM(scout, "Hi scout", store, TeamChat::state());
     ASSERT_TRUE(QTest::qWaitFor([&] { return TeamChat::state().selected() == ChatID::dm("20260310-090100"); }, 20000));
     EXPECT_EQ(withoutContextPath(root.callArgs().value(1)),
               (QStringList{"run", "chat", "Hi scout", "--model", "opus", "--kind", "dm", "--context", "CONTEXT"}));
@@ -67,13 +70,13 @@ TEST(ChatMaking, StartingAGroupWritesItsRosterAndShowsItAtOnce)
     AgentStore& store = data.store();
     root.script("run", QJsonObject{{"status", "working"}, {"folder", false}});
     QList<TeamContact> members;
-    for (const char* id : {"person:cy", "person:ann", "person:bo"}) members << *TeamChatModel::contact(id, store);
+    for (const char* id : {"person:cy", "person:ann", "person:bo"}) members << *Contacts::contact(id, store);
 
-    TeamChatModel::startGroup(members, "Plans for Friday?", store, TeamChat::state());
+    TeamChatSend::startGroup(members, "Plans for Friday?", store, TeamChat::state());
     ASSERT_EQ(GroupTurns::fresh().size(), 1);
     const QString id = GroupTurns::fresh().keys().first();
     EXPECT_TRUE(QRegularExpression("^group-[0-9a-f]{8}$").match(id).hasMatch()) << id.toStdString();
-    EXPECT_EQ(GroupTurns::roster(id), (QStringList{"person:cy", "person:ann", "person:bo"}));
+    EXPECT_EQ(GroupRoster::roster(id), (QStringList{"person:cy", "person:ann", "person:bo"}));
     const auto chat = GroupTurns::chat(id, store);
     ASSERT_TRUE(chat);
     ASSERT_EQ(chat->convs.size(), 3);
@@ -102,7 +105,7 @@ TEST(ChatMaking, DeletingAChatAsksThenForgetsItsMarksAndCancelChangesNothing)
     const QStringList pins = state.look().pins();
 
     alerts.answerWith(1);  // "Cancel"
-    TeamChatModel::confirmDelete(dm, "Mirel", store, state);
+    TeamChatSend::confirmDelete(dm, "Mirel", store, state);
     ASSERT_EQ(alerts.shown().size(), 1);
     EXPECT_EQ(alerts.shown()[0].message, "Delete “Mirel”?");
     EXPECT_EQ(alerts.shown()[0].informative, "The conversation moves to the Trash. The file manager can put it back.");
@@ -115,12 +118,12 @@ TEST(ChatMaking, DeletingAChatAsksThenForgetsItsMarksAndCancelChangesNothing)
     // Deleting another chat leaves the selection alone; a chat that is gone still loses its marks.
     alerts.answerWith(0);
     state.look().togglePin(other);
-    TeamChatModel::confirmDelete(other, "X", store, state);
+    TeamChatSend::confirmDelete(other, "X", store, state);
     EXPECT_EQ(state.selected(), dm);
     EXPECT_FALSE(state.look().pins().contains(other.key()));
 
     state.setPane(TeamChatState::Pane::profile);
-    TeamChatModel::confirmDelete(dm, "Mirel", store, state);
+    TeamChatSend::confirmDelete(dm, "Mirel", store, state);
     EXPECT_EQ(state.selected(), std::nullopt);
     EXPECT_EQ(state.pane(), TeamChatState::Pane::thread);
     EXPECT_FALSE(state.look().pins().contains(dm.key()));
@@ -130,6 +133,6 @@ TEST(ChatMaking, DeletingAChatAsksThenForgetsItsMarksAndCancelChangesNothing)
     EXPECT_FALSE(QFileInfo(data.runsDir("chat") + "/20260310-090000").exists());
 
     // The assistant's chat is never deleted, nor asked about.
-    TeamChatModel::confirmDelete(ChatID::mirel(), "Mirel", store, state);
+    TeamChatSend::confirmDelete(ChatID::mirel(), "Mirel", store, state);
     EXPECT_EQ(alerts.shown().size(), 3);
 }

@@ -3,7 +3,7 @@
 #include "app/Mirel.h"
 #include "app/Palette.h"
 #include "teamchat/ChatData.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/Contacts.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ QJsonObject mission(const QString& title, const QJsonObject& extra = {})
 TEST(Contacts, WithNothingTheAssistantIsAlone)
 {
     ChatData data;
-    const auto list = TeamChatModel::contacts(data.store());
+    const auto list = Contacts::contacts(data.store());
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list.first().id, "mirel");
     EXPECT_EQ(list.first().name, Mirel::name());
@@ -81,27 +81,27 @@ TEST(Contacts, ListsLeadsSeatsAndPeopleWithoutAMission)
     };
     AgentStore& store = data.store();
     // "works alone" replaces the kind only when it equals the seat name: the heartbeat's short name is its seat.
-    EXPECT_EQ(rows(TeamChatModel::contacts(store)), want);
+    EXPECT_EQ(rows(Contacts::contacts(store)), want);
 
-    const auto ann = TeamChatModel::contact("mission-z", store);
+    const auto ann = Contacts::contact("mission-z", store);
     ASSERT_TRUE(ann);
     EXPECT_EQ(ann->avatar, TeamAvatar::initial("A", tintOf("teal")));
-    EXPECT_EQ(TeamChatModel::contact("mission-b", store)->avatar, TeamAvatar::initial("L", Palette::lead()));
-    EXPECT_EQ(TeamChatModel::contact("mission-g", store)->avatar,
+    EXPECT_EQ(Contacts::contact("mission-b", store)->avatar, TeamAvatar::initial("L", Palette::lead()));
+    EXPECT_EQ(Contacts::contact("mission-g", store)->avatar,
               TeamAvatar::initial("W", Palette::colorOfKind(QString("watch"))));
-    EXPECT_EQ(TeamChatModel::contact("mission-b/scout", store)->avatar,
+    EXPECT_EQ(Contacts::contact("mission-b/scout", store)->avatar,
               TeamAvatar::initial("S", Palette::colorOfAgent("scout", {"scout", "pen"})));
-    EXPECT_EQ(TeamChatModel::contact("mission-b/pen", store)->avatar, TeamAvatar::initial("C", Palette::member()));
-    EXPECT_FALSE(TeamChatModel::contact("person:cy", store));  // on a mission: not listed by person
-    EXPECT_FALSE(TeamChatModel::contact("mission-old", store));
+    EXPECT_EQ(Contacts::contact("mission-b/pen", store)->avatar, TeamAvatar::initial("C", Palette::member()));
+    EXPECT_FALSE(Contacts::contact("person:cy", store));  // on a mission: not listed by person
+    EXPECT_FALSE(Contacts::contact("mission-old", store));
 
     // A person on a mission is still found as a group member, with the stored role.
-    const auto cy = TeamChatModel::memberContact("person:cy", store);
+    const auto cy = Contacts::memberContact("person:cy", store);
     ASSERT_TRUE(cy);
     EXPECT_EQ(rows({*cy}), QStringList{"person:cy | cy | "});
-    EXPECT_EQ(TeamChatModel::memberContact("mission-b/scout", store)->name, "scout");
-    EXPECT_FALSE(TeamChatModel::memberContact("person:nobody", store));
-    EXPECT_FALSE(TeamChatModel::memberContact("mission-b/nobody", store));
+    EXPECT_EQ(Contacts::memberContact("mission-b/scout", store)->name, "scout");
+    EXPECT_FALSE(Contacts::memberContact("person:nobody", store));
+    EXPECT_FALSE(Contacts::memberContact("mission-b/nobody", store));
 }
 
 TEST(Contacts, MissionAndMemberOfAnIdentity)
@@ -145,7 +145,7 @@ TEST(Contacts, DirectChatPartyFallsBackWhenTheAgentIsGone)
         return Conversation{};
     };
     const auto party = [&](const QString& agent, const QString& id) {
-        const auto c = TeamChatModel::dmWith(conversation(agent, id), store);
+        const auto c = Contacts::dmWith(conversation(agent, id), store);
         return c ? c->id + " | " + c->name + " | " + c->detail : QString("none");
     };
     EXPECT_EQ(party("person-ann", "20260301-100000"), "person:ann | Ann | Researcher");
@@ -154,8 +154,8 @@ TEST(Contacts, DirectChatPartyFallsBackWhenTheAgentIsGone)
     EXPECT_EQ(party("chat", "20260301-100300"), "mission-old | mission-old | no longer on a mission");
     EXPECT_EQ(party("chat", "20260301-100400"), "mission-b/scout | scout | on Beta · reads the web");
     EXPECT_EQ(party("chat", "20260301-100500"), "none");
-    EXPECT_EQ(TeamChatModel::dmWith(Conversation{}, store), std::nullopt);
-    EXPECT_EQ(TeamChatModel::dmWith(conversation("chat", "20260301-100100"), store)->avatar,
+    EXPECT_EQ(Contacts::dmWith(Conversation{}, store), std::nullopt);
+    EXPECT_EQ(Contacts::dmWith(conversation("chat", "20260301-100100"), store)->avatar,
               TeamAvatar::symbol("person.fill", Palette::secondary()));
 }
 
@@ -164,8 +164,8 @@ TEST(Contacts, SeatNamesAndChannelWords)
     ChatData data;
     data.person("ann", DataFolder::personObject("ann", "Ann"));
     data.store();
-    const auto seat = [](const char* json) { return TeamChatModel::seatName(Mission::decode(QByteArray(json))); };
-    EXPECT_EQ(TeamChatModel::seatName(std::nullopt), "Agent");
+    const auto seat = [](const char* json) { return Contacts::seatName(Mission::decode(QByteArray(json))); };
+    EXPECT_EQ(Contacts::seatName(std::nullopt), "Agent");
     EXPECT_EQ(seat(R"({"title":"t","brief":"","lead":"ann","satellites":[{"name":"a"}]})"), "Ann");
     EXPECT_EQ(seat(R"({"title":"t","brief":"","lead":"zed","satellites":[{"name":"a"}],"role":"Boss"})"), "Lead");
     EXPECT_EQ(seat(R"({"title":"t","brief":"","satellites":[],"role":"Boss"})"), "Boss");
@@ -173,9 +173,9 @@ TEST(Contacts, SeatNamesAndChannelWords)
     EXPECT_EQ(seat(R"({"title":"t","brief":"","kind":"heartbeat"})"), "Heartbeat");
     EXPECT_EQ(seat(R"({"title":"t","brief":"","kind":"task"})"), "Agent");
     EXPECT_EQ(seat(R"({"title":"t","brief":""})"), "Agent");
-    EXPECT_EQ(TeamChatModel::via("Telegram"), "in Telegram");
-    EXPECT_EQ(TeamChatModel::via("Phone"), "on a call");
-    EXPECT_EQ(TeamChatModel::via("Talk"), "by voice");
-    EXPECT_EQ(TeamChatModel::via("Mac"), "on this computer");
-    EXPECT_EQ(TeamChatModel::via("telegram"), "on this computer");
+    EXPECT_EQ(Contacts::via("Telegram"), "in Telegram");
+    EXPECT_EQ(Contacts::via("Phone"), "on a call");
+    EXPECT_EQ(Contacts::via("Talk"), "by voice");
+    EXPECT_EQ(Contacts::via("Mac"), "on this computer");
+    EXPECT_EQ(Contacts::via("telegram"), "on this computer");
 }

@@ -1,7 +1,8 @@
 // The context texts of agent runs, compared byte for byte, and the plain preview.
 #include "platform/Defaults.h"
 #include "teamchat/ChatData.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/ChatFiles.h"
+#include "teamchat/Contexts.h"
 
 #include <gtest/gtest.h>
 
@@ -34,23 +35,23 @@ TEST(Contexts, AssistantAndPeople)
     const TeamContact mirel = contactOf("mirel", "Mirel");
     const TeamContact ann = contactOf("person:ann", "Ann");
     const TeamContact bo = contactOf("person:bo", "Bo");
-    EXPECT_EQ(TeamChatModel::dmContext(mirel, store), "");
-    EXPECT_EQ(TeamChatModel::dmContext(mirel, store, {mirel}), "");  // nobody else: a direct message
+    EXPECT_EQ(Contexts::dmContext(mirel, store), "");
+    EXPECT_EQ(Contexts::dmContext(mirel, store, {mirel}), "");  // nobody else: a direct message
     const QString frame = "This is a group chat between the user, you (Mirel) and Ann, Bo. "
                           "Each member answers the user on its own, so speak only for yourself, as Mirel, briefly, like a chat. "
                           "When you're told what the others said, you can build on it; don't repeat it.\n\n";
-    EXPECT_EQ(TeamChatModel::dmContext(mirel, store, {mirel, ann, bo}), frame);
-    EXPECT_EQ(TeamChatModel::dmContext(ann, store),
+    EXPECT_EQ(Contexts::dmContext(mirel, store, {mirel, ann, bo}), frame);
+    EXPECT_EQ(Contexts::dmContext(ann, store),
               directToAnn + "You are Ann, Researcher, one of the user's agents in Quindle, not on a mission yet.");
-    EXPECT_EQ(TeamChatModel::dmContext(bo, store, {mirel, bo}),
+    EXPECT_EQ(Contexts::dmContext(bo, store, {mirel, bo}),
               "This is a group chat between the user, you (Bo) and Mirel. "
               "Each member answers the user on its own, so speak only for yourself, as Bo, briefly, like a chat. "
               "When you're told what the others said, you can build on it; don't repeat it.\n\n"
               "You are Bo, one of the user's agents in Quindle, not on a mission yet.\n\nAbout you: Likes maps."
               "\n\nWhat you read: r/maps\n\nHow you work: Be brief.");
     // A person who is gone leaves only the frame.
-    EXPECT_EQ(TeamChatModel::dmContext(contactOf("person:zed", "Zed"), store), "");
-    EXPECT_EQ(TeamChatModel::dmContext(contactOf("mission-gone/x", "x"), store), "");
+    EXPECT_EQ(Contexts::dmContext(contactOf("person:zed", "Zed"), store), "");
+    EXPECT_EQ(Contexts::dmContext(contactOf("mission-gone/x", "x"), store), "");
 }
 
 TEST(Contexts, MissionTextWithRecordRatingsTeamAndLatestReports)
@@ -79,23 +80,23 @@ TEST(Contexts, MissionTextWithRecordRatingsTeamAndLatestReports)
         "Check of 20260303-080000:\n\nAll **good**\n"
         "\n\n---\n\n"
         "Pull of 20260301-080000:\n\n## Head\n\nTL;DR: quiet day\n";
-    EXPECT_EQ(TeamChatModel::missionContext(mission, store), want);
+    EXPECT_EQ(Contexts::missionContext(mission, store), want);
 
     // The seat text leads a direct message to a member, then the mission text.
     const QString scout =
         "The user is talking to scout, the agent on this team that reads r/qt. Answer as scout, in the first person, from its"
         " latest pull and its sources; look again with your tools if the user asks for something new.\n\n"
         "scout's latest pull (20260303-090000):\n\nScout's find\n";
-    EXPECT_EQ(TeamChatModel::memberContext("scout", mission, store), scout);
-    EXPECT_EQ(TeamChatModel::dmContext(contactOf("mission-m/scout", "scout"), store),
+    EXPECT_EQ(Contexts::memberContext("scout", mission, store), scout);
+    EXPECT_EQ(Contexts::dmContext(contactOf("mission-m/scout", "scout"), store),
               "This is a direct message between the user and scout, outside the mission's own chat. Answer as scout, in the"
               " first person, briefly, like a chat.\n\n" + scout + "\n\n---\n\n" + want);
-    EXPECT_EQ(TeamChatModel::dmContext(contactOf("mission-m", "Lead of News"), store, {contactOf("mirel", "Mirel"), contactOf("mission-m", "Lead of News")}),
+    EXPECT_EQ(Contexts::dmContext(contactOf("mission-m", "Lead of News"), store, {contactOf("mirel", "Mirel"), contactOf("mission-m", "Lead of News")}),
               "This is a group chat between the user, you (Lead of News) and Mirel. "
               "Each member answers the user on its own, so speak only for yourself, as Lead of News, briefly, like a chat. "
               "When you're told what the others said, you can build on it; don't repeat it.\n\n"
               "You are the Lead of News.\n\n" + want);
-    EXPECT_EQ(TeamChatModel::memberContext("pen", mission, store),
+    EXPECT_EQ(Contexts::memberContext("pen", mission, store),
               "The user is talking to pen, the agent on this team that reads its own sources. Answer as pen, in the first"
               " person, from its latest pull and its sources; look again with your tools if the user asks for something new."
               "\n\npen has no pull yet.");
@@ -115,7 +116,7 @@ TEST(Contexts, RunListCutsAtFortyAndRecordNeedsAStartTime)
     data.run("mission-d", "20260301-080000", "Pull").report("pull");
     data.run("mission-d", "20260301-090000", "Pull").report("pull");
     AgentStore& store = data.store();
-    const auto text = [&](const char* name) { return TeamChatModel::missionContext(*store.views().agentNamed(name), store); };
+    const auto text = [&](const char* name) { return Contexts::missionContext(*store.views().agentNamed(name), store); };
     const QString a = text("mission-a");
     EXPECT_TRUE(a.contains("\n\nEvery run, newest first (the latest 40):\n"));
     EXPECT_TRUE(a.contains(" Its whole record: 41 runs since Mar 1, 2026, 08:00, 41 reported, 0 failed."));
@@ -158,16 +159,16 @@ TEST(Contexts, GroupNewsTellsWhatOthersSaidSinceTheMembersLastAnswer)
                      Conversation{"pending-group-0000000a-person:cy", {}}}};
 
     // Cy never answered: every round, the user's question except the one being answered.
-    EXPECT_EQ(TeamChatModel::groupNews(chat, 3, "r3"),
+    EXPECT_EQ(Contexts::groupNews(chat, 3, "r3"),
               "The group chat so far:\n\nThe user: Plans?\n\nMirel: Mirel one\n\n\nAnn: Ann one\n\n\n"
               "Bo (cut off): I was say...\n\nThe user: Now?\n\nMirel: Mirel two\n\n\nMirel: Mirel three\n");
     // Ann's last answer was in round 3: only what came after it there.
-    EXPECT_EQ(TeamChatModel::groupNews(chat, 1, "r4"), std::nullopt);
+    EXPECT_EQ(Contexts::groupNews(chat, 1, "r4"), std::nullopt);
     // Bo last answered in round 2 (its working run counts as its last run).
-    EXPECT_EQ(TeamChatModel::groupNews(chat, 2, "r4"), "In this group chat, since your last answer:\n\nThe user: Last?\n\nMirel: Mirel three\n");
+    EXPECT_EQ(Contexts::groupNews(chat, 2, "r4"), "In this group chat, since your last answer:\n\nThe user: Last?\n\nMirel: Mirel three\n");
     // Mirel answered first in round 3: Ann's cut-off with no words is not told.
-    EXPECT_EQ(TeamChatModel::groupNews(chat, 0, "r3"), std::nullopt);
-    EXPECT_EQ(TeamChatModel::groupNews(chat, 9, "r3"), std::nullopt);
+    EXPECT_EQ(Contexts::groupNews(chat, 0, "r3"), std::nullopt);
+    EXPECT_EQ(Contexts::groupNews(chat, 9, "r3"), std::nullopt);
 }
 
 TEST(Contexts, PlainPreview)
@@ -187,5 +188,5 @@ TEST(Contexts, PlainPreview)
         {"\t  first line  \nsecond", "first line"},
         {"TL;DR without colon", "TL;DR without colon"},
     };
-    for (const auto& row : table) EXPECT_EQ(TeamChatModel::plain(row.markdown), row.plain) << row.markdown;
+    for (const auto& row : table) EXPECT_EQ(ChatFiles::plain(row.markdown), row.plain) << row.markdown;
 }

@@ -3,13 +3,15 @@
 #include "agents/Person.h"
 #include "base/Files.h"
 #include "teamchat/ChatData.h"
+#include "teamchat/DirectChats.h"
+#include "teamchat/GroupRoster.h"
 #include "teamchat/GroupTurns.h"
-#include "teamchat/TeamChatModel.h"
 #include "agents/AgentStore.h"
 #include "agents/People.h"
 #include "support/DataFolder.h"
 #include "support/TestHome.h"
 #include "teamchat/TeamChat.h"
+#include "teamchat/TeamChatStart.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -65,7 +67,7 @@ TEST(DirectChats, OneToOneAndGroupChatsMergedByTheirGroupFileInRosterOrder)
     // A group of three: the assistant and Ann answered, Bo has not yet.
     data.dmRun("chat", "20260303-090000", "mirel").file("group", "\ngroup-0000000a\n\n");
     data.dmRun("person-ann", "20260303-090001", "person:ann").file("group", "group-0000000a");
-    GroupTurns::saveRoster("group-0000000a", {"person:bo", "person:ann", "person:nobody", "mirel"});
+    GroupRoster::saveRoster("group-0000000a", {"person:bo", "person:ann", "person:nobody", "mirel"});
     // A group without a roster keeps conversation order.
     data.dmRun("person-bo", "20260304-090001", "person:bo").file("group", "group-000000bb");
     data.dmRun("chat", "20260304-090000", "mirel").file("group", "group-000000bb");
@@ -74,10 +76,10 @@ TEST(DirectChats, OneToOneAndGroupChatsMergedByTheirGroupFileInRosterOrder)
     data.chatRun("chat", "20260305-100000", "Hello", "done", QString("dm"));
 
     AgentStore& store = data.store();
-    EXPECT_EQ(ids(TeamChatModel::directMessages(store)),
+    EXPECT_EQ(ids(DirectChats::directMessages(store)),
               (QStringList{"20260305-100000", "20260304-090000", "20260303-090000", "20260303-090001",
                            "20260302-080000", "20260301-080000", "20260304-090001"}));
-    QList<DirectChat> chats = TeamChatModel::directChats(store);
+    QList<DirectChat> chats = DirectChats::directChats(store);
     const QStringList got = shape(chats);
     ASSERT_EQ(got.size(), 4);
     EXPECT_EQ(got.mid(0, 2), (QStringList{"20260302-080000: person:ann@20260302-080000",
@@ -89,14 +91,14 @@ TEST(DirectChats, OneToOneAndGroupChatsMergedByTheirGroupFileInRosterOrder)
     EXPECT_TRUE(got.contains("group-000000bb: mirel@20260304-090000 person:bo@20260304-090001"))
         << got.join("\n").toStdString();
 
-    const auto group = TeamChatModel::directChat("group-0000000a", store);
+    const auto group = DirectChats::directChat("group-0000000a", store);
     ASSERT_TRUE(group);
     EXPECT_EQ(group->title(), "Bo, Ann & Mirel");
     EXPECT_EQ(group->home(), data.runsDir("chat") + "/20260303-090000");
     EXPECT_EQ(group->avatar(), TeamAvatar::group({group->members[0].avatar, group->members[1].avatar,
                                                  group->members[2].avatar}));
-    EXPECT_FALSE(TeamChatModel::directChat("group-zzzzzzzz", store));
-    EXPECT_EQ(TeamChatModel::directChat("20260301-080000", store)->title(), "Ann");
+    EXPECT_FALSE(DirectChats::directChat("group-zzzzzzzz", store));
+    EXPECT_EQ(DirectChats::directChat("20260301-080000", store)->title(), "Ann");
 }
 
 TEST(DirectChats, GroupHomeFilesGiveNameIconAndColour)
@@ -147,7 +149,7 @@ TEST(DirectChats, RoundsGroupByRoundFileOrByQuestionWithinAMinute)
     DirectChat chat{"group-0000000a", {TeamContact{}, TeamContact{}},
                     {Conversation{"c1", {read(a), read(c), read(e), read(h)}},
                      Conversation{"c2", {read(b), read(d), read(f), read(g)}}}};
-    EXPECT_EQ(roundIDs(TeamChatModel::rounds(chat)),
+    EXPECT_EQ(roundIDs(DirectChats::rounds(chat)),
               (QStringList{"100000,100005,130000", "110000,110059", "120000", "120100", "120130"}));
     EXPECT_FALSE(chat.working());
     chat.convs[1].turns << read(data.chatRun("person-ann", "20260301-140000", "Q", "working"));
@@ -169,10 +171,10 @@ TEST(DirectChats, AssistantConversationsMeetingsAndLeadReports)
     data.run("mission-m", "20260302-060000", "Check").report("check");
 
     AgentStore& store = data.store();
-    EXPECT_EQ(ids(TeamChatModel::mirelConversations(store)), (QStringList{"20260301-070000", "20260301-080000"}));
-    EXPECT_EQ(ids(TeamChatModel::meetings(store)), (QStringList{"20260302-090000", "20260301-090000"}));
+    EXPECT_EQ(ids(DirectChats::mirelConversations(store)), (QStringList{"20260301-070000", "20260301-080000"}));
+    EXPECT_EQ(ids(DirectChats::meetings(store)), (QStringList{"20260302-090000", "20260301-090000"}));
     QStringList reports;
-    for (const ::Run& r : TeamChatModel::reports(store, *store.views().agentNamed("mission-m"))) reports << r.id;
+    for (const ::Run& r : DirectChats::reports(store, *store.views().agentNamed("mission-m"))) reports << r.id;
     EXPECT_EQ(reports, (QStringList{"20260302-060000", "20260301-060000"}));
 }
 
@@ -183,28 +185,28 @@ TEST(DirectChats, WithoutTheAssistantsAgentThereAreNoAssistantChats)
     data.chatRun("person-ann", "20260301-070000", "Only a person's chat");
     AgentStore& store = data.store();
     EXPECT_FALSE(store.views().chatAgent());
-    EXPECT_TRUE(TeamChatModel::mirelConversations(store).isEmpty());
-    EXPECT_TRUE(TeamChatModel::meetings(store).isEmpty());
+    EXPECT_TRUE(DirectChats::mirelConversations(store).isEmpty());
+    EXPECT_TRUE(DirectChats::meetings(store).isEmpty());
 }
 
 TEST(GroupTurns, RosterReadsOnlyAListOfTexts)
 {
     ChatData data;
-    EXPECT_FALSE(GroupTurns::roster("group-00000001"));
-    EXPECT_TRUE(GroupTurns::saveRoster("group-00000001", {"mirel", "person:ann"}));
-    EXPECT_EQ(GroupTurns::roster("group-00000001"), (QStringList{"mirel", "person:ann"}));
-    EXPECT_EQ(GroupTurns::dir(), TestHome::dataFolder() + "/groups");
+    EXPECT_FALSE(GroupRoster::roster("group-00000001"));
+    EXPECT_TRUE(GroupRoster::saveRoster("group-00000001", {"mirel", "person:ann"}));
+    EXPECT_EQ(GroupRoster::roster("group-00000001"), (QStringList{"mirel", "person:ann"}));
+    EXPECT_EQ(GroupRoster::dir(), TestHome::dataFolder() + "/groups");
     const struct {
         const char* bytes;
     } broken[] = {{"{\"members\": [\"mirel\", 3]}"}, {"{\"members\": \"mirel\"}"}, {"{}"}, {"[\"mirel\"]"}, {"not json"}};
     for (const auto& row : broken) {
-        ASSERT_TRUE(Files::writeAtomic(GroupTurns::dir() + "/group-00000002.json", row.bytes));
-        EXPECT_FALSE(GroupTurns::roster("group-00000002")) << row.bytes;
+        ASSERT_TRUE(Files::writeAtomic(GroupRoster::dir() + "/group-00000002.json", row.bytes));
+        EXPECT_FALSE(GroupRoster::roster("group-00000002")) << row.bytes;
     }
     // An id that would leave the folder names no roster and writes nothing.
-    EXPECT_FALSE(GroupTurns::saveRoster("../escape", {"mirel"}));
+    EXPECT_FALSE(GroupRoster::saveRoster("../escape", {"mirel"}));
     EXPECT_FALSE(QFile::exists(TestHome::dataFolder() + "/escape.json"));
-    EXPECT_FALSE(GroupTurns::roster("../group-00000001"));
+    EXPECT_FALSE(GroupRoster::roster("../group-00000001"));
 }
 
 TEST(TeamChatEntries, DirectChatsInTheChatListsOrder)

@@ -7,9 +7,10 @@
 #include "support/FakeProcesses.h"
 #include "support/QtPrinting.h"
 #include "teamchat/ChatData.h"
+#include "teamchat/Contacts.h"
+#include "teamchat/GroupRoster.h"
 #include "teamchat/GroupTurns.h"
 #include "teamchat/TeamChat.h"
-#include "teamchat/TeamChatModel.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ struct Loop {
         data.person("anna", DataFolder::personObject("anna", "Anna"));
         data.person("bob", DataFolder::personObject("bob", "Bob"));
         data.agent("chat");
-        EXPECT_TRUE(GroupTurns::saveRoster(group, {"person:anna", "person:bob", "mirel"}));
+        EXPECT_TRUE(GroupRoster::saveRoster(group, {"person:anna", "person:bob", "mirel"}));
         // Runs stay "working" under a live engine process until the test ends them.
         engine.add(enginePid, {});
         // "follow" names a run by its id alone, so ids differ across agents too.
@@ -39,7 +40,7 @@ struct Loop {
         QList<TeamContact> members;
         QList<Conversation> convs;
         for (const QString id : {"person:anna", "person:bob", "mirel"}) {
-            members << *TeamChatModel::contact(id, *store);
+            members << *Contacts::contact(id, *store);
             convs << Conversation{"pending-" + group + "-" + id, {}};
         }
         chat = DirectChat{group, members, convs};

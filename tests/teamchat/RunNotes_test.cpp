@@ -4,8 +4,10 @@
 #include "agents/FileStamp.h"
 #include "agents/Run.h"
 #include "teamchat/ChatData.h"
+#include "teamchat/DirectChats.h"
+#include "teamchat/Summaries.h"
 #include "teamchat/TeamChatCaches.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/Threads.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -44,7 +46,7 @@ QStringList reportsIn(const QList<TeamLine>& lines)
 
 bool warmed()
 {
-    return QTest::qWaitFor([] { return !TeamChatModel::caches().warming(); }, 10000);
+    return QTest::qWaitFor([] { return !TeamChatCaches::shared().warming(); }, 10000);
 }
 
 }  // namespace
@@ -56,28 +58,28 @@ TEST(RunNotes, AThreadOpenedAfterTheListReadsNoRunFile)
     AgentStore& store = fillReader(data);
     const ChatID chat = ChatID::mission("mission-r");
     // The answer as read straight from the folders.
-    const QStringList expected = reportsIn(TeamChatModel::thread(chat, store));
+    const QStringList expected = reportsIn(Threads::thread(chat, store));
     EXPECT_EQ(expected, (QStringList{"20260301-080000", "20260302-080000", "20260304-080000", "20260305-080000",
                                      "20260307-080000", "20260308-080000"}));
-    TeamChatModel::caches().clear();
+    TeamChatCaches::shared().clear();
 
     // As at start: the dock's badge builds the list, the rest is read behind it.
-    const QList<TeamChatSummary> rows = TeamChatModel::summaries(store);
+    const QList<TeamChatSummary> rows = Summaries::summaries(store);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().preview, "Report 8.");
     ASSERT_TRUE(warmed());
     const qint64 before = RunFiles::reads();
-    const QList<TeamLine> lines = TeamChatModel::thread(chat, store);
+    const QList<TeamLine> lines = Threads::thread(chat, store);
     EXPECT_EQ(RunFiles::reads(), before);
     EXPECT_EQ(reportsIn(lines), expected);
 
     // The previews the list would show next are read too, once per result's stamp.
     for (const ::Run& run : store.runs().value("mission-r").mid(0, 3))
     {
-        const TeamChatCaches::RunNote* note = TeamChatModel::caches().note(run);
+        const TeamChatCaches::RunNote* note = TeamChatCaches::shared().note(run);
         EXPECT_TRUE(note && note->preview) << run.id.toStdString();
     }
-    EXPECT_EQ(TeamChatModel::caches().preview(store.runs().value("mission-r").at(1)), "Report 8.");
+    EXPECT_EQ(TeamChatCaches::shared().preview(store.runs().value("mission-r").at(1)), "Report 8.");
     EXPECT_EQ(RunFiles::reads(), before);
 }
 
@@ -89,7 +91,7 @@ TEST(RunNotes, ARunIsReadAgainOnceItsRecordChanges)
     auto going = data.run("mission-w", "20260302-080000", "Pull");
     going.kind("pull").status("working");
     AgentStore& store = data.store();
-    EXPECT_EQ(TeamChatModel::summaries(store).first().preview, "Old news.");
+    EXPECT_EQ(Summaries::summaries(store).first().preview, "Old news.");
     ASSERT_TRUE(warmed());
 
     // The run finishes as another member's: the list and the thread follow it.
@@ -97,12 +99,12 @@ TEST(RunNotes, ARunIsReadAgainOnceItsRecordChanges)
     going.seen();
     data.store();
     ASSERT_EQ(store.runs().value("mission-w").first().status, "done");
-    EXPECT_EQ(reportsIn(TeamChatModel::thread(ChatID::mission("mission-w"), store)), QStringList{"20260301-080000"});
-    EXPECT_EQ(TeamChatModel::summaries(store).first().preview, "Old news.");
+    EXPECT_EQ(reportsIn(Threads::thread(ChatID::mission("mission-w"), store)), QStringList{"20260301-080000"});
+    EXPECT_EQ(Summaries::summaries(store).first().preview, "Old news.");
     going.remove("satellite");
     data.store();
     // Its record is the same, so what was read of it stays: finished runs do not change.
-    EXPECT_EQ(reportsIn(TeamChatModel::thread(ChatID::mission("mission-w"), store)), QStringList{"20260301-080000"});
+    EXPECT_EQ(reportsIn(Threads::thread(ChatID::mission("mission-w"), store)), QStringList{"20260301-080000"});
 }
 
 TEST(RunNotes, AReportLeftOutOfTheReadAheadIsReadWhenAsked)
@@ -116,18 +118,18 @@ TEST(RunNotes, AReportLeftOutOfTheReadAheadIsReadWhenAsked)
     const QStringList own{"20260301-080000", "20260302-080000", "20260303-080000",
                           "20260304-080000", "20260305-080000", "20260306-080000"};
     AgentStore& store = data.store();
-    TeamChatModel::summaries(store);
+    Summaries::summaries(store);
     ASSERT_TRUE(warmed());
     const ChatID chat = ChatID::mission("mission-l");
     const qint64 before = RunFiles::reads();
-    EXPECT_EQ(reportsIn(TeamChatModel::thread(chat, store)), own);
+    EXPECT_EQ(reportsIn(Threads::thread(chat, store)), own);
     EXPECT_EQ(RunFiles::reads(), before);
     // An older report found without a `satellite` keeps no note of its own (the
     // newest keep their previews); one with keeps its name.
     const QList<::Run> runs = store.runs().value("mission-l");
     ASSERT_EQ(runs.size(), 7);
-    EXPECT_EQ(TeamChatModel::caches().note(runs.last()), nullptr);
-    const TeamChatCaches::RunNote* theirs = TeamChatModel::caches().note(runs.at(0));
+    EXPECT_EQ(TeamChatCaches::shared().note(runs.last()), nullptr);
+    const TeamChatCaches::RunNote* theirs = TeamChatCaches::shared().note(runs.at(0));
     ASSERT_TRUE(theirs && theirs->satellite);
     EXPECT_EQ(*theirs->satellite, QString("scout"));
 
@@ -136,6 +138,6 @@ TEST(RunNotes, AReportLeftOutOfTheReadAheadIsReadWhenAsked)
     data.run("mission-l", "20260309-080000", "Pull").report("pull").result("Own again.\n").seen();
     data.store();
     ASSERT_EQ(store.runs().value("mission-l").size(), 9);
-    EXPECT_EQ(reportsIn(TeamChatModel::thread(chat, store)), own + QStringList{"20260309-080000"});
-    EXPECT_EQ(TeamChatModel::reports(store, *store.views().agentNamed("mission-l")).size(), 7);
+    EXPECT_EQ(reportsIn(Threads::thread(chat, store)), own + QStringList{"20260309-080000"});
+    EXPECT_EQ(DirectChats::reports(store, *store.views().agentNamed("mission-l")).size(), 7);
 }

@@ -7,9 +7,11 @@
 #include "platform/Defaults.h"
 #include "support/FakeClock.h"
 #include "teamchat/ChatData.h"
+#include "teamchat/DirectChats.h"
+#include "teamchat/Summaries.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatCaches.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/Threads.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -72,7 +74,7 @@ TEST(Summaries, RowsPinnedFirstThenNewestWithPreviewsAndUnread)
     ChatData data;
     layOut(data);
     AgentStore& store = data.store();
-    EXPECT_EQ(shape(TeamChatModel::summaries(store)),
+    EXPECT_EQ(shape(Summaries::summaries(store)),
               (QStringList{
                   "mirel | Mirel | all fine | - | 0301-0800 | 1 | pinned",
                   "mission:mission-a | Alpha | Any news? | - | 0305-0800 | 0 | you,working",
@@ -81,10 +83,10 @@ TEST(Summaries, RowsPinnedFirstThenNewestWithPreviewsAndUnread)
                   "mission:mission-b | beta | Quota: tomorrow | Agent | 0302-1100 | 3 | ",
                   "meeting:20260301-070000 | Roadmap | Notes | - | 0301-0700 | 1 | ",
               }));
-    const auto rows = TeamChatModel::summaries(store);
+    const auto rows = Summaries::summaries(store);
     EXPECT_EQ(rows[0].avatar, TeamAvatar::mirel());
     EXPECT_EQ(rows[5].avatar, TeamAvatar::symbol("person.3.fill", Palette::lead()));
-    EXPECT_EQ(TeamChatModel::badgeCount(store), 5);
+    EXPECT_EQ(Summaries::badgeCount(store), 5);
 }
 
 TEST(Summaries, MutedAndArchivedChatsLeaveTheBadgeButKeepTheirCount)
@@ -96,7 +98,7 @@ TEST(Summaries, MutedAndArchivedChatsLeaveTheBadgeButKeepTheirCount)
     state.look().toggle(TeamChatLook::KeySet::muted, ChatID::mission("mission-b"));
     state.look().toggle(TeamChatLook::KeySet::archivedChats, ChatID::mirel());
     state.look().toggle(TeamChatLook::KeySet::archivedChats, ChatID::mission("mission-z"));  // its folder's marker wins
-    const auto rows = TeamChatModel::summaries(store);
+    const auto rows = Summaries::summaries(store);
     EXPECT_EQ(rows.size(), 6);
     for (const TeamChatSummary& row : rows) {
         if (row.id == ChatID::mission("mission-b")) {
@@ -107,12 +109,12 @@ TEST(Summaries, MutedAndArchivedChatsLeaveTheBadgeButKeepTheirCount)
         }
         EXPECT_NE(row.id, ChatID::mission("mission-z"));
     }
-    EXPECT_EQ(TeamChatModel::badgeCount(store), 1);  // the meeting's notes
+    EXPECT_EQ(Summaries::badgeCount(store), 1);  // the meeting's notes
 
     // Reading a chat writes `seen`: its count goes.
-    store.operations().markSeen(TeamChatModel::runs(TeamChatModel::thread(ChatID::meeting("20260301-070000"), store)));
+    store.operations().markSeen(Threads::runs(Threads::thread(ChatID::meeting("20260301-070000"), store)));
     data.store();
-    EXPECT_EQ(TeamChatModel::badgeCount(store), 0);
+    EXPECT_EQ(Summaries::badgeCount(store), 0);
 }
 
 TEST(Summaries, PinnedOrderAndUndatedRowsLast)
@@ -130,7 +132,7 @@ TEST(Summaries, PinnedOrderAndUndatedRowsLast)
     AgentStore& store = data.store();
     TeamChat::state().look().togglePin(ChatID::mission("mission-b"));
     QStringList order;
-    for (const TeamChatSummary& row : TeamChatModel::summaries(store)) order << row.id.key();
+    for (const TeamChatSummary& row : Summaries::summaries(store)) order << row.id.key();
     EXPECT_EQ(order, (QStringList{"mission:mission-b", "mirel", "mission:mission-a", "mission:mission-e", "mission:mission-f"}));
 }
 
@@ -200,11 +202,11 @@ TEST(Summaries, EveryRowSaysWhatItsThreadSays)
     data.chatRun("mission-w", "20260305-090000", "Question", "working");
     AgentStore& store = data.store();
 
-    const QList<TeamChatSummary> rows = TeamChatModel::summaries(store);
+    const QList<TeamChatSummary> rows = Summaries::summaries(store);
     ASSERT_EQ(rows.size(), 6);
     for (const TeamChatSummary& row : rows) {
         const bool hideNotes = row.id.kind == ChatID::Kind::mirel || row.id.kind == ChatID::Kind::meeting;
-        EXPECT_EQ(fromRow(row), fromThread(TeamChatModel::thread(row.id, store), hideNotes)) << row.id.key().toStdString();
+        EXPECT_EQ(fromRow(row), fromThread(Threads::thread(row.id, store), hideNotes)) << row.id.key().toStdString();
     }
     QStringList said;
     for (const TeamChatSummary& row : rows) said << row.id.key() + " " + fromRow(row);
@@ -224,12 +226,12 @@ TEST(Summaries, TheListIsCachedUntilTheRunsOrTheMarksChange)
     data.agent("chat");
     const auto run = data.chatRun("chat", "20260301-080000", "Hi").result("First answer");
     AgentStore& store = data.store();
-    EXPECT_EQ(TeamChatModel::summaries(store).first().preview, "First answer");
+    EXPECT_EQ(Summaries::summaries(store).first().preview, "First answer");
     DataFolder::RunFolder(run).result("Second answer");
-    EXPECT_EQ(TeamChatModel::summaries(store).first().preview, "First answer");  // a file alone changes nothing
+    EXPECT_EQ(Summaries::summaries(store).first().preview, "First answer");  // a file alone changes nothing
     TeamChat::state().look().togglePin(ChatID::mirel());
-    EXPECT_EQ(TeamChatModel::summaries(store).first().preview, "Second answer");
-    EXPECT_FALSE(TeamChatModel::summaries(store).first().pinned);
+    EXPECT_EQ(Summaries::summaries(store).first().preview, "Second answer");
+    EXPECT_FALSE(Summaries::summaries(store).first().pinned);
 }
 
 TEST(Summaries, AskingAgainReadsNoAwayMarkerUntilOneChanges)
@@ -243,19 +245,19 @@ TEST(Summaries, AskingAgainReadsNoAwayMarkerUntilOneChanges)
     layOut(data);
     data.mission("mission-d", QJsonObject{{"title", "Delta"}}).agentFile("mission-d", "done", "paused\n");
     AgentStore& store = data.store();
-    const QStringList first = shape(TeamChatModel::summaries(store));
+    const QStringList first = shape(Summaries::summaries(store));
     ASSERT_TRUE(first.filter("mission:mission-c |").first().endsWith("paused"));
     ASSERT_TRUE(first.filter("mission:mission-d |").first().endsWith("paused"));
     // What the list reads ahead of the runs' folders, on a worker, is read by then.
-    ASSERT_TRUE(QTest::qWaitFor([] { return !TeamChatModel::caches().warming(); }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !TeamChatCaches::shared().warming(); }));
     const qint64 reads = RunFiles::reads();
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(shape(TeamChatModel::summaries(store)), first);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(shape(Summaries::summaries(store)), first);
     EXPECT_EQ(RunFiles::reads(), reads);
 
     // A mission back from vacation, another sent on one: the list follows at once.
     ASSERT_TRUE(QFile::remove(data.agents() + "/mission-c/done"));
     data.agentFile("mission-a", "done", "vacation\n");
-    const QStringList now = shape(TeamChatModel::summaries(store));
+    const QStringList now = shape(Summaries::summaries(store));
     EXPECT_FALSE(now.filter("mission:mission-c |").first().endsWith("paused"));
     EXPECT_TRUE(now.filter("mission:mission-a |").first().endsWith("paused"));
     EXPECT_TRUE(now.filter("mission:mission-d |").first().endsWith("paused"));
@@ -269,29 +271,29 @@ TEST(Summaries, WorkingChatsAndBusyWithinTenSecondsOfSending)
     data.chatRun("chat", "20260301-080000", "Earlier").result("Done");
     AgentStore& store = data.store();
     TeamChatState& state = TeamChat::state();
-    EXPECT_FALSE(TeamChatModel::busy(ChatID::mirel(), store, state));
+    EXPECT_FALSE(Summaries::busy(ChatID::mirel(), store, state));
 
     state.queue().setSentAt(ChatID::mirel(), clock.now());
     clock.advance(9);
-    EXPECT_TRUE(TeamChatModel::busy(ChatID::mirel(), store, state));  // no run for it yet
+    EXPECT_TRUE(Summaries::busy(ChatID::mirel(), store, state));  // no run for it yet
     state.setFreshMirel(true);
-    EXPECT_FALSE(TeamChatModel::busy(ChatID::mirel(), store, state));
+    EXPECT_FALSE(Summaries::busy(ChatID::mirel(), store, state));
     state.setFreshMirel(false);
     clock.advance(1);
-    EXPECT_FALSE(TeamChatModel::busy(ChatID::mirel(), store, state));  // ten seconds: given up
+    EXPECT_FALSE(Summaries::busy(ChatID::mirel(), store, state));  // ten seconds: given up
 
     // The run for the message appears, still working: busy until it ends.
     clock.set(QDateTime(QDate(2026, 3, 1), QTime(9, 1)));
     state.queue().setSentAt(ChatID::mirel(), clock.now());
     const auto reply = data.chatRun("chat", "20260301-090100", "Now", "working");
     data.store();
-    EXPECT_TRUE(TeamChatModel::busy(ChatID::mirel(), store, state));
-    EXPECT_TRUE(TeamChatModel::summaries(store).first().working);
-    EXPECT_EQ(TeamChatModel::summaries(store).first().preview, "Now");
+    EXPECT_TRUE(Summaries::busy(ChatID::mirel(), store, state));
+    EXPECT_TRUE(Summaries::summaries(store).first().working);
+    EXPECT_EQ(Summaries::summaries(store).first().preview, "Now");
     DataFolder::RunFolder(reply).status("done");
     store.runIndex().drop(reply.dir());
     data.store();
-    EXPECT_FALSE(TeamChatModel::busy(ChatID::mirel(), store, state));
+    EXPECT_FALSE(Summaries::busy(ChatID::mirel(), store, state));
 }
 
 TEST(Summaries, BusyDirectChatWhileItsLastTurnWorks)
@@ -301,18 +303,18 @@ TEST(Summaries, BusyDirectChatWhileItsLastTurnWorks)
     data.person("ann", DataFolder::personObject("ann", "Ann"));
     data.dmRun("person-ann", "20260304-080000", "person:ann", "Hi", "working");
     AgentStore& store = data.store();
-    EXPECT_TRUE(TeamChatModel::busy(ChatID::dm("20260304-080000"), store, TeamChat::state()));
-    EXPECT_TRUE(TeamChatModel::directChat("20260304-080000", store)->working());
-    EXPECT_FALSE(TeamChatModel::busy(ChatID::dm("nothing"), store, TeamChat::state()));
+    EXPECT_TRUE(Summaries::busy(ChatID::dm("20260304-080000"), store, TeamChat::state()));
+    EXPECT_TRUE(DirectChats::directChat("20260304-080000", store)->working());
+    EXPECT_FALSE(Summaries::busy(ChatID::dm("nothing"), store, TeamChat::state()));
 }
 
 TEST(Summaries, ListTimes)
 {
     Defaults::shared().setText("clock.style", "24");
     FakeClock clock(QDateTime(QDate(2026, 3, 10), QTime(15, 0)));
-    EXPECT_EQ(TeamChatModel::listTime(QDateTime(QDate(2026, 3, 10), QTime(8, 5))), "08:05");
-    EXPECT_EQ(TeamChatModel::listTime(QDateTime(QDate(2026, 3, 9), QTime(23, 0))), "Mon");
-    EXPECT_EQ(TeamChatModel::listTime(QDateTime(QDate(2026, 3, 4), QTime(8, 0))), "Wed");
-    EXPECT_EQ(TeamChatModel::listTime(QDateTime(QDate(2026, 3, 2), QTime(8, 0))), "Mar 2");
-    EXPECT_EQ(TeamChatModel::listTime(QDateTime(QDate(2025, 12, 2), QTime(8, 0))), "Dec 2");
+    EXPECT_EQ(Summaries::listTime(QDateTime(QDate(2026, 3, 10), QTime(8, 5))), "08:05");
+    EXPECT_EQ(Summaries::listTime(QDateTime(QDate(2026, 3, 9), QTime(23, 0))), "Mon");
+    EXPECT_EQ(Summaries::listTime(QDateTime(QDate(2026, 3, 4), QTime(8, 0))), "Wed");
+    EXPECT_EQ(Summaries::listTime(QDateTime(QDate(2026, 3, 2), QTime(8, 0))), "Mar 2");
+    EXPECT_EQ(Summaries::listTime(QDateTime(QDate(2025, 12, 2), QTime(8, 0))), "Dec 2");
 }

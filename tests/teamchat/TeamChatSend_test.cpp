@@ -8,15 +8,15 @@
 #include "support/FakeClock.h"
 #include "support/QtPrinting.h"
 #include "teamchat/ChatData.h"
+#include "teamchat/Contexts.h"
 #include "teamchat/TeamChat.h"
-#include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatSend.h"
 #include "teamchat/TeamChatState.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
 
-using TeamChatModel::SendResult;
+using TeamChatSend::SendResult;
 
 namespace {
 
@@ -40,7 +40,7 @@ struct Sending {
     SendResult send(const QString& text, const ChatID& chat, const std::optional<TeamChatAttachment>& a = std::nullopt)
     {
         state.setDraft(chat, text);
-        return TeamChatModel::send(text, chat, a, data.store(), state, true);
+        return TeamChatSend::send(text, chat, a, data.store(), state, true);
     }
 
     FakeClock clock{at("20260310-120000")};
@@ -83,7 +83,7 @@ TEST(TeamChatSend, ContinuingFollowsOnlyARecentFinishedRunWithASessionOnTheSameC
     };
     for (const Case& c : cases) {
         FakeClock clock(c.now);
-        const auto run = TeamChatModel::continuing(c.conversation, c.channel);
+        const auto run = TeamChatSend::continuing(c.conversation, c.channel);
         EXPECT_EQ(run ? std::optional(run->id) : std::nullopt, c.want) << c.name;
     }
 }
@@ -122,8 +122,8 @@ TEST(TeamChatSend, MissionMessagesCarryTheLeadTheContextAndTheAddressedSeat)
                                             {"satellites", QJsonArray{ChatData::satellite("scout")}}});
     AgentStore& store = f.data.store();
     const Agent mission = *store.views().agentNamed("mission-m");
-    const QString missionText = TeamChatModel::missionContext(mission, store);
-    const QString scoutText = TeamChatModel::memberContext("scout", mission, store);
+    const QString missionText = Contexts::missionContext(mission, store);
+    const QString scoutText = Contexts::memberContext("scout", mission, store);
     const TeamChatAttachment notes{"notes.txt", std::nullopt, QString("body")};
 
     // A new conversation with a text file attached.
@@ -204,18 +204,18 @@ TEST(TeamChatSend, MessagesTypedWhileBusyWaitAndGoOutPerAttachmentOnceTheChatIsF
 
     f.clock.advance(11);
     TeamChat::windowMade() = false;
-    TeamChatModel::flush(f.data.store(), f.state);  // the window was never made: nothing
+    TeamChatSend::flush(f.data.store(), f.state);  // the window was never made: nothing
     QCoreApplication::processEvents();
     EXPECT_EQ(f.root.calls().size(), 1);
 
     TeamChat::windowMade() = true;
-    TeamChatModel::flush(f.data.store(), f.state);
+    TeamChatSend::flush(f.data.store(), f.state);
     EXPECT_EQ(EngineRoot::shape(f.call(2)), (QStringList{"run", "chat", "second\n\nthird", "--model", "sonnet", "--context", "CONTEXT"}));
     EXPECT_EQ(f.contextOf(2), "The user attached the file a.txt:\n\nA");
     // The sent ones leave the queue once their run has started; the one with another file waits.
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.state.queue().queued().value(ChatID::mirel()).size() == 1; }, 20000));
     f.clock.advance(11);
-    TeamChatModel::flush(f.data.store(), f.state);
+    TeamChatSend::flush(f.data.store(), f.state);
     EXPECT_EQ(EngineRoot::shape(f.call(3)), (QStringList{"follow", "20260310-120011", "fourth", "--model", "sonnet", "--context", "CONTEXT"}));
     EXPECT_EQ(f.contextOf(3), "The user attached the file b.txt:\n\nB");
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.state.queue().queued().isEmpty(); }, 20000));

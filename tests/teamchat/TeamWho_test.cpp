@@ -7,7 +7,7 @@
 #include "support/FakeClock.h"
 #include "support/QtPrinting.h"
 #include "teamchat/ChatData.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/DirectChats.h"
 #include "teamchat/TeamWho.h"
 #include "agents/MissionState.h"
 
@@ -62,7 +62,7 @@ TEST(TeamWho, EveryKindOfChatAndItsFallbacks)
     data.dmRun("chat", "20260307-090000", "mission-run/s1", "Hello seat");
     AgentStore& store = data.store();
 
-    const auto dmBo = TeamChatModel::directChat("20260308-090000", store);
+    const auto dmBo = DirectChats::directChat("20260308-090000", store);
     ASSERT_TRUE(dmBo && dmBo->members.size() == 1);
     const QString boDetail = dmBo->members.first().detail;
 
@@ -93,7 +93,7 @@ TEST(TeamWho, EveryKindOfChatAndItsFallbacks)
               TeamAvatar::symbol("person.3.fill", Palette::lead()));
     EXPECT_EQ(TeamWho::of(ChatID::mirel(), store).avatar, TeamAvatar::mirel());
     EXPECT_EQ(TeamWho::of(ChatID::dm("group-0000000a"), store).avatar,
-              TeamChatModel::directChat("group-0000000a", store)->avatar());
+              DirectChats::directChat("group-0000000a", store)->avatar());
     const TeamWho seat = TeamWho::of(ChatID::dm("20260307-090000"), store);
     ASSERT_TRUE(seat.agent);
     EXPECT_EQ(seat.agent->name, "mission-run");

@@ -4,8 +4,11 @@
 #include "app/Palette.h"
 #include "support/FakeClock.h"
 #include "teamchat/ChatData.h"
+#include "teamchat/Contacts.h"
+#include "teamchat/DirectChats.h"
 #include "teamchat/TeamChatCaches.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/ThreadParts.h"
+#include "teamchat/Threads.h"
 
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -50,7 +53,7 @@ TEST(Threads, MissionChatInterleavesReportsAndChatTurnsByRunID)
     data.chatRun("mission-s", "20260302-080000", "How was it?", "done", QString("chat")).sessionID("s1");
     data.chatRun("mission-s", "20260302-081000", "And then?", "done", QString("chat")).resume("s1").sessionID("s1");
     AgentStore& store = data.store();
-    const auto lines = TeamChatModel::thread(ChatID::mission("mission-s"), store);
+    const auto lines = Threads::thread(ChatID::mission("mission-s"), store);
     EXPECT_EQ(shape(lines), (QStringList{
                                 "day 03-01 08:00:00", "them 20260301-080000 Watcher report",
                                 "div 20260302-080000 Chat about the reports", "day 03-02 08:00:00",
@@ -58,7 +61,7 @@ TEST(Threads, MissionChatInterleavesReportsAndChatTurnsByRunID)
                                 "me 20260302-081000", "them 20260302-081000 Watcher",
                                 "day 03-03 08:00:00", "them 20260303-080000 Watcher report"}));
     EXPECT_EQ(colourOf(lines, "20260301-080000"), Palette::colorOfKind(QString("watch")));
-    EXPECT_TRUE(TeamChatModel::thread(ChatID::mission("mission-gone"), store).isEmpty());
+    EXPECT_TRUE(Threads::thread(ChatID::mission("mission-gone"), store).isEmpty());
 }
 
 TEST(Threads, TeamMissionRepliesUnderTheAddressedMember)
@@ -70,7 +73,7 @@ TEST(Threads, TeamMissionRepliesUnderTheAddressedMember)
     data.chatRun("mission-t", "20260302-080100", "@who").file("to", "nobody");
     data.chatRun("mission-t", "20260302-080200", "all of you");
     AgentStore& store = data.store();
-    const auto lines = TeamChatModel::thread(ChatID::mission("mission-t"), store);
+    const auto lines = Threads::thread(ChatID::mission("mission-t"), store);
     QStringList replies;
     for (const TeamLine& l : lines)
         if (l.kind == TeamLine::Kind::theirs) replies << show(l);
@@ -92,7 +95,7 @@ TEST(Threads, AssistantChatLabelsOtherChannelsAndShowsBriefsAlone)
     data.chatRun("chat", "20260301-093000", "Brief", "done", QString("brief"));
     data.chatRun("chat", "20260301-100000", "Board", "done", QString("board"));  // a meeting: elsewhere
     AgentStore& store = data.store();
-    EXPECT_EQ(shape(TeamChatModel::thread(ChatID::mirel(), store)),
+    EXPECT_EQ(shape(Threads::thread(ChatID::mirel(), store)),
               (QStringList{"day 03-01 08:00:00", "me 20260301-080000", "them 20260301-080000 -", "me 20260301-080500",
                            "them 20260301-080500 -", "div 20260301-090000 New chat in Telegram",
                            "me 20260301-090000 (in Telegram)", "them 20260301-090000 -",
@@ -106,10 +109,10 @@ TEST(Threads, MeetingNotesThenTheAssistantsReplies)
     data.chatRun("chat", "20260301-080000", "Agenda", "done", QString("board")).sessionID("m1");
     data.chatRun("chat", "20260301-080500", "Decide", "done", QString("chat")).resume("m1").sessionID("m1");
     AgentStore& store = data.store();
-    const auto lines = TeamChatModel::thread(ChatID::meeting("20260301-080000"), store);
+    const auto lines = Threads::thread(ChatID::meeting("20260301-080000"), store);
     EXPECT_EQ(shape(lines), (QStringList{"day 03-01 08:00:00", "them 20260301-080000 Meeting notes report",
                                          "me 20260301-080500", "them 20260301-080500 Mirel"}));
-    EXPECT_TRUE(TeamChatModel::thread(ChatID::meeting("nothing"), store).isEmpty());
+    EXPECT_TRUE(Threads::thread(ChatID::meeting("nothing"), store).isEmpty());
 }
 
 TEST(Threads, GroupChatRoundsSkipMembersWhoPassed)
@@ -125,13 +128,13 @@ TEST(Threads, GroupChatRoundsSkipMembersWhoPassed)
     data.chatRun("chat", "20260301-080200", "Quiet?").file("round", "r3").resume("c").sessionID("c").file("pass", "");
     data.chatRun("person-ann", "20260301-080201", "Quiet?").file("round", "r3").resume("a").sessionID("a").file("pass", "");
     AgentStore& store = data.store();
-    TeamChatModel::caches().clear();
-    const auto lines = TeamChatModel::thread(ChatID::dm("group-0000000a"), store);
+    TeamChatCaches::shared().clear();
+    const auto lines = Threads::thread(ChatID::dm("group-0000000a"), store);
     EXPECT_EQ(shape(lines), (QStringList{"day 03-01 08:00:00", "me 20260301-080000", "them 20260301-080000 Mirel",
                                          "them 20260301-080002 Ann", "me 20260301-080100", "them 20260301-080100 Mirel",
                                          "me 20260301-080200"}));
-    EXPECT_EQ(TeamChatModel::caches().faces.value("Ann"), TeamChatModel::memberContact("person:ann", store)->avatar);
-    EXPECT_EQ(TeamChatModel::caches().faces.value("Mirel"), TeamAvatar::mirel());
+    EXPECT_EQ(TeamChatCaches::shared().faces.value("Ann"), Contacts::memberContact("person:ann", store)->avatar);
+    EXPECT_EQ(TeamChatCaches::shared().faces.value("Mirel"), TeamAvatar::mirel());
     EXPECT_EQ(colourOf(lines, "20260301-080000"), Palette::chat());
     EXPECT_EQ(colourOf(lines, "20260301-080002"), Palette::member());
 }
@@ -145,10 +148,10 @@ TEST(Threads, DaySeparatorsAfterMoreThanAnHourOrAtANewDay)
     data.dmRun("chat", ids.first(), "mirel", "q").sessionID("s");
     for (const QString& id : ids.mid(1)) data.chatRun("chat", id, "q").resume("s").sessionID("s");
     AgentStore& store = data.store();
-    const auto conversations = TeamChatModel::directChats(store);
+    const auto conversations = DirectChats::directChats(store);
     ASSERT_EQ(conversations.size(), 1);
     QStringList days;
-    for (const TeamLine& line : TeamChatModel::thread(ChatID::dm(conversations.first().id), store))
+    for (const TeamLine& line : Threads::thread(ChatID::dm(conversations.first().id), store))
         if (line.kind == TeamLine::Kind::day) days << line.date.toString("MM-dd HH:mm:ss");
     EXPECT_EQ(days, (QStringList{"03-01 10:00:00", "03-01 12:00:01", "03-02 00:30:00"}));
 }
@@ -160,7 +163,7 @@ TEST(Threads, CacheRebuildsOnlyWhenTheRunsChange)
     const auto turn = data.chatRun("mission-t", "20260302-080000", "hi");
     AgentStore& store = data.store();
     const auto sender = [&] {
-        for (const TeamLine& l : TeamChatModel::thread(ChatID::mission("mission-t"), store))
+        for (const TeamLine& l : Threads::thread(ChatID::mission("mission-t"), store))
             if (l.kind == TeamLine::Kind::theirs) return l.sender.value_or("-");
         return QString("none");
     };
@@ -175,7 +178,7 @@ TEST(Threads, CacheRebuildsOnlyWhenTheRunsChange)
 
 TEST(Threads, QuotesSplitAndJoin)
 {
-    const auto split = TeamChatModel::splitQuote("Replying to Ann:\n> first\n> second\n\nMy answer\n");
+    const auto split = ThreadParts::splitQuote("Replying to Ann:\n> first\n> second\n\nMy answer\n");
     ASSERT_TRUE(split.quote);
     EXPECT_EQ(split.quote->header, "Replying to Ann");
     EXPECT_EQ(split.quote->text, "first second");
@@ -184,7 +187,7 @@ TEST(Threads, QuotesSplitAndJoin)
         const char* text;
     } whole[] = {{"Replying to Ann\n> first\n\nx"}, {"Replying to Ann:\nfirst\n> x"}, {"Replying to Ann:"}, {"Hello"}, {""}};
     for (const auto& row : whole) {
-        const auto s = TeamChatModel::splitQuote(row.text);
+        const auto s = ThreadParts::splitQuote(row.text);
         EXPECT_FALSE(s.quote) << row.text;
         EXPECT_EQ(s.rest, row.text);
     }
@@ -199,13 +202,13 @@ TEST(Threads, QuotesSplitAndJoin)
         {{"Cy", "", false}, "x", "Replying to Cy", ""},
     };
     for (const auto& row : table) {
-        const auto back = TeamChatModel::splitQuote(TeamChatModel::quoted(row.quote, row.message));
+        const auto back = ThreadParts::splitQuote(ThreadParts::quoted(row.quote, row.message));
         ASSERT_TRUE(back.quote) << row.header;
         EXPECT_EQ(back.quote->header, row.header);
         EXPECT_EQ(back.quote->text, row.text);
         EXPECT_EQ(back.rest, QString(row.message).trimmed());
     }
-    EXPECT_EQ(TeamChatModel::quoted({"Ann", "a\nb", false}, "c"), "Replying to Ann:\n> a\n> b\n\nc");
+    EXPECT_EQ(ThreadParts::quoted({"Ann", "a\nb", false}, "c"), "Replying to Ann:\n> a\n> b\n\nc");
 }
 
 TEST(Threads, FailureIsTheLastResultEventsErrorText)
@@ -231,9 +234,9 @@ TEST(Threads, FailureIsTheLastResultEventsErrorText)
     int n = 0;
     for (const auto& row : table) {
         const auto run = data.chatRun("chat", QString::asprintf("20260301-0800%02d", n++), "q", "error").events(row.events);
-        EXPECT_EQ(TeamChatModel::failure(*run.read()), row.want) << n;
+        EXPECT_EQ(ThreadParts::failure(*run.read()), row.want) << n;
     }
-    EXPECT_FALSE(TeamChatModel::failure(*data.chatRun("chat", "20260301-090000", "q", "error").read()));  // no log
+    EXPECT_FALSE(ThreadParts::failure(*data.chatRun("chat", "20260301-090000", "q", "error").read()));  // no log
 }
 
 TEST(Threads, FailureSurvivesACutInsideACharacter)
@@ -247,7 +250,7 @@ TEST(Threads, FailureSurvivesACutInsideACharacter)
     for (int shift = 0; shift < 3; ++shift) {
         const auto run = data.chatRun("chat", QString::asprintf("20260301-08000%d", shift), "q", "error")
                              .file("events.jsonl", text + QByteArray(shift, 'x') + end);
-        EXPECT_EQ(TeamChatModel::failure(*run.read()), "Out of credit") << shift;
+        EXPECT_EQ(ThreadParts::failure(*run.read()), "Out of credit") << shift;
     }
 }
 
@@ -263,30 +266,30 @@ TEST(Threads, MeetingTitlesAndAttendees)
         return Conversation{id, {*r.read()}};
     };
     const QString long81(81, 'x');
-    EXPECT_EQ(TeamChatModel::meetingTitle(meeting("20260301-080000", "Lead (News), Scout (Web)", QByteArray("Plans\n"), "# Notes")), "Plans");
-    EXPECT_EQ(TeamChatModel::meetingTitle(meeting("20260301-080001", "", QByteArray(" \n"), "\n\n## **Weekly sync**\nrest")),
+    EXPECT_EQ(ThreadParts::meetingTitle(meeting("20260301-080000", "Lead (News), Scout (Web)", QByteArray("Plans\n"), "# Notes")), "Plans");
+    EXPECT_EQ(ThreadParts::meetingTitle(meeting("20260301-080001", "", QByteArray(" \n"), "\n\n## **Weekly sync**\nrest")),
               "Weekly sync");
-    EXPECT_EQ(TeamChatModel::meetingTitle(meeting("20260301-080002", "Lead (News), Scout (Web)", std::nullopt, long81 + "\nShort")),
+    EXPECT_EQ(ThreadParts::meetingTitle(meeting("20260301-080002", "Lead (News), Scout (Web)", std::nullopt, long81 + "\nShort")),
               "News, Web");
-    EXPECT_EQ(TeamChatModel::meetingTitle(meeting("20260301-080003", "", std::nullopt, "**##**\nShort")), "Meeting");
-    EXPECT_EQ(TeamChatModel::meetingTitle(Conversation{}), "Meeting");
+    EXPECT_EQ(ThreadParts::meetingTitle(meeting("20260301-080003", "", std::nullopt, "**##**\nShort")), "Meeting");
+    EXPECT_EQ(ThreadParts::meetingTitle(Conversation{}), "Meeting");
 
-    const auto list = TeamChatModel::attendees(meeting("20260301-080004", "Lead (News (daily)), Solo, Odd (x", std::nullopt, std::nullopt));
+    const auto list = ThreadParts::attendees(meeting("20260301-080004", "Lead (News (daily)), Solo, Odd (x", std::nullopt, std::nullopt));
     ASSERT_EQ(list.size(), 3);
-    EXPECT_EQ(list[0], (TeamChatModel::Attendee{"News (daily)", "Lead"}));
-    EXPECT_EQ(list[1], (TeamChatModel::Attendee{"Solo", ""}));
-    EXPECT_EQ(list[2], (TeamChatModel::Attendee{"Odd (x", ""}));
+    EXPECT_EQ(list[0], (ThreadParts::Attendee{"News (daily)", "Lead"}));
+    EXPECT_EQ(list[1], (ThreadParts::Attendee{"Solo", ""}));
+    EXPECT_EQ(list[2], (ThreadParts::Attendee{"Odd (x", ""}));
 }
 
 TEST(Threads, DayLabelsAndLineIDs)
 {
     FakeClock clock(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
     const auto at = [](int month, int day, int year = 2026) { return QDateTime(QDate(year, month, day), QTime(8, 0)); };
-    EXPECT_EQ(TeamChatModel::dayLabel(at(3, 10)), "Today");
-    EXPECT_EQ(TeamChatModel::dayLabel(at(3, 9)), "Yesterday");
-    EXPECT_EQ(TeamChatModel::dayLabel(at(3, 4)), "Wednesday");   // six days
-    EXPECT_EQ(TeamChatModel::dayLabel(at(3, 3)), "March 3");     // seven days
-    EXPECT_EQ(TeamChatModel::dayLabel(at(12, 24, 2025)), "December 24, 2025");
+    EXPECT_EQ(ThreadParts::dayLabel(at(3, 10)), "Today");
+    EXPECT_EQ(ThreadParts::dayLabel(at(3, 9)), "Yesterday");
+    EXPECT_EQ(ThreadParts::dayLabel(at(3, 4)), "Wednesday");   // six days
+    EXPECT_EQ(ThreadParts::dayLabel(at(3, 3)), "March 3");     // seven days
+    EXPECT_EQ(ThreadParts::dayLabel(at(12, 24, 2025)), "December 24, 2025");
     EXPECT_EQ(TeamLine::day(QDateTime::fromMSecsSinceEpoch(1900, Qt::UTC)).id(), "day-1");
     ::Run run;
     run.setDir("/d/runs/r1");
@@ -298,9 +301,9 @@ TEST(Threads, DayLabelsAndLineIDs)
 TEST(Threads, AgentAvatars)
 {
     Agent chat{"chat", "sparkles", "", "/x", std::nullopt};
-    EXPECT_EQ(TeamChatModel::avatar(chat), TeamAvatar::mirel());
+    EXPECT_EQ(ThreadParts::avatar(chat), TeamAvatar::mirel());
     Agent plainAgent{"helper", "star", "", "/x", std::nullopt};
-    EXPECT_EQ(TeamChatModel::avatar(plainAgent), TeamAvatar::symbol("star", Palette::chat()));
+    EXPECT_EQ(ThreadParts::avatar(plainAgent), TeamAvatar::symbol("star", Palette::chat()));
     Agent mission{"mission-w", "eye", "", "/x", Mission::decode(QByteArray(R"({"title":"W","brief":"","kind":"watch"})"))};
-    EXPECT_EQ(TeamChatModel::avatar(mission), TeamAvatar::symbol("eye", Palette::colorOfKind(QString("watch"))));
+    EXPECT_EQ(ThreadParts::avatar(mission), TeamAvatar::symbol("eye", Palette::colorOfKind(QString("watch"))));
 }

@@ -96,7 +96,7 @@ void FindBar::refresh()
 {
     if (m_field->text() != m_model.find()) m_field->setText(m_model.find());
     const bool any = !m_model.find().isEmpty();
-    const bool matches = any && !m_model.matches().isEmpty();
+    const bool matches = any && !m_model.lists().matches().isEmpty();
     m_count->setVisible(any);
     m_previous->setVisible(any);
     m_next->setVisible(any);

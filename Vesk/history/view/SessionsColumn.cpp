@@ -338,7 +338,7 @@ void SessionsColumn::refreshControls()
     m_notice->setVisible(notice.has_value());
     m_noticeLine->setVisible(notice.has_value());
     if (notice) m_noticeText->setText(*notice);
-    const bool filtered = m_model.filtered();
+    const bool filtered = m_model.lists().filtered();
     const QString symbol = QStringLiteral("line.3.horizontal.decrease.circle") + (filtered ? QStringLiteral(".fill") : QString());
     m_filter->setIcon(Symbols::icon(symbol, filtered ? palette().color(QPalette::Highlight) : Palette::secondary(Palette::tone(palette())), 18));
     m_filter->setProperty("symbol", symbol);

@@ -1,9 +1,9 @@
 #include "history/view/TurnDetail.h"
 
 #include "app/Palette.h"
-#include "paste/Paster.h"
 #include "history/HistoryLook.h"
 #include "history/HistoryModel.h"
+#include "paste/PasterDelivery.h"
 #include "ui/PaletteFollow.h"
 #include "history/view/SymbolLabel.h"
 #include "history/view/Thumb.h"
@@ -164,7 +164,7 @@ void TurnDetail::build()
         header->addStretch(1);
         QPushButton* paste = action(QStringLiteral("Paste into Claude"), QStringLiteral("arrow.right.doc.on.clipboard"));
         paste->setToolTip(QStringLiteral("Hand this answer back to Claude, in its message box. You press Enter"));
-        connect(paste, &QPushButton::clicked, this, [answer = pin.answer] { Paster::pasteIntoClaude(answer); });
+        connect(paste, &QPushButton::clicked, this, [answer = pin.answer] { PasterDelivery::pasteIntoClaude(answer); });
         QPushButton* unpin = action(QStringLiteral("Unpin"), QStringLiteral("pin.slash"));
         connect(unpin, &QPushButton::clicked, this, [this, pin] { m_model.unpin(pin); });
         header->addWidget(paste);

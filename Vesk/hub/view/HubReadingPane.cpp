@@ -4,6 +4,7 @@
 #include "agents/People.h"
 #include "agents/view/PersonForm.h"
 #include "app/Palette.h"
+#include "teamchat/Contacts.h"
 #include "ui/SecondaryLabel.h"
 #include "hub/HubState.h"
 #include "fleet/view/FleetPane.h"
@@ -17,7 +18,6 @@
 #include "hub/view/PersonDashboard.h"
 #include "reports/view/ReportsPane.h"
 #include "hub/view/ShelfPane.h"
-#include "teamchat/TeamChatModel.h"
 
 #include <QLabel>
 #include <QSplitter>
@@ -79,7 +79,7 @@ QWidget* HubReadingPane::makePage(const HubRoute& route)
     case P::room: return new ReportsPane(ReportsList::Place::room, m_store, m_state);
     case P::channel: return new ChannelPane(route.value, m_store, m_state);
     case P::agent:
-        if (const std::optional<TeamContact> contact = TeamChatModel::contact(route.value, m_store))
+        if (const std::optional<TeamContact> contact = Contacts::contact(route.value, m_store))
             return new AgentDashboard(*contact, m_store, m_state);
         return centred(QStringLiteral("That agent is gone."), true);
     case P::agentGone: return centred(QStringLiteral("That agent is gone."), true);

@@ -6,7 +6,7 @@
 #include "app/Palette.h"
 #include "hub/HubMarks.h"
 #include "hub/HubState.h"
-#include "missions/view/AgentEditor.h"
+#include "hub/view/AgentEditor.h"
 #include "hub/view/HubReadingPane.h"
 #include "hub/view/HubSidebarView.h"
 #include "ui/FillButton.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "missions/view/AgentEditor.h"
-#include "reports/view/MeetingSetup.h"
+#include "hub/view/AgentEditor.h"
+#include "hub/view/MeetingSetup.h"
 
 #include <QPointer>
 #include <QWidget>

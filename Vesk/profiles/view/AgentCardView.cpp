@@ -8,8 +8,8 @@
 #include "profiles/view/ProfileRow.h"
 #include "profiles/view/StatusSheet.h"
 #include "profiles/view/Tints.h"
-#include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatState.h"
+#include "teamchat/ThreadParts.h"
 #include "teamchat/view/TeamAvatarView.h"
 #include "ui/PaletteFollow.h"
 #include "ui/Panel.h"
@@ -134,7 +134,7 @@ AgentCardView::AgentCardView(const AgentCard& card, QWidget* parent) : QWidget(p
         ToneColor::follow(heading, ToneColor::secondary());
         list->addWidget(heading);
         for (const AgentCard::MissionRow& m : missions) {
-            auto* row = new ProfileRow(new TeamAvatarView(TeamChatModel::avatar(m.agent), 36), m.agent.title(), m.role,
+            auto* row = new ProfileRow(new TeamAvatarView(ThreadParts::avatar(m.agent), 36), m.agent.title(), m.role,
                                        new Chevron(nullptr), {}, box);
             row->setToolTip(QStringLiteral("Open ") + m.agent.title());
             row->setCursor(Qt::PointingHandCursor);

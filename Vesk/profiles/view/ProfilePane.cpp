@@ -14,9 +14,11 @@
 #include "profiles/view/PillStyle.h"
 #include "profiles/view/ProfileTabBlock.h"
 #include "profiles/view/Tints.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/Contacts.h"
+#include "teamchat/MembersLinks.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/TeamWho.h"
+#include "teamchat/Threads.h"
 #include "teamchat/view/TeamAvatarView.h"
 #include "teamchat/view/TypingLabel.h"
 #include "ui/ThinScrollers.h"
@@ -137,8 +139,8 @@ std::optional<QString> ProfilePane::cardContact(const ChatID& chat, const TeamCh
                                                 const AgentStore& store)
 {
     std::optional<QString> id = state.card();
-    if (!id) id = TeamChatModel::dmCard(chat, store);
-    if (id && TeamChatModel::contact(*id, store)) return id;
+    if (!id) id = MembersLinks::dmCard(chat, store);
+    if (id && Contacts::contact(*id, store)) return id;
     return std::nullopt;
 }
 
@@ -216,7 +218,7 @@ void ProfilePane::refresh()
     column->setContentsMargins(16, 0, 16, 20);
     column->setSpacing(16);
     if (contactID) {
-        const AgentCard card(*TeamChatModel::contact(*contactID, m_store), *chat, m_store, m_state, m_people);
+        const AgentCard card(*Contacts::contact(*contactID, m_store), *chat, m_store, m_state, m_people);
         m_card = new AgentCardView(card, page);
         column->addWidget(m_card);
     } else {
@@ -280,7 +282,7 @@ QWidget* ProfilePane::profile(const ChatID& chat)
         facts.append({row.value, row.label, row.copy});
     if (!facts.isEmpty()) column->addWidget(new FactsBox(facts, page));
 
-    m_tabs = new ProfileTabBlock(chat, who, TeamChatModel::thread(chat, m_store), m_store, m_state, m_people, page);
+    m_tabs = new ProfileTabBlock(chat, who, Threads::thread(chat, m_store), m_store, m_state, m_people, page);
     column->addWidget(m_tabs);
     return page;
 }

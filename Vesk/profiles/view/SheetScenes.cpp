@@ -6,7 +6,7 @@
 #include "profiles/StatusSheetModel.h"
 #include "profiles/view/GroupNameSheet.h"
 #include "profiles/view/StatusSheet.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/DirectChats.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -27,7 +27,7 @@ RenderScene::Drawn groupName(const QString& base)
 {
     AgentStore& store = AgentStore::shared();
     store.refresh();
-    for (const DirectChat& chat : TeamChatModel::directChats(store)) {
+    for (const DirectChat& chat : DirectChats::directChats(store)) {
         if (chat.members.size() < 2) continue;
         auto* model = new GroupNameModel;
         model->setName(QStringLiteral("Roommates"));

@@ -7,8 +7,9 @@
 #include "profiles/view/PillStyle.h"
 #include "profiles/view/ProblemLine.h"
 #include "profiles/view/Tints.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/Contacts.h"
 #include "teamchat/TeamChatState.h"
+#include "teamchat/ThreadParts.h"
 #include "teamchat/view/TeamAvatarView.h"
 #include "ui/Backdrop.h"
 #include "ui/PaletteFollow.h"
@@ -105,7 +106,7 @@ public:
     MissionHeading(const Agent& mission, QWidget* parent) : QWidget(parent) { setMission(mission); }
     void setMission(const Agent& mission)
     {
-        const TeamAvatar avatar = TeamChatModel::avatar(mission);
+        const TeamAvatar avatar = ThreadParts::avatar(mission);
         const QString title = mission.title();
         if (avatar == m_avatar && title == m_title) return;
         m_avatar = avatar;
@@ -315,7 +316,7 @@ TeamAddMembers::TeamAddMembers(AgentStore& store, TeamChatState& state, QWidget*
 
 void TeamAddMembers::readPeople()
 {
-    m_contacts = TeamChatModel::contacts(m_store);
+    m_contacts = Contacts::contacts(m_store);
     m_missions = AddMembers::missionOrder(m_store.allMissions());
     refresh();
 }

@@ -1,7 +1,7 @@
 #include "prompts/view/CommandRows.h"
 
 #include "app/Palette.h"
-#include "paste/Paster.h"
+#include "paste/PasterDelivery.h"
 #include "prompts/CommandsContent.h"
 #include "prompts/CommandsModel.h"
 #include "ui/ClampedLabel.h"
@@ -146,7 +146,7 @@ CommandRow::CommandRow(QWidget* parent)
     texts->addWidget(m_kind);
     layout->addLayout(texts, 1);
     layout->addWidget(m_paste, 0, Qt::AlignTop);
-    connect(m_paste, &LinkButton::clicked, this, [this] { Paster::pasteIntoClaude(CommandsContent::pasteText(m_command)); });
+    connect(m_paste, &LinkButton::clicked, this, [this] { PasterDelivery::pasteIntoClaude(CommandsContent::pasteText(m_command)); });
 }
 
 void CommandRow::set(const CodeCommand& command)

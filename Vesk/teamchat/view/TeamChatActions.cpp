@@ -10,7 +10,7 @@
 #include "platform/Workspace.h"
 #include "app/Navigation.h"
 #include "teamchat/ChatLinks.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/DirectChats.h"
 #include "teamchat/TeamChatSend.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/view/TeamChatParts.h"
@@ -84,7 +84,7 @@ void dmBlock(TeamMenu& menu, const ChatID& chat, const TeamWho& who, AgentStore&
         menu << MenuItem::action(QStringLiteral("Open ") + missionTitle(*who.agent), QStringLiteral("scope"),
                              [&state, name] { state.open(ChatID::mission(name)); });
     }
-    const auto direct = TeamChatModel::directChat(chat.value, store);
+    const auto direct = DirectChats::directChat(chat.value, store);
     if (!direct) return;
     if (direct->members.size() >= 2) {
         menu << MenuItem::action(QStringLiteral("Name Group…"), QStringLiteral("pencil"),
@@ -191,7 +191,7 @@ TeamMenu make(const TeamChatSummary& row, AgentStore& store, TeamChatState& stat
     menu << MenuItem::action(row.pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"), QStringLiteral("pin"),
                          [&state, chat] { state.look().togglePin(chat); });
     if (chat.kind == ChatID::Kind::dm) {
-        const auto direct = TeamChatModel::directChat(chat.value, store);
+        const auto direct = DirectChats::directChat(chat.value, store);
         if (direct && direct->members.size() >= 2)
             menu << MenuItem::action(QStringLiteral("Name Group…"), QStringLiteral("pencil"),
                                  [id = direct->id] { Navigation::shared().openGroupNameSheet(id); });
@@ -211,7 +211,7 @@ TeamMenu make(const TeamChatSummary& row, AgentStore& store, TeamChatState& stat
         menu << disabled;
     } else {
         menu << MenuItem::action(QStringLiteral("Delete…"), QStringLiteral("trash"), [&store, &state, chat, title = row.title] {
-            TeamChatModel::confirmDelete(chat, title, store, state);
+            TeamChatSend::confirmDelete(chat, title, store, state);
         });
     }
     return menu;

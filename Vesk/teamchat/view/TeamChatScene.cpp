@@ -2,7 +2,9 @@
 
 #include "agents/AgentStore.h"
 #include "agents/People.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/Contacts.h"
+#include "teamchat/DirectChats.h"
+#include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/TeamListStyle.h"
 #include "teamchat/TeamReactionStyle.h"
@@ -36,15 +38,15 @@ QStringList firstNames(const QList<Agent>& agents, int count)
 
 void openChat(const QString& part, AgentStore& store, TeamChatState& state)
 {
-    const QList<Agent> missions = TeamChatModel::missions(store);
+    const QList<Agent> missions = Contacts::missions(store);
     if (part == QLatin1String("mirel")) {
         state.open(ChatID::mirel());
     } else if (part == QLatin1String("meeting")) {
-        const QList<Conversation> meetings = TeamChatModel::meetings(store);
+        const QList<Conversation> meetings = DirectChats::meetings(store);
         if (!meetings.isEmpty()) state.open(ChatID::meeting(meetings.first().id));
     } else if (part == QLatin1String("groupdm") || part == QLatin1String("dm1")) {
         const bool group = part == QLatin1String("groupdm");
-        for (const DirectChat& chat : TeamChatModel::directChats(store)) {
+        for (const DirectChat& chat : DirectChats::directChats(store)) {
             if ((chat.members.size() >= 2) != group) continue;
             state.open(ChatID::dm(chat.id));
             break;
@@ -67,7 +69,7 @@ void openChat(const QString& part, AgentStore& store, TeamChatState& state)
 void paneOrAction(const QString& part, AgentStore& store, TeamChatState& state)
 {
     using Pane = TeamChatState::Pane;
-    const QList<Agent> missions = TeamChatModel::missions(store);
+    const QList<Agent> missions = Contacts::missions(store);
     const auto selected = state.selected();
     if (part == QLatin1String("profile")) {
         state.setPane(Pane::profile);
@@ -77,7 +79,7 @@ void paneOrAction(const QString& part, AgentStore& store, TeamChatState& state)
     } else if (part == QLatin1String("advanced")) {
         state.setPane(Pane::profile);
         state.setCard(QStringLiteral("mirel"));
-        TeamChatModel::renderAdvanced() = true;
+        TeamChat::renderAdvanced() = true;
     } else if (part == QLatin1String("orgchart")) {
         state.setPane(Pane::profile);
         state.setProfileTab(QStringLiteral("People"));

@@ -10,8 +10,8 @@
 #include "teamchat/view/TeamChatParts.h"
 #include "teamchat/GroupTurns.h"
 #include "teamchat/TeamChat.h"
-#include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatSend.h"
+#include "teamchat/TeamChatStart.h"
 #include "teamchat/TeamChatState.h"
 #include "agents/People.h"
 #include "teamchat/view/TeamChatView.h"
@@ -67,9 +67,9 @@ TeamChatWindow::TeamChatWindow(AgentStore& store, TeamChatState& state)
     m_restored = true;
 
     // What was typed meanwhile goes out after the rounds moved on.
-    connect(&store, &AgentStore::runsChanged, this, [this] { TeamChatModel::flush(m_store, m_state); });
+    connect(&store, &AgentStore::runsChanged, this, [this] { TeamChatSend::flush(m_store, m_state); });
     // and once the assistant's agent folder can be read, what waited for it.
-    connect(&store, &AgentStore::agentsChanged, this, [this] { TeamChatModel::flush(m_store, m_state); });
+    connect(&store, &AgentStore::agentsChanged, this, [this] { TeamChatSend::flush(m_store, m_state); });
     connect(&store, &AgentStore::runsChanged, this, [] { TeamChat::markSeen(); });
 }
 

@@ -1,7 +1,7 @@
 #include "teamchat/view/TeamLineView.h"
 
 #include "app/Clock.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/ThreadParts.h"
 #include "teamchat/view/MineBubble.h"
 #include "teamchat/view/TheirsBubble.h"
 #include "ui/ToneColor.h"
@@ -20,7 +20,7 @@ QWidget* rule(QWidget* parent) { return Divider::rule(0.15, parent); }
 
 QString TeamLineView::dayText(const QDateTime& date)
 {
-    return TeamChatModel::dayLabel(date) + QLatin1Char(' ') + Clock::time(date);
+    return ThreadParts::dayLabel(date) + QLatin1Char(' ') + Clock::time(date);
 }
 
 TeamLineView::TeamLineView(const TeamLine& line, const ChatID& chat, AgentStore& store, TeamChatState& state,
@@ -37,7 +37,7 @@ TeamLineView::TeamLineView(const TeamLine& line, const ChatID& chat, AgentStore&
         font.setPixelSize(11);
         m_label->setFont(font);
         m_label->setTextFormat(Qt::RichText);
-        m_label->setText(QStringLiteral("<b>") + TeamChatModel::dayLabel(line.date).toHtmlEscaped() +
+        m_label->setText(QStringLiteral("<b>") + ThreadParts::dayLabel(line.date).toHtmlEscaped() +
                          QStringLiteral("</b> ") + Clock::time(line.date).toHtmlEscaped());
         m_label->setAlignment(Qt::AlignCenter);
         ToneColor::follow(m_label, ToneColor::secondary());

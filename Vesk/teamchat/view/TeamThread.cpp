@@ -7,9 +7,11 @@
 #include "app/AppName.h"
 #include "app/Mirel.h"
 #include "app/Palette.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/MembersLinks.h"
+#include "teamchat/Summaries.h"
 #include "teamchat/TeamChatSend.h"
 #include "teamchat/TeamChatState.h"
+#include "teamchat/Threads.h"
 #include "teamchat/view/QueuedBubble.h"
 #include "teamchat/view/TeamAvatarView.h"
 #include "teamchat/view/TeamChatActions.h"
@@ -373,7 +375,7 @@ bool TeamThread::drop(const QMimeData* data) { return TeamComposer::drop(data, m
 void TeamThread::refresh()
 {
     m_who = TeamWho::of(m_chat, m_store);
-    const QList<TeamLine> lines = TeamChatModel::thread(m_chat, m_store);
+    const QList<TeamLine> lines = Threads::thread(m_chat, m_store);
     const int n = m_state.queue().shown().value(m_chat, firstWindow);
     m_window = window(lines, n);
     m_group = isGroup(m_who);
@@ -384,11 +386,11 @@ void TeamThread::refresh()
     syncQueued();
     syncRows();
     fillNotStarted();
-    const bool busy = TeamChatModel::busy(m_chat, m_store, m_state);
+    const bool busy = Summaries::busy(m_chat, m_store, m_state);
     m_fresh = m_state.freshMirel();
     m_composer->setBusy(busy);
     m_composer->setPlaceholder(placeholder(m_who, busy, m_chat, m_fresh));
-    m_composer->setMembers(TeamChatModel::members(m_chat, m_store));
+    m_composer->setMembers(MembersLinks::members(m_chat, m_store));
     scrollAfterChange();
 }
 
@@ -435,7 +437,7 @@ void TeamThread::fillHeader()
 
 void TeamThread::fillNotStarted()
 {
-    if (const std::optional<QString> why = TeamChatModel::unanswerable(m_chat, m_store)) {
+    if (const std::optional<QString> why = TeamChatSend::unanswerable(m_chat, m_store)) {
         m_notStarted->setText(*why);
         m_notStarted->setVisible(true);
         return;
@@ -523,7 +525,7 @@ TeamThread::Watched TeamThread::watched() const
 {
     Watched w;
     w.lastLine = m_window.isEmpty() ? QString() : m_window.last().id();
-    for (const Run& run : TeamChatModel::runs(m_window)) w.statuses << run.status;
+    for (const Run& run : Threads::runs(m_window)) w.statuses << run.status;
     if (m_state.queue().queued().contains(m_chat)) w.queued = m_state.queue().queued().value(m_chat).size();
     w.inset = m_state.look().chatInset();
     return w;

@@ -6,11 +6,11 @@
 #include "profiles/view/GroupNameSheet.h"
 #include "profiles/view/ProfilePane.h"
 #include "agents/People.h"
+#include "teamchat/DirectChats.h"
 #include "teamchat/TeamChatState.h"
 #include "support/Render.h"
 #include "teamchat/ChatData.h"
 #include "teamchat/TeamChat.h"
-#include "teamchat/TeamChatModel.h"
 #include "teamchat/view/EmojiPicker.h"
 #include "teamchat/view/TeamAvatarView.h"
 #include "shell/ShellNavigation.h"
@@ -47,7 +47,7 @@ struct GroupSheet {
         data.dmRun("person-bo", "20260303-090002", "person:bo").file("group", groupId.toUtf8());
         return home;
     }
-    DirectChat chat() { return TeamChatModel::directChat(groupId, data.store()).value_or(DirectChat{}); }
+    DirectChat chat() { return DirectChats::directChat(groupId, data.store()).value_or(DirectChat{}); }
     std::optional<QByteArray> bytes(const QString& file) const { return Files::read(home.dir() + "/" + file); }
 };
 

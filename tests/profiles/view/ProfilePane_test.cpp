@@ -14,8 +14,8 @@
 #include "support/FakeClock.h"
 #include "support/Render.h"
 #include "teamchat/ChatData.h"
-#include "teamchat/GroupTurns.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/DirectChats.h"
+#include "teamchat/GroupRoster.h"
 #include "teamchat/TeamChatState.h"
 
 #include <QAbstractButton>
@@ -69,14 +69,14 @@ protected:
         data.dmRun("person-bo", "20260308-093000", "person:bo", "Hello Bo");
         data.dmRun("chat", "20260304-090000", "mirel").file("group", "group-000000bb");
         data.dmRun("person-bo", "20260304-090001", "person:bo").file("group", "group-000000bb");
-        GroupTurns::saveRoster("group-000000bb", {"mirel", "person:bo"});
+        GroupRoster::saveRoster("group-000000bb", {"mirel", "person:bo"});
         store = &data.store();
         pane = std::make_unique<ProfilePane>(*store, state, People::shared());
     }
 
     ChatID direct(qsizetype members)
     {
-        for (const DirectChat& c : TeamChatModel::directChats(*store))
+        for (const DirectChat& c : DirectChats::directChats(*store))
             if (c.members.size() == members) return ChatID::dm(c.id);
         ADD_FAILURE() << "no direct chat of " << members;
         return ChatID::mirel();

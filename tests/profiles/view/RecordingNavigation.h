@@ -1,11 +1,11 @@
 #pragma once
 // A navigation that keeps what was asked of it, with a dock whose floating icon
 // it holds (or no dock at all).
-#include "app/Navigation.h"
+#include "app/LoggingNavigation.h"
 
 #include <QStringList>
 
-class RecordingNavigation final : public Navigation {
+class RecordingNavigation final : public LoggingNavigation {
 public:
     explicit RecordingNavigation(bool dock, bool shown = false) : m_dock(dock), m_shown(shown) {}
 

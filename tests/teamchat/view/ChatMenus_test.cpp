@@ -14,7 +14,6 @@
 #include "support/QtPrinting.h"
 #include "teamchat/ChatData.h"
 #include "teamchat/TeamChat.h"
-#include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/TeamMessageMenu.h"
 #include "teamchat/view/TeamChatActions.h"

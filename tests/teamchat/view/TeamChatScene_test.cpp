@@ -9,9 +9,7 @@
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"
 #include "teamchat/ChatData.h"
-#include "teamchat/GroupTurns.h"
 #include "teamchat/TeamChat.h"
-#include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/TeamReactions.h"
 #include "teamchat/TeamListStyle.h"
@@ -101,7 +99,7 @@ TEST(TeamChatScene, NamesLeaveTheStateTheirWordsSay)
     EXPECT_EQ(state.queue().queued().value(ChatID::mirel()).value(0).text, "and what did r/ClaudeAI say today?");
     apply("teamchat:mirel:advanced");
     EXPECT_EQ(state.card(), "mirel");
-    EXPECT_TRUE(TeamChatModel::renderAdvanced());
+    EXPECT_TRUE(TeamChat::renderAdvanced());
     apply("teamchat:mirel:group");
     EXPECT_EQ(state.form().picks(), (QStringList{"mission-a", "mission-b", "mission-g"}));
     apply("teamchat:mirel:chips");

@@ -19,9 +19,9 @@
 #include "support/QtPrinting.h"
 #include "support/Render.h"
 #include "teamchat/ChatData.h"
+#include "teamchat/DirectChats.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatCaches.h"
-#include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/TeamListStyle.h"
 #include "teamchat/view/ChatListView.h"
@@ -270,7 +270,7 @@ TEST(TeamChatView, NoKeystrokeReadsAFile)
          }},
         {"group name",
          [group](Root& r) -> QWidget* {
-             const std::optional<DirectChat> chat = TeamChatModel::directChat(group, r.store);
+             const std::optional<DirectChat> chat = DirectChats::directChat(group, r.store);
              if (!chat) return nullptr;
              r.groupModel = std::make_unique<GroupNameModel>();
              r.groupSheet = std::make_unique<GroupNameSheet>(*chat, *r.groupModel, [] {});
@@ -293,7 +293,7 @@ TEST(TeamChatView, NoKeystrokeReadsAFile)
         QCoreApplication::processEvents();
         ASSERT_TRUE(field->isEnabled()) << row.field;
         // What the list reads ahead of the runs' folders is read by then.
-        ASSERT_TRUE(QTest::qWaitFor([] { return !TeamChatModel::caches().warming(); })) << row.field;
+        ASSERT_TRUE(QTest::qWaitFor([] { return !TeamChatCaches::shared().warming(); })) << row.field;
 
         // What a key does at once and what it posts are counted; the store's own
         // polling, on a timer, is not a keystroke's.

@@ -3,16 +3,18 @@
 // at once when a link opens it while the program is active), a group's composer
 // freed when its round ends, minimizing into the dock, and an agent's chat by edition.
 #include "app/Flavor.h"
-#include "app/Navigation.h"
+#include "app/LoggingNavigation.h"
 #include "platform/Defaults.h"
 #include "support/FakeAlerts.h"
 #include "support/QtPrinting.h"
 #include "teamchat/view/TeamChatParts.h"
 #include "support/Render.h"
 #include "teamchat/ChatData.h"
+#include "teamchat/GroupRoster.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/GroupTurns.h"
 #include "teamchat/TeamChatSettings.h"
+#include "teamchat/TeamChatStart.h"
 #include "teamchat/view/TeamComposer.h"
 #include "teamchat/view/MineBubble.h"
 #include "teamchat/view/TeamChatWindow.h"
@@ -38,7 +40,7 @@ bool seen()
 }
 
 // The dock and the hub as the window asks them.
-class Neighbours final : public Navigation {
+class Neighbours final : public LoggingNavigation {
 public:
     bool shown = false;
     QStringList dock, hub;
@@ -169,7 +171,7 @@ TEST(TeamChatWindow, AGroupsComposerIsFreeOnceTheStoreShowsItsLastAnswer)
     data.dmRun("chat", "20260310-090000", "mirel").file("group", group.toUtf8());
     auto answer = data.dmRun("person-ann", "20260310-090001", "person:ann", "Hi", "working");
     answer.file("group", group.toUtf8());
-    ASSERT_TRUE(GroupTurns::saveRoster(group, {"mirel", "person:ann"}));
+    ASSERT_TRUE(GroupRoster::saveRoster(group, {"mirel", "person:ann"}));
     data.store();
     // Ann's answer is the last the round waits for.
     GroupTurns::Turns round;

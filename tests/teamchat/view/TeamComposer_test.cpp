@@ -14,7 +14,7 @@
 #include "support/QtPrinting.h"
 #include "support/Render.h"
 #include "teamchat/ChatData.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/Contexts.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/view/EmojiPicker.h"
 #include "teamchat/view/TeamComposer.h"
@@ -149,7 +149,7 @@ TEST(TeamComposer, ReturnSendsAPictureToTheAssistantAndAFileToAMission)
     // A mission chat with a text file and nothing typed: the fixed text and the context file.
     b.data.mission("mission-m", QJsonObject{{"title", "News"}});
     AgentStore& store = b.data.store();
-    const QString missionText = TeamChatModel::missionContext(*store.views().agentNamed("mission-m"), store);
+    const QString missionText = Contexts::missionContext(*store.views().agentNamed("mission-m"), store);
     const QString notes = b.dir.filePath("notes.md");
     ASSERT_TRUE(Files::writeAtomic(notes, "# Notes\nDone."));
     b.composer.setChat(ChatID::mission("mission-m"));

@@ -16,8 +16,8 @@
 #include "teamchat/ChatData.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatState.h"
-#include "teamchat/TeamChatModel.h"
 #include "teamchat/TeamReactions.h"
+#include "teamchat/Threads.h"
 #include "teamchat/view/BubbleLabel.h"
 #include "teamchat/view/QueuedBubble.h"
 #include "teamchat/view/TeamComposer.h"
@@ -175,7 +175,7 @@ TEST(TeamThread, ShowsEarlierKeepsRowsAndScrollsToTheNewest)
     thread.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&thread));
 
-    const int all = int(TeamChatModel::thread(ChatID::mirel(), store).size());
+    const int all = int(Threads::thread(ChatID::mirel(), store).size());
     ASSERT_GT(all, 41);  // a day, then 22 conversations of a message and its reply
     EXPECT_EQ(thread.shown().size(), 41);  // the 40 newest under their day
     EXPECT_TRUE(thread.earlier()->isVisibleTo(&thread));

@@ -1,4 +1,4 @@
-#include "reports/view/MeetingSetup.h"
+#include "hub/view/MeetingSetup.h"
 
 #include "agents/AgentStore.h"
 #include "app/Palette.h"

@@ -1,4 +1,4 @@
-#include "missions/view/AgentEditor.h"
+#include "hub/view/AgentEditor.h"
 
 #include "agents/EffortChoices.h"
 #include "agents/ModelChoices.h"

@@ -3,7 +3,7 @@
 #include "agents/People.h"
 #include "hub/HubState.h"
 #include "hub/view/HubView.h"
-#include "reports/view/MeetingSetup.h"
+#include "hub/view/MeetingSetup.h"
 #include "platform/Defaults.h"
 #include "support/EngineRoot.h"
 #include "support/FakeClock.h"

@@ -3,7 +3,7 @@
 #include "agents/AgentStore.h"
 #include "agents/People.h"
 #include "hub/HubState.h"
-#include "missions/view/AgentEditor.h"
+#include "hub/view/AgentEditor.h"
 #include "hub/view/HubView.h"
 #include "platform/Defaults.h"
 #include "support/FakeClock.h"
@@ -29,7 +29,7 @@ MissionDraft::Satellite satelliteNamed(const QString& name, const QString& web =
     return s;
 }
 
-struct Hub {
+struct EditorHub {
     FakeClock clock{QDateTime(QDate(2026, 3, 10), QTime(12, 0))};
     QTemporaryDir dir;
     Defaults defaults{dir.filePath("s.json")};
@@ -38,7 +38,7 @@ struct Hub {
     HubState state{&defaults};
     HubView view{store, state, people};
 
-    Hub(QList<MissionDraft::Satellite> team)
+    EditorHub(QList<MissionDraft::Satellite> team)
     {
         MissionDraft d;
         d.satellites = team;
@@ -64,7 +64,7 @@ struct Hub {
 
 TEST(AgentEditor, NewAgentNeedsANameAndIsAppended)
 {
-    Hub hub({satelliteNamed("Lead")});
+    EditorHub hub({satelliteNamed("Lead")});
     AgentEditor* sheet = hub.open(std::nullopt);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
@@ -89,7 +89,7 @@ TEST(AgentEditor, NewAgentNeedsANameAndIsAppended)
 
 TEST(AgentEditor, TeamMemberSavesInNormalFormOrIsRemoved)
 {
-    Hub hub({satelliteNamed("Lead"), satelliteNamed("Scout", " a ,, b ")});
+    EditorHub hub({satelliteNamed("Lead"), satelliteNamed("Scout", " a ,, b ")});
     AgentEditor* sheet = hub.open(1);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->findChild<QLabel*>("title")->text(), "Edit agent");
@@ -107,7 +107,7 @@ TEST(AgentEditor, TeamMemberSavesInNormalFormOrIsRemoved)
 
 TEST(AgentEditor, LoneLeadHasNoNameNorRemoveAndCancelChangesNothing)
 {
-    Hub hub({satelliteNamed("")});
+    EditorHub hub({satelliteNamed("")});
     AgentEditor* sheet = hub.open(0);
     ASSERT_TRUE(sheet);
     EXPECT_FALSE(sheet->findChild<QLineEdit*>("name"));

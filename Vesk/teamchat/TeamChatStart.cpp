@@ -1,15 +1,17 @@
-#include "teamchat/TeamChat.h"
+#include "teamchat/TeamChatStart.h"
 
 #include "agents/AgentStore.h"
 #include "platform/Defaults.h"
-#include "teamchat/TeamChatModel.h"
+#include "teamchat/DirectChats.h"
+#include "teamchat/Summaries.h"
 #include "teamchat/TeamChatSettings.h"
+#include "teamchat/Threads.h"
 
 namespace TeamChat {
 
 std::optional<ChatID> startingChat(const AgentStore& store, const TeamChatState& state)
 {
-    const QList<TeamChatSummary> rows = TeamChatModel::summaries(store, state);
+    const QList<TeamChatSummary> rows = Summaries::summaries(store, state);
     const auto has = [&rows](const ChatID& id) {
         return std::any_of(rows.begin(), rows.end(), [&id](const TeamChatSummary& row) { return row.id == id; });
     };
@@ -25,16 +27,16 @@ std::optional<ChatID> startingChat(const AgentStore& store, const TeamChatState&
 QList<Run> unseenReplies(const ChatID& chat, const AgentStore& store)
 {
     QList<Run> out;
-    for (const Run& run : TeamChatModel::runs(TeamChatModel::thread(chat, store)))
+    for (const Run& run : Threads::runs(Threads::thread(chat, store)))
         if (run.status == QLatin1String("done") && !run.seen) out << run;
     return out;
 }
 
 QList<DirectChatIDs> directChats(const AgentStore& store)
 {
-    const QList<::DirectChat> chats = TeamChatModel::directChats(store);
+    const QList<::DirectChat> chats = DirectChats::directChats(store);
     QList<DirectChatIDs> out;
-    for (const TeamChatSummary& row : TeamChatModel::summaries(store)) {
+    for (const TeamChatSummary& row : Summaries::summaries(store)) {
         if (row.id.kind != ChatID::Kind::dm) continue;
         for (const ::DirectChat& chat : chats) {
             if (chat.id != row.id.value) continue;
