@@ -120,11 +120,19 @@ QRect AskedWindow::placed(const QRect& wanted, const QList<QRect>& taken, const 
 {
     QList<QRect> everything = taken;
     everything << apart;
-    Score best = score(wanted, everything, apart, keep);
-    if (best.apart == 0 && best.buttons == 0 && best.hidden == 0) return wanted;
-    constexpr int gap = 12;
     const QSize size = wanted.size();
     const int w = size.width(), h = size.height();
+    // Kept on the screen, title bar first: a window that grew after it was placed
+    // may hang past the screen's edge.
+    const auto onScreen = [&](QRect rect) {
+        rect.moveLeft(std::clamp(rect.left(), screen.left(), std::max(screen.left(), screen.right() + 1 - w)));
+        rect.moveTop(std::clamp(rect.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - h)));
+        return rect;
+    };
+    QRect chosen = onScreen(wanted);
+    Score best = score(chosen, everything, apart, keep);
+    if (best.apart == 0 && best.buttons == 0 && best.hidden == 0) return chosen;
+    constexpr int gap = 12;
     QList<int> xs{screen.left() + gap, screen.right() + 1 - gap - w};
     QList<int> ys{screen.top() + gap, screen.bottom() + 1 - gap - h};
     for (const QRect& t : std::as_const(everything)) {
@@ -133,13 +141,9 @@ QRect AskedWindow::placed(const QRect& wanted, const QList<QRect>& taken, const 
         // The buttons just below it, the rest of the window behind it.
         if (keep > 0) ys << t.bottom() + 1 + gap - (h - keep);
     }
-    QRect chosen = wanted;
     for (const int y : std::as_const(ys))
         for (const int x : std::as_const(xs)) {
-            // Kept on the screen, title bar first.
-            QRect rect(QPoint(x, y), size);
-            rect.moveLeft(std::clamp(rect.left(), screen.left(), std::max(screen.left(), screen.right() + 1 - w)));
-            rect.moveTop(std::clamp(rect.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - h)));
+            const QRect rect = onScreen(QRect(QPoint(x, y), size));
             const Score here = score(rect, everything, apart, keep);
             if (here < best) {
                 best = here;

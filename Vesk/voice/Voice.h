@@ -55,7 +55,7 @@ public:
     static QCoro::Task<QString> transcribe(QString file);
 
 
-    // --- speech out (VoiceSpeech.cpp) ---
+    // --- speech out (Voice.cpp) ---
 
     // The caller's id of the item being spoken; empty while silent.
     QString speakingID() const { return m_speakingID.value_or(QString()); }

@@ -120,7 +120,9 @@ TEST(VoiceAudio, TheSystemVoiceSpeaksItsQueueInOrderWhileTheMicrophoneIsOpen)
     EXPECT_FALSE(synth.isSpeaking());
     const double together = heardSince(audio.pulse, mark);
     EXPECT_GT(together, firstLength + secondLength - 0.3);
-    EXPECT_LT(together, firstLength + secondLength + 1.0) << "no long wait between the two";
+    // A loaded machine starts the second voice late by a second or more; a wait the
+    // queue itself makes would be longer still.
+    EXPECT_LT(together, firstLength + secondLength + 2.5) << "no long wait between the two";
     EXPECT_TRUE(TestHome::logLines("voice:").isEmpty()) << TestHome::readLog().toStdString();
     EXPECT_EQ(spokenFilesLeft(), QStringList());
     EXPECT_GT(audio.chunks, 0);

@@ -47,6 +47,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -239,10 +241,11 @@ TEST(TeamChatView, NoKeystrokeReadsAFile)
     const ChatID mission = ChatID::mission("mission-m");
 
     // Each row readies the window and answers the field to type in.
-    const struct {
-        const char* field;
+    struct Row {
+        std::string field;
         std::function<QWidget*(Root&)> ready;
-    } rows[] = {
+    };
+    std::vector<Row> rows = {
         {"composer", [](Root& r) { return r.view.detail()->thread()->composer()->field(); }},
         {"list search", [](Root& r) { return r.view.sidebar()->searchField(); }},
         {"new-chat pick search",
@@ -263,11 +266,6 @@ TEST(TeamChatView, NoKeystrokeReadsAFile)
              r.state.setPane(Pane::nameGroup);
              return r.view.findChild<TeamNameGroup*>()->agenda();
          }},
-        {"new person's name",
-         [](Root& r) -> QWidget* {
-             r.state.setPane(Pane::newAgent);
-             return r.view.findChild<PersonForm*>()->findChild<QLineEdit*>();
-         }},
         {"group name",
          [group](Root& r) -> QWidget* {
              const std::optional<DirectChat> chat = DirectChats::directChat(group, r.store);
@@ -278,6 +276,17 @@ TEST(TeamChatView, NoKeystrokeReadsAFile)
              return r.groupSheet->nameField();
          }},
     };
+    // Every text field of the new person's form, in the order it shows them.
+    static constexpr int personFields = 8;
+    for (int i = 0; i < personFields; ++i)
+        rows.push_back({"new person's field " + std::to_string(i + 1), [i](Root& r) -> QWidget* {
+                            r.state.setPane(Pane::newAgent);
+                            QList<QWidget*> fields;
+                            for (QWidget* w : r.view.findChild<PersonForm*>()->findChildren<QWidget*>())
+                                if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)) fields << w;
+                            EXPECT_EQ(fields.size(), personFields);
+                            return i < fields.size() ? fields[i] : nullptr;
+                        }});
     for (const auto& row : rows) {
         Root root(data);
         root.state.open(mission);
