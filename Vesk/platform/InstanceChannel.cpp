@@ -18,6 +18,7 @@
 #include <cstring>
 #include <optional>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -260,6 +261,61 @@ InstanceChannel::Sent InstanceChannel::handOver(const QString& path, const QStri
     writable.setEnabled(false);
     ::close(fd);
     return *result;
+}
+
+InstanceChannel::Sent InstanceChannel::handOverBare(const QString& path, const QStringList& args, int timeoutMs)
+{
+    const std::optional<sockaddr_un> address = InstanceWire::address(QFile::encodeName(path));
+    if (!address) return Sent::noInstance;
+    const int fd = InstanceWire::openSocket();
+    if (fd < 0) return Sent::noInstance;
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    const auto left = [&] {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const qint64 spent = (qint64(now.tv_sec) - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        return int(qMax<qint64>(0, timeoutMs - spent));
+    };
+    const auto wait = [&](short events, int ms) {
+        pollfd p{fd, events, 0};
+        int n;
+        while ((n = ::poll(&p, 1, ms)) < 0 && errno == EINTR) {}
+        return n > 0;
+    };
+    const auto done = [&](Sent sent) {
+        ::close(fd);
+        return sent;
+    };
+    for (;;) {
+        if (::connect(fd, InstanceWire::raw(*address), sizeof *address) == 0) break;
+        if (errno != EAGAIN && errno != EINTR) return done(Sent::noInstance);
+        // A listener whose queue is full: an instance is there; try again shortly.
+        if (left() == 0) return done(Sent::noAnswer);
+        wait(0, qMin(10, left()));
+    }
+    QByteArray out = InstanceWire::message(args);
+    while (!out.isEmpty()) {
+        const ssize_t n = ::send(fd, out.constData(), size_t(out.size()), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (left() == 0 || !wait(POLLOUT, left())) return done(Sent::noAnswer);
+            continue;
+        }
+        if (n < 0) return done(Sent::noAnswer);
+        out.remove(0, n);
+    }
+    char chunk[256];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (left() == 0 || !wait(POLLIN, left())) return done(Sent::noAnswer);
+            continue;
+        }
+        if (n <= 0) return done(Sent::noAnswer);  // closed without a reply
+        if (std::memchr(chunk, '\n', size_t(n))) return done(Sent::taken);
+    }
 }
 
 InstanceChannel::Claim InstanceChannel::claim(const QStringList& args, int timeoutMs)

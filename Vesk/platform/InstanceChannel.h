@@ -26,6 +26,9 @@ public:
     // Sends `arguments` to the instance at `path` and waits (running events) for
     // its receipt, at most `timeoutMs`.
     static Sent handOver(const QString& path, const QStringList& arguments, int timeoutMs = 5000);
+    // The same, blocking on the socket alone: for a launch that has made no
+    // application yet (no event loop, no display), at most `timeoutMs`.
+    static Sent handOverBare(const QString& path, const QStringList& arguments, int timeoutMs = 5000);
 
     enum class Claim { ours, handedOver, noAnswer, failed };
     // Hands `arguments` over when an instance answers; otherwise clears a socket

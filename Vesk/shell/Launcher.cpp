@@ -26,9 +26,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 namespace Launcher {
 namespace {
+
+int noAnswer()
+{
+    std::fprintf(stderr, "%s is running but did not answer\n", qPrintable(Flavor::current().name()));
+    Log::line(QStringLiteral("app: the running instance did not answer; not started"));
+    return 1;
+}
 
 // For the start-up benchmark: the moment the event loop runs, on the monotonic clock.
 void printStartupTime()
@@ -65,6 +73,29 @@ void watchStalls(QObject* owner, qint64 forMs)
     ticker->start();
 }
 
+// A launch while a copy runs: its arguments handed over on the bare socket before
+// the application is made, so a link costs no display connection and no toolkit
+// set-up. None when the launch goes on to start (no copy answered, a developer mode,
+// the toolkit's own options to read); else the status to end with.
+std::optional<int> handOverFirst(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        // "-display", "-platform" and the like: the application takes them out first.
+        if (argument.startsWith(QLatin1Char('-')) && !argument.startsWith(QLatin1String("--"))) return std::nullopt;
+        arguments << argument;
+    }
+    if (arguments.contains(QStringLiteral("--fleet-shots")) || DevMode::pick(DeveloperModes::table(), arguments))
+        return std::nullopt;
+    switch (InstanceChannel::handOverBare(InstanceChannel::pathFor(AppInfo::bundleId()), arguments)) {
+    case InstanceChannel::Sent::taken: return 0;
+    case InstanceChannel::Sent::noAnswer: return noAnswer();
+    case InstanceChannel::Sent::noInstance: break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void takeEdition(int& argc, char** argv)
@@ -96,6 +127,7 @@ int main(int argc, char** argv)
         return CommandLine::answer(checked);
     }
     Log::setDefaultUrl(Flavor::logUrl());
+    if (const std::optional<int> status = handOverFirst(argc, argv)) return *status;
     StartWarmUp::Early early;
     QApplication app(argc, argv);
     InterfaceLocale::install();
@@ -128,10 +160,7 @@ int main(int argc, char** argv)
     if (!DevMode::pick(DeveloperModes::table(), arguments)) {
         switch (channel.claim(arguments)) {
         case InstanceChannel::Claim::handedOver: return 0;
-        case InstanceChannel::Claim::noAnswer:
-            std::fprintf(stderr, "%s is running but did not answer\n", qPrintable(Flavor::current().name()));
-            Log::line(QStringLiteral("app: the running instance did not answer; not started"));
-            return 1;
+        case InstanceChannel::Claim::noAnswer: return noAnswer();
         case InstanceChannel::Claim::failed:
             Log::line(QStringLiteral("app: cannot listen at ") + channel.path() + QStringLiteral("; links go unheard"));
             break;

@@ -27,7 +27,7 @@ ProcResult launch(const QStringList& arguments, const QMap<QString, QString>& en
 {
     ProcOptions options;
     options.env = env;
-    options.env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (!options.env.contains("QT_QPA_PLATFORM")) options.env.insert("QT_QPA_PLATFORM", "offscreen");
     options.timeoutMs = 60000;
     return QCoro::waitFor(Proc::run(VESK_APP_PATH, arguments, options));
 }
@@ -89,8 +89,14 @@ TEST(Instance, ASecondLaunchHandsItsLinkToTheRunningInstance)
         EXPECT_TRUE(second.ok()) << arguments.join(' ').toStdString() << ": " << second.err.toStdString();
         EXPECT_EQ(second.out, "");
     }
+    // A hand-over makes no application: with no display to reach it still hands over.
+    const ProcResult bare = launch({"tromble://chat/mirel"}, {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":none"}});
+    EXPECT_TRUE(bare.ok()) << bare.err.toStdString();
+    EXPECT_EQ(bare.out, "");
+    EXPECT_EQ(bare.err, "");
     // Routed into team chat; the plain launch reopens the dock, which logs nothing.
     ASSERT_TRUE(logGets("link: tromble://chat/mission/news\n")) << TestHome::readLog().toStdString();
+    ASSERT_TRUE(logGets("link: tromble://chat/mirel\n")) << TestHome::readLog().toStdString();
     const QString log = TestHome::readLog();
     EXPECT_FALSE(log.contains("link: quindle")) << log.toStdString();
     EXPECT_EQ(log.count("app: started"), 1) << "no second instance came up";
