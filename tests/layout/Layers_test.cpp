@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+#include "support/StrongParts.h"
 #include "support/TestPaths.h"
 
 namespace {
@@ -281,39 +282,9 @@ QStringList cycles(const QList<AreaInclude>& includes)
 {
     QMap<QString, QSet<QString>> next;
     for (const AreaInclude& inc : includes) next[areaOf(inc.from)].insert(areaOf(inc.to)), next[areaOf(inc.to)];
-    QHash<QString, int> index, low;
-    QStringList stack;
-    QSet<QString> onStack;
-    QList<QSet<QString>> loops;
-    int counter = 0;
-    std::function<void(const QString&)> visit = [&](const QString& v) {
-        index[v] = low[v] = counter++;
-        stack << v;
-        onStack << v;
-        for (const QString& w : next.value(v)) {
-            if (!index.contains(w)) {
-                visit(w);
-                low[v] = std::min(low[v], low[w]);
-            } else if (onStack.contains(w)) {
-                low[v] = std::min(low[v], index[w]);
-            }
-        }
-        if (low[v] != index[v]) return;
-        QSet<QString> part;
-        QString w;
-        do {
-            w = stack.takeLast();
-            onStack.remove(w);
-            part << w;
-        } while (w != v);
-        if (part.size() > 1) loops << part;
-    };
-    for (auto it = next.cbegin(); it != next.cend(); ++it)
-        if (!index.contains(it.key())) visit(it.key());
     QStringList out;
-    for (const QSet<QString>& part : loops) {
-        QStringList names(part.cbegin(), part.cend());
-        names.sort();
+    for (const QStringList& names : strongParts(next)) {
+        const QSet<QString> part(names.cbegin(), names.cend());
         QStringList pairs;
         for (const AreaInclude& inc : includes)
             if (part.contains(areaOf(inc.from)) && part.contains(areaOf(inc.to))) pairs << "  " + inc.text();

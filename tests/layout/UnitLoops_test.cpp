@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "support/StrongParts.h"
 #include "support/TestPaths.h"
 
 namespace unitloops {
@@ -57,39 +58,8 @@ Graph readGraph()
 // joined with " ", the loops sorted.
 QStringList loopsOf(const Graph& graph)
 {
-    QHash<QString, int> index, low;
-    QStringList stack;
-    QSet<QString> onStack;
     QStringList out;
-    int next = 0;
-    std::function<void(const QString&)> visit = [&](const QString& v) {
-        index[v] = low[v] = next++;
-        stack << v;
-        onStack.insert(v);
-        for (const QString& w : graph.value(v)) {
-            if (!index.contains(w)) {
-                visit(w);
-                low[v] = std::min(low[v], low[w]);
-            } else if (onStack.contains(w)) {
-                low[v] = std::min(low[v], index[w]);
-            }
-        }
-        if (low[v] != index[v]) return;
-        QStringList set;
-        QString w;
-        do {
-            w = stack.takeLast();
-            onStack.remove(w);
-            set << w;
-        } while (w != v);
-        if (set.size() < 2) return;
-        set.sort();
-        out << set.join(' ');
-    };
-    QStringList units = graph.keys();
-    units.sort();
-    for (const QString& u : units)
-        if (!index.contains(u)) visit(u);
+    for (const QStringList& part : strongParts(graph)) out << part.join(' ');
     out.sort();
     return out;
 }
