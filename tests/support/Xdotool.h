@@ -39,10 +39,15 @@ inline QString xdotoolOutput(const QString& display, const QStringList& args)
 // keys typed before then go nowhere.
 inline bool focusWindowOfClass(const QString& display, const QString& windowClass)
 {
-    const QStringList ids =
-        xdotoolOutput(display, {"search", "--sync", "--class", windowClass}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (ids.isEmpty() || !xdotool(display, {"windowactivate", "--sync", ids.first()})) return false;
-    return QTest::qWaitFor([&] { return ids.contains(xdotoolOutput(display, {"getwindowfocus"})); }, 20000);
+    // The class also names windows that cannot be activated (a client's group leader),
+    // and a manager still starting refuses the request: each is tried again until one takes.
+    QStringList ids;
+    return QTest::qWaitFor([&] {
+        ids = xdotoolOutput(display, {"search", "--sync", "--class", windowClass}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& id : std::as_const(ids))
+            if (xdotool(display, {"windowactivate", "--sync", id})) break;
+        return QTest::qWaitFor([&] { return ids.contains(xdotoolOutput(display, {"getwindowfocus"})); }, 2000);
+    }, 20000);
 }
 
 inline bool haveXdotool() { return !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(); }
