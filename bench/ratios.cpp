@@ -44,7 +44,9 @@
 #include "ratios/Bench.h"
 #include "ratios/Children.h"
 #include "ratios/Screen.h"
+#include "ratios/ScreenSection.h"
 #include "ratios/Timing.h"
+#include "ratios/UsersData.h"
 
 #include "agents/RunCache.h"
 #include "platform/Heap.h"
@@ -165,79 +167,6 @@ void startSection(const Desktop& desktop, const QString& self, const QString& ap
     row("start to the event loop, empty data (ms)", program, "ms", "bare Qt Widgets, one window", bare);
 }
 
-// Each mission given its person, as the program's first start does for missions made
-// before people: the data users have.
-void adoptPeople(const QString& data)
-{
-    QTemporaryDir home;
-    if (!QFile::link(data, home.path() + "/.vesk")) qFatal("cannot link %s", qPrintable(data));
-    QDir().mkpath(home.path() + "/engine");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "VESK_DATA", "VESK_TIME_STARTUP", "DISPLAY"})
-        env.remove(name);
-    env.insert("HOME", home.path());
-    env.insert("VESK_LOG", home.path() + "/vesk.log");
-    env.insert("VESK_ROOT", home.path() + "/engine");
-    env.insert("VESK_FLAVOR", "tromble");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    QProcess adopt;
-    adopt.setProcessEnvironment(env);
-    adopt.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    adopt.setStandardOutputFile(QProcess::nullDevice());
-    adopt.start(QStringLiteral(VESK_APP_PATH), {"--adopt"});
-    if (!adopt.waitForFinished(1800000) || adopt.exitCode() != 0) qFatal("the people were not adopted in %s", qPrintable(data));
-    // Stamps younger than two seconds vouch for nothing.
-    QThread::msleep(2500);
-}
-
-// The runs users have: `missions` missions of `runs` runs, each mission with its person.
-void buildUsersData(const QString& data, int missions, int runs)
-{
-    buildData(data, missions, runs, false);
-    adoptPeople(data);
-}
-
-// A home holding 100 x 300 runs, built once for the sections that read them; removed
-// at the end of the run.
-std::unique_ptr<Home> fullHomeMade;
-
-Home& fullHome()
-{
-    if (!fullHomeMade) {
-        fullHomeMade = std::make_unique<Home>();
-        const QString kept = qEnvironmentVariable("VESK_BENCH_FULL_DATA");
-        if (kept.isEmpty()) {
-            buildUsersData(fullHomeMade->data(), 100, 300);
-        } else {
-            // Built once in the folder named and kept: the home's data folder links to it.
-            if (!QFile::exists(kept + "/users-data-complete")) {
-                buildUsersData(kept, 100, 300);
-                writeFile(QFile::encodeName(kept + "/users-data-complete").toStdString(), "");
-            }
-            QDir(fullHomeMade->data()).removeRecursively();
-            if (!QFile::link(kept, fullHomeMade->data())) qFatal("cannot link %s", qPrintable(kept));
-        }
-    }
-    return *fullHomeMade;
-}
-
-// The 300 x 1000 set: in VESK_BENCH_BIG_DATA when set (built there once and kept,
-// for a disk too slow to write 2.4 million files at every run; a memory-backed
-// folder such as /dev/shm does it in minutes), else in a temporary folder.
-QString bigData(std::unique_ptr<QTemporaryDir>& temporary)
-{
-    QString data = qEnvironmentVariable("VESK_BENCH_BIG_DATA");
-    if (data.isEmpty()) {
-        temporary = std::make_unique<QTemporaryDir>();
-        data = temporary->path();
-    }
-    if (!QFile::exists(data + "/users-data-complete")) {
-        buildUsersData(data, 300, 1000);
-        writeFile(QFile::encodeName(data + "/users-data-complete").toStdString(), "");
-    }
-    return data;
-}
-
 // The first refresh and the heap setting's gain and cost, at 100 x 300 (and 300 x 1000).
 void refreshSection()
 {
@@ -347,203 +276,6 @@ void chatSection(const Desktop& desktop, const QString& self)
     row("  with the process's first text (ms)", programCold, "ms", "the same, first text included", bareCold);
 }
 
-// --- the program as the user runs it, timed from outside ----------------------------
-
-// A program started by the bench, ended when it goes.
-struct Started {
-    QProcess p;
-    Started(const QString& program, const QStringList& args, const QProcessEnvironment& env)
-    {
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(program, args);
-        if (!p.waitForStarted()) qFatal("cannot start %s", qPrintable(program));
-    }
-    ~Started()
-    {
-        p.terminate();
-        if (!p.waitForFinished(10000)) p.kill();
-        p.waitForFinished();
-    }
-    long long pid() const { return p.processId(); }
-};
-
-// From the start of `program` to its first window of at least 100 x 100 mapped and
-// painted; the program is then left to settle and ended. `shown` gets the window.
-double startShownMs(RatioScreen::Watcher& screen, const QString& program, const QStringList& args,
-                    const QProcessEnvironment& env, QRect* shown = nullptr)
-{
-    screen.drop();
-    const qint64 t0 = monotonicNs();
-    Started child(program, args, env);
-    const RatioScreen::Shown s = screen.waitShown([&] { return child.pid(); }, t0, 20000);
-    if (s.ms < 0) std::fprintf(stderr, "ratios: %s showed no window\n", qPrintable(program));
-    if (shown) *shown = s.rect;
-    QThread::msleep(300);  // its first frame's aftermath, not the next start's
-    return s.ms;
-}
-
-// From the start of a second launch, handing `args` to the running `runningPid`,
-// to the running program's new window mapped and painted.
-double handOverShownMs(RatioScreen::Watcher& screen, long long runningPid, const QString& program,
-                       const QStringList& args, const QProcessEnvironment& env)
-{
-    screen.drop();
-    const qint64 t0 = monotonicNs();
-    QProcess launch;
-    launch.setProcessEnvironment(env);
-    launch.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    launch.start(program, args);
-    const RatioScreen::Shown s = screen.waitShown([&] { return runningPid; }, t0, 20000);
-    launch.waitForFinished(10000);
-    if (s.ms < 0) std::fprintf(stderr, "ratios: %s showed no window\n", qPrintable(args.join(' ')));
-    return s.ms;
-}
-
-// A figure and its floor taken in turn, five times over, so that a machine growing
-// busier or quieter weighs on both sides alike: the median of each.
-std::pair<double, double> inTurn(const std::function<double()>& one, const std::function<double()>& floor)
-{
-    std::vector<double> ones, floors;
-    for (int i = 0; i < 5; ++i) {
-        if (i % 2) ones.push_back(one());
-        floors.push_back(floor());
-        if (!(i % 2)) ones.push_back(one());
-    }
-    return {median(ones), median(floors)};
-}
-
-// A home with one mission, for the flags that name one.
-void addFlagData(Home& home)
-{
-    buildData(home.data(), 1, 3, false);
-}
-
-// "screen" runs all three; "starts", "handovers" or "marks" one of them.
-bool screenPart(const char* part)
-{
-    return wanted("screen") || wanted(part);
-}
-
-void screenSection(const Desktop& desktop, const QString& self, const QString& app)
-{
-    RatioScreen::Watcher screen(desktop.display);
-    if (screenPart("starts")) {
-        // The start, empty data, to the dock beside a like window.
-        Home empty;
-        const QProcessEnvironment env = empty.environment(desktop);
-        QRect dock;
-        startShownMs(screen, app, {}, env, &dock);  // the first start's own writes out of the way
-        const QStringList size{QString::number(std::max(dock.width(), 100)), QString::number(std::max(dock.height(), 100))};
-        const auto [program, bare] = inTurn([&] { return startShownMs(screen, app, {}, env, &dock); },
-                                            [&] { return startShownMs(screen, self, QStringList{"--bare-panel"} + size, env); });
-        std::printf("ratios: the dock is %d x %d\n", dock.width(), dock.height());
-        row("start to the dock painted, empty data (ms)", program, "ms", "bare like panel and tray icon", bare);
-    }
-    if (screenPart("starts")) {
-        // The second start at 100 x 300, the runs' cache written by a first: to the
-        // dock's first frame, to the dock with its agents painted, and the longest the
-        // program left a ping unanswered from its first frame to just past the agents.
-        Home& full = fullHome();
-        const QProcessEnvironment env = full.environment(desktop);
-        QRect dock;
-        {
-            Started first(app, {}, env);
-            settleQuiet(first.pid(), 4000, 900000);
-            dock = screen.windowOf(first.pid());
-        }
-        std::printf("ratios: the dock with its agents is %d x %d\n", dock.width(), dock.height());
-        const QStringList size{QString::number(std::max(dock.width(), 100)), QString::number(std::max(dock.height(), 100))};
-        std::vector<double> firsts, stalls;
-        auto grown = [&] {
-            screen.drop();
-            const qint64 t0 = monotonicNs();
-            Started child(app, {}, env);
-            const RatioScreen::Grown g = screen.waitGrown([&] { return child.pid(); }, t0, 20000, dock.height(), 300);
-            if (g.fullMs < 0) std::fprintf(stderr, "ratios: the dock never showed its agents\n");
-            firsts.push_back(g.firstMs);
-            if (g.answered > 0) stalls.push_back(g.stallMs);
-            QThread::msleep(300);
-            return g.fullMs;
-        };
-        const auto [program, bare] =
-            inTurn(grown, [&] { return startShownMs(screen, self, QStringList{"--bare-panel"} + size, env); });
-        row("second start 100 x 300 to the dock with its agents (ms)", program, "ms", "bare like panel and tray icon", bare);
-        row("  to the dock's first frame (ms)", median(firsts), "ms", "bare like panel and tray icon", bare);
-        if (stalls.empty())
-            std::printf("ratios: the program answered no ping (_NET_WM_PING): its stalls are not measured\n");
-        else
-            row("  longest stall after the first frame (ms)", median(stalls), "ms", nullptr, 0);
-    }
-    if (screenPart("handovers")) {
-        // Hand-overs to a running program: a link, and each window's flag beside it.
-        Home home;
-        addFlagData(home);
-        const QProcessEnvironment env = home.environment(desktop);
-        const QString link = "tromble://chat/mission/" + chatMission;
-        // Each to a program just started, so every window opens for the first time.
-        auto handOver = [&](const QStringList& args) {
-            Started running(app, {}, env);
-            settleQuiet(running.pid(), 3000, 30000);
-            return handOverShownMs(screen, running.pid(), app, args, env);
-        };
-        auto bareHandOver = [&] {
-            QProcess server;
-            server.setProcessEnvironment(env);
-            server.start(self, {"--bare-server", "vesk-bench-floor"});
-            server.waitForReadyRead(10000);
-            const double ms = handOverShownMs(screen, server.processId(), self, {"--bare-client", "vesk-bench-floor"}, env);
-            server.terminate();
-            server.waitForFinished();
-            return ms;
-        };
-        const auto [linked, bare] = inTurn([&] { return handOver({link}); }, bareHandOver);
-        row("a link handed over, to team chat painted (ms)", linked, "ms", "bare hand-over over a local socket", bare);
-        const QList<QStringList> flags{{"--team-chat"},         {"--lenses"},   {"--fleet"},
-                                       {"--settings"},          {"--usage"},    {"--history"},
-                                       {"--mission", chatMission}};
-        // --checklist opens the board, which this edition withholds: it shows nothing by design.
-        for (const QStringList& flag : flags) {
-            const QByteArray what = ("  " + flag.first() + " handed over (ms)").toUtf8();
-            const auto [flagged, beside] = inTurn([&] { return handOver(flag); }, [&] { return handOver({link}); });
-            row(what.constData(), flagged, "ms", "the link, handed over in turn", beside);
-        }
-    }
-    if (screenPart("marks")) {
-        // A run working, its chat open in team chat (the reply's working marks, the
-        // composer): what is painted on the whole screen, and the CPU the program
-        // spends, beside a bare mark painted at the marks' rate.
-        Home working;
-        buildData(working.data(), 1, 3, true);
-        const QProcessEnvironment env = working.environment(desktop);
-        struct Marks {
-            double cpu = 0, paints = 0, pixels = 0;
-        };
-        auto marks = [&](const QString& program, const QStringList& args, bool small) {
-            screen.drop();
-            const qint64 t0 = monotonicNs();
-            Started child(program, args, env);
-            auto any = [](const QRect& r) { return r.width() > 0; };
-            if (small) screen.waitShown([&] { return child.pid(); }, t0, 20000, any);
-            else screen.waitShown([&] { return child.pid(); }, t0, 20000);
-            // Past the caret's blinking after the window's opening, as a user who looks on.
-            settleQuiet(child.pid(), 12000, 30000);
-            const Usage a = usageOf(child.pid());
-            const qint64 t1 = monotonicNs();
-            const RatioScreen::Paints p = screen.paintsIn(QRect(0, 0, 1600, 1200), idleSeconds * 1000);
-            const Usage b = usageOf(child.pid());
-            const double seconds = double(monotonicNs() - t1) / 1e9;
-            return Marks{100 * (b.cpuNs - a.cpuNs) / 1e9 / seconds, p.events / seconds, p.pixels / seconds};
-        };
-        const Marks bare = marks(self, {"--bare-mark"}, true);
-        // The mission's chat in team chat, its run's reply at work.
-        const Marks program = marks(app, {"tromble://chat/mission/" + chatMission}, false);
-        row("a run working, its chat open: CPU (% of a core)", program.cpu, "%", "bare mark painted at the rate", bare.cpu);
-        row("  paints a second on the screen", program.paints, "/s", "bare mark's paints a second", bare.paints);
-        row("  pixels painted a second", program.pixels, "px", "bare mark's pixels a second", bare.pixels);
-    }
-}
-
 void mapsSection()
 {
     const QString maps = QStringLiteral(VESK_MAPS_PATH);
@@ -589,7 +321,7 @@ int measure()
     if (wanted("chat")) chatSection(desktop, self);
     if (wanted("maps")) mapsSection();
     if (screenPart("starts") || screenPart("handovers") || screenPart("marks")) screenSection(desktop, self, app);
-    fullHomeMade.reset();
+    dropFullHome();
     return 0;
 }
 

@@ -1,0 +1,227 @@
+// The program as the user runs it, timed from outside through the X server's events.
+#include "ratios/ScreenSection.h"
+
+#include "ratios/Bench.h"
+#include "ratios/Children.h"
+#include "ratios/Screen.h"
+#include "ratios/Timing.h"
+#include "ratios/UsersData.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QStringList>
+#include <QThread>
+
+#include <cstdio>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace RatioBench {
+
+namespace {
+
+using namespace RatioParts;
+using namespace RatioTiming;
+
+// --- the program as the user runs it, timed from outside ----------------------------
+
+// A program started by the bench, ended when it goes.
+struct Started {
+    QProcess p;
+    Started(const QString& program, const QStringList& args, const QProcessEnvironment& env)
+    {
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(program, args);
+        if (!p.waitForStarted()) qFatal("cannot start %s", qPrintable(program));
+    }
+    ~Started()
+    {
+        p.terminate();
+        if (!p.waitForFinished(10000)) p.kill();
+        p.waitForFinished();
+    }
+    long long pid() const { return p.processId(); }
+};
+
+// From the start of `program` to its first window of at least 100 x 100 mapped and
+// painted; the program is then left to settle and ended. `shown` gets the window.
+double startShownMs(RatioScreen::Watcher& screen, const QString& program, const QStringList& args,
+                    const QProcessEnvironment& env, QRect* shown = nullptr)
+{
+    screen.drop();
+    const qint64 t0 = monotonicNs();
+    Started child(program, args, env);
+    const RatioScreen::Shown s = screen.waitShown([&] { return child.pid(); }, t0, 20000);
+    if (s.ms < 0) std::fprintf(stderr, "ratios: %s showed no window\n", qPrintable(program));
+    if (shown) *shown = s.rect;
+    QThread::msleep(300);  // its first frame's aftermath, not the next start's
+    return s.ms;
+}
+
+// From the start of a second launch, handing `args` to the running `runningPid`,
+// to the running program's new window mapped and painted.
+double handOverShownMs(RatioScreen::Watcher& screen, long long runningPid, const QString& program,
+                       const QStringList& args, const QProcessEnvironment& env)
+{
+    screen.drop();
+    const qint64 t0 = monotonicNs();
+    QProcess launch;
+    launch.setProcessEnvironment(env);
+    launch.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    launch.start(program, args);
+    const RatioScreen::Shown s = screen.waitShown([&] { return runningPid; }, t0, 20000);
+    launch.waitForFinished(10000);
+    if (s.ms < 0) std::fprintf(stderr, "ratios: %s showed no window\n", qPrintable(args.join(' ')));
+    return s.ms;
+}
+
+// A figure and its floor taken in turn, five times over, so that a machine growing
+// busier or quieter weighs on both sides alike: the median of each.
+std::pair<double, double> inTurn(const std::function<double()>& one, const std::function<double()>& floor)
+{
+    std::vector<double> ones, floors;
+    for (int i = 0; i < 5; ++i) {
+        if (i % 2) ones.push_back(one());
+        floors.push_back(floor());
+        if (!(i % 2)) ones.push_back(one());
+    }
+    return {median(ones), median(floors)};
+}
+
+// A home with one mission, for the flags that name one.
+void addFlagData(Home& home)
+{
+    buildData(home.data(), 1, 3, false);
+}
+
+}  // namespace
+
+bool screenPart(const char* part)
+{
+    return wanted("screen") || wanted(part);
+}
+
+void screenSection(const Desktop& desktop, const QString& self, const QString& app)
+{
+    RatioScreen::Watcher screen(desktop.display);
+    if (screenPart("starts")) {
+        // The start, empty data, to the dock beside a like window.
+        Home empty;
+        const QProcessEnvironment env = empty.environment(desktop);
+        QRect dock;
+        startShownMs(screen, app, {}, env, &dock);  // the first start's own writes out of the way
+        const QStringList size{QString::number(std::max(dock.width(), 100)), QString::number(std::max(dock.height(), 100))};
+        const auto [program, bare] = inTurn([&] { return startShownMs(screen, app, {}, env, &dock); },
+                                            [&] { return startShownMs(screen, self, QStringList{"--bare-panel"} + size, env); });
+        std::printf("ratios: the dock is %d x %d\n", dock.width(), dock.height());
+        row("start to the dock painted, empty data (ms)", program, "ms", "bare like panel and tray icon", bare);
+    }
+    if (screenPart("starts")) {
+        // The second start at 100 x 300, the runs' cache written by a first: to the
+        // dock's first frame, to the dock with its agents painted, and the longest the
+        // program left a ping unanswered from its first frame to just past the agents.
+        Home& full = fullHome();
+        const QProcessEnvironment env = full.environment(desktop);
+        QRect dock;
+        {
+            Started first(app, {}, env);
+            settleQuiet(first.pid(), 4000, 900000);
+            dock = screen.windowOf(first.pid());
+        }
+        std::printf("ratios: the dock with its agents is %d x %d\n", dock.width(), dock.height());
+        const QStringList size{QString::number(std::max(dock.width(), 100)), QString::number(std::max(dock.height(), 100))};
+        std::vector<double> firsts, stalls;
+        auto grown = [&] {
+            screen.drop();
+            const qint64 t0 = monotonicNs();
+            Started child(app, {}, env);
+            const RatioScreen::Grown g = screen.waitGrown([&] { return child.pid(); }, t0, 20000, dock.height(), 300);
+            if (g.fullMs < 0) std::fprintf(stderr, "ratios: the dock never showed its agents\n");
+            firsts.push_back(g.firstMs);
+            if (g.answered > 0) stalls.push_back(g.stallMs);
+            QThread::msleep(300);
+            return g.fullMs;
+        };
+        const auto [program, bare] =
+            inTurn(grown, [&] { return startShownMs(screen, self, QStringList{"--bare-panel"} + size, env); });
+        row("second start 100 x 300 to the dock with its agents (ms)", program, "ms", "bare like panel and tray icon", bare);
+        row("  to the dock's first frame (ms)", median(firsts), "ms", "bare like panel and tray icon", bare);
+        if (stalls.empty())
+            std::printf("ratios: the program answered no ping (_NET_WM_PING): its stalls are not measured\n");
+        else
+            row("  longest stall after the first frame (ms)", median(stalls), "ms", nullptr, 0);
+    }
+    if (screenPart("handovers")) {
+        // Hand-overs to a running program: a link, and each window's flag beside it.
+        Home home;
+        addFlagData(home);
+        const QProcessEnvironment env = home.environment(desktop);
+        const QString link = "tromble://chat/mission/" + chatMission;
+        // Each to a program just started, so every window opens for the first time.
+        auto handOver = [&](const QStringList& args) {
+            Started running(app, {}, env);
+            settleQuiet(running.pid(), 3000, 30000);
+            return handOverShownMs(screen, running.pid(), app, args, env);
+        };
+        auto bareHandOver = [&] {
+            QProcess server;
+            server.setProcessEnvironment(env);
+            server.start(self, {"--bare-server", "vesk-bench-floor"});
+            server.waitForReadyRead(10000);
+            const double ms = handOverShownMs(screen, server.processId(), self, {"--bare-client", "vesk-bench-floor"}, env);
+            server.terminate();
+            server.waitForFinished();
+            return ms;
+        };
+        const auto [linked, bare] = inTurn([&] { return handOver({link}); }, bareHandOver);
+        row("a link handed over, to team chat painted (ms)", linked, "ms", "bare hand-over over a local socket", bare);
+        const QList<QStringList> flags{{"--team-chat"},         {"--lenses"},   {"--fleet"},
+                                       {"--settings"},          {"--usage"},    {"--history"},
+                                       {"--mission", chatMission}};
+        // --checklist opens the board, which this edition withholds: it shows nothing by design.
+        for (const QStringList& flag : flags) {
+            const QByteArray what = ("  " + flag.first() + " handed over (ms)").toUtf8();
+            const auto [flagged, beside] = inTurn([&] { return handOver(flag); }, [&] { return handOver({link}); });
+            row(what.constData(), flagged, "ms", "the link, handed over in turn", beside);
+        }
+    }
+    if (screenPart("marks")) {
+        // A run working, its chat open in team chat (the reply's working marks, the
+        // composer): what is painted on the whole screen, and the CPU the program
+        // spends, beside a bare mark painted at the marks' rate.
+        Home working;
+        buildData(working.data(), 1, 3, true);
+        const QProcessEnvironment env = working.environment(desktop);
+        struct Marks {
+            double cpu = 0, paints = 0, pixels = 0;
+        };
+        auto marks = [&](const QString& program, const QStringList& args, bool small) {
+            screen.drop();
+            const qint64 t0 = monotonicNs();
+            Started child(program, args, env);
+            auto any = [](const QRect& r) { return r.width() > 0; };
+            if (small) screen.waitShown([&] { return child.pid(); }, t0, 20000, any);
+            else screen.waitShown([&] { return child.pid(); }, t0, 20000);
+            // Past the caret's blinking after the window's opening, as a user who looks on.
+            settleQuiet(child.pid(), 12000, 30000);
+            const Usage a = usageOf(child.pid());
+            const qint64 t1 = monotonicNs();
+            const RatioScreen::Paints p = screen.paintsIn(QRect(0, 0, 1600, 1200), idleSeconds * 1000);
+            const Usage b = usageOf(child.pid());
+            const double seconds = double(monotonicNs() - t1) / 1e9;
+            return Marks{100 * (b.cpuNs - a.cpuNs) / 1e9 / seconds, p.events / seconds, p.pixels / seconds};
+        };
+        const Marks bare = marks(self, {"--bare-mark"}, true);
+        // The mission's chat in team chat, its run's reply at work.
+        const Marks program = marks(app, {"tromble://chat/mission/" + chatMission}, false);
+        row("a run working, its chat open: CPU (% of a core)", program.cpu, "%", "bare mark painted at the rate", bare.cpu);
+        row("  paints a second on the screen", program.paints, "/s", "bare mark's paints a second", bare.paints);
+        row("  pixels painted a second", program.pixels, "px", "bare mark's pixels a second", bare.pixels);
+    }
+}
+
+}  // namespace RatioBench
