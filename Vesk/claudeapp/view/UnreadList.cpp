@@ -37,8 +37,6 @@ void UnreadList::setCount(int count)
 
 QString UnreadList::line(const StoreViews::Unread& unread) { return DockTiles::line(unread, Time::now()); }
 
-QString UnreadList::summary(const AgentStore& store) { return DockTiles::summary(store.views().unreadRuns(), Time::now()); }
-
 QString UnreadList::label() const { return DockTiles::unreadLabel(m_count); }
 
 QMenu* UnreadList::makeMenu(QWidget* parent) const

@@ -18,7 +18,6 @@ public:
     explicit UnreadList(AgentStore& store, QWidget* parent = nullptr);
 
     static QString line(const StoreViews::Unread& unread);
-    static QString summary(const AgentStore& store);
 
     QString label() const;
     // How many there are: the dock counts them once per change of the store's runs.
