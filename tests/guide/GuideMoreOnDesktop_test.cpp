@@ -78,8 +78,9 @@ QString stepsAnswer(const QJsonArray& steps)
 
 using namespace guidemore;
 
-// The field takes the typed keys (not the guided app), Return sends them on with
-// the same app guided, and the keyboard goes back to that app.
+// The goal sent, the keyboard is with the guided app again; the field takes the typed
+// keys (not the guided app), Return sends them on with the same app guided, and the
+// keyboard goes back to that app.
 TEST(GuideMoreOnDesktop, TheMoreFieldTakesTheKeysAndGivesTheKeyboardBack)
 {
     if (!haveXdotool()) GTEST_SKIP() << "no xdotool";
@@ -125,6 +126,10 @@ TEST(GuideMoreOnDesktop, TheMoreFieldTakesTheKeysAndGivesTheKeyboardBack)
     std::optional<QRect> more;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (more = controlFrame(app.processId(), "Tell it more…")).has_value(); },
                                 kWaitGuideMore)) << log();
+    // With no tray host the program's menu is a window of its own, hidden while the
+    // picture is taken and shown again: the keyboard stays with the guided app.
+    EXPECT_EQ(xdotoolOutput(server.display(), {"getwindowfocus"}), claudeWindow)
+        << "the keyboard went to " << windowName(server.display(), xdotoolOutput(server.display(), {"getwindowfocus"})).toStdString();
     // The user back in the guided app, then clicking "Tell it more…".
     ASSERT_TRUE(focusWindowOfClass(server.display(), QStringLiteral("Claude")));
     ASSERT_TRUE(clickAt(server.display(), more->center()));
