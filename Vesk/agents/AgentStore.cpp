@@ -10,6 +10,7 @@
 #include "base/Log.h"
 
 #include <QDir>
+#include <utility>
 #include <QtConcurrent/QtConcurrentRun>
 
 // --- creation ---------------------------------------------------------------------
@@ -52,6 +53,7 @@ AgentStore::AgentStore(const QString& dataFolder, const QString& engineRoot, QOb
     }
     m_safety.setInterval(5 * 60 * 1000);
     connect(&m_safety, &QTimer::timeout, this, [this] {
+        if (m_firstPending) return;  // the refresher is another thread's until then
         m_refresher.lookAgain();
         refresh();
     });
@@ -79,6 +81,12 @@ AgentStore::AgentStore(const QString& dataFolder, const QString& engineRoot, QOb
     connect(&m_deleted, &RecentlyDeleted::changed, this, &AgentStore::shelvedChanged);
 }
 
+AgentStore::~AgentStore()
+{
+    // A first read under way uses the refresher and the run index: it ends first.
+    m_firstRead.waitForFinished();
+}
+
 QString AgentStore::home() const
 {
     return m_data + QStringLiteral("/agents");
@@ -102,17 +110,24 @@ QString AgentStore::modeFile() const
 
 void AgentStore::startFirstRead()
 {
-    // The cache files, most of a start's reading, on another thread; the main
-    // thread meanwhile shows what it has to show. A refresh asked for until then
-    // is the first read itself.
+    // The whole first pass (the cache files, the agents' files, the watches) on
+    // another thread; the main thread meanwhile shows what it has to show and
+    // leaves the refresher and the run index alone: a refresh asked for until
+    // then is the first read itself, and the watches' news waits for it.
     m_firstPending = true;
     m_firstHeld = true;
-    (void)QtConcurrent::run([cache = m_runIndex.cacheFolder(), home = home()] {
+    if (m_wake) m_wake->setEnabled(false);
+    m_firstRead = QtConcurrent::run([this, cache = m_runIndex.cacheFolder(), home = home()] {
         QStringList agents;
         for (const QString& name : RunIndex::entryNames(home)) agents << home + QLatin1Char('/') + name;
-        return RunIndex::readAhead(cache, agents);
-    }).then(this, [this](RunIndex::ReadAheads read) {
-        m_firstIn = std::move(read);
+        m_runIndex.offer(RunIndex::readAhead(cache, agents));
+        StoreRefresh::Found found = m_refresher.read();
+        m_runIndex.offer({});
+        return found;
+    });
+    m_firstRead.then(this, [this](StoreRefresh::Found found) {
+        m_firstIn = std::move(found);
+        if (m_wake) m_wake->setEnabled(true);
         publishFirstIfReady();
     });
 }
@@ -126,11 +141,15 @@ void AgentStore::publishFirstRead()
 void AgentStore::publishFirstIfReady()
 {
     if (!m_firstPending || m_firstHeld || !m_firstIn) return;
-    m_runIndex.offer(std::move(*m_firstIn));
-    m_firstIn.reset();
     m_firstPending = false;
-    refresh();
-    m_runIndex.offer({});
+    StoreRefresh::Found found = std::move(*m_firstIn);
+    m_firstIn.reset();
+    m_refreshing = true;
+    refreshOnce(std::move(found));
+    m_refreshing = false;
+    // A refresh asked for while it published, or changes the watches reported meanwhile.
+    if (std::exchange(m_refreshAgain, false) || m_refresher.takeEvents()) refresh();
+    else if (!m_refresher.restsOnWatches()) m_look.start();
     Q_EMIT firstPublished();
 }
 
@@ -146,7 +165,7 @@ void AgentStore::refresh()
     m_refreshing = true;
     do {
         m_refreshAgain = false;
-        refreshOnce();
+        refreshOnce(m_refresher.read());
     } while (m_refreshAgain);
     m_refreshing = false;
     // What no watch covers is looked at again shortly, as long as there is such a thing.
@@ -154,9 +173,8 @@ void AgentStore::refresh()
     else if (!m_look.isActive()) m_look.start();
 }
 
-void AgentStore::refreshOnce()
+void AgentStore::refreshOnce(StoreRefresh::Found found)
 {
-    StoreRefresh::Found found = m_refresher.read();
 
     auto publish = [this](auto& current, auto&& next, void (AgentStore::*changed)()) {
         if (current == next) return;

@@ -20,6 +20,7 @@
 #include "agents/StoreViews.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -51,6 +52,7 @@ public:
     enum class FirstRead { now, later };
     AgentStore(const QString& dataFolder, const QString& engineRoot, QObject* parent = nullptr,
                FirstRead first = FirstRead::now);
+    ~AgentStore() override;
     // The shared store, when made after this, reads later (the program's start)
     // and publishes that read once publishFirstRead() has been called too.
     static void readFirstLater();
@@ -204,7 +206,7 @@ private:
     MissionState m_missions{m_runs};
     EngineLauncher m_launcher{m_root, [this](EngineLauncher::ClaudeAnswer then) { m_claude.withPath(std::move(then)); }};
     // state, refresh and derived views
-    void refreshOnce();
+    void refreshOnce(StoreRefresh::Found found);
     QList<Agent> m_agents;
     QList<Agent> m_allMissions;
     QList<Agent> m_archived;
@@ -220,7 +222,10 @@ private:
     bool m_refreshing = false;
     bool m_firstPending = false;
     bool m_firstHeld = false;
-    std::optional<RunIndex::ReadAheads> m_firstIn;
+    // A later first read: the refresher's whole first pass, made on another thread
+    // while the main thread leaves the refresher and the run index alone.
+    std::optional<StoreRefresh::Found> m_firstIn;
+    QFuture<StoreRefresh::Found> m_firstRead;
     void startFirstRead();
     void publishFirstIfReady();
     bool m_refreshAgain = false;

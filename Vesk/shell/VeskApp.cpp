@@ -43,6 +43,7 @@
 #include <QBackingStore>
 #include <QEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -160,11 +161,18 @@ void VeskApp::buildScenes()
     AgentStore::shared();
     // An engine that is not there is said in the log at start, once, whatever window opens.
     EngineStatus::missing();
-    People::shared();
     Expander::live();
     keep(DockEntry::create());
-    // The agents are published after the dock's first frame: it shows without waiting for them.
-    DockEntry::afterFirstFrame([] { AgentStore::shared().publishFirstRead(); });
+    // The agents are published after the dock's first frame: it shows without waiting
+    // for them. The people's files are read in a turn of their own after that, once
+    // the dock has its tiles.
+    DockEntry::afterFirstFrame([] {
+        AgentStore& store = AgentStore::shared();
+        QObject::connect(&store, &AgentStore::firstPublished, &store, [] {
+            QTimer::singleShot(0, &AgentStore::shared(), [] { People::shared(); });
+        }, Qt::SingleShotConnection);
+        store.publishFirstRead();
+    });
     ScreenshotKeys::createHighlighter();
     VoiceAgent::shared();
     createLocation();

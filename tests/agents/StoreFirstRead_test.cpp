@@ -62,3 +62,30 @@ TEST(StoreFirstRead, TheCacheIsReadOffTheMainThreadAndPublishedWhenAllowed)
     EXPECT_EQ(store.runIndex().counters().aheadHits, 2);
     EXPECT_EQ(store.runIndex().counters().reads, 0);
 }
+
+// The first pass, watches and all, is made on the other thread: an agent that
+// comes on disk after the start shows without a refresh asked for.
+TEST(StoreFirstRead, TheWatchesSetByTheFirstReadWakeTheStore)
+{
+    Settled settled;
+    EngineRoot engine;
+    DataFolder data;
+    data.agent("alpha", "Works.");
+    data.run("alpha", "20261003-080000").status("done");
+    AgentStore store(data.path(), engine.path(), nullptr, AgentStore::FirstRead::later);
+    store.publishFirstRead();
+    QElapsedTimer limit;
+    limit.start();
+    while (!store.firstReadDone() && limit.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(store.firstReadDone());
+    EXPECT_EQ(names(store.agents()), (QStringList{"alpha"}));
+
+    data.agent("beta", "Comes later.");
+    data.run("alpha", "20261003-090000").status("done");
+    limit.restart();
+    while ((store.agents().size() < 2 || store.runs().value("alpha").size() < 2) && limit.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(names(store.agents()), (QStringList{"alpha", "beta"}));
+    EXPECT_EQ(store.runs().value("alpha").size(), 2);
+}

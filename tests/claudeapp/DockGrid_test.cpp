@@ -11,6 +11,7 @@
 #include "claudeapp/Overlay.h"
 #include "claudeapp/view/AgentButton.h"
 #include "claudeapp/view/DockIcon.h"
+#include "claudeapp/view/DockTileButton.h"
 #include "claudeapp/view/LensRow.h"
 #include "claudeapp/view/OverlayPicture.h"
 #include "claudeapp/view/OverlayView.h"
@@ -52,6 +53,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -493,6 +496,60 @@ TEST(DockGrid, EachTileIsUpdatedOncePerRefresh)
     ASSERT_EQ(view->agentTiles().size(), 4);
     EXPECT_EQ(tileOf(*view, "writer")->toolTip(), "Writer: 1 new");
     for (AgentButton* b : view->agentTiles()) EXPECT_EQ(count.updates.value(b), 1) << qPrintable(b->agent().name);
+}
+
+// Many agents: the grid is as tall as all their tiles, but only the tiles in view
+// are made; scrolled down, the rest are made in the store's order, each once.
+TEST(DockGrid, TilesAreMadeAsTheyScrollIntoViewEachOnce)
+{
+    Bench bench(0);
+    QStringList all;
+    for (int i = 0; i < 40; ++i) {
+        all << QString::asprintf("agent%02d", i);
+        bench.data.agent(all.last(), "Works.");
+    }
+    bench.store->refresh();
+    Overlay overlay(false);
+    overlay.expandForPicture();
+    auto view = bench.view(overlay);
+    view->show();
+    QCoreApplication::processEvents();
+    settle();
+    ASSERT_EQ(view->agentTileCount(), 40);
+    const QList<AgentButton*> first = view->agentTiles();
+    ASSERT_GT(first.size(), 0);
+    EXPECT_LT(first.size(), 20);
+    // The column is measured for every tile, not only those made.
+    EXPECT_GT(overlay.gridHeight(), 20 * (DockTileButton::height + 8));
+    EXPECT_EQ(view->teamChatTile()->pos(), QPoint(0, 20 * (DockTileButton::height + 8)));
+    QList<QPointer<AgentButton>> kept;
+    for (AgentButton* b : first) kept << b;
+
+    auto* scroll = view->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    for (int at = bar->value(); at <= bar->maximum(); at += 40) bar->setValue(at);
+    bar->setValue(bar->maximum());
+    QStringList names;
+    for (AgentButton* b : view->agentTiles()) names << b->agent().name;
+    EXPECT_EQ(names, all);
+    EXPECT_EQ(view->findChildren<AgentButton*>().size(), 40);
+    for (qsizetype i = 0; i < kept.size(); ++i) EXPECT_EQ(kept.at(i).data(), view->agentTiles().at(i));
+    // Each in its place, two to a row.
+    for (qsizetype i = 0; i < 40; ++i)
+        EXPECT_EQ(view->agentTiles().at(i)->pos(),
+                  QPoint(int(i % 2) * (DockTileButton::width + 8), int(i / 2) * (DockTileButton::height + 8)));
+    EXPECT_TRUE(view->agentTiles().last()->isVisibleTo(view.get()));
+
+    // A refresh that brings a new first agent keeps every tile made and makes one.
+    bench.data.agent("aaa", "First.");
+    bench.store->refresh();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->agentTiles().size(), 41);
+    EXPECT_EQ(view->agentTiles().first()->agent().name, "aaa");
+    for (const QPointer<AgentButton>& b : kept) EXPECT_TRUE(b);
+    EXPECT_EQ(view->findChildren<AgentButton*>().size(), 41);
 }
 
 TEST(DockGrid, APictureOfTheDockLeavesTheUsersDockAlone)

@@ -13,6 +13,7 @@
 #include "claudeapp/Overlay.h"
 #include "claudeapp/view/AgentButton.h"
 #include "claudeapp/view/DockIcon.h"
+#include "claudeapp/view/DockTileButton.h"
 #include "claudeapp/view/DragHandle.h"
 #include "claudeapp/view/LensRow.h"
 #include "claudeapp/view/ScreenshotButton.h"
@@ -36,7 +37,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QContextMenuEvent>
@@ -46,8 +46,10 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -159,13 +161,10 @@ OverlayView::OverlayView(Overlay& overlay, AgentStore& store, VoiceAgent& voiceA
     add(Row::tools, inset(makeTools(), 12, 0, 12, 8));
     m_voice = new VoiceTile(voiceAgent, voice);
     add(Row::voice, inset(m_voice, 12, 0, 12, 8));
+    // Two columns of tiles placed by hand: the box is as tall as all of them, and a
+    // tile is made only once it comes into view.
     m_agentsBox = new QWidget;
     m_agentsBox->setFixedWidth(columnWidth);
-    m_agentGrid = new QGridLayout(m_agentsBox);
-    m_agentGrid->setContentsMargins(0, 0, 0, 0);
-    m_agentGrid->setHorizontalSpacing(8);
-    m_agentGrid->setVerticalSpacing(8);
-    m_agentGrid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     add(Row::agents, inset(m_agentsBox, 12, 4, 12, 12));
     const DockTiles::Tile board = DockTiles::boardTile(std::nullopt);
     m_board = new WideTile(board.icon, Palette::system(board.tint), board.title, board.help,
@@ -177,6 +176,9 @@ OverlayView::OverlayView(Overlay& overlay, AgentStore& store, VoiceAgent& voiceA
     m_scroll->setFixedWidth(columnWidth + 24);
     gridColumn->addWidget(m_scroll);
     column->addWidget(m_grid);
+    // Scrolled, or the rows above moved the grid up into the view: more tiles may show.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &OverlayView::makeTilesInView);
+    m_rows.value(Row::agents)->installEventFilter(this);
 
     connect(&overlay, &Overlay::changed, this, &OverlayView::refresh);
     connect(&Features::shared(), &Features::changedNote, this, &OverlayView::refresh);
@@ -347,44 +349,93 @@ void OverlayView::agentsMayHaveChanged()
     QMetaObject::invokeMethod(this, &OverlayView::rebuildAgents, Qt::QueuedConnection);
 }
 
+namespace {
+constexpr int tileGap = 8;
+}  // namespace
+
+QPoint OverlayView::tilePlace(qsizetype index)
+{
+    return QPoint(int(index % 2) * (DockTileButton::width + tileGap), int(index / 2) * (DockTileButton::height + tileGap));
+}
+
+qsizetype OverlayView::agentTileCount() const
+{
+    return DockFaces::agentTiles(m_store.agents().size(), Overlay::tileLimit());
+}
+
 void OverlayView::rebuildAgents()
 {
     m_rebuildQueued = false;
     m_unreadRuns = m_store.views().unreadRuns();
-    QHash<QString, int> unreadOf;
-    for (const StoreViews::Unread& u : std::as_const(m_unreadRuns)) ++unreadOf[u.agent];
+    m_unreadOf.clear();
+    for (const StoreViews::Unread& u : std::as_const(m_unreadRuns)) ++m_unreadOf[u.agent];
     // Tiles are kept by agent name and updated in place, so a hover or press
-    // under way survives the store's refresh.
+    // under way survives the store's refresh. As many as were made stay made;
+    // the rest are made by makeTilesInView() once the column is measured.
     const QList<Agent>& agents = m_store.agents();
-    const qint64 shown = DockFaces::agentTiles(agents.size(), Overlay::tileLimit());
-    QHash<QString, AgentButton*> kept;
+    const qsizetype shown = agentTileCount();
+    QHash<QString, AgentButton*> kept = std::exchange(m_spareTiles, {});
     for (AgentButton* b : std::as_const(m_agentTiles)) kept.insert(b->agent().name, b);
+    const qsizetype made = std::min(shown, qsizetype(m_agentTiles.size()));
     QList<AgentButton*> tiles;
-    for (qint64 i = 0; i < shown; ++i) {
+    for (qsizetype i = 0; i < made; ++i) {
         const Agent& agent = agents.at(i);
-        const bool working = m_store.views().working(agent);
-        const int unread = unreadOf.value(agent.name);
         if (AgentButton* tile = kept.take(agent.name)) {
-            tile->set(agent, working, unread);
+            tile->set(agent, m_store.views().working(agent), m_unreadOf.value(agent.name));
+            tile->move(tilePlace(i));
             tiles.append(tile);
         } else {
-            tiles.append(new AgentButton(agent, working, unread, m_agentsBox));
+            tiles.append(tileAt(i, agent));
         }
     }
-    for (AgentButton* gone : std::as_const(kept)) delete gone;
+    // Agents still shown but past those made keep their tiles, hidden, for later.
+    QSet<QString> later;
+    for (qsizetype i = made; i < shown; ++i) later.insert(agents.at(i).name);
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (later.contains(it.key())) {
+            it.value()->hide();
+            m_spareTiles.insert(it.key(), it.value());
+        } else {
+            delete it.value();
+        }
+    }
+    m_agentTiles = tiles;
     if (!m_teamChat) m_teamChat = new TeamChatTile(0, m_agentsBox);
     m_teamChat->setUnread(int(m_unreadRuns.size()));
+    m_teamChat->move(tilePlace(shown));
+    m_teamChat->show();
+    const qsizetype rows = (shown + 1 + 1) / 2;
+    m_agentsBox->setFixedHeight(int(rows * DockTileButton::height + (rows - 1) * tileGap));
     m_unread->setCount(int(m_unreadRuns.size()));
-    if (tiles != m_agentTiles || m_agentGrid->count() != tiles.size() + 1) {
-        // The order changed: place them again, the team chat tile last.
-        for (AgentButton* b : std::as_const(tiles)) m_agentGrid->removeWidget(b);
-        m_agentGrid->removeWidget(m_teamChat);
-        int i = 0;
-        for (; i < tiles.size(); ++i) m_agentGrid->addWidget(tiles.at(i), i / 2, i % 2);
-        m_agentGrid->addWidget(m_teamChat, i / 2, i % 2);
-        m_agentTiles = tiles;
-    }
     refresh();
+}
+
+AgentButton* OverlayView::tileAt(qsizetype index, const Agent& agent)
+{
+    const bool working = m_store.views().working(agent);
+    const int unread = m_unreadOf.value(agent.name);
+    AgentButton* tile = m_spareTiles.take(agent.name);
+    if (tile) tile->set(agent, working, unread);
+    else tile = new AgentButton(agent, working, unread, m_agentsBox);
+    tile->move(tilePlace(index));
+    tile->show();
+    return tile;
+}
+
+void OverlayView::makeTilesInView()
+{
+    const qsizetype shown = agentTileCount();
+    if (m_agentTiles.size() >= shown) return;
+    // The bottom of the view, within the box: rows above it are made too, so a tile
+    // once made stays made. Before the column is laid out the box counts as at its top.
+    const int top = m_agentsBox->mapTo(m_content, QPoint(0, 0)).y();
+    const int bottom = m_scroll->verticalScrollBar()->value() + m_scroll->height() - top;
+    if (bottom <= 0) return;
+    // A row more than the view shows, so a short scroll finds its tiles made.
+    const qsizetype rows = bottom / (DockTileButton::height + tileGap) + 2;
+    const qsizetype wanted = std::min(shown, rows * 2);
+    const QList<Agent>& agents = m_store.agents();
+    for (qsizetype i = m_agentTiles.size(); i < wanted; ++i) m_agentTiles.append(tileAt(i, agents.at(i)));
 }
 
 void OverlayView::refresh()
@@ -426,6 +477,7 @@ void OverlayView::refresh()
     }
     if (m_teamChat) m_teamChat->setUnread(unread);
     measure();
+    makeTilesInView();
     update();
 }
 
@@ -477,6 +529,12 @@ void OverlayView::announceSize()
 }
 
 int OverlayView::scrollHeight() const { return m_scroll->height(); }
+
+bool OverlayView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Move) makeTilesInView();
+    return QWidget::eventFilter(watched, event);
+}
 
 bool OverlayView::event(QEvent* event)
 {

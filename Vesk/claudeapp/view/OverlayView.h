@@ -22,7 +22,6 @@ class SessionButton;
 class SquareTile;
 class UnreadList;
 class WideTile;
-class QGridLayout;
 class QLabel;
 class QMenu;
 class QScrollArea;
@@ -66,7 +65,11 @@ public:
     QLabel* sectionTitle() const { return m_section; }
     QLabel* title() const { return m_title; }
     VoiceTile* voiceTile() const { return m_voice; }
+    // The agent tiles made so far, in the store's order: those in view and above,
+    // the rest made as they scroll into view.
     QList<AgentButton*> agentTiles() const { return m_agentTiles; }
+    // The agents' tiles the grid holds, made or not.
+    qsizetype agentTileCount() const;
     TeamChatTile* teamChatTile() const { return m_teamChat; }
     // The rows shown now, top to bottom.
     QList<DockTiles::Row> shownRows() const;
@@ -93,6 +96,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* makeHeader();
@@ -101,6 +105,10 @@ private:
     // The store's agents or runs changed: one rebuild for all the changes of a turn.
     void agentsMayHaveChanged();
     void rebuildAgents();
+    // Makes the tiles that come into the scroll area's view.
+    void makeTilesInView();
+    AgentButton* tileAt(qsizetype index, const Agent& agent);
+    static QPoint tilePlace(qsizetype index);
     int headerWidth() const;  // the whole name and every header button shown
     void measure();
     void sizeMayHaveChanged();  // lays the column out again, then announceSize()
@@ -130,8 +138,10 @@ private:
     QWidget* m_collapse = nullptr;
     VoiceTile* m_voice = nullptr;
     QWidget* m_agentsBox = nullptr;
-    QGridLayout* m_agentGrid = nullptr;
     QList<AgentButton*> m_agentTiles;
+    // Tiles of agents that moved past those made, kept for when they come into view.
+    QHash<QString, AgentButton*> m_spareTiles;
+    QHash<QString, int> m_unreadOf;
     TeamChatTile* m_teamChat = nullptr;
     // Read once per change of the store, not at each refresh: the unread runs ask a
     // file of each.
