@@ -69,8 +69,9 @@ public:
 
     // --- the collaborators ------------------------------------------------------------
     // The runs folders' reader with its cache of finished runs.
-    RunIndex& runIndex() { return m_runIndex; }
-    const RunIndex& runIndex() const { return m_runIndex; }
+    // Both wait for a first read still under way on its thread, which uses them.
+    RunIndex& runIndex() { settleFirstRead(); return m_runIndex; }
+    const RunIndex& runIndex() const { settleFirstRead(); return m_runIndex; }
     // Reports, worth and stop state of the agents, over runs().
     const MissionState& missionState() const { return m_missions; }
     // Where the `claude` program is; its answer is also announced as claudeKnown.
@@ -93,7 +94,7 @@ public:
     const Schedules& schedules() const { return m_schedules; }
     // The changes to agent and run folders; each refreshes the store after, and
     // rating and pausing are announced as rated and statusChanged.
-    Operations& operations() { return m_operations; }
+    Operations& operations() { settleFirstRead(); return m_operations; }
     RecentlyDeleted& recentlyDeleted() { return m_deleted; }
     const RecentlyDeleted& recentlyDeleted() const { return m_deleted; }
     // What the published lists and the runs say: who is working, unread, the circles.
@@ -225,7 +226,8 @@ private:
     // A later first read: the refresher's whole first pass, made on another thread
     // while the main thread leaves the refresher and the run index alone.
     std::optional<StoreRefresh::Found> m_firstIn;
-    QFuture<StoreRefresh::Found> m_firstRead;
+    mutable QFuture<StoreRefresh::Found> m_firstRead;
+    void settleFirstRead() const { if (m_firstRead.isRunning()) m_firstRead.waitForFinished(); }
     void startFirstRead();
     void publishFirstIfReady();
     bool m_refreshAgain = false;
