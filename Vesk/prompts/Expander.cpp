@@ -55,6 +55,12 @@ Expander::Expander(LensStore lenses, bool live, QObject* parent)
     });
 }
 
+Expander::~Expander()
+{
+    // Never leave the keyboard held.
+    if (m_pending) KeySynth::shared().release();
+}
+
 Expander& Expander::live()
 {
     return Owner::current().get<Expander>([] { return new Expander(LensStore::locate(), true); });

@@ -22,6 +22,7 @@ public:
     // A live one watches the keyboard once accessibility is granted, where the
     // edition has lenses; any other only answers the settings views.
     Expander(LensStore lenses, bool live, QObject* parent = nullptr);
+    ~Expander() override;
 
     // The application's one live expander, made on first call and kept by the owner.
     static Expander& live();
