@@ -30,6 +30,9 @@ public:
         quint32 keysym = 0;
         QString text;      // what it types under the current layout; empty for none
         quint64 flags = 0; // the modifiers held, in the design's bits (platform/ModifierFlags)
+        // Typed while this program held the keyboard (KeySynth::hold): it reached no
+        // application, and comes again when the hold lets it go.
+        bool withheld = false;
         // The design's key codes for the keys it names: 36 Return, 76 keypad Enter,
         // 51 BackSpace, 53 Escape; -1 for the others.
         int code() const;

@@ -14,4 +14,13 @@ public:
     virtual bool paste() = 0;
     // Backspace, `count` times.
     virtual bool backspaces(int count) = 0;
+
+    // Takes the keyboard from whichever window has it: what the user types from now
+    // on reaches no application (the input monitor reports it as withheld). Every key
+    // typed before the hold has been reported by the input monitor by the time a call
+    // queued on the main thread after hold() runs. False when it cannot be taken.
+    virtual bool hold() = 0;
+    // Lets the keyboard go: the keys sent while it was held go out first, then the
+    // ones the user typed meanwhile, in the order typed.
+    virtual void release() = 0;
 };

@@ -11,6 +11,7 @@
 #include "paste/PasterDelivery.h"
 #include "platform/AppRegistry.h"
 #include "platform/Defaults.h"
+#include "platform/KeySynth.h"
 #include "platform/ModifierFlags.h"
 #include "platform/PermissionProbe.h"
 
@@ -52,6 +53,12 @@ Expander::Expander(LensStore lenses, bool live, QObject* parent)
         self->setTrusted(true);
         self->install();
     });
+}
+
+Expander::~Expander()
+{
+    // Never leave the keyboard held.
+    if (m_pending) KeySynth::shared().release();
 }
 
 Expander& Expander::live()
@@ -100,6 +107,11 @@ void Expander::install()
 
 void Expander::handle(const InputMonitor::KeyDown& key)
 {
+    // Taken while the keyboard is held: it comes again, and counts then.
+    if (key.withheld) {
+        finish();
+        return;
+    }
     // A plain Return sends the message: the next picture is number 1 again.
     if (key.code() == returnKey && !(key.flags & returnBlockers) && claudeInFront()) {
         Defaults& defaults = Defaults::shared();
@@ -108,7 +120,9 @@ void Expander::handle(const InputMonitor::KeyDown& key)
             Log::line(QStringLiteral("pictures: numbering starts over"));
         }
     }
-    if (!m_enabled || !Features::on(Feature::lenses) || !claudeInFront() || (key.flags & expansionBlockers)) {
+    const bool plain = m_enabled && Features::on(Feature::lenses) && claudeInFront() && !(key.flags & expansionBlockers);
+    if (m_pending && (!plain || key.code() == deleteKey || typesNothing(key.text))) m_pending->spoilt = true;
+    if (!plain) {
         m_buffer.clear();
         return;
     }
@@ -121,10 +135,37 @@ void Expander::handle(const InputMonitor::KeyDown& key)
         return;
     }
     m_buffer = Text::graphemeTail(m_buffer + key.text.toLower(), bufferMost);
-    for (const LensStore::Trigger& trigger : m_lenses.triggers()) {
-        if (trigger.abbrev.isEmpty() || !m_buffer.endsWith(trigger.abbrev.toLower())) continue;
-        m_buffer.clear();
-        if (const auto text = m_lenses.expansion(trigger.name)) PasterDelivery::paste(*text, Text::graphemeCount(trigger.abbrev));
+    if (m_pending) {
+        m_pending->after += key.text;
         return;
     }
+    for (const LensStore::Trigger& trigger : m_lenses.triggers()) {
+        if (trigger.abbrev.isEmpty() || !m_buffer.endsWith(trigger.abbrev.toLower())) continue;
+        expand(trigger);
+        return;
+    }
+}
+
+void Expander::expand(const LensStore::Trigger& trigger)
+{
+    m_buffer.clear();
+    const int erase = Text::graphemeCount(trigger.abbrev);
+    // Held, the keys typed from here on wait for the lens; those already on their way
+    // into Claude are read first, and follow the lens in its paste.
+    if (KeySynth::shared().hold()) {
+        m_pending = Pending{trigger.name, erase, {}, false};
+        QMetaObject::invokeMethod(this, &Expander::finish, Qt::QueuedConnection);
+        return;
+    }
+    if (const auto text = m_lenses.expansion(trigger.name)) PasterDelivery::paste(*text, erase);
+}
+
+void Expander::finish()
+{
+    if (!m_pending) return;
+    const Pending pending = *std::exchange(m_pending, std::nullopt);
+    if (!pending.spoilt)
+        if (const auto text = m_lenses.expansion(pending.name))
+            PasterDelivery::paste(*text + pending.after, pending.erase + Text::graphemeCount(pending.after));
+    KeySynth::shared().release();
 }

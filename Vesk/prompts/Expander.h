@@ -3,6 +3,7 @@
 #include "prompts/LensStore.h"
 
 #include <QObject>
+#include <optional>
 
 // The typing expander: while Claude is in front it keeps the last characters
 // typed there, and when they end with a lens's abbreviation it erases them and
@@ -21,6 +22,7 @@ public:
     // A live one watches the keyboard once accessibility is granted, where the
     // edition has lenses; any other only answers the settings views.
     Expander(LensStore lenses, bool live, QObject* parent = nullptr);
+    ~Expander() override;
 
     // The application's one live expander, made on first call and kept by the owner.
     static Expander& live();
@@ -47,10 +49,22 @@ Q_SIGNALS:
 
 private:
     void install();
+    void expand(const LensStore::Trigger& trigger);
+    void finish();
+
+    // A match whose lens waits for the keys typed right behind the abbreviation: those
+    // reached Claude before the keyboard was held, and go in again after the lens.
+    struct Pending {
+        QString name;
+        int erase = 0;
+        QString after;
+        bool spoilt = false;  // a key that is no plain text came among them
+    };
 
     LensStore m_lenses;
     bool m_trusted = false;
     bool m_enabled = true;
     bool m_installed = false;
     QString m_buffer;
+    std::optional<Pending> m_pending;
 };

@@ -49,6 +49,10 @@ TEST(ExpanderOnDesktop, TypingTheAbbreviationLeavesTheLensInTheBox)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("# standup\n\n> Daily update\n\nDone: shipped the lenses\n");
     file.close();
+    QFile concise(shipped.filePath("concise.md"));
+    ASSERT_TRUE(concise.open(QIODevice::WriteOnly));
+    concise.write("# concise\n\n> Short answers\n\nOnly what I asked for.\n");
+    concise.close();
     Paster::resetForTesting();
     Expander expander(LensStore(shipped.path()), true);
     ASSERT_TRUE(expander.installed());
@@ -58,4 +62,15 @@ TEST(ExpanderOnDesktop, TypingTheAbbreviationLeavesTheLensInTheBox)
     EXPECT_TRUE(claude.waitForDump(QStringLiteral("0 pictures\nhi Done: shipped the lenses"), kWaitExpanderOnDesktop))
         << claude.dump().toStdString();
     EXPECT_EQ(expander.bufferForTesting(), "");
+
+    // Typing on past the abbreviation, at a person's pace and at a fast typist's: the
+    // abbreviation goes, the lens comes, and the keys typed meanwhile follow it in order.
+    for (const char* delay : {"80", "20"}) {
+        SCOPED_TRACE(delay);
+        ASSERT_TRUE(xdotool(server.display(), {"key", "ctrl+a", "BackSpace"}));
+        ASSERT_TRUE(claude.waitForDump(QStringLiteral("0 pictures\n"), kWaitExpanderOnDesktop)) << claude.dump().toStdString();
+        ASSERT_TRUE(xdotoolLive(server.display(), {"type", "--delay", delay, "a ;concise bcd"}));
+        EXPECT_TRUE(claude.waitForDump(QStringLiteral("0 pictures\na Only what I asked for. bcd"), kWaitExpanderOnDesktop))
+            << claude.dump().toStdString();
+    }
 }

@@ -236,3 +236,48 @@ TEST_F(ExpanderTest, TheLiveOneIsTheOwnersAndFoundAsCurrent)
     EXPECT_TRUE(live.enabled());
     EXPECT_EQ(live.lenses(), LensStore::locate());
 }
+
+TEST_F(ExpanderTest, KeysTypedBehindTheAbbreviationFollowTheLens)
+{
+    keys.canHold = true;
+    store.setAbbreviation("s", "§§", std::nullopt);
+    const QStringList hold{"hold"};
+    const auto erased = [](int n) { return QStringList(n, "backspace"); };
+    struct Row {
+        const char* what;
+        std::function<void(ExpanderTest&)> behind;  // typed after the abbreviation, before the lens goes in
+        QStringList sent;
+        QString buffer;
+    };
+    using T = ExpanderTest;
+    const QList<Row> rows{
+        {"nothing", [](T&) {}, hold + erased(8) + QStringList{"paste Yesterday:\nToday:", "release"}, ""},
+        // Already in Claude: erased with the abbreviation and pasted again behind the lens.
+        {"keys that got through", [](T& t) { t.type(" Ok"); }, hold + erased(11) + QStringList{"paste Yesterday:\nToday: Ok", "release"}, " ok"},
+        // Taken by the hold: the lens goes in at once, and they come again after the release.
+        {"keys the hold took", [](T& t) { t.input.type(' ', " ", true); t.input.type('x', "x", true); },
+         hold + erased(8) + QStringList{"paste Yesterday:\nToday:", "release"}, ""},
+        {"both", [](T& t) { t.type(" "); t.input.type('x', "x", true); }, hold + erased(9) + QStringList{"paste Yesterday:\nToday: ", "release"}, " "},
+        // What is no plain text cannot be taken back: the abbreviation stays.
+        {"a Delete", [](T& t) { t.press(kBackSpace, "\b"); }, QStringList{"hold", "release"}, ""},
+        {"Return", [](T& t) { t.press(kReturn, "\r"); }, QStringList{"hold", "release"}, ""},
+        {"Ctrl held", [](T& t) { t.input.hold(InputMonitor::control); t.type("a"); t.input.releaseAll(); }, QStringList{"hold", "release"}, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        keys.sent.clear();
+        press(kEscape, "\x1b");
+        type(";standup");
+        EXPECT_EQ(pasted(), hold);
+        row.behind(*this);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pasted(), row.sent);
+        EXPECT_EQ(expander->bufferForTesting(), row.buffer);
+        timers.advance(1000);
+    }
+    // Where the keyboard cannot be held, the lens goes in at once as before.
+    keys.canHold = false;
+    keys.sent.clear();
+    type(";standup");
+    EXPECT_EQ(pasted(), erased(8) + QStringList{"paste Yesterday:\nToday:"});
+}

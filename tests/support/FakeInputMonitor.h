@@ -20,11 +20,11 @@ public:
         Q_EMIT changed(now);
         Q_EMIT flagsChanged(flagsOf(now.keys));
     }
-    // A key goes down with the modifiers held now.
-    void type(quint32 keysym, const QString& text)
+    // A key goes down with the modifiers held now; `withheld`: while the keyboard is held.
+    void type(quint32 keysym, const QString& text, bool withheld = false)
     {
         if (m_reach == Reach::none) return;
-        Q_EMIT keyDown(KeyDown{keysym, text, flagsOf(m_held.keys)});
+        Q_EMIT keyDown(KeyDown{keysym, text, flagsOf(m_held.keys), withheld});
     }
     void click(QPoint at)
     {

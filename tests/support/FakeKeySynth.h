@@ -4,13 +4,15 @@
 #include <QStringList>
 
 // Stands in for synthetic keys for the life of the object: it records them as
-// "paste" and "backspace" lines, one a key.
+// "paste" and "backspace" lines, one a key, and the keyboard's hold as "hold" and
+// "release" (only where the test lets it be held).
 class FakeKeySynth final : public KeySynth {
 public:
     FakeKeySynth() { setForTesting(this); }
     ~FakeKeySynth() override { setForTesting(nullptr); }
 
     bool can = true;
+    bool canHold = false;
     QStringList sent;
 
     bool available() override { return can; }
@@ -26,4 +28,11 @@ public:
         for (int i = 0; i < count; ++i) sent << QStringLiteral("backspace");
         return true;
     }
+    bool hold() override
+    {
+        if (!can || !canHold) return false;
+        sent << QStringLiteral("hold");
+        return true;
+    }
+    void release() override { sent << QStringLiteral("release"); }
 };

@@ -19,6 +19,22 @@ inline bool xdotool(const QString& display, const QStringList& args)
     return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// The same, with the test's event loop turning meanwhile: the program under test
+// takes each key as it comes, while the typing goes on, as it would for a person.
+inline bool xdotoolLive(const QString& display, const QStringList& args)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (program.isEmpty()) return false;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForStarted(20000)) return false;
+    const bool done = QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 20000);
+    return done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 // What xdotool printed, trimmed; empty when it failed.
 inline QString xdotoolOutput(const QString& display, const QStringList& args)
 {

@@ -2,6 +2,9 @@
 
 #include "platform/linux/X11Connection.h"
 
+#include <QList>
+#include <QObject>
+
 #include <xcb/xtest.h>
 
 namespace {
@@ -11,6 +14,12 @@ constexpr xcb_keysym_t kControlL = 0xffe3, kLetterV = 0x0076, kBackSpace = 0xff0
 // that learn the modifiers from the keyboard extension's state notices miss a Ctrl
 // pressed in the same instant as its letter. The wait is the server's, not ours.
 constexpr uint32_t kChordDelayMs = 40;
+
+struct Stroke {
+    uint8_t type;
+    xcb_keycode_t code;
+    uint32_t delayMs = 0;
+};
 
 class XTestKeySynth final : public KeySynth {
 public:
@@ -22,11 +31,10 @@ public:
         const xcb_keycode_t control = x11 ? keycode(*x11, kControlL) : 0;
         const xcb_keycode_t v = x11 ? keycode(*x11, kLetterV) : 0;
         if (!control || !v) return false;
-        send(*x11, XCB_KEY_PRESS, control);
-        send(*x11, XCB_KEY_PRESS, v, kChordDelayMs);
-        send(*x11, XCB_KEY_RELEASE, v, kChordDelayMs);
-        send(*x11, XCB_KEY_RELEASE, control, kChordDelayMs);
-        x11->flush();
+        send(*x11, {{XCB_KEY_PRESS, control},
+                    {XCB_KEY_PRESS, v, kChordDelayMs},
+                    {XCB_KEY_RELEASE, v, kChordDelayMs},
+                    {XCB_KEY_RELEASE, control, kChordDelayMs}});
         return true;
     }
 
@@ -35,12 +43,39 @@ public:
         X11Connection* x11 = connection();
         const xcb_keycode_t backSpace = x11 ? keycode(*x11, kBackSpace) : 0;
         if (!backSpace) return false;
-        for (int i = 0; i < count; ++i) {
-            send(*x11, XCB_KEY_PRESS, backSpace);
-            send(*x11, XCB_KEY_RELEASE, backSpace);
-        }
-        x11->flush();
+        QList<Stroke> strokes;
+        for (int i = 0; i < count; ++i) strokes << Stroke{XCB_KEY_PRESS, backSpace} << Stroke{XCB_KEY_RELEASE, backSpace};
+        send(*x11, strokes);
         return true;
+    }
+
+    bool hold() override
+    {
+        X11Connection* x11 = connection();
+        if (!x11 || !x11->holdKeyboard()) return false;
+        m_sending.clear();
+        m_taken.clear();
+        return true;
+    }
+
+    void release() override
+    {
+        X11Connection* x11 = connection();
+        if (!x11 || !x11->keyboardHeld()) return;
+        // The keys typed up to now, read in (a round trip), so only those typed in the
+        // last instant come after the release.
+        xcb_connection_t* c = x11->connection();
+        XcbReply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        x11->readEvents();
+        // In one go, so nothing the user types falls between ours: the server takes a
+        // client's requests in a row. Without gaps, then: the chord's Ctrl goes out
+        // just before its letter.
+        x11->releaseKeyboard();
+        for (const Stroke& s : std::as_const(m_sending)) fake(*x11, {s.type, s.code});
+        for (const Stroke& s : std::as_const(m_taken)) replay(*x11, s);
+        m_sending.clear();
+        m_taken.clear();
+        x11->flush();
     }
 
 private:
@@ -48,9 +83,55 @@ private:
     {
         if (!m_x11) {
             m_x11 = X11Connection::open();
-            if (m_x11 && !m_x11->opcode(&xcb_test_id)) m_x11.reset();
+            if (m_x11 && !m_x11->opcode(&xcb_test_id)) {
+                m_x11.reset();
+            } else if (m_x11) {
+                m_x11->listen(&m_context, [this](const xcb_generic_event_t* e) { taken(e); });
+            }
         }
         return m_x11 && m_x11->alive() ? m_x11.get() : nullptr;
+    }
+
+    // A key the hold took from the user: kept to go out at the release, or, when it is
+    // read only after that, at once.
+    void taken(const xcb_generic_event_t* event)
+    {
+        const uint8_t type = event->response_type & 0x7f;
+        if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return;
+        if (!m_x11->madeWhileHeld(event)) return;
+        const Stroke stroke{type, reinterpret_cast<const xcb_key_press_event_t*>(event)->detail};
+        if (m_x11->keyboardHeld()) {
+            m_taken << stroke;
+            return;
+        }
+        replay(*m_x11, stroke);
+        m_x11->flush();
+    }
+
+    // A key the user still holds is let go first, so that its press goes out as a
+    // press and not as a repeat of one the hold took; the release of a key that is
+    // up goes nowhere.
+    static void replay(X11Connection& x11, const Stroke& s)
+    {
+        if (s.type == XCB_KEY_PRESS) fake(x11, {XCB_KEY_RELEASE, s.code});
+        fake(x11, s);
+    }
+
+    void send(X11Connection& x11, const QList<Stroke>& strokes)
+    {
+        // Held, ours wait for the release and go out ahead of the user's.
+        if (x11.keyboardHeld()) {
+            m_sending << strokes;
+            return;
+        }
+        for (const Stroke& s : strokes) fake(x11, s);
+        x11.flush();
+    }
+
+    static void fake(X11Connection& x11, const Stroke& s)
+    {
+        // `delayMs`: how long the server waits before it takes this key.
+        xcb_test_fake_input(x11.connection(), s.type, s.code, s.delayMs, x11.root(), 0, 0, 0);
     }
 
     // The key whose unshifted symbol is `sym` under the server's current keymap.
@@ -62,6 +143,7 @@ private:
         const int count = setup->max_keycode - setup->min_keycode + 1;
         XcbReply<xcb_get_keyboard_mapping_reply_t> map(xcb_get_keyboard_mapping_reply(
             c, xcb_get_keyboard_mapping(c, xcb_keycode_t(first), uint8_t(count)), nullptr));
+        x11.drainSoon();
         if (!map) return 0;
         const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
         const int per = map->keysyms_per_keycode;
@@ -71,13 +153,10 @@ private:
         return 0;
     }
 
-    // `delayMs`: how long the server waits before it takes this key.
-    static void send(X11Connection& x11, uint8_t type, xcb_keycode_t code, uint32_t delayMs = 0)
-    {
-        xcb_test_fake_input(x11.connection(), type, code, delayMs, x11.root(), 0, 0, 0);
-    }
-
     std::shared_ptr<X11Connection> m_x11;
+    QObject m_context;
+    QList<Stroke> m_sending;  // ours, while the keyboard is held
+    QList<Stroke> m_taken;    // the user's, while the keyboard is held
 };
 
 }  // namespace

@@ -209,3 +209,35 @@ QList<quint32> X11Connection::cardinals(xcb_window_t window, xcb_atom_t property
 }
 
 void X11Connection::flush() { xcb_flush(m_connection); }
+
+bool X11Connection::holdKeyboard()
+{
+    if (keyboardHeld()) return false;
+    // Asynchronous both ways: nothing freezes, the keys simply come to us.
+    const xcb_grab_keyboard_cookie_t cookie =
+        xcb_grab_keyboard(m_connection, 0, root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    XcbReply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(m_connection, cookie, nullptr));
+    drainSoon();
+    if (!reply || reply->status != XCB_GRAB_STATUS_SUCCESS) return false;
+    m_heldFrom = cookie.sequence;
+    m_heldUntil.reset();
+    return true;
+}
+
+void X11Connection::releaseKeyboard()
+{
+    if (!keyboardHeld()) return;
+    m_heldUntil = xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME).sequence;
+}
+
+bool X11Connection::madeWhileHeld(const xcb_generic_event_t* event)
+{
+    if (!m_heldFrom) return false;
+    // Events carry the low 16 bits of the last request the server had taken.
+    if (int16_t(uint16_t(event->sequence - uint16_t(*m_heldFrom))) < 0) return false;
+    if (!m_heldUntil || int16_t(uint16_t(event->sequence - uint16_t(*m_heldUntil))) < 0) return true;
+    // Past the release: every later event is too.
+    m_heldFrom.reset();
+    m_heldUntil.reset();
+    return false;
+}

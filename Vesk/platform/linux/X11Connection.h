@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <xcb/xcb.h>
 
 class QSocketNotifier;
@@ -65,6 +66,16 @@ public:
                         xcb_atom_t* typeOut = nullptr, quint8* formatOut = nullptr);
     QList<quint32> cardinals(xcb_window_t window, xcb_atom_t property, xcb_atom_t type = XCB_ATOM_ANY);
 
+    // Takes the keyboard (a grab of ours): keys typed from now on come to this
+    // connection instead of the focused window, until releaseKeyboard(). False when
+    // another client holds it.
+    bool holdKeyboard();
+    void releaseKeyboard();
+    bool keyboardHeld() const { return m_heldFrom && !m_heldUntil; }
+    // Whether the event was made while the keyboard was held, told by its sequence
+    // number, so a key read after the release is still known as one the hold took.
+    bool madeWhileHeld(const xcb_generic_event_t* event);
+
     void flush();
     // After a reply read outside this class: hands out, from the event loop, the events it brought along.
     void drainSoon();
@@ -94,4 +105,6 @@ private:
     uint32_t m_rootMask = 0;
     bool m_drainPosted = false;
     bool m_lost = false;
+    // The requests that took and let go of the keyboard.
+    std::optional<unsigned> m_heldFrom, m_heldUntil;
 };
