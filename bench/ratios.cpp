@@ -15,8 +15,8 @@
 //   resident memory;
 // - resident memory of the program once quiet, empty and at 10 x 30 and 100 x 300
 //   runs (300 x 1000 with VESK_BENCH_BIG=1: it writes 2.4 million files, kept in
-//   VESK_BENCH_BIG_DATA when that names a folder; VESK_BENCH_FULL_DATA keeps the
-//   100 x 300 set likewise);
+//   VESK_BENCH_BIG_DATA when that names a folder, for this section and the refresh
+//   alike; VESK_BENCH_FULL_DATA keeps the 100 x 300 set likewise);
 // - team chat's first open over 100 x 300 runs: vs a bare window showing a list of
 //   100 names and a thread of 300 messages; each after the process's first widget
 //   text and, for the program, the dock's team chat badge (the chat list built, the
@@ -247,11 +247,19 @@ void memorySection(const Desktop& desktop, const QString& self, const QString& a
     std::vector<Idle> seen;
     for (const Size& s : sizes) {
         std::unique_ptr<Home> own;
+        std::unique_ptr<QTemporaryDir> big;
         Home* home = &fullHome();
         if (s.missions != 100) {
             own = std::make_unique<Home>();
             home = own.get();
-            buildUsersData(home->data(), s.missions, s.runs);
+            if (s.missions == 300) {
+                // The big set where the refresh section keeps it (VESK_BENCH_BIG_DATA).
+                const QString data = bigData(big);
+                QDir(home->data()).removeRecursively();
+                if (!QFile::link(data, home->data())) qFatal("cannot link %s", qPrintable(data));
+            } else {
+                buildUsersData(home->data(), s.missions, s.runs);
+            }
         }
         QDir(RunCache::folderFor(home->data())).removeRecursively();  // every run read from its folder
         seen.push_back(idleOf(app, {}, home->environment(desktop), 4000, 900000));
@@ -311,7 +319,8 @@ void mapsSection()
 int measure()
 {
     const QString self = QCoreApplication::applicationFilePath();
-    const QString app = QStringLiteral(VESK_APP_PATH);
+    // VESK_BENCH_APP measures another build of the program (an earlier commit's) with the same floors.
+    const QString app = qEnvironmentVariable("VESK_BENCH_APP", QStringLiteral(VESK_APP_PATH));
     Desktop desktop;
     std::printf("ratios: idle windows of %d s, on %s\n", idleSeconds, qPrintable(desktop.display));
     if (wanted("idle")) idleSection(desktop, self, app);
@@ -344,7 +353,8 @@ const char usageText[] =
     "  marks      a run working, its chat open in team chat\n"
     "Settings: VESK_IDLE_SECONDS (idle windows, default 10), VESK_BENCH_BIG=1 (adds\n"
     "300 x 1000 runs), VESK_BENCH_BIG_DATA and VESK_BENCH_FULL_DATA (folders that keep\n"
-    "the large data sets between runs).\n";
+    "the large data sets between runs), VESK_BENCH_APP (another build of the program to\n"
+    "measure, for a before and after).\n";
 
 int main(int argc, char** argv)
 {

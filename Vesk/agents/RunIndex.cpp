@@ -34,11 +34,15 @@ namespace {
 template <typename Container>
 void keepListedNames(Container& container, const QSet<QString>& names)
 {
-    for (auto it = container.begin(); it != container.end();) {
-        if constexpr (std::is_same_v<Container, QSet<QString>>)
-            it = names.contains(*it) ? std::next(it) : container.erase(it);
-        else
-            it = names.contains(it.key()) ? std::next(it) : container.erase(it);
+    if constexpr (std::is_same_v<Container, QList<Run>>) {
+        container.removeIf([&](const Run& run) { return !names.contains(run.id); });
+    } else {
+        for (auto it = container.begin(); it != container.end();) {
+            if constexpr (std::is_same_v<Container, QSet<QString>>)
+                it = names.contains(*it) ? std::next(it) : container.erase(it);
+            else
+                it = names.contains(it.key()) ? std::next(it) : container.erase(it);
+        }
     }
 }
 
@@ -201,8 +205,10 @@ QList<Run> RunIndex::loadFolder(const QString& path, int window, Unchanged uncha
     qsizetype position = -1;
     for (const QString& name : names) {
         ++position;
-        if (const auto hit = folder.arrived.find(name); hit != folder.arrived.end()) {
-            pickOther(std::move(*hit));  // the arrived runs are let go of below
+        // Copied, not moved: the search over the arrived runs goes by their ids. They
+        // are let go of below.
+        if (const Run* hit = arrivedRun(folder, name)) {
+            pickOther(*hit);
             continue;
         }
         if (const auto hit = cached.constFind(name); hit != cached.cend()) {
@@ -227,7 +233,7 @@ QList<Run> RunIndex::loadFolder(const QString& path, int window, Unchanged uncha
     }
     folder.going = std::move(going);
     folder.noRun = std::move(noRun);
-    folder.arrived.clear();
+    folder.arrived = {};  // clear() would keep the room
     folder.dropped.clear();
     folder.dirty = false;
     folder.loaded = true;
@@ -426,6 +432,9 @@ void RunIndex::arrive(const std::shared_ptr<Batch>& batch, size_t from)
         m_counters.readLater += qint64(job.runs.size());
         const auto folder = m_folders.find(job.folder);
         if (folder == m_folders.end()) continue;
+        // The job's names are newest first, so the runs come in the listing's order.
+        QList<Run> came;
+        came.reserve(qsizetype(job.runs.size()));
         for (size_t i = 0; i < job.runs.size(); ++i) {
             const QString& name = job.names.at(qsizetype(i));
             // Dropped or read by a full load in the meantime: the load decides.
@@ -433,8 +442,16 @@ void RunIndex::arrive(const std::shared_ptr<Batch>& batch, size_t from)
             folder->dirty = true;
             // A run still going is read again by the next load on the main thread.
             std::optional<Run>& run = job.runs[i];
-            if (run && RunReader::finished(*run)) folder->arrived.insert(name, intern(std::move(*run)));
+            if (run && RunReader::finished(*run)) came << intern(std::move(*run));
             run.reset();
+        }
+        if (folder->arrived.isEmpty()) {
+            came.squeeze();
+            folder->arrived = std::move(came);
+        } else {
+            folder->arrived << std::move(came);
+            std::sort(folder->arrived.begin(), folder->arrived.end(),
+                      [](const Run& a, const Run& b) { return a.id > b.id; });
         }
         // An emptied set keeps its table; thousands of names' worth per folder.
         if (folder->waiting.isEmpty()) folder->waiting = {};
@@ -463,7 +480,7 @@ void RunIndex::drop(const QString& runDir)
     folder->savedRuns = -1;  // the cache file holds the run as it was
     // A waiting run may have been read before its marker was written.
     if (folder->waiting.remove(name)) return;
-    folder->arrived.remove(name);
+    if (Run* run = arrivedRun(*folder, name)) folder->arrived.removeAt(run - folder->arrived.data());
     folder->dropped.insert(name);
 }
 
@@ -471,6 +488,14 @@ void RunIndex::keepOnly(const QSet<QString>& folders)
 {
     for (auto it = m_folders.begin(); it != m_folders.end();)
         it = folders.contains(it.key()) ? std::next(it) : m_folders.erase(it);
+}
+
+Run* RunIndex::arrivedRun(Folder& folder, const QString& name)
+{
+    if (folder.arrived.isEmpty()) return nullptr;
+    const auto at = std::lower_bound(folder.arrived.begin(), folder.arrived.end(), name,
+                                     [](const Run& run, const QString& id) { return run.id > id; });
+    return at != folder.arrived.end() && at->id == name ? &*at : nullptr;
 }
 
 Run RunIndex::intern(Run run)

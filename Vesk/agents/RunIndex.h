@@ -119,7 +119,9 @@ private:
         QHash<QString, Run> going;       // runs read at every load, as the last load read them
         QSet<QString> noRun;             // entries without a readable input.md (yet)
         QSet<QString> waiting;           // left for the background read
-        QHash<QString, Run> arrived;     // from the background read, not yet in `last`
+        // From the background read, not yet in `last`: newest first, as the listing.
+        // A list, not a table by name: all of a first read's runs wait here at once.
+        QList<Run> arrived;
         QSet<QString> dropped;           // finished runs to read again
         bool dirty = true;               // the next answer may differ from `last`
         bool loaded = false;             // answered once: only a first load leaves runs waiting
@@ -138,6 +140,8 @@ private:
     void arrive(const std::shared_ptr<Batch>& batch, size_t from);
     static constexpr int kArriveSliceMs = 8;
     Run intern(Run run);
+    // The run of that name among the folder's arrived ones, or none.
+    static Run* arrivedRun(Folder& folder, const QString& name);
     // Fills a new folder's listing and cache of finished runs from its cache file,
     // when it holds this stamp; false when it does not.
     bool seed(Folder& folder, const QString& path, const FileStamp& stamp);

@@ -219,6 +219,41 @@ TEST(RunIndex, TheBackgroundReadOfManyFoldersLosesNothing)
     }
 }
 
+TEST(RunIndex, ArrivedRunsFollowMarkersAndRemovalsBeforeTheNextLoad)
+{
+    // Runs the background read brought in wait for the next load; a marker written
+    // into one of them, or a run gone from the folder, meanwhile is what that load shows.
+    SettledStamps settled;
+    DataFolder data;
+    QStringList all;
+    for (int i = 0; i < 9; ++i) {
+        const QString id = QString::asprintf("20261003-0%d0000", i);
+        data.run("chat", id).status("done");
+        all.prepend(id);
+    }
+    const QString runs = data.runsDir("chat");
+    RunIndex index;
+    EXPECT_EQ(runIds(index.loadRecent(runs, 2)), all.mid(0, 2));
+    bool arrived = false;
+    index.readLater([&] { arrived = true; });
+    ASSERT_TRUE(waitUntil([&] { return arrived; }));
+
+    data.run("chat", all.at(4)).seen();
+    index.drop(runs + "/" + all.at(4));
+    ASSERT_TRUE(QDir(runs + "/" + all.at(6)).removeRecursively());
+    moveStamp(runs);
+    const qint64 reads = index.counters().reads;
+    const QList<RunRecord> loaded = index.loadRecent(runs, 2);
+    EXPECT_EQ(index.counters().reads, reads + 1);  // the marked run alone
+    QStringList left = all;
+    left.removeAt(6);
+    EXPECT_EQ(runIds(loaded), left);
+    EXPECT_TRUE(loaded.at(4).seen);
+    EXPECT_FALSE(loaded.at(3).seen);
+    RunIndex plain;
+    EXPECT_EQ(loaded, plain.load(runs));
+}
+
 TEST(RunIndex, AFullLoadReadsWaitingRunsAtOnce)
 {
     DataFolder data;
