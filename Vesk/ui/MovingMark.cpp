@@ -74,6 +74,9 @@ bool MovingMark::stepOnScreen()
     QWindow* handle = top->windowHandle();
     QBackingStore* store = top->backingStore();
     if (!handle || !store || !handle->isExposed() || handle->surfaceType() != QSurface::RasterSurface) return false;
+    // Under an effect (a fade) the mark reaches the window through the effect's picture.
+    for (const QWidget* w = this; w; w = w->parentWidget())
+        if (w->graphicsEffect()) return false;
     // Moved, resized or clipped otherwise since: the usual paint keeps what is under it anew.
     if (mapTo(top, QPoint()) != m_at || m_under.deviceIndependentSize() != QSizeF(size())) return false;
     if (visibleRegion() != m_shown) return false;

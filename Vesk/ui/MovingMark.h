@@ -10,8 +10,8 @@
 // painted again four times a second. Every other paint (shown, resized, scrolled,
 // a new palette, something laid over it) goes the usual way and keeps what lies
 // under it anew. A step that finds the mark moved, clipped otherwise, with a widget
-// laid over it, or under a window that is not drawn in memory asks for the usual
-// paint instead, so what the screen shows is what a whole repaint would show.
+// laid over it, under a graphics effect, or in a window that is not drawn in memory
+// asks for the usual paint instead, so the screen shows what a whole repaint would.
 class MovingMark : public QWidget {
     Q_OBJECT
 public:

@@ -1,12 +1,13 @@
 // The marks that move with time draw each step straight into their window's
 // backing store: no widget of the window is painted for it, and what the window
-// holds is what a whole repaint at that moment gives. Laid over, moved or clipped
-// otherwise, a mark is painted the usual way.
+// holds is what a whole repaint at that moment gives. Laid over, moved, clipped
+// otherwise or under a fade, a mark is painted the usual way.
 #include "support/FakeClock.h"
 #include "ui/ThinkingDots.h"
 #include "ui/ThinkingDotsClock.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
@@ -141,6 +142,14 @@ TEST(MovingMark, LaidOverOrMovedAMarkIsPaintedTheUsualWay)
     w.step(clock);
     EXPECT_EQ(w.dots->framesOnScreen(), 2);
     EXPECT_EQ(shown(w.window), repainted(w.window));
+    w.step(clock);
+    EXPECT_EQ(w.dots->framesOnScreen(), 3);
+
+    // Under a fade, the steps go through it.
+    auto* fade = new QGraphicsOpacityEffect;
+    fade->setOpacity(0.5);
+    w.card->setGraphicsEffect(fade);
+    w.step(clock);
     w.step(clock);
     EXPECT_EQ(w.dots->framesOnScreen(), 3);
     EXPECT_EQ(shown(w.window), repainted(w.window));
