@@ -7,10 +7,10 @@
 #include <QPainter>
 #include <cmath>
 
-ThinkingDots::ThinkingDots(QWidget* parent) : QWidget(parent)
+ThinkingDots::ThinkingDots(QWidget* parent) : MovingMark(parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    ThinkingDotsClock::shared().follow(this, [this] { update(); });
+    ThinkingDotsClock::shared().follow(this, [this] { step(); });
 }
 
 bool ThinkingDots::animating() const
@@ -39,9 +39,8 @@ QSize ThinkingDots::sizeHint() const
     return {3 * kDot + 2 * kGap, kDot};
 }
 
-void ThinkingDots::paintEvent(QPaintEvent*)
+void ThinkingDots::draw(QPainter& p)
 {
-    QPainter p(this);
     const double t = now();
     const QSize hint = sizeHint();
     const QPointF origin((width() - hint.width()) / 2.0, (height() - hint.height()) / 2.0);

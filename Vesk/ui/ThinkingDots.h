@@ -1,11 +1,12 @@
 #pragma once
+#include "ui/MovingMark.h"
+
 #include <QColor>
-#include <QWidget>
 
 // The working mark: three small orange dots whose brightness runs from left to
 // right, about once every 1.57 s. It steps with the shared ThinkingDotsClock,
-// and only while its window shows it.
-class ThinkingDots : public QWidget {
+// and only while its window shows it; a step draws only the dots (MovingMark).
+class ThinkingDots : public MovingMark {
     Q_OBJECT
 public:
     explicit ThinkingDots(QWidget* parent = nullptr);
@@ -23,5 +24,5 @@ public:
     bool animating() const;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void draw(QPainter& painter) override;
 };

@@ -49,24 +49,6 @@ TEST(ThinkingDots, AnimatesOnlyWhileShownAndFollowsTheClock)
     EXPECT_FALSE(dots.animating());
 }
 
-namespace {
-
-// Counts the paints of one widget.
-class Painted : public QObject {
-public:
-    explicit Painted(QWidget* w) { w->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) ++count;
-        return false;
-    }
-};
-
-}  // namespace
-
 TEST(ThinkingDots, EveryMarkStepsWithOneClockThatStopsWhileNoWindowShowsOne)
 {
     ThinkingDotsClock& clock = ThinkingDotsClock::shared();
@@ -89,10 +71,10 @@ TEST(ThinkingDots, EveryMarkStepsWithOneClockThatStopsWhileNoWindowShowsOne)
     EXPECT_TRUE(a->animating() && b->animating() && c->animating());
     // Each mark is drawn again at a step of the one clock, not by a timer of its own.
     QApplication::processEvents();
-    Painted paintedA(a);
-    Painted paintedC(c);
+    const int framesA = a->frames();
+    const int framesC = c->frames();
     clock.step();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return paintedA.count > 0 && paintedC.count > 0; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return a->frames() > framesA && c->frames() > framesC; }));
     EXPECT_TRUE(a->findChildren<QTimer*>().isEmpty());
 
     // A mark hidden on its own stops; one window hidden leaves the other's going.

@@ -8,11 +8,11 @@
 #include <QPainter>
 #include <QtMath>
 
-TypingDots::TypingDots(const QColor& color, qreal size, QWidget* parent) : QWidget(parent), m_color(color), m_size(size)
+TypingDots::TypingDots(const QColor& color, qreal size, QWidget* parent) : MovingMark(parent), m_color(color), m_size(size)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // Every step: the wave is slow, the clock's four frames a second draw it well.
-    ThinkingDotsClock::shared().follow(this, [this] { update(); });
+    ThinkingDotsClock::shared().follow(this, [this] { step(); });
 }
 
 bool TypingDots::animating() const
@@ -25,9 +25,8 @@ QSize TypingDots::sizeHint() const
     return QSize(qCeil(3 * m_size + 2 * m_size * 0.7), qCeil(m_size));
 }
 
-void TypingDots::paintEvent(QPaintEvent*)
+void TypingDots::draw(QPainter& p)
 {
-    QPainter p(this);
     const double seconds = double(Time::nowMs()) / 1000.0;
     const qreal top = (height() - m_size) / 2;
     for (int i = 0; i < 3; ++i) {

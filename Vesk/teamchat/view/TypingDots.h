@@ -1,10 +1,12 @@
 #pragma once
+#include "ui/MovingMark.h"
+
 #include <QColor>
-#include <QWidget>
 
 // Three dots with a wave of opacity running through them, stepping with the
-// shared ThinkingDotsClock while their window shows them.
-class TypingDots : public QWidget {
+// shared ThinkingDotsClock while their window shows them; a step draws only
+// the dots (MovingMark).
+class TypingDots : public MovingMark {
     Q_OBJECT
 public:
     TypingDots(const QColor& color, qreal size, QWidget* parent = nullptr);
@@ -17,7 +19,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void draw(QPainter& painter) override;
 
 private:
     QColor m_color;

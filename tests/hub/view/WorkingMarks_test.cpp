@@ -105,6 +105,8 @@ TEST(WorkingMarks, EachStepPaintsOnlyTheMarksOfTheRunAtWork)
     ASSERT_TRUE(ThinkingDotsClock::shared().running());
 
     Paints paints(&view);
+    QList<int> frames;
+    for (ThinkingDots* d : dots) frames << d->frames();
     const QString before = card->clock("alpha");
     for (int step = 0; step < 8; ++step) {
         if (step % 4 == 0) clock.advance(1);  // a second every four steps
@@ -113,15 +115,14 @@ TEST(WorkingMarks, EachStepPaintsOnlyTheMarksOfTheRunAtWork)
     }
     EXPECT_NE(card->clock("alpha"), before);  // the clock moved on
     QRegion painted;
-    int dotPaints = 0;
     QStringList outside;
     for (const auto& [w, region] : paints.seen) {
         painted += region;
-        if (qobject_cast<ThinkingDots*>(w)) ++dotPaints;
         if (!(region - marks).isEmpty())
             outside << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
     }
-    EXPECT_GE(dotPaints, 8 * int(dots.size()));  // each step moves every mark
+    // Each step moves every mark, drawn on screen or painted.
+    for (qsizetype i = 0; i < dots.size(); ++i) EXPECT_GE(dots[i]->frames() - frames[i], 8) << i;
     EXPECT_TRUE(outside.isEmpty()) << qPrintable(outside.join(QStringLiteral(", ")));
     EXPECT_TRUE((painted - marks).isEmpty());
 }

@@ -10,6 +10,7 @@
 #include "profiles/GroupNameModel.h"
 #include "profiles/view/FlowChips.h"
 #include "profiles/view/GroupNameSheet.h"
+#include "profiles/view/StatusSheet.h"
 #include "profiles/view/TeamAddMembers.h"
 #include "profiles/view/TeamNameGroup.h"
 #include "support/EngineRoot.h"
@@ -33,6 +34,7 @@
 #include "voice/Voice.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QImage>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -65,6 +67,9 @@ struct Root {
     // The group sheet, over the window while a case types in it.
     std::unique_ptr<GroupNameModel> groupModel;
     std::unique_ptr<GroupNameSheet> groupSheet;
+    // The status sheet, the same way.
+    std::unique_ptr<StatusSheetModel> statusModel;
+    std::unique_ptr<StatusSheet> statusSheet;
 };
 
 }  // namespace
@@ -225,7 +230,8 @@ TEST(TeamChatView, DrawnInTheThreeListStylesLightAndDark)
 // Typing in any text field of the window reads no file: the open thread stays
 // behind the new-chat panes and the person form, and a keystroke reaches only
 // what shows the field's text (the composer's draft, the list's search, the
-// new-chat form, the group sheet's model). The thread keeps its rows.
+// new-chat form, the group sheet's model, the status sheet's day). The thread
+// keeps its rows.
 TEST(TeamChatView, NoKeystrokeReadsAFile)
 {
     ChatData data;
@@ -244,6 +250,7 @@ TEST(TeamChatView, NoKeystrokeReadsAFile)
     struct Row {
         std::string field;
         std::function<QWidget*(Root&)> ready;
+        Qt::Key key = Qt::Key_A;
     };
     std::vector<Row> rows = {
         {"composer", [](Root& r) { return r.view.detail()->thread()->composer()->field(); }},
@@ -275,6 +282,19 @@ TEST(TeamChatView, NoKeystrokeReadsAFile)
              r.groupSheet->show();
              return r.groupSheet->nameField();
          }},
+        {"status sheet's day",
+         [](Root& r) -> QWidget* {
+             const std::optional<Agent> agent = r.store.views().agentNamed("mission-m");
+             if (!agent) return nullptr;
+             r.statusModel = std::make_unique<StatusSheetModel>();
+             r.statusModel->setPicked(true);
+             r.statusModel->setLength(StatusSheetModel::Length::date);
+             r.statusSheet = std::make_unique<StatusSheet>(StatusTarget::of(*agent, r.store), *r.statusModel, [] {});
+             r.statusSheet->show();
+             r.statusSheet->dateField()->setCurrentSection(QDateTimeEdit::DaySection);
+             return r.statusSheet->dateField();
+         },
+         Qt::Key_Up},
     };
     // Every text field of the new person's form, in the order it shows them.
     static constexpr int personFields = 8;
@@ -306,12 +326,18 @@ TEST(TeamChatView, NoKeystrokeReadsAFile)
 
         // What a key does at once and what it posts are counted; the store's own
         // polling, on a timer, is not a keystroke's.
+        auto shown = [](QWidget* f) -> QString {
+            if (auto* line = qobject_cast<QLineEdit*>(f)) return line->text();
+            if (auto* text = qobject_cast<QPlainTextEdit*>(f)) return text->toPlainText();
+            return qobject_cast<QDateEdit*>(f)->date().toString(Qt::ISODate);
+        };
+        const QString before = shown(field);
         qint64 calls = 0;
         QStringList paths;
         const qint64 runReads = RunFiles::reads();
         for (int i = 0; i < 5; ++i) {
             FileCalls::watch(data.path());
-            QTest::keyClick(field, Qt::Key_A);
+            QTest::keyClick(field, row.key);
             QCoreApplication::sendPostedEvents();
             FileCalls::stop();
             calls += FileCalls::count();
@@ -322,9 +348,14 @@ TEST(TeamChatView, NoKeystrokeReadsAFile)
         EXPECT_EQ(RunFiles::reads(), runReads) << row.field;
         EXPECT_EQ(root.view.detail()->thread(), thread) << row.field;
         EXPECT_EQ(thread->rows(), lines) << row.field;
-        const QString typed = qobject_cast<QLineEdit*>(field) ? qobject_cast<QLineEdit*>(field)->text()
-                                                               : qobject_cast<QPlainTextEdit*>(field)->toPlainText();
-        EXPECT_TRUE(typed.endsWith("aaaaa")) << row.field << ": " << typed.toStdString();
+        const QString typed = shown(field);
+        if (auto* day = qobject_cast<QDateEdit*>(field)) {
+            // Each key moved the day on; the sheet's model follows.
+            EXPECT_EQ(day->date(), QDate::fromString(before, Qt::ISODate).addDays(5)) << row.field;
+            EXPECT_EQ(root.statusModel->date().date(), day->date()) << row.field;
+        } else {
+            EXPECT_TRUE(typed.endsWith("aaaaa")) << row.field << ": " << typed.toStdString();
+        }
     }
     EXPECT_EQ(TeamChat::state().search(), "");  // the window's own state, not the shared one
 }

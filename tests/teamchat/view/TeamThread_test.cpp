@@ -9,6 +9,7 @@
 #include "platform/Defaults.h"
 #include "support/ClockTimers.h"
 #include "support/EngineRoot.h"
+#include "support/FakeClock.h"
 #include "support/FakeUserAccount.h"
 #include "support/QtPrinting.h"
 #include "support/Render.h"
@@ -24,8 +25,10 @@
 #include "teamchat/view/TeamLineView.h"
 #include "teamchat/view/TeamThread.h"
 #include "teamchat/view/TheirsBubble.h"
+#include "teamchat/view/TypingDots.h"
 #include "teamchat/view/TypingLabel.h"
 #include "ui/LinkButton.h"
+#include "ui/ThinkingDotsClock.h"
 #include "agents/MissionState.h"
 
 #include <QFile>
@@ -35,6 +38,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMimeData>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -257,6 +261,54 @@ TEST(TeamThread, ShowsEarlierKeepsRowsAndScrollsToTheNewest)
     QMimeData nothing;
     EXPECT_FALSE(thread.drop(&nothing));
     state.setAttachment(std::nullopt);
+}
+
+// A run at work: the header's and the reply's marks step from the one clock, each
+// step drawn straight on screen; the widgets under them (the bubble, the header)
+// are not painted again, and the window shows what a whole repaint would.
+TEST(TeamThread, AWorkingRunsMarksStepWithoutPaintingWhatLiesUnderThem)
+{
+    FakeClock clock(QDateTime(QDate(2026, 3, 10), QTime(10, 10), Qt::LocalTime));
+    ChatData data;
+    data.agent("chat");
+    data.chatRun("chat", "20260310-101000", "Busy?", "working");
+    AgentStore& store = data.store();
+    TeamThread thread(ChatID::mirel(), store, TeamChat::state());
+    thread.resize(700, 500);
+    thread.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&thread));
+    QList<TypingDots*> marks;
+    for (TypingDots* d : thread.findChildren<TypingDots*>())
+        if (d->isVisible()) marks << d;
+    ASSERT_EQ(marks.size(), 2);  // the header's and the reply's
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+
+    // Paints of any widget a mark lies on.
+    struct Under : QObject {
+        QList<TypingDots*> marks;
+        int paints = 0;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && o->isWidgetType())
+                for (TypingDots* d : marks)
+                    if (static_cast<QWidget*>(o)->isAncestorOf(d)) ++paints;
+            return false;
+        }
+    } under;
+    under.marks = marks;
+    qApp->installEventFilter(&under);
+    QList<int> onScreen;
+    for (TypingDots* d : marks) onScreen << d->framesOnScreen();
+    for (int step = 1; step <= 4; ++step) {
+        clock.set(clock.now().addMSecs(ThinkingDotsClock::kStepMs));
+        ThinkingDotsClock::shared().step();
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        for (qsizetype i = 0; i < marks.size(); ++i) EXPECT_EQ(marks[i]->framesOnScreen(), onScreen[i] + step) << i;
+    }
+    qApp->removeEventFilter(&under);
+    EXPECT_EQ(under.paints, 0);
+    const QImage shown = thread.screen()->grabWindow(thread.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, thread.grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST(TeamThread, EmptyThreadShowsTheIntroAndTheProfileButtonTogglesThePane)
