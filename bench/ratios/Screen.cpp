@@ -79,7 +79,8 @@ Watcher::Watcher(const QString& display) : m_x(std::make_unique<Connection>())
     x.c = xcb_connect(display.toUtf8().constData(), nullptr);
     if (xcb_connection_has_error(x.c)) qFatal("cannot reach %s", qPrintable(display));
     x.root = xcb_setup_roots_iterator(xcb_get_setup(x.c)).data->root;
-    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    // Structure too: a client answers _NET_WM_PING to the root with that mask.
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(x.c, x.root, XCB_CW_EVENT_MASK, &mask);
     auto intern = [&](const char* name) {
         auto* atom = xcb_intern_atom_reply(x.c, xcb_intern_atom(x.c, 0, uint16_t(std::strlen(name)), name), nullptr);

@@ -7,15 +7,18 @@
 #include "ratios/Timing.h"
 #include "ratios/UsersData.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -98,6 +101,43 @@ void addFlagData(Home& home)
     buildData(home.data(), 1, 3, false);
 }
 
+// The second start, the runs' cache written by a first: to the dock's first frame, to
+// the dock with its agents painted, and the longest the program left a ping unanswered
+// from its first frame to just past the agents.
+void secondStart(RatioScreen::Watcher& screen, const QString& self, const QString& app, const QProcessEnvironment& env,
+                 const char* size)
+{
+    QRect dock;
+    {
+        Started first(app, {}, env);
+        settleQuiet(first.pid(), 4000, 900000);
+        dock = screen.windowOf(first.pid());
+    }
+    std::printf("ratios: at %s the dock with its agents is %d x %d\n", size, dock.width(), dock.height());
+    const QStringList panel{QString::number(std::max(dock.width(), 100)), QString::number(std::max(dock.height(), 100))};
+    std::vector<double> firsts, stalls;
+    auto grown = [&] {
+        screen.drop();
+        const qint64 t0 = monotonicNs();
+        Started child(app, {}, env);
+        const RatioScreen::Grown g = screen.waitGrown([&] { return child.pid(); }, t0, 20000, dock.height(), 300);
+        if (g.fullMs < 0) std::fprintf(stderr, "ratios: the dock never showed its agents\n");
+        firsts.push_back(g.firstMs);
+        if (g.answered > 0) stalls.push_back(g.stallMs);
+        QThread::msleep(300);
+        return g.fullMs;
+    };
+    const auto [program, bare] =
+        inTurn(grown, [&] { return startShownMs(screen, self, QStringList{"--bare-panel"} + panel, env); });
+    const QByteArray label = QByteArray("second start ") + size + " to the dock with its agents (ms)";
+    row(label.constData(), program, "ms", "bare like panel and tray icon", bare);
+    row("  to the dock's first frame (ms)", median(firsts), "ms", "bare like panel and tray icon", bare);
+    if (stalls.empty())
+        std::printf("ratios: the program answered no ping (_NET_WM_PING): its stalls are not measured\n");
+    else
+        row("  longest stall after the first frame (ms)", median(stalls), "ms", nullptr, 0);
+}
+
 }  // namespace
 
 bool screenPart(const char* part)
@@ -121,39 +161,16 @@ void screenSection(const Desktop& desktop, const QString& self, const QString& a
         row("start to the dock painted, empty data (ms)", program, "ms", "bare like panel and tray icon", bare);
     }
     if (screenPart("starts")) {
-        // The second start at 100 x 300, the runs' cache written by a first: to the
-        // dock's first frame, to the dock with its agents painted, and the longest the
-        // program left a ping unanswered from its first frame to just past the agents.
-        Home& full = fullHome();
-        const QProcessEnvironment env = full.environment(desktop);
-        QRect dock;
-        {
-            Started first(app, {}, env);
-            settleQuiet(first.pid(), 4000, 900000);
-            dock = screen.windowOf(first.pid());
+        secondStart(screen, self, app, fullHome().environment(desktop), "100 x 300");
+        if (qEnvironmentVariableIntValue("VESK_BENCH_BIG")) {
+            // The big set where the refresh section keeps it (VESK_BENCH_BIG_DATA).
+            Home big;
+            std::unique_ptr<QTemporaryDir> temporary;
+            const QString data = bigData(temporary);
+            QDir(big.data()).removeRecursively();
+            if (!QFile::link(data, big.data())) qFatal("cannot link %s", qPrintable(data));
+            secondStart(screen, self, app, big.environment(desktop), "300 x 1000");
         }
-        std::printf("ratios: the dock with its agents is %d x %d\n", dock.width(), dock.height());
-        const QStringList size{QString::number(std::max(dock.width(), 100)), QString::number(std::max(dock.height(), 100))};
-        std::vector<double> firsts, stalls;
-        auto grown = [&] {
-            screen.drop();
-            const qint64 t0 = monotonicNs();
-            Started child(app, {}, env);
-            const RatioScreen::Grown g = screen.waitGrown([&] { return child.pid(); }, t0, 20000, dock.height(), 300);
-            if (g.fullMs < 0) std::fprintf(stderr, "ratios: the dock never showed its agents\n");
-            firsts.push_back(g.firstMs);
-            if (g.answered > 0) stalls.push_back(g.stallMs);
-            QThread::msleep(300);
-            return g.fullMs;
-        };
-        const auto [program, bare] =
-            inTurn(grown, [&] { return startShownMs(screen, self, QStringList{"--bare-panel"} + size, env); });
-        row("second start 100 x 300 to the dock with its agents (ms)", program, "ms", "bare like panel and tray icon", bare);
-        row("  to the dock's first frame (ms)", median(firsts), "ms", "bare like panel and tray icon", bare);
-        if (stalls.empty())
-            std::printf("ratios: the program answered no ping (_NET_WM_PING): its stalls are not measured\n");
-        else
-            row("  longest stall after the first frame (ms)", median(stalls), "ms", nullptr, 0);
     }
     if (screenPart("handovers")) {
         // Hand-overs to a running program: a link, and each window's flag beside it.
