@@ -1,9 +1,9 @@
 // The guide of the real program on a private X server with a window manager and
 // the accessibility bus, over the stand-in chat app: the bubble's "Tell it more…"
 // field as a user meets it, clicked and typed into through xdotool.
-#include "platform/Accessibility.h"
 #include "support/AccessibilityBus.h"
 #include "support/ClaudeStandin.h"
+#include "support/ControlFrames.h"
 #include "support/EngineRoot.h"
 #include "support/LogLines.h"
 #include "support/ScopedEnv.h"
@@ -25,21 +25,12 @@ namespace guidemore {
 
 constexpr int kWaitGuideMore = 60000;  // a bound on events; nothing here waits for time to pass
 
-// Where the control of this name sits in the program's windows, read from the
-// accessibility bus as a screen reader would.
+// Where the control of this name sits in the program's windows (the last of that name).
 std::optional<QRect> controlFrame(qint64 pid, const QString& name)
 {
-    std::optional<QRect> found;
-    bool done = false;
-    Accessibility::Limits limits;
-    limits.fields = Accessibility::fieldFrame;
-    Accessibility::shared().read(pid, Accessibility::Start::app, limits, [&](const Accessibility::Snapshot& s) {
-        for (const Accessibility::Element& e : s.elements)
-            if (e.name == name && e.frame && !e.frame->isEmpty()) found = e.frame;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, kWaitGuideMore)) return std::nullopt;
-    return found;
+    const QList<QRect> frames = controlFrames(pid, [&](const QString& n) { return n == name; }, kWaitGuideMore);
+    if (frames.isEmpty()) return std::nullopt;
+    return frames.last();
 }
 
 bool clickAt(const QString& display, QPoint at)

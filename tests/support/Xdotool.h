@@ -5,32 +5,33 @@
 #include <QStringList>
 #include <QTest>
 
-// Types, clicks and finds windows on a test's X server as a user would, through
-// xdotool (a real child). False when it is not installed or fails.
-inline bool xdotool(const QString& display, const QStringList& args)
+// Starts xdotool on the test's X server; false when it is not installed.
+inline bool startXdotool(QProcess& p, const QString& display, const QStringList& args)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     if (program.isEmpty()) return false;
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     p.setProcessEnvironment(env);
     p.start(program, args);
-    return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return true;
+}
+
+// Types, clicks and finds windows on a test's X server as a user would, through
+// xdotool (a real child). False when it is not installed or fails.
+inline bool xdotool(const QString& display, const QStringList& args)
+{
+    QProcess p;
+    return startXdotool(p, display, args) && p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit &&
+           p.exitCode() == 0;
 }
 
 // The same, with the test's event loop turning meanwhile: the program under test
 // takes each key as it comes, while the typing goes on, as it would for a person.
 inline bool xdotoolLive(const QString& display, const QStringList& args)
 {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (program.isEmpty()) return false;
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForStarted(20000)) return false;
+    if (!startXdotool(p, display, args) || !p.waitForStarted(20000)) return false;
     const bool done = QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 20000);
     return done && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
@@ -38,14 +39,8 @@ inline bool xdotoolLive(const QString& display, const QStringList& args)
 // What xdotool printed, trimmed; empty when it failed.
 inline QString xdotoolOutput(const QString& display, const QStringList& args)
 {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (program.isEmpty()) return {};
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
+    if (!startXdotool(p, display, args) || !p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 

@@ -1,8 +1,8 @@
 // Closing team chat with a call on, in the real program on a private X server with a
 // window manager, a sound server for its microphone and the stand-in engine for the
 // call: the keys go to the real windows through xdotool, as a user's do.
-#include "platform/Accessibility.h"
 #include "support/AccessibilityBus.h"
+#include "support/ControlFrames.h"
 #include "support/EngineRoot.h"
 #include "support/LogLines.h"
 #include "support/PulseServer.h"
@@ -24,21 +24,12 @@ namespace callclose {
 
 constexpr int kWaitCallClose = 60000;  // a bound on events; nothing here waits for time to pass
 
-// Where the first control whose name passes sits in the program's windows, read from
-// the accessibility bus as a screen reader would.
+// Where the first control whose name passes sits in the program's windows.
 std::optional<QRect> controlFrame(qint64 pid, const std::function<bool(const QString&)>& named)
 {
-    std::optional<QRect> found;
-    bool done = false;
-    Accessibility::Limits limits;
-    limits.fields = Accessibility::fieldFrame;
-    Accessibility::shared().read(pid, Accessibility::Start::app, limits, [&](const Accessibility::Snapshot& s) {
-        for (const Accessibility::Element& e : s.elements)
-            if (!found && named(e.name) && e.frame && !e.frame->isEmpty()) found = e.frame;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, kWaitCallClose)) return std::nullopt;
-    return found;
+    const QList<QRect> frames = controlFrames(pid, named, kWaitCallClose);
+    if (frames.isEmpty()) return std::nullopt;
+    return frames.first();
 }
 
 std::function<bool(const QString&)> is(const QString& name)
