@@ -367,6 +367,7 @@ void OverlayView::rebuildAgents()
 {
     m_rebuildQueued = false;
     m_unreadRuns = m_store.views().unreadRuns();
+    m_anyWorking = m_store.views().anyWorking();
     m_unreadOf.clear();
     for (const StoreViews::Unread& u : std::as_const(m_unreadRuns)) ++m_unreadOf[u.agent];
     // Tiles are kept by agent name and updated in place, so a hover or press
@@ -401,7 +402,6 @@ void OverlayView::rebuildAgents()
     }
     m_agentTiles = tiles;
     if (!m_teamChat) m_teamChat = new TeamChatTile(0, m_agentsBox);
-    m_teamChat->setUnread(int(m_unreadRuns.size()));
     m_teamChat->move(tilePlace(shown));
     m_teamChat->show();
     const qsizetype rows = (shown + 1 + 1) / 2;
@@ -441,7 +441,7 @@ void OverlayView::makeTilesInView()
 void OverlayView::refresh()
 {
     const Flavor flavor = Flavor::current();
-    const auto marks = DockFaces::tabMarks(flavor, int(m_unreadRuns.size()), teamChatBadge(), m_store.views().anyWorking());
+    const auto marks = DockFaces::tabMarks(flavor, int(m_unreadRuns.size()), teamChatBadge(), m_anyWorking);
     m_icon->set(m_overlay.iconSize(), m_voiceAgent.phase(), marks.unread, marks.working);
     m_tab->setToolTip(tabHelp());
     const bool expanded = m_overlay.expanded();

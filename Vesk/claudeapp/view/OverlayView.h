@@ -146,6 +146,7 @@ private:
     // Read once per change of the store, not at each refresh: the unread runs ask a
     // file of each.
     QList<StoreViews::Unread> m_unreadRuns;
+    bool m_anyWorking = false;  // over every run: taken once a store change, not at each refresh
     bool m_rebuildQueued = false;
     bool m_followsTeamChat = false;
     QSize m_lastHint;
