@@ -145,11 +145,11 @@ void received(const Shared& d, const std::optional<App>& app)
 
 }  // namespace
 
-void pickTarget(double pause, Then then)
+void pickTarget(double pause, Then then, bool forward)
 {
     AppRegistry& apps = AppRegistry::shared();
     const std::optional<App> front = apps.frontmost();
-    if (PasterApps::target() != PasterApps::Target::claude || (front && PasterApps::isClaude(*front))) {
+    if (PasterApps::target() != PasterApps::Target::claude || (!forward && front && PasterApps::isClaude(*front))) {
         then(front);
         return;
     }

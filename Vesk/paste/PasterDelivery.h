@@ -13,8 +13,10 @@ using App = AppRegistry::App;
 using Content = Clipboard::Content;
 
 using Then = std::function<void(const std::optional<App>&)>;
-// The app that receives a paste, at once or once Claude is brought forward.
-void pickTarget(double pause, Then then);
+// The app that receives a paste, at once or once Claude is brought forward;
+// with `forward`, Claude is brought forward even when it reads as in front
+// (a window of ours that just hid may still be named so).
+void pickTarget(double pause, Then then, bool forward = false);
 // Looks every 0.05 s until the app is in front or more than 2 s have passed
 // since `sinceMs`, then hands it on `pause` seconds later.
 void waitUntilFront(const App& app, qint64 sinceMs, double pause, Then then);

@@ -192,15 +192,15 @@ void received(const SendShared& s, const std::optional<AppRegistry::App>& app)
 }  // namespace
 
 void pastePicturesAndText(const QList<QByteArray>& pictures, const QString& text,
-                          std::function<void(const QString&)> done, bool ownLine)
+                          std::function<void(const QString&)> done, Options options)
 {
     auto s = std::make_shared<Send>();
     s->pictures = pictures;
     s->text = text;
-    s->ownLine = ownLine;
+    s->ownLine = options.ownLine;
     s->done = std::move(done);
     s->startMs = Time::nowMs();
-    PasterDelivery::pickTarget(kPause, [s](const std::optional<AppRegistry::App>& app) { received(s, app); });
+    PasterDelivery::pickTarget(kPause, [s](const std::optional<AppRegistry::App>& app) { received(s, app); }, options.forward);
 }
 
 void setSendFolderForTesting(const QString& folder)

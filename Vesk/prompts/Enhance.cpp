@@ -27,17 +27,10 @@ constexpr int kLabelY = 6;
 constexpr int kLabelSize = 26;
 constexpr int kMostLines = 5;
 
-// What a send took out of the panel, handed back when the paste could not happen.
-void giveBack(EnhanceModel& model, const QString& draft, const QString& result, const QList<EnhanceShot>& shots)
+// The words are in Claude's box: the outcome is the time alone.
+bool landed(const QString& outcome)
 {
-    if (model.draft().isEmpty()) model.setDraft(draft);
-    if (model.result().isEmpty()) model.setResult(result);
-    model.setShots(shots + model.shots());
-}
-
-bool pasteDidNotHappen(const QString& outcome)
-{
-    return outcome == QLatin1String("Claude isn't running") || outcome.startsWith(QLatin1String("needs "));
+    return outcome.endsWith(QLatin1String("ms")) && !outcome.contains(QLatin1Char(','));
 }
 
 }  // namespace
@@ -107,7 +100,7 @@ QString sendText(const QString& text, const QStringList& notes, int lines)
     return parts.join(notes.isEmpty() ? QString() : QStringLiteral("\n\n"));
 }
 
-void send(EnhanceModel& model, const std::function<void()>& hide)
+void send(EnhanceModel& model, const std::function<void()>& hide, const std::function<void()>& showAgain)
 {
     QString text = model.result().trimmed();
     if (text.isEmpty()) text = model.draft().trimmed();
@@ -121,18 +114,29 @@ void send(EnhanceModel& model, const std::function<void()>& hide)
     const QList<QByteArray> pictures = model.pictures();
     const int n = int(shots.size());
     const QString words = sendText(text, notes, PasterPictures::linesBetween());
-
-    // Emptied before the paste starts, as the paster may answer inside its call.
     PasterPictures::continuePictures(n);
-    model.setDraft(QString());
-    model.setResult(QString());
-    model.setShots({});
 
+    // The panel keeps what it sent until the words are seen in Claude's box: a
+    // paste that went nowhere must not take the user's ask with it.
     QPointer<EnhanceModel> self(&model);
-    PasterSend::pastePicturesAndText(pictures, words, [self, n, draft, result, shots](const QString& outcome) {
+    PasterSend::Options options;
+    options.ownLine = true;
+    options.forward = true;
+    PasterSend::pastePicturesAndText(pictures, words, [self, n, draft, result, shots, showAgain](const QString& outcome) {
         Log::line(QStringLiteral("enhance: sent %1 pictures (%2)").arg(n).arg(outcome));
-        if (self && pasteDidNotHappen(outcome)) giveBack(*self, draft, result, shots);
-    }, true);
+        if (!self) return;
+        if (!landed(outcome)) {
+            if (showAgain) showAgain();
+            return;
+        }
+        // Only what was sent goes: an ask written since stays.
+        if (self->draft() == draft) self->setDraft(QString());
+        if (self->result() == result) self->setResult(QString());
+        QList<EnhanceShot> left = self->shots();
+        left.erase(std::remove_if(left.begin(), left.end(), [&shots](const EnhanceShot& s) { return shots.contains(s); }),
+                   left.end());
+        self->setShots(left);
+    }, options);
 }
 
 void copy(const EnhanceModel& model)

@@ -26,11 +26,13 @@ std::optional<QByteArray> sheet(const QList<QByteArray>& pngs);
 // labels (a space when 0), the two parts apart by a blank line.
 QString sendText(const QString& text, const QStringList& notes, int lines);
 
-// Pastes the prompt (else the ask) and every picture into Claude and empties
-// the model; `hide` runs first when there is something to send. When the paste
-// could not happen (Claude not running, the permission missing) the ask, the
-// prompt and the pictures come back into the model.
-void send(EnhanceModel& model, const std::function<void()>& hide);
+// Pastes the prompt (else the ask) and every picture into Claude, brought
+// forward first; `hide` runs first when there is something to send. The model
+// keeps the ask, the prompt and the pictures until the words are seen landing
+// in Claude's box, and is emptied then; when they are not (Claude not running,
+// the permission missing, nothing changed in the box) they stay, and
+// `showAgain` runs so the user sees them.
+void send(EnhanceModel& model, const std::function<void()>& hide, const std::function<void()>& showAgain = {});
 
 // The prompt on the clipboard as it stands, and the "Pop" sound.
 void copy(const EnhanceModel& model);

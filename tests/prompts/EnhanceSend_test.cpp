@@ -49,7 +49,16 @@ protected:
         PasterSend::setSendFolderForTesting(temp.filePath("tavlin-send-TEST"));
         claude = std::make_unique<PasterFixture::ClaudeTree>(access, true, QString());
         apps.front(PasterFixture::kClaude);
+        // Edit > Paste puts the clipboard's text in the box, as Claude does, unless
+        // the case says the box shows nothing.
+        access.onAction = [this](const QString& node) {
+            if (node != claude->paste) return;
+            QMetaObject::invokeMethod(qApp, [this] {
+                if (!boxShowsNothing) claude->type(boxText() + clipboard.text());
+            }, Qt::QueuedConnection);
+        };
     }
+    QString boxText() const { return access.node(claude->box).text.value_or(QString()); }
     void TearDown() override
     {
         PasterSend::setSendFolderForTesting({});
@@ -64,7 +73,7 @@ protected:
     // Sends and lets the paster's waits pass on the fake clock.
     void send()
     {
-        Enhance::send(model, [this] { ++hidden; });
+        Enhance::send(model, [this] { ++hidden; }, [this] { ++shownAgain; });
         for (int t = 0; t < 8000; t += 10) run(10);
     }
     QStringList sent() const { return TestHome::logLines("enhance: sent"); }
@@ -74,6 +83,8 @@ protected:
     std::unique_ptr<PasterFixture::ClaudeTree> claude;
     EnhanceModel model;
     int hidden = 0;
+    int shownAgain = 0;
+    bool boxShowsNothing = false;
 };
 
 }  // namespace
@@ -85,12 +96,32 @@ TEST_F(EnhanceSend, PastedPicturesMoveTheNumberingOn)
     send();
     EXPECT_EQ(hidden, 1);
     EXPECT_TRUE(empty());
+    EXPECT_EQ(shownAgain, 0);
     const QStringList lines = sent();
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(QRegularExpression("^enhance: sent 3 pictures \\(\\d+ms(, words not seen landing)?\\)$").match(lines.first()).hasMatch())
+    EXPECT_TRUE(QRegularExpression("^enhance: sent 3 pictures \\(\\d+ms\\)$").match(lines.first()).hasMatch())
         << lines.first().toStdString();
+    // Claude in front already, brought forward all the same: our window just hid.
+    EXPECT_EQ(TestHome::logLines("bringing Claude forward"), QStringList{"bringing Claude forward (front was com.anthropic.claudefordesktop)"});
     EXPECT_EQ(TestHome::logLines("send: 3 pictures + ").size(), 1);
     EXPECT_EQ(PasterPictures::pictureLabel(), QStringLiteral("\n🖼 4 "));
+}
+
+// Words Claude's box never showed: the panel keeps what it sent, and comes back.
+TEST_F(EnhanceSend, WordsNotSeenLandingLeaveThePanelAsItWas)
+{
+    boxShowsNothing = true;
+    fill(1);
+    model.setResult("The prompt.");
+    const QList<EnhanceShot> shots = model.shots();
+    send();
+    ASSERT_EQ(sent().size(), 1);
+    EXPECT_TRUE(sent().first().endsWith("ms, words not seen landing)")) << sent().first().toStdString();
+    EXPECT_EQ(hidden, 1);
+    EXPECT_EQ(shownAgain, 1);
+    EXPECT_EQ(model.draft(), "  the ask \n");
+    EXPECT_EQ(model.result(), "The prompt.");
+    EXPECT_EQ(model.shots(), shots);
 }
 
 TEST_F(EnhanceSend, TextOnlyStillSetsTheNumbering)

@@ -6,6 +6,7 @@
 #include <QMutexLocker>
 #include <QSemaphore>
 #include <QStringList>
+#include <functional>
 
 // Tests build nodes naming only the fields they set ({.role = …, .name = …}).
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -174,9 +175,14 @@ protected:
     }
     bool doAction(const Handle& h, int index, int) override
     {
-        QMutexLocker lock(&m_mutex);
-        if (!m_nodes.contains(h.path) || index >= m_nodes[h.path].node.actions.size()) return false;
-        pressed << h.path;
+        std::function<void(const QString&)> then;
+        {
+            QMutexLocker lock(&m_mutex);
+            if (!m_nodes.contains(h.path) || index >= m_nodes[h.path].node.actions.size()) return false;
+            pressed << h.path;
+            then = onAction;
+        }
+        if (then) then(h.path);
         return true;
     }
     std::optional<Handle> childAt(const Handle& h, QPoint point, int) override
@@ -191,6 +197,8 @@ protected:
 
 public:
     QStringList pressed;  // nodes whose action ran (read after the answer came)
+    // What an action does besides, on the reader's thread: set before the first read.
+    std::function<void(const QString& node)> onAction;
 
 private:
     struct Stored {

@@ -83,6 +83,8 @@ void send()
 {
     send(model(), [] {
         if (EnhanceWindow* w = enhanceWindow()) w->hide();
+    }, [] {
+        if (EnhanceWindow* w = enhanceWindow()) SingleWindow::bringForward(w);
     });
 }
 

@@ -36,7 +36,8 @@ bool visible();
 // A capture taken while the panel shows: attached, and the panel comes
 // forward without taking the keyboard.
 void attachCapture(const QByteArray& png);
-// The view's Send: hides the window, then sends the shared model.
+// The view's Send: hides the window, then sends the shared model; the window
+// comes back, with what it held, when the words did not land.
 void send();
 // The view's Copy.
 void copy();
