@@ -41,7 +41,7 @@ public:
     // The live dock and its floating icon; off, and nothing to switch, without a dock.
     virtual bool overlayVisible() = 0;
     virtual void setOverlayVisible(bool on) = 0;
-    virtual void openDock() = 0;    // expands it when collapsed
+    virtual void openDock() = 0;    // shows it, and expands it when collapsed
     virtual void toggleDock() = 0;  // a reopen
     // Shown in its place beside the app: the team chat window minimizes into it.
     virtual bool dockShown() = 0;

@@ -148,6 +148,11 @@ void Overlay::setVisible(bool on)
     Defaults::shared().setBool(visibleKey, on);
     const bool was = m_visible;
     m_visible = on;
+    // Asked for, a pinned dock shows even while it would step aside.
+    if (on && m_pinned) {
+        m_held = true;
+        m_pinShown = true;
+    }
     showOrHide();
     if (was != on) Q_EMIT changed();
 }
@@ -175,6 +180,12 @@ void Overlay::toggle()
     relayout();
     // Again once the content has its new size.
     QMetaObject::invokeMethod(this, &Overlay::relayout, Qt::QueuedConnection);
+}
+
+void Overlay::open()
+{
+    if (!ostrilla()) setVisible(true);
+    if (!m_expanded) toggle();
 }
 
 void Overlay::detachPanel(const OverlayPanel* panel)
@@ -301,6 +312,8 @@ void Overlay::stopPin()
     giveRoomBack();
     m_claudeFrame.reset();
     m_pinShown = true;
+    m_held = false;
+    m_waiting = false;
     showOrHide();
     relayout();
 }
@@ -314,12 +327,20 @@ void Overlay::pinTick()
     if (claude) frame = claudeWindowFrame(claude->pid);
     const bool pinFeature = Features::on(Feature::pin);
     if (pinFeature && !frame) {
-        if (m_pinShown) {
-            m_pinShown = false;
-            showOrHide();
+        // Minimised, Claude takes the dock down with it. With no window of Claude's
+        // at all the dock stays where it is, shown, until one comes: hidden, nothing
+        // would bring it back.
+        const auto window = claude ? ForeignWindows::shared().mainWindow(claude->pid) : std::nullopt;
+        const bool waiting = !(window && window->minimised);
+        if (waiting && !m_waiting) {
+            m_claudeFrame.reset();
+            Log::line(QStringLiteral("dock pinned to Claude: no Claude window, staying where it is"));
         }
+        m_waiting = waiting;
+        setPinShown(waiting || m_held);
         return;
     }
+    m_waiting = false;
     bool show = true;
     if (pinFeature) {
         show = front && (front->id == ClaudeMatch::appId || front->pid == QCoreApplication::applicationPid() ||
@@ -338,10 +359,18 @@ void Overlay::pinTick()
             relayout();
         }
     }
-    if (show != m_pinShown) {
-        m_pinShown = show;
-        showOrHide();
+    if (m_held) {
+        if (show) m_held = false;
+        else show = true;
     }
+    setPinShown(show);
+}
+
+void Overlay::setPinShown(bool show)
+{
+    if (show == m_pinShown) return;
+    m_pinShown = show;
+    showOrHide();
 }
 
 void Overlay::makeRoom(const QRectF& claude, qint64 pid)

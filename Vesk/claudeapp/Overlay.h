@@ -77,8 +77,12 @@ public:
     std::optional<MadeRoom> madeRoom() const { return m_madeRoom; }
     bool dragging() const { return m_dragStart.has_value(); }
 
-    // The tab, the chevron, a reopen and --dock-open.
+    // The tab, the chevron and a reopen.
     void toggle();
+    // --dock-open: the dock on screen and expanded (in edition ostrilla, the tab's toggle).
+    void open();
+    // Pinned with no window of Claude's to follow: the dock stays where it is.
+    bool waitingForClaude() const { return m_waiting; }
     // Hands the controller its window, once: placed, shown when it should be,
     // and pinning started when stored. The window stays its maker's, and lets
     // go of the controller when it goes.
@@ -124,6 +128,7 @@ private:
     double primaryHeight() const;
     void makeRoom(const QRectF& claude, qint64 pid);
     void schedulePin();
+    void setPinShown(bool show);
     void storeOffset();
     bool ostrilla() const;
 
@@ -137,6 +142,10 @@ private:
     std::unique_ptr<QObject> m_pinTimer;
     std::optional<QRectF> m_claudeFrame;
     bool m_pinShown = true;
+    // Shown because the user asked (Show overlay, --dock-open) while pinned: it stays
+    // so until Claude or this program is in front, then steps aside as before.
+    bool m_held = false;
+    bool m_waiting = false;
     std::optional<MadeRoom> m_madeRoom;
     QPointF m_pinOffset;
     OverlayPanel* m_panel = nullptr;

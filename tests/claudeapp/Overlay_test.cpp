@@ -195,6 +195,71 @@ TEST(Overlay, APinnedDockFollowsClaudeAndHidesBehindOtherApps)
     EXPECT_EQ(desk.timers.pending(), 0);  // nothing polls once unpinned
 }
 
+// With no window of Claude's to follow, a pinned dock stays where it was, shown,
+// and follows Claude's window once one comes; when it goes, the dock stays again.
+TEST(Overlay, PinnedWithNoClaudeWindowTheDockStaysWhereItWas)
+{
+    Desk desk;
+    desk.apps.apps = {{otherPid, "org.example.editor", "Editor"}};
+    desk.apps.front(otherPid);
+    Defaults::shared().setBool("dock.expanded", false);
+    auto overlay = desk.make();
+    const QRectF before = desk.panel->frame();
+    overlay->setPinned(true);
+    desk.timers.advance(1200);
+    EXPECT_TRUE(desk.panel->isShown());
+    EXPECT_EQ(desk.panel->frame(), before);
+    EXPECT_TRUE(overlay->waitingForClaude());
+    EXPECT_EQ(TestHome::logLines("dock pinned"),
+              QStringList({"dock pinned to Claude: no Claude window, staying where it is", "dock pinned to Claude"}));
+
+    desk.apps.apps << FakeAppRegistry::App{claudePid, ClaudeMatch::appId, "Claude"};
+    desk.claudeAt(80, 60, 900, 780);
+    desk.apps.front(claudePid);
+    desk.timers.advance(400);
+    EXPECT_FALSE(overlay->waitingForClaude());
+    const QRectF beside = desk.panel->frame();
+    EXPECT_EQ(beside.x() + 64, 980 + 42);
+    EXPECT_TRUE(desk.panel->isShown());
+
+    desk.apps.apps.removeLast();
+    desk.windows.windows.remove(claudePid);
+    desk.apps.front(otherPid);
+    desk.timers.advance(800);
+    EXPECT_TRUE(desk.panel->isShown());
+    EXPECT_EQ(desk.panel->frame(), beside);
+    EXPECT_EQ(TestHome::logLines("dock pinned").size(), 3);
+}
+
+// Asked for from the menu or by --dock-open, a pinned dock that stepped aside for
+// another app shows, and stays until Claude is in front again.
+TEST(Overlay, AskedForAPinnedDockShowsWhileAnotherAppIsInFront)
+{
+    Desk desk;
+    desk.claudeAt(80, 60, 900, 780);
+    auto overlay = desk.make();
+    overlay->setPinned(true);
+    for (const bool fromMenu : {true, false}) {
+        SCOPED_TRACE(fromMenu);
+        desk.apps.front(otherPid);
+        desk.timers.advance(400);
+        ASSERT_FALSE(desk.panel->isShown());
+        if (fromMenu) overlay->setVisible(true);
+        else overlay->open();
+        EXPECT_TRUE(desk.panel->isShown());
+        desk.timers.advance(1200);
+        EXPECT_TRUE(desk.panel->isShown());
+        EXPECT_TRUE(overlay->expanded());
+        desk.apps.front(claudePid);
+        desk.timers.advance(400);
+        EXPECT_TRUE(desk.panel->isShown());
+    }
+    // Back with Claude once, it steps aside again.
+    desk.apps.front(otherPid);
+    desk.timers.advance(400);
+    EXPECT_FALSE(desk.panel->isShown());
+}
+
 TEST(Overlay, PinningAdoptsTheCurrentHeightWithinClaudesWindow)
 {
     Desk desk;

@@ -109,8 +109,7 @@ void toggle()
 
 void open()
 {
-    Overlay* o = Overlay::current();
-    if (o && !o->expanded()) o->toggle();
+    if (Overlay* o = Overlay::current()) o->open();
 }
 
 bool visible()

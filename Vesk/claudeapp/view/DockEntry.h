@@ -12,7 +12,7 @@ namespace DockEntry {
 // registered with the window fill. Answers the controller for its owner to keep.
 QObject* create();
 void toggle();  // a reopen
-void open();    // expands the dock when it is collapsed
+void open();    // shows the dock, and expands it when it is collapsed
 bool visible();
 void setVisible(bool on);
 // Shown in its place beside the app: the team chat window minimizes into it.
