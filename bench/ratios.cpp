@@ -41,6 +41,7 @@
 // windows are VESK_IDLE_SECONDS long (default 10 s, not 60: the whole bench
 // stays within a few minutes). VESK_BENCH_ONLY=idle,start,refresh,memory,chat,maps,screen
 // runs some of the sections (screen's parts alone: starts, handovers, marks).
+#include "ratios/Arguments.h"
 #include "ratios/Bench.h"
 #include "ratios/Children.h"
 #include "ratios/Screen.h"
@@ -337,7 +338,7 @@ int measure()
 }  // namespace
 
 const char usageText[] =
-    "usage: bench_ratios [--help]\n"
+    "usage: bench_ratios [--help] [--benchmark_... (ignored)]\n"
     "Runs the program and the floors it compares with on a private X server and prints\n"
     "each figure beside its floor with the ratio. Sections, all unless VESK_BENCH_ONLY\n"
     "names some (comma-separated):\n"
@@ -359,11 +360,9 @@ const char usageText[] =
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0) {
-            std::fputs(usageText, stdout);
-            return 0;
-        }
+    if (BenchArguments::asked(argc, argv) == BenchArguments::Asked::help) {
+        std::fputs(usageText, stdout);
+        return 0;
     }
     if (argc == 4 && qstrncmp(argv[1], "--store", 7) == 0) {
         // Where it is asked for, first thing in main, as it would be in the program.
@@ -387,8 +386,13 @@ int main(int argc, char** argv)
         QApplication::setStyle(QStringLiteral("Fusion"));
         return chatOpen(argc >= 3 && qstrcmp(argv[2], "--cold") == 0);
     }
+    // Google Benchmark's options, which scripts/bench passes to every program, mean nothing
+    // here; anything else is a mistake, not a reason to run for ten minutes.
+    if (const auto wrong = BenchArguments::mistake(argc, argv)) {
+        std::fprintf(stderr, "bench_ratios: unknown argument %s\n%s", wrong->c_str(), usageText);
+        return 2;
+    }
     if (const int seconds = qEnvironmentVariableIntValue("VESK_IDLE_SECONDS"); seconds > 0) idleSeconds = seconds;
-    // Google Benchmark's options, which scripts/bench passes to every program, mean nothing here.
     QCoreApplication app(argc, argv);
     return measure();
 }

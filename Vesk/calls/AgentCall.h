@@ -76,11 +76,6 @@ public:
     // A sample call for the screen renderer: no sound, no engine, no log.
     void preview(const ChatID& chat, AgentStore& store, bool video, bool screen);
 
-    // The rules, by their names in the call.
-    static double pause(const QString& text) { return CallRules::pause(text); }
-    static bool midThought(const QString& text) { return CallRules::midThought(text); }
-    static QString trim(const QString& text, double fraction) { return CallRules::trim(text, fraction); }
-
     Phase phase() const { return m_phase; }
     std::optional<ChatID> chat() const { return m_chat; }
     QString name() const { return m_name; }
@@ -158,7 +153,6 @@ private:
     bool isCurrent(const QString& turn) const;
     void watchSpeech(const QString& turn);
     void speechTick(const QString& turn);
-    void speechEnded();
     void turnTimedOut();
     void armTurnLimit();
     // listening

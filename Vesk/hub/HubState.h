@@ -38,9 +38,7 @@ public:
     QString galleryTab() const { return m_form ? m_form->galleryTab() : m_galleryTab; }
     void setGalleryTab(const QString& tab);
     bool drafting() const { return m_drafting; }
-    void setDrafting(bool on) { put(m_drafting, on, &HubState::draftChanged); }
     const std::optional<QString>& draftError() const { return m_draftError; }
-    void setDraftError(const std::optional<QString>& text) { put(m_draftError, text, &HubState::draftChanged); }
     // The agent sheet, over the form or a mission's roster.
     const std::optional<AgentEditTarget>& agentEdit() const { return m_agentEdit; }
     void setAgentEdit(const std::optional<AgentEditTarget>& target) override

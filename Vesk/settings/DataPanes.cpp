@@ -87,8 +87,8 @@ Chief chief(bool labsOn, const MacAccess& access)
 
 QString chiefFooter()
 {
-    return QStringLiteral("Agents can read your calendar and inbox on this computer, and open drafts in Mail for you "
-                          "to send. Nothing is ever sent for you.");
+    return QStringLiteral("Agents can read your calendar and inbox on this computer, and open drafts in your mail "
+                          "program for you to send. Nothing is ever sent for you.");
 }
 
 }  // namespace DataPanes

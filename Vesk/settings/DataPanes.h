@@ -46,7 +46,7 @@ struct Chief {
     QString calendar;
     bool allowCalendar = false;  // "Allow Calendar…"
     QString mail;
-    bool allowMail = false;  // "Allow Mail…"
+    bool allowMail = false;  // "Allow the mail program…"
     bool operator==(const Chief&) const = default;
 };
 Chief chief(bool labsOn, const MacAccess& access);

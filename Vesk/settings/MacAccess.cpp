@@ -18,11 +18,11 @@ MacAccess::MacAccess(CalendarAccess& calendar, MailAccess& mail, QObject* parent
 
 QString MacAccess::asking() { return QStringLiteral("Asking…"); }
 QString MacAccess::allowedNote() { return QStringLiteral("Allowed"); }
-QString MacAccess::unreachable() { return QStringLiteral("Couldn't reach Mail"); }
+QString MacAccess::unreachable() { return QStringLiteral("Couldn't reach a mail program"); }
 
 QString MacAccess::deniedNote()
 {
-    return QStringLiteral("Denied. Turn on Mail under ") + AppName::shown()
+    return QStringLiteral("Denied. Turn on your mail program under ") + AppName::shown()
            + QStringLiteral(" in the desktop's settings → Privacy → Automation");
 }
 

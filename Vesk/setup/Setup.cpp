@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -151,7 +152,8 @@ void show(const QList<Need>& needs)
     const Alerts::Alert alert = needsAlert(needs);
     Alerts::shared().post(alert, [buttons = alert.buttons, needs](int chosen) {
         const QString button = buttons.value(chosen);
-        if (button == QLatin1String("Install Python 3")) runInTerminal(pythonInstall());
+        if (button == QLatin1String("Install Python 3") && !runInTerminal(pythonInstall()))
+            Alerts::shared().post({QStringLiteral("No terminal found"), noTerminalNote(), {QStringLiteral("OK")}}, [](int) {});
         else if (button == QLatin1String("Copy Commands")) putOnClipboard(commandsText(needs));
     });
 }
@@ -266,7 +268,13 @@ QByteArray script(const QString& command)
     return lines.join(QLatin1Char('\n')).toUtf8();
 }
 
-void runInTerminal(const QString& command)
+QString noTerminalNote()
+{
+    return QStringLiteral("No terminal program was found, so the command is on the clipboard: open a terminal, "
+                          "paste it and press Return.");
+}
+
+bool runInTerminal(const QString& command)
 {
     // A temporary folder that does not exist reads as empty: never the root folder.
     const QString folder = QDir::tempPath();
@@ -274,13 +282,17 @@ void runInTerminal(const QString& command)
     // 0755 from the start: the terminal's shell runs it as a program.
     if (folder.isEmpty() || !Files::writeAtomic(path, script(command), 0755)) {
         putOnClipboard(command);
-        return;
+        return false;
     }
     QString why;
     if (!Terminal::shared().run(quoted(path), &why)) {
         Log::line(QStringLiteral("setup: no terminal started (") + why + QStringLiteral("), the command is on the clipboard"));
+        // Nothing will run the script: it is not left behind.
+        QFile::remove(path);
         putOnClipboard(command);
+        return false;
     }
+    return true;
 }
 
 }  // namespace Setup

@@ -86,8 +86,10 @@ std::optional<Auth> parseAuth(const QByteArray& output);
 
 // Runs one shell command in a new terminal window through a script file in
 // the temporary folder; when that cannot be done, the command goes on the
-// clipboard. Main thread.
-void runInTerminal(const QString& command);
+// clipboard and the answer is false, so the caller can say so. Main thread.
+bool runInTerminal(const QString& command);
+// What the user is told when no terminal started.
+QString noTerminalNote();
 // The script's bytes for a command.
 QByteArray script(const QString& command);
 // The script's file name pattern: "Quindle setup XXXX.command".

@@ -18,10 +18,4 @@ inline bool& windowMade()
     static bool made = false;
     return made;
 }
-// Set by the render mode's "advanced" scene: the chat detail pane shows its advanced card.
-inline bool& renderAdvanced()
-{
-    static bool on = false;
-    return on;
-}
 }  // namespace TeamChat

@@ -19,7 +19,7 @@ constexpr int kWaitMacAccess = 30000;  // a bound on events; nothing waits for t
 
 QString deniedMail()
 {
-    return "Denied. Turn on Mail under " + AppName::shown() + " in the desktop's settings → Privacy → Automation";
+    return "Denied. Turn on your mail program under " + AppName::shown() + " in the desktop's settings → Privacy → Automation";
 }
 }  // namespace
 
@@ -54,7 +54,7 @@ TEST(MacAccess, TheMailRequestShowsAskingThenItsOutcomeAndLogsIt)
     const Case cases[] = {
         {Answer::allowed, "Allowed"},
         {Answer::denied, deniedMail()},
-        {Answer::unknown, "Couldn't reach Mail"},
+        {Answer::unknown, "Couldn't reach a mail program"},
     };
     for (const Case& c : cases) {
         FakeCalendarAccess calendar;
@@ -142,10 +142,10 @@ TEST(MacAccess, OnThisComputerTheCalendarIsAllowedAndMailCannotBeReached)
     access.requestMail();
     EXPECT_EQ(access.mailNote(), "Asking…");
     ASSERT_TRUE(QTest::qWaitFor([&] { return access.mailNote() != "Asking…"; }, kWaitMacAccess));
-    EXPECT_EQ(access.mailNote(), "Couldn't reach Mail");
-    EXPECT_EQ(TestHome::logLines("mail access: "), QStringList{"mail access: Couldn't reach Mail"});
+    EXPECT_EQ(access.mailNote(), "Couldn't reach a mail program");
+    EXPECT_EQ(TestHome::logLines("mail access: "), QStringList{"mail access: Couldn't reach a mail program"});
     access.refresh();
-    EXPECT_EQ(access.mailNote(), "Couldn't reach Mail") << "a refresh leaves the note";
+    EXPECT_EQ(access.mailNote(), "Couldn't reach a mail program") << "a refresh leaves the note";
 
     access.requestCalendar();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !TestHome::logLines("calendar access: ").isEmpty(); }, kWaitMacAccess));

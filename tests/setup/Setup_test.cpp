@@ -164,6 +164,15 @@ TEST(Setup, InstallPython3RunsItsCommandInATerminal)
     ASSERT_TRUE(bytes);
     EXPECT_TRUE(bytes->contains("\nsudo apt-get install python3\n"));
     EXPECT_EQ(clipboard.writes, 0);
+    ASSERT_EQ(alerts.shown().size(), 1) << "a terminal started: nothing more to say";
+
+    // No terminal: a second alert says the command is on the clipboard.
+    terminal.failWith = "No such file or directory";
+    Setup::show({Setup::pythonNeed()});
+    ASSERT_EQ(alerts.shown().size(), 3);
+    EXPECT_EQ(alerts.shown().at(2).message, "No terminal found");
+    EXPECT_EQ(alerts.shown().at(2).informative, Setup::noTerminalNote());
+    EXPECT_EQ(clipboard.text(), "sudo apt-get install python3");
 }
 
 TEST(Setup, TheStartUpCheckShowsAnAlertOnlyWhenSomethingIsMissingOrWhenForced)
@@ -290,8 +299,9 @@ TEST(Setup, WhenNoScriptOrNoTerminalTheCommandGoesOnTheClipboard)
         terminal.failWith = "No such file or directory";
         QDir().mkpath(TestHome::path() + "/tmp2");
         ScopedEnv dir("TMPDIR", (TestHome::path() + "/tmp2").toUtf8());
-        Setup::runInTerminal("sudo apt-get install python3");
+        EXPECT_FALSE(Setup::runInTerminal("sudo apt-get install python3"));
         EXPECT_EQ(clipboard.text(), "sudo apt-get install python3");
+        EXPECT_TRUE(QDir(TestHome::path() + "/tmp2").entryList(QDir::Files).isEmpty()) << "the unrun script is removed";
         EXPECT_TRUE(TestHome::readLog().contains(
             "setup: no terminal started (No such file or directory), the command is on the clipboard\n"));
     }

@@ -4,6 +4,8 @@
 #include "claudeapp/DockTiles.h"
 #include "claudeapp/Highlighter.h"
 #include "phone/OlvekPairModel.h"
+#include "settings/DataPanes.h"
+#include "settings/MacAccess.h"
 #include "settings/PaneTexts.h"
 #include "settings/view/ToolboxPane.h"
 #include "setup/WelcomeModel.h"
@@ -38,6 +40,9 @@ TEST(LinuxWording, TextsNameThisComputerItsTrayMenuAndTheDesktopsSettings)
         {"features footer", PaneTexts::featuresFooter()},
         {"version help", PaneTexts::versionHelp()},
         {"toolbox's introduction", ToolboxPane::introduction()},
+        {"chief of staff's footer", DataPanes::chiefFooter()},
+        {"mail not reached", MacAccess::unreachable()},
+        {"mail denied", MacAccess::deniedNote()},
         {"alert buttons", alerts.shown().first().buttons.join(" | ")},
         {"dock's screenshot tip", DockTiles::screenshotTip},
         {"numbering help", PaneTexts::numberHelp()},
@@ -46,7 +51,7 @@ TEST(LinuxWording, TextsNameThisComputerItsTrayMenuAndTheDesktopsSettings)
     };
     static const QRegularExpression other(
         QStringLiteral("\\bMac\\b|Apple|menu bar|System Settings|private window picker|iPhone Simulator|App Store|"
-                       "Input Monitoring|System Audio|Calendar and Mail|Mail drafts"));
+                       "Input Monitoring|System Audio|\\bMail\\b"));
     for (const Case& c : cases) {
         EXPECT_FALSE(c.text.isEmpty()) << c.where;
         EXPECT_FALSE(other.match(c.text).hasMatch()) << c.where << ": " << c.text.toStdString();

@@ -23,8 +23,6 @@ protected:
     void apply(bool reshaped) override;
 
 private:
-    void showMembers();
-
     QScrollArea* m_scroll;
     QWidget* m_list;
     QVBoxLayout* m_layout;

@@ -31,9 +31,9 @@ ChiefPane::ChiefPane(SettingsBindings& bindings, MacAccess& access, QWidget* par
     m_calendar = value(QStringLiteral("Calendar"));
     m_section->addRow(FormSection::labelled(QStringLiteral("Calendar"), m_calendar, m_section));
     m_allowCalendar = addButton(m_section, QStringLiteral("Allow Calendar…"), [this] { m_access.requestCalendar(); });
-    m_mail = value(QStringLiteral("Mail"));
-    m_section->addRow(FormSection::labelled(QStringLiteral("Mail"), m_mail, m_section));
-    m_allowMail = addButton(m_section, QStringLiteral("Allow Mail…"), [this] { m_access.requestMail(); });
+    m_mail = value(QStringLiteral("Mail program"));
+    m_section->addRow(FormSection::labelled(QStringLiteral("Mail program"), m_mail, m_section));
+    m_allowMail = addButton(m_section, QStringLiteral("Allow the mail program…"), [this] { m_access.requestMail(); });
     connect(&m_access, &MacAccess::changed, this, &ChiefPane::refresh);
     refresh();
 }

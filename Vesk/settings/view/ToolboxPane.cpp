@@ -37,7 +37,7 @@ QString ToolboxPane::introduction()
 {
     return QStringLiteral("Every tool your helpers can use, and what it touches. Switch one off and that helper can't "
                           "use it, starting with its next message. Nothing here can send, post or buy for you: the "
-                          "one tool that writes, Mail, only leaves drafts for you to send.");
+                          "one tool that writes, mail, only leaves drafts in your mail program for you to send.");
 }
 
 QString ToolboxPane::countText(const ToolboxAgent& agent)

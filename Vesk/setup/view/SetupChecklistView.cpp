@@ -61,7 +61,10 @@ SetupChecklistView::SetupChecklistView(SetupModel& model, KokoroInstaller& kokor
         connect(r, &CheckRow::copied, this, [](const QString& command) { Clipboard::shared().setText(command); });
         connect(r, &CheckRow::pressed, this, [this, r] {
             if (r->objectName() == QLatin1String("permissions")) m_model.allowVoice();
-            else if (!r->shown().command.isEmpty()) Setup::runInTerminal(r->shown().command);
+            else if (!r->shown().command.isEmpty()) {
+                const bool started = Setup::runInTerminal(r->shown().command);
+                m_noTerminal->setVisible(!started);
+            }
         });
         m_rows << r;
         column->addWidget(r);
@@ -73,6 +76,14 @@ SetupChecklistView::SetupChecklistView(SetupModel& model, KokoroInstaller& kokor
     column->addWidget(talk);
     column->addWidget(kokoroRow());
     for (const char* id : {"microphone", "permissions"}) addRow(QString::fromLatin1(id));
+
+    // Said in the window: a press that starts nothing would otherwise look ignored.
+    m_noTerminal = new QLabel(Setup::noTerminalNote(), this);
+    m_noTerminal->setObjectName(QStringLiteral("noTerminal"));
+    m_noTerminal->setWordWrap(true);
+    SetupLook::size(m_noTerminal, SetupLook::caption);
+    m_noTerminal->hide();
+    column->addWidget(m_noTerminal);
 
     column->addSpacing(6);
     auto* buttons = new QHBoxLayout;

@@ -52,4 +52,5 @@ private:
     QLabel* m_kokoroWaiting = nullptr;
     QPushButton* m_close = nullptr;
     QLabel* m_hint = nullptr;
+    QLabel* m_noTerminal = nullptr;
 };

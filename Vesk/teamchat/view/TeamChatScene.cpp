@@ -79,7 +79,6 @@ void paneOrAction(const QString& part, AgentStore& store, TeamChatState& state)
     } else if (part == QLatin1String("advanced")) {
         state.setPane(Pane::profile);
         state.setCard(QStringLiteral("mirel"));
-        TeamChat::renderAdvanced() = true;
     } else if (part == QLatin1String("orgchart")) {
         state.setPane(Pane::profile);
         state.setProfileTab(QStringLiteral("People"));

@@ -327,27 +327,27 @@ TEST(ChiefPane, EmptyUntilTheLabsSwitchThenThePermissionRows)
     view.bindings().setLabs("labs.chief", true);
     EXPECT_TRUE(pane->section()->isVisibleTo(pane));
     EXPECT_EQ(pane->section()->footer()->text(),
-              "Agents can read your calendar and inbox on this computer, and open drafts in Mail for you to send. "
+              "Agents can read your calendar and inbox on this computer, and open drafts in your mail program for you to send. "
               "Nothing is ever sent for you.");
     EXPECT_EQ(rowTexts(pane), (QStringList{"Calendar: Add-only. " + AppName::shown() + " needs full access to read events",
-                                           "Allow Calendar…", "Mail: Asked the first time Chief reads mail",
-                                           "Allow Mail…"}));
+                                           "Allow Calendar…", "Mail program: Asked the first time Chief reads mail",
+                                           "Allow the mail program…"}));
 
     // A mail note other than "Allowed" keeps the button; "Allowed" removes it.
-    button(pane, "Allow Mail…")->click();
-    EXPECT_EQ(value(pane, "Mail"), "Asking…");
+    button(pane, "Allow the mail program…")->click();
+    EXPECT_EQ(value(pane, "Mail program"), "Asking…");
     doubles.mail.finish(MailAccess::Answer::unknown);
-    EXPECT_EQ(value(pane, "Mail"), "Couldn't reach Mail");
-    EXPECT_TRUE(button(pane, "Allow Mail…"));
-    button(pane, "Allow Mail…")->click();
+    EXPECT_EQ(value(pane, "Mail program"), "Couldn't reach a mail program");
+    EXPECT_TRUE(button(pane, "Allow the mail program…"));
+    button(pane, "Allow the mail program…")->click();
     doubles.mail.finish(MailAccess::Answer::allowed);
-    EXPECT_EQ(value(pane, "Mail"), "Allowed");
-    EXPECT_FALSE(button(pane, "Allow Mail…"));
+    EXPECT_EQ(value(pane, "Mail program"), "Allowed");
+    EXPECT_FALSE(button(pane, "Allow the mail program…"));
 
     // Full calendar access removes its button.
     button(pane, "Allow Calendar…")->click();
     doubles.calendar.answer(CalendarAccess::Status::fullAccess);
-    EXPECT_EQ(rowTexts(pane), (QStringList{"Calendar: Allowed", "Mail: Allowed"}));
+    EXPECT_EQ(rowTexts(pane), (QStringList{"Calendar: Allowed", "Mail program: Allowed"}));
 }
 
 TEST(ChiefPane, TheWindowReadsThePermissionsAgainEachTimeItShows)

@@ -4,6 +4,7 @@
 #include "app/Flavor.h"
 #include "base/Files.h"
 #include "platform/Defaults.h"
+#include "setup/Setup.h"
 #include "setup/SetupModel.h"
 #include "setup/view/CheckRow.h"
 #include "setup/view/SetupMark.h"
@@ -142,9 +143,25 @@ TEST(SetupChecklist, TheWindowShowsTheRowsAndLaterOrDoneClosesIt)
     const QStringList scripts = QDir(TestHome::path() + "/tmp").entryList(QDir::Files);
     ASSERT_EQ(scripts.size(), 1);
     EXPECT_TRUE(Files::read(TestHome::path() + "/tmp/" + scripts.first())->contains("\nclaude auth login --claudeai\n"));
+    auto* noTerminal = w->findChild<QLabel*>("noTerminal");
+    ASSERT_TRUE(noTerminal);
+    EXPECT_FALSE(noTerminal->isVisibleTo(w));
     // The re-check runs while the window shows.
     EXPECT_TRUE(SetupModel::shared().polling());
     Render::save(Render::grab(w), "setup-console");
+
+    // No terminal to start: the window says where the command went, and no script is left.
+    terminal.failWith = "No such file or directory";
+    signin->button()->click();
+    EXPECT_TRUE(noTerminal->isVisibleTo(w));
+    EXPECT_EQ(noTerminal->text(), Setup::noTerminalNote());
+    EXPECT_EQ(clipboard.text(), "claude auth login --claudeai");
+    EXPECT_EQ(QDir(TestHome::path() + "/tmp").entryList(QDir::Files), scripts);
+    Render::save(Render::grab(w), "setup-no-terminal");
+    // A later press that starts one takes the note away.
+    terminal.failWith.clear();
+    signin->button()->click();
+    EXPECT_FALSE(noTerminal->isVisibleTo(w));
 
     // Later, while not ready: the window closes, nothing is offered.
     v->closeButton()->click();

@@ -99,7 +99,6 @@ TEST(TeamChatScene, NamesLeaveTheStateTheirWordsSay)
     EXPECT_EQ(state.queue().queued().value(ChatID::mirel()).value(0).text, "and what did r/ClaudeAI say today?");
     apply("teamchat:mirel:advanced");
     EXPECT_EQ(state.card(), "mirel");
-    EXPECT_TRUE(TeamChat::renderAdvanced());
     apply("teamchat:mirel:group");
     EXPECT_EQ(state.form().picks(), (QStringList{"mission-a", "mission-b", "mission-g"}));
     apply("teamchat:mirel:chips");
