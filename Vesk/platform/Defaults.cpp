@@ -7,12 +7,130 @@
 #include "base/Log.h"
 #include "base/Owner.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSocketNotifier>
+#include <QThread>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+// The file is shared: a person edits it by hand (the README invites it) and other runs
+// of the program write it. So a write goes onto what the file holds at that moment,
+// never over it, and the program's own store follows the file while it runs.
+
+namespace {
+
+// Follows the settings file through its folder, so a file replaced by a rename is seen
+// as well as one written in place, and has the store read it again after each change.
+// The store's own writes come back here too: their re-read finds nothing new.
+class SettingsFileFollower : public QObject {
+public:
+    explicit SettingsFileFollower(Defaults* defaults) : QObject(defaults), m_defaults(defaults)
+    {
+        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_fd < 0) {
+            Log::line(QStringLiteral("settings: cannot follow %1: %2")
+                          .arg(defaults->path(), QString::fromLocal8Bit(std::strerror(errno))));
+            return;
+        }
+        m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &SettingsFileFollower::take);
+        // A folder missing at start is made by the store's first write.
+        connect(defaults, &Defaults::changed, this, [this] {
+            if (m_watched.isEmpty()) watch();
+        });
+        watch();
+    }
+
+    ~SettingsFileFollower() override
+    {
+        delete m_notifier;
+        if (m_fd >= 0) ::close(m_fd);
+    }
+
+private:
+    void watch()
+    {
+        // A change in place ends with the file closed after writing; a replacement
+        // arrives by a rename; a removal empties the store.
+        constexpr uint32_t mask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_ONLYDIR;
+        for (auto it = m_watched.cbegin(); it != m_watched.cend(); ++it) ::inotify_rm_watch(m_fd, it.key());
+        m_watched.clear();
+        const QFileInfo file(m_defaults->path());
+        QList<QFileInfo> places{file};
+        // A link is written through: its target changes where the target lives.
+        if (file.isSymLink() && !file.canonicalFilePath().isEmpty()) places << QFileInfo(file.canonicalFilePath());
+        for (const QFileInfo& place : places) {
+            const int wd = ::inotify_add_watch(m_fd, QFile::encodeName(place.absolutePath()).constData(), mask);
+            if (wd >= 0) m_watched[wd] << place.fileName();  // a link and its target in one folder share it
+        }
+    }
+
+    void take()
+    {
+        alignas(struct inotify_event) char buffer[4096];
+        bool due = false;
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0) break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
+                at += ssize_t(sizeof(struct inotify_event) + event->len);
+                if (event->mask & IN_Q_OVERFLOW) due = true;
+                const auto it = m_watched.constFind(event->wd);
+                if (it == m_watched.cend()) continue;
+                // The folder itself went: followed again once a write makes it.
+                if (event->mask & IN_IGNORED) m_watched.erase(it);
+                else if (event->len && it->contains(QFile::decodeName(event->name))) due = true;
+            }
+        }
+        // One re-read for all the changes that came together (a write, its close, a rename).
+        if (due) m_defaults->reload();
+    }
+
+    Defaults* m_defaults;
+    int m_fd = -1;
+    QSocketNotifier* m_notifier = nullptr;
+    QHash<int, QStringList> m_watched;  // watch → the file names looked for in its folder
+};
+
+// The file's object for these entries.
+QJsonObject fileObject(const QHash<QString, Defaults::Value>& values, const QJsonObject& untyped,
+                       QString (*kindName)(Defaults::Kind))
+{
+    QJsonObject out = untyped;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        out.insert(it.key(), QJsonObject{{kindName(it.value().kind), it.value().value}});
+    return out;
+}
+
+// The keys whose entries differ between two of the file's objects, sorted.
+QStringList differing(const QJsonObject& before, const QJsonObject& after)
+{
+    QStringList keys;
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (after.value(it.key()) != it.value()) keys << it.key();
+    for (auto it = after.begin(); it != after.end(); ++it)
+        if (!before.contains(it.key())) keys << it.key();
+    keys.sort();
+    return keys;
+}
+
+}  // namespace
 
 Defaults& Defaults::shared()
 {
-    return Owner::current().get<Defaults>([] { return new Defaults(pathFor(AppInfo::bundleId())); });
+    return Owner::current().get<Defaults>([] {
+        auto* made = new Defaults(pathFor(AppInfo::bundleId()));
+        // Followed from the main thread's event loop, which the rest of the program listens on.
+        if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+            new SettingsFileFollower(made);
+        return made;
+    });
 }
 
 std::unique_ptr<Defaults> Defaults::domain(const QString& bundleId)
@@ -34,6 +152,16 @@ QString Defaults::pathFor(const QString& bundleId)
 
 Defaults::Defaults(const QString& path, QObject* parent) : QObject(parent), m_path(path)
 {
+    if (Files::contents(m_path).isMissing()) {
+        // Kept in ~/.config before $XDG_CONFIG_HOME was followed: copied over once.
+        const QString former = XdgFolders::formerConfig() + QStringLiteral("/vesk/") + QFileInfo(m_path).fileName();
+        if (QFileInfo(m_path).absolutePath() != QFileInfo(former).absolutePath() && QFileInfo(m_path).absolutePath() == folder()) {
+            const auto bytes = Files::contents(former);
+            if (bytes.hasValue() && Files::writeAtomic(m_path, *bytes, Files::Private))
+                Log::line(QStringLiteral("settings: copied %1 to %2").arg(former, m_path));
+        }
+    }
+    QMutexLocker lock(&m_lock);
     load();
 }
 
@@ -75,23 +203,15 @@ bool fits(Defaults::Kind kind, const QJsonValue& v)
 
 void Defaults::load()
 {
-    QMutexLocker lock(&m_lock);
-    m_values.clear();
-    m_untyped = {};
-    m_loadedOk = true;
-    auto bytes = Files::contents(m_path);
-    if (bytes.isMissing()) {
-        // Kept in ~/.config before $XDG_CONFIG_HOME was followed: copied over once.
-        const QString former = XdgFolders::formerConfig() + QStringLiteral("/vesk/") + QFileInfo(m_path).fileName();
-        if (QFileInfo(m_path).absolutePath() != QFileInfo(former).absolutePath() && QFileInfo(m_path).absolutePath() == folder()) {
-            bytes = Files::contents(former);
-            if (bytes.hasValue() && Files::writeAtomic(m_path, *bytes, Files::Private))
-                Log::line(QStringLiteral("settings: copied %1 to %2").arg(former, m_path));
-        }
-        if (bytes.isMissing()) return;
+    // Caller holds m_lock.
+    const auto bytes = Files::contents(m_path);
+    // A missing or empty file holds no settings; it is written at the first change.
+    if (bytes.isMissing() || (bytes.hasValue() && bytes->trimmed().isEmpty())) {
+        m_values.clear();
+        m_untyped = {};
+        m_loadedOk = true;
+        return;
     }
-    // An empty file holds no settings; it is rewritten at the first change.
-    if (bytes.hasValue() && bytes->trimmed().isEmpty()) return;
     QString why = bytes.reason();
     std::optional<QJsonObject> object;
     if (bytes.hasValue()) {
@@ -99,11 +219,15 @@ void Defaults::load()
         if (!object) why = QStringLiteral("not a JSON object");
     }
     if (!object) {
-        // Never overwrite a settings file we cannot read: it may be a newer format or hand-edited.
+        // Never overwrite a settings file we cannot read: it may be a newer format, hand-edited
+        // or half written by another hand. What the store holds stays, for this run only.
+        if (m_loadedOk) Log::line(QStringLiteral("settings: cannot read %1 (%2); leaving it as it is").arg(m_path, why));
         m_loadedOk = false;
-        Log::line(QStringLiteral("settings: cannot read %1 (%2); leaving it as it is").arg(m_path, why));
         return;
     }
+    m_values.clear();
+    m_untyped = {};
+    m_loadedOk = true;
     for (auto it = object->begin(); it != object->end(); ++it) {
         const QJsonObject entry = it.value().toObject();
         const auto kind = entry.size() == 1 ? kindFrom(entry.begin().key()) : std::nullopt;
@@ -114,17 +238,28 @@ void Defaults::load()
     }
 }
 
-void Defaults::reload() { load(); }
+void Defaults::reload()
+{
+    QStringList changed;
+    {
+        QMutexLocker lock(&m_lock);
+        const QJsonObject before = fileObject(m_values, m_untyped, &kindName);
+        load();
+        changed = differing(before, fileObject(m_values, m_untyped, &kindName));
+        // An entry another hand changed is told about again if it is still of a wrong kind.
+        for (const QString& key : std::as_const(changed)) m_loggedWrongKind.remove(key);
+    }
+    if (changed.isEmpty()) return;
+    Log::line(QStringLiteral("settings: %1 changed in %2").arg(changed.join(QStringLiteral(", ")), m_path));
+    for (const QString& key : std::as_const(changed)) Q_EMIT this->changed(key);
+}
 
 void Defaults::save()
 {
     // Caller holds m_lock.
     if (!m_loadedOk) return;
-    QJsonObject out = m_untyped;
-    for (auto it = m_values.begin(); it != m_values.end(); ++it)
-        out.insert(it.key(), QJsonObject{{kindName(it.value().kind), it.value().value}});
     QString error;
-    if (!Files::writeAtomic(m_path, Json::write(out), Files::Private, &error))
+    if (!Files::writeAtomic(m_path, Json::write(fileObject(m_values, m_untyped, &kindName)), Files::Private, &error))
         Log::line(QStringLiteral("settings: cannot write %1: %2").arg(m_path, error));
 }
 
@@ -268,15 +403,24 @@ std::optional<QJsonObject> Defaults::dictionary(const QString& key) const
 
 void Defaults::setValue(const QString& key, const Value& value)
 {
+    QStringList changed;
     {
         QMutexLocker lock(&m_lock);
         const auto it = m_values.constFind(key);
         if (it != m_values.constEnd() && *it == value) return;
+        // What another writer (a person, another run) put in the file since it was read
+        // stays: the change goes onto the file as it is now.
+        const QJsonObject before = fileObject(m_values, m_untyped, &kindName);
+        load();
+        const QJsonValue onDisk = fileObject(m_values, m_untyped, &kindName).value(key);
         m_values.insert(key, value);
         m_untyped.remove(key);
-        save();
+        const QJsonObject after = fileObject(m_values, m_untyped, &kindName);
+        if (after.value(key) != onDisk) save();
+        changed = differing(before, after);
+        for (const QString& k : std::as_const(changed)) m_loggedWrongKind.remove(k);
     }
-    Q_EMIT changed(key);
+    for (const QString& k : std::as_const(changed)) Q_EMIT this->changed(k);
 }
 
 void Defaults::setBool(const QString& key, bool v) { setValue(key, {Kind::boolean, v}); }
@@ -289,13 +433,18 @@ void Defaults::setDictionary(const QString& key, const QJsonObject& v) { setValu
 
 void Defaults::remove(const QString& key)
 {
+    QStringList changed;
     {
         QMutexLocker lock(&m_lock);
-        const bool typed = m_values.remove(key);
-        const bool untyped = m_untyped.contains(key);
+        if (!m_values.contains(key) && !m_untyped.contains(key)) return;
+        const QJsonObject before = fileObject(m_values, m_untyped, &kindName);
+        load();  // as for a write: onto the file as it is now
+        const bool onDisk = m_values.contains(key) || m_untyped.contains(key);
+        m_values.remove(key);
         m_untyped.remove(key);
-        if (!typed && !untyped) return;
-        save();
+        if (onDisk) save();
+        changed = differing(before, fileObject(m_values, m_untyped, &kindName));
+        for (const QString& k : std::as_const(changed)) m_loggedWrongKind.remove(k);
     }
-    Q_EMIT changed(key);
+    for (const QString& k : std::as_const(changed)) Q_EMIT this->changed(k);
 }

@@ -1,6 +1,7 @@
 // The program as a user starts it: one running instance, later launches hand over.
 #include "app/Flavor.h"
 #include "base/Files.h"
+#include "base/Json.h"
 #include "base/Proc.h"
 #include "platform/AppInfo.h"
 #include "platform/Defaults.h"
@@ -14,8 +15,10 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QFileSystemWatcher>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
@@ -154,4 +157,37 @@ TEST(Instance, EndsOnSigtermAsOnQuitAndLeavesNothingBehind)
         EXPECT_FALSE(QFileInfo::exists(socket)) << number;
         EXPECT_TRUE(TestHome::readLog().contains(number == SIGTERM ? "app: quitting on SIGTERM\n" : "app: quitting on SIGINT\n"));
     }
+}
+
+// A person edits the settings file while the program runs, in place and by a new file
+// renamed over it: the running program takes each edit in, and what it writes later
+// goes onto the edited file instead of over it.
+TEST(Instance, HandEditsOfTheSettingsFileReachTheRunningProgramAndOutliveItsWrites)
+{
+    Flavor::current();
+    const QString path = Defaults::pathFor(AppInfo::bundleId());
+    Running first;
+    ASSERT_TRUE(first.up()) << first.process.readAllStandardError().toStdString();
+    QJsonObject edited = Json::readObject(path).value_or(QJsonObject());
+    edited.insert("mirel.name", QJsonObject{{"text", "Ada"}});
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(Json::write(edited));
+    }
+    EXPECT_TRUE(logGets(QString("settings: mirel.name changed in %1\n").arg(path))) << TestHome::readLog().toStdString();
+    edited.insert("clock.style", QJsonObject{{"text", "24"}});
+    const QByteArray handWritten = Json::write(edited);
+    ASSERT_TRUE(Files::writeAtomic(path, handWritten, Files::Private));
+    EXPECT_TRUE(logGets(QString("settings: clock.style changed in %1\n").arg(path))) << TestHome::readLog().toStdString();
+
+    // The link opens team chat, which keeps its window's frame in the settings.
+    const ProcResult link = launch({"tromble://chat/mirel"});
+    EXPECT_TRUE(link.ok()) << link.err.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Files::read(path) != handWritten; }, 60000))
+        << "the running program wrote no setting\n" << TestHome::readLog().toStdString();
+    const auto file = Json::readObject(path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->value("mirel.name").toObject().value("text").toString(), "Ada") << Files::read(path)->toStdString();
+    EXPECT_EQ(file->value("clock.style").toObject().value("text").toString(), "24") << Files::read(path)->toStdString();
 }

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <memory>
 #include <sys/stat.h>
 
@@ -332,4 +334,104 @@ TEST(Defaults, EveryKindReadsFromAFilePlainOrTyped)
     EXPECT_EQ(TestHome::readLog().count(
                   QStringLiteral("settings: plain.text.0 in %1 is not of kind integer; using the default\n").arg(path)),
               1);
+}
+
+namespace {
+const SettingKey<QString> handNameKey{"mirel.name", {}};
+
+// Writes the file as a person's editor does: in place, or a new file renamed over it.
+void editByHand(const QString& path, const QByteArray& bytes, bool inPlace)
+{
+    if (inPlace) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+        return;
+    }
+    const QString temp = path + ".edit";
+    {
+        QFile f(temp);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    ASSERT_EQ(::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()), 0);
+}
+
+QJsonObject withEntry(const QString& path, const QString& key, const QJsonValue& entry)
+{
+    QJsonObject o = Json::readObject(path).value_or(QJsonObject());
+    o.insert(key, entry);
+    return o;
+}
+}  // namespace
+
+// A write goes onto what the file holds now: keys another hand added since the
+// store read it stay, and the store takes them in and says so.
+TEST(Defaults, AWriteKeepsWhatAnotherWriterPutInTheFile)
+{
+    const QString path = Defaults::pathFor("test.shared");
+    Defaults d(path);
+    d.setText("teamchat.open", "general");
+    QStringList told;
+    QObject::connect(&d, &Defaults::changed, [&](const QString& key) { told << key; });
+    for (const bool inPlace : {true, false}) {
+        const QString name = inPlace ? "Ada" : "Bea";
+        editByHand(path, Json::write(withEntry(path, "mirel.name", QJsonObject{{"text", name}})), inPlace);
+        const QString mine = inPlace ? "one" : "two";
+        d.setText("teamchat.open", mine);
+        const auto file = Json::readObject(path);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->value("mirel.name"), (QJsonObject{{"text", name}}));
+        EXPECT_EQ(file->value("teamchat.open"), (QJsonObject{{"text", mine}}));
+        EXPECT_EQ(d.get(handNameKey), name);
+    }
+    EXPECT_EQ(told, (QStringList{"mirel.name", "teamchat.open", "mirel.name", "teamchat.open"}));
+
+    // A key the person took out stays out.
+    QJsonObject without = *Json::readObject(path);
+    without.remove("mirel.name");
+    editByHand(path, Json::write(without), true);
+    d.setBool("overlay.pin", false);
+    EXPECT_FALSE(Json::readObject(path)->contains("mirel.name"));
+    EXPECT_FALSE(d.contains("mirel.name"));
+
+    // A file that stopped being readable is not written over; once mended, writes go onto it again.
+    const QByteArray broken = "{\"mirel.name\": {\"text\": \"Ci";
+    editByHand(path, broken, true);
+    d.setBool("overlay.pin", true);
+    EXPECT_EQ(Files::read(path), broken);
+    EXPECT_EQ(d.boolean("overlay.pin"), true);
+    editByHand(path, R"({"mirel.name": {"text": "Cid"}})", false);
+    d.setText("teamchat.open", "three");
+    EXPECT_EQ(Json::readObject(path),
+              (QJsonObject{{"mirel.name", QJsonObject{{"text", "Cid"}}}, {"teamchat.open", QJsonObject{{"text", "three"}}}}));
+}
+
+// The program's own store follows the file while it runs: a hand edit, in place or
+// by rename, reaches the key's watchers without any write of the program's.
+TEST(Defaults, TheProgramsStoreFollowsHandEditsWhileItRuns)
+{
+    Defaults& d = Defaults::shared();
+    d.setText("teamchat.open", "general");
+    const QString path = d.path();
+    QStringList seen;
+    QObject context;
+    d.watch(handNameKey, &context, [&](const QString& name) { seen << name; });
+    QStringList told;
+    QObject::connect(&d, &Defaults::changed, &context, [&](const QString& key) { told << key; });
+    for (const bool inPlace : {true, false}) {
+        const QString name = inPlace ? "Ada" : "Bea";
+        editByHand(path, Json::write(withEntry(path, "mirel.name", QJsonObject{{"text", name}})), inPlace);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return seen.contains(name); }, 20000)) << name.toStdString();
+        EXPECT_EQ(d.get(handNameKey), name);
+    }
+    EXPECT_EQ(seen, (QStringList{"Ada", "Bea"}));
+    EXPECT_EQ(told, (QStringList{"mirel.name", "mirel.name"}));
+    // Its own writes come back through the folder too, and announce nothing more.
+    d.setText("teamchat.open", "design");
+    const QByteArray written = *Files::read(path);
+    editByHand(path, Json::write(withEntry(path, "clock.style", QJsonObject{{"text", "24"}})), false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.text("clock.style") == QString("24"); }, 20000));
+    EXPECT_EQ(told, (QStringList{"mirel.name", "mirel.name", "teamchat.open", "clock.style"}));
+    EXPECT_TRUE(Files::read(path)->size() > written.size());
 }

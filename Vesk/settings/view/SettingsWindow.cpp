@@ -2,6 +2,7 @@
 
 #include "app/AppName.h"
 #include "settings/view/SettingsView.h"
+#include "ui/FocusedWheel.h"
 #include "ui/SingleWindow.h"
 
 #include <QCloseEvent>
@@ -25,6 +26,8 @@ SettingsWindow::SettingsWindow()
     // The window has no menu bar to hold Close Window; it takes the key itself.
     auto* closing = new QShortcut(QKeySequence(QStringLiteral("Ctrl+W")), this);
     connect(closing, &QShortcut::activated, this, &QWidget::close);
+    // The panes are long forms: turning the wheel over them scrolls, it changes no setting.
+    FocusedWheel::install(this);
     SingleWindow::centre(this);
 }
 

@@ -1,0 +1,12 @@
+#pragma once
+class QWidget;
+
+// In a window of long scrolling forms, the wheel scrolls the form: a drop-down,
+// spin box or slider under the pointer takes it only once the user has given
+// that control the focus (a click or Tab), never while merely passing under it.
+namespace FocusedWheel {
+
+// Every such control of `window`, now and later (panes built afterwards included).
+void install(QWidget* window);
+
+}  // namespace FocusedWheel
