@@ -13,7 +13,8 @@
 //   runs' cache files in place; each in a process of its own, without (as the
 //   program) and with the heap setting (Heap::keepLargeBlocksApart), with its
 //   resident memory;
-// - resident memory of the program once quiet, empty and at 10 x 30 and 100 x 300
+// - resident memory of the program once quiet, with what the processes it keeps
+//   (children, the group watcher) hold of their own, empty and at 10 x 30 and 100 x 300
 //   runs (300 x 1000 with VESK_BENCH_BIG=1: it writes 2.4 million files, kept in
 //   VESK_BENCH_BIG_DATA when that names a folder, for this section and the refresh
 //   alike; VESK_BENCH_FULL_DATA keeps the 100 x 300 set likewise);
@@ -237,6 +238,7 @@ void memorySection(const Desktop& desktop, const QString& self, const QString& a
             const Idle program = idleOf(app, {}, env, 4000, 30000);
             row("resident memory, empty data", program.rssMb, "MB", "bare Qt window", bare.rssMb);
             row("  of it the process's own (anonymous)", program.anonMb, "MB", "bare Qt window", bare.anonMb);
+            row("  of it the processes it keeps (private)", program.keptMb, "MB", nullptr, 0);
         }
     }
     struct Size {
@@ -266,6 +268,7 @@ void memorySection(const Desktop& desktop, const QString& self, const QString& a
         seen.push_back(idleOf(app, {}, home->environment(desktop), 4000, 900000));
         row(s.name, seen.back().rssMb, "MB", nullptr, 0);
         row("  of it the process's own (anonymous)", seen.back().anonMb, "MB", nullptr, 0);
+        row("  of it the processes it keeps (private)", seen.back().keptMb, "MB", nullptr, 0);
     }
     // What each run beyond the smallest set adds.
     const double runs = double(sizes.back().missions * sizes.back().runs - sizes.front().missions * sizes.front().runs);

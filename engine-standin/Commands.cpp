@@ -17,8 +17,12 @@ int runStarting(const Call& call, Run& run, const QString& image = {})
 {
     if (call.answer.value(QStringLiteral("folder")).toBool(true)) {
         startRun(call, run, image);
-        carryOut(call, run);
-        return answer(call, &run, QStringLiteral("{path}"));
+        startChildren(call);
+        const bool hold = call.answer.value(QStringLiteral("hold")).toBool();
+        if (!hold) carryOut(call, run);
+        const int status = answer(call, &run, QStringLiteral("{path}"));
+        if (hold) holdWhileWorking(run);
+        return status;
     }
     return answer(call, nullptr);
 }
@@ -73,7 +77,7 @@ int board(Call& call)
 
 int stop(Call& call)
 {
-    stopAgent(call, call.positional.at(0));
+    if (!call.answer.value(QStringLiteral("leave")).toBool()) stopAgent(call, call.positional.at(0));
     return answer(call, nullptr);
 }
 

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -123,6 +124,30 @@ void carryOut(const Call& call, const Run& run)
     }
     if (child > 0) put(run.dir, QStringLiteral("pid"), QByteArray::number(child));
     else finishRun(call, run);
+}
+
+void startChildren(const Call& call)
+{
+    for (const QJsonValue& line : call.answer.value(QStringLiteral("children")).toArray()) {
+        const QByteArray command = line.toString().toUtf8() + " &";
+        const pid_t shell = ::fork();
+        if (shell == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            for (int fd : {0, 1, 2}) ::dup2(null, fd);
+            ::execl("/bin/sh", "sh", "-c", command.constData(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // The shell ends at once, its child left to run on.
+        if (shell > 0) ::waitpid(shell, nullptr, 0);
+    }
+}
+
+void holdWhileWorking(const Run& run)
+{
+    ::close(1);
+    ::close(2);
+    while (readText(run.dir + QStringLiteral("/status")).value_or(QString()).trimmed() == QLatin1String("working"))
+        sleepSeconds(0.05);
 }
 
 std::optional<QString> findRun(const Call& call, const QString& id, QString* agent)

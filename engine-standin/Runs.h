@@ -27,6 +27,12 @@ void finishRun(const Call& call, const Run& run);
 // own that outlives this one, as the engine's run outlives its start command.
 void carryOut(const Call& call, const Run& run);
 
+// Starts the script's "children", each a shell command line in the background,
+// in this process's group and session, with no stream of ours.
+void startChildren(const Call& call);
+// Stays, as the run's own process, while the run's status says "working".
+void holdWhileWorking(const Run& run);
+
 // The folder of run `id` in any agent, and that agent.
 std::optional<QString> findRun(const Call& call, const QString& id, QString* agent);
 // Marks the agent's working runs done.

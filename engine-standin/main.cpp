@@ -23,6 +23,11 @@
 //   "gate"               a path: the answer waits until that file exists
 //   "working"            seconds the run stays "working" after the answer, finished
 //                        by a background process
+//   "hold"               true: the run's own process stays after its answer, the run
+//                        "working", until its status says otherwise (a stop)
+//   "children"           shell command lines started in the background before the
+//                        answer, in the run's own group ("sleep 300", "yes > /dev/null")
+//   "leave"              stop: true leaves the agent's runs as they are
 //   "folder"             false: make no run folder
 //   "id"                 the run id to use instead of the start time
 //   "input", "result", "session", "status"   input.md, result.md, session_id, final status

@@ -64,14 +64,43 @@ std::optional<QString> EngineLauncher::agentOf(const QStringList& args) const
     return std::nullopt;
 }
 
-void EngineLauncher::endRunsOf(const QString& agent)
+int EngineLauncher::endRunsOf(const QString& agent, const QSet<QString>& runs)
 {
     QList<RunGroup> kept;
+    int ended = 0;
     for (const RunGroup& run : std::as_const(m_groups)) {
-        if (run.agent == agent) Proc::endGroupOf(run.group);
-        else if (Proc::groupRuns(run.group)) kept << run;
+        const bool its = run.agent.isEmpty() ? runs.contains(run.follows) : run.agent == agent;
+        if (!Proc::groupRuns(run.group)) continue;
+        if (its) {
+            Proc::endGroupOf(run.group);
+            ++ended;
+        } else {
+            kept << run;
+        }
     }
     m_groups = kept;
+    return ended;
+}
+
+void EngineLauncher::stop(const QString& agent, const QSet<QString>& runs, Started started)
+{
+    QPointer<EngineLauncher> self = this;
+    vesk(EngineContract::stop(agent), [self, agent, runs, started](const std::optional<QString>& id) {
+        if (self) {
+            // The engine had its say; what it left of the runs goes after a grace.
+            const Later::Schedule schedule = self->m_schedule ? self->m_schedule : Later::mainQueue();
+            std::shared_ptr<QObject> grace = schedule(stopGraceMs, [self, agent, runs] {
+                if (!self) return;
+                if (const int groups = self->endRunsOf(agent, runs))
+                    Log::line(QStringLiteral("vesk stop ") + agent + QStringLiteral(": ended what its runs left running (")
+                              + QString::number(groups) + (groups == 1 ? QStringLiteral(" group)") : QStringLiteral(" groups)")));
+                // Dropped last: this callback belongs to it.
+                const std::shared_ptr<QObject> done = self->m_stopGraces.take(agent);
+            });
+            self->m_stopGraces.insert(agent, std::move(grace));
+        }
+        if (started) started(id);
+    });
 }
 
 void EngineLauncher::launch(const QStringList& args, const std::optional<QString>& claude, const Ended& ended)
@@ -107,10 +136,12 @@ void EngineLauncher::launch(const QStringList& args, const std::optional<QString
         Q_EMIT self->ended();
         self->finishOne();
     });
-    // In a session of its own, the run's pid names its group too.
-    if (proc && agent && proc->pid() > 0) {
+    // In a session of its own, the run's pid names its group too. A `follow`
+    // of a run not started here is the agent's whose runs hold it.
+    const bool follows = args.value(0) == QLatin1String("follow") && args.size() >= 2;
+    if (proc && (agent || follows) && proc->pid() > 0) {
         if (m_groups.size() >= groupsKept) m_groups.removeFirst();
-        m_groups << RunGroup{*agent, proc->pid()};
+        m_groups << RunGroup{agent.value_or(QString()), follows ? args.at(1) : QString(), proc->pid()};
     }
 }
 

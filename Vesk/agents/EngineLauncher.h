@@ -1,12 +1,15 @@
 #pragma once
+#include "base/Later.h"
 #include "base/Proc.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The one way the program starts the engine `<root>/bin/vesk`. It fires and
@@ -42,14 +45,24 @@ public:
     // Starts not yet ended: waiting for the claude lookup, or a child still running.
     int busy() const { return m_busy; }
 
+    // Asks the engine to stop the agent's working run ("stop" <agent>), then,
+    // `stopGraceMs` after that has ended, ends what the agent's runs started here
+    // still leave running (endRunsOf), for an engine that ignores the stop or a
+    // run that left children behind. `started` is called as for vesk(), when the
+    // engine's stop has ended. `runs`: the agent's run ids, so that a `follow` of
+    // one of them counts as the agent's too.
+    void stop(const QString& agent, const QSet<QString>& runs, Started started = {});
+    static constexpr int stopGraceMs = 1500;
+
     // Ends what is left of the agent's runs started here (`run`, `follow`, `pull`,
     // a meeting for "chat"): each run leads a session and group of its own, so
     // its engine, while it runs, and whatever it started, which may run on after
-    // it. SIGTERM, then SIGKILL after the grace. The store's stop does this
-    // beside asking the engine to stop the agent.
-    void endRunsOf(const QString& agent);
+    // it. SIGTERM, then SIGKILL after the grace. How many groups were still there.
+    int endRunsOf(const QString& agent, const QSet<QString>& runs = {});
     // The agent a launch with these arguments runs, when it can be told.
     std::optional<QString> agentOf(const QStringList& args) const;
+    // The stop's grace runs on these timers (a test's clock).
+    void setScheduleForTesting(Later::Schedule schedule) { m_schedule = std::move(schedule); }
     // Runs' groups kept for endRunsOf, newest last, at most this many.
     static constexpr int groupsKept = 64;
 
@@ -71,7 +84,8 @@ private:
     void finishOne();
 
     struct RunGroup {
-        QString agent;
+        QString agent;    // when known at the start
+        QString follows;  // the run a `follow` continues
         qint64 group = 0;
     };
     QString m_root;
@@ -79,4 +93,6 @@ private:
     int m_busy = 0;
     QList<RunGroup> m_groups;
     QHash<QString, QString> m_runAgents;  // run ids started here, to their agents
+    Later::Schedule m_schedule;
+    QHash<QString, std::shared_ptr<QObject>> m_stopGraces;  // by agent
 };

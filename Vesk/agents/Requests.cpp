@@ -124,10 +124,10 @@ bool Requests::chatAbout(const Agent& agent, const QString& text, Started starte
 
 void Requests::stop(const Agent& agent, Started started)
 {
-    // What the agent's runs started here left running ends too, whether or not the engine can say so.
-    m_launcher.endRunsOf(agent.name);
+    QSet<QString> runs;
+    for (const Run& run : m_runs.value(agent.name)) runs.insert(run.id);
     QPointer<Requests> self = this;
-    launch(EngineContract::stop(agent.name), [self, started](const std::optional<QString>& id) {
+    m_launcher.stop(agent.name, runs, [self, started](const std::optional<QString>& id) {
         if (self) Q_EMIT self->refreshWanted();
         if (started) started(id);
     });

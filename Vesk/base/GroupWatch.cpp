@@ -1,12 +1,23 @@
 #include "base/GroupWatch.h"
 
+#include "base/Log.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QThread>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <set>
 
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -15,13 +26,16 @@
 #include <time.h>
 #include <unistd.h>
 
+extern char** environ;
+
 namespace {
 
-// The groups the watcher knows of. It is filled after the fork, in the
-// watcher's own copy of this memory, so nothing is allocated there.
+// The groups the watcher knows of, in its own memory: nothing is allocated there.
 constexpr int watchedMax = 8192;
 pid_t s_watched[watchedMax];
-int s_count = 0;  // set before the fork: the groups listed then
+
+// The argument a program is started with to be the watcher, then its socket's descriptor.
+constexpr char watchFlag[] = "--vesk-group-watch";
 
 std::mutex s_lock;
 std::set<pid_t>& listed()
@@ -31,6 +45,8 @@ std::set<pid_t>& listed()
 }
 int s_socket = -1;     // our end of the socket to the watcher, ours alone (close-on-exec)
 pid_t s_watcher = 0;
+quint64 s_generation = 0;  // of the watcher: one that has since been replaced is not looked after
+int s_respawns = 0;
 
 void sleepMs(int ms)
 {
@@ -58,11 +74,10 @@ void closeAllBut(int keep)
     if (keep < 3) closeRange(3, ~0u);
 }
 
-// The watcher: only system calls from here on (the fork left one thread of many).
+// The watcher: only system calls from here on (the fork left one thread of many,
+// when the program could not be started again as the watcher alone).
 [[noreturn]] void watch(int in)
 {
-    closeAllBut(in);
-    ::setsid();
     // The system call itself: a sanitizer's wrapper of prctl takes a lock some other thread may have held at the fork.
     ::syscall(SYS_prctl, PR_SET_NAME, "vesk-groups", 0, 0, 0);
     struct sigaction ignore {};
@@ -77,7 +92,9 @@ void closeAllBut(int keep)
     ::sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
 
-    int count = s_count;
+    // Its pages taken now, so the watcher's memory does not grow as groups come.
+    __builtin_memset(s_watched, 0, sizeof s_watched);
+    int count = 0;
     unsigned char bytes[1024];
     size_t held = 0;  // the start of a record cut by a read
     for (;;) {
@@ -115,25 +132,61 @@ void closeAllBut(int keep)
     ::_exit(0);
 }
 
+// Run before main in a program started as the watcher: what it holds is what
+// loading the program took, not the program's data, and it never grows.
+__attribute__((constructor(101))) void watchWhenAsked(int argc, char** argv, char**)
+{
+    if (argc != 3 || std::strcmp(argv[1], watchFlag) != 0) return;
+    char* end = nullptr;
+    const long fd = std::strtol(argv[2], &end, 10);
+    if (!end || *end != '\0' || fd < 0 || fd > 65535) ::_exit(2);
+    ::fcntl(int(fd), F_SETFD, FD_CLOEXEC);
+    watch(int(fd));
+}
+
+void noticeEnd(int fd, quint64 generation);
+
 // Starts the watcher with every group listed so far. Under s_lock.
 // Forked twice, so it is no child of ours: the program's children stay its own
-// children, and nobody has to wait for the watcher's end.
+// children, and nobody has to wait for the watcher's end. It then becomes the
+// program started again with the watcher's flag, which does nothing else, so
+// it holds none of the program's memory as that memory changes.
 bool spawn()
 {
     // A socket rather than a pipe: a write to a watcher that is gone fails
     // (MSG_NOSIGNAL) without raising SIGPIPE.
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
-    // The watcher starts with the list as it is now, in its copy of this memory,
-    // so a program killed right after this fork has its groups ended all the same.
-    s_count = 0;
+    // The list as it is now waits in the socket before the watcher exists, so a
+    // program killed right after this fork has its groups ended all the same.
+    int32_t list[watchedMax];
+    int count = 0;
     for (const pid_t group : listed())
-        if (s_count < watchedMax) s_watched[s_count++] = group;
+        if (count < watchedMax) list[count++] = int32_t(group);
+    if (count > 0 && ::send(ends[1], list, size_t(count) * sizeof(int32_t), MSG_NOSIGNAL | MSG_DONTWAIT) != ssize_t(size_t(count) * sizeof(int32_t))) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return false;
+    }
+    // Made before the fork: nothing is allocated after it.
+    char fdText[16];
+    std::snprintf(fdText, sizeof fdText, "%d", ends[0]);
+    char name[] = "vesk-groups";
+    char flag[sizeof watchFlag];
+    std::memcpy(flag, watchFlag, sizeof watchFlag);
+    char* const argv[] = {name, flag, fdText, nullptr};
     const pid_t middle = ::fork();
     if (middle == 0) {
         // The second fork as the bare system call: this process has one thread and runs no library code.
         const long watcher = ::syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0);
-        if (watcher == 0) watch(ends[0]);
+        if (watcher == 0) {
+            closeAllBut(ends[0]);
+            ::setsid();
+            ::fcntl(ends[0], F_SETFD, 0);  // kept across the exec
+            ::execve("/proc/self/exe", argv, environ);
+            ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+            watch(ends[0]);
+        }
         const int32_t said = int32_t(watcher > 0 ? watcher : 0);
         (void)!::write(ends[0], &said, sizeof said);
         ::_exit(0);
@@ -155,7 +208,60 @@ bool spawn()
     }
     s_socket = ends[1];
     s_watcher = watcher;
+    noticeEnd(s_socket, ++s_generation);
     return true;
+}
+
+// The watcher ended while the program runs (killed, or out of memory): another
+// one takes the whole list, so no group is left unguarded. Main thread.
+// False when the watcher is still there, to be listened to on.
+bool watcherEnded(quint64 generation)
+{
+    const std::lock_guard<std::mutex> hold(s_lock);
+    if (generation != s_generation || s_socket < 0) return true;
+    char byte;
+    const ssize_t n = ::recv(s_socket, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+    if (n > 0) {
+        (void)!::recv(s_socket, &byte, 1, MSG_DONTWAIT);  // never sent; dropped
+        return false;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return false;
+    const pid_t ended = s_watcher;
+    ::close(s_socket);
+    s_socket = -1;
+    s_watcher = 0;
+    // A watcher that cannot live is not started for ever.
+    if (++s_respawns > 64 || !spawn()) {
+        Log::line(QStringLiteral("group watcher ") + QString::number(ended) + QStringLiteral(" ended; none started"));
+        return true;
+    }
+    Log::line(QStringLiteral("group watcher ") + QString::number(ended) + QStringLiteral(" ended; ")
+              + QString::number(s_watcher) + QStringLiteral(" took its place"));
+    return true;
+}
+
+// Hears the watcher's end of the socket close, on the main thread. The notifier
+// has a descriptor of its own, so the socket may be closed meanwhile on any thread.
+void noticeEnd(int fd, quint64 generation)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (own < 0) return;
+    auto arm = [app, own, generation] {
+        // The one before belongs to a watcher that has gone; it may be the one calling.
+        static QPointer<QSocketNotifier> current;
+        if (current) current->deleteLater();
+        auto* notifier = new QSocketNotifier(own, QSocketNotifier::Read, app);
+        current = notifier;
+        QObject::connect(notifier, &QObject::destroyed, [own] { ::close(own); });
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, generation] {
+            notifier->setEnabled(false);
+            if (!watcherEnded(generation)) notifier->setEnabled(true);
+        });
+    };
+    if (QThread::currentThread() == app->thread()) arm();
+    else QMetaObject::invokeMethod(app, arm, Qt::QueuedConnection);
 }
 
 bool send(int32_t value)
@@ -209,6 +315,14 @@ qint64 watcher()
 {
     const std::lock_guard<std::mutex> hold(s_lock);
     return s_watcher;
+}
+
+qint64 unread()
+{
+    const std::lock_guard<std::mutex> hold(s_lock);
+    int queued = 0;
+    if (s_socket < 0 || ::ioctl(s_socket, SIOCOUTQ, &queued) != 0) return -1;
+    return queued;
 }
 
 }  // namespace GroupWatch

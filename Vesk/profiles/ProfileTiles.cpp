@@ -29,8 +29,7 @@ QList<ProfileTile> missionTiles(const Agent& agent, AgentStore& store)
     QList<ProfileTile> tiles;
     if (store.views().working(agent)) {
         tiles.append({QStringLiteral("stop.fill"), QStringLiteral("Stop"), [&store, agent] {
-                          store.launcher().vesk({QStringLiteral("stop"), agent.name},
-                                     [&store](const std::optional<QString>&) { store.refresh(); });
+                          store.requests().stop(agent);
                       }});
     } else {
         tiles.append({QStringLiteral("play.fill"), QStringLiteral("Run Now"), [&store, agent] {

@@ -135,6 +135,20 @@ Usage usageOf(qint64 pid)
     return u;
 }
 
+Kept keptBy(qint64 program, const QByteArray& mark)
+{
+    Kept kept;
+    for (const QString& name : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const qint64 pid = name.toLongLong();
+        if (pid <= 0 || pid == program) continue;
+        if (!slurp(QString("/proc/%1/environ").arg(pid)).split('\0').contains(mark)) continue;
+        const QByteArray rollup = slurp(QString("/proc/%1/smaps_rollup").arg(pid));
+        kept.privateKb += statusValue(rollup, "Private_Clean:") + statusValue(rollup, "Private_Dirty:");
+        kept.dirtyKb += statusValue(rollup, "Private_Dirty:");
+    }
+    return kept;
+}
+
 // Waits at least `minMs`, then until the process has used under 2 % of a core for
 // two seconds (its start-up and background reads done), at most `maxMs`.
 void settleQuiet(qint64 pid, int minMs, int maxMs)
@@ -163,11 +177,12 @@ Idle idleOf(const QString& program, const QStringList& args, const QProcessEnvir
     const qint64 t0 = monotonicNs();
     QThread::msleep(idleSeconds * 1000);
     const Usage b = usageOf(p.processId());
+    const Kept kept = keptBy(p.processId(), "VESK_LOG=" + env.value("VESK_LOG").toLocal8Bit());
     const double seconds = double(monotonicNs() - t0) / 1e9;
     p.terminate();
     if (!p.waitForFinished(10000)) p.kill();
-    return {100 * (b.cpuNs - a.cpuNs) / 1e9 / seconds, (b.switches - a.switches) / seconds, b.rssKb / 1024,
-            b.anonKb / 1024};
+    return {100 * (b.cpuNs - a.cpuNs) / 1e9 / seconds, (b.switches - a.switches) / seconds,
+            (b.rssKb + kept.privateKb) / 1024, (b.anonKb + kept.dirtyKb) / 1024, kept.privateKb / 1024};
 }
 
 void row(const char* what, double value, const char* unit, const char* floorName, double floor)

@@ -48,11 +48,21 @@ struct Usage {
 struct Idle {
     double cpuPercent = 0;
     double wakeups = 0;
-    double rssMb = 0;
+    double rssMb = 0;   // the program's, and what the processes it keeps hold of their own
     double anonMb = 0;
+    double keptMb = 0;  // of it, the processes it keeps (children, the group watcher)
 };
 
 Usage usageOf(qint64 pid);
+// What the processes a program keeps hold of their own (Private_Clean and
+// Private_Dirty, in kB; anonymous: Private_Dirty): every process but the
+// program started with its environment's `mark` ("VESK_LOG=<its log>"), its
+// children and its group watcher, which is no child of it.
+struct Kept {
+    double privateKb = 0;
+    double dirtyKb = 0;
+};
+Kept keptBy(qint64 program, const QByteArray& mark);
 // Waits at least `minMs`, then until the process has used under 2 % of a core for
 // two seconds (its start-up and background reads done), at most `maxMs`.
 void settleQuiet(qint64 pid, int minMs, int maxMs);

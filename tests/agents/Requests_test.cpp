@@ -4,6 +4,7 @@
 #include "agents/Vesk.h"
 #include "base/Files.h"
 #include "platform/Defaults.h"
+#include "support/ClockTimers.h"
 #include "support/DataFolder.h"
 #include "support/QtPrinting.h"
 #include "support/ShellEngine.h"
@@ -452,25 +453,41 @@ TEST(Requests, AloneTheSweepTakesLeftoversOfAnyAge)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(mine).fileName()});
 }
 
-TEST(Requests, StopEndsWhatTheAgentsRunsLeftRunning)
+TEST(Requests, StopEndsWhatTheAgentsRunsLeftRunningOnceTheEngineHadItsSay)
 {
     RequestsFixture f;
+    FakeClock clock{QDateTime(QDate(2026, 3, 10), QTime(12, 0))};
+    ClockTimers timers(clock);
+    f.launcher.setScheduleForTesting(timers.schedule());
     const QString pidsFile = TestHome::path() + "/engine-pids";
-    ASSERT_TRUE(ShellEngine::install(f.root.path(), pidsFile, {"run", "pull"}));
-    // A run of each of two agents, each engine still running with children of its own.
+    ASSERT_TRUE(ShellEngine::install(f.root.path(), pidsFile, {"run", "pull", "follow"}));
+    // A run of each of three agents, each engine still running with children of
+    // its own; the helper's follows a run of its that was not started here.
     f.requests.ask(f.agent("chat"), "hello");
     ASSERT_EQ(ShellEngine::pids(pidsFile, 5).size(), 5);
     f.requests.pull(f.agent("mission-x"));
-    const QList<qint64> pids = ShellEngine::pids(pidsFile, 10);
-    ASSERT_EQ(pids.size(), 10);
+    ASSERT_EQ(ShellEngine::pids(pidsFile, 10).size(), 10);
+    f.data.run("helper", "20260301-080000").status("done");
+    f.load("helper");
+    f.launcher.vesk({"follow", "20260301-080000", "more"});
+    const QList<qint64> pids = ShellEngine::pids(pidsFile, 15);
+    ASSERT_EQ(pids.size(), 15);
 
-    bool stopped = false;
-    f.requests.stop(f.agent("chat"), [&stopped](const std::optional<QString>&) { stopped = true; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stopped; }, 60000));
-    EXPECT_EQ(ShellEngine::left(pids.mid(0, 5)), QList<qint64>());
+    for (const auto& [agent, first] : {std::pair{"chat", 0}, std::pair{"helper", 10}}) {
+        SCOPED_TRACE(agent);
+        bool stopped = false;
+        f.requests.stop(f.agent(agent), [&stopped](const std::optional<QString>&) { stopped = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stopped; }, 60000));
+        // The engine's stop had its say; its grace is still to run.
+        for (const qint64 pid : pids.mid(first, 5)) EXPECT_FALSE(ShellEngine::gone(pid)) << pid;
+        timers.advance(EngineLauncher::stopGraceMs);
+        EXPECT_EQ(ShellEngine::left(pids.mid(first, 5)), QList<qint64>());
+    }
     // The other agent's run goes on.
-    for (const qint64 pid : pids.mid(5)) EXPECT_FALSE(ShellEngine::gone(pid)) << pid;
+    for (const qint64 pid : pids.mid(5, 5)) EXPECT_FALSE(ShellEngine::gone(pid)) << pid;
     f.requests.stop(f.agent("mission-x"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return timers.pending() == 1; }, 60000));
+    timers.advance(EngineLauncher::stopGraceMs);
     EXPECT_EQ(ShellEngine::left(pids), QList<qint64>());
     ShellEngine::killAll(pids);
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.launcher.busy() == 0; }, 60000));

@@ -154,7 +154,9 @@ void AgentDashboard::trigger(AgentPage::Action action)
         m_page.message(TeamChat::state());
         break;
     case AgentPage::Action::runNow: m_store.launcher().vesk(m_page.runNowArgs()); break;
-    case AgentPage::Action::stop: m_store.launcher().vesk(m_page.stopArgs()); break;
+    case AgentPage::Action::stop:
+        if (const std::optional<Agent> agent = m_page.missionAgent()) m_store.requests().stop(*agent);
+        break;
     case AgentPage::Action::edit:
         switch (m_page.edit(m_state)) {
         case AgentPage::Edit::sheet: break;  // the hub shows the sheet the state now asks for

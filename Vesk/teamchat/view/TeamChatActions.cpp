@@ -44,7 +44,7 @@ void missionBlock(TeamMenu& menu, const TeamWho& who, AgentStore& store)
     const Agent agent = *who.agent;
     if (store.views().working(agent)) {
         menu << MenuItem::action(QStringLiteral("Stop"), QStringLiteral("stop.fill"), [&store, agent] {
-            store.launcher().vesk({QStringLiteral("stop"), agent.name}, [&store](const std::optional<QString>&) { store.refresh(); });
+            store.requests().stop(agent);
         });
     } else {
         menu << MenuItem::action(QStringLiteral("Run Now"), QStringLiteral("play.fill"), [&store, agent] {

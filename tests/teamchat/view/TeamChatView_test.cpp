@@ -2,8 +2,10 @@
 // the published width, the minimum size, marking seen on a selection, pane or
 // activation change, the row menu, no keystroke in any of its text fields reading
 // a file, and the composer sending through the thread
-// to the stand-in engine; drawn in the three list styles, light and dark.
+// to the stand-in engine; Stop from the chat's menu ending what the run left
+// running once the engine had its say; drawn in the three list styles, light and dark.
 #include "agents/Run.h"
+#include "base/Proc.h"
 #include "agents/view/PersonForm.h"
 #include "app/Appearance.h"
 #include "platform/Defaults.h"
@@ -15,10 +17,13 @@
 #include "profiles/view/TeamNameGroup.h"
 #include "support/EngineRoot.h"
 #include "support/FileCalls.h"
+#include "support/ClockTimers.h"
 #include "support/FakeClock.h"
 #include "support/FakeSpeechRecognizer.h"
 #include "support/QtPrinting.h"
+#include "support/LogLines.h"
 #include "support/Render.h"
+#include "support/Sessions.h"
 #include "teamchat/ChatData.h"
 #include "teamchat/DirectChats.h"
 #include "teamchat/TeamChat.h"
@@ -45,6 +50,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -191,6 +197,80 @@ TEST(TeamChatView, TheThreadsComposerSendsToTheEngineAndDropsAttach)
     EXPECT_EQ(root.state.draft(ChatID::mirel()), "");
     EXPECT_EQ(root.state.attachment(), std::nullopt);
     EXPECT_TRUE(engine.waitUntilDone());
+}
+
+TEST(TeamChatView, StopFromTheMenuEndsWhatTheRunLeftRunningOnceTheEngineHadItsSay)
+{
+    // The run stays, as an engine's run may, with two children in its group; its
+    // engine's stop ends the run's own process and leaves them, or does nothing.
+    const struct {
+        QString mission;
+        bool engineStops;
+        int leftByTheEngine;
+    } cases[] = {{"mission-news", true, 2}, {"mission-stuck", false, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.engineStops ? "the engine stops the run" : "the engine ignores the stop");
+        FakeClock clock{QDateTime(QDate(2026, 3, 10), QTime(12, 0))};
+        ClockTimers timers(clock);
+        EngineRoot engine;
+        engine.script("run", QJsonObject{{"hold", true}, {"children", QJsonArray{"sleep 300", "sleep 301"}}});
+        engine.script("stop", QJsonObject{{"leave", !c.engineStops}});
+        ChatData data;
+        data.agent("chat");
+        data.mission(c.mission, QJsonObject{{"title", "News"}});
+        Root root(data);
+        root.store.launcher().setScheduleForTesting(timers.schedule());
+        Proc::setGroupScheduleForTesting(timers.schedule());
+        const auto working = [&root, &c] {
+            const std::optional<Agent> agent = root.store.views().agentNamed(c.mission);
+            return agent && root.store.views().working(*agent);
+        };
+        root.state.open(ChatID::mission(c.mission));
+        root.view.resize(1100, 700);
+        root.view.show();
+        TeamComposer* composer = root.view.detail()->thread()->composer();
+        composer->field()->setPlainText("Go on");
+        QTest::keyClick(composer->field(), Qt::Key_Return);
+
+        // A run leads a session of its own: the run and its two children.
+        qint64 session = 0;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            for (const QJsonObject& call : engine.calls())
+                if (call.value("args").toArray().at(0) == "run" && call.value("args").toArray().at(1) == c.mission)
+                    session = call.value("pid").toInteger();
+            return session > 0 && Sessions::processes(session).size() == 3;
+        }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { root.store.refresh(); return working(); }, 60000));
+
+        QToolButton* more = nullptr;
+        for (QToolButton* button : root.view.findChildren<QToolButton*>())
+            if (button->accessibleName() == "More" && button->isVisible()) more = button;
+        ASSERT_TRUE(more);
+        more->click();
+        QAction* stop = nullptr;
+        for (QMenu* menu : root.view.findChildren<QMenu*>())
+            for (QAction* action : menu->actions())
+                if (menu->isVisible() && action->text() == "Stop") stop = action;
+        ASSERT_TRUE(stop);
+        const qsizetype stops = TestHome::logLines("vesk stop exit=0").size();
+        stop->trigger();
+
+        // The engine's stop comes first, and has its grace.
+        const QString stopped = "vesk stop " + c.mission + ":";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return TestHome::logLines("vesk stop exit=0").size() == stops + 1; }, 60000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Sessions::processes(session).size() == c.leftByTheEngine; }, 60000));
+        EXPECT_EQ(TestHome::logLines(stopped), QStringList());
+        timers.advance(EngineLauncher::stopGraceMs);
+        timers.advance(Proc::groupGraceMs);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Sessions::processes(session).isEmpty(); }, 60000))
+            << Sessions::processes(session).size();
+        EXPECT_EQ(TestHome::logLines(stopped), QStringList{stopped + " ended what its runs left running (1 group)"});
+        EXPECT_TRUE(QTest::qWaitFor([&] { root.store.refresh(); return !working(); }, 60000));
+
+        Sessions::killAll(session);
+        Proc::setGroupScheduleForTesting({});
+        EXPECT_TRUE(engine.waitUntilDone());
+    }
 }
 
 TEST(TeamChatView, DrawnInTheThreeListStylesLightAndDark)
