@@ -1,8 +1,17 @@
 #include "phone/HttpListener.h"
 
+#include <QMetaObject>
+
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+namespace {
+
+// QTcpServer's own.
+constexpr int pendingDefault = 30;
+
+}  // namespace
 
 HttpListener::HttpListener(Route route, Later::Schedule schedule, QObject* parent)
     : QTcpServer(parent), m_schedule(schedule), m_admission(new HttpAdmission(std::move(route), std::move(schedule), this))
@@ -27,8 +36,12 @@ HttpListener::~HttpListener() = default;
 void HttpListener::accepting()
 {
     if (!isListening()) return;
-    if (m_admission->full()) pauseAccepting();
-    else if (!m_retry) resumeAccepting();
+    const bool stop = m_admission->full() || m_retry || m_accepted >= acceptBatch;
+    // The server takes newcomers in a loop until the system has none left; it stops
+    // early only while as many connections as this wait to be collected.
+    setMaxPendingConnections(stop ? 0 : pendingDefault);
+    if (stop) pauseAccepting();
+    else resumeAccepting();
 }
 
 void HttpListener::incomingConnection(qintptr descriptor)
@@ -46,4 +59,14 @@ void HttpListener::incomingConnection(qintptr descriptor)
     }
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     m_admission->take(fd, peer);
+    if (++m_accepted == acceptBatch) {
+        accepting();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_accepted = 0;
+                accepting();
+            },
+            Qt::QueuedConnection);
+    }
 }

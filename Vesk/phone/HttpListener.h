@@ -18,6 +18,9 @@ public:
 
     // Connections the system holds for us until they are taken in (as many as it allows).
     static constexpr int backlog = 4096;
+    // Newcomers taken in one turn of the event loop at most: clients told to come
+    // back and coming back at once would otherwise keep it taking them in forever.
+    static constexpr int acceptBatch = 64;
 
     explicit HttpListener(Route route, Later::Schedule schedule = Later::mainQueue(), QObject* parent = nullptr);
     ~HttpListener() override;
@@ -44,4 +47,5 @@ private:
     Later::Schedule m_schedule;
     HttpAdmission* m_admission;
     std::unique_ptr<QObject> m_retry;
+    int m_accepted = 0;  // newcomers taken in this turn
 };
