@@ -458,6 +458,21 @@ TEST(HttpListener, EveryClientWhoseRequestCameGetsAStatusLine)
     }
 }
 
+// However many wait to be taken in, one turn of the event loop takes a bounded
+// number of them: clients that come back at once when told to cannot keep it
+// taking them in while those already in wait for their answers.
+TEST(HttpListener, OneTurnTakesInABoundedNumberOfNewcomers)
+{
+    Served served;
+    std::vector<std::unique_ptr<LoopClient>> clients;
+    for (int i = 0; i < 3 * HttpListener::acceptBatch; ++i) clients.push_back(std::make_unique<LoopClient>(served.port()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(served.listener->open() + served.listener->waiting(), HttpListener::acceptBatch);
+    // The rest in the turns after.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return served.listener->open() + served.listener->waiting() == 3 * HttpListener::acceptBatch; }, 30000));
+}
+
 TEST(HttpListener, APairedRequestIsAnsweredAheadOfTheStrangersWaiting)
 {
     // How many strangers were answered, and how many of them before the paired phone.
