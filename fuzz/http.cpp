@@ -6,6 +6,8 @@
 // connection ends and gives back every byte it held.
 #include "Target.h"
 
+#include "phone/HttpAdmission.h"
+#include "phone/HttpConnection.h"
 #include "phone/HttpListener.h"
 #include "phone/HttpRequest.h"
 #include "phone/Olvek.h"
@@ -88,7 +90,7 @@ void throughListener(const QByteArray& input)
     client.abort();
     settle(2);
     // Every deadline was reached and every connection has ended, holding nothing.
-    if (listener->open() != 0 || HttpListener::buffered() != 0) __builtin_trap();
+    if (listener->open() != 0 || HttpConnection::buffered() != 0) __builtin_trap();
 }
 
 }  // namespace
@@ -128,9 +130,9 @@ void one(const QByteArray& input)
             const qint64 length = HttpRequest::contentLength(scan.head);
             const qsizetype headBytes = input.size() - scan.body.size();
             for (const qint64 allowed : {qint64(0), qint64(64 * 1024), HttpRequest::bodyLimit})
-                for (const qint64 room : {HttpListener::maxBuffered, qint64(input.size()), qint64(0)}) {
+                for (const qint64 room : {HttpConnection::maxBuffered, qint64(input.size()), qint64(0)}) {
                     const HttpRequest::Plan plan = HttpRequest::plan(length, allowed, headBytes, scan.body.size(), peerDone, room);
-                    if (plan.what == HttpRequest::Plan::read) (void)HttpListener::bodyMs(plan.length);
+                    if (plan.what == HttpRequest::Plan::read) (void)HttpConnection::bodyMs(plan.length);
                     if (plan.keep > scan.body.size() || plan.keep > std::max<qint64>(0, allowed)) __builtin_trap();
                     if (plan.what == HttpRequest::Plan::read && (plan.length > allowed || headBytes + plan.length > room))
                         __builtin_trap();

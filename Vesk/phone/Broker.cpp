@@ -205,6 +205,8 @@ void Broker::start()
     }
     claim();
     m_running = true;
+    // The strangers' list left by the last run is cut to its bound now, not at the first message.
+    m_seen.prepare();
     connectLink();
 }
 
@@ -217,6 +219,7 @@ void Broker::stop()
         socket->close(QWebSocketProtocol::CloseCodeGoingAway);
         socket->deleteLater();
     }
+    m_strangers.clear();
     setConnected(false);
     setStatus(url().isEmpty() ? QStringLiteral("Off") : QStringLiteral("Stopped"));
 }

@@ -5,6 +5,7 @@
 #include "phone/RelayPeers.h"
 #include "phone/RelaySeen.h"
 #include "phone/Sealed.h"
+#include "phone/StrangerTurns.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -90,12 +91,15 @@ public:
     Sealed::Result<QByteArray> seal(const QByteArray& payload, const QString& to, const QString& peerKey, const QString& id);
     Sealed::Result<QByteArray> open(const QByteArray& sealed, const QString& from, const QString& peerKey, const QString& id);
 
-    // One binary message from the relay.
+    // One binary message from the relay. A paired phone's request is handled at
+    // once; a stranger's waits its turn, a few a turn of the event loop.
     void frame(const QByteArray& bytes);
 
     // The phone interface requests go to; Olvek::shared() unless a test sets one.
     void setOlvek(Olvek* olvek);
     int inProgress() const { return m_parts.inProgress(); }
+    // Strangers' requests not handled yet.
+    qsizetype strangersWaiting() const { return m_strangers.waiting(); }
     qsizetype reassembling() const { return m_parts.bytes(); }
 
 Q_SIGNALS:
@@ -139,6 +143,7 @@ private:
     QString m_host;
     RelayFrame::Reassembly m_parts;
     RelaySeen m_seen;
+    StrangerTurns m_strangers;
     QMap<QString, int> m_strangerLog;  // a refused stranger's log line → how many times since the last settle
     bool m_settling = false;
     double m_retry = 1.0;

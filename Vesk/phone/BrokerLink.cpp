@@ -65,6 +65,7 @@ void Broker::dropped(QWebSocket* socket, const QString& error)
     socket->deleteLater();
     setConnected(false);
     m_parts.clear();
+    m_strangers.clear();
     setStatus(QStringLiteral("Can't reach Dezuredadur; retrying"));
     const double delay = m_retry;
     Log::line(QStringLiteral("dezuredadur: disconnected (") + error + QStringLiteral("); retry in ") +

@@ -17,7 +17,16 @@ void Broker::frame(const QByteArray& bytes)
     const auto joined = m_parts.add(*parsed);
     if (!joined) return;
     // Runs up to its first wait before this returns; the rest follows on its own.
-    (void)message(parsed->header, parsed->from, parsed->id, *joined);
+    if (m_peers.contains(parsed->from)) {
+        (void)message(parsed->header, parsed->from, parsed->id, *joined);
+        return;
+    }
+    // Opening a stranger's message costs as much as a paired phone's: in a flood
+    // they take a share of each turn, behind the phones. Past the queue they go unheard,
+    // as any stranger's other requests do.
+    m_strangers.add([this, header = parsed->header, from = parsed->from, id = parsed->id, box = *joined] {
+        (void)message(header, from, id, box);
+    });
 }
 
 QCoro::Task<> Broker::message(QJsonObject header, QString from, QString id, QByteArray box)
@@ -92,6 +101,12 @@ void Broker::strangerLater(const QString& line)
 void Broker::settle()
 {
     m_settling = false;
+    // A flood is still being handled: its records and lines wait for its end (the
+    // records write themselves every few hundred meanwhile).
+    if (m_strangers.waiting() > 0) {
+        strangerLater({});
+        return;
+    }
     m_seen.flush();
     for (auto it = m_strangerLog.cbegin(); it != m_strangerLog.cend(); ++it)
         Log::line(it.value() == 1 ? it.key() : it.key() + QStringLiteral(" (") + QString::number(it.value()) + QStringLiteral(" strangers)"));

@@ -2,10 +2,12 @@
 
 #include "base/Time.h"
 
+#include <QPointer>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
 #include <malloc.h>
+#include <utility>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,33 +20,36 @@ constexpr qsizetype largeBytes = 1024 * 1024;
 
 const QByteArray headEnd = QByteArrayLiteral("\r\n\r\n");
 
-HttpReply busyReply()
-{
-    return HttpReply{503, QStringLiteral("text/plain"), QByteArrayLiteral("busy")};
-}
-
 }  // namespace
 
-qint64 HttpListener::buffered()
+qint64 HttpConnection::buffered()
 {
     return s_buffered;
 }
 
-HttpConnection::HttpConnection(int fd, QHostAddress peer, qint64 heard, HttpListener* listener)
-    : QObject(listener),
+int HttpConnection::bodyMs(qint64 length)
+{
+    return bodyBaseMs + int(std::min<qint64>(length, HttpRequest::bodyLimit) / bodyRate) * 1000;
+}
+
+HttpConnection::HttpConnection(int fd, QHostAddress peer, qint64 since, qint64 heard, Turns* turns, HttpRoute route,
+                               HttpGate gate, Later::Schedule schedule, QObject* parent)
+    : QObject(parent),
       m_fd(fd),
       m_peer(std::move(peer)),
-      m_listener(listener),
-      m_route(listener->m_route),
-      m_gate(listener->m_gate),
-      m_schedule(listener->m_schedule),
+      m_turns(turns),
+      m_route(std::move(route)),
+      m_gate(std::move(gate)),
+      m_schedule(std::move(schedule)),
       m_read(fd, QSocketNotifier::Read),
       m_write(fd, QSocketNotifier::Write)
 {
     m_write.setEnabled(false);
     connect(&m_read, &QSocketNotifier::activated, this, &HttpConnection::readable);
     connect(&m_write, &QSocketNotifier::activated, this, &HttpConnection::writable);
-    m_timer = m_schedule(HttpListener::headMs, [this] { finish(); });
+    // The head's limit counts from when the client was last heard, in the queue too.
+    m_timer = m_schedule(int(std::clamp<qint64>(headMs - (Time::nowMs() - heard), 0, headMs)), [this] { finish(); });
+    m_since = since;
     m_heard = heard;
 }
 
@@ -112,7 +117,7 @@ void HttpConnection::take(const char* bytes, qsizetype size)
     const qsizetype before = m_buffer.size();
     m_buffer.append(bytes, size);
     count();
-    if (m_listener) Q_EMIT m_listener->collected(m_buffer.size());
+    m_turns->progress(m_buffer.size());
     if (m_stage == Stage::body) {
         bodyRead(false);
         return;
@@ -128,10 +133,10 @@ void HttpConnection::headDone(qsizetype end, bool peerDone)
     m_head = decoder.decode(QByteArrayView(m_buffer).first(end));
     if (decoder.hasError()) m_head.clear();
     m_bodyStart = end + headEnd.size();
-    const HttpListener::Admission admitted = m_gate ? m_gate(HttpRequest::parse(m_head, {})) : HttpListener::Admission{};
+    const HttpPass admitted = m_gate ? m_gate(HttpRequest::parse(m_head, {})) : HttpPass{};
     m_known = admitted.known;
     const qsizetype already = m_buffer.size() - m_bodyStart;
-    const qint64 room = HttpListener::maxBuffered - (HttpListener::buffered() - m_counted);
+    const qint64 room = maxBuffered - (buffered() - m_counted);
     const HttpRequest::Plan plan =
         HttpRequest::plan(HttpRequest::contentLength(m_head), admitted.body, m_bodyStart, already, peerDone, room);
     switch (plan.what) {
@@ -142,11 +147,7 @@ void HttpConnection::headDone(qsizetype end, bool peerDone)
         bodyRead(true);
         return;
     case HttpRequest::Plan::busy:
-        m_stage = Stage::answering;
-        m_read.setEnabled(false);
-        m_timer.reset();
-        setBuffer({});
-        send(busyReply().bytes());
+        refuse();
         return;
     case HttpRequest::Plan::read:
         break;
@@ -155,7 +156,7 @@ void HttpConnection::headDone(qsizetype end, bool peerDone)
     m_buffer.reserve(m_bodyStart + plan.length);
     count();
     m_stage = Stage::body;
-    m_timer = m_schedule(HttpListener::bodyMs(plan.length), [this] { finish(); });
+    m_timer = m_schedule(bodyMs(plan.length), [this] { finish(); });
 }
 
 void HttpConnection::bodyRead(bool peerDone)
@@ -177,15 +178,37 @@ void HttpConnection::respond(HttpRequest request)
     m_timer.reset();
     // A stranger waits for its turn, so that however many come, a paired phone's
     // request is answered ahead of them.
-    if (!m_known && m_listener) {
+    if (!m_known) {
         m_pending = std::move(request);
-        m_listener->later(this);
+        m_turns->later(this);
         return;
     }
     answer(std::move(request));
 }
 
-void HttpConnection::answerLater()
+void HttpConnection::refuse()
+{
+    // Once its request is with the route, its answer is on its way.
+    if (m_fd < 0 || (m_stage != Stage::head && m_stage != Stage::body)) return;
+    m_stage = Stage::answering;
+    m_read.setEnabled(false);
+    m_pending.reset();
+    setBuffer({});
+    send(HttpReply::busy().bytes());
+}
+
+HttpConnection::Parted HttpConnection::stepBack()
+{
+    if (m_fd < 0 || m_stage != Stage::head) return {};
+    m_read.setEnabled(false);
+    m_timer.reset();
+    Parted parted{std::exchange(m_fd, -1), std::move(m_buffer), m_since, m_heard};
+    setBuffer({});
+    deleteLater();
+    return parted;
+}
+
+void HttpConnection::answerNow()
 {
     if (m_fd < 0 || !m_pending) return;
     HttpRequest request = std::move(*m_pending);
@@ -207,7 +230,7 @@ void HttpConnection::send(const QByteArray& bytes)
     m_sent = 0;
     if (m_out.size() >= largeBytes) m_large = true;
     // A client that never reads its reply does not keep the connection for ever either.
-    m_timer = m_schedule(HttpListener::bodyMs(m_out.size()), [this] { finish(); });
+    m_timer = m_schedule(bodyMs(m_out.size()), [this] { finish(); });
     writable();
 }
 
@@ -236,9 +259,9 @@ void HttpConnection::linger()
     ::shutdown(m_fd, SHUT_WR);
     m_stage = Stage::lingering;
     m_read.setEnabled(true);
-    m_timer = m_schedule(HttpListener::lingerMs, [this] { finish(); });
+    m_timer = m_schedule(lingerMs, [this] { finish(); });
     // Answered: its place is free for one that waits.
-    if (m_listener) m_listener->admit();
+    m_turns->answered(this);
 }
 
 void HttpConnection::finish()
@@ -250,6 +273,6 @@ void HttpConnection::finish()
     m_fd = -1;
     m_timer.reset();
     setBuffer({});
-    if (m_listener) m_listener->ended(this);
+    m_turns->ended(this);
     deleteLater();
 }

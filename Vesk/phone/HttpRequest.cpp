@@ -231,6 +231,13 @@ QByteArray HttpReply::bytes() const
     const QString head = QStringLiteral("HTTP/1.1 ") + QString::number(status) + u' ' + reason(status) +
                          QStringLiteral("\r\nContent-Type: ") + contentType + QStringLiteral("\r\nContent-Length: ") +
                          QString::number(body.size()) +
-                         QStringLiteral("\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n");
+                         QStringLiteral("\r\nCache-Control: no-store") +
+                         (retryAfter > 0 ? QStringLiteral("\r\nRetry-After: ") + QString::number(retryAfter) : QString()) +
+                         QStringLiteral("\r\nConnection: close\r\n\r\n");
     return head.toUtf8() + body;
+}
+
+HttpReply HttpReply::busy()
+{
+    return HttpReply{503, QStringLiteral("text/plain"), QByteArrayLiteral("busy"), 1};
 }

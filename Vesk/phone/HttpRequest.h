@@ -57,10 +57,13 @@ struct HttpReply {
     int status = 404;
     QString contentType = QStringLiteral("text/plain");
     QByteArray body = QByteArrayLiteral("not found");
+    int retryAfter = 0;  // seconds; a Retry-After line only when set (a refusal under load)
 
     // "OK", "Bad Request", …; "OK" for a code not in the table.
     static QString reason(int status);
     // The head ("HTTP/1.1 …", Content-Type, Content-Length, Cache-Control,
-    // Connection) and the body, as sent.
+    // Retry-After when set, Connection) and the body, as sent.
     QByteArray bytes() const;
+    // "Come back in a second": a request that came whole but finds no room.
+    static HttpReply busy();
 };

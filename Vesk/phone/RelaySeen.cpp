@@ -227,8 +227,8 @@ bool RelaySeen::addStranger(const QString& key)
 void RelaySeen::flush()
 {
     if (m_pendingLines == 0) return;
-    // The file holds twice the count at most: past it, one rewrite keeps what is kept.
-    const bool whole = m_strangerLines + m_pendingLines > 2 * maxStrangers;
+    // Past the count, one rewrite keeps what is kept.
+    const bool whole = m_strangerLines + m_pendingLines > maxStrangers;
     const bool kept = whole ? rewriteStrangers() : append(m_strangersPath, m_pending, false);
     if (!kept) Log::line(QStringLiteral("dezuredadur: can't record strangers' requests"));
     else if (!whole) m_strangerLines += m_pendingLines;

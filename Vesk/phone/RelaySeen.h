@@ -18,7 +18,8 @@
 // `maxStrangers` of them, in "dezuredadur-strangers.txt" beside it, appended
 // to without a sync and many lines at once (by `flush`, which the owner calls
 // once its burst of messages is handled): a flood of strangers costs no write
-// each, and no wait on the disk. Losing the last of them to a crash of the
+// each, and no wait on the disk; past `maxStrangers` lines the file is written
+// whole with the newest, at a load too. Losing the last of them to a crash of the
 // computer is harmless: a stranger's request is only ever a pairing, and a
 // refused one is refused again. A stranger's pairing that succeeded is kept on
 // as a paired phone's, synced at once.
@@ -37,6 +38,8 @@ public:
     RelaySeen(const RelaySeen&) = delete;
     RelaySeen& operator=(const RelaySeen&) = delete;
 
+    // Reads the lists (once), cutting the strangers' file to its bound.
+    void prepare() { load(); }
     bool contains(const QString& key);
     // Records a paired phone's message about to be carried out. False when it
     // was handled before, or when the record cannot be kept on disk (then it

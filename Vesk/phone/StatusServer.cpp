@@ -103,7 +103,7 @@ std::optional<QString> StatusServer::tailscaleAddress()
     return tailscaleAddressIn(QNetworkInterface::allAddresses());
 }
 
-HttpListener::Admission StatusServer::admit(const HttpRequest& head)
+HttpPass StatusServer::admit(const HttpRequest& head)
 {
     if (!head.path.startsWith(QLatin1String("/olvek/"))) return {0, false};
     if (head.method == QLatin1String("POST") && head.path == QLatin1String("/olvek/pair")) return {pairBody, false};

@@ -46,7 +46,7 @@ public:
 
     // How much body a request may send, from its head: a paired phone the
     // whole limit, a pairing a little, anyone else nothing.
-    static HttpListener::Admission admit(const HttpRequest& head);
+    static HttpPass admit(const HttpRequest& head);
     static constexpr qint64 pairBody = 64 * 1024;
 
     // What every request is answered with.

@@ -105,7 +105,6 @@ TEST(UnitLoops, NoNewOnesElsewhere)
         "missions/AgentEditTarget missions/MissionHost",
         "missions/DraftTemplates missions/MissionDraft",
         "phone/Broker phone/ICloudPair phone/Olvek phone/Ring",
-        "phone/HttpConnection phone/HttpListener",
         "prompts/Enhance prompts/EnhanceModel",
         "settings/view/AssistantPane settings/view/SettingsView",
         "setup/Setup setup/SetupModel",

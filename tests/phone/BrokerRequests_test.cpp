@@ -2,6 +2,7 @@
 // reassembly, replays after a restart and what strangers cost.
 #include "BrokerRelay.h"
 
+#include <QCryptographicHash>
 #include <dlfcn.h>
 
 
@@ -260,10 +261,66 @@ TEST(Broker, StrangersWaitOnNoDiskAndNeverPushOutAPairedPhonesRecord)
     EXPECT_EQ(again.size(), 3);
     EXPECT_EQ(again.strangers(), RelaySeen::maxStrangers);
     const qsizetype lines = Files::read(again.strangersPath()).value_or(QByteArray()).count('\n');
-    EXPECT_LE(lines, 2 * RelaySeen::maxStrangers);
+    EXPECT_LE(lines, RelaySeen::maxStrangers);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(again.strangersPath()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Throwaway senders flood the relay, the paired phone asking behind all of them:
+// its request is handled ahead of their backlog, whose answers follow a few at a
+// time; and their list keeps its bound, cut to it again when the link starts.
+TEST(Broker, APairedPhoneGoesAheadOfAStrangersFlood)
+{
+    Link link;
+    Phone phone;
+    link.broker->start();
+    ASSERT_TRUE(link.online());
+    link.olvek.newCode();
+    link.relay.last()->sendBinaryMessage(
+        phone.request(*link.broker, "POST", "/olvek/pair", "{\"code\":\"" + link.olvek.code()->value.toUtf8() + "\"}"));
+    ASSERT_TRUE(link.until([&] { return link.relay.binaries() == 1; }));
+    const QString token = Json::parseObject(phone.answers(*link.broker, link.relay)[0].body)->value("token").toString();
+    const QJsonObject bearer{{"authorization", "Bearer " + token}};
+
+    const int flood = 2000;
+    QList<QByteArray> frames;
+    for (int i = 0; i < flood; ++i) {
+        Phone stranger;
+        frames << stranger.request(*link.broker, "POST", "/olvek/pair", R"({"code":"wrong"})");
+    }
+    // All in one burst, the phone's last.
+    for (const QByteArray& f : frames) link.relay.last()->sendBinaryMessage(f);
+    link.relay.last()->sendBinaryMessage(phone.request(*link.broker, "GET", "/olvek/hello", {}, bearer));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.relay.binaries() == 2 + flood; }, 120000));
+    // Where the phone's answer stands among those sent after the flood came.
+    int at = -1, n = -1;
+    for (const Event& e : link.relay.events) {
+        if (e.binary.isEmpty()) continue;
+        if (++n == 0) continue;  // the pairing's
+        const int length = (quint8(e.binary[0]) << 8) | quint8(e.binary[1]);
+        if (QJsonDocument::fromJson(e.binary.mid(2, length)).object().value("to").toString() == phone.id()) at = n - 1;
+    }
+    // The phone's request is handled as soon as it comes, not after the strangers' that came first.
+    std::printf("the phone answered after %d of %d strangers\n", at, flood);
+    EXPECT_GE(at, 0);
+    EXPECT_LT(at, flood / 2);
+    EXPECT_EQ(TestHome::logLines("dezuredadur: GET /olvek/hello"), QStringList{"dezuredadur: GET /olvek/hello → 200"});
+    EXPECT_EQ(link.broker->strangersWaiting(), 0);
+
+    // The list as another run left it, past its bound: cut when the link starts, before any message.
+    const QString path = link.folder + "/dezuredadur-strangers.txt";
+    QByteArray more;
+    const QByteArray when = QByteArray::number(link.clock.now().toSecsSinceEpoch());
+    for (int i = 0; i < RelaySeen::maxStrangers; ++i)
+        more += when + ' ' + QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Md5).toHex() + '\n';
+    link.broker.reset();
+    ASSERT_TRUE(Files::writeAtomic(path, Files::read(path).value_or(QByteArray()) + more, Files::Private));
+    ASSERT_GT(Files::read(path).value_or(QByteArray()).count('\n'), RelaySeen::maxStrangers);
+    Broker again(link.folder, link.timers.schedule());
+    again.setOlvek(&link.olvek);
+    again.start();
+    EXPECT_EQ(Files::read(path).value_or(QByteArray()).count('\n'), RelaySeen::maxStrangers);
 }
 
 TEST(Broker, HandledRequestsAreKeptByAgeNotByCount)

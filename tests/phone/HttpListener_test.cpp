@@ -1,5 +1,7 @@
 // The local server's sockets, with real clients on 127.0.0.1: what a connection
 // must send before it is answered, and when it is closed without a reply.
+#include "phone/HttpAdmission.h"
+#include "phone/HttpConnection.h"
 #include "phone/HttpListener.h"
 #include "phone/Olvek.h"
 #include "phone/StatusServer.h"
@@ -92,7 +94,7 @@ TEST(HttpListener, ARequestGetsTheFixedHeadAndIsClosed)
     ASSERT_TRUE(stays.send("GET / HTTP/1.1\r\n\r\n"));
     ASSERT_TRUE(stays.waitClosed());
     EXPECT_EQ(served.listener->open(), 1);
-    served.timers.advance(HttpListener::lingerMs);
+    served.timers.advance(HttpConnection::lingerMs);
     EXPECT_TRUE(served.waitOpen(0));
 }
 
@@ -194,7 +196,7 @@ TEST(HttpListener, ASilentClientIsClosedAfterTheHeadDeadline)
     Served served;
     LoopClient client(served.port());
     ASSERT_TRUE(served.waitOpen(1));
-    served.timers.advance(HttpListener::headMs - 1);
+    served.timers.advance(HttpConnection::headMs - 1);
     QCoreApplication::processEvents();
     EXPECT_FALSE(client.drain());
     served.timers.advance(1);
@@ -205,19 +207,19 @@ TEST(HttpListener, ASilentClientIsClosedAfterTheHeadDeadline)
 
 TEST(HttpListener, ABodyGetsTimeByItsLength)
 {
-    EXPECT_EQ(HttpListener::bodyMs(5), 10000);
-    EXPECT_EQ(HttpListener::bodyMs(64 * 1024 * 10), 20000);
-    EXPECT_EQ(HttpListener::bodyMs(HttpRequest::bodyLimit), 10000 + 381000);
+    EXPECT_EQ(HttpConnection::bodyMs(5), 10000);
+    EXPECT_EQ(HttpConnection::bodyMs(64 * 1024 * 10), 20000);
+    EXPECT_EQ(HttpConnection::bodyMs(HttpRequest::bodyLimit), 10000 + 381000);
     Served served;
     QSignalSpy collected(served.listener.get(), &HttpListener::collected);
     LoopClient client(served.port());
     ASSERT_TRUE(client.send("POST / HTTP/1.1\r\nContent-Length: 5\r\n\r\nab"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !collected.isEmpty(); }, 30000));
     // The head came in time, so its limit no longer holds.
-    served.timers.advance(HttpListener::headMs);
+    served.timers.advance(HttpConnection::headMs);
     QCoreApplication::processEvents();
     EXPECT_FALSE(client.drain());
-    served.timers.advance(HttpListener::bodyMs(5) - HttpListener::headMs);
+    served.timers.advance(HttpConnection::bodyMs(5) - HttpConnection::headMs);
     ASSERT_TRUE(client.waitClosed());
     EXPECT_EQ(client.got(), QByteArray());
 }
@@ -232,15 +234,15 @@ TEST(HttpListener, SlowAndIdleClientsMakeWayForARealRequest)
         slow.back()->push("GET / HTTP/1.1\r\nX-Slow: ");
     }
     // One address is read at most its share at once, whoever came first; the rest wait their turn.
-    ASSERT_TRUE(served.waitOpen(HttpListener::perAddress));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return served.listener->waiting() == 72 - HttpListener::perAddress; }, 30000));
+    ASSERT_TRUE(served.waitOpen(HttpAdmission::perAddress));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return served.listener->waiting() == 72 - HttpAdmission::perAddress; }, 30000));
     for (auto& c : slow) c->push("a");
     QCoreApplication::processEvents();
-    EXPECT_EQ(served.listener->open(), HttpListener::perAddress);
+    EXPECT_EQ(served.listener->open(), HttpAdmission::perAddress);
 
     // Behind all of them, a request whose head is all there is answered at once, one
     // after another, the clock never moving: none of them waits for anyone's silence.
-    for (int i = 0; i < 3 * HttpListener::perAddress; ++i) {
+    for (int i = 0; i < 3 * HttpAdmission::perAddress; ++i) {
         LoopClient real(served.port());
         ASSERT_TRUE(real.send("GET /real HTTP/1.1\r\n\r\n"));
         if (i % 2) real.halfClose();  // whether or not it half-closes after its head
@@ -249,9 +251,9 @@ TEST(HttpListener, SlowAndIdleClientsMakeWayForARealRequest)
     }
     // Another address finds its own room without closing anyone.
     std::vector<std::unique_ptr<LoopClient>> other;
-    for (int i = 0; i < HttpListener::maxConnections - HttpListener::perAddress; ++i)
+    for (int i = 0; i < HttpAdmission::maxConnections - HttpAdmission::perAddress; ++i)
         other.push_back(std::make_unique<LoopClient>(served.port(), 0x7f000002));
-    ASSERT_TRUE(served.waitOpen(HttpListener::maxConnections));
+    ASSERT_TRUE(served.waitOpen(HttpAdmission::maxConnections));
     // Full: one whose head has not all come waits its turn...
     const int queued = served.listener->waiting();
     LoopClient partial(served.port(), 0x7f000002);
@@ -263,13 +265,13 @@ TEST(HttpListener, SlowAndIdleClientsMakeWayForARealRequest)
     ASSERT_TRUE(late.waitClosed(30000));
     EXPECT_EQ(echoed(late).value("path").toString(), "/late");
     EXPECT_FALSE(partial.drain());
-    served.timers.advance(HttpListener::silentMs);
+    served.timers.advance(HttpAdmission::silentMs);
     ASSERT_TRUE(partial.send("\r\n"));
     ASSERT_TRUE(partial.waitClosed(30000));
     EXPECT_EQ(echoed(partial).value("path").toString(), "/partial");
 
     // The head deadline lets every idle one go, the last ones let in as well.
-    served.timers.advance(HttpListener::headMs + 2 * HttpListener::silentMs);
+    served.timers.advance(HttpConnection::headMs + 2 * HttpAdmission::silentMs);
     EXPECT_TRUE(served.waitOpen(0));
     EXPECT_EQ(served.listener->waiting(), 0);
 }
@@ -285,41 +287,41 @@ TEST(HttpListener, AConnectionBeingAnsweredNeverMakesWayAndANewcomerWaitsItsTurn
         co_return HttpReply{200, QStringLiteral("text/plain"), request.path.toUtf8()};
     });
     std::vector<std::unique_ptr<LoopClient>> held;
-    for (int i = 0; i < HttpListener::perAddress; ++i) {
+    for (int i = 0; i < HttpAdmission::perAddress; ++i) {
         held.push_back(std::make_unique<LoopClient>(served.port()));
         ASSERT_TRUE(held.back()->send("GET /held HTTP/1.1\r\n\r\n"));
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *calls == HttpListener::perAddress; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *calls == HttpAdmission::perAddress; }, 30000));
     LoopClient late(served.port());
     ASSERT_TRUE(late.send("GET /late HTTP/1.1\r\n\r\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return served.listener->waiting() == 1; }, 30000));
-    served.timers.advance(HttpListener::headMs);
+    served.timers.advance(HttpConnection::headMs);
     QCoreApplication::processEvents();
     EXPECT_FALSE(late.drain());
-    EXPECT_EQ(*calls, HttpListener::perAddress);
+    EXPECT_EQ(*calls, HttpAdmission::perAddress);
     Q_EMIT release->done();
     for (auto& c : held) {
         ASSERT_TRUE(c->waitClosed());
         EXPECT_EQ(c->body(), "/held");
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *calls == HttpListener::perAddress + 1; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *calls == HttpAdmission::perAddress + 1; }, 30000));
     Q_EMIT release->done();
     ASSERT_TRUE(late.waitClosed());
     EXPECT_EQ(late.body(), "/late");
 
-    // One that waits past its time is let go.
+    // One that waits past its time is told to come back.
     std::vector<std::unique_ptr<LoopClient>> more;
-    for (int i = 0; i <= HttpListener::perAddress; ++i) {
+    for (int i = 0; i <= HttpAdmission::perAddress; ++i) {
         more.push_back(std::make_unique<LoopClient>(served.port()));
         ASSERT_TRUE(more.back()->send("GET /more HTTP/1.1\r\n\r\n"));
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return served.listener->waiting() == 1; }, 30000));
-    served.timers.advance(HttpListener::waitMs);
+    served.timers.advance(HttpAdmission::waitMs);
     ASSERT_TRUE(more.back()->waitClosed());
-    EXPECT_EQ(more.back()->got(), QByteArray());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *calls == 2 * HttpListener::perAddress + 1; }, 30000));
+    EXPECT_TRUE(more.back()->got().startsWith("HTTP/1.1 503 Service Unavailable\r\n")) << more.back()->got().constData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *calls == 2 * HttpAdmission::perAddress + 1; }, 30000));
     Q_EMIT release->done();
-    for (int i = 0; i < HttpListener::perAddress; ++i) {
+    for (int i = 0; i < HttpAdmission::perAddress; ++i) {
         ASSERT_TRUE(more[i]->waitClosed());
         EXPECT_EQ(more[i]->body(), "/more");
     }
@@ -379,7 +381,7 @@ TEST(HttpListener, AFloodOfWrongPairingCodesLeavesAPairedPhoneAnsweredAtOnce)
     ASSERT_TRUE(first.waitClosed());
     const QStringList before = files();
     // Its place is its own until its linger ends.
-    served.timers.advance(HttpListener::lingerMs);
+    served.timers.advance(HttpConnection::lingerMs);
     ASSERT_TRUE(served.waitOpen(0));
 
     // Strangers from the phone's own address (behind the tailnet proxy every client
@@ -387,13 +389,12 @@ TEST(HttpListener, AFloodOfWrongPairingCodesLeavesAPairedPhoneAnsweredAtOnce)
     // its request, as when the server is behind; then the phone, then the requests.
     const QByteArray wrong = "{\"code\":\"0123456789abcdef0123456789abcdef\"}";
     const QByteArray stranger = "POST /olvek/pair HTTP/1.1\r\nContent-Length: " + QByteArray::number(wrong.size()) + "\r\n\r\n" + wrong;
-    const int held = HttpListener::perAddress + HttpListener::perAddressWaiting;
     qint64 slowest = 0;
     for (int round = 0; round < 4; ++round) {
         std::vector<std::unique_ptr<LoopClient>> strangers;
-        while (strangers.size() < size_t(2 * HttpListener::perAddressWaiting)) {
+        while (strangers.size() < size_t(2 * HttpAdmission::perAddressWaiting)) {
             for (int i = 0; i < 32; ++i) strangers.push_back(std::make_unique<LoopClient>(served.port()));
-            const int expected = std::min(int(strangers.size()), held);
+            const int expected = int(strangers.size());
             ASSERT_TRUE(QTest::qWaitFor([&] { return served.listener->open() + served.listener->waiting() == expected; }, 30000));
         }
         LoopClient phone(served.port());
@@ -406,19 +407,70 @@ TEST(HttpListener, AFloodOfWrongPairingCodesLeavesAPairedPhoneAnsweredAtOnce)
         ASSERT_TRUE(phone.waitClosed(30000)) << round;
         slowest = std::max(slowest, took.elapsed());
         EXPECT_TRUE(phone.got().startsWith("HTTP/1.1 200 OK\r\n")) << round << ": " << phone.got().left(40).constData();
-        // Each stranger was refused, or let go unanswered to make room.
+        // Each stranger was refused: its code is wrong, or it is told to come back.
         int refused = 0;
         for (auto& c : strangers) {
             ASSERT_TRUE(c->waitClosed(30000));
             if (c->got().startsWith("HTTP/1.1 403") && c->body().contains("code_unknown")) ++refused;
-            else EXPECT_EQ(c->got(), QByteArray());
+            else EXPECT_TRUE(c->got().startsWith("HTTP/1.1 503 Service Unavailable\r\n")) << c->got().constData();
         }
-        EXPECT_GE(refused, HttpListener::perAddressWaiting) << round;
+        EXPECT_GE(refused, HttpAdmission::perAddressWaiting) << round;
     }
     // A generous bound: the figure itself is measured outside the suite.
     EXPECT_LT(slowest, 10000);
     // Refusing them wrote nothing.
     EXPECT_EQ(files(), before);
+}
+
+// Many clients at once from one address, each pausing before it asks: every one
+// whose request came hears back, answered or told to come back, whatever the pause.
+TEST(HttpListener, EveryClientWhoseRequestCameGetsAStatusLine)
+{
+    const struct {
+        int clients;
+        int pauseMs;
+    } cases[] = {{100, 0}, {100, 100}, {100, 1500}, {1000, 0}, {1000, 100}, {1000, 1500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.clients << " clients, " << c.pauseMs << " ms");
+        Served served(&StatusServer::route);
+        served.listener->setGate(&StatusServer::admit);
+        std::vector<std::unique_ptr<LoopClient>> clients;
+        for (int i = 0; i < c.clients; ++i) clients.push_back(std::make_unique<LoopClient>(served.port()));
+        // Taken in as far as there is room (the rest stay with the system), before any asks.
+        const int room = HttpAdmission::perAddress + HttpAdmission::maxWaiting + HttpAdmission::maxUnheard;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return served.listener->open() + served.listener->waiting() >= std::min(c.clients, room); },
+                                    30000));
+        served.timers.advance(c.pauseMs);
+        for (auto& client : clients) ASSERT_TRUE(client->send("GET /olvek/hello HTTP/1.1\r\n\r\n"));
+        int answered = 0, refused = 0;
+        for (auto& client : clients) {
+            ASSERT_TRUE(client->waitClosed(60000));
+            if (client->got().startsWith("HTTP/1.1 401 Unauthorized\r\n")) ++answered;
+            else if (client->got().startsWith("HTTP/1.1 503 Service Unavailable\r\n") &&
+                     client->got().contains("\r\nRetry-After: 1\r\n"))
+                ++refused;
+            else ADD_FAILURE() << client->got().left(60).constData();
+        }
+        // A hundred find room; of a thousand, at least as many as the queue holds.
+        if (c.clients == 100) EXPECT_EQ(answered, 100);
+        else EXPECT_GE(answered, HttpAdmission::perAddressWaiting);
+        std::printf("%d clients, %d ms: %d answered, %d refused\n", c.clients, c.pauseMs, answered, refused);
+    }
+}
+
+// However many wait to be taken in, one turn of the event loop takes a bounded
+// number of them: clients that come back at once when told to cannot keep it
+// taking them in while those already in wait for their answers.
+TEST(HttpListener, OneTurnTakesInABoundedNumberOfNewcomers)
+{
+    Served served;
+    std::vector<std::unique_ptr<LoopClient>> clients;
+    for (int i = 0; i < 3 * HttpListener::acceptBatch; ++i) clients.push_back(std::make_unique<LoopClient>(served.port()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(served.listener->open() + served.listener->waiting(), HttpListener::acceptBatch);
+    // The rest in the turns after.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return served.listener->open() + served.listener->waiting() == 3 * HttpListener::acceptBatch; }, 30000));
 }
 
 TEST(HttpListener, APairedRequestIsAnsweredAheadOfTheStrangersWaiting)
@@ -434,11 +486,11 @@ TEST(HttpListener, APairedRequestIsAnsweredAheadOfTheStrangersWaiting)
     });
     served.listener->setGate([](const HttpRequest& head) {
         const bool paired = head.bearer == QStringLiteral("paired");
-        return HttpListener::Admission{paired ? HttpRequest::bodyLimit : 64, paired};
+        return HttpPass{paired ? HttpRequest::bodyLimit : 64, paired};
     });
     const QByteArray stranger = "POST /pair HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}";
     const QByteArray paired = "GET /mirel HTTP/1.1\r\nAuthorization: Bearer paired\r\n\r\n";
-    const int held = HttpListener::perAddress + HttpListener::perAddressWaiting;
+    const int held = HttpAdmission::perAddress + HttpAdmission::perAddressWaiting;
     // The phone's request comes with the strangers', or once theirs are read.
     for (const bool late : {false, true}) {
         *strangers = 0;
@@ -462,7 +514,7 @@ TEST(HttpListener, APairedRequestIsAnsweredAheadOfTheStrangersWaiting)
             EXPECT_TRUE(c->got().startsWith("HTTP/1.1 403")) << late << c->got().left(40).constData();
         }
         EXPECT_EQ(*strangers, held) << late;
-        served.timers.advance(HttpListener::lingerMs);
+        served.timers.advance(HttpConnection::lingerMs);
         ASSERT_TRUE(served.waitOpen(0));
     }
 }
@@ -475,7 +527,7 @@ TEST(HttpListener, AStrangersLargePostsAreRefusedBeforeTheirBodiesAreRead)
     qint64 mostBuffered = 0;
     QObject::connect(served.listener.get(), &HttpListener::collected, [&](qsizetype bytes) {
         largestRequest = std::max<qint64>(largestRequest, bytes);
-        mostBuffered = std::max(mostBuffered, HttpListener::buffered());
+        mostBuffered = std::max(mostBuffered, HttpConnection::buffered());
     });
     const qint64 rssBefore = residentKB();
     const QByteArray head = "POST /olvek/call/turn HTTP/1.1\r\nContent-Length: 24000000\r\n\r\n";
@@ -495,9 +547,9 @@ TEST(HttpListener, AStrangersLargePostsAreRefusedBeforeTheirBodiesAreRead)
     EXPECT_LE(largestRequest, head.size() + 65536);
     EXPECT_LT(mostBuffered, 4 * 1024 * 1024);
     posts.clear();
-    served.timers.advance(HttpListener::lingerMs);
+    served.timers.advance(HttpConnection::lingerMs);
     ASSERT_TRUE(served.waitOpen(0));
-    EXPECT_EQ(HttpListener::buffered(), 0);
+    EXPECT_EQ(HttpConnection::buffered(), 0);
     std::printf("resident memory: %lld KB before, %lld KB after 30 posts; at most %lld bytes buffered\n",
                 qlonglong(rssBefore), qlonglong(residentKB()), qlonglong(mostBuffered));
 }
@@ -505,9 +557,9 @@ TEST(HttpListener, AStrangersLargePostsAreRefusedBeforeTheirBodiesAreRead)
 TEST(HttpListener, TheGateSaysHowMuchBodyIsRead)
 {
     const auto gate = [](const HttpRequest& head) {
-        if (head.bearer == QStringLiteral("good")) return HttpListener::Admission{HttpRequest::bodyLimit, true};
-        if (head.path == QStringLiteral("/pair")) return HttpListener::Admission{16, false};
-        return HttpListener::Admission{0, false};
+        if (head.bearer == QStringLiteral("good")) return HttpPass{HttpRequest::bodyLimit, true};
+        if (head.path == QStringLiteral("/pair")) return HttpPass{16, false};
+        return HttpPass{0, false};
     };
     struct Case {
         QByteArray request;
@@ -536,13 +588,13 @@ TEST(HttpListener, TheGateSaysHowMuchBodyIsRead)
 TEST(HttpListener, BodiesOverAllConnectionsStayUnderTheBound)
 {
     Served served;
-    served.listener->setGate([](const HttpRequest&) { return HttpListener::Admission{HttpRequest::bodyLimit, true}; });
+    served.listener->setGate([](const HttpRequest&) { return HttpPass{HttpRequest::bodyLimit, true}; });
     const qint64 first = HttpRequest::bodyLimit - 1;
     LoopClient big(served.port());
     ASSERT_TRUE(big.send("POST /a HTTP/1.1\r\nContent-Length: " + QByteArray::number(first) + "\r\n\r\nx"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return HttpListener::buffered() >= first; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HttpConnection::buffered() >= first; }, 30000));
     // The room the first one took is what the second one cannot have.
-    const qint64 second = HttpListener::maxBuffered - HttpListener::buffered() + 1'000'000;
+    const qint64 second = HttpConnection::maxBuffered - HttpConnection::buffered() + 1'000'000;
     LoopClient over(served.port());
     ASSERT_TRUE(over.send("POST /b HTTP/1.1\r\nContent-Length: " + QByteArray::number(second) + "\r\n\r\n"));
     ASSERT_TRUE(over.waitClosed());
@@ -550,9 +602,9 @@ TEST(HttpListener, BodiesOverAllConnectionsStayUnderTheBound)
     big.halfClose();
     ASSERT_TRUE(big.waitClosed());
     EXPECT_EQ(echoed(big).value("size").toInt(), 1);
-    served.timers.advance(HttpListener::lingerMs);
+    served.timers.advance(HttpConnection::lingerMs);
     ASSERT_TRUE(served.waitOpen(0));
-    EXPECT_EQ(HttpListener::buffered(), 0);
+    EXPECT_EQ(HttpConnection::buffered(), 0);
 }
 
 #include "HttpListener_test.moc"
