@@ -4,12 +4,27 @@
 // is left out or kept out of its way, and each one it stops at has a name in words.
 // The arrow keys move along a segmented choice and pick each segment.
 #include "RealWindows.h"
+#include "history/HistoryModel.h"
+#include "history/view/HistoryScene.h"
+#include "history/view/HistoryView.h"
+#include "history/view/HistoryWindow.h"
+#include "history/view/SessionsColumn.h"
 #include "prompts/CommandsModel.h"
+#include "prompts/view/LensWindow.h"
 #include "prompts/view/CommandsWindow.h"
 #include "support/AccessibleWalk.h"
 #include "ui/Segments.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTreeView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <optional>
 #include <QAccessible>
 #include <QPointer>
 #include <QTest>
@@ -79,6 +94,22 @@ QString heardAs(QWidget* w)
     return i ? i->text(QAccessible::Name) : QString();
 }
 
+// The text of a field that takes typing; none for any other control.
+std::optional<QString> typed(QWidget* w)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(w)) return line->text();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) return plain->toPlainText();
+    if (auto* rich = qobject_cast<QTextEdit*>(w)) return rich->toPlainText();
+    return std::nullopt;
+}
+
+// How many tabs a field holds; -1 for a control that takes no typing.
+qsizetype tabsIn(QWidget* w)
+{
+    const std::optional<QString> text = typed(w);
+    return text ? text->count(u'\t') : -1;
+}
+
 // Presses Tab round the window from its first control, and says what went wrong.
 QStringList tabRound(const QString& name, QWidget* window)
 {
@@ -96,7 +127,18 @@ QStringList tabRound(const QString& name, QWidget* window)
     QList<QWidget*> reached{first};
     QPointer<QWidget> at = first;
     for (qsizetype step = 0; step < 2 * stops.size() + 4; ++step) {
+        const qsizetype tabs = tabsIn(at);
+        if (tabs >= 0) {
+            // Neither key types a tab into a field; Ctrl+Tab is tried first, and the
+            // keyboard put back where it was.
+            QTest::keyClick(at.data(), Qt::Key_Tab, Qt::ControlModifier);
+            if (!at) break;
+            if (tabsIn(at) > tabs) faults << name + ": Ctrl+Tab types a tab into " + described(at);
+            at->setFocus(Qt::TabFocusReason);
+        }
+        const qsizetype before = tabsIn(at);
         QTest::keyClick(at.data(), Qt::Key_Tab);
+        if (at && before >= 0 && tabsIn(at) > before) faults << name + ": Tab types a tab into " + described(at);
         QWidget* next = window->focusWidget();
         if (!next || next == at) {
             // Where it is the only control, Tab has nowhere else to go.
