@@ -217,3 +217,105 @@ TEST(TabOrder, TheArrowKeysMoveAlongASegmentedChoiceAndPickEachSegment)
     QTest::keyClick(window->focusWidget(), Qt::Key_Space);
     EXPECT_EQ(model.tab(), 1);
 }
+
+namespace {
+
+// What a screen reader is told has the focus, other than the control with the
+// keyboard: an item view tells it that its current row has the focus whenever that
+// row moves, so each move of a view the keyboard is not in is heard as one.
+class HeardElsewhere {
+public:
+    explicit HeardElsewhere(QWidget* window)
+    {
+        for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>())
+            // A header shares its view's selection and tells the screen reader nothing.
+            if (QItemSelectionModel* selection = view->selectionModel(); selection && !qobject_cast<QHeaderView*>(view))
+                QObject::connect(selection, &QItemSelectionModel::currentChanged, &m_context, [this, view](const QModelIndex& now) {
+                    if (!now.isValid() || view->window()->focusWidget() == view) return;
+                    QString row = now.data(Qt::AccessibleTextRole).toString();
+                    if (row.isEmpty()) row = now.data().toString();
+                    m_heard << described(view) + ": " + row;
+                });
+    }
+    QStringList heard() const { return m_heard; }
+
+private:
+    QObject m_context;
+    QStringList m_heard;
+};
+
+void openStep(RealWindows& windows, const QString& name)
+{
+    for (const RealWindows::Step& step : windows.steps())
+        if (step.name == name) {
+            step.open();
+            RealWindows::settle();
+            return;
+        }
+    ADD_FAILURE() << "no step " << name.toStdString();
+}
+
+QWidget* focusedWindow(QWidget* w)
+{
+    QWidget* window = w->window();
+    QApplication::setActiveWindow(window);
+    w->setFocus(Qt::MouseFocusReason);
+    RealWindows::settle();
+    return window;
+}
+
+}  // namespace
+
+TEST(TabOrder, TypingInTheLensEditorIsHeardAsTheTextAlone)
+{
+    RealWindows windows;
+    openStep(windows, "the lenses on a lens");
+    LensWindow* lenses = LensWindow::existing();
+    ASSERT_TRUE(lenses);
+    auto* body = lenses->findChild<QPlainTextEdit*>(QStringLiteral("lensBody"));
+    QLineEdit* summary = nullptr;
+    for (QLineEdit* field : lenses->findChildren<QLineEdit*>())
+        if (field->accessibleName() == "Summary") summary = field;
+    ASSERT_TRUE(body && summary);
+    HeardElsewhere heard(focusedWindow(body));
+    for (QWidget* field : {static_cast<QWidget*>(body), static_cast<QWidget*>(summary)}) {
+        field->setFocus(Qt::MouseFocusReason);
+        for (const char key : {'a', 'b', 'c'}) {
+            QTest::keyClick(field, key);
+            RealWindows::settle();
+        }
+        EXPECT_EQ(lenses->focusWidget(), field);
+    }
+    EXPECT_TRUE(body->toPlainText().contains("abc")) << body->toPlainText().toStdString();
+    EXPECT_TRUE(summary->text().contains("abc")) << summary->text().toStdString();
+    EXPECT_EQ(heard.heard().join('\n').toStdString(), "");
+}
+
+TEST(TabOrder, MovingAlongTheSessionsIsHeardInTheSessionsAlone)
+{
+    RealWindows windows;
+    openStep(windows, "--history");
+    HistoryWindow* history = HistoryWindow::existing();
+    ASSERT_TRUE(history);
+    QTreeView* sessions = history->view()->sessions()->tree();
+    HeardElsewhere heard(focusedWindow(sessions));
+    // A session clicked, then Down twice.
+    QModelIndex first;
+    for (QModelIndex i = sessions->model()->index(0, 0); i.isValid(); i = sessions->indexBelow(i))
+        if (!(sessions->model()->flags(i) & Qt::ItemIsSelectable) || sessions->model()->hasChildren(i)) continue;
+        else {
+            first = i;
+            break;
+        }
+    ASSERT_TRUE(first.isValid());
+    QTest::mouseClick(sessions->viewport(), Qt::LeftButton, {}, sessions->visualRect(first).center());
+    HistoryFixtures::settle(HistoryWindow::model());
+    for (int i = 0; i < 2; ++i) {
+        QTest::keyClick(sessions, Qt::Key_Down);
+        HistoryFixtures::settle(HistoryWindow::model());
+        RealWindows::settle();
+    }
+    EXPECT_EQ(history->focusWidget(), sessions);
+    EXPECT_NE(sessions->currentIndex(), first);
+    EXPECT_EQ(heard.heard().join('\n').toStdString(), "");
+}
