@@ -42,6 +42,9 @@ HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent)
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->setFixedHeight(160);
     m_view->setFrameShape(QFrame::NoFrame);
+    // A picture, not a control: nothing in it answers a key, so Tab passes it by.
+    m_view->setFocusPolicy(Qt::NoFocus);
+    m_view->setAccessibleName(LimitHistory::kTitle);
     m_view->setStyleSheet(QStringLiteral("background: transparent"));
     column->addWidget(m_view);
     PaletteFollow::follow(this, [this] {
