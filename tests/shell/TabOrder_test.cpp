@@ -57,22 +57,6 @@ QList<QWidget*> tabStops(QWidget* window)
     return out;
 }
 
-// Controls kept out of Tab's way on purpose, and how the keyboard reaches them instead.
-const struct {
-    const char* within;
-    const char* how;
-} otherWays[] = {
-    {"TeamAddMembers", "a contact is picked by typing its name in the search field and pressing Return"},
-};
-
-bool reachedOtherwise(QWidget* w)
-{
-    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-        for (const auto& way : otherWays)
-            if (p->inherits(way.within)) return true;
-    return false;
-}
-
 // The buttons, boxes and fields `window` shows that Tab passes by.
 QList<QWidget*> outOfTabsWay(QWidget* window)
 {
@@ -151,8 +135,7 @@ QStringList tabRound(const QString& name, QWidget* window)
     }
     for (QWidget* w : stops)
         if (!reached.contains(w)) faults << name + ": Tab never reaches " + described(w);
-    for (QWidget* w : outOfTabsWay(window))
-        if (!reachedOtherwise(w)) faults << name + ": the keyboard cannot reach " + described(w);
+    for (QWidget* w : outOfTabsWay(window)) faults << name + ": the keyboard cannot reach " + described(w);
     for (QWidget* w : reached)
         if (!AccessibleWalk::inWords(heardAs(w))) faults << name + ": Tab stops at a silent " + described(w);
     return faults;
