@@ -62,7 +62,8 @@ QList<QWidget*> outOfTabsWay(QWidget* window)
 {
     static const QList<QAccessible::Role> controls{QAccessible::PushButton,  QAccessible::CheckBox,     QAccessible::RadioButton,
                                                    QAccessible::ButtonMenu,  QAccessible::ButtonDropDown, QAccessible::ComboBox,
-                                                   QAccessible::EditableText, QAccessible::Slider,       QAccessible::SpinBox};
+                                                   QAccessible::EditableText, QAccessible::Slider,       QAccessible::SpinBox,
+                                                   QAccessible::Table};
     QList<QWidget*> out;
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (w->window() != window || !w->isVisibleTo(window) || !w->isEnabled() || (w->focusPolicy() & Qt::TabFocus) || w->focusProxy())
