@@ -1,5 +1,8 @@
 #include "profiles/ChatsSettings.h"
 
+#include "app/AppName.h"
+#include "app/Flavor.h"
+
 namespace ChatsSettings {
 
 QString aboutHeader() { return QStringLiteral("About you"); }
@@ -25,8 +28,10 @@ QString openLabel() { return QStringLiteral("Open Team chat"); }
 
 QString floatingFooter()
 {
-    return QStringLiteral("The Quindle icon floats above your other apps. Click it to show or hide Team chat; drag it "
-                          "anywhere.");
+    // Each edition names its own icon.
+    const QString app = Flavor::current() == Flavor::ostrilla ? QStringLiteral("Quindle") : AppName::shown();
+    return QStringLiteral("The ") + app +
+           QStringLiteral(" icon floats above your other apps. Click it to show or hide Team chat; drag it anywhere.");
 }
 
 const QList<Choice<TeamListStyle>>& listChoices()

@@ -3,6 +3,7 @@
 #include "app/DevMode.h"
 #include "app/Features.h"
 #include "app/Flavor.h"
+#include "fleet/FleetLayout.h"
 #include "platform/AppInfo.h"
 #include "shell/DeveloperModes.h"
 #include "shell/QuindleLink.h"
@@ -146,8 +147,11 @@ QStringList mistakes(const QStringList& arguments)
             // A required value is taken whatever it is; an optional one when it is no flag.
             if (f->value == Flag::required && !next)
                 out << QStringLiteral("%1 needs a value: %2").arg(argument, QString::fromUtf8(f->missing));
-            if (next && (f->value == Flag::required || (f->value == Flag::optional && !arguments.at(i + 1).startsWith(QLatin1Char('-')))))
+            if (next && (f->value == Flag::required || (f->value == Flag::optional && !arguments.at(i + 1).startsWith(QLatin1Char('-'))))) {
                 ++i;
+                if (argument == QLatin1String("--fleet") && !FleetLayout::fromRawValue(arguments.at(i)))
+                    out << QStringLiteral("there is no fleet layout “%1”: outline, board, org, teams, radial or table").arg(arguments.at(i));
+            }
             continue;
         }
         if (const int qt = qtOption(argument)) {

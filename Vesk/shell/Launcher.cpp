@@ -96,6 +96,20 @@ std::optional<int> handOverFirst(int argc, char** argv)
     return std::nullopt;
 }
 
+// A launch's mistakes, handed to the copy that runs, which opens nothing for them. Not
+// when the edition itself is the mistake: which copy it meant is not known.
+bool handMistakesOver(int argc, char** argv, const QStringList& given)
+{
+    for (const QString& argument : given)
+        if (argument.startsWith(QLatin1String("--edition")) && CommandLine::check({argument}).verdict == CommandLine::Verdict::error)
+            return false;
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    if (CommandLine::mistakes(arguments).isEmpty()) return false;
+    return InstanceChannel::handOverBare(InstanceChannel::pathFor(AppInfo::bundleId()), arguments)
+        == InstanceChannel::Sent::taken;
+}
+
 }  // namespace
 
 void takeEdition(int& argc, char** argv)
@@ -122,7 +136,10 @@ int main(int argc, char** argv)
     if (const CommandLine::Checked checked = CommandLine::check(given); checked.verdict != CommandLine::Verdict::start) {
         if (!checked.mistakes.isEmpty()) {
             Log::setDefaultUrl(Flavor::logUrl());
-            for (const QString& mistake : checked.mistakes) Log::line(QStringLiteral("command line: ") + mistake);
+            // A copy that runs says it in a notice, which its user sees, and in the log;
+            // the launch says it there itself when none runs.
+            if (!handMistakesOver(argc, argv, given))
+                for (const QString& mistake : checked.mistakes) Log::line(QStringLiteral("command line: ") + mistake);
         }
         return CommandLine::answer(checked);
     }

@@ -106,8 +106,10 @@ QWidget* FormSection::labelled(const QString& label, QWidget* control, QWidget* 
     name->setMinimumWidth(150);
     name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     control->setParent(row);
-    // A screen reader names the control by the label beside it.
+    // A screen reader names the control by the label beside it; a drop-down, whose own
+    // name on this desktop is its value, by the label it is labelled by.
     if (control->accessibleName().isEmpty()) control->setAccessibleName(label);
+    name->setBuddy(control);
     // The name reads on the line of the control's first line: a text's own top, or the
     // middle of a one-line field (a taller control, a list or an editor, by its first row).
     int top = 0;

@@ -1,6 +1,7 @@
 #include "usage/ActivityHeatmap.h"
 
 #include "app/Dates.h"
+#include "usage/UsageFormat.h"
 
 #include <algorithm>
 
@@ -40,7 +41,7 @@ Grid grid(const ActivityReport& report, const QDate& today, Qt::DayOfWeek firstD
                     cell.opacity = 0.15;
                 }
                 cell.tooltip = Dates::day(cell.date, {.abbreviated = true}) + QStringLiteral(": ") +
-                               QString::asprintf("%lld", static_cast<long long>(n)) + QStringLiteral(" messages");
+                               UsageFormat::grouped(n) + QStringLiteral(" messages");  // grouped as the tiles are
             }
             column.append(cell);
         }

@@ -14,7 +14,7 @@ const QString kDash = QStringLiteral("\u2013");
 
 QString formatted(qint64 n)
 {
-    return QLocale().toString(n);
+    return UsageFormat::grouped(n);  // as the short figures beside it read
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <functional>
 
 namespace LimitHistory {
 namespace {
@@ -108,7 +109,46 @@ QString axisFormat(const QString& period)
 
 QString axisLabel(const QString& period, const QDateTime& date)
 {
+    if (period == QLatin1String("7") || period == QLatin1String("30"))
+        return Dates::day(date.date(), {.year = false, .abbreviated = true});
     return QLocale().toString(date, axisFormat(period));
+}
+
+QList<Tick> ticks(const QString& period, const Range& range)
+{
+    if (!range.from.isValid() || !range.to.isValid() || range.to <= range.from) return {};
+    // The first whole unit at or after the start, the count of units the range spans,
+    // and the step from one to the next.
+    QDateTime first;
+    std::function<QDateTime(const QDateTime&, int)> add;
+    qint64 units = 0;
+    if (period == QLatin1String("today")) {
+        first = QDateTime(range.from.date(), QTime(range.from.time().hour(), 0));
+        if (first < range.from) first = first.addSecs(3600);
+        add = [](const QDateTime& t, int n) { return t.addSecs(3600LL * n); };
+        units = range.from.secsTo(range.to) / 3600;
+    } else if (period == QLatin1String("7") || period == QLatin1String("30")) {
+        first = range.from.date().startOfDay();
+        if (first < range.from) first = range.from.date().addDays(1).startOfDay();
+        add = [](const QDateTime& t, int n) { return t.date().addDays(n).startOfDay(); };
+        units = range.from.date().daysTo(range.to.date());
+    } else {
+        const QDate d = range.from.date();
+        first = QDate(d.year(), d.month(), 1).startOfDay();
+        if (first < range.from) first = QDate(d.year(), d.month(), 1).addMonths(1).startOfDay();
+        add = [](const QDateTime& t, int n) { return t.date().addMonths(n).startOfDay(); };
+        units = (range.to.date().year() - d.year()) * 12 + range.to.date().month() - d.month();
+    }
+    const int step = int(std::max<qint64>(1, (units + 6) / 7));
+    QList<Tick> out;
+    for (QDateTime t = first; t <= range.to; t = add(t, step)) out.append({t.toMSecsSinceEpoch(), axisLabel(period, t)});
+    // A label the axis shows twice (a month of another year) carries its year.
+    QMap<QString, int> times;
+    for (const Tick& tick : out) ++times[tick.label];
+    for (Tick& tick : out)
+        if (times.value(tick.label) > 1)
+            tick.label += QLatin1Char(' ') + QString::number(QDateTime::fromMSecsSinceEpoch(tick.at).date().year());
+    return out;
 }
 
 QString caption(const std::optional<QDateTime>& first)

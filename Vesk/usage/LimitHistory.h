@@ -54,6 +54,18 @@ QList<Line> lines(const Plot& plot, int columns);
 // The x axis's label format for a period: the hour, month and day, or month.
 QString axisFormat(const QString& period);
 QString axisLabel(const QString& period, const QDateTime& date);
+// A mark of the x axis: where it stands (milliseconds since 1970) and its label.
+struct Tick {
+    qint64 at = 0;
+    QString label;
+    bool operator==(const Tick&) const = default;
+};
+// The x axis's marks over `range`, each on a whole unit of the period's labels so a
+// label stands where its day (hour, month) begins: whole hours for "today", midnights
+// for "7" and "30" (each day of a week, every few days of a month), first days of
+// months otherwise; about six of them, at most eight.
+QList<Tick> ticks(const QString& period, const Range& range);
+
 // The caption under the chart.
 QString caption(const std::optional<QDateTime>& first);
 

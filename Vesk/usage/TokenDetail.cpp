@@ -1,6 +1,7 @@
 #include "usage/TokenDetail.h"
 
 #include "app/AppName.h"
+#include "app/Dates.h"
 #include "base/Text.h"
 #include "usage/UsageFormat.h"
 
@@ -75,9 +76,12 @@ QList<KindRow> kinds(const UsageReport& report)
 QList<DayBar> byDay(const UsageReport& report)
 {
     QList<DayBar> out;
-    // Keys in text order, each shown by its last five characters: a day's month and day.
-    for (auto it = report.by_day.cbegin(); it != report.by_day.cend(); ++it)
-        out.append({it.key().right(5), it.value().total()});
+    // Keys ("2026-12-11") in text order, each worded as every date of the program is, in
+    // the region's order ("Dec 11", "11 Dec"); a key that is no date as it stands.
+    for (auto it = report.by_day.cbegin(); it != report.by_day.cend(); ++it) {
+        const QDate day = QDate::fromString(it.key(), Qt::ISODate);
+        out.append({day.isValid() ? Dates::day(day, {.year = false, .abbreviated = true}) : it.key(), it.value().total()});
+    }
     return out;
 }
 

@@ -42,11 +42,6 @@ std::optional<qint64> decimal(const QString& text)
     return n;
 }
 
-QString grouped(qint64 n)
-{
-    return QLocale().toString(n);
-}
-
 // The engine names a project after its folder, every character but letters,
 // digits and "-" written as "-": /home/jo gives "-home-jo", followed by "-"
 // where a folder inside it goes on.
@@ -65,6 +60,14 @@ QString loginName()
 }
 
 }  // namespace
+
+QString grouped(qint64 n)
+{
+    // The short figures beside these write a full stop whatever the region; the window
+    // groups its whole numbers to match, with commas, so 8,790 and 5.2M read alike.
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return english.toString(n);
+}
 
 QString shortText(qint64 n)
 {

@@ -82,10 +82,15 @@ TEST(Instance, ASecondLaunchHandsItsLinkToTheRunningInstance)
     ASSERT_TRUE(first.up()) << first.process.readAllStandardError().toStdString();
     ASSERT_TRUE(TestHome::readLog().contains("app: started"));
 
-    // Another edition's link is a mistake the launch says itself, and hands nothing over.
+    // Another edition's link is a mistake: the launch says it on standard error and
+    // ends with status 2, and the running copy says it in a notice and the log, once,
+    // and opens nothing.
     const ProcResult other = launch({"quindle://chat/mirel"});
     EXPECT_EQ(other.exitCode, 2) << other.err.toStdString();
     EXPECT_TRUE(other.err.startsWith("Vesk: “quindle://chat/mirel” is a link of Ostrilla, not of Tromble")) << other.err.toStdString();
+    const QString said = "command line: “quindle://chat/mirel” is a link of Ostrilla, not of Tromble";
+    ASSERT_TRUE(logGets(said)) << TestHome::readLog().toStdString();
+    EXPECT_EQ(TestHome::readLog().count(said), 1);
     // Ours, then a plain launch: each launch ends at once.
     for (const QStringList& arguments : QList<QStringList>{{"tromble://chat/mission/news"}, {}}) {
         const ProcResult second = launch(arguments);

@@ -2,8 +2,9 @@
 // them, and the windows the render mode's scenes draw, walked through Qt's
 // accessibility interface as the desktop's accessibility bus reads them. Every control
 // a keyboard or a screen reader reaches, list items and table cells included, has a
-// name in words (not a symbol's name such as "sparkles"), and a window says it is a
-// window.
+// name in words (not a symbol's name such as "sparkles"), a drop-down is named by its
+// label rather than by its value, no two controls of a window share a name, and a
+// window says it is a window.
 #include "RealWindows.h"
 #include "shell/RenderScenes.h"
 #include "support/AccessibleWalk.h"
@@ -25,6 +26,7 @@ QStringList faultsOfWindow(const QString& name, QWidget* window)
     if (QAccessibleInterface* i = QAccessible::queryAccessibleInterface(window); !i || i->role() != QAccessible::Window)
         faults << name + ": the window says it is " + (i ? "a " + QString::number(i->role(), 16) : "nothing");
     faults << AccessibleWalk::silent(name, window);
+    faults << AccessibleWalk::shared(name, window);
     // VESK_NAMES_COUNT=1 prints what each window offers, for a closing note.
     if (qEnvironmentVariableIsSet("VESK_NAMES_COUNT"))
         std::printf("%s: %s unnamed\n", qPrintable(name), qPrintable(AccessibleWalk::count(window)));

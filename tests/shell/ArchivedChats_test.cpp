@@ -101,5 +101,7 @@ TEST(MissionFlag, AnUnknownMissionIsLoggedAndOpensNothing)
     AgentStore::shared();
     MissionFlag::show("Holidays");
     EXPECT_TRUE(TestHome::readLog().contains("flags: --mission: no mission named Holidays\n")) << TestHome::readLog().toStdString();
-    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() || std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(), [](QWidget* w) { return w->isVisible(); }));
+    // One list: the begin and end of two lists made one after the other are no range.
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    EXPECT_TRUE(std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); }));
 }

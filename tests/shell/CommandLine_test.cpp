@@ -37,6 +37,8 @@ TEST(CommandLine, HelpVersionAndUnknownFlagsAnswerBeforeAnythingStarts)
         {{"--settings", "chats", "--fleet", "radial"}, Verdict::start, 0},
         {{"--fleet", "--usage"}, Verdict::start, 0},   // the layout is "--usage", which opens usage too
         {{"--fleet", "--nope"}, Verdict::error, 2},    // an optional value is no flag
+        {{"--fleet", "bogus"}, Verdict::error, 2},     // a layout that is none
+        {{"--fleet", "Radial"}, Verdict::error, 2},
         // The scheme is read without case, as a URL's is.
         {{"TROMBLE://chat/mirel", "Tromble://chat/mission/news"}, Verdict::start, 0},
         // The edition's name is checked before the help and the version answer.

@@ -4,7 +4,13 @@
 #include "app/SettingsPane.h"
 #include "base/Files.h"
 #include "claudeapp/view/DockEntry.h"
+#include "agents/AgentStore.h"
+#include "fleet/FleetLayout.h"
 #include "history/HistoryModel.h"
+#include "hub/HubState.h"
+#include "prompts/LensEditor.h"
+#include "prompts/view/LensWindow.h"
+#include "reports/HubLists.h"
 #include "history/view/HistoryScene.h"
 #include "history/view/HistoryWindow.h"
 #include "prompts/CommandsModel.h"
@@ -112,6 +118,29 @@ QList<RealWindows::Step> RealWindows::steps()
                         // History asks the engine for its sessions: shown once they are in.
                         if (flags.first() == "--history") HistoryFixtures::settle(HistoryWindow::model());
                     }});
+    // The fleet chart in each of its layouts.
+    for (const FleetLayout layout : FleetLayout::all())
+        out.append({"--fleet " + layout.rawValue(), [layout] { openWithFlags({"--fleet", layout.rawValue()}); }});
+    // The hub at the assistant's thread, from the chats on this computer.
+    out.append({"the hub at the assistant's chat", [] {
+                    openWithFlags({"--fleet"});
+                    HubState& hub = AgentWindows::state();
+                    hub.setSelection(HubSelection::channel(QStringLiteral("Mac")));
+                    const QList<Conversation> talks = HubLists::talks(AgentStore::shared());
+                    ASSERT_FALSE(talks.isEmpty());
+                    hub.setSelection(HubSelection::chat(talks.first().id));
+                }});
+    // The lens editor on a lens.
+    out.append({"the lenses on a lens", [] {
+                    openWithFlags({"--lenses"});
+                    LensEditor* editor = LensWindow::editor();
+                    ASSERT_TRUE(editor);
+                    editor->chooseSet(QStringLiteral("Work"));
+                    ASSERT_FALSE(editor->shownLenses().isEmpty());
+                    editor->chooseLens(editor->shownLenses().first().id());
+                    settle();
+                    ASSERT_TRUE(editor->showsForm());
+                }});
     for (const SettingsPane& pane : SettingsPane::visible())
         out.append({"settings " + pane.rawValue(), [pane] {
                         SettingsNav::shared().setPane(pane);

@@ -4,12 +4,27 @@
 // is left out or kept out of its way, and each one it stops at has a name in words.
 // The arrow keys move along a segmented choice and pick each segment.
 #include "RealWindows.h"
+#include "history/HistoryModel.h"
+#include "history/view/HistoryScene.h"
+#include "history/view/HistoryView.h"
+#include "history/view/HistoryWindow.h"
+#include "history/view/SessionsColumn.h"
 #include "prompts/CommandsModel.h"
+#include "prompts/view/LensWindow.h"
 #include "prompts/view/CommandsWindow.h"
 #include "support/AccessibleWalk.h"
 #include "ui/Segments.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTreeView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <optional>
 #include <QAccessible>
 #include <QPointer>
 #include <QTest>
@@ -42,28 +57,13 @@ QList<QWidget*> tabStops(QWidget* window)
     return out;
 }
 
-// Controls kept out of Tab's way on purpose, and how the keyboard reaches them instead.
-const struct {
-    const char* within;
-    const char* how;
-} otherWays[] = {
-    {"TeamAddMembers", "a contact is picked by typing its name in the search field and pressing Return"},
-};
-
-bool reachedOtherwise(QWidget* w)
-{
-    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-        for (const auto& way : otherWays)
-            if (p->inherits(way.within)) return true;
-    return false;
-}
-
 // The buttons, boxes and fields `window` shows that Tab passes by.
 QList<QWidget*> outOfTabsWay(QWidget* window)
 {
     static const QList<QAccessible::Role> controls{QAccessible::PushButton,  QAccessible::CheckBox,     QAccessible::RadioButton,
                                                    QAccessible::ButtonMenu,  QAccessible::ButtonDropDown, QAccessible::ComboBox,
-                                                   QAccessible::EditableText, QAccessible::Slider,       QAccessible::SpinBox};
+                                                   QAccessible::EditableText, QAccessible::Slider,       QAccessible::SpinBox,
+                                                   QAccessible::Table};
     QList<QWidget*> out;
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (w->window() != window || !w->isVisibleTo(window) || !w->isEnabled() || (w->focusPolicy() & Qt::TabFocus) || w->focusProxy())
@@ -77,6 +77,22 @@ QString heardAs(QWidget* w)
 {
     QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
     return i ? i->text(QAccessible::Name) : QString();
+}
+
+// The text of a field that takes typing; none for any other control.
+std::optional<QString> typed(QWidget* w)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(w)) return line->text();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) return plain->toPlainText();
+    if (auto* rich = qobject_cast<QTextEdit*>(w)) return rich->toPlainText();
+    return std::nullopt;
+}
+
+// How many tabs a field holds; -1 for a control that takes no typing.
+qsizetype tabsIn(QWidget* w)
+{
+    const std::optional<QString> text = typed(w);
+    return text ? text->count(u'\t') : -1;
 }
 
 // Presses Tab round the window from its first control, and says what went wrong.
@@ -96,7 +112,18 @@ QStringList tabRound(const QString& name, QWidget* window)
     QList<QWidget*> reached{first};
     QPointer<QWidget> at = first;
     for (qsizetype step = 0; step < 2 * stops.size() + 4; ++step) {
+        const qsizetype tabs = tabsIn(at);
+        if (tabs >= 0) {
+            // Neither key types a tab into a field; Ctrl+Tab is tried first, and the
+            // keyboard put back where it was.
+            QTest::keyClick(at.data(), Qt::Key_Tab, Qt::ControlModifier);
+            if (!at) break;
+            if (tabsIn(at) > tabs) faults << name + ": Ctrl+Tab types a tab into " + described(at);
+            at->setFocus(Qt::TabFocusReason);
+        }
+        const qsizetype before = tabsIn(at);
         QTest::keyClick(at.data(), Qt::Key_Tab);
+        if (at && before >= 0 && tabsIn(at) > before) faults << name + ": Tab types a tab into " + described(at);
         QWidget* next = window->focusWidget();
         if (!next || next == at) {
             // Where it is the only control, Tab has nowhere else to go.
@@ -109,8 +136,7 @@ QStringList tabRound(const QString& name, QWidget* window)
     }
     for (QWidget* w : stops)
         if (!reached.contains(w)) faults << name + ": Tab never reaches " + described(w);
-    for (QWidget* w : outOfTabsWay(window))
-        if (!reachedOtherwise(w)) faults << name + ": the keyboard cannot reach " + described(w);
+    for (QWidget* w : outOfTabsWay(window)) faults << name + ": the keyboard cannot reach " + described(w);
     for (QWidget* w : reached)
         if (!AccessibleWalk::inWords(heardAs(w))) faults << name + ": Tab stops at a silent " + described(w);
     return faults;
@@ -174,4 +200,106 @@ TEST(TabOrder, TheArrowKeysMoveAlongASegmentedChoiceAndPickEachSegment)
     ASSERT_EQ(window->focusWidget(), buttons[1]);
     QTest::keyClick(window->focusWidget(), Qt::Key_Space);
     EXPECT_EQ(model.tab(), 1);
+}
+
+namespace {
+
+// What a screen reader is told has the focus, other than the control with the
+// keyboard: an item view tells it that its current row has the focus whenever that
+// row moves, so each move of a view the keyboard is not in is heard as one.
+class HeardElsewhere {
+public:
+    explicit HeardElsewhere(QWidget* window)
+    {
+        for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>())
+            // A header shares its view's selection and tells the screen reader nothing.
+            if (QItemSelectionModel* selection = view->selectionModel(); selection && !qobject_cast<QHeaderView*>(view))
+                QObject::connect(selection, &QItemSelectionModel::currentChanged, &m_context, [this, view](const QModelIndex& now) {
+                    if (!now.isValid() || view->window()->focusWidget() == view) return;
+                    QString row = now.data(Qt::AccessibleTextRole).toString();
+                    if (row.isEmpty()) row = now.data().toString();
+                    m_heard << described(view) + ": " + row;
+                });
+    }
+    QStringList heard() const { return m_heard; }
+
+private:
+    QObject m_context;
+    QStringList m_heard;
+};
+
+void openStep(RealWindows& windows, const QString& name)
+{
+    for (const RealWindows::Step& step : windows.steps())
+        if (step.name == name) {
+            step.open();
+            RealWindows::settle();
+            return;
+        }
+    ADD_FAILURE() << "no step " << name.toStdString();
+}
+
+QWidget* focusedWindow(QWidget* w)
+{
+    QWidget* window = w->window();
+    QApplication::setActiveWindow(window);
+    w->setFocus(Qt::MouseFocusReason);
+    RealWindows::settle();
+    return window;
+}
+
+}  // namespace
+
+TEST(TabOrder, TypingInTheLensEditorIsHeardAsTheTextAlone)
+{
+    RealWindows windows;
+    openStep(windows, "the lenses on a lens");
+    LensWindow* lenses = LensWindow::existing();
+    ASSERT_TRUE(lenses);
+    auto* body = lenses->findChild<QPlainTextEdit*>(QStringLiteral("lensBody"));
+    QLineEdit* summary = nullptr;
+    for (QLineEdit* field : lenses->findChildren<QLineEdit*>())
+        if (field->accessibleName() == "Summary") summary = field;
+    ASSERT_TRUE(body && summary);
+    HeardElsewhere heard(focusedWindow(body));
+    for (QWidget* field : {static_cast<QWidget*>(body), static_cast<QWidget*>(summary)}) {
+        field->setFocus(Qt::MouseFocusReason);
+        for (const char key : {'a', 'b', 'c'}) {
+            QTest::keyClick(field, key);
+            RealWindows::settle();
+        }
+        EXPECT_EQ(lenses->focusWidget(), field);
+    }
+    EXPECT_TRUE(body->toPlainText().contains("abc")) << body->toPlainText().toStdString();
+    EXPECT_TRUE(summary->text().contains("abc")) << summary->text().toStdString();
+    EXPECT_EQ(heard.heard().join('\n').toStdString(), "");
+}
+
+TEST(TabOrder, MovingAlongTheSessionsIsHeardInTheSessionsAlone)
+{
+    RealWindows windows;
+    openStep(windows, "--history");
+    HistoryWindow* history = HistoryWindow::existing();
+    ASSERT_TRUE(history);
+    QTreeView* sessions = history->view()->sessions()->tree();
+    HeardElsewhere heard(focusedWindow(sessions));
+    // A session clicked, then Down twice.
+    QModelIndex first;
+    for (QModelIndex i = sessions->model()->index(0, 0); i.isValid(); i = sessions->indexBelow(i))
+        if (!(sessions->model()->flags(i) & Qt::ItemIsSelectable) || sessions->model()->hasChildren(i)) continue;
+        else {
+            first = i;
+            break;
+        }
+    ASSERT_TRUE(first.isValid());
+    QTest::mouseClick(sessions->viewport(), Qt::LeftButton, {}, sessions->visualRect(first).center());
+    HistoryFixtures::settle(HistoryWindow::model());
+    for (int i = 0; i < 2; ++i) {
+        QTest::keyClick(sessions, Qt::Key_Down);
+        HistoryFixtures::settle(HistoryWindow::model());
+        RealWindows::settle();
+    }
+    EXPECT_EQ(history->focusWidget(), sessions);
+    EXPECT_NE(sessions->currentIndex(), first);
+    EXPECT_EQ(heard.heard().join('\n').toStdString(), "");
 }

@@ -3,6 +3,7 @@
 #include "ui/Symbols.h"
 
 #include <QAccessible>
+#include <QHash>
 #include <QMetaEnum>
 #include <QRegularExpression>
 #include <QWidget>
@@ -75,8 +76,18 @@ void walk(QAccessibleInterface* i, QList<Control>& out, int depth)
     const QAccessible::State state = i->state();
     if (state.invisible) return;
     const QAccessible::Role role = i->role();
-    if (depth > 0 && (state.focusable || controlRole(role)))
-        out.append({roleName(role), i->text(QAccessible::Name).trimmed(), describe(i), bool(state.focusable)});
+    if (depth > 0 && (state.focusable || controlRole(role))) {
+        QString name = i->text(QAccessible::Name).trimmed();
+        // A drop-down's name on this desktop is its value; the label it is labelled by
+        // is what a screen reader names it with.
+        if (role == QAccessible::ComboBox) {
+            const auto labels = i->relations(QAccessible::Label);
+            name = labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name).trimmed();
+            if (name.isEmpty() && labels.isEmpty()) name = i->text(QAccessible::Name).trimmed();
+        }
+        out.append({roleName(role), name, i->text(QAccessible::Value).trimmed(), describe(i), bool(state.focusable),
+                    i->object() != nullptr});
+    }
     const int n = i->childCount();
     for (int k = 0; k < n; ++k) walk(i->child(k), out, depth + 1);
 }
@@ -103,11 +114,31 @@ QStringList silent(const QString& where, QWidget* window)
 {
     QStringList out;
     for (const Control& c : controls(window)) {
+        if (c.role == QLatin1String("ComboBox") && !c.value.isEmpty() && c.name == c.value) {
+            out << where + QStringLiteral(": ComboBox heard by its value \"") + c.value + QStringLiteral("\": ") + c.where;
+            continue;
+        }
         if (inWords(c.name)) continue;
         out << where + QStringLiteral(": ") + c.role + (c.name.isEmpty() ? QStringLiteral(" without a name: ")
                                                                           : QStringLiteral(" named \"") + c.name + QStringLiteral("\": "))
                    + c.where;
     }
+    return out;
+}
+
+QStringList shared(const QString& where, QWidget* window)
+{
+    QHash<QString, QStringList> byName;
+    QStringList order;
+    for (const Control& c : controls(window)) {
+        if (!c.focusable || !c.widget || !inWords(c.name)) continue;
+        if (!byName.contains(c.name)) order << c.name;
+        byName[c.name] << c.where;
+    }
+    QStringList out;
+    for (const QString& name : order)
+        if (byName[name].size() > 1)
+            out << where + QStringLiteral(": \"") + name + QStringLiteral("\" names ") + byName[name].join(QStringLiteral(", "));
     return out;
 }
 

@@ -13,9 +13,11 @@ namespace AccessibleWalk {
 
 struct Control {
     QString role;  // "push button", "list item", …
-    QString name;  // what it is heard as; empty when silent
+    QString name;  // what it is heard as (a box by the label it is labelled by); empty when silent
+    QString value; // what it holds, for a box or a field
     QString where; // the widget it belongs to, for a message
     bool focusable = false;
+    bool widget = false;  // a widget of its own, not a row or cell of a view
 };
 
 // Every control shown in `window`: the focusable parts and everything a screen
@@ -26,8 +28,12 @@ QList<Control> controls(QWidget* window);
 // "sparkles" or "leaf.fill".
 bool inWords(const QString& name);
 
-// One line for each control of `window` without a name in words, led by `where`.
+// One line for each control of `window` without a name in words, or a drop-down heard
+// by its value rather than a name of its own, led by `where`.
 QStringList silent(const QString& where, QWidget* window);
+
+// One line for each name two controls of `window` that take the keyboard share.
+QStringList shared(const QString& where, QWidget* window);
 
 // The same, counted: "<unnamed> of <controls>".
 QString count(QWidget* window);

@@ -156,8 +156,11 @@ int main(int argc, char** argv)
     // the programs the tests start.
     ::setenv("TZ", "Europe/Paris", 1);
     ::tzset();
-    ::setenv("LANG", "en_US.UTF-8", 1);
-    ::setenv("LC_ALL", "en_US.UTF-8", 1);
+    // A test that reads the program in another region starts a copy of itself with
+    // VESK_TEST_REGION ("de_DE.UTF-8").
+    const QByteArray region = qEnvironmentVariableIsSet("VESK_TEST_REGION") ? qgetenv("VESK_TEST_REGION") : "en_US.UTF-8";
+    ::setenv("LANG", region.constData(), 1);
+    ::setenv("LC_ALL", region.constData(), 1);
     ::unsetenv("LANGUAGE");
     std::setlocale(LC_ALL, "");
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -117,9 +117,9 @@ TEST(TokenDetail, KindsDaysAndBars)
     r.by_day = {{"2026-12-10", {1, 2, 3, 4}}, {"2026-11-30", {5, 0, 0, 0}}};
     const QList<TokenDetail::DayBar> days = TokenDetail::byDay(r);
     ASSERT_EQ(days.size(), 2);
-    EXPECT_EQ(days[0].label, "11-30");
+    EXPECT_EQ(days[0].label, "Nov 30");  // the program's dates, in the region's order (here en_US)
     EXPECT_EQ(days[0].total, 5);
-    EXPECT_EQ(days[1].label, "12-10");
+    EXPECT_EQ(days[1].label, "Dec 10");
     EXPECT_EQ(days[1].total, 10);
 
     EXPECT_EQ(TokenDetail::figures(0, 1000), "0 \u00B7 0%");

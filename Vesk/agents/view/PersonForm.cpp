@@ -190,17 +190,14 @@ QWidget* PersonForm::buildIdentity()
 QWidget* PersonForm::buildVoice()
 {
     auto* section = new FormSection(QStringLiteral("Voice"));
-    auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
-    m_voice = new QComboBox(row);
+    m_voice = new QComboBox;
     m_voice->setObjectName(QStringLiteral("voice"));
     for (const QString& v : PersonFormModel::voices()) m_voice->addItem(PersonFormModel::voiceLabel(v), v);
     connect(m_voice, &QComboBox::activated, this, [this](int index) {
         m_model.setText(&PersonFormModel::Fields::voice, m_voice->itemData(index).toString());
     });
-    line->addWidget(m_voice, 1);
+    // The drop-down beside its label, which names it, and the sample's button after it.
+    QWidget* row = FormSection::labelled(QStringLiteral("Voice"), m_voice);
     m_play = new QToolButton(row);
     m_play->setObjectName(QStringLiteral("play"));
     m_play->setAutoRaise(true);
@@ -208,8 +205,8 @@ QWidget* PersonForm::buildVoice()
     m_play->setAccessibleName(QStringLiteral("Play a sample of the voice"));
     m_play->setIcon(Symbols::icon(QStringLiteral("speaker.wave.2.fill"), palette().color(QPalette::WindowText), 16));
     connect(m_play, &QToolButton::clicked, this, [this] { Q_EMIT sampleRequested(m_model.sample()); });
-    line->addWidget(m_play);
-    section->addRow(FormSection::labelled(QStringLiteral("Voice"), row));
+    static_cast<QHBoxLayout*>(row->layout())->addWidget(m_play, 0, Qt::AlignTop);
+    section->addRow(row);
     m_voiceFooter = section->footer();
     return section;
 }

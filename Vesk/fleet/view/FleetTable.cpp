@@ -101,7 +101,10 @@ FleetTable::FleetTable(Open open, QWidget* parent) : FleetChart(std::move(open),
     m_table->setWordWrap(false);
     m_table->setTextElideMode(Qt::ElideRight);
     m_table->verticalHeader()->hide();
-    m_table->setFocusPolicy(Qt::NoFocus);
+    // A stop of Tab's: the arrow keys move along the cells and each is read; Return on
+    // a row opens its mission as a click on its title does.
+    m_table->setTabKeyNavigation(false);
+    m_table->setAccessibleName(QStringLiteral("Missions"));
     QHeaderView* header = m_table->horizontalHeader();
     for (int c = 0; c < 7; ++c) {
         if (const int w = FleetTableModel::width(c)) {
@@ -114,6 +117,9 @@ FleetTable::FleetTable(Open open, QWidget* parent) : FleetChart(std::move(open),
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == mission && index.row() < nodes().size()) this->open(nodes().at(index.row()));
+    });
+    connect(m_table, &QTableView::activated, this, [this](const QModelIndex& index) {
+        if (index.row() < nodes().size()) this->open(nodes().at(index.row()));
     });
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);

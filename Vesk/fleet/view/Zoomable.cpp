@@ -64,6 +64,12 @@ Zoomable::Zoomable(QSizeF size, Defaults& defaults, SettingKey<double> key, QWid
     scene->setSceneRect(QRectF(QPointF(0, 0), m_size));
     m_view = new QGraphicsView(scene, this);
     m_view->setObjectName(QStringLiteral("canvas"));
+    // A picture to click, not a stop of Tab's: the charts in it answer no key, and a
+    // view that took the keyboard would hand Tab round the scene's items for good.
+    // The zoom buttons over it are the keyboard's.
+    m_view->setFocusPolicy(Qt::NoFocus);
+    m_view->viewport()->setFocusPolicy(Qt::NoFocus);
+    m_view->setAccessibleName(QStringLiteral("Fleet chart"));
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -10,6 +10,7 @@
 #include "history/view/KeyedItems.h"
 #include "ui/Divider.h"
 #include "ui/PaletteFollow.h"
+#include "ui/QuietSelection.h"
 #include "history/view/SessionsDelegate.h"
 #include "history/view/SessionsItemModel.h"
 #include "platform/Defaults.h"
@@ -161,6 +162,7 @@ SessionsColumn::SessionsColumn(HistoryModel& model, QWidget* parent)
     emptyLayout->setContentsMargins(16, 40, 16, 16);
     emptyLayout->addWidget(m_empty, 0, Qt::AlignHCenter | Qt::AlignTop);
     m_empty->hide();
+    QuietSelection::install(m_tree);
     connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, &SessionsColumn::userSelected);
     connect(m_tree, &QWidget::customContextMenuRequested, this, &SessionsColumn::contextMenu);
 
@@ -296,8 +298,7 @@ void SessionsColumn::showSelection()
     const QModelIndexList now = m_tree->selectionModel()->selectedIndexes();
     if ((index.isValid() && now.size() == 1 && now.first() == index) || (!index.isValid() && now.isEmpty())) return;
     m_syncing = true;
-    if (index.isValid()) m_tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    else m_tree->selectionModel()->clearSelection();
+    QuietSelection::select(m_tree, index);
     m_syncing = false;
 }
 

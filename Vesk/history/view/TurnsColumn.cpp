@@ -11,6 +11,7 @@
 #include "history/view/KeyedItems.h"
 #include "ui/Divider.h"
 #include "ui/PaletteFollow.h"
+#include "ui/QuietSelection.h"
 #include "history/view/SymbolLabel.h"
 #include "history/view/TurnsDelegate.h"
 #include "platform/Defaults.h"
@@ -111,6 +112,7 @@ TurnsColumn::TurnsColumn(HistoryModel& model, QWidget* parent) : QWidget(parent)
     pinsLayout->addWidget(Divider::faint(pinsPage));
     m_pins = new QListView(pinsPage);
     m_pins->setAccessibleName(QStringLiteral("Pinned answers"));
+    QuietSelection::install(m_pins);
     m_pinItems = new QStandardItemModel(m_pins);
     m_pins->setModel(m_pinItems);
     m_pins->setItemDelegate(new TurnsDelegate(m_pins));
@@ -201,6 +203,7 @@ TurnsColumn::TurnsColumn(HistoryModel& model, QWidget* parent) : QWidget(parent)
     turnsLayout->addWidget(m_find);
     m_turns = new QTreeView(turnsPage);
     m_turns->setAccessibleName(QStringLiteral("Turns"));
+    QuietSelection::install(m_turns);
     m_turnItems = new QStandardItemModel(m_turns);
     m_turns->setModel(m_turnItems);
     m_turns->setItemDelegate(new TurnsDelegate(m_turns));
@@ -415,8 +418,7 @@ void TurnsColumn::showTurnSelection()
     const QModelIndexList now = m_turns->selectionModel()->selectedIndexes();
     if ((index.isValid() && now.size() == 1 && now.first() == index) || (!index.isValid() && now.isEmpty())) return;
     m_syncing = true;
-    if (index.isValid()) m_turns->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    else m_turns->selectionModel()->clearSelection();
+    QuietSelection::select(m_turns, index);
     m_syncing = false;
 }
 
@@ -428,8 +430,7 @@ void TurnsColumn::showPinSelection()
         if (QStandardItem* item = KeyedItems::find(m_pinItems->invisibleRootItem(), D::ValueRole, *value)) index = item->index();
     }
     m_syncing = true;
-    if (index.isValid()) m_pins->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    else m_pins->selectionModel()->clearSelection();
+    QuietSelection::select(m_pins, index);
     m_syncing = false;
 }
 

@@ -163,7 +163,9 @@ QWidget* MissionQuickEdit::row(const QString& label, QWidget* content, const QSt
     w->setObjectName(name);
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(new QLabel(label));
+    auto* words = new QLabel(label);
+    words->setBuddy(content);  // names a drop-down, whose own name here is its value
+    h->addWidget(words);
     h->addStretch(1);
     h->addWidget(content);
     return w;

@@ -23,7 +23,10 @@ QWidget* trailing(const QString& label, QWidget* control)
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 2, 0, 2);
-    line->addWidget(new QLabel(label, row));
+    auto* words = new QLabel(label, row);
+    // The label names its control: a drop-down here is otherwise heard by its value.
+    words->setBuddy(control);
+    line->addWidget(words);
     line->addStretch(1);
     control->setParent(row);
     line->addWidget(control);

@@ -144,8 +144,10 @@ StatusSheet::StatusSheet(StatusTarget target, StatusSheetModel& model, std::func
     m_durationRow = new QWidget(this);
     auto* duration = new QHBoxLayout(m_durationRow);
     duration->setContentsMargins(0, 0, 0, 0);
-    duration->addWidget(label(QStringLiteral("Duration"), body, m_durationRow));
+    QLabel* durationLabel = label(QStringLiteral("Duration"), body, m_durationRow);
+    duration->addWidget(durationLabel);
     m_duration = new QComboBox(m_durationRow);
+    durationLabel->setBuddy(m_duration);  // names the drop-down, whose own name here is its value
     m_duration->setObjectName(QStringLiteral("duration"));
     m_duration->setAccessibleName(QStringLiteral("Duration"));
     for (StatusSheetModel::Length length : StatusSheetModel::lengths()) m_duration->addItem(StatusSheetModel::label(length));

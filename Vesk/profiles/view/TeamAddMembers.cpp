@@ -42,8 +42,9 @@ public:
         : QAbstractButton(parent), m_contact(contact), m_indent(indent)
     {
         setCursor(Qt::PointingHandCursor);
-        // A click leaves the focus in the search field, so Delete still works on the chips.
-        setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab, picked by Space or Return; a click leaves the focus in the
+        // search field, so Delete still works on the chips.
+        setFocusPolicy(Qt::TabFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setText(contact.shortName.value_or(contact.name));
     }
@@ -61,12 +62,24 @@ public:
     QSize sizeHint() const override { return {300, avatarSize() + 12}; }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QColor accent = palette().color(QPalette::Highlight);
         if (m_best) p.fillRect(rect(), faded(accent, 0.12));
+        if (hasFocus()) {
+            p.setPen(QPen(accent, 2));
+            p.drawRoundedRect(QRectF(rect()).adjusted(3, 2, -3, -2), 6, 6);
+        }
         const Palette::Tone tone = Palette::tone(palette());
         const qreal left = m_indent ? 46 : 16;
         const qreal a = avatarSize();

@@ -162,6 +162,8 @@ void CommandRow::set(const CodeCommand& command)
         tone(m_kind, label->accent ? Tone::accent : Tone::secondary);
     }
     m_paste->setToolTip(CommandsContent::pasteHelp(command));
+    // Every row has one: each is heard with the command it pastes.
+    m_paste->setAccessibleName(QStringLiteral("Paste ") + command.usage);
 }
 
 QString CommandRow::text() const

@@ -3,6 +3,7 @@
 #include "app/Palette.h"
 #include "base/Text.h"
 #include "prompts/LensEditor.h"
+#include "ui/QuietSelection.h"
 #include "ui/SecondaryLabel.h"
 #include "ui/Symbols.h"
 
@@ -156,6 +157,7 @@ QWidget* LensWindowView::makeList()
     // The arrow keys move between the cells; Tab moves on, and does not stay in the table.
     m_table->setTabKeyNavigation(false);
     m_table->setAccessibleName(QStringLiteral("Lenses"));
+    QuietSelection::install(m_table);
     m_table->setHorizontalHeaderLabels({QStringLiteral("Abbreviation"), QStringLiteral("Name"), QStringLiteral("Summary")});
     m_table->verticalHeader()->hide();
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -247,6 +249,7 @@ QWidget* LensWindowView::makeEditor()
     m_body = new QPlainTextEdit;
     m_body->setAccessibleName(QStringLiteral("Expansion"));
     m_body->setObjectName(QStringLiteral("lensBody"));
+    m_body->setTabChangesFocus(true);  // Tab moves on, as from every other field
     connect(m_body, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_filling) m_ed.editBody(m_body->toPlainText());
     });
@@ -324,6 +327,16 @@ void LensWindowView::fillSets()
     const QStringList names = store.sets();
     const QSet<QString> off = LensStore::offSets();
     const QColor secondary = Palette::secondary(Palette::tone(palette()));
+    // Rebuilt only when what it shows changed: a rebuild moves the list's current row,
+    // which a screen reader hears as the row taking the focus.
+    QStringList shape;
+    for (const QString& name : names)
+        shape << name + u'\t' + QString::number(store.lenses(name).size()) + u'\t' + (off.contains(name) ? u'0' : u'1')
+                  + (name == m_ed.set() ? QStringLiteral("\t*") : QString());
+    shape << secondary.name();
+    setText(m_newSet, m_ed.newSetName());
+    if (shape == m_setsShown) return;
+    m_setsShown = shape;
     m_sets->clear();
     for (const QString& name : names) {
         auto* item = new QListWidgetItem(m_sets);
@@ -362,7 +375,6 @@ void LensWindowView::fillSets()
         m_sets->setItemWidget(item, row);
         if (name == m_ed.set()) item->setSelected(true);
     }
-    setText(m_newSet, m_ed.newSetName());
 }
 
 void LensWindowView::fillTable()
@@ -372,9 +384,19 @@ void LensWindowView::fillTable()
     const QList<Lens> shown = m_ed.shownLenses();
     const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     const QColor secondary = Palette::secondary(Palette::tone(palette()));
-    m_table->clearContents();
-    m_table->setRowCount(int(shown.size()));
-    for (int i = 0; i < shown.size(); ++i) {
+    // As the sets: the table is filled again only when its rows changed, not at every
+    // key typed in the form, which would have its row heard again and again.
+    QStringList shape;
+    for (const Lens& lens : shown)
+        shape << lens.id() + u'\t' + m_ed.abbreviationCell(lens) + u'\t' + LensStore::parts(lens).summary.split(u'\n').value(0);
+    shape << secondary.name() << (m_ed.selected() ? m_ed.selected()->id() : QString());
+    const bool same = shape == m_tableShown;
+    m_tableShown = shape;
+    if (!same) {
+        m_table->clearContents();
+        m_table->setRowCount(int(shown.size()));
+    }
+    for (int i = 0; i < shown.size() && !same; ++i) {
         const Lens& lens = shown[i];
         auto* abbrev = new QTableWidgetItem(m_ed.abbreviationCell(lens));
         abbrev->setFont(mono);
@@ -385,9 +407,9 @@ void LensWindowView::fillTable()
         m_table->setItem(i, 0, abbrev);
         m_table->setItem(i, 1, name);
         m_table->setItem(i, 2, summary);
-        if (m_ed.selected() && m_ed.selected()->id() == lens.id()) m_table->selectRow(i);
+        if (m_ed.selected() && m_ed.selected()->id() == lens.id()) QuietSelection::select(m_table, m_table->model()->index(i, 0));
     }
-    if (!m_ed.selected()) m_table->clearSelection();
+    if (!m_ed.selected() && !same) m_table->clearSelection();
     const QString empty = m_ed.emptyLine();
     m_empty->setText(empty);
     m_empty->setVisible(!empty.isEmpty());

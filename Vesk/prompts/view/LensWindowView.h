@@ -1,5 +1,6 @@
 #pragma once
 #include <QSize>
+#include <QStringList>
 #include <QWidget>
 
 class LensEditor;
@@ -59,6 +60,8 @@ private:
 
     LensEditor& m_ed;
     bool m_filling = false;
+    QStringList m_setsShown;   // what the sets column and the table were last filled with
+    QStringList m_tableShown;
     QListWidget* m_sets = nullptr;
     QLineEdit* m_newSet = nullptr;
     QToolButton* m_makeSet = nullptr;

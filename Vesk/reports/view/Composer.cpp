@@ -36,9 +36,27 @@ public:
         setIconSize(QSize(18, 18));
         setCursor(Qt::PointingHandCursor);
         setToolTip(ChatTexts::holdToTalk());
+        setAccessibleName(QStringLiteral("Hold to talk"));
     }
 
 protected:
+    // From the keyboard, Space is held as the button is.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() != Qt::Key_Space) return QToolButton::keyPressEvent(event);
+        if (!event->isAutoRepeat()) {
+            setDown(true);
+            m_model.pressMic();
+        }
+    }
+    void keyReleaseEvent(QKeyEvent* event) override
+    {
+        if (event->key() != Qt::Key_Space) return QToolButton::keyReleaseEvent(event);
+        if (!event->isAutoRepeat()) {
+            setDown(false);
+            m_model.releaseMic();
+        }
+    }
     void mousePressEvent(QMouseEvent* event) override
     {
         if (event->button() != Qt::LeftButton) return QToolButton::mousePressEvent(event);
@@ -123,6 +141,7 @@ Composer::Composer(Voice& voice, ComposerModel::Binding message, QWidget* parent
     boxRow->setContentsMargins(4, 2, 4, 2);
     m_field = new QPlainTextEdit(box);
     m_field->setObjectName(QStringLiteral("field"));
+    m_field->setAccessibleName(QStringLiteral("Message"));  // its placeholder changes and is no name
     m_field->setFrameShape(QFrame::NoFrame);
     QPalette clear = m_field->palette();
     clear.setColor(QPalette::Base, Qt::transparent);

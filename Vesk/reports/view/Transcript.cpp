@@ -21,6 +21,8 @@ Transcript::Transcript(const Conversation& chat, const Agent& agent, QWidget* pa
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    // A stop of Tab's that scrolls the thread with the keys; heard by what it holds.
+    setAccessibleName(QStringLiteral("Conversation"));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;

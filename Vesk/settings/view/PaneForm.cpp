@@ -60,6 +60,8 @@ PaneForm::Picker PaneForm::addPicker(FormSection* section, const QString& text,
     p.row = line(section, &p.label, text);
     p.box = new QComboBox(p.row);
     p.box->setAccessibleName(text);
+    // On this desktop a drop-down's own name is its value: the label it is labelled by names it.
+    p.label->setBuddy(p.box);
     p.box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     p.row->layout()->addWidget(p.box);
     QComboBox* box = p.box;

@@ -129,6 +129,7 @@ void ScreenshotsPane::refresh()
     for (QWidget* row : {m_start.row, m_keys.row, m_finish.row}) row->setVisible(can);
     m_allowCapture->parentWidget()->setVisible(!can);
     m_start.label->setText(PaneTexts::startWith(h.keysLabel()));
+    m_start.toggle->setAccessibleName(m_start.label->text());  // the row's words name its switch
     set(m_start.toggle, on);
     Choices triggers;
     for (const ModifierFlags::Trigger& t : ModifierFlags::triggers()) triggers.append({QVariant(qint64(t.flags)), t.label});

@@ -6,7 +6,7 @@
 
 #include <QChart>
 #include <QChartView>
-#include <QDateTimeAxis>
+#include <QCategoryAxis>
 #include <QGraphicsLayout>
 #include <QLabel>
 #include <QLineSeries>
@@ -28,8 +28,9 @@ HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent)
     m_chart->layout()->setContentsMargins(0, 0, 0, 0);
     m_chart->legend()->setAlignment(Qt::AlignBottom);
     m_chart->legend()->setFont(UsageStyle::font(this, UsageStyle::Text::caption));
-    m_x = new QDateTimeAxis(m_chart);
-    m_x->setTickCount(6);
+    // Marks on whole days (hours, months), labelled where each begins.
+    m_x = new QCategoryAxis(m_chart);
+    m_x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     m_y = new QValueAxis(m_chart);
     m_y->setRange(0, 100);
     m_y->setLabelFormat(QStringLiteral("%d"));
@@ -42,6 +43,9 @@ HistoryChart::HistoryChart(QWidget* parent) : QWidget(parent)
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->setFixedHeight(160);
     m_view->setFrameShape(QFrame::NoFrame);
+    // A picture, not a control: nothing in it answers a key, so Tab passes it by.
+    m_view->setFocusPolicy(Qt::NoFocus);
+    m_view->setAccessibleName(LimitHistory::kTitle);
     m_view->setStyleSheet(QStringLiteral("background: transparent"));
     column->addWidget(m_view);
     PaletteFollow::follow(this, [this] {
@@ -81,8 +85,11 @@ void HistoryChart::draw()
 {
     m_columns = std::max(m_view->width(), 100);
     m_chart->removeAllSeries();
-    m_x->setFormat(LimitHistory::axisFormat(m_period));
-    m_x->setRange(m_plot.range.from, m_plot.range.to);
+    for (const QString& label : m_x->categoriesLabels()) m_x->remove(label);
+    const double from = double(m_plot.range.from.toMSecsSinceEpoch());
+    m_x->setStartValue(from);
+    for (const LimitHistory::Tick& tick : LimitHistory::ticks(m_period, m_plot.range)) m_x->append(tick.label, double(tick.at));
+    m_x->setRange(from, double(m_plot.range.to.toMSecsSinceEpoch()));
     for (const LimitHistory::Line& line : LimitHistory::lines(m_plot, m_columns)) {
         auto* series = new QLineSeries(m_chart);
         series->setName(line.name);

@@ -7,7 +7,7 @@
 
 class QChart;
 class QChartView;
-class QDateTimeAxis;
+class QCategoryAxis;
 class QLabel;
 class QValueAxis;
 
@@ -21,7 +21,7 @@ public:
                 const QString& period);
 
     QChart* chart() const { return m_chart; }
-    QDateTimeAxis* xAxis() const { return m_x; }
+    QCategoryAxis* xAxis() const { return m_x; }
     QValueAxis* yAxis() const { return m_y; }
     QLabel* caption() const { return m_caption; }
 
@@ -33,7 +33,7 @@ private:
 
     QChartView* m_view;
     QChart* m_chart;
-    QDateTimeAxis* m_x;
+    QCategoryAxis* m_x;
     QValueAxis* m_y;
     QLabel* m_caption;
     LimitHistory::Plot m_plot;

@@ -29,6 +29,8 @@ TokenChart::TokenChart(int height, QWidget* parent) : QChartView(parent)
     setRenderHint(QPainter::Antialiasing);
     setFixedHeight(height);
     setFrameShape(QFrame::NoFrame);
+    // A picture, not a control: nothing in it answers a key, so Tab passes it by.
+    setFocusPolicy(Qt::NoFocus);
     setStyleSheet(QStringLiteral("background: transparent"));
     PaletteFollow::follow(this, [this] { colourAxes(); });
 }

@@ -88,6 +88,7 @@ TokenDetailView::TokenDetailView(QWidget* parent) : QWidget(parent)
     byDay->setContentsMargins(0, 6, 0, 0);
     column->addWidget(byDay);
     m_byDay = new TokenChart(150, this);
+    m_byDay->setAccessibleName(TokenDetail::kByDay);
     column->addWidget(m_byDay);
 
     for (int i = 0; i < 3; ++i) {

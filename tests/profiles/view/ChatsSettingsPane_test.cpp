@@ -3,7 +3,9 @@
 // and the way into team chat.
 #include "profiles/view/ChatsSettingsPane.h"
 #include "RecordingNavigation.h"
+#include "app/AppName.h"
 #include "app/Appearance.h"
+#include "app/Flavor.h"
 #include "base/Files.h"
 #include "platform/Defaults.h"
 #include "profiles/AboutYou.h"
@@ -11,6 +13,7 @@
 #include "shell/ShellNavigation.h"
 #include "support/QtPrinting.h"
 #include "support/Render.h"
+#include "support/TestHome.h"
 #include "teamchat/ChatData.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatSettings.h"
@@ -159,4 +162,19 @@ TEST(ChatsSettingsPane, OpenTeamChatOpensTheWindowAtItsStartingChat)
     ASSERT_TRUE(TeamChatWindow::existing());
     EXPECT_TRUE(TeamChatWindow::existing()->isVisible());
     EXPECT_EQ(TeamChat::state().selected(), ChatID::mirel());
+}
+
+TEST(ChatsSettingsPane, TheFloatingIconsFooterNamesTheEditionItIsIn)
+{
+    for (const char* edition : {"tromble", "tavlin", "ostrilla"}) {
+        SCOPED_TRACE(edition);
+        TestHome::resetProcessState();
+        qputenv("VESK_FLAVOR", edition);
+        ASSERT_EQ(Flavor::current().rawValue(), edition);
+        const QString app = QString(edition) == "ostrilla" ? QString("Quindle") : AppName::shown();
+        EXPECT_NE(app, QString(edition) == "ostrilla" ? QString() : QString("Quindle"));
+        EXPECT_EQ(ChatsSettings::floatingFooter(),
+                  "The " + app + " icon floats above your other apps. Click it to show or hide Team chat; drag it anywhere.");
+    }
+    TestHome::resetProcessState();
 }

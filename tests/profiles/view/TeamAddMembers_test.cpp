@@ -1,5 +1,5 @@
 // The new-chat pane on a real offscreen widget over a data folder: the rows it
-// shows, clicking them, the key monitor's life and Backspace in the search field,
+// shows, clicking them or reaching them by Tab, the key monitor's life and Backspace in the search field,
 // Cancel, and the send button's state.
 #include "app/Mirel.h"
 #include "profiles/AddMembers.h"
@@ -93,6 +93,21 @@ TEST(TeamAddMembers, ListsPicksAndTakesTwoBackspacesToDropTheLastChip)
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(state.form().picks(), (QStringList{"mission-b/scout", "person:bo"}));
     EXPECT_EQ(state.form().pickSearch(), "");
+
+    // The rows are reached by Tab, and Space or Return picks one and picks it off.
+    state.form().setPicks({});
+    QWidget* row = nullptr;
+    for (int i = 0; i < 8 && !row; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QWidget* at = QApplication::focusWidget(); at && at == pane.row(at->objectName())) row = at;
+    }
+    ASSERT_TRUE(row) << "Tab reached no contact";
+    const QString id = row->objectName();
+    QTest::keyClick(row, Qt::Key_Space);
+    EXPECT_EQ(state.form().picks(), QStringList{id});
+    QTest::keyClick(row, Qt::Key_Return);
+    EXPECT_EQ(state.form().picks(), QStringList{});
+    state.form().setPicks({"mission-b/scout", "person:bo"});
 
     // Nobody matches.
     state.form().setPickSearch("zzz");
