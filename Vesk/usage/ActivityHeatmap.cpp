@@ -1,7 +1,6 @@
 #include "usage/ActivityHeatmap.h"
 
 #include "app/Dates.h"
-#include "usage/UsageFormat.h"
 
 #include <algorithm>
 
@@ -41,7 +40,7 @@ Grid grid(const ActivityReport& report, const QDate& today, Qt::DayOfWeek firstD
                     cell.opacity = 0.15;
                 }
                 cell.tooltip = Dates::day(cell.date, {.abbreviated = true}) + QStringLiteral(": ") +
-                               UsageFormat::grouped(n) + QStringLiteral(" messages");  // grouped as the tiles are
+                               QString::asprintf("%lld", static_cast<long long>(n)) + QStringLiteral(" messages");
             }
             column.append(cell);
         }

@@ -14,7 +14,7 @@ const QString kDash = QStringLiteral("\u2013");
 
 QString formatted(qint64 n)
 {
-    return UsageFormat::grouped(n);  // as the short figures beside it read
+    return QLocale().toString(n);
 }
 
 }  // namespace

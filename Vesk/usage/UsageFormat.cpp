@@ -63,10 +63,7 @@ QString loginName()
 
 QString grouped(qint64 n)
 {
-    // The short figures beside these write a full stop whatever the region; the window
-    // groups its whole numbers to match, with commas, so 8,790 and 5.2M read alike.
-    static const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return english.toString(n);
+    return QLocale().toString(n);
 }
 
 QString shortText(qint64 n)

@@ -8,13 +8,12 @@
 // The texts every section of the Usage window shares: compact numbers and
 // percentages, the reset text of a limit window, readable project names, and
 // the request tie-out between the token scan and /usage. No state; numbers in
-// printf formats use the C locale, and grouped counts match them; weekdays the user's.
+// printf formats use the C locale, grouped counts and weekdays the user's.
 namespace UsageFormat {
 
 // 999, 1k, 1000k, 1.2M, 1.0B.
 QString shortText(qint64 n);
-// A whole number with its thousands grouped by commas, as every grouped figure of the
-// usage window is: "8,790" beside "5.2M", in every region.
+// A whole number grouped as the user's region writes it (8,790; 8.790 in Germany).
 QString grouped(qint64 n);
 // "0%", "<1%", "2%": the part's share of the whole, halves rounded away from zero.
 QString pct(qint64 part, qint64 whole);

@@ -76,7 +76,7 @@ TEST(TokenSectionView, DetailOrNoteByThePickedPeriod)
 // The window's charts in the user's region, read in a copy of this program started
 // in it (the region is fixed at start): both charts word their days as every date of
 // the program is, in the region's order, the history's marks stand on whole days,
-// and the grouped figures read as the short ones beside them in every region.
+// and grouped figures follow the region while the short ones keep their full stop.
 TEST(TokenSectionView, BothChartsWordTheirDaysInTheRegionsOrder)
 {
     if (qEnvironmentVariableIsSet("VESK_REGION_CHILD")) {
@@ -106,7 +106,7 @@ TEST(TokenSectionView, BothChartsWordTheirDaysInTheRegionsOrder)
     } regions[] = {
         {"en_US", "Dec 5", "8.8M", "8,790"},
         {"en_GB", "5 Dec", "8.8M", "8,790"},
-        {"de_DE", "5 Dec", "8.8M", "8,790"},
+        {"de_DE", "5 Dec", "8.8M", "8.790"},
     };
     for (const auto& r : regions) {
         SCOPED_TRACE(r.region);
