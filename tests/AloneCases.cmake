@@ -26,7 +26,7 @@ set(VESK_ALONE_prompts "ExpanderOnDesktop.*")
 # compare against text drawn at the process's first font setup; the Esc monitor stays
 # hooked once installed, and edition ostrilla's menus made by other cases hold Ctrl+,.
 # The shell's other cases share processes.
-set(VESK_ALONE_shell "AppMenus.OtherEditionsLeaveWindowsAlone:Menus.TheTrayItemCarriesTheMenuInTromble:Menus.WithoutATrayHostTheMenuHasAWindowOfItsOwn:RenderingPictures.MarksPutInkOnlyWhereTheMarkIs:RenderingPictures.AvatarsShowEachLookInItsColourWithAWhiteOutline:Shortcuts.WithoutTheMonitorEscGoesOn:Shortcuts.CtrlCommaOpensSettingsFromEveryWindowAndTheTrayMenu:Shortcuts.CtrlQQuitsFromEveryWindow")
+set(VESK_ALONE_shell "AppMenus.OtherEditionsLeaveWindowsAlone:Menus.TheTrayItemCarriesTheMenuInTromble:Menus.WithoutATrayHostTheMenuHasAWindowOfItsOwn:Menus.TheTrayItemShowsACallInProgress:RenderingPictures.MarksPutInkOnlyWhereTheMarkIs:RenderingPictures.AvatarsShowEachLookInItsColourWithAWhiteOutline:Shortcuts.WithoutTheMonitorEscGoesOn:Shortcuts.CtrlCommaOpensSettingsFromEveryWindowAndTheTrayMenu:Shortcuts.CtrlQQuitsFromEveryWindow")
 # The bridge's start-up calls are still in flight when a case ends, and their frames
 # show as leaks when the process ends.
 set(VESK_ALONE_telegram "TelegramSetup.*")

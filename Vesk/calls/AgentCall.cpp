@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QThreadPool>
 #include <QRandomGenerator>
+#include <utility>
 
 namespace {
 
@@ -53,13 +54,38 @@ std::optional<DirectChat> AgentCall::findChat(const QString& id, const AgentStor
     return GroupTurns::chat(id, store);
 }
 
+namespace {
+
+// Who waits for the shared call to be made.
+struct MadeHooks {
+    QList<std::pair<QPointer<QObject>, std::function<void(AgentCall&)>>> hooks;
+};
+
+}  // namespace
+
 AgentCall& AgentCall::shared()
 {
-    return Owner::current().get<AgentCall>([] {
+    Owner& owner = Owner::current();
+    if (AgentCall* call = owner.find<AgentCall>()) return *call;
+    AgentCall& call = owner.get<AgentCall>([] {
         AgentStore& store = AgentStore::shared();
         Voice& voice = Voice::shared();
         return new AgentCall(store, voice, Kokoro::shared(), SpeechRecognizer::shared(), Later::mainQueue());
     });
+    if (MadeHooks* waiting = owner.find<MadeHooks>())
+        for (const auto& [context, made] : std::exchange(waiting->hooks, {}))
+            if (context) made(call);
+    return call;
+}
+
+void AgentCall::whenMade(QObject* context, std::function<void(AgentCall&)> made)
+{
+    Owner& owner = Owner::current();
+    if (AgentCall* call = owner.find<AgentCall>()) {
+        made(*call);
+        return;
+    }
+    owner.get<MadeHooks>([] { return new MadeHooks; }).hooks.append({QPointer<QObject>(context), std::move(made)});
 }
 
 AgentCall::AgentCall(AgentStore& store, Voice& voice, Kokoro& kokoro, SpeechRecognizer& recognizer,

@@ -64,6 +64,9 @@ public:
     using Random = std::function<int(int n)>;
 
     static AgentCall& shared();
+    // Runs `made` with the shared call once it exists (at once when it does), while
+    // `context` lives: for those that follow calls without making the call object.
+    static void whenMade(QObject* context, std::function<void(AgentCall&)> made);
     AgentCall(AgentStore& store, Voice& voice, Kokoro& kokoro, SpeechRecognizer& recognizer, Later::Schedule schedule,
               Random random = {}, QObject* parent = nullptr);
     ~AgentCall() override;

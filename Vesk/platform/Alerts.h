@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+class QWindow;
+
 // Alerts go through here so tests can see and answer them.
 class Alerts : public Service<Alerts> {
 public:
@@ -13,6 +15,8 @@ public:
         QString message;
         QString informative;
         QStringList buttons;
+        // The window the alert asks about: it stands over that one, whichever is active.
+        QWindow* over = nullptr;
     };
 
     // A question answered with a line of text: the message, a text field of

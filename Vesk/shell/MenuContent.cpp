@@ -9,6 +9,8 @@
 #include "app/Permissions.h"
 #include "base/Json.h"
 #include "base/Log.h"
+#include "base/Owner.h"
+#include "calls/AgentCall.h"
 #include "claudeapp/view/DockEntry.h"
 #include "guide/Guide.h"
 #include "paste/ClaudeAppSettings.h"
@@ -119,6 +121,19 @@ QString trigger(const QString& lens, const QMap<QString, QString>& abbreviations
 QList<Row> rows(const State& s, const Actions& a)
 {
     QList<Row> out;
+    // A call in progress is never out of sight: said first, with the way back to it.
+    const bool onCall = s.callWith.has_value();
+    Row callNote;
+    callNote.id = QStringLiteral("call");
+    callNote.kind = Kind::text;
+    callNote.title = QStringLiteral("On a call with ") + s.callWith.value_or(QString());
+    callNote.enabled = false;
+    callNote.visible = onCall;
+    out << callNote;
+    out << button(QStringLiteral("showCall"), QStringLiteral("Show the Call"), call(a.showCall), onCall);
+    Row callEnd = separator(QStringLiteral("callSeparator"));
+    callEnd.visible = onCall;
+    out << callEnd;
     out << toggle(QStringLiteral("talk"), QStringLiteral("Talk to ") + s.personaName + QStringLiteral(": talk keys on"),
                   s.talkKeysOn, a.setTalkKeysOn);
     out << button(QStringLiteral("guide"), QStringLiteral("Guide me…"), call(a.startGuide));
@@ -229,6 +244,8 @@ State current()
 {
     State s;
     s.appName = AppName::shown();
+    // Read without making the call object: most starts never call.
+    if (const AgentCall* call = Owner::current().find<AgentCall>(); call && call->chat()) s.callWith = call->name();
     s.personaName = Mirel::name();
     s.accessLabel = Access::label();
     s.talkKeysOn = VoiceAgent::shared().enabled();
@@ -266,6 +283,10 @@ void followSettings(const QObject* context, const std::function<void()>& follow)
 Actions live()
 {
     Actions a;
+    a.showCall = [] {
+        const AgentCall* call = Owner::current().find<AgentCall>();
+        if (call && call->chat()) TeamChat::open(*call->chat());
+    };
     a.setTalkKeysOn = [](bool on) { VoiceAgent::shared().setEnabled(on); };
     a.startGuide = &Guide::start;
     a.toggleCommands = &CommandsWindow::toggle;

@@ -39,6 +39,7 @@ struct AgentEntry {
 // Everything the menu shows, read from the models when it opens.
 struct State {
     QString appName;
+    std::optional<QString> callWith;      // whom a call in progress is with
     QString personaName;
     QString accessLabel;
     bool talkKeysOn = false;
@@ -62,6 +63,7 @@ struct State {
 
 // What the rows do.
 struct Actions {
+    std::function<void()> showCall;  // brings the call's window forward
     std::function<void(bool)> setTalkKeysOn;
     std::function<void()> startGuide, toggleCommands, toggleUsage, openSettings, openSetupChecklist, composeFeedback;
     std::function<void(bool)> setOverlayVisible;

@@ -5,6 +5,7 @@
 #include "app/Flavor.h"
 #include "app/Permissions.h"
 #include "base/Log.h"
+#include "calls/AgentCall.h"
 #include "shell/AppMenus.h"
 #include "shell/MenuContent.h"
 #include "shell/MenuContentView.h"
@@ -137,6 +138,18 @@ void makeTray(const Keep& keep)
     QObject::connect(tray, &QSystemTrayIcon::activated, menu, [menu](QSystemTrayIcon::ActivationReason reason) {
         // A plain click opens the menu too, as the menu-bar item does.
         if (reason == QSystemTrayIcon::Trigger) menu->popup(QCursor::pos());
+    });
+    // A call in progress shows on the item (a red dot, the tooltip) and first in its menu.
+    AgentCall::whenMade(tray, [tray, view](AgentCall& call) {
+        QObject::connect(&call, &AgentCall::changed, tray, [tray, view, &call] {
+            const bool on = call.chat().has_value();
+            const QString tip = on ? AppName::shown() + QStringLiteral(": on a call with ") + call.name() : AppName::shown();
+            if (tray->toolTip() != tip) {
+                tray->setIcon(on ? FactoryMark::trayOnCall() : FactoryMark::tray());
+                tray->setToolTip(tip);
+            }
+            if (view->menu()->isVisible()) redraw(view);
+        });
     });
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         Log::line(QStringLiteral("menus: no tray host; the menu is in a window of its own"));

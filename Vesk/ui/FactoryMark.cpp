@@ -64,18 +64,20 @@ namespace {
 // StatusNotifierItem host takes before the pictures.
 class TrayEngine final : public QIconEngine {
 public:
+    explicit TrayEngine(bool onCall = false) : m_onCall(onCall) {}
+
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
     {
         const int side = std::min(rect.width(), rect.height());
         const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1;
-        const QImage picture = trayImage(side, scale);
+        const QImage picture = m_onCall ? trayOnCallImage(side, scale) : trayImage(side, scale);
         painter->drawImage(QRect(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side, side),
                            picture);
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
     {
         const int side = std::max(1, std::min(size.width(), size.height()));
-        QImage picture = trayImage(side, 1);
+        QImage picture = m_onCall ? trayOnCallImage(side, 1) : trayImage(side, 1);
         if (size.width() != size.height()) {
             QImage framed(size, QImage::Format_ARGB32_Premultiplied);
             framed.fill(Qt::transparent);
@@ -86,12 +88,16 @@ public:
         }
         return QPixmap::fromImage(picture);
     }
-    QIconEngine* clone() const override { return new TrayEngine; }
-    QString iconName() override { return trayIconName(); }
+    QIconEngine* clone() const override { return new TrayEngine(m_onCall); }
+    // On a call the host must show the dot, which the symbolic icon has not.
+    QString iconName() override { return m_onCall ? QString() : trayIconName(); }
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
     {
         return {QSize(16, 16), QSize(22, 22), QSize(24, 24), QSize(32, 32), QSize(48, 48)};
     }
+
+private:
+    bool m_onCall;
 };
 
 }  // namespace
@@ -99,6 +105,27 @@ public:
 const QIcon& tray()
 {
     static const QIcon icon(new TrayEngine);
+    return icon;
+}
+
+QImage trayOnCallImage(int side, qreal scale)
+{
+    QImage picture = trayImage(side, scale);
+    QPainter painter(&picture);
+    if (!painter.isActive()) return picture;
+    painter.setRenderHint(QPainter::Antialiasing);
+    // A red dot in the lower right corner, ringed so it reads on any panel.
+    const qreal dot = side * 0.5;
+    const QRectF where(side - dot, side - dot, dot, dot);
+    painter.setPen(QPen(QColor(0xf4, 0xf4, 0xf4), side / 18.0));
+    painter.setBrush(QColor(0xe5, 0x39, 0x35));
+    painter.drawEllipse(where.adjusted(side / 36.0, side / 36.0, -side / 36.0, -side / 36.0));
+    return picture;
+}
+
+const QIcon& trayOnCall()
+{
+    static const QIcon icon(new TrayEngine(true));
     return icon;
 }
 

@@ -17,6 +17,9 @@ const QIcon& menuBar();
 // in the theme it names none, and the host shows the pictures.
 const QIcon& tray();
 QImage trayImage(int side, qreal scale = 1);
+// The same with a red dot: a call is in progress.
+const QIcon& trayOnCall();
+QImage trayOnCallImage(int side, qreal scale = 1);
 inline constexpr const char* symbolicName = "vesk-symbolic";
 // The name the tray's icon gives: `symbolicName` when the icon theme has it.
 QString trayIconName();

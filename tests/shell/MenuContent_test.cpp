@@ -101,6 +101,22 @@ TEST(MenuContent, PermissionRowsFollowEachState)
               "Screenshots and paste need Device Control and Data Access: allow…");
 }
 
+// A call in progress leads the menu, with the way back to its window.
+TEST(MenuContent, ACallInProgressComesFirstWithTheWayBack)
+{
+    MenuContent::State s = granted();
+    EXPECT_EQ(shown(MenuContent::rows(s, {})).first(), "Talk to Mirel: talk keys on");
+    s.callWith = "Dava";
+    int shownCall = 0;
+    MenuContent::Actions actions;
+    actions.showCall = [&] { ++shownCall; };
+    const auto rows = MenuContent::rows(s, actions);
+    EXPECT_EQ(shown(rows).mid(0, 4), (QStringList{"On a call with Dava", "Show the Call", "---", "Talk to Mirel: talk keys on"}));
+    EXPECT_FALSE(MenuContent::find(rows, "call")->enabled);
+    MenuContent::find(rows, "showCall")->action();
+    EXPECT_EQ(shownCall, 1);
+}
+
 TEST(MenuContent, ConditionalRows)
 {
     struct Case {

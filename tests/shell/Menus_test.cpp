@@ -1,4 +1,6 @@
 #include "shell/Menus.h"
+#include "agents/AgentStore.h"
+#include "calls/AgentCall.h"
 
 #include "app/Flavor.h"
 #include "shell/Shortcuts.h"
@@ -138,4 +140,27 @@ TEST(Menus, OstrillaHasNoTrayItem)
     EXPECT_EQ(Menus::menuWindow(), nullptr);
     EXPECT_TRUE(Shortcuts::installed());
     EXPECT_FALSE(TestHome::readLog().contains("menus: no tray host"));
+}
+
+// A call in progress shows on the tray's item, made before the call object or after.
+TEST(Menus, TheTrayItemShowsACallInProgress)
+{
+    TestHome::resetProcessState();
+    qputenv("VESK_FLAVOR", "tromble");
+    DataFolder(TestHome::dataFolder()).agent("chat");
+    Menus::install();
+    ASSERT_NE(Menus::tray(), nullptr);
+    EXPECT_EQ(Menus::tray()->toolTip(), AppName::shown());
+    AgentCall& call = AgentCall::shared();
+    call.preview(ChatID::mirel(), AgentStore::shared(), false, false);
+    EXPECT_EQ(Menus::tray()->toolTip(), AppName::shown() + ": on a call with Mirel");
+    // The picture with its dot, not a themed symbol without it.
+    EXPECT_EQ(Menus::tray()->icon().name(), "");
+    Render::save(Menus::tray()->icon().pixmap(48).toImage(), "tray-on-call");
+    QMenu* menu = Menus::trayMenu();
+    menu->popup({0, 0});
+    EXPECT_EQ(shownTitles(menu).mid(0, 2), (QStringList{"On a call with Mirel", "Show the Call"}));
+    menu->hide();
+    call.end();
+    EXPECT_EQ(Menus::tray()->toolTip(), AppName::shown());
 }

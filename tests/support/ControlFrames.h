@@ -6,21 +6,26 @@
 #include <QString>
 #include <QTest>
 #include <functional>
+#include <memory>
 
 // Where the controls whose names pass sit in a program's windows, in the order a
 // screen reader walks them, read from the accessibility bus as it would. Empty when
 // none shows or the read gave no answer within `waitMs`.
 inline QList<QRect> controlFrames(qint64 pid, const std::function<bool(const QString&)>& named, int waitMs)
 {
-    QList<QRect> found;
-    bool done = false;
+    // Shared with the answer, which may come after this has given up waiting.
+    struct Read {
+        QList<QRect> found;
+        bool done = false;
+    };
+    const auto read = std::make_shared<Read>();
     Accessibility::Limits limits;
     limits.fields = Accessibility::fieldFrame;
-    Accessibility::shared().read(pid, Accessibility::Start::app, limits, [&](const Accessibility::Snapshot& s) {
+    Accessibility::shared().read(pid, Accessibility::Start::app, limits, [read, named](const Accessibility::Snapshot& s) {
         for (const Accessibility::Element& e : s.elements)
-            if (named(e.name) && e.frame && !e.frame->isEmpty()) found << *e.frame;
-        done = true;
+            if (named(e.name) && e.frame && !e.frame->isEmpty()) read->found << *e.frame;
+        read->done = true;
     });
-    if (!QTest::qWaitFor([&] { return done; }, waitMs)) return {};
-    return found;
+    if (!QTest::qWaitFor([&] { return read->done; }, waitMs)) return {};
+    return read->found;
 }

@@ -264,6 +264,21 @@ QString PulseServer::defaults() const
     return source + QLatin1Char(' ') + sink;
 }
 
+QList<qint64> PulseServer::readers() const
+{
+    QString out;
+    if (!pactl({QStringLiteral("list"), QStringLiteral("source-outputs")}, &out, nullptr)) return {};
+    QList<qint64> ids;
+    const QLatin1String key("application.process.id = \"");
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        const qsizetype at = line.indexOf(key);
+        if (at < 0) continue;
+        const qint64 id = line.mid(at + key.size()).section(QLatin1Char('"'), 0, 0).toLongLong();
+        if (id > 0 && id != m_recorder.processId()) ids << id;
+    }
+    return ids;
+}
+
 bool PulseServer::pactl(const QStringList& args, QString* out, QString* why) const
 {
     QProcess p;

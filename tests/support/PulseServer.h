@@ -37,6 +37,10 @@ public:
     static QString sinkName() { return QStringLiteral("vesk_speakers"); }
     // What `pactl` says of the server's defaults, "source sink".
     QString defaults() const;
+    // The process ids of the clients reading from a source now (their recording
+    // streams, as `pactl list source-outputs` lists them); this object's own
+    // recording of the sink is left out.
+    QList<qint64> readers() const;
 
     // Queues the sound of a file (any format ffmpeg reads; `from` and `seconds`
     // cut it) behind what is still to be played into the source. False, with

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <memory>
 #include <utility>
 
@@ -57,17 +58,39 @@ int endQuestion(QDialog& dialog, QVBoxLayout* layout, const QStringList& buttons
     return chosen;
 }
 
+// The program's window that `over` belongs to, for an alert to stand over it.
+QWidget* windowOf(const QWindow* over)
+{
+    if (!over) return nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == over) return w;
+    return nullptr;
+}
+
+// Centres the box over the window it is about, by that window's frame as the window
+// manager placed it, before it shows: left to itself the box was seen at the screen's
+// corner while another of the program's windows was open.
+void placeOver(QMessageBox& box, const QWindow* over)
+{
+    if (!over) return;
+    box.ensurePolished();
+    box.adjustSize();
+    box.move(over->frameGeometry().center() - QPoint(box.width() / 2, box.height() / 2));
+}
+
 class DialogAlerts final : public Alerts {
 public:
     int show(const Alert& alert) override
     {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return 0;
-        QMessageBox box;
+        // Over the window it is about, not wherever the active window or none would put it.
+        QMessageBox box(windowOf(alert.over));
         box.setText(alert.message);
         box.setInformativeText(alert.informative);
         QList<QAbstractButton*> buttons;
         for (const QString& title : alert.buttons) buttons << box.addButton(title, roleOf(title));
         if (buttons.isEmpty()) buttons << box.addButton(QMessageBox::Ok);
+        placeOver(box, alert.over);
         box.activateWindow();
         box.raise();
         box.exec();
@@ -81,7 +104,7 @@ public:
             answered(-1);
             return;
         }
-        auto* box = new QMessageBox;
+        auto* box = new QMessageBox(windowOf(alert.over));
         box->setWindowModality(Qt::NonModal);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setText(alert.message);
@@ -89,6 +112,7 @@ public:
         QList<QAbstractButton*> buttons;
         for (const QString& title : alert.buttons) buttons << box->addButton(title, roleOf(title));
         if (buttons.isEmpty()) buttons << box->addButton(QMessageBox::Ok);
+        placeOver(*box, alert.over);
         auto done = std::make_shared<bool>(false);
         QObject::connect(box, &QMessageBox::buttonClicked, box, [buttons, answered, done](QAbstractButton* button) {
             if (std::exchange(*done, true)) return;

@@ -5,6 +5,7 @@
 #include "app/Flavor.h"
 #include "app/Navigation.h"
 #include "app/Mirel.h"
+#include "base/Log.h"
 #include "platform/Alerts.h"
 #include "platform/Defaults.h"
 #include "teamchat/view/TeamChatParts.h"
@@ -23,6 +24,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHideEvent>
+#include <QPlatformSurfaceEvent>
 #include <QJsonArray>
 #include <QLabel>
 #include <QScreen>
@@ -106,7 +109,41 @@ bool TeamChatWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_watched && event->type() == QEvent::Expose && m_markWhenSeen)
         QTimer::singleShot(0, this, [] { TeamChat::markSeen(); });  // once the exposure is done with
+    if (watched == m_watched && event->type() == QEvent::Close && m_asking) {
+        // The window manager's close while "End the call?" is up is the same question:
+        // Qt would take it for the close under way and drop the native window.
+        event->ignore();
+        if (QWidget* question = QApplication::activeModalWidget()) {
+            question->raise();
+            question->activateWindow();
+        }
+        return true;
+    }
+    if (watched == m_watched && event->type() == QEvent::PlatformSurface &&
+        static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+        callLostItsWindow();
     return QWidget::eventFilter(watched, event);
+}
+
+void TeamChatWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Minimizing is the window system's (spontaneous); every other hide takes the call's window away.
+    if (!event->spontaneous()) callLostItsWindow();
+}
+
+bool TeamChatWindow::onCall()
+{
+    TeamChatParts* parts = TeamChatParts::installed();
+    return parts && parts->callChat();
+}
+
+void TeamChatWindow::callLostItsWindow()
+{
+    // The microphone is never read while nothing on screen shows the call.
+    if (!onCall()) return;
+    Log::line(QStringLiteral("teamchat: the call's window went; the call ends"));
+    TeamChatParts::installed()->endCall();
 }
 
 TeamThread* TeamChatWindow::thread() const { return m_view->detail()->thread(); }
@@ -136,8 +173,9 @@ void TeamChatWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange || !isMinimized()) return;
-    // The window's own minimize: into the floating dock when it shows.
-    if (Navigation::shared().dockShown()) {
+    // The window's own minimize: into the floating dock when it shows; with a call on
+    // it stays a window of the desktop, the call's way back.
+    if (Navigation::shared().dockShown() && !onCall()) {
         QTimer::singleShot(0, this, [this] {
             setWindowState(windowState() & ~Qt::WindowMinimized);
             hide();
@@ -152,7 +190,11 @@ void TeamChatWindow::closeEvent(QCloseEvent* event)
     // close button, Ctrl+W and Esc all come here.
     TeamChatParts* parts = TeamChatParts::installed();
     if (parts && parts->callChat()) {
-        const int answer = Alerts::shared().show(callCloseAlert());
+        Alerts::Alert question = callCloseAlert();
+        question.over = windowHandle();
+        m_asking = true;
+        const int answer = Alerts::shared().show(question);
+        m_asking = false;
         if (answer != 0) {
             event->ignore();
             return;
@@ -242,7 +284,7 @@ void minimize()
 {
     TeamChatWindow* window = SingleWindow::kept<TeamChatWindow>();
     if (!window) return;
-    if (Navigation::shared().dockShown()) {
+    if (Navigation::shared().dockShown() && !TeamChatWindow::onCall()) {
         window->hide();
         setDockWindowOpen(false);
         return;

@@ -36,6 +36,8 @@ public:
     // Marks the shown chat seen as soon as the user can see the window: now, or
     // when it is exposed (a new window is not yet, and no activation may follow).
     void markSeenWhenSeen();
+    // Whether a call is on (whichever chat it is with).
+    static bool onCall();
     // The shown thread; none while no chat is selected.
     TeamThread* thread() const;
     QLabel* emptyLabel() const;
@@ -44,6 +46,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -51,12 +54,14 @@ protected:
 private:
     friend void TeamChat::markSeen();
     void saveFrame();
+    void callLostItsWindow();
 
     AgentStore& m_store;
     TeamChatState& m_state;
     TeamChatView* m_view;
     bool m_restored = false;
     bool m_markWhenSeen = false;
+    bool m_asking = false;  // "End the call?" is up
     QPointer<QWindow> m_watched;  // the native window whose exposure is followed
 };
 

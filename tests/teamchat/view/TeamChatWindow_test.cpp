@@ -296,3 +296,33 @@ TEST(TeamChatWindow, ClosingItWithACallOnAsksFirst)
     EXPECT_TRUE(window->close());
     EXPECT_EQ(alerts.shown().size(), 2);
 }
+
+// Nothing hides the call's window and leaves the call listening: a hide no question
+// was answered for ends the call; a minimize, with the dock shown too, keeps the
+// window on the desktop and the call on.
+TEST(TeamChatWindow, HidingItWithACallOnEndsTheCall)
+{
+    ChatData data;
+    data.agent("chat");
+    AgentStore& store = data.store();
+    FakeAlerts alerts;
+    auto* neighbours = new Neighbours;
+    neighbours->shown = true;
+    Navigation::install(std::unique_ptr<Navigation>(neighbours));
+    TeamChat::open(ChatID::mirel());
+    TeamChatWindow* window = TeamChatWindow::existing();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(seen());
+    TeamChatParts* parts = TeamChatParts::installed();
+    ASSERT_TRUE(parts);
+    parts->previewCall(ChatID::mirel(), store, false, false);
+    TeamChat::minimize();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isMinimized(); }, 5000));
+    EXPECT_EQ(parts->callChat(), ChatID::mirel());
+    TeamChat::open(ChatID::mirel());
+    ASSERT_TRUE(seen());
+    window->hide();
+    EXPECT_FALSE(parts->callChat());
+    EXPECT_TRUE(alerts.shown().isEmpty());
+}
+
