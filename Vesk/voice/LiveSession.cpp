@@ -148,14 +148,19 @@ LiveSessionDelegate* LiveSession::delegate() const
 
 void LiveSession::received(const QString& text)
 {
+    // What waited had no line feed: only the new text is searched, and the
+    // whole lines go in one cut, so a long line read in many pieces, or many
+    // lines in one read, cost what their length does.
+    qsizetype start = 0;
+    qsizetype nl = m_buffer.size();
     m_buffer += text;
-    qsizetype nl;
-    while ((nl = m_buffer.indexOf(QLatin1Char('\n'))) >= 0) {
-        const QString line = m_buffer.left(nl);
-        m_buffer.remove(0, nl + 1);
-        const QJsonDocument doc = QJsonDocument::fromJson(line.toUtf8());
+    while ((nl = m_buffer.indexOf(QLatin1Char('\n'), nl)) >= 0) {
+        const QByteArray line = QStringView(m_buffer).sliced(start, nl - start).toUtf8();
+        start = ++nl;
+        const QJsonDocument doc = QJsonDocument::fromJson(line);
         if (doc.isObject()) handle(doc.object());
     }
+    m_buffer.remove(0, start);
 }
 
 void LiveSession::handle(const QJsonObject& event)
@@ -165,7 +170,7 @@ void LiveSession::handle(const QJsonObject& event)
         if (const auto turn = textOf(event, "turn")) {
             m_spoken.turn = turn;
             m_lastTurn = turn;
-            m_spoken.text.clear();
+            m_spoken.clear();
             m_toolCalls = 0;
             m_spoken.spokeFirst = false;
             m_spoken.muted = m_muteNext;
@@ -177,7 +182,7 @@ void LiveSession::handle(const QJsonObject& event)
             if (m_spoken.muted) {
                 m_spoken.muted = false;
                 m_spoken.turn.reset();
-                m_spoken.text.clear();
+                m_spoken.clear();
             } else {
                 flush(true);
                 if (LiveSessionDelegate* d = delegate()) d->finished(*done, m_sessionID, true);
@@ -199,7 +204,7 @@ void LiveSession::handle(const QJsonObject& event)
             }
         } else if (innerType == QLatin1String("content_block_delta")) {
             if (const auto piece = textOf(inner.value(QStringLiteral("delta")).toObject(), "text")) {
-                m_spoken.text += *piece;
+                m_spoken.append(*piece);
                 flush(false);
             }
         }
@@ -236,7 +241,7 @@ void LiveSession::interrupt(const QString& heard)
         m_spoken.muted = false;
         markCut(m_lastTurn, heard);
     }
-    m_spoken.text.clear();
+    m_spoken.clear();
 }
 
 void LiveSession::markCut(const std::optional<QString>& turn, const QString& heard)

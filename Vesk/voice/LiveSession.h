@@ -74,7 +74,7 @@ private:
     QPointer<Proc> m_proc;
     QString m_promptPath;
     QString m_buffer;
-    SpokenText m_spoken;  // text, turn, muted, firstPhrase, spokeFirst
+    SpokenText m_spoken;  // the answer not handed over yet; turn, muted, firstPhrase, spokeFirst
     // Turns sent whose end has not come yet. A count, not a flag: a second turn
     // sent while the first streams must still fail if the engine dies under it.
     int m_waiting = 0;

@@ -111,3 +111,24 @@ TEST(TelegramConversation, ATurnWithoutAnySignOfLifeFailsAfterTenMinutesAndTheQu
     EXPECT_EQ(chat.root.calls().size(), 2);
     EXPECT_EQ(TestHome::logLines("telegram: no answer"), QStringList{"telegram: no answer for 10 minutes; the turn failed"});
 }
+
+TEST(TelegramConversation, ALongAnswerStreamedInOnePieceIsSentWholeAndInOrder)
+{
+    // 300 kB of short lines that the engine streams as one text delta.
+    QString answer;
+    for (int i = 0; answer.size() < 300 * 1024; ++i)
+        answer += QStringLiteral("Line %1: the caf\u00e9's valve is open, the gauge reads 3.5 bar.\n").arg(i, 5, 10, QLatin1Char('0'));
+    Chat chat;
+    chat.root.script("live", QJsonObject{{"result", answer}});
+    chat.say("hi");
+
+    // Sent in messages of 4,000 characters, each after the one before.
+    const QString reply = answer.trimmed();
+    QStringList messages;
+    for (qsizetype at = 0; at < reply.size(); at += 4000) messages << reply.mid(at, 4000);
+    ASSERT_GT(messages.size(), 70);
+    const auto posted = [&] { return chat.bot.peer.requestsTo("/sendMessage").size(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return posted() >= messages.size(); }, 120000)) << posted();
+    EXPECT_EQ(chat.sent(), messages);
+    EXPECT_FALSE(chat.bot.bridge().turns().current());
+}

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct Flushed {
@@ -25,11 +27,11 @@ Flushed stream(const QStringList& chunks, bool firstPhrase, bool final)
         out.pieces << piece;
     };
     for (const QString& chunk : chunks) {
-        s.text += chunk;
+        s.append(chunk);
         s.flush(false, take);
     }
     if (final) s.flush(true, take);
-    out.rest = s.text;
+    out.rest = s.text();
     return out;
 }
 
@@ -109,27 +111,84 @@ TEST(SpokenText, FlushHandsOverCompletePiecesInOrder)
     }
 }
 
+// The text in deltas of `size` characters (code points, as the engine's JSON
+// carries them); 0: in one delta.
+QStringList inDeltas(const QString& text, int size)
+{
+    if (size == 0) return {text};
+    const QList<uint> points = text.toUcs4();
+    QStringList out;
+    for (qsizetype at = 0; at < points.size(); at += size) {
+        const QList<uint> some = points.mid(at, size);
+        out << QString::fromUcs4(reinterpret_cast<const char32_t*>(some.constData()), some.size());
+    }
+    return out;
+}
+
+TEST(SpokenText, OneDeltaAndManyDeltasCutTheSamePieces)
+{
+    const QString longLine = QStringLiteral("word ").repeated(4000) + QStringLiteral("end.");
+    const struct {
+        QString text;
+        bool firstPhrase;
+        QStringList pieces;
+        QStringList streamed;  // when small deltas cut otherwise: a line ends before a phrase can
+    } cases[] = {
+        {u"Hello there. How are you?\nFine, thanks! Bye"_s, false, {"Hello there.", "How are you?", "Fine, thanks!", "Bye"}, {}},
+        {u"Hello there. How are you?\nFine, thanks! Bye"_s, true, {"Hello there.", "How are you?", "Fine, thanks!", "Bye"}, {}},
+        {u"Okay so basically, the answer is yes. Next line\nthen more"_s, true,
+         {"Okay so basically,", "the answer is yes.", "Next line", "then more"}, {}},
+        {u"Okay so, then we go; fine"_s, true, {"Okay so, then we go;", "fine"}, {}},
+        // An accent joins the character before it, a mark too: "Done.\u0301" ends nothing.
+        {u"Caf\u00e9 ok. e\u0301. Done.\u0301 still"_s, false, {u"Caf\u00e9 ok."_s, u"e\u0301."_s, u"Done.\u0301 still"_s}, {}},
+        {u"We \U0001F468\u200D\U0001F469\u200D\U0001F467 went. \U0001F1EB\U0001F1F7! Then \U0001F600\U0001F1EB\U0001F1F7 and "
+         "\U0001F1E9\U0001F1EA\U0001F1EE\U0001F1F9. End"_s,
+         false,
+         {u"We \U0001F468\u200D\U0001F469\u200D\U0001F467 went."_s, u"\U0001F1EB\U0001F1F7!"_s,
+          u"Then \U0001F600\U0001F1EB\U0001F1F7 and \U0001F1E9\U0001F1EA\U0001F1EE\U0001F1F9."_s, "End"},
+         {}},
+        {u"one\r\ntwo\r\nthree"_s, false, {"one", "two", "three"}, {}},
+        {u"It costs 3.5 dollars... really? Yes"_s, false, {"It costs 3.5 dollars...", "really?", "Yes"}, {}},
+        {u"\u4F60\u597D\u3002\u4E16\u754C\uFF0C\u518D\u89C1\n\u8C22\u8C22"_s, true,
+         {u"\u4F60\u597D\u3002\u4E16\u754C\uFF0C\u518D\u89C1"_s, u"\u8C22\u8C22"_s}, {}},
+        {u"\u0928\u092E\u0938\u094D\u0924\u0947! \u0906\u092A \u0915\u0948\u0938\u0947 \u0939\u0948\u0902?\n\u0920\u0940\u0915 \U0001F44D"_s, true,
+         {u"\u0928\u092E\u0938\u094D\u0924\u0947!"_s, u"\u0906\u092A \u0915\u0948\u0938\u0947 \u0939\u0948\u0902?"_s, u"\u0920\u0940\u0915 \U0001F44D"_s}, {}},
+        {u"\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35 \u0E04\u0E23\u0E31\u0E1A \u0E44\u0E1B, \u0E44\u0E2B\u0E21? \u0E44\u0E14\u0E49"_s, true,
+         {u"\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35 \u0E04\u0E23\u0E31\u0E1A \u0E44\u0E1B,"_s, u"\u0E44\u0E2B\u0E21?"_s, u"\u0E44\u0E14\u0E49"_s}, {}},
+        {u"\n\n  \nText.\n \n"_s, true, {"Text."}, {}},
+        {longLine + u" Next"_s, true, {longLine, "Next"}, {}},
+        {u"Here are\ntwo things: one"_s, true, {"Here are\ntwo things:", "one"}, {"Here are", "two things: one"}},
+    };
+    for (const auto& c : cases)
+        for (const int size : {0, 1, 2, 3, 5, 8, 13, 100}) {
+            const Flushed out = stream(inDeltas(c.text, size), c.firstPhrase, true);
+            const QStringList& want = size > 0 && size < 100 && !c.streamed.isEmpty() ? c.streamed : c.pieces;
+            EXPECT_EQ(out.pieces, want) << c.text.left(60).toStdString() << " in deltas of " << size;
+            EXPECT_EQ(out.rest, "");
+        }
+}
+
 TEST(SpokenText, NothingWithoutATurnAndNothingWhileMuted)
 {
     int handed = 0;
     const auto count = [&](const QString&, const QString&) { ++handed; };
     SpokenText idle;
-    idle.text = QStringLiteral("Hello there. How");
+    idle.append(u"Hello there. How");
     idle.flush(true, count);
-    EXPECT_EQ(idle.text, "Hello there. How");  // kept for a turn that may still start
+    EXPECT_EQ(idle.text(), "Hello there. How");  // kept for a turn that may still start
 
     SpokenText muted;
     muted.turn = QStringLiteral("T");
     muted.muted = true;
-    muted.text = QStringLiteral("Hello there. How");
+    muted.append(u"Hello there. How");
     muted.flush(true, count);
-    EXPECT_EQ(muted.text, "");
+    EXPECT_EQ(muted.text(), "");
     EXPECT_EQ(handed, 0);
 
     // An owner that cuts the turn off while hearing a piece gets no more of it.
     SpokenText cut;
     cut.turn = QStringLiteral("T");
-    cut.text = QStringLiteral("One. Two. Three.");
+    cut.append(u"One. Two. Three.");
     QStringList got;
     cut.flush(true, [&](const QString& piece, const QString&) {
         got << piece;
