@@ -113,6 +113,8 @@ TEST(TokenSectionView, BothChartsWordTheirDaysInTheRegionsOrder)
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("VESK_REGION_CHILD", "1");
+        // ctest runs this program in shards: the child runs its one case whatever shard this is.
+        for (const char* name : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE"}) env.remove(name);
         env.insert("VESK_TEST_REGION", QString(r.region) + ".UTF-8");
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=TokenSectionView.BothChartsWordTheirDaysInTheRegionsOrder"});
