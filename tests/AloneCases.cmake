@@ -23,7 +23,7 @@ set(VESK_SERIAL_voice ON)
 set(VESK_ALONE_claudeapp "DockOnDesktop.TheNewButtonEmptiesClaudesBoxAndBeepsWithClaudeClosed:OnDesktop.*:OverlayOnDesktop.*:PasterOnTheStandin.*")
 # They read the program's tree through the accessibility bus of their own session,
 # which the process's reader keeps once met.
-set(VESK_ALONE_main "FirstStartOnDesktop.*")
+set(VESK_ALONE_main "FirstStartOnDesktop.*:MenuWindowOnDesktop.*")
 set(VESK_ALONE_prompts "ExpanderOnDesktop.*")
 # The application menus and the tray item are made once per process; picture checks
 # compare against text drawn at the process's first font setup; the Esc monitor stays
