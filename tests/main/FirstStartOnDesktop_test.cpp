@@ -271,12 +271,13 @@ void askedWindowInFront(const Asked& asked)
         ASSERT_TRUE(program.running()) << TestHome::readLog().toStdString();
 
         // Beside a window that fills the screen the first-start windows stay above it, their
-        // buttons in view; the asked window keeps the keyboard all the same.
+        // buttons in view; the asked window keeps the keyboard all the same. The alert finds
+        // room beside it and stays below; the persona wizard is tall, and where its buttons
+        // find no room it stays above too.
         const bool onTop = QTest::qWaitFor([&] {
             const QStringList order = stacking(display);
             return xdotoolOutput(display, {"getactivewindow"}) == chat
-                && (!asked.roomBeside
-                    || (order.indexOf(chat) > order.indexOf(wizard) && order.indexOf(chat) > order.indexOf(alert)));
+                && (!asked.roomBeside || order.indexOf(chat) > order.indexOf(alert));
         }, 20000);
         EXPECT_TRUE(onTop) << "active " << xdotoolOutput(display, {"getactivewindow"}).toStdString() << ", chat "
                            << chat.toStdString() << ", stacking " << stacking(display).join(' ').toStdString();
