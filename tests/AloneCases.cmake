@@ -21,6 +21,9 @@ set(VESK_SERIAL_voice ON)
 # met, so after one case's server the next case's stand-in Claude is never seen in
 # front: until those follow the session through the owner, each runs alone.
 set(VESK_ALONE_claudeapp "DockOnDesktop.TheNewButtonEmptiesClaudesBoxAndBeepsWithClaudeClosed:OnDesktop.*:OverlayOnDesktop.*:PasterOnTheStandin.*")
+# They read the program's tree through the accessibility bus of their own session,
+# which the process's reader keeps once met.
+set(VESK_ALONE_main "FirstStartOnDesktop.*:MenuWindowOnDesktop.*")
 set(VESK_ALONE_prompts "ExpanderOnDesktop.*")
 # The application menus and the tray item are made once per process; picture checks
 # compare against text drawn at the process's first font setup; the Esc monitor stays

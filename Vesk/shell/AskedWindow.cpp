@@ -1,5 +1,6 @@
 #include "shell/AskedWindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
@@ -88,10 +89,11 @@ struct Score {
     }
 };
 
-Score score(const QRect& rect, const QList<QRect>& taken, const QList<QRect>& apart, int keep)
+Score score(const QRect& rect, const QList<QRect>& taken, const QList<QRect>& apart, const QList<QRect>& keep)
 {
-    const QRect buttons(rect.left(), rect.bottom() + 1 - keep, rect.width(), keep);
-    return {covered(rect, apart), keep > 0 ? covered(buttons, taken) : 0, covered(rect, taken)};
+    qint64 buttons = 0;
+    for (const QRect& k : keep) buttons += covered(k.translated(rect.topLeft()), taken);
+    return {covered(rect, apart), buttons, covered(rect, taken)};
 }
 
 }  // namespace
@@ -115,8 +117,23 @@ void AskedWindow::asked(const std::function<void()>& open)
     --m_asking;
 }
 
+QList<QRect> AskedWindow::buttonsOf(const QWidget* window, const QMargins& frame)
+{
+    // Every button counts, not only those at the foot: the welcome asks for each switch on its row.
+    QList<QRect> out;
+    const QPoint origin(frame.left(), frame.top());
+    for (const QAbstractButton* button : window->findChildren<QAbstractButton*>())
+        if (button->isVisibleTo(window) && !button->size().isEmpty())
+            out << QRect(button->mapTo(window, QPoint(0, 0)) + origin, button->size());
+    if (out.isEmpty()) {
+        const int h = window->height() + frame.top() + frame.bottom();
+        out << QRect(0, std::max(0, h - buttonRows), window->width() + frame.left() + frame.right(), buttonRows);
+    }
+    return out;
+}
+
 QRect AskedWindow::placed(const QRect& wanted, const QList<QRect>& taken, const QRect& screen, const QList<QRect>& apart,
-                          int keep)
+                          const QList<QRect>& keep)
 {
     QList<QRect> everything = taken;
     everything << apart;
@@ -138,8 +155,11 @@ QRect AskedWindow::placed(const QRect& wanted, const QList<QRect>& taken, const 
     for (const QRect& t : std::as_const(everything)) {
         xs << t.right() + 1 + gap << t.left() - gap - w << t.left();
         ys << t.top() << t.bottom() + 1 + gap << t.top() - gap - h;
-        // The buttons just below it, the rest of the window behind it.
-        if (keep > 0) ys << t.bottom() + 1 + gap - (h - keep);
+        // A button just below it or beside it, the rest of the window behind it.
+        for (const QRect& k : keep) {
+            ys << t.bottom() + 1 + gap - k.top();
+            xs << t.right() + 1 + gap - k.left() << t.left() - gap - k.right() - 1;
+        }
     }
     for (const int y : std::as_const(ys))
         for (const int x : std::as_const(xs)) {
@@ -176,7 +196,7 @@ void AskedWindow::ownWindowShows(QWidget* widget)
         // A window never moved is about to be put in the middle (a dialog centres itself as it shows).
         QRect wanted(widget->pos(), size);
         if (!widget->testAttribute(Qt::WA_Moved)) wanted.moveCenter(screen->availableGeometry().center());
-        const QRect rect = placed(wanted, taken, screen->availableGeometry(), apart, buttonRows);
+        const QRect rect = placed(wanted, taken, screen->availableGeometry(), apart, buttonsOf(widget, frame));
         if (rect != wanted) widget->move(rect.topLeft());
     }
     m_moves.remove(widget);
@@ -221,7 +241,9 @@ void AskedWindow::placeAgain()
         }
         QRect rect = now;
         // A manager that will not have it where it is sent is not chased for ever.
-        if (m_moves.value(widget) < 6) rect = placed(now, taken, screen->availableGeometry(), apart, buttonRows);
+        const QMargins own = decorations(widget);
+        const QList<QRect> buttons = buttonsOf(widget, own.isNull() ? frame : own);
+        if (m_moves.value(widget) < 6) rect = placed(now, taken, screen->availableGeometry(), apart, buttons);
         if (rect.topLeft() != now.topLeft()) {
             ++m_moves[widget];
             widget->move(rect.topLeft());
@@ -230,7 +252,7 @@ void AskedWindow::placeAgain()
         // Nowhere to keep its buttons clear (the asked window fills the screen): it stays
         // above the asked window, which keeps the keyboard.
         const bool over = m_window && m_window->isVisible()
-            && score(rect, {frameOf(m_window, frame)}, {}, buttonRows).buttons > 0;
+            && score(rect, {frameOf(m_window, frame)}, {}, buttons).buttons > 0;
         if (over != m_over.contains(widget)) {
             if (over) m_over << widget;
             else m_over.removeAll(widget);

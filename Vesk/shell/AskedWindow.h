@@ -28,12 +28,14 @@ public:
 
     // Where a window of `wanted`'s size (its frame included) goes inside `screen`:
     // first so that it covers none of `apart` (the other first-start windows), then
-    // so that its bottom `keep` rows (its buttons) lie under none of `taken`, then
-    // so that as little of it as can be does: `wanted` when that is as good as any
-    // place beside one of them or in a corner.
+    // so that the parts `keep` (its buttons, from its frame's top left) lie under none
+    // of `taken`, then so that as little of it as can be does: `wanted` when that is
+    // as good as any place beside one of them or in a corner.
     static QRect placed(const QRect& wanted, const QList<QRect>& taken, const QRect& screen,
-                        const QList<QRect>& apart = {}, int keep = 0);
-    // The rows at the foot of a first-start window that hold its buttons.
+                        const QList<QRect>& apart = {}, const QList<QRect>& keep = {});
+    // Where a first-start window's buttons are, from its frame's top left (`frame`: its
+    // decorations); the rows at its foot when it has none.
+    static QList<QRect> buttonsOf(const QWidget* window, const QMargins& frame);
     static constexpr int buttonRows = 64;
 
 protected:

@@ -12,7 +12,14 @@
 #include "shell/Shortcuts.h"
 #include "ui/FactoryMark.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTimer>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,6 +64,93 @@ QPixmap tintedMark(const QWidget* on)
     mark.setDevicePixelRatio(2);
     return QPixmap::fromImage(mark);
 }
+
+// The controls of the program's other windows, on the screen: what a window kept on
+// top of them must not hide.
+QList<QRect> controlsBeside(const QWidget* self)
+{
+    QList<QRect> out;
+    for (const QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == self || !top->isVisible()) continue;
+        const Qt::WindowType type = top->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop) continue;
+        const QRect shown = top->geometry();
+        for (const QWidget* w : top->findChildren<QWidget*>()) {
+            if (!w->isVisible()) continue;
+            if (qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w)
+                || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSlider*>(w)
+                || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QTabBar*>(w))
+                out << QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).intersected(shown);
+        }
+    }
+    return out;
+}
+
+// Stays on top, so it moves along the screen's edges to where it hides the fewest of the
+// other windows' controls (their Filter or Send under it could not be reached).
+void keepClear(QWidget* window)
+{
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen || !window->isVisible()) return;
+    constexpr int gap = 12, step = 24, titleBar = 32;
+    QRect now = window->frameGeometry();
+    // Before the window manager has framed it, a title bar is reckoned with all the same.
+    if (now == window->geometry()) now.setTop(now.top() - titleBar);
+    const QList<QRect> controls = controlsBeside(window);
+    const auto hides = [&](const QRect& r) {
+        qint64 area = 0;
+        for (const QRect& c : controls)
+            if (const QRect both = r.intersected(c); !both.isEmpty()) area += qint64(both.width()) * both.height();
+        return area;
+    };
+    qint64 least = hides(now);
+    if (least == 0) return;
+    const QRect area = screen->availableGeometry();
+    const int left = area.left() + gap, right = area.right() + 1 - gap - now.width();
+    const int top = area.top() + gap, bottom = area.bottom() + 1 - gap - now.height();
+    QList<QPoint> places;
+    for (int x = left; x <= right; x += step) places << QPoint(x, bottom) << QPoint(x, top);
+    for (int y = top; y <= bottom; y += step) places << QPoint(left, y) << QPoint(right, y);
+    places << QPoint(right, bottom) << QPoint(right, top);
+    QPoint best = now.topLeft();
+    for (const QPoint& p : std::as_const(places)) {
+        const qint64 here = hides(QRect(p, now.size()));
+        if (here < least) {
+            least = here;
+            best = p;
+        }
+        if (least == 0) break;
+    }
+    if (best != now.topLeft()) window->move(best);
+}
+
+// Looks again whenever another window of the program shows, moves or changes size.
+class ClearWatch : public QObject {
+public:
+    explicit ClearWatch(QWidget* window) : QObject(window), m_window(window) { qApp->installEventFilter(this); }
+    ~ClearWatch() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize && type != QEvent::LayoutRequest)
+            return false;
+        if (!watched->isWidgetType() || m_queued) return false;
+        const auto* widget = static_cast<QWidget*>(watched);
+        if (widget->window() == m_window || (type != QEvent::LayoutRequest && !widget->isWindow())) return false;
+        m_queued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_queued = false;
+            if (m_window) keepClear(m_window);
+        });
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    bool m_queued = false;
+};
 
 // No tray host: the menu-bar item's menu in a small window of its own, as its menu bar.
 void makeWindow(const Keep& keep)
@@ -103,6 +197,7 @@ void makeWindow(const Keep& keep)
     }
     g_window = window;
     hand(window, keep);
+    new ClearWatch(window);
     window->show();
 }
 

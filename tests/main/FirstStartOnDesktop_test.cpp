@@ -5,6 +5,7 @@
 #include "app/Flavor.h"
 #include "platform/AppInfo.h"
 #include "platform/InstanceChannel.h"
+#include "platform/Accessibility.h"
 #include "support/AccessibilityBus.h"
 #include "support/SessionBus.h"
 #include "support/TestHome.h"
@@ -15,8 +16,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QRect>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -43,9 +46,10 @@ QStringList windowsNamed(const QString& display, const QString& pattern)
 // The program on the server, in this test's edition.
 struct Program {
     QProcess app;
-    Program(const Xvfb& server, const QStringList& arguments)
+    Program(const Xvfb& server, const QStringList& arguments, const QStringList& extraEnv = {})
     {
         QProcessEnvironment env = server.programEnvironment();
+        for (const QString& pair : extraEnv) env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
         if (qEnvironmentVariableIsSet("VESK_FLAVOR")) env.insert("VESK_FLAVOR", qEnvironmentVariable("VESK_FLAVOR"));
         else env.remove("VESK_FLAVOR");
         app.setProcessEnvironment(env);
@@ -164,11 +168,74 @@ std::string text(const QRect& r)
     return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
 }
 
-// The rows at the foot of a window that hold its buttons.
-QRect buttonRows(const QRect& r)
+struct Client {
+    QRect inner;  // the window's own area
+    QRect outer;  // with the manager's frame
+};
+
+// The managed windows and where they are, read from the server.
+QMap<QString, Client> clients(const QString& display)
 {
-    return QRect(r.left(), r.bottom() + 1 - 56, r.width(), 56);
+    QMap<QString, Client> out;
+    xcb_connection_t* c = xcb_connect(display.toUtf8().constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return out;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    for (const QString& id : stacking(display)) {
+        const xcb_window_t w = id.toUInt();
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+        xcb_translate_coordinates_reply_t* at =
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr);
+        xcb_window_t frame = w;
+        for (;;) {
+            xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, frame), nullptr);
+            const bool top = !tree || tree->parent == root;
+            if (tree && !top) frame = tree->parent;
+            std::free(tree);
+            if (top) break;
+        }
+        xcb_get_geometry_reply_t* f = xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr);
+        if (g && at && f)
+            out.insert(id, {QRect(at->dst_x, at->dst_y, g->width, g->height),
+                            QRect(f->x, f->y, f->width + 2 * f->border_width, f->height + 2 * f->border_width)});
+        std::free(g);
+        std::free(at);
+        std::free(f);
+    }
+    xcb_disconnect(c);
+    return out;
 }
+
+struct Button {
+    QString name;
+    QRect frame;
+    QRect window;  // its window's own area, as the accessibility tree tells it
+};
+
+// The push buttons of the program's windows, each with its window's area.
+QList<Button> buttonsOf(qint64 pid)
+{
+    QList<Button> found;
+    bool done = false;
+    Accessibility::Limits limits;
+    limits.fields = Accessibility::fieldFrame;
+    Accessibility::shared().read(pid, Accessibility::Start::app, limits, [&](const Accessibility::Snapshot& s) {
+        for (const Accessibility::Element& e : s.elements) {
+            if (e.role != Accessibility::rolePushButton || !e.frame || e.frame->isEmpty()) continue;
+            if (!e.has(Accessibility::stateShowing)) continue;
+            int top = e.parent;
+            while (top > 0 && s.elements[top].parent > 0) top = s.elements[top].parent;
+            if (top <= 0 || !s.elements[top].frame) continue;
+            found << Button{e.name, *e.frame, *s.elements[top].frame};
+        }
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, firstStartWait)) return {};
+    return found;
+}
+
 
 void askedWindowInFront(const Asked& asked)
 {
@@ -177,16 +244,10 @@ void askedWindowInFront(const Asked& asked)
         Xvfb server;
         VESK_MANAGED_XVFB_OR_SKIP(server);
         const QString display = server.display();
-        std::optional<SessionBus> plain;
-        std::optional<AccessibilityBus> withAccessibility;
-        if (asked.accessibility) {
-            withAccessibility.emplace(display);
-            ASSERT_TRUE(withAccessibility->ok()) << withAccessibility->error().toStdString();
-        } else {
-            plain.emplace();
-            ASSERT_TRUE(plain->ok()) << plain->error().toStdString();
-        }
-        Program program(server, {asked.flag});
+        // The switch as asked; the program's tree is published either way, so its buttons are found.
+        AccessibilityBus bus(display, asked.accessibility);
+        ASSERT_TRUE(bus.ok()) << bus.error().toStdString();
+        Program program(server, {asked.flag}, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"});
 
         QString chat, wizard, alert, menu;
         const QString app = "^" + QRegularExpression::escape(AppName::shown()) + "$";
@@ -210,12 +271,13 @@ void askedWindowInFront(const Asked& asked)
         ASSERT_TRUE(program.running()) << TestHome::readLog().toStdString();
 
         // Beside a window that fills the screen the first-start windows stay above it, their
-        // buttons in view; the asked window keeps the keyboard all the same.
+        // buttons in view; the asked window keeps the keyboard all the same. The alert finds
+        // room beside it and stays below; the persona wizard is tall, and where its buttons
+        // find no room it stays above too.
         const bool onTop = QTest::qWaitFor([&] {
             const QStringList order = stacking(display);
             return xdotoolOutput(display, {"getactivewindow"}) == chat
-                && (!asked.roomBeside
-                    || (order.indexOf(chat) > order.indexOf(wizard) && order.indexOf(chat) > order.indexOf(alert)));
+                && (!asked.roomBeside || order.indexOf(chat) > order.indexOf(alert));
         }, 20000);
         EXPECT_TRUE(onTop) << "active " << xdotoolOutput(display, {"getactivewindow"}).toStdString() << ", chat "
                            << chat.toStdString() << ", stacking " << stacking(display).join(' ').toStdString();
@@ -231,7 +293,16 @@ void askedWindowInFront(const Asked& asked)
             const auto seen = [&](const QString& id, const QRect& r) {
                 return !r.intersects(c) || order.indexOf(id) > order.indexOf(chat);
             };
-            return !w.intersects(a) && seen(wizard, buttonRows(w)) && seen(alert, buttonRows(a)) && seen(menu, m);
+            const QMap<QString, Client> windows = clients(display);
+            int buttons = 0;
+            for (const Button& b : buttonsOf(program.app.processId())) {
+                for (const QString& id : {wizard, alert})
+                    if (windows.value(id).inner == b.window) {
+                        ++buttons;
+                        if (!seen(id, b.frame)) return false;
+                    }
+            }
+            return buttons >= 2 && !w.intersects(a) && seen(menu, m);
         };
         EXPECT_TRUE(QTest::qWaitFor(settled, 20000))
             << asked.title << " " << text(c) << ", wizard " << text(w) << ", alert " << text(a) << ", menu " << text(m)
@@ -267,4 +338,89 @@ TEST(FirstStartOnDesktop, WithAccessibilityOnTheNeedsAlertStillShowsBesideTheAsk
 TEST(FirstStartOnDesktop, BesideTheHubFillingTheScreenTheFirstStartButtonsStillShow)
 {
     askedWindowInFront({"--fleet", "^Teamwork$", false, false});
+}
+
+
+// Every button of the windows the program opens by itself at first start, beside the
+// window the start's flag asked for: none lies under another window or off the screen,
+// nor has its window its title bar above the screen. The desktop's accessibility switch
+// is off (so the welcome comes), its bus runs and the program publishes its tree all the
+// same, so the buttons are found where a screen reader finds them.
+namespace firststart {
+
+void everyButtonInView(bool trayHost)
+{
+    ASSERT_TRUE(haveXdotool()) << "xdotool is not installed (scripts/setup installs it)";
+    Xvfb server;
+    VESK_MANAGED_XVFB_OR_SKIP(server);
+    const QString display = server.display();
+    AccessibilityBus bus(display, false);
+    ASSERT_TRUE(bus.ok()) << bus.error().toStdString();
+    QProcess host;
+    const auto endHost = qScopeGuard([&] {
+        host.terminate();
+        host.waitForFinished(firstStartWait);
+    });
+    if (trayHost) {
+        const QString trayer = QStandardPaths::findExecutable("trayer");
+        ASSERT_FALSE(trayer.isEmpty()) << "trayer is not installed (scripts/setup installs it)";
+        host.setProcessEnvironment(server.programEnvironment());
+        host.start(trayer, {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"});
+        ASSERT_TRUE(host.waitForStarted());
+    }
+    Program program(server, {"--team-chat"}, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"});
+    const QString app = "^" + QRegularExpression::escape(AppName::shown()) + "$";
+    QString chat, welcome, alert;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        chat = windowsNamed(display, "^Team chat$").value(0);
+        welcome = windowsNamed(display, "^Welcome$").value(0);
+        alert.clear();
+        for (const QString& id : windowsNamed(display, app))
+            if (geometryOf(display, id).height() > 150) alert = id;
+        return (!chat.isEmpty() && !welcome.isEmpty() && !alert.isEmpty()) || !program.running();
+    }, firstStartWait)) << TestHome::readLog().toStdString();
+    ASSERT_TRUE(program.running()) << TestHome::readLog().toStdString();
+
+    const QRect screen(0, 0, 1280, 1024);
+    QStringList wrong;
+    int seen = 0;
+    // Once the manager has placed them all and the program has answered.
+    const bool inView = QTest::qWaitFor([&] {
+        wrong.clear();
+        seen = 0;
+        const QStringList order = stacking(display);
+        const QMap<QString, Client> windows = clients(display);
+        for (const QString& id : {welcome, alert})
+            if (windows.value(id).outer.top() < screen.top())
+                wrong << QString("window %1 has its title bar above the screen").arg(id);
+        for (const Button& b : buttonsOf(program.app.processId())) {
+            QString own;
+            for (auto w = windows.begin(); w != windows.end(); ++w)
+                if (w.value().inner == b.window) own = w.key();
+            if (own != welcome && own != alert) continue;
+            ++seen;
+            const QString where = QString("\"%1\" of %2 at %3,%4 %5x%6").arg(b.name, own == welcome ? "Welcome" : "the alert")
+                                      .arg(b.frame.x()).arg(b.frame.y()).arg(b.frame.width()).arg(b.frame.height());
+            if (!screen.contains(b.frame)) wrong << where + " is off the screen";
+            for (int i = order.indexOf(own) + 1; i < order.size(); ++i)
+                if (windows.value(order[i]).outer.intersects(b.frame))
+                    wrong << where + " is under " + xdotoolOutput(display, {"getwindowname", order[i]});
+        }
+        return wrong.isEmpty() && seen >= 4;
+    }, 30000);
+    EXPECT_TRUE(inView) << seen << " buttons seen\n" << wrong.join('\n').toStdString();
+    // The asked window keeps the keyboard all the same.
+    EXPECT_EQ(xdotoolOutput(display, {"getactivewindow"}), chat);
+}
+
+}  // namespace firststart
+
+TEST(FirstStartOnDesktop, EveryFirstStartButtonShowsBesideTeamChatWithoutATrayHost)
+{
+    everyButtonInView(false);
+}
+
+TEST(FirstStartOnDesktop, EveryFirstStartButtonShowsBesideTeamChatWithATrayHost)
+{
+    everyButtonInView(true);
 }

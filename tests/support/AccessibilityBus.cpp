@@ -19,7 +19,7 @@ QDBusMessage ask(QDBusConnection& bus, QDBusMessage call)
 
 }  // namespace
 
-AccessibilityBus::AccessibilityBus(const QString& display)
+AccessibilityBus::AccessibilityBus(const QString& display, bool switchOn)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("at-spi-bus-launcher"), {QStringLiteral("/usr/libexec"),
                                                                               QStringLiteral("/usr/lib/at-spi2-core")})
@@ -71,7 +71,7 @@ AccessibilityBus::AccessibilityBus(const QString& display)
     QDBusConnection bus = QDBusConnection::connectToBus(m_address, QStringLiteral("vesk-test-a11y-setup"));
     QDBusMessage set = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
-    set << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled") << QVariant::fromValue(QDBusVariant(true));
+    set << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled") << QVariant::fromValue(QDBusVariant(switchOn));
     const QDBusMessage setReply = ask(bus, set);
     if (setReply.type() != QDBusMessage::ReplyMessage) m_error = QStringLiteral("org.a11y.Bus: ") + setReply.errorMessage();
     if (ok()) {

@@ -12,8 +12,11 @@
 // process asks for the session bus. Services it started end with it.
 class AccessibilityBus {
 public:
-    // `display`: the X server the launcher and its children see.
-    explicit AccessibilityBus(const QString& display);
+    // `display`: the X server the launcher and its children see. With `switchOn`
+    // false the bus runs but the switch stays off, as on a desktop that never turned
+    // it on: a program then publishes its tree only when told to regardless
+    // (QT_LINUX_ACCESSIBILITY_ALWAYS_ON).
+    explicit AccessibilityBus(const QString& display, bool switchOn = true);
     ~AccessibilityBus();
 
     bool ok() const { return m_error.isEmpty(); }

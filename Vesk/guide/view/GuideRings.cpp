@@ -5,7 +5,9 @@
 #include "guide/view/RingView.h"
 #include "ui/FloatingWindow.h"
 
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 
 namespace GuideRings {
 
@@ -46,8 +48,15 @@ void show()
     const QList<bool> sides = RingView::badgeSides(drawn, asked);
     // Each ring is a window of its own, the later ones above: every ring keeps its
     // line off the other rings' badges, so each number reads whole.
+    // A badge near the screen's edge is kept whole on the screen its ring is on.
+    QList<QRectF> screens;
+    for (const QRect& frame : std::as_const(frames)) {
+        const QScreen* screen = QGuiApplication::screenAt(frame.center());
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        screens << (screen ? QRectF(screen->geometry()) : QRectF());
+    }
     QList<QRectF> badges;
-    for (qsizetype i = 0; i < rings.size(); ++i) badges << RingView::badgeFor(drawn[i], sides[i]);
+    for (qsizetype i = 0; i < rings.size(); ++i) badges << RingView::badgeFor(drawn[i], sides[i], 1, screens[i]);
     for (qsizetype i = 0; i < rings.size(); ++i) {
         const GuideGeometry::Ring& ring = rings[i];
         const QRect frame = frames[i];
@@ -64,6 +73,7 @@ void show()
         for (qsizetype j = 0; j < badges.size(); ++j)
             if (j != i && badges[j].intersects(QRectF(frame))) others << badges[j].translated(-QPointF(frame.topLeft()));
         view->setOtherBadges(others);
+        if (!screens[i].isEmpty()) view->setBadgeWithin(screens[i].translated(-QPointF(frame.topLeft())));
         FloatingWindow::show(panel);
         shown() << panel;
     }

@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 namespace {
 
 constexpr double kBadge = 26;
@@ -47,11 +49,16 @@ QRectF RingView::ringRect() const
     return QRectF(rect()).adjusted(m_inset, m_inset, -m_inset, -m_inset);
 }
 
-QRectF RingView::badgeFor(const QRectF& ring, bool right, double scale)
+QRectF RingView::badgeFor(const QRectF& ring, bool right, double scale, const QRectF& within)
 {
     const QPointF centre(right ? ring.right() - 2 * scale : ring.left() + 2 * scale, ring.top() + 2 * scale);
     const double size = kBadge * scale;
-    return QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size);
+    QRectF badge(centre.x() - size / 2, centre.y() - size / 2, size, size);
+    if (within.width() >= size && within.height() >= size) {
+        badge.moveLeft(std::clamp(badge.left(), within.left(), within.right() - size));
+        badge.moveTop(std::clamp(badge.top(), within.top(), within.bottom() - size));
+    }
+    return badge;
 }
 
 QList<bool> RingView::badgeSides(const QList<QRectF>& rings, const QList<bool>& asked, double scale)
@@ -73,7 +80,14 @@ QList<bool> RingView::badgeSides(const QList<QRectF>& rings, const QList<bool>& 
     return sides;
 }
 
-QRectF RingView::badgeRect() const { return badgeFor(ringRect(), m_right); }
+QRectF RingView::badgeRect() const { return badgeFor(ringRect(), m_right, 1, m_within); }
+
+void RingView::setBadgeWithin(const QRectF& area)
+{
+    if (area == m_within) return;
+    m_within = area;
+    update();
+}
 
 void RingView::setOtherBadges(const QList<QRectF>& badges)
 {

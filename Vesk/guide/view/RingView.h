@@ -19,8 +19,9 @@ public:
     static const QColor& ink();
 
     // A badge's circle on a ring's top-left (or top-right) corner, `scale` times
-    // the on-screen size.
-    static QRectF badgeFor(const QRectF& ring, bool right, double scale = 1);
+    // the on-screen size; moved inside `within` when given (the screen), so a ring at
+    // the screen's edge still shows its whole number.
+    static QRectF badgeFor(const QRectF& ring, bool right, double scale = 1, const QRectF& within = QRectF());
     // The corner each ring's badge takes, rings in one space and in step order: the
     // one asked for, or the other corner where it would meet an earlier badge (small
     // targets side by side), so the numbers never run into each other.
@@ -29,6 +30,8 @@ public:
     // The badges of the other rings in this view's coordinates: this ring's line and
     // glow leave them clear, so a ring drawn later never runs across another's number.
     void setOtherBadges(const QList<QRectF>& badges);
+    // The screen in this view's coordinates: the badge stays inside it.
+    void setBadgeWithin(const QRectF& area);
     QList<QRectF> otherBadges() const { return m_others; }
 
     // Rings on one picture, `scale` times the on-screen size: every ring and line
@@ -54,5 +57,6 @@ private:
     bool m_right;
     double m_opacity = 1;
     QList<QRectF> m_others;
+    QRectF m_within;
     QVariantAnimation* m_pulse;
 };

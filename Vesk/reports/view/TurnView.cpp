@@ -33,7 +33,11 @@ public:
         setWordWrap(true);
         setTextInteractionFlags(Qt::TextSelectableByMouse);
         setContentsMargins(12, 8, 12, 8);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        // No wider than its text, narrower when the panel is: the room it was last
+        // given must not hold the panel open when the window narrows.
+        QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
     }
     void setRoom(int width)
     {
@@ -51,7 +55,11 @@ public:
         if (m_room > 0) w = std::min(w, m_room);
         return {w, heightForWidth(w)};
     }
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override
+    {
+        const int w = std::min(sizeHint().width(), kLeast);
+        return {w, heightForWidth(w)};
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -68,6 +76,7 @@ protected:
     }
 
 private:
+    static constexpr int kLeast = 80;
     int m_room = 0;
 };
 

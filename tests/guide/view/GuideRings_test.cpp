@@ -7,7 +7,10 @@
 #include "support/GuideSteps.h"
 #include "support/Render.h"
 
+#include <QGuiApplication>
+#include <QLineF>
 #include <QPainter>
+#include <QScreen>
 #include <QPainterPath>
 
 #include <gtest/gtest.h>
@@ -89,6 +92,41 @@ TEST(GuideRings, BadgesOfNeighbouringTargetsNeverMeet)
             for (qsizetype j = i + 1; j < badges.size(); ++j)
                 EXPECT_FALSE(badges[i].adjusted(-2, -2, 2, 2).intersects(badges[j])) << c.what;
         Guide::clearRings();
+    }
+}
+
+// A target in a corner of the screen or along an edge: its ring runs off the screen
+// there, but the badge stays whole on it, so its number reads.
+TEST(GuideRings, ABadgeNearTheScreensEdgeIsWholeOnTheScreen)
+{
+    GuideWindows::install();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QList<QRectF> targets{QRectF(screen.left(), screen.top(), 40, 20), QRectF(screen.left() + 200, screen.top() + 2, 60, 20),
+                                QRectF(screen.left(), screen.top() + 300, 30, 24),
+                                QRectF(screen.right() + 1 - 40, screen.top(), 40, 20)};
+    for (const QRectF& target : targets) {
+        const std::string at = std::to_string(int(target.x())) + "," + std::to_string(int(target.y()));
+        for (const bool twice : {false, true}) {
+            QList<GuideStep> steps{ringStep(1, target)};
+            if (twice) steps << ringStep(2, target);  // the second's badge on the right
+            Guide::state().setSteps(steps);
+            Guide::showRings();
+            for (QWidget* panel : GuideRings::panels()) {
+                const auto* ring = panel->findChild<RingView*>();
+                ASSERT_TRUE(ring) << at;
+                const QRectF badge = ring->badgeRect().translated(panel->geometry().topLeft() + ring->geometry().topLeft());
+                EXPECT_TRUE(QRectF(screen).contains(badge))
+                    << at << (ring->right() ? " right" : " left") << ": badge at " << badge.x() << "," << badge.y();
+                // Still on its ring's corner, moved no further than the screen asks: less than its own width.
+                EXPECT_LT(QLineF(badge.center(), RingView::badgeFor(ring->ringRect(), ring->right())
+                                                     .translated(panel->geometry().topLeft() + ring->geometry().topLeft())
+                                                     .center())
+                              .length(),
+                          badge.width())
+                    << at;
+            }
+            Guide::clearRings();
+        }
     }
 }
 
