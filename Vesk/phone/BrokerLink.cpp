@@ -147,7 +147,7 @@ void Broker::pushPolicy()
                                        {QStringLiteral("exp"), exp.toSecsSinceEpoch()}});
     };
     Olvek& phone = olvek();
-    if (const auto code = phone.code()) ticket(code->value, code->exp);
+    if (const auto code = phone.pairing().code()) ticket(code->value, code->exp);
     if (const auto code = phone.pairCode().code()) ticket(code->value, code->exp);
     QJsonArray allow;
     for (auto it = m_peers.begin(); it != m_peers.end(); ++it) allow.append(it.key());

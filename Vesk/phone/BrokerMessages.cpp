@@ -60,7 +60,7 @@ QCoro::Task<> Broker::message(QJsonObject header, QString from, QString id, QByt
 
     QPointer<Broker> self(this);
     QPointer<Olvek> phone(&olvek());
-    const HttpReply reply = co_await phone->handle(request->method, route.path, route.query, bearer, request->body);
+    const HttpReply reply = co_await phone->requests().handle(request->method, route.path, route.query, bearer, request->body);
     if (!self) co_return;
 
     if (route.path == QStringLiteral("/olvek/pair") && reply.status == 200) {

@@ -40,8 +40,8 @@ TEST(Broker, PairingThroughTheRelayAdmitsThePhoneBeforeTheAnswer)
     Phone phone;
     link.broker->start();
     ASSERT_TRUE(link.online());
-    link.olvek.newCode();
-    const QString code = link.olvek.code()->value;
+    link.olvek.pairing().newCode();
+    const QString code = link.olvek.pairing().code()->value;
 
     // An unknown sender's other requests get no answer at all.
     link.relay.last()->sendBinaryMessage(phone.request(*link.broker, "GET", "/olvek/hello"));
@@ -102,7 +102,7 @@ TEST(Broker, ADuplicateIsAnsweredOnce)
     Phone phone;
     link.broker->start();
     ASSERT_TRUE(link.online());
-    link.olvek.newCode();
+    link.olvek.pairing().newCode();
     const QByteArray wrong = phone.request(*link.broker, "POST", "/olvek/pair", "{\"code\":\"wrong\"}");
     link.relay.last()->sendBinaryMessage(wrong);
     link.relay.last()->sendBinaryMessage(wrong);
@@ -123,7 +123,7 @@ TEST(Broker, AFramesCostDoesNotGrowWithTheMessagesInProgress)
     Link link;
     link.broker->start();
     ASSERT_TRUE(link.online());
-    link.olvek.newCode();
+    link.olvek.pairing().newCode();
     // A stranger's pairing cut into one-byte frames, behind `others` messages that never finish.
     const auto answeredAfter = [&](int others) {
         for (int i = 0; i < others; ++i) {
@@ -178,9 +178,9 @@ TEST(Broker, ARecordedRequestIsNotCarriedOutAgainAfterARestart)
     Phone phone;
     link->broker->start();
     ASSERT_TRUE(link->online());
-    link->olvek.newCode();
+    link->olvek.pairing().newCode();
     link->relay.last()->sendBinaryMessage(
-        phone.request(*link->broker, "POST", "/olvek/pair", "{\"code\":\"" + link->olvek.code()->value.toUtf8() + "\"}"));
+        phone.request(*link->broker, "POST", "/olvek/pair", "{\"code\":\"" + link->olvek.pairing().code()->value.toUtf8() + "\"}"));
     ASSERT_TRUE(link->until([&] { return link->relay.binaries() == 1; }));
     const QString token = Json::parseObject(phone.answers(*link->broker, link->relay)[0].body)->value("token").toString();
     const QJsonObject bearer{{"authorization", "Bearer " + token}};
@@ -220,9 +220,9 @@ TEST(Broker, StrangersWaitOnNoDiskAndNeverPushOutAPairedPhonesRecord)
     Phone phone;
     link.broker->start();
     ASSERT_TRUE(link.online());
-    link.olvek.newCode();
+    link.olvek.pairing().newCode();
     link.relay.last()->sendBinaryMessage(
-        phone.request(*link.broker, "POST", "/olvek/pair", "{\"code\":\"" + link.olvek.code()->value.toUtf8() + "\"}"));
+        phone.request(*link.broker, "POST", "/olvek/pair", "{\"code\":\"" + link.olvek.pairing().code()->value.toUtf8() + "\"}"));
     ASSERT_TRUE(link.until([&] { return link.relay.binaries() == 1; }));
     const QString token = Json::parseObject(phone.answers(*link.broker, link.relay)[0].body)->value("token").toString();
     const QJsonObject bearer{{"authorization", "Bearer " + token}};
@@ -276,9 +276,9 @@ TEST(Broker, APairedPhoneGoesAheadOfAStrangersFlood)
     Phone phone;
     link.broker->start();
     ASSERT_TRUE(link.online());
-    link.olvek.newCode();
+    link.olvek.pairing().newCode();
     link.relay.last()->sendBinaryMessage(
-        phone.request(*link.broker, "POST", "/olvek/pair", "{\"code\":\"" + link.olvek.code()->value.toUtf8() + "\"}"));
+        phone.request(*link.broker, "POST", "/olvek/pair", "{\"code\":\"" + link.olvek.pairing().code()->value.toUtf8() + "\"}"));
     ASSERT_TRUE(link.until([&] { return link.relay.binaries() == 1; }));
     const QString token = Json::parseObject(phone.answers(*link.broker, link.relay)[0].body)->value("token").toString();
     const QJsonObject bearer{{"authorization", "Bearer " + token}};
