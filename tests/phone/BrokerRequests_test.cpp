@@ -131,7 +131,7 @@ TEST(Broker, AFramesCostDoesNotGrowWithTheMessagesInProgress)
                                         .toJson(QJsonDocument::Compact);
             link.relay.last()->sendBinaryMessage(QByteArray(1, '\0') + char(json.size()) + json + "chunk");
         }
-        EXPECT_TRUE(link.until([&] { return link.broker->inProgress() >= others; }));
+        EXPECT_TRUE(link.until([&] { return link.broker->messages().inProgress() >= others; }));
         Phone phone;
         const QByteArray whole = phone.request(*link.broker, "POST", "/olvek/pair", R"({"code":"wrong","pad":")" + QByteArray(2500, 'p') + "\"}");
         const int length = (quint8(whole[0]) << 8) | quint8(whole[1]);
@@ -166,10 +166,10 @@ TEST(Broker, ADropDiscardsHalfReceivedMessages)
     ASSERT_TRUE(link.online());
     const QByteArray json = R"({"from":"p","id":"m","seq":0})";
     link.relay.last()->sendBinaryMessage(QByteArray(1, '\0') + char(json.size()) + json + "chunk");
-    ASSERT_TRUE(link.until([&] { return link.broker->inProgress() == 1; }));
+    ASSERT_TRUE(link.until([&] { return link.broker->messages().inProgress() == 1; }));
     link.relay.last()->close();
     ASSERT_TRUE(link.until([&] { return link.drops() == 1; }));
-    EXPECT_EQ(link.broker->inProgress(), 0);
+    EXPECT_EQ(link.broker->messages().inProgress(), 0);
 }
 
 TEST(Broker, ARecordedRequestIsNotCarriedOutAgainAfterARestart)
@@ -306,7 +306,7 @@ TEST(Broker, APairedPhoneGoesAheadOfAStrangersFlood)
     EXPECT_GE(at, 0);
     EXPECT_LT(at, flood / 2);
     EXPECT_EQ(TestHome::logLines("dezuredadur: GET /olvek/hello"), QStringList{"dezuredadur: GET /olvek/hello → 200"});
-    EXPECT_EQ(link.broker->strangersWaiting(), 0);
+    EXPECT_EQ(link.broker->messages().strangersWaiting(), 0);
 
     // The list as another run left it, past its bound: cut when the link starts, before any message.
     const QString path = link.folder + "/dezuredadur-strangers.txt";
