@@ -105,9 +105,9 @@ void setUp()
     listener->setGate(&StatusServer::admit);
     if (!listener->listen(QHostAddress::LocalHost, 0)) __builtin_trap();
     Olvek& olvek = Olvek::shared();
-    olvek.newCode();
-    const HttpReply paired = QCoro::waitFor(olvek.handle(QStringLiteral("POST"), QStringLiteral("/olvek/pair"), {}, std::nullopt,
-                                                         "{\"code\":\"" + olvek.code()->value.toUtf8() + "\"}"));
+    olvek.pairing().newCode();
+    const HttpReply paired = QCoro::waitFor(olvek.requests().handle(QStringLiteral("POST"), QStringLiteral("/olvek/pair"), {}, std::nullopt,
+                                                         "{\"code\":\"" + olvek.pairing().code()->value.toUtf8() + "\"}"));
     knownToken = Json::parseObject(paired.body).value_or(QJsonObject()).value(QStringLiteral("token")).toString().toUtf8();
     if (knownToken.isEmpty()) __builtin_trap();
 }

@@ -42,7 +42,7 @@ Broker::Broker(QString folder, Later::Schedule schedule, QObject* parent)
       m_folder(std::move(folder)),
       m_schedule(std::move(schedule)),
       m_peerFile(m_folder + QStringLiteral("/broker-peers.json")),
-      m_seen(m_folder + QStringLiteral("/dezuredadur-seen.txt"))
+      m_messages(*this, m_peers, m_folder + QStringLiteral("/dezuredadur-seen.txt"))
 {
     m_peers = m_peerFile.load();
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -51,7 +51,7 @@ Broker::Broker(QString folder, Later::Schedule schedule, QObject* parent)
 
 Broker::~Broker()
 {
-    settle();
+    m_messages.settle();
     if (QWebSocket* socket = m_task) {
         socket->disconnect(this);
         socket->abort();
@@ -66,6 +66,11 @@ void Broker::setOlvek(Olvek* olvek)
 Olvek& Broker::olvek()
 {
     return m_olvek ? *m_olvek : Olvek::shared();
+}
+
+OlvekRequests& Broker::phone()
+{
+    return olvek().requests();
 }
 
 void Broker::setStatus(const QString& status)
@@ -206,7 +211,7 @@ void Broker::start()
     claim();
     m_running = true;
     // The strangers' list left by the last run is cut to its bound now, not at the first message.
-    m_seen.prepare();
+    m_messages.prepare();
     connectLink();
 }
 
@@ -219,7 +224,7 @@ void Broker::stop()
         socket->close(QWebSocketProtocol::CloseCodeGoingAway);
         socket->deleteLater();
     }
-    m_strangers.clear();
+    m_messages.clear(false);
     setConnected(false);
     setStatus(url().isEmpty() ? QStringLiteral("Off") : QStringLiteral("Stopped"));
 }

@@ -1,11 +1,9 @@
 #pragma once
 #include "base/Later.h"
+#include "phone/BrokerMessages.h"
 #include "phone/PhoneRelay.h"
-#include "phone/RelayFrame.h"
 #include "phone/RelayPeers.h"
-#include "phone/RelaySeen.h"
 #include "phone/Sealed.h"
-#include "phone/StrangerTurns.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -31,7 +29,7 @@ class Olvek;
 // "broker-peers.json", handled requests in "dezuredadur-seen.txt" (all 0600),
 // and the one-app-per-computer claim in "dezuredadur-holder.json", all in the
 // phone folder. Main thread only.
-class Broker : public QObject, public PhoneRelay {
+class Broker : public QObject, public PhoneRelay, private BrokerMessages::Link {
     Q_OBJECT
 public:
     struct Keys {
@@ -88,19 +86,16 @@ public:
     void release();
     std::optional<QString> otherHolder() const;
 
-    Sealed::Result<QByteArray> seal(const QByteArray& payload, const QString& to, const QString& peerKey, const QString& id);
-    Sealed::Result<QByteArray> open(const QByteArray& sealed, const QString& from, const QString& peerKey, const QString& id);
+    Sealed::Result<QByteArray> seal(const QByteArray& payload, const QString& to, const QString& peerKey,
+                                    const QString& id) override;
+    Sealed::Result<QByteArray> open(const QByteArray& sealed, const QString& from, const QString& peerKey,
+                                    const QString& id) override;
 
-    // One binary message from the relay. A paired phone's request is handled at
-    // once; a stranger's waits its turn, a few a turn of the event loop.
-    void frame(const QByteArray& bytes);
+    // The phones' requests through the link.
+    BrokerMessages& messages() { return m_messages; }
 
     // The phone interface requests go to; Olvek::shared() unless a test sets one.
     void setOlvek(Olvek* olvek);
-    int inProgress() const { return m_parts.inProgress(); }
-    // Strangers' requests not handled yet.
-    qsizetype strangersWaiting() const { return m_strangers.waiting(); }
-    qsizetype reassembling() const { return m_parts.bytes(); }
 
 Q_SIGNALS:
     void statusChanged(const QString& status);
@@ -119,16 +114,13 @@ private:
     void onBinary(QWebSocket* socket, const QByteArray& bytes);
     void loggedIn();
     void sendText(QWebSocket* socket, const QJsonObject& object);
-    void savePeers();
+    void savePeers() override;
     void claim();
     void watch();
     void tick();
     Olvek& olvek();
-    QCoro::Task<> message(QJsonObject header, QString from, QString id, QByteArray box);
-    // Strangers' records and log lines, written once the burst that made them is handled.
-    void strangerLater(const QString& line);
-    void settle();
-    void send(const QString& to, const QString& peerKey, const QJsonObject& head, const QByteArray& body);
+    QWebSocket* socket() const override { return m_task; }
+    OlvekRequests& phone() override;
 
     QString m_folder;
     Later::Schedule m_schedule;
@@ -141,15 +133,11 @@ private:
     QPointer<QWebSocket> m_task;
     Stage m_stage = Stage::challenge;
     QString m_host;
-    RelayFrame::Reassembly m_parts;
-    RelaySeen m_seen;
-    StrangerTurns m_strangers;
-    QMap<QString, int> m_strangerLog;  // a refused stranger's log line → how many times since the last settle
-    bool m_settling = false;
     double m_retry = 1.0;
     bool m_running = false;
     std::unique_ptr<QObject> m_retryTimer;
     std::unique_ptr<QObject> m_watch;
     bool m_watching = false;
     QPointer<Olvek> m_olvek;
+    BrokerMessages m_messages;
 };

@@ -64,8 +64,7 @@ void Broker::dropped(QWebSocket* socket, const QString& error)
     socket->abort();
     socket->deleteLater();
     setConnected(false);
-    m_parts.clear();
-    m_strangers.clear();
+    m_messages.clear(true);
     setStatus(QStringLiteral("Can't reach Dezuredadur; retrying"));
     const double delay = m_retry;
     Log::line(QStringLiteral("dezuredadur: disconnected (") + error + QStringLiteral("); retry in ") +
@@ -121,7 +120,7 @@ void Broker::onBinary(QWebSocket* socket, const QByteArray& bytes)
     switch (m_stage) {
     case Stage::challenge: return dropped(socket, badResponse);
     case Stage::ready: return dropped(socket, authRequired);
-    case Stage::live: return frame(bytes);
+    case Stage::live: return m_messages.frame(bytes);
     }
 }
 
@@ -147,7 +146,7 @@ void Broker::pushPolicy()
                                        {QStringLiteral("exp"), exp.toSecsSinceEpoch()}});
     };
     Olvek& phone = olvek();
-    if (const auto code = phone.code()) ticket(code->value, code->exp);
+    if (const auto code = phone.pairing().code()) ticket(code->value, code->exp);
     if (const auto code = phone.pairCode().code()) ticket(code->value, code->exp);
     QJsonArray allow;
     for (auto it = m_peers.begin(); it != m_peers.end(); ++it) allow.append(it.key());

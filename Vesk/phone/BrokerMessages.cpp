@@ -1,16 +1,26 @@
-// The phones' sealed requests through the relay, and the answers.
-#include "phone/Broker.h"
+#include "phone/BrokerMessages.h"
 
 #include "base/Base64Url.h"
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Secure.h"
-#include "phone/Olvek.h"
 
 #include <QJsonDocument>
+#include <QPointer>
 #include <QWebSocket>
 
-void Broker::frame(const QByteArray& bytes)
+BrokerMessages::BrokerMessages(Link& link, RelayPeerMap& peers, const QString& seenFile)
+    : m_link(link), m_peers(peers), m_seen(seenFile)
+{
+}
+
+void BrokerMessages::clear(bool parts)
+{
+    if (parts) m_parts.clear();
+    m_strangers.clear();
+}
+
+void BrokerMessages::frame(const QByteArray& bytes)
 {
     const auto parsed = RelayFrame::parse(bytes);
     if (!parsed) return;
@@ -29,7 +39,7 @@ void Broker::frame(const QByteArray& bytes)
     });
 }
 
-QCoro::Task<> Broker::message(QJsonObject header, QString from, QString id, QByteArray box)
+QCoro::Task<> BrokerMessages::message(QJsonObject header, QString from, QString id, QByteArray box)
 {
     const QString messageKey = from + QLatin1Char('|') + id;
     if (m_seen.contains(messageKey)) co_return;
@@ -42,7 +52,7 @@ QCoro::Task<> Broker::message(QJsonObject header, QString from, QString id, QByt
         if (!key.isString()) co_return;
         senderKey = key.toString();
     }
-    const auto opened = open(box, from, senderKey, id);
+    const auto opened = m_link.open(box, from, senderKey, id);
     if (!opened) co_return;
     // Recorded (on disk too) before any wait, so a second copy is never handled,
     // now or after a restart; one that cannot be recorded is not handled at all.
@@ -58,9 +68,8 @@ QCoro::Task<> Broker::message(QJsonObject header, QString from, QString id, QByt
     if (!known) strangerLater({});
     const std::optional<QString> bearer = RelayFrame::bearer(request->head);
 
-    QPointer<Broker> self(this);
-    QPointer<Olvek> phone(&olvek());
-    const HttpReply reply = co_await phone->handle(request->method, route.path, route.query, bearer, request->body);
+    QPointer<BrokerMessages> self(this);
+    const HttpReply reply = co_await m_link.phone().handle(request->method, route.path, route.query, bearer, request->body);
     if (!self) co_return;
 
     if (route.path == QStringLiteral("/olvek/pair") && reply.status == 200) {
@@ -68,9 +77,9 @@ QCoro::Task<> Broker::message(QJsonObject header, QString from, QString id, QByt
         if (!known) m_seen.keep(messageKey);
         const auto body = Json::parseObject(reply.body);
         const QJsonValue device = body ? body->value(QStringLiteral("device_id")) : QJsonValue();
-        m_peers.insert(from, Peer{senderKey, device.isString() ? std::optional(device.toString()) : std::nullopt});
-        savePeers();
-        pushPolicy();
+        m_peers.insert(from, RelayPeer{senderKey, device.isString() ? std::optional(device.toString()) : std::nullopt});
+        m_link.savePeers();
+        m_link.pushPolicy();
     }
     send(from, senderKey,
          QJsonObject{{QStringLiteral("t"), QStringLiteral("res")},
@@ -80,8 +89,8 @@ QCoro::Task<> Broker::message(QJsonObject header, QString from, QString id, QByt
          reply.body);
     if (request->method == QStringLiteral("DELETE") && route.path == QStringLiteral("/olvek/device") && reply.status == 200) {
         m_peers.remove(from);
-        savePeers();
-        pushPolicy();
+        m_link.savePeers();
+        m_link.pushPolicy();
     }
     const QString line = QStringLiteral("dezuredadur: ") + request->method + QLatin1Char(' ') + route.path + QStringLiteral(" → ") +
                          QString::number(reply.status);
@@ -90,7 +99,7 @@ QCoro::Task<> Broker::message(QJsonObject header, QString from, QString id, QByt
     else strangerLater(line);
 }
 
-void Broker::strangerLater(const QString& line)
+void BrokerMessages::strangerLater(const QString& line)
 {
     if (!line.isEmpty()) ++m_strangerLog[line];
     if (m_settling) return;
@@ -98,7 +107,7 @@ void Broker::strangerLater(const QString& line)
     QMetaObject::invokeMethod(this, [this] { settle(); }, Qt::QueuedConnection);
 }
 
-void Broker::settle()
+void BrokerMessages::settle()
 {
     m_settling = false;
     // A flood is still being handled: its records and lines wait for its end (the
@@ -113,12 +122,12 @@ void Broker::settle()
     m_strangerLog.clear();
 }
 
-void Broker::send(const QString& to, const QString& peerKey, const QJsonObject& head, const QByteArray& body)
+void BrokerMessages::send(const QString& to, const QString& peerKey, const QJsonObject& head, const QByteArray& body)
 {
-    QPointer<QWebSocket> socket = m_task;
+    QPointer<QWebSocket> socket = m_link.socket();
     if (!socket) return;
     const QString messageId = Base64Url::encode(Secure::randomBytes(16));
-    const auto sealed = seal(RelayFrame::payload(head, body), to, peerKey, messageId);
+    const auto sealed = m_link.seal(RelayFrame::payload(head, body), to, peerKey, messageId);
     if (!sealed) return;
     for (const QByteArray& frame : RelayFrame::cut(*sealed.value, to, messageId)) {
         if (!socket || !socket->isValid() || socket->sendBinaryMessage(frame) != frame.size()) {

@@ -7,6 +7,7 @@
 #include "base/Time.h"
 #include "phone/Broker.h"
 #include "phone/Olvek.h"
+#include "phone/OlvekReply.h"
 #include "platform/CloudRecords.h"
 #include "platform/Defaults.h"
 #include "platform/SystemWake.h"
@@ -139,13 +140,13 @@ QCoro::Task<> ICloudPair::publish()
     }
     if (!m_olvek) co_return;
 
-    auto looked = m_olvek->routes();
-    const Olvek::Routes routes = co_await looked;
+    auto looked = m_olvek->pairing().routes();
+    const OlvekPairing::Routes routes = co_await looked;
     if (!self) co_return;
     QString routesText = QString::fromUtf8(QJsonDocument(routes.list).toJson(QJsonDocument::Compact));
     if (routesText.isEmpty()) routesText = QStringLiteral("[]");
     CloudRecords::Record record{zone, QStringLiteral("TrombleMac"), recordName(),
-                                {{QStringLiteral("name"), Olvek::macName()},
+                                {{QStringLiteral("name"), OlvekReply::macName()},
                                  {QStringLiteral("routes"), routesText},
                                  {QStringLiteral("code"), code.value},
                                  {QStringLiteral("codeExp"), QString::number(code.exp.toSecsSinceEpoch())},

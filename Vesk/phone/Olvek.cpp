@@ -139,6 +139,25 @@ void Olvek::seen(const QString& deviceId)
     }
 }
 
+void Olvek::add(const Device& device)
+{
+    m_devices.append(device);
+    Q_EMIT devicesChanged();
+    save();
+}
+
+std::optional<Olvek::Device> Olvek::deviceFor(const std::optional<QString>& bearer) const
+{
+    if (!bearer) return std::nullopt;
+    const QString digest = sha256(*bearer);
+    // Every record is compared, each in constant time, so the reply's timing
+    // tells nothing about how near a guess came.
+    std::optional<Device> found;
+    for (const Device& device : m_devices)
+        if (Secure::equal(device.token_sha256, digest) && !found) found = device;
+    return found;
+}
+
 void Olvek::setPush(const std::optional<QString>& token, const std::optional<QString>& env, const QString& deviceId)
 {
     const auto index = indexOf(deviceId);

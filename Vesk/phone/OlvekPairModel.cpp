@@ -11,9 +11,9 @@
 OlvekPairModel::OlvekPairModel(Olvek& olvek, Lookup lookup, QObject* parent)
     : QObject(parent), m_olvek(&olvek), m_lookupRoutes(std::move(lookup))
 {
-    if (!m_lookupRoutes) m_lookupRoutes = [registry = QPointer<Olvek>(&olvek)]() -> QCoro::Task<Olvek::Routes> {
-        if (!registry) co_return Olvek::Routes{};
-        auto looking = registry->routes();
+    if (!m_lookupRoutes) m_lookupRoutes = [registry = QPointer<Olvek>(&olvek)]() -> QCoro::Task<OlvekPairing::Routes> {
+        if (!registry) co_return OlvekPairing::Routes{};
+        auto looking = registry->pairing().routes();
         co_return co_await looking;
     };
     connect(&olvek, &Olvek::codeChanged, this, &OlvekPairModel::changed);
@@ -38,13 +38,13 @@ void OlvekPairModel::load()
 {
     if (!m_olvek) return;
     m_checking = true;
-    const auto code = m_olvek->code();
-    if (!code || code->exp < Time::now()) m_olvek->newCode();
+    const auto code = m_olvek->pairing().code();
+    if (!code || code->exp < Time::now()) m_olvek->pairing().newCode();
     Q_EMIT changed();
     const quint64 mine = ++m_lookup;
     [](QPointer<OlvekPairModel> self, Lookup lookup, quint64 mine) -> QCoro::Task<> {
         auto looking = lookup();
-        const Olvek::Routes found = co_await looking;
+        const OlvekPairing::Routes found = co_await looking;
         if (!self || self->m_lookup != mine) co_return;
         self->m_routes = found.list;
         self->m_problem = found.problem;
@@ -55,7 +55,7 @@ void OlvekPairModel::load()
 
 void OlvekPairModel::newCode()
 {
-    if (m_olvek) m_olvek->newCode();
+    if (m_olvek) m_olvek->pairing().newCode();
     load();
 }
 
@@ -63,8 +63,8 @@ OlvekPairModel::Panel OlvekPairModel::panel() const
 {
     Panel panel;
     if (m_checking || !m_olvek) return panel;
-    if (m_olvek->code()) {
-        panel.link = m_olvek->pairURL(shownRoutes());
+    if (m_olvek->pairing().code()) {
+        panel.link = m_olvek->pairing().pairURL(shownRoutes());
         panel.kind = panel.link ? Panel::Kind::code : Panel::Kind::message;
         if (!panel.link) panel.text = m_problem.value_or(QStringLiteral("No address for this computer yet."));
         return panel;
@@ -93,8 +93,8 @@ QString OlvekPairModel::callsButton() const
 
 std::optional<QString> OlvekPairModel::worksUntil() const
 {
-    if (!m_olvek || !m_olvek->code()) return std::nullopt;
-    const QDateTime exp = m_olvek->code()->exp.toLocalTime();
+    if (!m_olvek || !m_olvek->pairing().code()) return std::nullopt;
+    const QDateTime exp = m_olvek->pairing().code()->exp.toLocalTime();
     return QStringLiteral("Works once, until ") + Dates::time(exp.time()) + u'.';
 }
 

@@ -39,7 +39,7 @@ public:
     };
 
     // How the routes are looked up: the registry's own lookup unless a test gives one.
-    using Lookup = std::function<QCoro::Task<Olvek::Routes>()>;
+    using Lookup = std::function<QCoro::Task<OlvekPairing::Routes>()>;
     explicit OlvekPairModel(Olvek& olvek, Lookup lookup = {}, QObject* parent = nullptr);
 
     const QJsonArray& routes() const { return m_routes; }

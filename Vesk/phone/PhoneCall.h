@@ -1,6 +1,7 @@
 #pragma once
 #include "base/Later.h"
 #include "phone/HttpRequest.h"
+#include "phone/PhoneCallGreet.h"
 #include "phone/PhoneCallSide.h"
 #include "phone/PhoneCallState.h"
 #include "voice/LiveSessionDelegate.h"
@@ -28,7 +29,7 @@ struct Run;
 // short requests under "/talk/". Everything runs on the main thread; the
 // background jobs (speech, transcription) keep their order by waiting for the
 // job before them. The live one is `PhoneCall::shared()`.
-class PhoneCall : public QObject, public PhoneCallSide, private PhoneCallState {
+class PhoneCall : public QObject, public PhoneCallSide, private PhoneCallState, private PhoneCallGreet::Call {
     Q_OBJECT
 public:
     using Turn = PhoneCallState::Turn;
@@ -80,7 +81,7 @@ public:
 
     // --- context ---
     void forgetWhere(double seconds) override;
-    void placeName(double lat, double lon);
+    void placeName(double lat, double lon) override;
     std::optional<QString> whereNote() const;
     void makeBackchannel();
     // The text heard in a WAV file's bytes; one at a time, in the order asked.
@@ -106,7 +107,10 @@ private:
     QCoro::Task<> backchannelJob();
     QCoro::Task<> pieceJob(std::optional<PhoneJob> previous, PhoneJob mine, QString utt, int seq, QByteArray audio);
     // Registers a file under a fresh name and forgets it (deleting the file) after audioSeconds.
-    QString keepAudio(const QString& file);
+    QString keepAudio(const QString& file) override;
+    QCoro::Task<QStringList> render(QString text) override { return m_parts.render(std::move(text)); }
+    int pick(int count) override { return m_parts.pick(count); }
+    bool locationOff() override { return m_parts.locationOff(); }
     std::optional<Run> findRun(const QString& id);
     void dropStalePieces();
     void forgetUtterance(const QString& utt);
@@ -115,10 +119,6 @@ private:
     HttpReply chunkRoute(const QMap<QString, QString>& query, const QByteArray& body);
     QCoro::Task<HttpReply> pollRoute(QMap<QString, QString> query);
     HttpReply audioRoute(const QString& path);
-    QCoro::Task<HttpReply> greetRoute();
-    HttpReply whereRoute(const QByteArray& body);
-    HttpReply noteRoute(const QByteArray& body);
-    HttpReply traceRoute() const;
 
     Parts m_parts;
     std::unique_ptr<Relay> m_relay;
@@ -128,4 +128,5 @@ private:
     std::unique_ptr<QObject> m_forgetting;
     QMap<QString, std::shared_ptr<QObject>> m_expiring;  // audio name → its removal
     QMap<QString, QSet<int>> m_pieceSeqs;                 // pieces announced per utterance
+    PhoneCallGreet m_greet{*this, *this};                 // the greeting, where, note, trace
 };

@@ -1,6 +1,4 @@
-// The call's requests outside the turn cycle: the greeting, the phone's
-// location, a note for the trace, stop, and the trace itself.
-#include "phone/PhoneCall.h"
+#include "phone/PhoneCallGreet.h"
 
 #include "base/Files.h"
 #include "base/Json.h"
@@ -11,6 +9,7 @@
 #include "platform/UserAccount.h"
 
 #include <QFile>
+#include <QJsonDocument>
 #include <QJsonArray>
 #include <QPointer>
 #include <QStringDecoder>
@@ -24,34 +23,45 @@ constexpr int traceLines = 400;
 constexpr double largestAccuracy = 1'000'000;
 constexpr double oneDay = 86'400;
 
+// A compact JSON reply, 200 "application/json".
+HttpReply json(const QJsonObject& object)
+{
+    QByteArray body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    if (body.isEmpty()) body = QByteArrayLiteral("{}");
+    return HttpReply{200, QStringLiteral("application/json"), body};
+}
+
 }  // namespace
 
-QCoro::Task<HttpReply> PhoneCall::greetRoute()
+PhoneCallGreet::PhoneCallGreet(Call& call, PhoneCallState& state) : m_call(call), m_state(state) {}
+
+QCoro::Task<HttpReply> PhoneCallGreet::greet()
 {
-    QPointer<PhoneCall> self = this;
+    QPointer<PhoneCallGreet> self = this;
     const QString first = PhoneCallTexts::firstName(UserAccount::shared().fullName());
     const QStringList hellos = PhoneCallTexts::hellos();
-    const QString hello = hellos.at(m_parts.pick(int(hellos.size())));
+    const QString hello = hellos.at(m_call.pick(int(hellos.size())));
     QString question;
-    if (callReason) {
-        question = *callReason;
+    PhoneCallState& state = m_state;
+    if (state.callReason) {
+        question = *state.callReason;
     } else {
         const QStringList questions =
             PhoneCallTexts::fixedQuestions() << PhoneTalk::hourQuestion(Time::now().time().hour());
-        question = questions.at(m_parts.pick(int(questions.size())));
+        question = questions.at(m_call.pick(int(questions.size())));
     }
-    callReason.reset();
+    state.callReason.reset();
     const QString greeting = PhoneCallTexts::greeting(hello, first, question);
 
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    Turn turn;
+    PhoneCallState::Turn turn;
     turn.t.insert(QStringLiteral("received"), Time::now());
-    turns.insert(id, turn);
-    latest = id;
-    greeted = greeting;
+    state.turns.insert(id, turn);
+    state.latest = id;
+    state.greeted = greeting;
     PhoneTalk::trace(QStringLiteral("mac   greeting    : ") + greeting);
 
-    const QStringList made = co_await m_parts.render(greeting);
+    const QStringList made = co_await m_call.render(greeting);
     if (!self) {
         for (const QString& file : made) QFile::remove(file);
         co_return json(QJsonObject{{QStringLiteral("turn"), id}});
@@ -59,13 +69,14 @@ QCoro::Task<HttpReply> PhoneCall::greetRoute()
     QStringList sentences, audio;
     for (qsizetype i = 0; i < made.size(); ++i) {
         sentences << (i == 0 ? greeting : QString());
-        audio << keepAudio(made[i]);
+        audio << self->m_call.keepAudio(made[i]);
     }
     if (made.isEmpty()) {
         sentences << greeting;
         audio << QString();
     }
     // The turn may have been pruned while the voice rendered.
+    QMap<QString, PhoneCallState::Turn>& turns = self->m_state.turns;
     if (turns.contains(id)) {
         turns[id].sentences << sentences;
         turns[id].audio << audio;
@@ -74,7 +85,7 @@ QCoro::Task<HttpReply> PhoneCall::greetRoute()
     co_return json(QJsonObject{{QStringLiteral("turn"), id}});
 }
 
-HttpReply PhoneCall::whereRoute(const QByteArray& body)
+HttpReply PhoneCallGreet::where(const QByteArray& body)
 {
     const HttpReply bad = json(QJsonObject{{QStringLiteral("error"), QStringLiteral("bad")}});
     const std::optional<QJsonObject> object = Json::parseObject(body);
@@ -87,7 +98,7 @@ HttpReply PhoneCall::whereRoute(const QByteArray& body)
         const QJsonValue value = object->value(QLatin1String(key));
         if (value.isDouble() && !std::isfinite(value.toDouble())) return bad;
     }
-    if (m_parts.locationOff()) return json(QJsonObject{{QStringLiteral("ok"), true}});
+    if (m_call.locationOff()) return json(QJsonObject{{QStringLiteral("ok"), true}});
 
     const auto optionalNumber = [&](const char* key) -> std::optional<double> {
         const QJsonValue value = object->value(QLatin1String(key));
@@ -105,20 +116,20 @@ HttpReply PhoneCall::whereRoute(const QByteArray& body)
     double age = 0;
     if (const auto at = optionalNumber("at")) age = std::clamp(now.toMSecsSinceEpoch() / 1000.0 - *at, 0.0, oneDay);
     where.at = now.addMSecs(-qint64(age * 1000));
-    if (phoneAt) where.place = phoneAt->place;
-    phoneAt = where;
-    forgetWhere(PhoneTalk::keepSeconds);
+    if (m_state.phoneAt) where.place = m_state.phoneAt->place;
+    m_state.phoneAt = where;
+    m_call.forgetWhere(PhoneTalk::keepSeconds);
 
     const QString motion = !where.speed ? QStringLiteral("speed unknown")
                            : *where.speed < 0.5 ? QStringLiteral("still")
                                                 : QStringLiteral("moving");
     Log::line(QStringLiteral("phone: location update (\u00B1%1 m, ").arg(qint64(std::clamp(where.accuracy, 0.0, largestAccuracy))) +
               motion + QStringLiteral(", measured %1s ago)").arg(qint64(age)));
-    placeName(where.lat, where.lon);
+    m_call.placeName(where.lat, where.lon);
     return json(QJsonObject{{QStringLiteral("ok"), true}});
 }
 
-HttpReply PhoneCall::noteRoute(const QByteArray& body)
+HttpReply PhoneCallGreet::note(const QByteArray& body)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(body);
@@ -127,11 +138,11 @@ HttpReply PhoneCall::noteRoute(const QByteArray& body)
     return json(QJsonObject{{QStringLiteral("ok"), true}});
 }
 
-HttpReply PhoneCall::traceRoute() const
+HttpReply PhoneCallGreet::trace() const
 {
     const QString text = QString::fromUtf8(Files::read(PhoneTalk::traceFile()).value_or(QByteArray()));
     QStringList kept;
     for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts))
-        if (!(line < traceSince)) kept << line;
+        if (!(line < m_state.traceSince)) kept << line;
     return json(QJsonObject{{QStringLiteral("lines"), QJsonArray::fromStringList(kept.mid(std::max<qsizetype>(0, kept.size() - traceLines)))}});
 }

@@ -69,13 +69,13 @@ QCoro::Task<HttpReply> PhoneCall::handle(QString method, QString path, QMap<QStr
     keepAwake();
     const bool get = method == QLatin1String("GET");
     const bool post = method == QLatin1String("POST");
-    if (get && path == QLatin1String("/talk/trace")) co_return traceRoute();
+    if (get && path == QLatin1String("/talk/trace")) co_return m_greet.trace();
     if (post && path == QLatin1String("/talk/chunk")) co_return chunkRoute(query, body);
     if (post && path == QLatin1String("/talk/turn")) co_return co_await turnRoute(query, body);
     if (get && path == QLatin1String("/talk/poll")) co_return co_await pollRoute(query);
-    if (post && path == QLatin1String("/talk/where")) co_return whereRoute(body);
-    if (post && path == QLatin1String("/talk/note")) co_return noteRoute(body);
-    if (post && path == QLatin1String("/talk/greet")) co_return co_await greetRoute();
+    if (post && path == QLatin1String("/talk/where")) co_return m_greet.where(body);
+    if (post && path == QLatin1String("/talk/note")) co_return m_greet.note(body);
+    if (post && path == QLatin1String("/talk/greet")) co_return co_await m_greet.greet();
     if (post && path == QLatin1String("/talk/stop")) {
         interrupt();
         co_return json(QJsonObject{{QStringLiteral("ok"), true}});

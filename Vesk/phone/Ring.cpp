@@ -5,6 +5,7 @@
 #include "base/Owner.h"
 #include "base/Time.h"
 #include "phone/APNs.h"
+#include "phone/OlvekReply.h"
 
 Ring& Ring::shared()
 {
@@ -40,7 +41,7 @@ QJsonObject Ring::payload(const QString& kind, const QString& callId) const
         {QStringLiteral("t"), kind},
         {QStringLiteral("call"), callId},
         {QStringLiteral("from"), Mirel::name()},
-        {QStringLiteral("mac"), Olvek::macName()},
+        {QStringLiteral("mac"), OlvekReply::macName()},
     };
 }
 

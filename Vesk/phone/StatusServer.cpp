@@ -114,7 +114,7 @@ HttpPass StatusServer::admit(const HttpRequest& head)
 QCoro::Task<HttpReply> StatusServer::route(HttpRequest request)
 {
     if (request.path.startsWith(QLatin1String("/olvek/")))
-        co_return co_await Olvek::shared().handle(request.method, request.path, request.query, request.bearer, request.body);
+        co_return co_await Olvek::shared().requests().handle(request.method, request.path, request.query, request.bearer, request.body);
     HttpReply reply;
     if (request.method == QLatin1String("GET") && Features::on(Feature::webStatus)) {
         if (request.path == QLatin1String("/") || request.path == QLatin1String("/index.html"))
@@ -139,17 +139,17 @@ bool StatusServer::testServe(quint16 port)
     testListener() = listener;
 
     Olvek& olvek = Olvek::shared();
-    olvek.newCode();
-    std::printf("pair code: %s\n", olvek.code() ? qPrintable(olvek.code()->value) : "");
+    olvek.pairing().newCode();
+    std::printf("pair code: %s\n", olvek.pairing().code() ? qPrintable(olvek.pairing().code()->value) : "");
     std::fflush(stdout);
     olvek.relay().start();
 
     QTimer::singleShot(3000, &olvek, [] {
         [](QPointer<Olvek> olvek) -> QCoro::Task<> {
             if (!olvek) co_return;
-            const Olvek::Routes found = co_await olvek->routes();
+            const OlvekPairing::Routes found = co_await olvek->pairing().routes();
             if (!olvek) co_return;
-            if (const auto link = olvek->pairURL(found.list)) {
+            if (const auto link = olvek->pairing().pairURL(found.list)) {
                 std::printf("pair link: %s\n", qPrintable(*link));
                 std::fflush(stdout);
             }

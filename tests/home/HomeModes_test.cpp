@@ -107,9 +107,9 @@ TEST(HomeModes, EverythingASessionWritesIsTheOwnersAlone)
     Broker broker(phone);
     ASSERT_TRUE(broker.route());
     Olvek olvek(phone);
-    olvek.newCode();
-    const HttpReply paired = QCoro::waitFor(olvek.handle(QStringLiteral("POST"), QStringLiteral("/olvek/pair"), {}, std::nullopt,
-                                                         "{\"code\":\"" + olvek.code()->value.toUtf8() + "\"}"));
+    olvek.pairing().newCode();
+    const HttpReply paired = QCoro::waitFor(olvek.requests().handle(QStringLiteral("POST"), QStringLiteral("/olvek/pair"), {}, std::nullopt,
+                                                         "{\"code\":\"" + olvek.pairing().code()->value.toUtf8() + "\"}"));
     ASSERT_EQ(paired.status, 200) << paired.body.constData();
     ASSERT_TRUE(RelayPeers(phone + QStringLiteral("/broker-peers.json")).save({}));
     RelaySeen seen(phone + QStringLiteral("/dezuredadur-seen.txt"));

@@ -40,8 +40,8 @@ TEST(Broker, PairingThroughTheRelayAdmitsThePhoneBeforeTheAnswer)
     Phone phone;
     link.broker->start();
     ASSERT_TRUE(link.online());
-    link.olvek.newCode();
-    const QString code = link.olvek.code()->value;
+    link.olvek.pairing().newCode();
+    const QString code = link.olvek.pairing().code()->value;
 
     // An unknown sender's other requests get no answer at all.
     link.relay.last()->sendBinaryMessage(phone.request(*link.broker, "GET", "/olvek/hello"));
@@ -102,7 +102,7 @@ TEST(Broker, ADuplicateIsAnsweredOnce)
     Phone phone;
     link.broker->start();
     ASSERT_TRUE(link.online());
-    link.olvek.newCode();
+    link.olvek.pairing().newCode();
     const QByteArray wrong = phone.request(*link.broker, "POST", "/olvek/pair", "{\"code\":\"wrong\"}");
     link.relay.last()->sendBinaryMessage(wrong);
     link.relay.last()->sendBinaryMessage(wrong);
@@ -123,7 +123,7 @@ TEST(Broker, AFramesCostDoesNotGrowWithTheMessagesInProgress)
     Link link;
     link.broker->start();
     ASSERT_TRUE(link.online());
-    link.olvek.newCode();
+    link.olvek.pairing().newCode();
     // A stranger's pairing cut into one-byte frames, behind `others` messages that never finish.
     const auto answeredAfter = [&](int others) {
         for (int i = 0; i < others; ++i) {
@@ -131,7 +131,7 @@ TEST(Broker, AFramesCostDoesNotGrowWithTheMessagesInProgress)
                                         .toJson(QJsonDocument::Compact);
             link.relay.last()->sendBinaryMessage(QByteArray(1, '\0') + char(json.size()) + json + "chunk");
         }
-        EXPECT_TRUE(link.until([&] { return link.broker->inProgress() >= others; }));
+        EXPECT_TRUE(link.until([&] { return link.broker->messages().inProgress() >= others; }));
         Phone phone;
         const QByteArray whole = phone.request(*link.broker, "POST", "/olvek/pair", R"({"code":"wrong","pad":")" + QByteArray(2500, 'p') + "\"}");
         const int length = (quint8(whole[0]) << 8) | quint8(whole[1]);
@@ -166,10 +166,10 @@ TEST(Broker, ADropDiscardsHalfReceivedMessages)
     ASSERT_TRUE(link.online());
     const QByteArray json = R"({"from":"p","id":"m","seq":0})";
     link.relay.last()->sendBinaryMessage(QByteArray(1, '\0') + char(json.size()) + json + "chunk");
-    ASSERT_TRUE(link.until([&] { return link.broker->inProgress() == 1; }));
+    ASSERT_TRUE(link.until([&] { return link.broker->messages().inProgress() == 1; }));
     link.relay.last()->close();
     ASSERT_TRUE(link.until([&] { return link.drops() == 1; }));
-    EXPECT_EQ(link.broker->inProgress(), 0);
+    EXPECT_EQ(link.broker->messages().inProgress(), 0);
 }
 
 TEST(Broker, ARecordedRequestIsNotCarriedOutAgainAfterARestart)
@@ -178,9 +178,9 @@ TEST(Broker, ARecordedRequestIsNotCarriedOutAgainAfterARestart)
     Phone phone;
     link->broker->start();
     ASSERT_TRUE(link->online());
-    link->olvek.newCode();
+    link->olvek.pairing().newCode();
     link->relay.last()->sendBinaryMessage(
-        phone.request(*link->broker, "POST", "/olvek/pair", "{\"code\":\"" + link->olvek.code()->value.toUtf8() + "\"}"));
+        phone.request(*link->broker, "POST", "/olvek/pair", "{\"code\":\"" + link->olvek.pairing().code()->value.toUtf8() + "\"}"));
     ASSERT_TRUE(link->until([&] { return link->relay.binaries() == 1; }));
     const QString token = Json::parseObject(phone.answers(*link->broker, link->relay)[0].body)->value("token").toString();
     const QJsonObject bearer{{"authorization", "Bearer " + token}};
@@ -220,9 +220,9 @@ TEST(Broker, StrangersWaitOnNoDiskAndNeverPushOutAPairedPhonesRecord)
     Phone phone;
     link.broker->start();
     ASSERT_TRUE(link.online());
-    link.olvek.newCode();
+    link.olvek.pairing().newCode();
     link.relay.last()->sendBinaryMessage(
-        phone.request(*link.broker, "POST", "/olvek/pair", "{\"code\":\"" + link.olvek.code()->value.toUtf8() + "\"}"));
+        phone.request(*link.broker, "POST", "/olvek/pair", "{\"code\":\"" + link.olvek.pairing().code()->value.toUtf8() + "\"}"));
     ASSERT_TRUE(link.until([&] { return link.relay.binaries() == 1; }));
     const QString token = Json::parseObject(phone.answers(*link.broker, link.relay)[0].body)->value("token").toString();
     const QJsonObject bearer{{"authorization", "Bearer " + token}};
@@ -276,9 +276,9 @@ TEST(Broker, APairedPhoneGoesAheadOfAStrangersFlood)
     Phone phone;
     link.broker->start();
     ASSERT_TRUE(link.online());
-    link.olvek.newCode();
+    link.olvek.pairing().newCode();
     link.relay.last()->sendBinaryMessage(
-        phone.request(*link.broker, "POST", "/olvek/pair", "{\"code\":\"" + link.olvek.code()->value.toUtf8() + "\"}"));
+        phone.request(*link.broker, "POST", "/olvek/pair", "{\"code\":\"" + link.olvek.pairing().code()->value.toUtf8() + "\"}"));
     ASSERT_TRUE(link.until([&] { return link.relay.binaries() == 1; }));
     const QString token = Json::parseObject(phone.answers(*link.broker, link.relay)[0].body)->value("token").toString();
     const QJsonObject bearer{{"authorization", "Bearer " + token}};
@@ -306,7 +306,7 @@ TEST(Broker, APairedPhoneGoesAheadOfAStrangersFlood)
     EXPECT_GE(at, 0);
     EXPECT_LT(at, flood / 2);
     EXPECT_EQ(TestHome::logLines("dezuredadur: GET /olvek/hello"), QStringList{"dezuredadur: GET /olvek/hello → 200"});
-    EXPECT_EQ(link.broker->strangersWaiting(), 0);
+    EXPECT_EQ(link.broker->messages().strangersWaiting(), 0);
 
     // The list as another run left it, past its bound: cut when the link starts, before any message.
     const QString path = link.folder + "/dezuredadur-strangers.txt";

@@ -110,10 +110,10 @@ TEST(Broker, LogsInWithASignatureOverTheExactBytesAndPushesThePolicy)
     EXPECT_TRUE(QFileInfo::exists(link.folder + "/dezuredadur-holder.json"));
 
     // A live code gives one ticket, the SHA-256 of the code.
-    link.olvek.newCode();
+    link.olvek.pairing().newCode();
     link.broker->pushPolicy();
     ASSERT_TRUE(link.until([&] { return link.relay.policies().size() == 2; }));
-    const Olvek::Code code = *link.olvek.code();
+    const OlvekPairing::Code code = *link.olvek.pairing().code();
     EXPECT_EQ(link.relay.policies().last().value("tickets").toArray(),
               (QJsonArray{QJsonObject{{"hash", QString::fromLatin1(Crypto::sha256(code.value.toUtf8()).toHex())}, {"exp", code.exp.toSecsSinceEpoch()}}}));
     // At its expiry it gives none.

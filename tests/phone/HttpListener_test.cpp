@@ -331,9 +331,9 @@ TEST(HttpListener, AHundredClientsOfAPairedPhoneAtOnceAreAllAnswered)
 {
     Served served(&StatusServer::route);
     served.listener->setGate(&StatusServer::admit);
-    Olvek::shared().newCode();
+    Olvek::shared().pairing().newCode();
     LoopClient pairing(served.port());
-    const QByteArray body = "{\"code\":\"" + Olvek::shared().code()->value.toUtf8() + "\"}";
+    const QByteArray body = "{\"code\":\"" + Olvek::shared().pairing().code()->value.toUtf8() + "\"}";
     ASSERT_TRUE(pairing.send("POST /olvek/pair HTTP/1.1\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body));
     ASSERT_TRUE(pairing.waitClosed());
     const QString token = QJsonDocument::fromJson(pairing.body()).object().value("token").toString();
@@ -360,9 +360,9 @@ TEST(HttpListener, AFloodOfWrongPairingCodesLeavesAPairedPhoneAnsweredAtOnce)
 {
     Served served(&StatusServer::route);
     served.listener->setGate(&StatusServer::admit);
-    Olvek::shared().newCode();
+    Olvek::shared().pairing().newCode();
     LoopClient pairing(served.port());
-    const QByteArray body = "{\"code\":\"" + Olvek::shared().code()->value.toUtf8() + "\"}";
+    const QByteArray body = "{\"code\":\"" + Olvek::shared().pairing().code()->value.toUtf8() + "\"}";
     ASSERT_TRUE(pairing.send("POST /olvek/pair HTTP/1.1\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body));
     ASSERT_TRUE(pairing.waitClosed());
     const QString token = QJsonDocument::fromJson(pairing.body()).object().value("token").toString();

@@ -20,7 +20,7 @@ namespace {
 
 OlvekPairModel::Lookup routes(const QJsonArray& list)
 {
-    return [list]() -> QCoro::Task<Olvek::Routes> { co_return Olvek::Routes{list, std::nullopt}; };
+    return [list]() -> QCoro::Task<OlvekPairing::Routes> { co_return OlvekPairing::Routes{list, std::nullopt}; };
 }
 
 QPushButton* button(QWidget* in, const QString& text)
@@ -57,9 +57,9 @@ void settle(OlvekPairView& view)
 void pairOne(const QString& name)
 {
     Olvek& olvek = Olvek::shared();
-    olvek.newCode();
-    const HttpReply reply = QCoro::waitFor(olvek.handle("POST", "/olvek/pair", {}, std::nullopt,
-                                                        ("{\"code\":\"" + olvek.code()->value + "\",\"device_name\":\"" + name + "\"}").toUtf8()));
+    olvek.pairing().newCode();
+    const HttpReply reply = QCoro::waitFor(olvek.requests().handle("POST", "/olvek/pair", {}, std::nullopt,
+                                                        ("{\"code\":\"" + olvek.pairing().code()->value + "\",\"device_name\":\"" + name + "\"}").toUtf8()));
     ASSERT_EQ(reply.status, 200);
 }
 
@@ -112,7 +112,7 @@ TEST(OlvekPairView, ShowOpensOneWindowTitledPairYourIPhone)
     OlvekPair::show();
     EXPECT_EQ(OlvekPair::window(), first);
     EXPECT_TRUE(first->isVisible());
-    EXPECT_TRUE(Olvek::shared().code());
+    EXPECT_TRUE(Olvek::shared().pairing().code());
     OlvekPair::resetForTesting();
 }
 
@@ -127,7 +127,7 @@ TEST(OlvekPairView, PicturesLightAndDark)
         QApplication::setPalette(dark ? Render::darkPalette() : light);
         const QString tone = dark ? "-dark" : "-light";
         {
-            Olvek::shared().newCode();
+            Olvek::shared().pairing().newCode();
             OlvekPairView view(routes(QJsonArray{QJsonObject{{"kind", "tailnet"}, {"url", "https://desk.tail1234.ts.net"}}}), nullptr);
             settle(view);
             EXPECT_EQ(view.model().panel().kind, OlvekPairModel::Panel::Kind::code);

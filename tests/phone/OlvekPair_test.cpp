@@ -23,9 +23,9 @@ struct Pairing {
     FakeClock clock{QDateTime(QDate(2026, 6, 1), QTime(12, 0), QTimeZone::systemTimeZone())};
     FakeComputerName name{QStringLiteral("Desk")};
     Olvek olvek{TestHome::dataFolder() + QStringLiteral("/olvek-pair")};
-    Olvek::Routes found{QJsonArray{tailnet}, std::nullopt};
+    OlvekPairing::Routes found{QJsonArray{tailnet}, std::nullopt};
     int lookups = 0;
-    OlvekPairModel model{olvek, [this]() -> QCoro::Task<Olvek::Routes> {
+    OlvekPairModel model{olvek, [this]() -> QCoro::Task<OlvekPairing::Routes> {
                              ++lookups;
                              co_return found;
                          }};
@@ -37,9 +37,9 @@ struct Pairing {
     }
     QString pair(const QString& name, const QString& extra = {})
     {
-        const HttpReply reply = QCoro::waitFor(olvek.handle(
+        const HttpReply reply = QCoro::waitFor(olvek.requests().handle(
             "POST", "/olvek/pair", {}, std::nullopt,
-            ("{\"code\":\"" + olvek.code()->value + "\",\"device_name\":\"" + name + "\"" + extra + "}").toUtf8()));
+            ("{\"code\":\"" + olvek.pairing().code()->value + "\",\"device_name\":\"" + name + "\"" + extra + "}").toUtf8()));
         EXPECT_EQ(reply.status, 200) << reply.body.constData();
         return Json::parseObject(reply.body).value_or(QJsonObject()).value("token").toString();
     }
@@ -58,23 +58,23 @@ TEST(OlvekPairModel, LoadMakesACodeOnlyWhenNoneIsLive)
     Pairing p;
     EXPECT_TRUE(p.model.checking());
     EXPECT_EQ(p.model.panel().kind, OlvekPairModel::Panel::Kind::checking);
-    EXPECT_FALSE(p.olvek.code());
+    EXPECT_FALSE(p.olvek.pairing().code());
     p.load();
-    ASSERT_TRUE(p.olvek.code());
-    const QString first = p.olvek.code()->value;
+    ASSERT_TRUE(p.olvek.pairing().code());
+    const QString first = p.olvek.pairing().code()->value;
     EXPECT_EQ(p.model.worksUntil(), "Works once, until 12:10 PM.");
     p.clock.advance(300);
     p.load();
-    EXPECT_EQ(p.olvek.code()->value, first);
+    EXPECT_EQ(p.olvek.pairing().code()->value, first);
     EXPECT_EQ(p.lookups, 2);  // the routes are looked up every time
     p.clock.advance(301);
     p.load();
-    EXPECT_NE(p.olvek.code()->value, first);
+    EXPECT_NE(p.olvek.pairing().code()->value, first);
     // "New code" always makes one.
-    const QString third = p.olvek.code()->value;
+    const QString third = p.olvek.pairing().code()->value;
     p.model.newCode();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !p.model.checking(); }, 10000));
-    EXPECT_NE(p.olvek.code()->value, third);
+    EXPECT_NE(p.olvek.pairing().code()->value, third);
 }
 
 TEST(OlvekPairModel, ThePanelShowsTheLinkOrWhyThereIsNone)
@@ -83,7 +83,7 @@ TEST(OlvekPairModel, ThePanelShowsTheLinkOrWhyThereIsNone)
     p.load();
     OlvekPairModel::Panel panel = p.model.panel();
     ASSERT_EQ(panel.kind, OlvekPairModel::Panel::Kind::code);
-    EXPECT_EQ(panel.link, p.olvek.pairURL(QJsonArray{tailnet}));
+    EXPECT_EQ(panel.link, p.olvek.pairing().pairURL(QJsonArray{tailnet}));
     EXPECT_EQ(payloadOf(*panel.link).value("routes").toArray(), QJsonArray{tailnet});
 
     // The simulator switch: only the loopback route, whatever was found.
@@ -93,12 +93,12 @@ TEST(OlvekPairModel, ThePanelShowsTheLinkOrWhyThereIsNone)
     EXPECT_EQ(payloadOf(*p.model.panel().link).value("routes").toArray(), loopback);
     p.model.setSimulator(false);
 
-    p.found = Olvek::Routes{{}, QStringLiteral("Tailscale isn't running.")};
+    p.found = OlvekPairing::Routes{{}, QStringLiteral("Tailscale isn't running.")};
     p.load();
     panel = p.model.panel();
     EXPECT_EQ(panel.kind, OlvekPairModel::Panel::Kind::message);
     EXPECT_EQ(panel.text, "Tailscale isn't running.");
-    p.found = Olvek::Routes{};
+    p.found = OlvekPairing::Routes{};
     p.load();
     EXPECT_EQ(p.model.panel().text, "No address for this computer yet.");
 }
@@ -109,7 +109,7 @@ TEST(OlvekPairModel, APairingWithTheShownCodeTurnsThePanelToPaired)
     p.load();
     EXPECT_EQ(p.model.rows().size(), 0);
     p.pair("Desk iPhone");
-    EXPECT_FALSE(p.olvek.code());
+    EXPECT_FALSE(p.olvek.pairing().code());
     const OlvekPairModel::Panel panel = p.model.panel();
     EXPECT_EQ(panel.kind, OlvekPairModel::Panel::Kind::spent);
     EXPECT_EQ(panel.text, "Paired!");
@@ -127,7 +127,7 @@ TEST(OlvekPairModel, RowsOfferCallOnlyWithAPushToken)
     Pairing p;
     p.load();
     p.pair("Desk iPhone");
-    p.olvek.newCode();
+    p.olvek.pairing().newCode();
     p.pair("Pocket iPhone");
     p.olvek.setPush(QStringLiteral("ab12"), QStringLiteral("production"), p.olvek.devices()[1].device_id);
     p.clock.advance(300);

@@ -6,6 +6,7 @@
 #include "app/Mirel.h"
 #include "base/Files.h"
 #include "base/Json.h"
+#include "phone/OlvekReply.h"
 #include "phone/PhoneTalk.h"
 #include "platform/Defaults.h"
 #include "support/FakeClock.h"
@@ -32,7 +33,7 @@ struct PhoneOlvek {
     HttpReply ask(const QString& method, const QString& path, const std::optional<QString>& bearer, const QByteArray& body = {},
                   const QMap<QString, QString>& query = {})
     {
-        return QCoro::waitFor(olvek->handle(method, path, query, bearer, body));
+        return QCoro::waitFor(olvek->requests().handle(method, path, query, bearer, body));
     }
     HttpReply pairWith(const QString& code, const QString& extra = {})
     {
@@ -41,8 +42,8 @@ struct PhoneOlvek {
     // A paired phone's token.
     QString pair(const QString& extra = {})
     {
-        olvek->newCode();
-        const HttpReply reply = pairWith(olvek->code()->value, extra);
+        olvek->pairing().newCode();
+        const HttpReply reply = pairWith(olvek->pairing().code()->value, extra);
         EXPECT_EQ(reply.status, 200) << reply.body.constData();
         return body(reply).value("token").toString();
     }
@@ -64,8 +65,8 @@ void expectError(const HttpReply& reply, int status, const char* code, const std
 TEST(Olvek, PairingGivesAnIdATokenAndStoresOnlyItsHash)
 {
     PhoneOlvek p;
-    p.olvek->newCode();
-    const HttpReply reply = p.pairWith(p.olvek->code()->value, R"(,"device_name":"Anna's phone")");
+    p.olvek->pairing().newCode();
+    const HttpReply reply = p.pairWith(p.olvek->pairing().code()->value, R"(,"device_name":"Anna's phone")");
     ASSERT_EQ(reply.status, 200) << reply.body.constData();
     const QJsonObject body = PhoneOlvek::body(reply);
     EXPECT_TRUE(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$")
@@ -75,9 +76,9 @@ TEST(Olvek, PairingGivesAnIdATokenAndStoresOnlyItsHash)
     EXPECT_EQ(body.value("mac").toString(), "Studio");
     EXPECT_EQ(body.value("routes").toArray(), QJsonArray());
     EXPECT_EQ(body.value("route").toObject(), QJsonObject());
-    EXPECT_EQ(body.value("mirel").toObject(), Olvek::mirelJSON());
+    EXPECT_EQ(body.value("mirel").toObject(), OlvekReply::mirelJSON());
     // The code is spent.
-    EXPECT_FALSE(p.olvek->code().has_value());
+    EXPECT_FALSE(p.olvek->pairing().code().has_value());
 
     const QJsonArray file = p.file();
     ASSERT_EQ(file.size(), 1);
@@ -104,22 +105,22 @@ TEST(Olvek, PairingCodesAreSpentOnceAndLastTenMinutes)
     EXPECT_EQ(p.pairWith("0123").status, 403);
     expectError(p.pairWith("0123"), 403, "code_unknown");
 
-    p.olvek->newCode();
-    const QString first = p.olvek->code()->value;
+    p.olvek->pairing().newCode();
+    const QString first = p.olvek->pairing().code()->value;
     EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(first).hasMatch());
-    p.olvek->newCode();
+    p.olvek->pairing().newCode();
     expectError(p.pairWith(first), 403, "code_unknown");  // replaced
 
-    const QString second = p.olvek->code()->value;
+    const QString second = p.olvek->pairing().code()->value;
     p.clock.advance(599);
     EXPECT_EQ(p.pairWith(second).status, 200);
     expectError(p.pairWith(second), 403, "code_used");
 
-    p.olvek->newCode();
-    const QString third = p.olvek->code()->value;
+    p.olvek->pairing().newCode();
+    const QString third = p.olvek->pairing().code()->value;
     p.clock.advance(600);
     expectError(p.pairWith(third), 403, "code_expired");
-    EXPECT_TRUE(p.olvek->code().has_value());  // an old code stays until a new one comes
+    EXPECT_TRUE(p.olvek->pairing().code().has_value());  // an old code stays until a new one comes
 }
 
 TEST(Olvek, PairingBodiesAndNames)
@@ -190,7 +191,7 @@ TEST(Olvek, HelloSaysWhatThisComputerOffers)
     EXPECT_EQ(hello.value("ready"), false);
     EXPECT_EQ(hello.value("ring"), false);
     EXPECT_EQ(hello.value("text_turns"), true);
-    EXPECT_EQ(hello.value("tromble"), Olvek::version());
+    EXPECT_EQ(hello.value("tromble"), OlvekReply::version());
     EXPECT_TRUE(hello.value("problem").toString().startsWith(calls));
     EXPECT_TRUE(hello.value("problem").toString().endsWith(" › Settings › Features › Calls with Mirel."));
 
@@ -221,7 +222,7 @@ TEST(Olvek, MirelsLookIsClampedIntoTheTable)
         EXPECT_EQ(mirel.value("name"), "Mirel");
     }
     Defaults::shared().set(Mirel::nameKey, QString(40, 'z'));
-    EXPECT_EQ(Olvek::mirelJSON().value("name").toString(), QString(32, 'z'));
+    EXPECT_EQ(OlvekReply::mirelJSON().value("name").toString(), QString(32, 'z'));
 }
 
 TEST(Olvek, TheAvatarIsDrawnWhenMissingAndServedAsPng)
@@ -288,7 +289,7 @@ TEST(Olvek, DeclineAndCallRoutesFollowThePhoneSwitch)
 
     // Calls off: every call route is not ready, even the end; a decline still counts.
     for (const char* path : {"/olvek/call/end", "/olvek/call/start", "/olvek/call/turn"})
-        expectError(p.ask("POST", path, token), 503, "not_ready", Olvek::callsOff());
+        expectError(p.ask("POST", path, token), 503, "not_ready", OlvekReply::callsOff());
     EXPECT_EQ(PhoneOlvek::body(p.ask("POST", "/olvek/call/decline", token)), (QJsonObject{{"ok", true}}));
     p.ask("POST", "/olvek/call/decline", token, {}, {{"call", "c7"}, {"reason", "missed"}});
     p.ask("POST", "/olvek/call/decline", token, {}, {{"call", "c8"}, {"reason", "Missed"}});

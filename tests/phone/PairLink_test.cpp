@@ -38,7 +38,7 @@ TEST(PairLink, RoutesComeFromTheTailnetAndTheRelay)
     FakeTailscale tailscale;
     Olvek olvek(TestHome::dataFolder() + "/olvek");
     tailscale.running();
-    Olvek::Routes found = QCoro::waitFor(olvek.routes());
+    OlvekPairing::Routes found = QCoro::waitFor(olvek.pairing().routes());
     EXPECT_EQ(found.list, QJsonArray{tailnetPairLink});
     EXPECT_FALSE(found.problem.has_value());
 
@@ -52,14 +52,14 @@ TEST(PairLink, RoutesComeFromTheTailnetAndTheRelay)
     PhoneSides sides = PhoneSides::off();
     sides.relay = &relaySide;
     olvek.setSides(sides);
-    EXPECT_EQ(QCoro::waitFor(olvek.routes()).list, (QJsonArray{tailnetPairLink, relay}));
+    EXPECT_EQ(QCoro::waitFor(olvek.pairing().routes()).list, (QJsonArray{tailnetPairLink, relay}));
     tailscale.answer(R"({"BackendState":"Stopped"})", "");
-    found = QCoro::waitFor(olvek.routes());
+    found = QCoro::waitFor(olvek.pairing().routes());
     EXPECT_EQ(found.list, QJsonArray{relay});
     EXPECT_FALSE(found.problem.has_value());
 
     olvek.setSides(PhoneSides::off());
-    found = QCoro::waitFor(olvek.routes());
+    found = QCoro::waitFor(olvek.pairing().routes());
     EXPECT_TRUE(found.list.isEmpty());
     EXPECT_TRUE(found.problem.value_or("").startsWith("Tailscale is off on your computer (Stopped)"));
 }
@@ -69,12 +69,12 @@ TEST(PairLink, TheLinkCarriesCodeExpiryNameAndRoutes)
     FakeClock clock(QDateTime::fromMSecsSinceEpoch(1772442000900));
     FakeComputerName name("Studio");
     Olvek olvek(TestHome::dataFolder() + "/olvek");
-    EXPECT_FALSE(olvek.pairURL(QJsonArray{tailnetPairLink}).has_value());  // no code yet
-    olvek.newCode();
-    EXPECT_FALSE(olvek.pairURL(QJsonArray()).has_value());
+    EXPECT_FALSE(olvek.pairing().pairURL(QJsonArray{tailnetPairLink}).has_value());  // no code yet
+    olvek.pairing().newCode();
+    EXPECT_FALSE(olvek.pairing().pairURL(QJsonArray()).has_value());
 
     const QJsonObject second{{"kind", "broker"}, {"url", "https://r/x?y"}};
-    const QString link = olvek.pairURL(QJsonArray{tailnetPairLink, second}).value_or("");
+    const QString link = olvek.pairing().pairURL(QJsonArray{tailnetPairLink, second}).value_or("");
     EXPECT_TRUE(link.startsWith("dunmarra-olvek://pair?v=1&p=")) << link.toStdString();
     const QString p = link.mid(QStringLiteral("dunmarra-olvek://pair?v=1&p=").size());
     EXPECT_TRUE(QRegularExpression("^[A-Za-z0-9_-]+$").match(p).hasMatch()) << p.toStdString();
@@ -83,25 +83,25 @@ TEST(PairLink, TheLinkCarriesCodeExpiryNameAndRoutes)
     EXPECT_EQ(payload.keys(), (QStringList{"code", "exp", "mac", "route", "routes"}));
     EXPECT_EQ(payload.value("route"), payload.value("routes").toArray().first());
     EXPECT_EQ(payload.value("routes").toArray(), (QJsonArray{tailnetPairLink, second}));
-    EXPECT_EQ(payload.value("code").toString(), olvek.code()->value);
+    EXPECT_EQ(payload.value("code").toString(), olvek.pairing().code()->value);
     EXPECT_EQ(payload.value("mac").toString(), "Studio");
     // Whole seconds, written as an integer: 1772442000.9 + 600 → 1772442600.
     EXPECT_TRUE(raw.contains("\"exp\":1772442600,")) << raw.constData();
 
     // An expired code still makes a link.
     clock.advance(601);
-    EXPECT_TRUE(olvek.pairURL(QJsonArray{tailnetPairLink}).has_value());
+    EXPECT_TRUE(olvek.pairing().pairURL(QJsonArray{tailnetPairLink}).has_value());
 }
 
 TEST(PairLink, TheSchemeFollowsTheEdition)
 {
-    EXPECT_EQ(Olvek::scheme(), "dunmarra-olvek");
+    EXPECT_EQ(OlvekPairing::scheme(), "dunmarra-olvek");
     ScopedEnv edition("VESK_FLAVOR", "ostrilla");
     Flavor::resetForTesting();
-    EXPECT_EQ(Olvek::scheme(), "quindle-olvek");
+    EXPECT_EQ(OlvekPairing::scheme(), "quindle-olvek");
     ScopedEnv other("VESK_FLAVOR", "tavlin");
     Flavor::resetForTesting();
-    EXPECT_EQ(Olvek::scheme(), "dunmarra-olvek");
+    EXPECT_EQ(OlvekPairing::scheme(), "dunmarra-olvek");
     Flavor::resetForTesting();
 }
 
@@ -110,8 +110,8 @@ TEST(PairLink, TheQrPictureReadsBackAsTheLink)
     const QString reader = QStandardPaths::findExecutable("zbarimg");
     ASSERT_FALSE(reader.isEmpty()) << "zbarimg (zbar-tools) is needed; scripts/setup installs it";
     Olvek olvek(TestHome::dataFolder() + "/olvek");
-    olvek.newCode();
-    const QString link = olvek.pairURL(QJsonArray{tailnetPairLink}).value_or("");
+    olvek.pairing().newCode();
+    const QString link = olvek.pairing().pairURL(QJsonArray{tailnetPairLink}).value_or("");
     const auto picture = QR::image(link, 440);
     ASSERT_TRUE(picture.has_value());
     EXPECT_EQ(picture->width(), 440);
@@ -138,19 +138,19 @@ TEST(PairLink, PairingAndHelloReportTheRoutesLastFound)
     FakeTailscale tailscale;
     tailscale.running();
     Olvek olvek(TestHome::dataFolder() + "/olvek");
-    olvek.newCode();
-    const HttpReply paired = QCoro::waitFor(olvek.handle("POST", "/olvek/pair", {}, std::nullopt,
-                                                         "{\"code\":\"" + olvek.code()->value.toUtf8() + "\"}"));
+    olvek.pairing().newCode();
+    const HttpReply paired = QCoro::waitFor(olvek.requests().handle("POST", "/olvek/pair", {}, std::nullopt,
+                                                         "{\"code\":\"" + olvek.pairing().code()->value.toUtf8() + "\"}"));
     const QJsonObject body = Json::parseObject(paired.body).value_or(QJsonObject());
     EXPECT_EQ(body.value("routes").toArray(), QJsonArray{tailnetPairLink});
     EXPECT_EQ(body.value("route").toObject(), tailnetPairLink);
-    EXPECT_EQ(olvek.lastRoutes(), QJsonArray{tailnetPairLink});
+    EXPECT_EQ(olvek.pairing().lastRoutes(), QJsonArray{tailnetPairLink});
 
     // Tailscale goes off: hello still offers the routes found before.
     tailscale.answer(R"({"BackendState":"Stopped"})", "");
     const QString token = body.value("token").toString();
     const QJsonObject hello =
-        Json::parseObject(QCoro::waitFor(olvek.handle("GET", "/olvek/hello", {}, token, {})).body).value_or(QJsonObject());
+        Json::parseObject(QCoro::waitFor(olvek.requests().handle("GET", "/olvek/hello", {}, token, {})).body).value_or(QJsonObject());
     EXPECT_EQ(hello.value("routes").toArray(), QJsonArray{tailnetPairLink});
     EXPECT_EQ(hello.value("route").toObject(), tailnetPairLink);
 }

@@ -26,12 +26,12 @@ struct Wire {
         sides.call = bench.call.get();
         olvek->setSides(sides);
         Features::set(Feature::phone, true);
-        olvek->newCode();
-        const HttpReply paired = QCoro::waitFor(olvek->handle("POST", "/olvek/pair", {}, std::nullopt,
-                                                             ("{\"code\":\"" + olvek->code()->value + "\"}").toUtf8()));
+        olvek->pairing().newCode();
+        const HttpReply paired = QCoro::waitFor(olvek->requests().handle("POST", "/olvek/pair", {}, std::nullopt,
+                                                             ("{\"code\":\"" + olvek->pairing().code()->value + "\"}").toUtf8()));
         token = QJsonDocument::fromJson(paired.body).object()["token"].toString();
         listener = std::make_unique<HttpListener>(
-            [this](HttpRequest r) { return olvek->handle(r.method, r.path, r.query, r.bearer, r.body); },
+            [this](HttpRequest r) { return olvek->requests().handle(r.method, r.path, r.query, r.bearer, r.body); },
             bench.timers.schedule());
         EXPECT_TRUE(listener->listen(QHostAddress::LocalHost, 0));
     }

@@ -44,7 +44,7 @@ QList<RenderScene> scenes()
     return {
         {QStringLiteral("pair"), M::exact, {520, 600}, 2,
          [](const QString&) -> RenderScene::Drawn {
-             Olvek::shared().newCode();
+             Olvek::shared().pairing().newCode();
              return {std::make_unique<OlvekPairView>(), {}};
          }},
     };
