@@ -198,7 +198,7 @@ void pasteIntoClaude(const QString& text)
     deliver(QStringLiteral("text"), std::nullopt, Clipboard::textContent(text));
 }
 
-void paste(const QString& text, int deleting)
+qint64 paste(const QString& text, int deleting)
 {
     KeySynth& keys = KeySynth::shared();
     if (deleting > 0) keys.backspaces(deleting);
@@ -206,6 +206,7 @@ void paste(const QString& text, int deleting)
     const qint64 count = PasterSteps::write(Clipboard::textContent(text));
     keys.paste();
     PasterSteps::restore(saved, count);
+    return count;
 }
 
 std::optional<qint64>& startedAt()

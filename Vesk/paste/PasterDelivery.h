@@ -23,7 +23,8 @@ void waitUntilFront(const App& app, qint64 sinceMs, double pause, Then then);
 // Pastes `content` (named `what` in the log) into the chosen app, `label` first when given.
 void deliver(const QString& what, const std::optional<QString>& label, const Content& content);
 // `deleting` Backspaces, then the text with Ctrl+V into whatever has the keyboard.
-void paste(const QString& text, int deleting);
+// Answers the clipboard's change count of the text's write.
+qint64 paste(const QString& text, int deleting);
 // Logs how long after a screenshot's mouse-up the paste came (within 10 s), once.
 void took(const QString& what);
 // Set at a screenshot's mouse-up, in milliseconds since 1970; cleared by took().

@@ -13,6 +13,10 @@ namespace PasterSteps {
 namespace {
 
 constexpr int kRestoreMs = 1000;
+// Where reads can be seen, a paste not yet read stays that much longer: an app
+// reads the clipboard only as it takes the key, and a busy one may be late.
+constexpr int kUnreadMs = 4000;
+constexpr int kUnreadPollMs = 50;
 constexpr int kMenuLevels = 3;
 
 // Main thread only.
@@ -25,6 +29,8 @@ struct State {
     // change count of our last write; pastes in flight share the saved one.
     std::optional<Content> held;
     qint64 ours = -1;
+    // Reads of the clipboard by other programs as our last write went there.
+    std::optional<qint64> readsAtWrite;
     int inFlight = 0;
 };
 
@@ -105,6 +111,7 @@ qint64 write(const Content& content)
     Clipboard& clipboard = Clipboard::shared();
     clipboard.setContent(content);
     state().ours = clipboard.changeCount();
+    state().readsAtWrite = clipboard.readsByOthers();
     return state().ours;
 }
 
@@ -122,13 +129,33 @@ Content save()
     return *s.held;
 }
 
+namespace {
+
+// Still our write `count` on the clipboard, and no other program has read it.
+bool unread(qint64 count)
+{
+    const State& s = state();
+    Clipboard& clipboard = Clipboard::shared();
+    if (count != s.ours || !s.readsAtWrite || clipboard.changeCount() != count) return false;
+    return clipboard.readsByOthers() == s.readsAtWrite;
+}
+
+void restoreOnceRead(const Content& saved, qint64 ifStill, int waited)
+{
+    if (waited < kUnreadMs && unread(ifStill)) {
+        after(kUnreadPollMs, [saved, ifStill, waited] { restoreOnceRead(saved, ifStill, waited + kUnreadPollMs); });
+        return;
+    }
+    Clipboard& clipboard = Clipboard::shared();
+    if (clipboard.changeCount() == ifStill) clipboard.setContent(saved);
+    settle();
+}
+
+}  // namespace
+
 void restore(const Content& saved, qint64 ifStill)
 {
-    after(kRestoreMs, [saved, ifStill] {
-        Clipboard& clipboard = Clipboard::shared();
-        if (clipboard.changeCount() == ifStill) clipboard.setContent(saved);
-        settle();
-    });
+    after(kRestoreMs, [saved, ifStill] { restoreOnceRead(saved, ifStill, 0); });
 }
 
 void pressMenuPaste(qint64 pid, std::function<void(bool)> done)
@@ -188,6 +215,7 @@ void resetForTesting()
     s.busy = 0;
     s.held.reset();
     s.ours = -1;
+    s.readsAtWrite.reset();
     s.inFlight = 0;
 }
 

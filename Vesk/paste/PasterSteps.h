@@ -49,7 +49,9 @@ void pressMenuPaste(qint64 pid, std::function<void(bool)> done);
 // pending and the clipboard still holds what we put there, the original that
 // paste saved is handed out again, so overlapping pastes never lose it.
 Content save();
-// One second later, gives the saved content back unless the clipboard changed since `ifStill`.
+// One second later, gives the saved content back unless the clipboard changed since `ifStill`;
+// where reads of the clipboard can be seen, not before another program read the
+// paste, or four seconds more have passed.
 void restore(const Content& saved, qint64 ifStill);
 // How the transient notice is shown; the shell installs the real one.
 void setNotice(std::function<void(const QString& text, double seconds)> show);

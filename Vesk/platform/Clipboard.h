@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <optional>
 
 // The desktop's clipboard: plain text, every format as bytes to save and put
 // back, and a counter that moves on every change, ours included. Reading what
@@ -32,6 +33,9 @@ public:
     virtual Content save() = 0;
     // Moves on every change of the desktop's clipboard.
     virtual qint64 changeCount() const = 0;
+    // How many times other programs have read the data we put there (our own reads
+    // never count); none where that cannot be seen.
+    virtual std::optional<qint64> readsByOthers() { return std::nullopt; }
 
     void restore(const Content& saved) { setContent(saved); }
 

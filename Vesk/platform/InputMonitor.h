@@ -33,6 +33,8 @@ public:
         // Typed while this program held the keyboard (KeySynth::hold): it reached no
         // application, and comes again when the hold lets it go.
         bool withheld = false;
+        // Sent by this program (KeySynth's Backspaces and paste key), not typed.
+        bool ours = false;
         // The design's key codes for the keys it names: 36 Return, 76 keypad Enter,
         // 51 BackSpace, 53 Escape; -1 for the others.
         int code() const;

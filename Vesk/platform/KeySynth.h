@@ -4,7 +4,8 @@
 #include <memory>
 
 // Synthetic keys, as if typed on the keyboard, into whichever window has the
-// focus (XTest on X11). False when this session cannot send them.
+// focus (XTest on X11). False when this session cannot send them. The input
+// monitor reports the Backspaces and paste keys sent here as the program's own.
 class KeySynth : public Service<KeySynth> {
 public:
     static std::unique_ptr<KeySynth> makeNative();

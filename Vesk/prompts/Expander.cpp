@@ -9,7 +9,9 @@
 #include "paste/ClaudeAppSettings.h"
 #include "paste/PasterApps.h"
 #include "paste/PasterDelivery.h"
+#include "paste/PasterSteps.h"
 #include "platform/AppRegistry.h"
+#include "platform/Clipboard.h"
 #include "platform/Defaults.h"
 #include "platform/KeySynth.h"
 #include "platform/ModifierFlags.h"
@@ -21,6 +23,11 @@ static_assert(Expander::returnBlockers == ModifierFlags::mask);
 static_assert(Expander::expansionBlockers == (ModifierFlags::control | ModifierFlags::option | ModifierFlags::command));
 
 namespace {
+
+// How long a lens waits for Claude to read the one before it off the clipboard: as
+// long as that one stays there before the paste puts the user's clipboard back.
+constexpr int kReadPollMs = 50;
+constexpr int kReadPolls = 100;
 
 bool claudeInFront()
 {
@@ -107,6 +114,8 @@ void Expander::install()
 
 void Expander::handle(const InputMonitor::KeyDown& key)
 {
+    // Our own Backspaces and paste key: no typing of the user's.
+    if (key.ours) return;
     // Taken while the keyboard is held: it comes again, and counts then.
     if (key.withheld) {
         finish();
@@ -139,11 +148,14 @@ void Expander::handle(const InputMonitor::KeyDown& key)
         m_pending->after += key.text;
         return;
     }
-    for (const LensStore::Trigger& trigger : m_lenses.triggers()) {
-        if (trigger.abbrev.isEmpty() || !m_buffer.endsWith(trigger.abbrev.toLower())) continue;
-        expand(trigger);
-        return;
-    }
+    if (const auto trigger = match(m_lenses.triggers())) expand(*trigger);
+}
+
+std::optional<LensStore::Trigger> Expander::match(const QList<LensStore::Trigger>& triggers) const
+{
+    for (const LensStore::Trigger& trigger : triggers)
+        if (!trigger.abbrev.isEmpty() && m_buffer.endsWith(trigger.abbrev.toLower())) return trigger;
+    return std::nullopt;
 }
 
 void Expander::expand(const LensStore::Trigger& trigger)
@@ -162,10 +174,53 @@ void Expander::expand(const LensStore::Trigger& trigger)
 
 void Expander::finish()
 {
-    if (!m_pending) return;
+    if (!m_pending || m_waiting) return;
+    // The lens before this one still waits on the clipboard for Claude to read it.
+    if (unread() && m_waits < kReadPolls) {
+        m_waiting = true;
+        PasterSteps::after(kReadPollMs, [self = QPointer<Expander>(this)] {
+            if (!self) return;
+            self->m_waiting = false;
+            ++self->m_waits;
+            self->finish();
+        });
+        return;
+    }
+    m_pasted.reset();
+    m_waits = 0;
     const Pending pending = *std::exchange(m_pending, std::nullopt);
-    if (!pending.spoilt)
+    std::optional<qint64> pasted;
+    if (!pending.spoilt) {
+        m_buffer.clear();
+        const QString after = typedOver(pending.after);
         if (const auto text = m_lenses.expansion(pending.name))
-            PasterDelivery::paste(*text + pending.after, pending.erase + Text::graphemeCount(pending.after));
+            pasted = PasterDelivery::paste(*text + after, pending.erase + Text::graphemeCount(pending.after));
+    }
     KeySynth::shared().release();
+    // Its paste key is out: reads from here on are Claude's.
+    if (const auto reads = Clipboard::shared().readsByOthers(); pasted && reads) m_pasted = Pasted{*pasted, *reads};
+}
+
+bool Expander::unread()
+{
+    if (!m_pasted) return false;
+    Clipboard& clipboard = Clipboard::shared();
+    return clipboard.changeCount() == m_pasted->count && clipboard.readsByOthers() == m_pasted->reads;
+}
+
+QString Expander::typedOver(const QString& typed)
+{
+    QString box;
+    QList<LensStore::Trigger> triggers;
+    for (const QString& key : Text::graphemes(typed)) {
+        box += key;
+        m_buffer = Text::graphemeTail(m_buffer + key.toLower(), bufferMost);
+        if (triggers.isEmpty()) triggers = m_lenses.triggers();
+        const auto trigger = match(triggers);
+        if (!trigger) continue;
+        m_buffer.clear();
+        if (const auto text = m_lenses.expansion(trigger->name))
+            box = Text::graphemeCut(box, Text::graphemeCount(box) - Text::graphemeCount(trigger->abbrev)) + *text;
+    }
+    return box;
 }

@@ -49,8 +49,15 @@ Q_SIGNALS:
 
 private:
     void install();
+    // The first abbreviation the buffer ends with.
+    std::optional<LensStore::Trigger> match(const QList<LensStore::Trigger>& triggers) const;
     void expand(const LensStore::Trigger& trigger);
     void finish();
+    // Keys that reached Claude behind an abbreviation, as typing them would have left
+    // the box: an abbreviation among them gives way to its lens.
+    QString typedOver(const QString& typed);
+    // The last lens pasted is still on the clipboard, and Claude has not read it.
+    bool unread();
 
     // A match whose lens waits for the keys typed right behind the abbreviation: those
     // reached Claude before the keyboard was held, and go in again after the lens.
@@ -67,4 +74,13 @@ private:
     bool m_installed = false;
     QString m_buffer;
     std::optional<Pending> m_pending;
+    // The last lens pasted, until Claude has read it: the next lens waits for that
+    // (bounded) rather than take its place on the clipboard.
+    struct Pasted {
+        qint64 count = 0;  // the clipboard's change count of its write
+        qint64 reads = 0;  // the reads by others as its paste key went out
+    };
+    std::optional<Pasted> m_pasted;
+    int m_waits = 0;
+    bool m_waiting = false;
 };

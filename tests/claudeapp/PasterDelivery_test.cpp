@@ -260,6 +260,25 @@ TEST_F(PasterDeliveryTest, ReplacingATypedTrigger)
     EXPECT_TRUE(lines().isEmpty());
 }
 
+TEST_F(PasterDeliveryTest, WhereReadsShowTheClipboardComesBackOnlyOnceTheAppReadThePaste)
+{
+    // A busy app reads the clipboard late: putting the user's back before would lose the paste.
+    clipboard.reads = 0;
+    PasterDelivery::paste("expanded", 0);
+    run(3000);
+    EXPECT_EQ(clipboard.text(), "expanded");
+    clipboard.reads = 1;
+    run(50);
+    EXPECT_EQ(clipboard.text(), "the user's words");
+
+    // Never read: it still comes back, five seconds on.
+    PasterDelivery::paste("expanded", 0);
+    run(4950);
+    EXPECT_EQ(clipboard.text(), "expanded");
+    run(50);
+    EXPECT_EQ(clipboard.text(), "the user's words");
+}
+
 TEST_F(PasterDeliveryTest, OnlyTheFirstPasteAfterAMouseUpIsTimed)
 {
     ClaudeTree claude(access);

@@ -49,6 +49,7 @@ public:
         PasterSteps::setSchedule(timers.schedule());
         apps.apps = {{kClaudeExpander, PasterApps::claudeApps().first(), "Claude"}, {kEditor, "org.example.editor", "Editor"}};
         apps.front(kClaudeExpander);
+        keys.pasting = [this] { return clipboard.text(); };
         probe.setAccessibility(true);
         builtIn("standup", "Daily update", "Yesterday:\nToday:");
         builtIn("s", "short", "S!");
@@ -69,13 +70,7 @@ public:
         for (const QString& c : Text::graphemes(text)) input.type(c.size() == 1 ? c.front().unicode() : 0x1000000, c);
     }
     void press(quint32 keysym, const QString& text = {}) { input.type(keysym, text); }
-    QStringList pasted() const
-    {
-        QStringList out = keys.sent;
-        for (QString& line : out)
-            if (line == "paste") line = "paste " + clipboard.text();
-        return out;
-    }
+    QStringList pasted() const { return keys.sent; }
 };
 
 TEST_F(ExpanderTest, TypedAbbreviationsExpand)
@@ -98,6 +93,15 @@ TEST_F(ExpanderTest, TypedAbbreviationsExpand)
              t.type("up");
          }, standup, ""},
         {"a Delete inside", [](T& t) { t.type(";stand"); t.press(kBackSpace, "\b"); t.type("dup"); }, standup, ""},
+        // The Backspaces and paste key of an expansion are no typing.
+        {"our own keys between", [](T& t) {
+             t.type(";stan");
+             t.input.type(kBackSpace, "\b", false, true);
+             t.input.hold(InputMonitor::control);
+             t.input.type('v', "v", false, true);
+             t.input.releaseAll();
+             t.type("dup");
+         }, standup, ""},
         {"words before it", [](T& t) { t.type("so here is my ;standup"); }, standup, ""},
         {"an arrow between", [](T& t) { t.type(";stan"); t.press(kLeft); t.type("dup"); }, {}, "dup"},
         {"Tab between", [](T& t) { t.type(";stan"); t.press(kTab, "\t"); t.type("dup"); }, {}, "dup"},
@@ -280,4 +284,68 @@ TEST_F(ExpanderTest, KeysTypedBehindTheAbbreviationFollowTheLens)
     keys.sent.clear();
     type(";standup");
     EXPECT_EQ(pasted(), erased(8) + QStringList{"paste Yesterday:\nToday:"});
+}
+
+TEST_F(ExpanderTest, AnAbbreviationAmongTheKeysBehindExpandsInItsTurn)
+{
+    keys.canHold = true;
+    store.setAbbreviation("s", "§§", std::nullopt);
+    const auto erased = [](int n) { return QStringList(n, "backspace"); };
+    struct Row {
+        const char* what;
+        std::function<void(ExpanderTest&)> behind;  // typed after the abbreviation, before the lens goes in
+        QString again;                              // the keys the hold took, as its release brings them back
+        QStringList sent;
+        QString buffer;
+    };
+    using T = ExpanderTest;
+    const QList<Row> rows{
+        {"among the keys that got through", [](T& t) { t.type(" §§ x"); }, {},
+         QStringList{"hold"} + erased(13) + QStringList{"paste Yesterday:\nToday: S! x", "release"}, " x"},
+        {"right behind it", [](T& t) { t.type(";standup"); }, {},
+         QStringList{"hold"} + erased(16) + QStringList{"paste Yesterday:\nToday:Yesterday:\nToday:", "release"}, ""},
+        {"among the keys the hold took", [](T& t) { t.type(" "); for (const QChar c : QString("§§ x")) t.input.type(c.unicode(), c, true); }, "§§ x",
+         QStringList{"hold"} + erased(9) + QStringList{"paste Yesterday:\nToday: ", "release", "hold"} + erased(4) + QStringList{"paste S! x", "release"}, " x"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        keys.sent.clear();
+        press(kEscape, "\x1b");
+        type(";standup");
+        row.behind(*this);
+        QCoreApplication::processEvents();
+        type(row.again);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pasted(), row.sent);
+        EXPECT_EQ(expander->bufferForTesting(), row.buffer);
+        timers.advance(1000);
+    }
+}
+
+TEST_F(ExpanderTest, ALensWaitsForClaudeToReadTheOneBeforeOffTheClipboard)
+{
+    keys.canHold = true;
+    clipboard.reads = 0;
+    store.setAbbreviation("s", "§§", std::nullopt);
+    type(";standup");
+    QCoreApplication::processEvents();
+    keys.sent.clear();
+    type("§§");
+    QCoreApplication::processEvents();
+    // Held meanwhile: the user's keys wait behind it.
+    EXPECT_EQ(pasted(), QStringList{"hold"});
+    timers.advance(200);
+    EXPECT_EQ(pasted(), QStringList{"hold"});
+    clipboard.reads = 1;
+    timers.advance(50);
+    EXPECT_EQ(pasted(), (QStringList{"hold", "backspace", "backspace", "paste S!", "release"}));
+
+    // Never read: it goes in once the one before would have been taken back anyway.
+    keys.sent.clear();
+    type("§§");
+    QCoreApplication::processEvents();
+    timers.advance(4950);
+    EXPECT_EQ(pasted(), QStringList{"hold"});
+    timers.advance(50);
+    EXPECT_EQ(pasted(), (QStringList{"hold", "backspace", "backspace", "paste S!", "release"}));
 }

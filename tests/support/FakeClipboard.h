@@ -18,6 +18,9 @@ public:
     }
     Content save() override { return m_content; }
     qint64 changeCount() const override { return m_count; }
+    // Reads of what we put there by other programs; none: they cannot be seen.
+    std::optional<qint64> reads;
+    std::optional<qint64> readsByOthers() override { return reads; }
 
     // Another program copies: the content changes and the counter moves, with no write of ours.
     void copiedElsewhere(const Content& content)

@@ -20,11 +20,12 @@ public:
         Q_EMIT changed(now);
         Q_EMIT flagsChanged(flagsOf(now.keys));
     }
-    // A key goes down with the modifiers held now; `withheld`: while the keyboard is held.
-    void type(quint32 keysym, const QString& text, bool withheld = false)
+    // A key goes down with the modifiers held now; `withheld`: while the keyboard is
+    // held; `ours`: sent by this program.
+    void type(quint32 keysym, const QString& text, bool withheld = false, bool ours = false)
     {
         if (m_reach == Reach::none) return;
-        Q_EMIT keyDown(KeyDown{keysym, text, flagsOf(m_held.keys), withheld});
+        Q_EMIT keyDown(KeyDown{keysym, text, flagsOf(m_held.keys), withheld, ours});
     }
     void click(QPoint at)
     {

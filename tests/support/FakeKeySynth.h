@@ -2,6 +2,7 @@
 #include "platform/KeySynth.h"
 
 #include <QStringList>
+#include <functional>
 
 // Stands in for synthetic keys for the life of the object: it records them as
 // "paste" and "backspace" lines, one a key, and the keyboard's hold as "hold" and
@@ -14,12 +15,14 @@ public:
     bool can = true;
     bool canHold = false;
     QStringList sent;
+    // What a paste line names as pasted, when set: "paste <text>".
+    std::function<QString()> pasting;
 
     bool available() override { return can; }
     bool paste() override
     {
         if (!can) return false;
-        sent << QStringLiteral("paste");
+        sent << (pasting ? QStringLiteral("paste ") + pasting() : QStringLiteral("paste"));
         return true;
     }
     bool backspaces(int count) override

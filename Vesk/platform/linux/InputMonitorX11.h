@@ -41,7 +41,7 @@ private:
     static std::shared_ptr<Keymap> readKeymap(xcb_connection_t* connection);
     void useKeymap(std::shared_ptr<Keymap> keymap);
     void xEvent(const xcb_generic_event_t* event);
-    void keyEvent(quint32 keycode, bool down, bool held = false);
+    void keyEvent(quint32 keycode, bool down, bool held = false, bool ours = false);
     void button(quint32 detail, bool down);
     void disconnectServer();
 

@@ -71,7 +71,9 @@ public:
         // client's requests in a row. Without gaps, then: the chord's Ctrl goes out
         // just before its letter.
         x11->releaseKeyboard();
-        for (const Stroke& s : std::as_const(m_sending)) fake(*x11, {s.type, s.code});
+        QList<Stroke> ours;
+        for (const Stroke& s : std::as_const(m_sending)) ours << Stroke{s.type, s.code};
+        sendOwn(*x11, ours);
         for (const Stroke& s : std::as_const(m_taken)) replay(*x11, s);
         m_sending.clear();
         m_taken.clear();
@@ -124,14 +126,27 @@ private:
             m_sending << strokes;
             return;
         }
-        for (const Stroke& s : strokes) fake(x11, s);
+        sendOwn(x11, strokes);
+        // What another client types next is told from ours by a later sequence number.
+        xcb_no_operation(x11.connection());
         x11.flush();
     }
 
-    static void fake(X11Connection& x11, const Stroke& s)
+    // Keys of our own making, told as such to whoever watches the keyboard.
+    static void sendOwn(X11Connection& x11, const QList<Stroke>& strokes)
+    {
+        if (strokes.isEmpty()) return;
+        const unsigned first = fake(x11, strokes.front());
+        unsigned last = first;
+        for (qsizetype i = 1; i < strokes.size(); ++i) last = fake(x11, strokes[i]);
+        x11.sentOwnKeys(first, last);
+    }
+
+    // The request's sequence number.
+    static unsigned fake(X11Connection& x11, const Stroke& s)
     {
         // `delayMs`: how long the server waits before it takes this key.
-        xcb_test_fake_input(x11.connection(), s.type, s.code, s.delayMs, x11.root(), 0, 0, 0);
+        return xcb_test_fake_input(x11.connection(), s.type, s.code, s.delayMs, x11.root(), 0, 0, 0).sequence;
     }
 
     // The key whose unshifted symbol is `sym` under the server's current keymap.

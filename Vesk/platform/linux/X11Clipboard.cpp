@@ -7,6 +7,8 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
+#include <QScopedValueRollback>
 #include <xcb/xfixes.h>
 
 namespace {
@@ -21,6 +23,22 @@ bool meta(const QByteArray& name)
 
 // Whether the toolkit itself draws on X11, with its own clipboard on the server.
 bool toolkitOnX11() { return qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+// What the toolkit serves while it owns the selection: it says when a program reads its data.
+class ServedMimeData final : public QMimeData {
+public:
+    explicit ServedMimeData(std::function<void()> read) : m_read(std::move(read)) {}
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType as) const override
+    {
+        m_read();
+        return QMimeData::retrieveData(type, as);
+    }
+
+private:
+    std::function<void()> m_read;
+};
 
 }  // namespace
 
@@ -60,7 +78,10 @@ void X11Clipboard::setContent(const Content& content)
     if (toolkitOnX11()) {
         // The toolkit has a connection of its own to this server: were we the owner, its
         // paste into our own fields would wait on this thread for our answer. It owns instead.
-        auto* data = new QMimeData;
+        QPointer<X11Clipboard> self(this);
+        auto* data = new ServedMimeData([self] {
+            if (self && !self->m_reading) ++self->m_reads;
+        });
         const QString text = textOf(content);
         if (!text.isEmpty()) data->setText(text);
         for (const Format& f : content) {
@@ -96,6 +117,13 @@ qint64 X11Clipboard::changeCount() const
     return m_count;
 }
 
+std::optional<qint64> X11Clipboard::readsByOthers()
+{
+    // Requests on their way are answered first.
+    m_x11->readEvents();
+    return m_reads;
+}
+
 QString X11Clipboard::text() const
 {
     if (m_owning) return textOf(m_content);
@@ -114,6 +142,7 @@ Clipboard::Content X11Clipboard::read(bool textOnly) const
     Content content;
     // Our own toolkit owning the selection could not answer while we wait on its thread.
     if (toolkitOnX11() && QGuiApplication::clipboard()->ownsClipboard()) {
+        const QScopedValueRollback reading(m_reading, true);
         if (const QMimeData* data = QGuiApplication::clipboard()->mimeData()) {
             if (textOnly) return textContent(data->text());
             for (const QString& type : data->formats()) content.append({type, data->data(type)});
@@ -243,6 +272,7 @@ void X11Clipboard::answer(const xcb_generic_event_t* event)
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property, request->target, 8,
                                     uint32_t(f.bytes.size()), f.bytes.constData());
                 served = true;
+                ++m_reads;
                 break;
             }
         }

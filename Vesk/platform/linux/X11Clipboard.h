@@ -23,6 +23,7 @@ public:
     void setContent(const Content& content) override;
     Content save() override;
     qint64 changeCount() const override;
+    std::optional<qint64> readsByOthers() override;
 
     bool owning() const { return m_owning; }
 
@@ -41,4 +42,6 @@ private:
     Content m_content;  // what we hold while we own the selection
     bool m_owning = false;
     qint64 m_count = 0;
+    qint64 m_reads = 0;              // by other programs
+    mutable bool m_reading = false;  // our own read is under way
 };

@@ -16,6 +16,12 @@ std::map<QString, std::weak_ptr<X11Connection>>& opened()
     return connections;
 }
 
+// How far the event's sequence number is past the request's (16 bits, wrapping).
+int since(const xcb_generic_event_t* event, unsigned request)
+{
+    return int16_t(uint16_t(event->sequence - uint16_t(request)));
+}
+
 }  // namespace
 
 std::shared_ptr<X11Connection> X11Connection::open(const QString& display)
@@ -80,6 +86,7 @@ xcb_atom_t X11Connection::atom(const char* name)
     if (const auto found = m_atoms.constFind(key); found != m_atoms.cend()) return *found;
     XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         m_connection, xcb_intern_atom(m_connection, 0, uint16_t(key.size()), key.constData()), nullptr));
+    drainSoon();
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     if (reply) m_atoms.insert(key, atom);
     return atom;
@@ -91,6 +98,7 @@ QByteArray X11Connection::atomName(xcb_atom_t atom)
         if (it.value() == atom) return it.key();
     XcbReply<xcb_get_atom_name_reply_t> reply(
         xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, atom), nullptr));
+    drainSoon();
     if (!reply) return {};
     const QByteArray name(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
     m_atoms.insert(name, atom);
@@ -122,6 +130,8 @@ void X11Connection::dispatch(const xcb_generic_event_t* event)
     for (const Listener& l : now)
         if (l.context) l.handler(event);
     m_listeners.removeIf([](const Listener& l) { return !l.context; });
+    // Events come in order: our keys that the events have passed are done with.
+    m_ownKeys.removeIf([event](const std::pair<unsigned, unsigned>& keys) { return since(event, keys.second) > 0; });
 }
 
 void X11Connection::readEvents()
@@ -239,5 +249,19 @@ bool X11Connection::madeWhileHeld(const xcb_generic_event_t* event)
     // Past the release: every later event is too.
     m_heldFrom.reset();
     m_heldUntil.reset();
+    return false;
+}
+
+void X11Connection::sentOwnKeys(unsigned first, unsigned last)
+{
+    // Never heard back (no one watches raw keys): the oldest go.
+    if (m_ownKeys.size() >= 64) m_ownKeys.removeFirst();
+    m_ownKeys.append({first, last});
+}
+
+bool X11Connection::madeByOwnKeys(const xcb_generic_event_t* event)
+{
+    for (const auto& [first, last] : std::as_const(m_ownKeys))
+        if (since(event, first) >= 0 && since(event, last) <= 0) return true;
     return false;
 }

@@ -75,6 +75,10 @@ public:
     // Whether the event was made while the keyboard was held, told by its sequence
     // number, so a key read after the release is still known as one the hold took.
     bool madeWhileHeld(const xcb_generic_event_t* event);
+    // The requests from `first` to `last` sent keys of our own making (not the user's
+    // typing): events they caused are told by their sequence numbers.
+    void sentOwnKeys(unsigned first, unsigned last);
+    bool madeByOwnKeys(const xcb_generic_event_t* event);
 
     void flush();
     // After a reply read outside this class: hands out, from the event loop, the events it brought along.
@@ -107,4 +111,5 @@ private:
     bool m_lost = false;
     // The requests that took and let go of the keyboard.
     std::optional<unsigned> m_heldFrom, m_heldUntil;
+    QList<std::pair<unsigned, unsigned>> m_ownKeys;
 };
