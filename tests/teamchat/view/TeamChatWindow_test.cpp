@@ -1,11 +1,15 @@
 // The team chat window's entry points on a real offscreen window: the chat it
 // opens on, toggling, marking replies seen only while the user can see them (and
 // at once when a link opens it while the program is active), a group's composer
-// freed when its round ends, minimizing into the dock, and an agent's chat by edition.
+// freed when its round ends, minimizing into the dock, an agent's chat by edition, and
+// hand edits of the clock style and the assistant's name followed in place.
 #include "app/Flavor.h"
 #include "app/LoggingNavigation.h"
+#include "base/Files.h"
+#include "base/Json.h"
 #include "platform/Defaults.h"
 #include "support/FakeAlerts.h"
+#include "support/FakeClock.h"
 #include "support/QtPrinting.h"
 #include "teamchat/view/TeamChatParts.h"
 #include "support/Render.h"
@@ -23,6 +27,7 @@
 #include "teamchat/view/TheirsBubble.h"
 
 #include <QApplication>
+#include <QJsonObject>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -296,3 +301,54 @@ TEST(TeamChatWindow, ClosingItWithACallOnAsksFirst)
     EXPECT_TRUE(window->close());
     EXPECT_EQ(alerts.shown().size(), 2);
 }
+
+// The clock style and the assistant's name written into the settings file by hand,
+// in place or by a rename, while the window shows: its texts follow, same window, same rows.
+TEST(TeamChatWindow, FollowsHandEditsOfTheClockStyleAndTheAssistantsName)
+{
+    FakeClock clock{QDateTime(QDate(2026, 3, 10), QTime(15, 0))};
+    Defaults::shared().setText("clock.style", "12");
+    Defaults::shared().remove("mirel.name");
+    ChatData data;
+    data.agent("chat");
+    data.chatRun("chat", "20260310-140500", "Hello", "done", "chat").result("Hi there.");
+    TeamChat::state().look().setPins({"mirel"});
+    TeamChat::state().open(ChatID::mirel());
+    TeamChat::open();
+    TeamChatWindow* window = TeamChatWindow::existing();
+    ASSERT_TRUE(window && window->thread());
+    TeamThread* thread = window->thread();
+    const QList<TeamLineView*> rows = thread->rows();
+    ASSERT_EQ(rows.size(), 3);
+    ASSERT_TRUE(rows[0]->label() && rows[1]->mine() && rows[2]->theirs());
+    const auto texts = [&] {
+        return QStringList{rows[0]->label()->text(), rows[1]->mine()->line().time, rows[2]->theirs()->line().time,
+                           thread->titleLabel()->text(), thread->composer()->placeholder()};
+    };
+    ASSERT_TRUE(texts()[0].endsWith("2:05 PM")) << texts().join(" | ").toStdString();
+    EXPECT_EQ(texts()[1], "2:05 PM");
+    EXPECT_EQ(texts()[3], "Mirel");
+
+    const QString path = Defaults::shared().path();
+    const auto edit = [&](const QString& key, const QString& text, bool inPlace) {
+        QJsonObject o = Json::readObject(path).value_or(QJsonObject());
+        o.insert(key, QJsonObject{{"text", text}});
+        const QByteArray bytes = Json::write(o);
+        if (!inPlace) return Files::writeAtomic(path, bytes, Files::Private);
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(edit("clock.style", "24", true));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return texts()[2] == "14:05"; }, 20000)) << texts().join(" | ").toStdString();
+    EXPECT_TRUE(texts()[0].endsWith("</b> 14:05")) << texts()[0].toStdString();
+    EXPECT_EQ(texts()[1], "14:05");
+    ASSERT_TRUE(edit("mirel.name", "Ada", false));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return texts()[3] == "Ada"; }, 20000)) << texts().join(" | ").toStdString();
+    EXPECT_EQ(texts()[4], "Message Ada…");
+    EXPECT_EQ(TeamChatWindow::existing(), window);
+    EXPECT_EQ(window->thread(), thread);
+    EXPECT_EQ(thread->rows(), rows);
+    Defaults::shared().remove("mirel.name");
+    Defaults::shared().remove("clock.style");
+}
+
