@@ -2,7 +2,8 @@
 // opens on, toggling, marking replies seen only while the user can see them (and
 // at once when a link opens it while the program is active), a group's composer
 // freed when its round ends, minimizing into the dock, an agent's chat by edition, and
-// hand edits of the clock style and the assistant's name followed in place.
+// hand edits of the clock style and the assistant's name followed in place, and a
+// message's menu opened by a click with Control or Meta held.
 #include "app/Flavor.h"
 #include "app/LoggingNavigation.h"
 #include "base/Files.h"
@@ -21,14 +22,17 @@
 #include "teamchat/TeamChatStart.h"
 #include "teamchat/view/TeamComposer.h"
 #include "teamchat/view/MineBubble.h"
+#include "teamchat/view/RightClickMenu.h"
 #include "teamchat/view/TeamChatWindow.h"
 #include "teamchat/view/TeamLineView.h"
 #include "teamchat/view/TeamThread.h"
 #include "teamchat/view/TheirsBubble.h"
+#include "ui/MarkdownView.h"
 
 #include <QApplication>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -352,3 +356,45 @@ TEST(TeamChatWindow, FollowsHandEditsOfTheClockStyleAndTheAssistantsName)
     Defaults::shared().remove("clock.style");
 }
 
+// A left click on a message with Control held opens its menu, as a right click does;
+// so does one with Meta held (where the Control key reads as Meta). A plain click does not.
+TEST(TeamChatWindow, AClickWithControlOrMetaOnAMessageOpensItsMenu)
+{
+    ChatData data;
+    data.agent("chat");
+    data.chatRun("chat", "20260310-090000", "Morning", "done", "chat").result("Morning to you.");
+    TeamChat::state().open(ChatID::mirel());
+    TeamChat::open();
+    TeamChatWindow* window = TeamChatWindow::existing();
+    ASSERT_TRUE(window && window->thread());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QList<TeamLineView*> rows = window->thread()->rows();
+    ASSERT_EQ(rows.size(), 3);
+    ASSERT_TRUE(rows[1]->mine() && rows[2]->theirs());
+    // What lies under the middle of each message's text.
+    const auto under = [](QWidget* text) {
+        QWidget* inner = text->childAt(text->rect().center());
+        return inner ? inner : text;
+    };
+    QWidget* reply = rows[2]->theirs()->plainLabel() && rows[2]->theirs()->plainLabel()->isVisible()
+        ? static_cast<QWidget*>(rows[2]->theirs()->plainLabel())
+        : static_cast<QWidget*>(rows[2]->theirs()->markdown());
+    ASSERT_TRUE(reply);
+    const QList<std::pair<QWidget*, RightClickMenu*>> messages{{under(rows[1]->mine()->textLabel()), rows[1]->mine()->menu()},
+                                                              {under(reply), rows[2]->theirs()->menu()}};
+    for (const auto& message : messages) {
+        QWidget* target = message.first;
+        RightClickMenu* menu = message.second;
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+        EXPECT_FALSE(menu->menu()) << target->metaObject()->className();
+        for (const Qt::KeyboardModifier held : {Qt::ControlModifier, Qt::MetaModifier}) {
+            QTest::mouseClick(target, Qt::LeftButton, held, target->rect().center());
+            ASSERT_TRUE(menu->menu()) << target->metaObject()->className() << " " << held;
+            EXPECT_TRUE(menu->menu()->isVisible());
+            EXPECT_FALSE(menu->menu()->actions().isEmpty());
+            menu->menu()->close();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->menu(); }, 5000));
+        }
+    }
+    window->close();
+}
