@@ -126,6 +126,13 @@ std::optional<Person> People::person(const QString& id) const
     return std::nullopt;
 }
 
+std::optional<Person> People::ofAgent(const QString& agentName) const
+{
+    static const QString prefix = QStringLiteral("person-");
+    if (!agentName.startsWith(prefix)) return std::nullopt;
+    return person(agentName.mid(prefix.size()));
+}
+
 std::optional<Person> People::personFor(const QString& contactID) const
 {
     static const QString prefix = QStringLiteral("person:");

@@ -69,6 +69,8 @@ public:
     void load();
     // The first person with exactly this id.
     std::optional<Person> person(const QString& id) const;
+    // The person whose agent folder is `agentName` ("person-<id>").
+    std::optional<Person> ofAgent(const QString& agentName) const;
     // The person behind a chat contact id: "person:<id>", a mission agent's
     // name (its lead) or "<mission agent>/<member name>".
     std::optional<Person> personFor(const QString& contactID) const;

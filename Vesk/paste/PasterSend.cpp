@@ -11,10 +11,13 @@
 #include "base/Time.h"
 #include "platform/PermissionProbe.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QUrl>
 #include <QUuid>
+
+#include <memory>
 
 namespace PasterSend {
 namespace {
@@ -146,7 +149,15 @@ void writeFiles(const SendShared& s)
         const QString path = folder + QStringLiteral("/picture-%1.png").arg(n);
         if (Files::writeAtomic(path, s->pictures[n - 1], Files::Private)) s->files << QUrl::fromLocalFile(path);
     }
-    PasterSteps::after(kFolderLifeMs, [folder] { QDir(folder).removeRecursively(); });
+    // Claude reads the pictures after the paste, so they stay a minute; a quit before
+    // then takes them along rather than leaving them to the next start's sweep.
+    auto atQuit = std::make_shared<QMetaObject::Connection>();
+    if (QCoreApplication* app = QCoreApplication::instance())
+        *atQuit = QObject::connect(app, &QCoreApplication::aboutToQuit, app, [folder] { QDir(folder).removeRecursively(); });
+    PasterSteps::after(kFolderLifeMs, [folder, atQuit] {
+        QObject::disconnect(*atQuit);
+        QDir(folder).removeRecursively();
+    });
 }
 
 void batch(const SendShared& s)

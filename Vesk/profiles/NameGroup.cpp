@@ -1,6 +1,7 @@
 #include "profiles/NameGroup.h"
 
 #include "agents/AgentStore.h"
+#include "agents/People.h"
 #include "app/Mirel.h"
 #include "teamchat/ChatID.h"
 #include "teamchat/TeamChatState.h"
@@ -18,6 +19,11 @@ QList<Row> members(const QStringList& picks, const AgentStore& store)
 {
     QList<Row> rows;
     for (const QString& name : picks) {
+        // A person's agent folder goes by the person, never by the folder's name.
+        if (const std::optional<Person> person = People::shared().ofAgent(name)) {
+            rows << Row{TeamAvatar::initialOf(person->name, person->tint()), person->name, person->role};
+            continue;
+        }
         const std::optional<Agent> agent = store.views().agentNamed(name);
         if (!agent) continue;
         QString detail;

@@ -98,11 +98,5 @@ QStringList MeetingSetupModel::inviteKeys() const
 
 bool MeetingSetupModel::start(AgentStore& store)
 {
-    const bool started = store.meetings().board(circle(), inviteKeys(), trimmedAgenda());
-    const std::optional<QString> notice = started ? std::nullopt : std::optional(busyText());
-    if (m_notice != notice) {
-        m_notice = notice;
-        Q_EMIT changed();
-    }
-    return started;
+    return store.meetings().board(circle(), inviteKeys(), trimmedAgenda());
 }

@@ -42,7 +42,6 @@ public:
     const QString& agenda() const { return m_agenda; }
     void setAgenda(const QString& text);
     // Set when the store would not start the meeting; cleared by the next try.
-    const std::optional<QString>& notice() const { return m_notice; }
 
     // A mission's circle, or "".
     static QString teamOf(const Agent& agent);
@@ -59,11 +58,9 @@ public:
     std::optional<QString> circle() const;
     QStringList inviteKeys() const;  // sorted, so a satellite follows its lead
     QString trimmedAgenda() const { return m_agenda.trimmed(); }
-    // Hands the meeting to the store. False, with the notice set, when the store
-    // skipped it because another one runs or began under a minute ago.
+    // Hands the meeting to the store. False when the store skipped it because
+    // another one runs or began under a minute ago (the log says so).
     bool start(AgentStore& store);
-
-    static QString busyText() { return QStringLiteral("A meeting is already running."); }
 
 Q_SIGNALS:
     void changed();
@@ -72,5 +69,4 @@ private:
     MeetingInvite m_invite;
     QSet<QString> m_picked;
     QString m_agenda;
-    std::optional<QString> m_notice;
 };

@@ -2,6 +2,7 @@
 
 #include "app/Clock.h"
 #include "agents/AgentStore.h"
+#include "agents/People.h"
 #include "agents/StoreViews.h"
 #include "app/Mirel.h"
 #include "reports/ChatShelf.h"
@@ -41,9 +42,11 @@ Card card(const Conversation& chat, const QDateTime& now, const AgentStore* stor
     out.messages = messages(chat);
     if (const std::optional<QString> agenda = chat.agenda()) out.about = QStringLiteral("About: ") + *agenda;
     QStringList attendees = chat.attendees();
-    if (store)
-        for (QString& name : attendees)
-            if (const std::optional<Agent> agent = store->views().agentNamed(name)) name = agent->title();
+    for (QString& name : attendees) {
+        if (const std::optional<Person> person = People::shared().ofAgent(name)) name = person->name;
+        else if (!store) continue;
+        else if (const std::optional<Agent> agent = store->views().agentNamed(name)) name = agent->title();
+    }
     if (!attendees.isEmpty()) out.room = QStringLiteral("In the room: ") + attendees.join(QStringLiteral(", "));
     out.working = chat.working();
     if (!out.working && !chat.turns.isEmpty()) out.result = chat.turns.first().result();

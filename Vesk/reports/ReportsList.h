@@ -39,7 +39,8 @@ struct Card {
     bool operator==(const Card&) const = default;
 };
 
-// The engine lists the attendees by folder name (mission-news); with a store each
+// The engine lists the attendees by folder name (mission-news): a person's folder
+// (person-ann-1a2b) is shown by the person's name; with a store each other
 // one that names an agent is shown by that agent's title (News).
 Card card(const Conversation& chat, const QDateTime& now, const AgentStore* store = nullptr);
 

@@ -1,5 +1,7 @@
 #include "teamchat/TeamChatLook.h"
 
+#include "app/Clock.h"
+#include "app/Mirel.h"
 #include "platform/Defaults.h"
 #include "teamchat/TeamChatSettings.h"
 
@@ -28,6 +30,9 @@ TeamChatLook::TeamChatLook(Defaults* defaults, QObject* parent) : QObject(parent
     m_listStyle = TeamListStyles::from(d.get(TeamChatSettings::listStyle)).value_or(TeamListStyle::messages);
     m_collapsed = setOf(d.get(TeamChatSettings::collapsed));
     m_reactionStyle = TeamReactionStyles::from(d.get(TeamChatSettings::reactionStyle)).value_or(TeamReactionStyle::slack);
+    const auto reword = [this] { assign(m_wordsTick, m_wordsTick + 1); };
+    d.watch(Clock::styleKey, this, [reword](const QString&) { reword(); });
+    d.watch(Mirel::nameKey, this, [reword](const QString&) { reword(); });
 }
 
 Defaults& TeamChatLook::defaults() const

@@ -44,6 +44,9 @@ public:
     // Raised whenever a reaction is added or removed, so views that read reaction files redraw.
     int reactTick() const { return m_reactTick; }
     void bumpReactTick() { assign(m_reactTick, m_reactTick + 1); }
+    // Raised when the clock style or the assistant's name changes (a hand edit of the
+    // settings file too), so texts made with them are made again.
+    int wordsTick() const { return m_wordsTick; }
 
     double chatInset() const { return m_chatInset; }
     void setChatInset(double inset) { assign(m_chatInset, inset); }
@@ -75,6 +78,7 @@ private:
     QSet<QString> m_collapsed;
     TeamReactionStyle m_reactionStyle = TeamReactionStyle::slack;
     int m_reactTick = 0;
+    int m_wordsTick = 0;
     double m_chatInset = 0;
     double m_swipe = 0;
     double m_swipeTotal = 0;

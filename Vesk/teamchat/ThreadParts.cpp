@@ -2,6 +2,7 @@
 
 #include "app/Dates.h"
 #include "agents/AgentStore.h"
+#include "agents/People.h"
 #include "app/ChatDates.h"
 #include "app/Palette.h"
 #include "base/Text.h"
@@ -58,6 +59,8 @@ QList<ThreadParts::Attendee> ThreadParts::attendees(const Conversation& meeting)
         const qsizetype open = text.indexOf(QLatin1Char('('));
         if (open >= 0 && text.endsWith(QLatin1Char(')'))) {
             out.append({text.mid(open + 1, text.size() - open - 2), text.left(open).trimmed()});
+        } else if (const std::optional<Person> person = People::shared().ofAgent(text)) {
+            out.append({person->name, QString()});  // a person by name, not by folder
         } else {
             out.append({text, QString()});
         }

@@ -1,6 +1,6 @@
 // The Enhance panel of the real program (edition tavlin) on a private X server with a
 // window manager and the accessibility bus, sending into the stand-in chat app as a
-// user clicks and types through xdotool.
+// user clicks and types through xdotool; asked to end, it leaves no send folder behind.
 #include "support/AccessibilityBus.h"
 #include "support/ClaudeStandin.h"
 #include "support/ControlFrames.h"
@@ -11,6 +11,7 @@
 #include "support/Xdotool.h"
 #include "support/Xvfb.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
@@ -104,4 +105,15 @@ TEST(EnhanceOnDesktop, AnAskTypedAfterWordsInClaudesBoxLandsBelowThem)
     EXPECT_TRUE(sent.startsWith("enhance: sent 0 pictures (") && sent.endsWith("ms)")) << sent.toStdString();
     // Our window had just hidden: Claude is brought forward all the same before the paste.
     EXPECT_EQ(TestHome::logLines("bringing Claude forward").size(), 1) << log();
+
+    // The send's folder lives on a while for Claude to read; asked to end (SIGTERM, as a
+    // session ending does), the program takes it along instead of leaving it to the next start.
+    const auto sendFolders = [] {
+        return QDir(QDir::tempPath()).entryList({"tavlin-send-*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+    };
+    EXPECT_EQ(sendFolders().size(), 1);
+    app.terminate();
+    ASSERT_TRUE(app.waitForFinished(kWaitEnhanceOnDesktop)) << log();
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sendFolders(), QStringList{}) << log();
 }

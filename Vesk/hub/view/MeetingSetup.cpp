@@ -1,7 +1,6 @@
 #include "hub/view/MeetingSetup.h"
 
 #include "agents/AgentStore.h"
-#include "app/Palette.h"
 #include "ui/SecondaryLabel.h"
 #include "ui/ToneColor.h"
 
@@ -135,13 +134,6 @@ MeetingSetup::MeetingSetup(const MeetingInvite& invite, AgentStore& store, std::
     note->setFont(sized(note->font(), 11, QFont::Normal));
     v->addWidget(note);
 
-    m_notice = new QLabel;
-    m_notice->setObjectName(QStringLiteral("notice"));
-    m_notice->setWordWrap(true);
-    ToneColor::follow(m_notice, [](Palette::Tone tone, const QPalette&) { return Palette::system(Palette::System::red, tone); });
-    m_notice->hide();
-    v->addWidget(m_notice);
-
     auto* bar = new QHBoxLayout;
     bar->setSpacing(8);
     auto* all = new QPushButton(QStringLiteral("All leads"));
@@ -224,10 +216,6 @@ void MeetingSetup::followModel()
 {
     for (QWidget* row : std::as_const(m_rows)) static_cast<PersonRow*>(row)->follow(m_model.picked());
     m_start->setEnabled(m_model.canStart());
-    if (m_model.notice()) m_notice->setText(*m_model.notice());
-    if (m_notice->isVisibleTo(this) == m_model.notice().has_value()) return;
-    m_notice->setVisible(m_model.notice().has_value());
-    adjustSize();
 }
 
 void MeetingSetup::fitAgenda()
@@ -266,7 +254,9 @@ bool MeetingSetup::eventFilter(QObject* watched, QEvent* event)
 void MeetingSetup::start()
 {
     if (!m_model.canStart()) return;
-    if (!m_model.start(m_store)) return;  // the notice says why; the sheet stays
+    // A meeting the store skips (one runs, or began under a minute ago) still closes
+    // the sheet onto the meeting room, where the running one shows.
+    m_model.start(m_store);
     const std::function<void()> opened = m_opened;
     accept();
     if (opened) opened();

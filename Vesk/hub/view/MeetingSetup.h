@@ -24,7 +24,6 @@ public:
     MeetingSetupModel& model() { return m_model; }
     QPushButton* startButton() const { return m_start; }
     QTextEdit* agendaField() const { return m_agenda; }
-    QLabel* noticeLabel() const { return m_notice; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,6 +45,5 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_list = nullptr;
     QVBoxLayout* m_listLayout = nullptr;
-    QLabel* m_notice = nullptr;
     QPushButton* m_start = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "agents/People.h"
 #include "app/Mirel.h"
 #include "app/Palette.h"
+#include "platform/Defaults.h"
 #include "profiles/AgentCard.h"
 #include "profiles/ProfileTiles.h"
 #include "profiles/TeamProfile.h"
@@ -123,7 +124,8 @@ ProfilePane::ProfilePane(AgentStore& store, TeamChatState& state, People& people
     connect(&store, &AgentStore::allMissionsChanged, this, &ProfilePane::storeChanged);
     connect(&store, &AgentStore::rated, this, &ProfilePane::storeChanged);
     connect(&people, &People::reloaded, this, &ProfilePane::storeChanged);
-    connect(&Mirel::Notifier::shared(), &Mirel::Notifier::renamed, this, &ProfilePane::storeChanged);
+    // The key, not the rename: a hand edit of the settings file renames too.
+    Defaults::shared().watch(Mirel::nameKey, this, [this](const QString&) { storeChanged(); });
     connect(&state, &TeamChatState::groupFilesChanged, this, &ProfilePane::storeChanged);
     connect(&state, &TeamChatState::selectionChanged, this, &ProfilePane::stateChanged);
     connect(&state.look(), &TeamChatLook::changed, this, &ProfilePane::stateChanged);  // the reaction tick

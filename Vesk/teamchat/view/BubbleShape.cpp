@@ -13,16 +13,18 @@ void followState(QWidget* bubble, TeamChatState& state, std::function<void()> re
 {
     struct Seen {
         int tick = 0;
+        int words = 0;
         TeamReactionStyle style = TeamReactionStyle::slack;
         double width = 0;
         bool operator==(const Seen&) const = default;
     };
-    const auto now = [&state] { return Seen{state.look().reactTick(), state.look().reactionStyle(), state.look().threadWidth()}; };
+    const auto now = [&state] { return Seen{state.look().reactTick(), state.look().wordsTick(), state.look().reactionStyle(),
+                                         state.look().threadWidth()}; };
     QObject::connect(&state.look(), &TeamChatLook::changed, bubble,
                      [seen = now(), now, refresh = std::move(refresh), resize = std::move(resize)]() mutable {
                          const Seen was = std::exchange(seen, now());
                          if (seen == was) return;
-                         if (seen.tick == was.tick && seen.style == was.style) resize();
+                         if (seen.tick == was.tick && seen.words == was.words && seen.style == was.style) resize();
                          else refresh();
                      });
 }

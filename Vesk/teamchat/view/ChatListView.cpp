@@ -12,6 +12,7 @@
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <utility>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -135,6 +136,8 @@ void ChatListView::refresh()
         m_model.setItems({});  // every row changes its look and height
     }
     m_model.setItems(TeamChatList::build(m_list.rows(), m_state.search(), m_state.look().pins(), m_state.look().collapsed(), m_style));
+    // The rows' times are worded as they are painted: a new clock style repaints them.
+    if (std::exchange(m_words, m_state.look().wordsTick()) != m_state.look().wordsTick()) viewport()->update();
     const auto selected = m_state.selected();
     m_model.setSelected(selected && TeamChatList::isSelected(*selected, m_state) ? selected : std::nullopt);
 }

@@ -39,4 +39,5 @@ private:
     TeamChatState& m_state;
     ChatListModel m_model;
     TeamListStyle m_style = TeamListStyle::messages;
+    int m_words = 0;  // the look's wordsTick the rows were painted with
 };

@@ -34,8 +34,10 @@ bool RightClickMenu::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const bool right = mouse->button() == Qt::RightButton;
-        const bool ctrlClick = mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ControlModifier);
-        if (!right && !ctrlClick) return false;
+        // Control-click as on a one-button mouse; Meta too, where the Control key reads as Meta.
+        const bool heldClick =
+            mouse->button() == Qt::LeftButton && (mouse->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+        if (!right && !heldClick) return false;
         open(mouse->globalPosition().toPoint());
         return true;
     }

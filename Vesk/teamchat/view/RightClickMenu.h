@@ -9,7 +9,7 @@
 class QWidget;
 
 // Opens a menu built on demand when a widget (or anything inside it) is
-// right-clicked or Ctrl+clicked. Every other click, drag, scroll and text
+// right-clicked, Ctrl+clicked or Meta+clicked. Every other click, drag, scroll and text
 // selection goes on to the widget as before.
 class RightClickMenu : public QObject {
     Q_OBJECT

@@ -1,6 +1,8 @@
 #include "teamchat/view/TeamLineView.h"
 
 #include "app/Clock.h"
+#include "teamchat/TeamChatLook.h"
+#include "teamchat/TeamChatState.h"
 #include "teamchat/ThreadParts.h"
 #include "teamchat/view/MineBubble.h"
 #include "teamchat/view/TheirsBubble.h"
@@ -11,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -37,8 +40,16 @@ TeamLineView::TeamLineView(const TeamLine& line, const ChatID& chat, AgentStore&
         font.setPixelSize(11);
         m_label->setFont(font);
         m_label->setTextFormat(Qt::RichText);
-        m_label->setText(QStringLiteral("<b>") + ThreadParts::dayLabel(line.date).toHtmlEscaped() +
-                         QStringLiteral("</b> ") + Clock::time(line.date).toHtmlEscaped());
+        const auto fill = [label = m_label, date = line.date] {
+            label->setText(QStringLiteral("<b>") + ThreadParts::dayLabel(date).toHtmlEscaped() + QStringLiteral("</b> ") +
+                           Clock::time(date).toHtmlEscaped());
+        };
+        fill();
+        // The time follows the clock style as it changes.
+        connect(&state.look(), &TeamChatLook::changed, m_label, [fill, &look = state.look(), words = state.look().wordsTick()]() mutable {
+            const int was = std::exchange(words, look.wordsTick());
+            if (was != words) fill();
+        });
         m_label->setAlignment(Qt::AlignCenter);
         ToneColor::follow(m_label, ToneColor::secondary());
         layout->addWidget(m_label);

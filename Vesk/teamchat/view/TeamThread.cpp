@@ -271,7 +271,12 @@ TeamThread::TeamThread(const ChatID& chat, AgentStore& store, TeamChatState& sta
     connect(&m_state.queue(), &TeamChatQueue::changed, this, &TeamThread::refresh);
     connect(&m_state, &TeamChatState::groupFilesChanged, this, &TeamThread::refresh);
     connect(&m_state, &TeamChatState::selectionChanged, this, &TeamThread::followSelection);
-    connect(&m_state.look(), &TeamChatLook::changed, this, &TeamThread::followFrame);
+    connect(&m_state.look(), &TeamChatLook::changed, this, [this, words = m_state.look().wordsTick()]() mutable {
+        // The assistant's name or the clock style: the header and the placeholder are made again.
+        const int was = std::exchange(words, m_state.look().wordsTick());
+        if (was != words) refresh();
+        else followFrame();
+    });
     connect(&m_state.queue(), &TeamChatQueue::sendWindowEnded, this, [this](const ChatID& chat) {
         if (chat == m_chat) refresh();
     });

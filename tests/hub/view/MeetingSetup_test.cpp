@@ -1,5 +1,6 @@
 // The meeting sheet in the hub, over real folders and the stand-in engine: the
-// meeting it starts, the 60 s guard keeping the sheet open with a note, Cancel.
+// meeting it starts, the 60 s guard (the sheet closes onto the meeting room, nothing
+// more starts), Cancel.
 #include "agents/People.h"
 #include "hub/HubState.h"
 #include "hub/view/HubView.h"
@@ -93,28 +94,29 @@ TEST(MeetingSetup, StartsTheMeetingThenNoSecondWithinAMinute)
     ASSERT_TRUE(hub.waitForBoards(1));
     EXPECT_EQ(hub.boards().first(), (QStringList{"board", "ops", "--with", "alpha,alpha/scout,beta", "--agenda", "Q3 plan", "--model", "opus"}));
 
-    // Half a minute later, everyone, no agenda: the store skips it and the sheet says so.
+    // Half a minute later, everyone, no agenda: the store skips it, and the sheet closes
+    // onto the meeting room all the same; only the log tells.
     hub.clock.advance(30);
     hub.state.setSelection(std::nullopt);
     sheet = hub.call("");
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->model().picked(), (QSet<QString>{"alpha", "beta", "gamma"}));
-    EXPECT_FALSE(sheet->noticeLabel()->isVisibleTo(sheet));
     sheet->agendaField()->setPlainText(" \n ");
     sheet->startButton()->click();
-    EXPECT_TRUE(sheet->isVisible());
-    EXPECT_TRUE(hub.state.meetingSetup());
-    EXPECT_FALSE(hub.state.selection());
-    EXPECT_TRUE(sheet->noticeLabel()->isVisibleTo(sheet));
-    EXPECT_EQ(sheet->noticeLabel()->text(), "A meeting is already running.");
+    EXPECT_FALSE(hub.view->meetingSetup() && hub.view->meetingSetup()->isVisible());
+    EXPECT_FALSE(hub.state.meetingSetup());
+    EXPECT_EQ(hub.state.selection(), std::optional(HubSelection::room("")));
     EXPECT_EQ(TestHome::readLog().count(" meeting: skipped, one is already running\n"), 1);
-    Render::save(Render::grab(sheet, sheet->size()), "meeting-setup-busy");
     EXPECT_TRUE(hub.engine.waitUntilDone());
     EXPECT_EQ(hub.boards().size(), 1);
 
-    // A minute after the first, the same sheet starts it, without an agenda.
+    // A minute after the first, a new sheet starts it, without an agenda.
     hub.clock.advance(31);
     hub.data.store();  // the first meeting's run is read: done, so it does not hold this one
+    hub.state.setSelection(std::nullopt);
+    sheet = hub.call("");
+    ASSERT_TRUE(sheet);
+    sheet->agendaField()->setPlainText(" \n ");
     sheet->startButton()->click();
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(hub.state.selection(), std::optional(HubSelection::room("")));

@@ -1,6 +1,8 @@
 // The new-chat pane on a real offscreen widget over a data folder: the rows it
 // shows, clicking them or reaching them by Tab, the key monitor's life and Backspace in the search field,
 // Cancel, and the send button's state.
+#include "agents/People.h"
+#include "agents/StoreViews.h"
 #include "app/Mirel.h"
 #include "profiles/AddMembers.h"
 #include "profiles/view/FlowChips.h"
@@ -10,11 +12,13 @@
 #include "teamchat/view/TeamChatWindow.h"
 #include "teamchat/view/TeamSidebar.h"
 #include "profiles/view/TeamAddMembers.h"
+#include "reports/ReportsList.h"
 #include "support/QtPrinting.h"
 #include "support/Render.h"
 #include "teamchat/ChatData.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatState.h"
+#include "teamchat/ThreadParts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -261,5 +265,71 @@ TEST(TeamAddMembers, TwoPeopleMeetFromTheTeamChatWindow)
     EXPECT_EQ(root.callArgs().first().mid(0, 3), (QStringList{"board", "--with", "person-bo,person-al"}));
     EXPECT_EQ(state.pane(), Pane::thread);
     EXPECT_TRUE(root.waitUntilDone());
+    window->close();
+}
+
+// A person with no mission meets with a mission: the person's agent folder is
+// hidden from the store, yet the pane lists the person, and the meeting's card and
+// header name everyone by name, never by folder.
+TEST(TeamAddMembers, APersonMeetsAMissionAndIsNamedByName)
+{
+    EngineRoot root;
+    root.script("board", QJsonObject{{"id", "20260310-090000"}});
+    ChatData data;
+    data.agent("chat");
+    data.person("ann-1a2b", DataFolder::personObject("ann-1a2b", "Ann", {{"role", "Editor"}}));
+    data.person("bo", DataFolder::personObject("bo", "Bo", {{"role", "Researcher"}}));
+    data.mission("mission-news", QJsonObject{{"title", "News"}, {"kind", "watch"}, {"lead", "bo"}});
+    People::shared().load();
+    const std::optional<Person> ann = People::shared().person("ann-1a2b");
+    ASSERT_TRUE(ann);
+    ASSERT_EQ(People::shared().home(*ann), "person-ann-1a2b");
+    AgentStore& store = data.store();
+    TeamChatState& state = TeamChat::state();
+    TeamChat::open();
+    TeamChatWindow* window = TeamChatWindow::existing();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    auto* sidebar = window->findChild<TeamSidebar*>();
+    ASSERT_TRUE(sidebar);
+    QTest::mouseClick(sidebar->composeButton(), Qt::LeftButton);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 5000));
+    QAction* newChat = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == "New Chat") newChat = a;
+    ASSERT_TRUE(newChat);
+    newChat->trigger();
+    menu->close();
+    auto* pane = window->findChild<TeamAddMembers*>();
+    ASSERT_TRUE(pane && pane->isVisible());
+    ASSERT_TRUE(pane->row("person:ann-1a2b")) << "no row for the person";
+    ASSERT_TRUE(pane->row("mission-news")) << "no row for the mission";
+    QTest::mouseClick(pane->row("person:ann-1a2b"), Qt::LeftButton);
+    QTest::mouseClick(pane->row("mission-news"), Qt::LeftButton);
+    QTest::mouseClick(pane->meetingButton(), Qt::LeftButton);
+
+    ASSERT_EQ(state.pane(), Pane::nameGroup);
+    auto* group = window->findChild<TeamNameGroup*>();
+    ASSERT_TRUE(group && group->isVisible());
+    EXPECT_EQ(group->heading()->text(), "4 MEMBERS");
+    EXPECT_EQ(state.form().picks(), (QStringList{"person-ann-1a2b", "mission-news"}));
+    EXPECT_EQ(group->shownRows(), (QStringList{Mirel::name() + " | in the chair", "Ann | Editor", "News | Watch"}));
+    EXPECT_EQ(group->agenda()->placeholderText(), "Ann, News");
+    QTest::mouseClick(group->createButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.selected() && state.selected()->kind == ChatID::Kind::meeting; }, 20000));
+    ASSERT_EQ(root.callArgs().size(), 1);
+    EXPECT_EQ(root.callArgs().first().mid(0, 3), (QStringList{"board", "--with", "person-ann-1a2b,mission-news"}));
+    EXPECT_TRUE(root.waitUntilDone());
+
+    store.refresh();
+    const QList<Conversation> meetings = store.views().conversations("chat");
+    ASSERT_EQ(meetings.size(), 1);
+    const ReportsList::Card card = ReportsList::card(meetings.first(), QDateTime::currentDateTime(), &store);
+    EXPECT_EQ(card.room.value_or(QString()), "In the room: Ann, News");
+    QStringList titles;
+    for (const ThreadParts::Attendee& a : ThreadParts::attendees(meetings.first())) titles << a.title;
+    EXPECT_EQ(titles.value(0), "Ann");
     window->close();
 }

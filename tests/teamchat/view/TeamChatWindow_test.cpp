@@ -1,11 +1,16 @@
 // The team chat window's entry points on a real offscreen window: the chat it
 // opens on, toggling, marking replies seen only while the user can see them (and
 // at once when a link opens it while the program is active), a group's composer
-// freed when its round ends, minimizing into the dock, and an agent's chat by edition.
+// freed when its round ends, minimizing into the dock, an agent's chat by edition, and
+// hand edits of the clock style and the assistant's name followed in place, and a
+// message's menu opened by a click with Control or Meta held.
 #include "app/Flavor.h"
 #include "app/LoggingNavigation.h"
+#include "base/Files.h"
+#include "base/Json.h"
 #include "platform/Defaults.h"
 #include "support/FakeAlerts.h"
+#include "support/FakeClock.h"
 #include "support/QtPrinting.h"
 #include "teamchat/view/TeamChatParts.h"
 #include "support/Render.h"
@@ -17,13 +22,17 @@
 #include "teamchat/TeamChatStart.h"
 #include "teamchat/view/TeamComposer.h"
 #include "teamchat/view/MineBubble.h"
+#include "teamchat/view/RightClickMenu.h"
 #include "teamchat/view/TeamChatWindow.h"
 #include "teamchat/view/TeamLineView.h"
 #include "teamchat/view/TeamThread.h"
 #include "teamchat/view/TheirsBubble.h"
+#include "ui/MarkdownView.h"
 
 #include <QApplication>
+#include <QJsonObject>
 #include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -326,3 +335,95 @@ TEST(TeamChatWindow, HidingItWithACallOnEndsTheCall)
     EXPECT_TRUE(alerts.shown().isEmpty());
 }
 
+// The clock style and the assistant's name written into the settings file by hand,
+// in place or by a rename, while the window shows: its texts follow, same window, same rows.
+TEST(TeamChatWindow, FollowsHandEditsOfTheClockStyleAndTheAssistantsName)
+{
+    FakeClock clock{QDateTime(QDate(2026, 3, 10), QTime(15, 0))};
+    Defaults::shared().setText("clock.style", "12");
+    Defaults::shared().remove("mirel.name");
+    ChatData data;
+    data.agent("chat");
+    data.chatRun("chat", "20260310-140500", "Hello", "done", "chat").result("Hi there.");
+    TeamChat::state().look().setPins({"mirel"});
+    TeamChat::state().open(ChatID::mirel());
+    TeamChat::open();
+    TeamChatWindow* window = TeamChatWindow::existing();
+    ASSERT_TRUE(window && window->thread());
+    TeamThread* thread = window->thread();
+    const QList<TeamLineView*> rows = thread->rows();
+    ASSERT_EQ(rows.size(), 3);
+    ASSERT_TRUE(rows[0]->label() && rows[1]->mine() && rows[2]->theirs());
+    const auto texts = [&] {
+        return QStringList{rows[0]->label()->text(), rows[1]->mine()->line().time, rows[2]->theirs()->line().time,
+                           thread->titleLabel()->text(), thread->composer()->placeholder()};
+    };
+    ASSERT_TRUE(texts()[0].endsWith("2:05 PM")) << texts().join(" | ").toStdString();
+    EXPECT_EQ(texts()[1], "2:05 PM");
+    EXPECT_EQ(texts()[3], "Mirel");
+
+    const QString path = Defaults::shared().path();
+    const auto edit = [&](const QString& key, const QString& text, bool inPlace) {
+        QJsonObject o = Json::readObject(path).value_or(QJsonObject());
+        o.insert(key, QJsonObject{{"text", text}});
+        const QByteArray bytes = Json::write(o);
+        if (!inPlace) return Files::writeAtomic(path, bytes, Files::Private);
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(edit("clock.style", "24", true));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return texts()[2] == "14:05"; }, 20000)) << texts().join(" | ").toStdString();
+    EXPECT_TRUE(texts()[0].endsWith("</b> 14:05")) << texts()[0].toStdString();
+    EXPECT_EQ(texts()[1], "14:05");
+    ASSERT_TRUE(edit("mirel.name", "Ada", false));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return texts()[3] == "Ada"; }, 20000)) << texts().join(" | ").toStdString();
+    EXPECT_EQ(texts()[4], "Message Ada…");
+    EXPECT_EQ(TeamChatWindow::existing(), window);
+    EXPECT_EQ(window->thread(), thread);
+    EXPECT_EQ(thread->rows(), rows);
+    Defaults::shared().remove("mirel.name");
+    Defaults::shared().remove("clock.style");
+}
+
+// A left click on a message with Control held opens its menu, as a right click does;
+// so does one with Meta held (where the Control key reads as Meta). A plain click does not.
+TEST(TeamChatWindow, AClickWithControlOrMetaOnAMessageOpensItsMenu)
+{
+    ChatData data;
+    data.agent("chat");
+    data.chatRun("chat", "20260310-090000", "Morning", "done", "chat").result("Morning to you.");
+    TeamChat::state().open(ChatID::mirel());
+    TeamChat::open();
+    TeamChatWindow* window = TeamChatWindow::existing();
+    ASSERT_TRUE(window && window->thread());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QList<TeamLineView*> rows = window->thread()->rows();
+    ASSERT_EQ(rows.size(), 3);
+    ASSERT_TRUE(rows[1]->mine() && rows[2]->theirs());
+    // What lies under the middle of each message's text.
+    const auto under = [](QWidget* text) {
+        QWidget* inner = text->childAt(text->rect().center());
+        return inner ? inner : text;
+    };
+    QWidget* reply = rows[2]->theirs()->plainLabel() && rows[2]->theirs()->plainLabel()->isVisible()
+        ? static_cast<QWidget*>(rows[2]->theirs()->plainLabel())
+        : static_cast<QWidget*>(rows[2]->theirs()->markdown());
+    ASSERT_TRUE(reply);
+    const QList<std::pair<QWidget*, RightClickMenu*>> messages{{under(rows[1]->mine()->textLabel()), rows[1]->mine()->menu()},
+                                                              {under(reply), rows[2]->theirs()->menu()}};
+    for (const auto& message : messages) {
+        QWidget* target = message.first;
+        RightClickMenu* menu = message.second;
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+        EXPECT_FALSE(menu->menu()) << target->metaObject()->className();
+        for (const Qt::KeyboardModifier held : {Qt::ControlModifier, Qt::MetaModifier}) {
+            QTest::mouseClick(target, Qt::LeftButton, held, target->rect().center());
+            ASSERT_TRUE(menu->menu()) << target->metaObject()->className() << " " << held;
+            EXPECT_TRUE(menu->menu()->isVisible());
+            EXPECT_FALSE(menu->menu()->actions().isEmpty());
+            menu->menu()->close();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->menu(); }, 5000));
+        }
+    }
+    window->close();
+}
