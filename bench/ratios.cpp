@@ -7,7 +7,9 @@
 // - idle CPU with a run working: vs a bare program repainting one 26 x 6 mark at
 //   the marks' rate (ThinkingDotsClock::kStepsPerSecond);
 // - wake-ups a second while idle (context switches of all its threads);
-// - start to the event loop, empty data: vs a bare Qt Widgets program showing one window;
+// - start to the event loop, empty data and the users' home (the assistant set up,
+//   missions with their people, 100 x 300 runs): vs a bare Qt Widgets program showing
+//   one window;
 // - the store's first refresh with 100 x 300 runs, all read: vs a bare read of
 //   the same files (one open and read per file), and a second start with the
 //   runs' cache files in place; each in a process of its own, without (as the
@@ -30,11 +32,12 @@
 //
 // - the program as the user runs it, timed from outside through the X server's
 //   events (a window mapped, then painted over half its area, DAMAGE on the root):
-//   the start and the second start at 100 x 300 to the dock painted, vs a bare
+//   the start (empty, and in the users' home) and the second start at 100 x 300 to
+//   the dock painted, vs a bare
 //   program showing a like panel (frameless, the dock's size, ten labels in the
 //   dock's two text styles) and a tray icon; a link handed to the running program
 //   to team chat painted, vs a bare hand-over over a local socket; each window's
-//   flag handed over, vs the link; a run working with its chat open in team chat:
+//   flag handed over, vs the link (in a light home and in the users'); a run working with its chat open in team chat:
 //   the CPU and what is painted on the screen, vs a bare mark painted at the
 //   marks' rate.
 //
@@ -42,9 +45,11 @@
 // windows are VESK_IDLE_SECONDS long (default 10 s, not 60: the whole bench
 // stays within a few minutes). VESK_BENCH_ONLY=idle,start,refresh,memory,chat,maps,screen
 // runs some of the sections (screen's parts alone: starts, handovers, marks).
+// VESK_BENCH_LOAD=N runs each section again beside N busy loops (a loaded machine).
 #include "ratios/Arguments.h"
 #include "ratios/Bench.h"
 #include "ratios/Children.h"
+#include "ratios/Load.h"
 #include "ratios/Screen.h"
 #include "ratios/ScreenSection.h"
 #include "ratios/Timing.h"
@@ -79,6 +84,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -162,11 +168,20 @@ void idleSection(const Desktop& desktop, const QString& self, const QString& app
 
 void startSection(const Desktop& desktop, const QString& self, const QString& app)
 {
-    Home empty;
-    const QProcessEnvironment env = empty.environment(desktop);
-    const double bare = startMs(self, {"--bare-start"}, env);
-    const double program = startMs(app, {}, env);
-    row("start to the event loop, empty data (ms)", program, "ms", "bare Qt Widgets, one window", bare);
+    {
+        Home empty;
+        const QProcessEnvironment env = empty.environment(desktop);
+        const double bare = startMs(self, {"--bare-start"}, env);
+        const double program = startMs(app, {}, env);
+        row("start to the event loop, empty data (ms)", program, "ms", "bare Qt Widgets, one window", bare);
+    }
+    {
+        // The users' home: the assistant set up, missions with their people, 100 x 300 runs.
+        const QProcessEnvironment env = fullHome().environment(desktop);
+        const double bare = startMs(self, {"--bare-start"}, env);
+        const double program = startMs(app, {}, env);
+        row("start to the event loop, users' home 100 x 300 (ms)", program, "ms", "bare Qt Widgets, one window", bare);
+    }
 }
 
 // The first refresh and the heap setting's gain and cost, at 100 x 300 (and 300 x 1000).
@@ -187,7 +202,8 @@ void refreshSection()
             data = bigData(dir);
         }
         QDir().mkpath(data + "/engine");
-        const qint64 expected = qint64(s.missions) * s.runs;
+        // The users' home holds the assistant's chats too.
+        const qint64 expected = qint64(s.missions) * s.runs + (s.missions == 100 ? assistantRuns : 0);
         ::sync();  // the new files written out, so that no write-back weighs on one side only
         bareReadMs(data + "/agents");  // both read from the page cache
         double bare = 0;
@@ -327,13 +343,25 @@ int measure()
     const QString app = qEnvironmentVariable("VESK_BENCH_APP", QStringLiteral(VESK_APP_PATH));
     Desktop desktop;
     std::printf("ratios: idle windows of %d s, on %s\n", idleSeconds, qPrintable(desktop.display));
-    if (wanted("idle")) idleSection(desktop, self, app);
-    if (wanted("start")) startSection(desktop, self, app);
-    if (wanted("refresh")) refreshSection();
-    if (wanted("memory")) memorySection(desktop, self, app);
-    if (wanted("chat")) chatSection(desktop, self);
-    if (wanted("maps")) mapsSection();
-    if (screenPart("starts") || screenPart("handovers") || screenPart("marks")) screenSection(desktop, self, app);
+    std::fflush(stdout);
+    // Each section quiet, then again beside VESK_BENCH_LOAD busy loops, ended with it.
+    const int load = loadWanted();
+    auto section = [&](bool asked, const char* name, const std::function<void()>& measure) {
+        if (!asked) return;
+        measure();
+        if (load == 0) return;
+        Load busy(load);
+        std::printf("ratios: %s again at load, %d busy loop%s beside it\n", name, load, load == 1 ? "" : "s");
+        measure();
+    };
+    section(wanted("idle"), "idle", [&] { idleSection(desktop, self, app); });
+    section(wanted("start"), "start", [&] { startSection(desktop, self, app); });
+    section(wanted("refresh"), "refresh", [&] { refreshSection(); });
+    section(wanted("memory"), "memory", [&] { memorySection(desktop, self, app); });
+    section(wanted("chat"), "chat", [&] { chatSection(desktop, self); });
+    section(wanted("maps"), "maps", [&] { mapsSection(); });
+    section(screenPart("starts") || screenPart("handovers") || screenPart("marks"), "screen",
+            [&] { screenSection(desktop, self, app); });
     dropFullHome();
     return 0;
 }
@@ -346,20 +374,25 @@ const char usageText[] =
     "each figure beside its floor with the ratio. Sections, all unless VESK_BENCH_ONLY\n"
     "names some (comma-separated):\n"
     "  idle       idle CPU and wake-ups: nothing working, the persona wizard open\n"
-    "  start      start to the event loop, empty data\n"
+    "  start      start to the event loop, empty data and the users' home (the\n"
+    "             assistant set up, missions with their people, 100 x 300 runs)\n"
     "  refresh    the store's first refresh and second start at 100 x 300\n"
     "  memory     resident memory, empty and at 10 x 30 and 100 x 300 runs\n"
     "  chat       team chat's first open at 100 x 300\n"
     "  maps       vesk-maps nearby and eta, offline\n"
     "  screen     all three below, timed on the screen from outside:\n"
-    "  starts     the start, and the second start at 100 x 300 (and 300 x 1000 with\n"
-    "             VESK_BENCH_BIG=1) to the dock with its agents\n"
-    "  handovers  a link and each window's flag handed to a running program\n"
+    "  starts     the start, empty and in the users' home, and the second start at\n"
+    "             100 x 300 (and 300 x 1000 with VESK_BENCH_BIG=1) to the dock with its\n"
+    "             agents\n"
+    "  handovers  a link and each window's flag handed to a running program, in a\n"
+    "             light home and in the users' home\n"
     "  marks      a run working, its chat open in team chat\n"
     "Settings: VESK_IDLE_SECONDS (idle windows, default 10), VESK_BENCH_BIG=1 (adds\n"
     "300 x 1000 runs), VESK_BENCH_BIG_DATA and VESK_BENCH_FULL_DATA (folders that keep\n"
     "the large data sets between runs), VESK_BENCH_APP (another build of the program to\n"
-    "measure, for a before and after).\n";
+    "measure, for a before and after), VESK_BENCH_LOAD=N (each section again beside N\n"
+    "busy loops, at most twice the cores the bench may use, ended with the section;\n"
+    "a taskset in force holds them too).\n";
 
 int main(int argc, char** argv)
 {
@@ -367,6 +400,7 @@ int main(int argc, char** argv)
         std::fputs(usageText, stdout);
         return 0;
     }
+    if (argc == 2 && qstrcmp(argv[1], "--busy") == 0) return busyLoop();
     if (argc == 4 && qstrncmp(argv[1], "--store", 7) == 0) {
         // Where it is asked for, first thing in main, as it would be in the program.
         if (qstrcmp(argv[1], "--store-heap-setting") == 0) Heap::keepLargeBlocksApart();

@@ -74,6 +74,37 @@ std::string reportText(int mission, int run)
 
 }  // namespace
 
+// `runs` runs in <agent>/runs, as the engine leaves them; the last one still working
+// when `oneWorking`. `seed` makes each agent's reports its own.
+void writeRuns(const std::string& agent, int seed, int runs, bool oneWorking)
+{
+    char name[96];
+    makeDir(agent + "/runs");
+    for (int r = 0; r < runs; ++r) {
+        std::snprintf(name, sizeof name, "/runs/202601%02d-%02d%02d00-%04x/", 1 + r / 1440 % 28, r / 60 % 24, r % 60, r);
+        const std::string run = agent + name;
+        makeDir(run);
+        const bool going = oneWorking && r == runs - 1;
+        writeFile(run + "input.md", r % 3 ? "What happened today?\n" : "Pull the news.\n");
+        writeFile(run + "kind", r % 3 ? "chat\n" : "pull\n");
+        writeFile(run + "status", going ? "working\n" : "done\n");
+        writeFile(run + "session_id", (QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '\n').constData());
+        if (r % 2) writeFile(run + "resume", "previous-session\n");
+        if (r < runs - 5) writeFile(run + "seen", "");
+        if (going) continue;
+        std::snprintf(name, sizeof name, "%.4f", 0.002 + (r % 97) / 1000.0);
+        const std::string meta = std::string("{\n  \"total_cost_usd\": ") + name + ",\n  \"duration_ms\": " +
+                                 std::to_string(20000 + r * 37 % 90000) + ",\n  \"num_turns\": " +
+                                 std::to_string(3 + r % 11) +
+                                 ",\n  \"usage\": {\n    \"input_tokens\": " + std::to_string(900 + r % 4000) +
+                                 ",\n    \"cache_creation_input_tokens\": " + std::to_string(r % 2000) +
+                                 ",\n    \"cache_read_input_tokens\": " + std::to_string(12000 + r % 30000) +
+                                 ",\n    \"output_tokens\": " + std::to_string(300 + r % 1500) + "\n  }\n}\n";
+        writeFile(run + "meta.json", meta.c_str());
+        writeFile(run + "result.md", reportText(seed, r).c_str());
+    }
+}
+
 // `missions` missions of `runs` runs each, as the engine leaves them, in <data>/agents.
 void buildData(const QString& data, int missions, int runs, bool oneWorking)
 {
@@ -85,33 +116,9 @@ void buildData(const QString& data, int missions, int runs, bool oneWorking)
         std::snprintf(name, sizeof name, "/mission-bench-%03d", m);
         const std::string agent = agents + name;
         makeDir(agent);
-        makeDir(agent + "/runs");
         writeFile(agent + "/persona.md", "# Bench\n\n> A mission for the benchmark.\n");
         writeFile(agent + "/mission.json", "{\"title\":\"Bench\",\"brief\":\"Reads the news.\"}\n");
-        for (int r = 0; r < runs; ++r) {
-            std::snprintf(name, sizeof name, "/runs/202601%02d-%02d%02d00-%04x/", 1 + r / 1440 % 28, r / 60 % 24,
-                          r % 60, r);
-            const std::string run = agent + name;
-            makeDir(run);
-            const bool going = oneWorking && m == 0 && r == runs - 1;
-            writeFile(run + "input.md", r % 3 ? "What happened today?\n" : "Pull the news.\n");
-            writeFile(run + "kind", r % 3 ? "chat\n" : "pull\n");
-            writeFile(run + "status", going ? "working\n" : "done\n");
-            writeFile(run + "session_id", (QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '\n').constData());
-            if (r % 2) writeFile(run + "resume", "previous-session\n");
-            if (r < runs - 5) writeFile(run + "seen", "");
-            if (going) continue;
-            std::snprintf(name, sizeof name, "%.4f", 0.002 + (r % 97) / 1000.0);
-            const std::string meta = std::string("{\n  \"total_cost_usd\": ") + name + ",\n  \"duration_ms\": " +
-                                     std::to_string(20000 + r * 37 % 90000) + ",\n  \"num_turns\": " +
-                                     std::to_string(3 + r % 11) +
-                                     ",\n  \"usage\": {\n    \"input_tokens\": " + std::to_string(900 + r % 4000) +
-                                     ",\n    \"cache_creation_input_tokens\": " + std::to_string(r % 2000) +
-                                     ",\n    \"cache_read_input_tokens\": " + std::to_string(12000 + r % 30000) +
-                                     ",\n    \"output_tokens\": " + std::to_string(300 + r % 1500) + "\n  }\n}\n";
-            writeFile(run + "meta.json", meta.c_str());
-            writeFile(run + "result.md", reportText(m, r).c_str());
-        }
+        writeRuns(agent, m, runs, oneWorking && m == 0);
     }
     // Stamps younger than two seconds vouch for nothing: let the folders settle, as
     // they have long done when a user starts the program.

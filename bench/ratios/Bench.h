@@ -18,6 +18,8 @@ inline int idleSeconds = 10;
 // Plain system calls: 300 x 1000 runs are 2.4 million files.
 void writeFile(const std::string& path, const char* bytes);
 void makeDir(const std::string& path);
+// `runs` runs in <agent>/runs (the last working when `oneWorking`); `seed` varies the reports.
+void writeRuns(const std::string& agent, int seed, int runs, bool oneWorking);
 // `missions` missions of `runs` runs each, as the engine leaves them, in <data>/agents.
 void buildData(const QString& data, int missions, int runs, bool oneWorking);
 

@@ -138,6 +138,43 @@ void secondStart(RatioScreen::Watcher& screen, const QString& self, const QStrin
         row("  longest stall after the first frame (ms)", median(stalls), "ms", nullptr, 0);
 }
 
+// A link and each window's flag handed to a running program in one home, each row
+// beside its floor.
+void handOvers(RatioScreen::Watcher& screen, const QString& self, const QString& app, const char* home,
+               const QProcessEnvironment& env, int settleMaxMs)
+{
+    std::printf("ratios: hand-overs in the %s\n", home);
+    const QString link = "tromble://chat/mission/" + chatMission;
+    // Each to a program just started, so every window opens for the first time.
+    auto handOver = [&](const QStringList& args) {
+        Started running(app, {}, env);
+        settleQuiet(running.pid(), 3000, settleMaxMs);
+        return handOverShownMs(screen, running.pid(), app, args, env);
+    };
+    auto bareHandOver = [&] {
+        QProcess server;
+        server.setProcessEnvironment(env);
+        server.start(self, {"--bare-server", "vesk-bench-floor"});
+        server.waitForReadyRead(10000);
+        const double ms = handOverShownMs(screen, server.processId(), self, {"--bare-client", "vesk-bench-floor"}, env);
+        server.terminate();
+        server.waitForFinished();
+        return ms;
+    };
+    const auto [linked, bare] = inTurn([&] { return handOver({link}); }, bareHandOver);
+    const QByteArray label = QByteArray("a link handed over, ") + home + ", to team chat painted (ms)";
+    row(label.constData(), linked, "ms", "bare hand-over over a local socket", bare);
+    const QList<QStringList> flags{{"--team-chat"},         {"--lenses"},   {"--fleet"},
+                                   {"--settings"},          {"--usage"},    {"--history"},
+                                   {"--mission", chatMission}};
+    // --checklist opens the board, which this edition withholds: it shows nothing by design.
+    for (const QStringList& flag : flags) {
+        const QByteArray what = ("  " + flag.first() + " handed over (ms)").toUtf8();
+        const auto [flagged, beside] = inTurn([&] { return handOver(flag); }, [&] { return handOver({link}); });
+        row(what.constData(), flagged, "ms", "the link, handed over in turn", beside);
+    }
+}
+
 }  // namespace
 
 bool screenPart(const char* part)
@@ -149,16 +186,27 @@ void screenSection(const Desktop& desktop, const QString& self, const QString& a
 {
     RatioScreen::Watcher screen(desktop.display);
     if (screenPart("starts")) {
-        // The start, empty data, to the dock beside a like window.
+        // The start to the dock beside a like window: empty data, then the users' home
+        // (the assistant set up, missions with their people, 100 x 300 runs).
         Home empty;
-        const QProcessEnvironment env = empty.environment(desktop);
-        QRect dock;
-        startShownMs(screen, app, {}, env, &dock);  // the first start's own writes out of the way
-        const QStringList size{QString::number(std::max(dock.width(), 100)), QString::number(std::max(dock.height(), 100))};
-        const auto [program, bare] = inTurn([&] { return startShownMs(screen, app, {}, env, &dock); },
-                                            [&] { return startShownMs(screen, self, QStringList{"--bare-panel"} + size, env); });
-        std::printf("ratios: the dock is %d x %d\n", dock.width(), dock.height());
-        row("start to the dock painted, empty data (ms)", program, "ms", "bare like panel and tray icon", bare);
+        const std::pair<const char*, QProcessEnvironment> homes[] = {
+            {"empty data", empty.environment(desktop)},
+            {"users' home 100 x 300", fullHome().environment(desktop)},
+        };
+        for (const auto& home : homes) {
+            const char* what = home.first;
+            const QProcessEnvironment& env = home.second;
+            QRect dock;
+            startShownMs(screen, app, {}, env, &dock);  // the first start's own writes out of the way
+            const QStringList size{QString::number(std::max(dock.width(), 100)),
+                                   QString::number(std::max(dock.height(), 100))};
+            const auto [program, bare] =
+                inTurn([&] { return startShownMs(screen, app, {}, env, &dock); },
+                       [&] { return startShownMs(screen, self, QStringList{"--bare-panel"} + size, env); });
+            std::printf("ratios: with %s the dock is %d x %d\n", what, dock.width(), dock.height());
+            const QByteArray label = QByteArray("start to the dock painted, ") + what + " (ms)";
+            row(label.constData(), program, "ms", "bare like panel and tray icon", bare);
+        }
     }
     if (screenPart("starts")) {
         secondStart(screen, self, app, fullHome().environment(desktop), "100 x 300");
@@ -173,38 +221,18 @@ void screenSection(const Desktop& desktop, const QString& self, const QString& a
         }
     }
     if (screenPart("handovers")) {
-        // Hand-overs to a running program: a link, and each window's flag beside it.
-        Home home;
-        addFlagData(home);
-        const QProcessEnvironment env = home.environment(desktop);
-        const QString link = "tromble://chat/mission/" + chatMission;
-        // Each to a program just started, so every window opens for the first time.
-        auto handOver = [&](const QStringList& args) {
-            Started running(app, {}, env);
-            settleQuiet(running.pid(), 3000, 30000);
-            return handOverShownMs(screen, running.pid(), app, args, env);
+        // Hand-overs to a running program: a link, and each window's flag beside it; in a
+        // light home (one mission) and in the users' home.
+        Home light;
+        addFlagData(light);
+        struct Place {
+            const char* name;
+            QProcessEnvironment env;
+            int settleMaxMs;
         };
-        auto bareHandOver = [&] {
-            QProcess server;
-            server.setProcessEnvironment(env);
-            server.start(self, {"--bare-server", "vesk-bench-floor"});
-            server.waitForReadyRead(10000);
-            const double ms = handOverShownMs(screen, server.processId(), self, {"--bare-client", "vesk-bench-floor"}, env);
-            server.terminate();
-            server.waitForFinished();
-            return ms;
-        };
-        const auto [linked, bare] = inTurn([&] { return handOver({link}); }, bareHandOver);
-        row("a link handed over, to team chat painted (ms)", linked, "ms", "bare hand-over over a local socket", bare);
-        const QList<QStringList> flags{{"--team-chat"},         {"--lenses"},   {"--fleet"},
-                                       {"--settings"},          {"--usage"},    {"--history"},
-                                       {"--mission", chatMission}};
-        // --checklist opens the board, which this edition withholds: it shows nothing by design.
-        for (const QStringList& flag : flags) {
-            const QByteArray what = ("  " + flag.first() + " handed over (ms)").toUtf8();
-            const auto [flagged, beside] = inTurn([&] { return handOver(flag); }, [&] { return handOver({link}); });
-            row(what.constData(), flagged, "ms", "the link, handed over in turn", beside);
-        }
+        const Place places[] = {{"light home", light.environment(desktop), 30000},
+                                {"users' home 100 x 300", fullHome().environment(desktop), 120000}};
+        for (const Place& place : places) handOvers(screen, self, app, place.name, place.env, place.settleMaxMs);
     }
     if (screenPart("marks")) {
         // A run working, its chat open in team chat (the reply's working marks, the

@@ -2,6 +2,8 @@
 // its person, in the sizes the sections read.
 #include "ratios/UsersData.h"
 
+#include "platform/AppInfo.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -42,7 +44,28 @@ void buildUsersData(const QString& data, int missions, int runs)
     adoptPeople(data);
 }
 
-// A home holding 100 x 300 runs, built once for the sections that read them; removed
+// The assistant as a user has it after its setup: named and given a look, its wizard
+// offered, its own agent ("chat") with its chats. Its settings go in `home`'s config.
+void addAssistant(const QString& home, const QString& data)
+{
+    const std::string chat = QFile::encodeName(data).toStdString() + "/agents/chat";
+    if (!QFile::exists(QFile::decodeName(chat.c_str()) + "/persona.md")) {
+        makeDir(chat);
+        writeFile(chat + "/persona.md", "# Ada\n\n> The user's assistant.\n");
+        writeRuns(chat, 9999, assistantRuns, false);
+        QThread::msleep(2500);  // the stamps, as above
+    }
+    QString bundle = AppInfo::bundleId();
+    if (bundle.isEmpty()) bundle = QStringLiteral("vesk");
+    bundle.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString folder = home + "/.config/vesk";
+    QDir().mkpath(folder);
+    writeFile(QFile::encodeName(folder + "/" + bundle + ".json").toStdString(),
+              "{\"mirel.name\": {\"text\": \"Ada\"}, \"mirel.look\": {\"integer\": 2},"
+              " \"mirel.updated\": {\"real\": 1767225600}, \"mirel.offered\": {\"bool\": true}}\n");
+}
+
+// A home holding 100 x 300 runs and the assistant, built once for the sections that read them; removed
 // at the end of the run.
 namespace {
 std::unique_ptr<Home> fullHomeMade;
@@ -64,6 +87,7 @@ Home& fullHome()
             QDir(fullHomeMade->data()).removeRecursively();
             if (!QFile::link(kept, fullHomeMade->data())) qFatal("cannot link %s", qPrintable(kept));
         }
+        addAssistant(fullHomeMade->dir.path(), fullHomeMade->data());
     }
     return *fullHomeMade;
 }

@@ -14,7 +14,11 @@ namespace RatioBench {
 void adoptPeople(const QString& data);
 // `missions` missions of `runs` runs, each mission with its person.
 void buildUsersData(const QString& data, int missions, int runs);
-// A home holding 100 x 300 runs, built once (kept in VESK_BENCH_FULL_DATA when set).
+// The assistant's own chats, beside the missions' runs in the users' home.
+inline constexpr int assistantRuns = 30;
+// The assistant set up: its agent and chats in `data`, its name and look in `home`'s settings.
+void addAssistant(const QString& home, const QString& data);
+// A home holding 100 x 300 runs and the assistant set up, built once (kept in VESK_BENCH_FULL_DATA when set).
 Home& fullHome();
 // Removes that home, at the end of the run.
 void dropFullHome();
