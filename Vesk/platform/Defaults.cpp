@@ -59,14 +59,29 @@ private:
         // arrives by a rename; a removal empties the store.
         constexpr uint32_t mask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_ONLYDIR;
         for (auto it = m_watched.cbegin(); it != m_watched.cend(); ++it) ::inotify_rm_watch(m_fd, it.key());
+        for (auto it = m_awaited.cbegin(); it != m_awaited.cend(); ++it) ::inotify_rm_watch(m_fd, it.key());
         m_watched.clear();
+        m_awaited.clear();
         const QFileInfo file(m_defaults->path());
         QList<QFileInfo> places{file};
         // A link is written through: its target changes where the target lives.
         if (file.isSymLink() && !file.canonicalFilePath().isEmpty()) places << QFileInfo(file.canonicalFilePath());
         for (const QFileInfo& place : places) {
             const int wd = ::inotify_add_watch(m_fd, QFile::encodeName(place.absolutePath()).constData(), mask);
-            if (wd >= 0) m_watched[wd] << place.fileName();  // a link and its target in one folder share it
+            if (wd >= 0) {
+                m_watched[wd] << place.fileName();  // a link and its target in one folder share it
+                continue;
+            }
+            // The folder is not there yet (another copy's start may make it any moment): the
+            // nearest folder that is waits for the next one down to appear.
+            QString below = place.absolutePath();
+            QString above = QFileInfo(below).path();
+            while (above != below && !QFileInfo(above).isDir()) {
+                below = above;
+                above = QFileInfo(above).path();
+            }
+            const int up = ::inotify_add_watch(m_fd, QFile::encodeName(above).constData(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+            if (up >= 0) m_awaited[up] << QFileInfo(below).fileName();
         }
     }
 
@@ -74,6 +89,7 @@ private:
     {
         alignas(struct inotify_event) char buffer[4096];
         bool due = false;
+        bool again = false;
         for (;;) {
             const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
             if (n <= 0) break;
@@ -81,13 +97,23 @@ private:
                 const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
                 at += ssize_t(sizeof(struct inotify_event) + event->len);
                 if (event->mask & IN_Q_OVERFLOW) due = true;
+                if (const auto awaited = m_awaited.constFind(event->wd); awaited != m_awaited.cend()) {
+                    // A folder on the way to the file appeared: follow from nearer, and read
+                    // the file at once, as it may have come with it.
+                    if (event->len && awaited->contains(QFile::decodeName(event->name))) again = due = true;
+                    continue;
+                }
                 const auto it = m_watched.constFind(event->wd);
                 if (it == m_watched.cend()) continue;
-                // The folder itself went: followed again once a write makes it.
-                if (event->mask & IN_IGNORED) m_watched.erase(it);
+                // The folder itself went: its parent waits for it to come back.
+                if (event->mask & IN_IGNORED) {
+                    m_watched.erase(it);
+                    again = true;
+                }
                 else if (event->len && it->contains(QFile::decodeName(event->name))) due = true;
             }
         }
+        if (again) watch();
         // One re-read for all the changes that came together (a write, its close, a rename).
         if (due) m_defaults->reload();
     }
@@ -96,6 +122,7 @@ private:
     int m_fd = -1;
     QSocketNotifier* m_notifier = nullptr;
     QHash<int, QStringList> m_watched;  // watch → the file names looked for in its folder
+    QHash<int, QStringList> m_awaited;  // watch → the missing folder looked for in its parent
 };
 
 // The file's object for these entries.

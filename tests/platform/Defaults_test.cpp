@@ -435,3 +435,20 @@ TEST(Defaults, TheProgramsStoreFollowsHandEditsWhileItRuns)
     EXPECT_EQ(told, (QStringList{"mirel.name", "mirel.name", "teamchat.open", "clock.style"}));
     EXPECT_TRUE(Files::read(path)->size() > written.size());
 }
+
+// The settings folder may not be there while the program runs (a fresh home, or the folder
+// removed and made again), and be made by something else than the store's own write: a
+// hand edit then still reaches the store.
+TEST(Defaults, AFolderMadeWhileItRunsIsFollowedToo)
+{
+    Defaults& d = Defaults::shared();
+    const QString path = d.path();
+    QStringList seen;
+    QObject context;
+    d.watch(handNameKey, &context, [&](const QString& name) { seen << name; });
+    QDir(QFileInfo(path).absolutePath()).removeRecursively();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    editByHand(path, Json::write(QJsonObject{{"mirel.name", QJsonObject{{"text", "Cy"}}}}), true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen.contains("Cy"); }, 20000)) << "the hand edit was not followed";
+}
