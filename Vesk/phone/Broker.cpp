@@ -9,6 +9,7 @@
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Owner.h"
+#include "base/Time.h"
 #include "phone/Olvek.h"
 #include "phone/RelayClaim.h"
 #include "platform/Defaults.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 namespace {
@@ -52,10 +54,6 @@ Broker::Broker(QString folder, Later::Schedule schedule, QObject* parent)
 Broker::~Broker()
 {
     m_messages.settle();
-    if (QWebSocket* socket = m_task) {
-        socket->disconnect(this);
-        socket->abort();
-    }
 }
 
 void Broker::setOlvek(Olvek* olvek)
@@ -149,6 +147,12 @@ const std::optional<Broker::Keys>& Broker::keys()
     return m_keys;
 }
 
+std::optional<QByteArray> Broker::signingKey()
+{
+    if (!keys()) return std::nullopt;
+    return m_keys->sign;
+}
+
 QString Broker::id()
 {
     if (!keys()) return {};
@@ -219,11 +223,7 @@ void Broker::stop()
 {
     release();
     m_running = false;
-    if (QWebSocket* socket = m_task) {
-        m_task = nullptr;
-        socket->close(QWebSocketProtocol::CloseCodeGoingAway);
-        socket->deleteLater();
-    }
+    m_connection.close();
     m_messages.clear(false);
     setConnected(false);
     setStatus(url().isEmpty() ? QStringLiteral("Off") : QStringLiteral("Stopped"));
@@ -267,6 +267,39 @@ void Broker::tick()
     } else if (!holdsClaim()) {
         claim();
     }
+}
+
+void Broker::connectLink()
+{
+    // A reconnection falls due only for a link still wanted and not already open.
+    if (!m_running || m_connection.socket()) return;
+    const auto target = Broker::target(url());
+    if (std::holds_alternative<AddressProblem>(target)) {
+        if (std::get<AddressProblem>(target) == AddressProblem::noUrl) setStatus(QStringLiteral("Bad Dezuredadur address"));
+        return;
+    }
+    const Target& t = std::get<Target>(target);
+    m_connection.open(t.url, t.host);
+}
+
+void Broker::pushPolicy()
+{
+    if (!m_connected || !m_connection.socket()) return;
+    const QDateTime now = Time::now();
+    QJsonArray tickets;
+    auto ticket = [&](const QString& code, const QDateTime& exp) {
+        if (exp > now)
+            tickets.append(QJsonObject{{QStringLiteral("hash"), Olvek::sha256(code)},
+                                       {QStringLiteral("exp"), exp.toSecsSinceEpoch()}});
+    };
+    Olvek& phone = olvek();
+    if (const auto code = phone.pairing().code()) ticket(code->value, code->exp);
+    if (const auto code = phone.pairCode().code()) ticket(code->value, code->exp);
+    QJsonArray allow;
+    for (auto it = m_peers.begin(); it != m_peers.end(); ++it) allow.append(it.key());
+    m_connection.send(QJsonObject{{QStringLiteral("t"), QStringLiteral("policy")},
+                                  {QStringLiteral("allow"), allow},
+                                  {QStringLiteral("tickets"), tickets}});
 }
 
 // Allowed phones

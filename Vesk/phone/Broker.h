@@ -1,5 +1,6 @@
 #pragma once
 #include "base/Later.h"
+#include "phone/BrokerConnection.h"
 #include "phone/BrokerMessages.h"
 #include "phone/PhoneRelay.h"
 #include "phone/RelayPeers.h"
@@ -12,7 +13,6 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
-#include <QWebSocket>
 #include <memory>
 #include <variant>
 #include <optional>
@@ -29,7 +29,7 @@ class Olvek;
 // "broker-peers.json", handled requests in "dezuredadur-seen.txt" (all 0600),
 // and the one-app-per-computer claim in "dezuredadur-holder.json", all in the
 // phone folder. Main thread only.
-class Broker : public QObject, public PhoneRelay, private BrokerMessages::Link {
+class Broker : public QObject, public PhoneRelay, private BrokerMessages::Link, private BrokerConnection::Link {
     Q_OBJECT
 public:
     struct Keys {
@@ -53,7 +53,7 @@ public:
     QString status() const { return m_status; }
     bool connected() const { return m_connected; }
     bool running() const { return m_running; }
-    double retry() const { return m_retry; }
+    double retry() const { return m_connection.retry(); }
     const RelayPeerMap& peers() const { return m_peers; }
 
     // VESK_DEZUREDADUR when set and not empty, else the "dezuredadur.url" setting trimmed.
@@ -63,7 +63,7 @@ public:
     static bool editionAllows();
     static std::variant<Target, AddressProblem> target(const QString& address);
     // This computer's relay id and X25519 public key in base64url; empty without keys.
-    QString id();
+    QString id() override;
     QString key();
     // {"kind":"broker","url","mac_id","mac_key"}, when there is an address and keys.
     std::optional<QJsonObject> route() override;
@@ -104,22 +104,16 @@ Q_SIGNALS:
     void restarted();
 
 private:
-    enum class Stage { challenge, ready, live };
-    void setStatus(const QString& status);
-    void setConnected(bool on);
-    void connectLink();
-    void replaceTask(QWebSocket* socket);
-    void dropped(QWebSocket* socket, const QString& error);
-    void onText(QWebSocket* socket, const QString& text);
-    void onBinary(QWebSocket* socket, const QByteArray& bytes);
-    void loggedIn();
-    void sendText(QWebSocket* socket, const QJsonObject& object);
+    void setStatus(const QString& status) override;
+    void setConnected(bool on) override;
+    void connectLink() override;
+    std::optional<QByteArray> signingKey() override;
     void savePeers() override;
     void claim();
     void watch();
     void tick();
     Olvek& olvek();
-    QWebSocket* socket() const override { return m_task; }
+    QWebSocket* socket() const override { return m_connection.socket(); }
     OlvekRequests& phone() override;
 
     QString m_folder;
@@ -130,14 +124,10 @@ private:
     std::optional<Keys> m_keys;
     RelayPeers m_peerFile;
     RelayPeerMap m_peers;
-    QPointer<QWebSocket> m_task;
-    Stage m_stage = Stage::challenge;
-    QString m_host;
-    double m_retry = 1.0;
     bool m_running = false;
-    std::unique_ptr<QObject> m_retryTimer;
     std::unique_ptr<QObject> m_watch;
     bool m_watching = false;
     QPointer<Olvek> m_olvek;
     BrokerMessages m_messages;
+    BrokerConnection m_connection{*this, m_messages, m_peers, m_schedule};
 };

@@ -1,12 +1,10 @@
-// The WebSocket to the relay: connecting, the login, the policy, receiving and the back-off.
-#include "phone/Broker.h"
+#include "phone/BrokerConnection.h"
 
 #include "base/Base64Url.h"
 #include "base/Crypto.h"
 #include "base/Json.h"
 #include "base/Log.h"
-#include "base/Time.h"
-#include "phone/Olvek.h"
+#include "phone/BrokerMessages.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,7 +16,21 @@ const QString badResponse = QStringLiteral("the server's response was bad");
 const QString authRequired = QStringLiteral("authentication is required");
 }  // namespace
 
-void Broker::replaceTask(QWebSocket* socket)
+BrokerConnection::BrokerConnection(Link& link, BrokerMessages& messages, const RelayPeerMap& peers,
+                                   const Later::Schedule& schedule)
+    : m_link(link), m_messages(messages), m_peers(peers), m_schedule(schedule)
+{
+}
+
+BrokerConnection::~BrokerConnection()
+{
+    if (QWebSocket* socket = m_task) {
+        socket->disconnect(this);
+        socket->abort();
+    }
+}
+
+void BrokerConnection::replaceTask(QWebSocket* socket)
 {
     // One connection at a time: the one replaced is closed, so its login can't finish.
     if (QWebSocket* old = m_task) {
@@ -29,21 +41,13 @@ void Broker::replaceTask(QWebSocket* socket)
     m_task = socket;
 }
 
-void Broker::connectLink()
+void BrokerConnection::open(const QUrl& url, const QString& host)
 {
-    // A reconnection falls due only for a link still wanted and not already open.
-    if (!m_running || m_task) return;
-    const auto target = Broker::target(url());
-    if (std::holds_alternative<AddressProblem>(target)) {
-        if (std::get<AddressProblem>(target) == AddressProblem::noUrl) setStatus(QStringLiteral("Bad Dezuredadur address"));
-        return;
-    }
-    const Target& t = std::get<Target>(target);
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     socket->setMaxAllowedIncomingMessageSize(maxIncoming);
     replaceTask(socket);
     m_stage = Stage::challenge;
-    m_host = t.host;
+    m_host = host;
     connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& text) { onText(socket, text); });
     connect(socket, &QWebSocket::binaryMessageReceived, this,
             [this, socket](const QByteArray& bytes) { onBinary(socket, bytes); });
@@ -52,33 +56,42 @@ void Broker::connectLink()
         const QString reason = socket->closeReason();
         dropped(socket, reason.isEmpty() ? QStringLiteral("the connection closed") : reason);
     });
-    setStatus(QStringLiteral("Connecting…"));
-    socket->open(t.url);
+    m_link.setStatus(QStringLiteral("Connecting…"));
+    socket->open(url);
 }
 
-void Broker::dropped(QWebSocket* socket, const QString& error)
+void BrokerConnection::close()
+{
+    if (QWebSocket* socket = m_task) {
+        m_task = nullptr;
+        socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+        socket->deleteLater();
+    }
+}
+
+void BrokerConnection::dropped(QWebSocket* socket, const QString& error)
 {
     if (!m_task || m_task != socket) return;
     m_task = nullptr;
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
-    setConnected(false);
+    m_link.setConnected(false);
     m_messages.clear(true);
-    setStatus(QStringLiteral("Can't reach Dezuredadur; retrying"));
+    m_link.setStatus(QStringLiteral("Can't reach Dezuredadur; retrying"));
     const double delay = m_retry;
     Log::line(QStringLiteral("dezuredadur: disconnected (") + error + QStringLiteral("); retry in ") +
               QString::number(qint64(delay)) + QStringLiteral(" s"));
     m_retry = std::min(m_retry * 2, 30.0);
-    m_retryTimer = m_schedule(int(delay * 1000), [this] { connectLink(); });
+    m_retryTimer = m_schedule(int(delay * 1000), [this] { m_link.connectLink(); });
 }
 
-void Broker::sendText(QWebSocket* socket, const QJsonObject& object)
+void BrokerConnection::send(const QJsonObject& object)
 {
-    socket->sendTextMessage(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+    if (m_task) m_task->sendTextMessage(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
 }
 
-void Broker::onText(QWebSocket* socket, const QString& text)
+void BrokerConnection::onText(QWebSocket* socket, const QString& text)
 {
     if (socket != m_task) return;
     const auto object = Json::parseObject(text.toUtf8());
@@ -88,14 +101,15 @@ void Broker::onText(QWebSocket* socket, const QString& text)
         const QJsonValue nonceValue = object ? object->value(QStringLiteral("nonce")) : QJsonValue();
         const auto nonce = nonceValue.isString() ? Base64Url::decode(nonceValue.toString()) : std::nullopt;
         if (type != QStringLiteral("challenge") || !nonce) return dropped(socket, badResponse);
-        if (!keys()) return dropped(socket, authRequired);
+        const std::optional<QByteArray> key = m_link.signingKey();
+        if (!key) return dropped(socket, authRequired);
         const QByteArray signedBytes = QStringLiteral("dezuredadur-v1 login\n").toUtf8() + m_host.toUtf8() + '\n' + *nonce;
-        const auto signature = Crypto::ed25519Sign(m_keys->sign, signedBytes);
+        const auto signature = Crypto::ed25519Sign(*key, signedBytes);
         if (!signature) return dropped(socket, QStringLiteral("the login could not be signed"));
         m_stage = Stage::ready;
-        sendText(socket, QJsonObject{{QStringLiteral("t"), QStringLiteral("login")},
-                                     {QStringLiteral("id"), id()},
-                                     {QStringLiteral("sig"), Base64Url::encode(*signature)}});
+        send(QJsonObject{{QStringLiteral("t"), QStringLiteral("login")},
+                         {QStringLiteral("id"), m_link.id()},
+                         {QStringLiteral("sig"), Base64Url::encode(*signature)}});
         return;
     }
     case Stage::ready:
@@ -114,7 +128,7 @@ void Broker::onText(QWebSocket* socket, const QString& text)
     }
 }
 
-void Broker::onBinary(QWebSocket* socket, const QByteArray& bytes)
+void BrokerConnection::onBinary(QWebSocket* socket, const QByteArray& bytes)
 {
     if (socket != m_task) return;
     switch (m_stage) {
@@ -124,33 +138,13 @@ void Broker::onBinary(QWebSocket* socket, const QByteArray& bytes)
     }
 }
 
-void Broker::loggedIn()
+void BrokerConnection::loggedIn()
 {
     m_stage = Stage::live;
-    setConnected(true);
+    m_link.setConnected(true);
     m_retry = 1.0;
-    setStatus(QStringLiteral("Connected"));
-    Log::line(QStringLiteral("dezuredadur: online as ") + id().left(8) + QStringLiteral(", ") + QString::number(m_peers.size()) +
+    m_link.setStatus(QStringLiteral("Connected"));
+    Log::line(QStringLiteral("dezuredadur: online as ") + m_link.id().left(8) + QStringLiteral(", ") + QString::number(m_peers.size()) +
               QStringLiteral(" paired"));
-    pushPolicy();
-}
-
-void Broker::pushPolicy()
-{
-    if (!m_connected || !m_task) return;
-    const QDateTime now = Time::now();
-    QJsonArray tickets;
-    auto ticket = [&](const QString& code, const QDateTime& exp) {
-        if (exp > now)
-            tickets.append(QJsonObject{{QStringLiteral("hash"), Olvek::sha256(code)},
-                                       {QStringLiteral("exp"), exp.toSecsSinceEpoch()}});
-    };
-    Olvek& phone = olvek();
-    if (const auto code = phone.pairing().code()) ticket(code->value, code->exp);
-    if (const auto code = phone.pairCode().code()) ticket(code->value, code->exp);
-    QJsonArray allow;
-    for (auto it = m_peers.begin(); it != m_peers.end(); ++it) allow.append(it.key());
-    sendText(m_task, QJsonObject{{QStringLiteral("t"), QStringLiteral("policy")},
-                                 {QStringLiteral("allow"), allow},
-                                 {QStringLiteral("tickets"), tickets}});
+    m_link.pushPolicy();
 }
