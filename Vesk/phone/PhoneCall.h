@@ -1,6 +1,7 @@
 #pragma once
 #include "base/Later.h"
 #include "phone/HttpRequest.h"
+#include "phone/PhoneCallAudio.h"
 #include "phone/PhoneCallGreet.h"
 #include "phone/PhoneCallSide.h"
 #include "phone/PhoneCallState.h"
@@ -21,7 +22,6 @@
 
 class AgentStore;
 class LiveSession;
-struct Run;
 
 // A call from the phone: one long-lived live engine session of kind "phone",
 // the turns of the conversation with their sentences and audio, the notes for
@@ -29,7 +29,11 @@ struct Run;
 // short requests under "/talk/". Everything runs on the main thread; the
 // background jobs (speech, transcription) keep their order by waiting for the
 // job before them. The live one is `PhoneCall::shared()`.
-class PhoneCall : public QObject, public PhoneCallSide, private PhoneCallState, private PhoneCallGreet::Call {
+class PhoneCall : public QObject,
+                  public PhoneCallSide,
+                  private PhoneCallState,
+                  private PhoneCallGreet::Call,
+                  private PhoneCallAudio::Call {
     Q_OBJECT
 public:
     using Turn = PhoneCallState::Turn;
@@ -67,25 +71,20 @@ public:
     void warm(std::optional<QString> model = std::nullopt);
     void ask(const QString& text, const QString& turn, const std::optional<QString>& model, bool phrase,
              const std::optional<QString>& language, bool onPhone);
-    void spoke(const QString& sentence);
-    void finished(const QString& run, const std::optional<QString>& sessionID, bool ok);
     void interrupt() override;
     void toolsChanged();
     void keepAwake();
     void releaseAwake() override;
     void logTiming(const QString& turn);
-    // The engine's own short error for a failed run, from its meta.json.
-    static std::optional<QString> failure(const std::optional<Run>& run);
     // A compact JSON reply, 200 "application/json".
     static HttpReply json(const QJsonObject& object);
+    // The replies' audio, the backchannel clip and the phone's audio heard.
+    PhoneCallAudio& audio() { return m_audio; }
 
     // --- context ---
     void forgetWhere(double seconds) override;
     void placeName(double lat, double lon) override;
     std::optional<QString> whereNote() const;
-    void makeBackchannel();
-    // The text heard in a WAV file's bytes; one at a time, in the order asked.
-    QCoro::Task<QString> transcribe(QByteArray audio);
 
     // --- the phone's requests ---
     QCoro::Task<HttpReply> handle(QString method, QString path, QMap<QString, QString> query,
@@ -102,16 +101,12 @@ public:
 private:
     class Relay;
 
-    QCoro::Task<> renderJob(std::optional<PhoneJob> previous, PhoneJob mine, QString sentence, QString turn);
-    QCoro::Task<> finishJob(std::optional<PhoneJob> rendering, bool ok, QString turn, std::optional<QString> problem);
-    QCoro::Task<> backchannelJob();
-    QCoro::Task<> pieceJob(std::optional<PhoneJob> previous, PhoneJob mine, QString utt, int seq, QByteArray audio);
     // Registers a file under a fresh name and forgets it (deleting the file) after audioSeconds.
     QString keepAudio(const QString& file) override;
     QCoro::Task<QStringList> render(QString text) override { return m_parts.render(std::move(text)); }
     int pick(int count) override { return m_parts.pick(count); }
     bool locationOff() override { return m_parts.locationOff(); }
-    std::optional<Run> findRun(const QString& id);
+    AgentStore& store() override { return m_parts.store(); }
     void dropStalePieces();
     void forgetUtterance(const QString& utt);
 
@@ -122,11 +117,10 @@ private:
 
     Parts m_parts;
     std::unique_ptr<Relay> m_relay;
-    std::optional<PhoneJob> m_render;
-    std::optional<PhoneJob> m_hearing;
     std::unique_ptr<QObject> m_idleTimer;
     std::unique_ptr<QObject> m_forgetting;
     QMap<QString, std::shared_ptr<QObject>> m_expiring;  // audio name → its removal
     QMap<QString, QSet<int>> m_pieceSeqs;                 // pieces announced per utterance
     PhoneCallGreet m_greet{*this, *this};                 // the greeting, where, note, trace
+    PhoneCallAudio m_audio{*this, *this, m_parts.transcribe};
 };

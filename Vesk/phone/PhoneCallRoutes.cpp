@@ -7,6 +7,7 @@
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Time.h"
+#include "phone/PhoneCallAudio.h"
 #include "phone/PhoneTalk.h"
 #include "phone/PhoneWait.h"
 
@@ -127,7 +128,7 @@ HttpReply PhoneCall::chunkRoute(const QMap<QString, QString>& query, const QByte
     const std::optional<PhoneJob> previous = pieceWork.contains(utt) ? std::optional<PhoneJob>(pieceWork[utt]) : std::nullopt;
     const PhoneJob mine;
     pieceWork.insert(utt, mine);
-    pieceJob(previous, mine, utt, *seq, body);
+    m_audio.pieceJob(previous, mine, utt, *seq, body);
     return json(QJsonObject{{QStringLiteral("ok"), true}});
 }
 
@@ -157,7 +158,7 @@ QCoro::Task<HttpReply> PhoneCall::turnRoute(QMap<QString, QString> query, QByteA
                 (void)co_await previous;
                 if (!self) co_return notFound();
             }
-            const QString last = co_await transcribe(body);
+            const QString last = co_await m_audio.transcribe(body);
             if (!self) co_return notFound();
             pieces[utt].insert(*seq, last);
             QStringList parts;
@@ -166,7 +167,7 @@ QCoro::Task<HttpReply> PhoneCall::turnRoute(QMap<QString, QString> query, QByteA
             text = parts.join(u' ');
             forgetUtterance(utt);
         } else {
-            text = co_await transcribe(body);
+            text = co_await m_audio.transcribe(body);
             if (!self) co_return notFound();
         }
     }

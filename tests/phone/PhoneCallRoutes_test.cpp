@@ -285,7 +285,7 @@ TEST(PhoneCallRoutes, AudioFetchesStampAndTraceTheFirstOnly)
     turn.t = {{"received", t0}, {"heard", t0.addMSecs(1200)}, {"text", t0.addMSecs(2500)}, {"voiced", t0.addMSecs(3000)}};
     b.state().turns.insert("T", turn);
     b.state().current = "T";
-    for (const char* s : {"One.", "Two.", "Three."}) b.call->spoke(s);
+    for (const char* s : {"One.", "Two.", "Three."}) b.call->audio().spoke(s);
     const QStringList audio = b.state().turns["T"].audio;
     ASSERT_EQ(audio.size(), 3);
 

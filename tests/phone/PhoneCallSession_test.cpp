@@ -156,7 +156,7 @@ TEST(PhoneCallSession, TheEndMarkHangsUpUnlessTheyAskedAQuestion)
         CallBench b;
         const qsizetype hungUp = TestHome::logLines("phone: Mirel hangs up").size();
         running(b, "T", c.heard);
-        b.call->spoke(c.said);
+        b.call->audio().spoke(c.said);
         EXPECT_EQ(b.state().turns["T"].end, c.end) << c.said.toStdString();
         EXPECT_EQ(b.state().turns["T"].sentences, c.sentences) << c.said.toStdString();
         EXPECT_TRUE(CallBench::trace().contains(c.traced)) << c.said.toStdString();
@@ -186,14 +186,14 @@ TEST(PhoneCallSession, SentencesThatAreNotSpoken)
         CallBench b;
         running(b, "T", "so");
         if (c.backchanneled) b.state().backchanneled.insert("T");
-        b.call->spoke(c.said);
+        b.call->audio().spoke(c.said);
         EXPECT_EQ(b.state().turns["T"].sentences, c.spoken ? QStringList{c.said} : QStringList{}) << c.said.toStdString();
         const QStringList expected{c.spoken ? "mac   claude said : " + c.said : "mac   dropped     \"" + c.said + "\" " + c.why};
         EXPECT_EQ(CallBench::trace(), expected);
     }
     // Without a running turn nothing is kept.
     CallBench b;
-    b.call->spoke("Hello.");
+    b.call->audio().spoke("Hello.");
     EXPECT_TRUE(b.voice.rendered.isEmpty());
 }
 
@@ -204,11 +204,11 @@ TEST(PhoneCallSession, SentencesAreRenderedAndAppendedInArrivalOrder)
     b.voice.renderMs["One."] = 500;  // the first takes longest
     b.voice.pieces["Two."] = 0;      // the voice cannot say the second
     b.voice.pieces["Three."] = 3;    // and says the third in three pieces
-    b.call->spoke("One.");
+    b.call->audio().spoke("One.");
     b.clock.advance(1);
-    b.call->spoke("Two.");
-    b.call->spoke("Three.");
-    b.call->finished("run-1", std::nullopt, true);
+    b.call->audio().spoke("Two.");
+    b.call->audio().spoke("Three.");
+    b.call->audio().finished("run-1", std::nullopt, true);
     EXPECT_TRUE(b.state().turns["T"].sentences.isEmpty());
     EXPECT_FALSE(b.state().turns["T"].done);
 
@@ -263,28 +263,28 @@ TEST(PhoneCallSession, TheEnginesOwnErrorComesFromTheRunFolder)
     ::Run run;
     run.id = "20260302-090000-phone";
     run.setDir(dir.path());
-    EXPECT_EQ(PhoneCall::failure(std::nullopt), std::nullopt);
-    EXPECT_EQ(PhoneCall::failure(run), std::nullopt);  // no meta.json
+    EXPECT_EQ(PhoneCallAudio::failure(std::nullopt), std::nullopt);
+    EXPECT_EQ(PhoneCallAudio::failure(run), std::nullopt);  // no meta.json
     QFile meta(dir.path() + "/meta.json");
     ASSERT_TRUE(meta.open(QIODevice::WriteOnly));
     meta.write(R"({"is_error": true, "result": "Overloaded \u00b7 try again later"})");
     meta.close();
-    EXPECT_EQ(PhoneCall::failure(run), "Overloaded");
-    EXPECT_EQ(PhoneCallTexts::apology(PhoneCall::failure(run)), "Sorry, that didn't work. Claude said: Overloaded");
+    EXPECT_EQ(PhoneCallAudio::failure(run), "Overloaded");
+    EXPECT_EQ(PhoneCallTexts::apology(PhoneCallAudio::failure(run)), "Sorry, that didn't work. Claude said: Overloaded");
 }
 
 TEST(PhoneCallSession, AFinishedTurnIsSeenAndTurnsArePrunedPastTwenty)
 {
     CallBench b;
     // After an interruption only the session id and the trace line remain.
-    b.call->finished("run-x", QString("sess-1"), true);
+    b.call->audio().finished("run-x", QString("sess-1"), true);
     EXPECT_EQ(b.state().sessionID, "sess-1");
     EXPECT_EQ(CallBench::trace(), QStringList{"mac   claude done "});
 
     for (int i = 0; i < 21; ++i) b.state().turns.insert(QString("old-%1").arg(i, 2, 10, QChar('0')), heardTurn("x"));
     running(b, "T", "hello");
     b.state().latest = "old-03";
-    b.call->finished("run-y", std::nullopt, true);
+    b.call->audio().finished("run-y", std::nullopt, true);
     EXPECT_EQ(b.state().turns.keys(), (QStringList{"T", "old-03"}));
     EXPECT_TRUE(b.state().turns["T"].done);
 }
@@ -374,7 +374,7 @@ TEST(PhoneCallSession, AudioIsRemovedAfterTenMinutesButTheClipStays)
     CallBench b;
     b.call->warm();
     running(b, "T", "hello");
-    b.call->spoke("One.");
+    b.call->audio().spoke("One.");
     const QString name = b.state().turns["T"].audio.value(0);
     const QString file = b.state().files.value(name);
     ASSERT_TRUE(QFile::exists(file));
@@ -392,8 +392,8 @@ TEST(PhoneCallSession, EveryKeptAudioFileGoesWhenTheProgramEnds)
     CallBench b;
     b.call->warm();
     running(b, "T", "hello");
-    b.call->spoke("One.");
-    b.call->spoke("Two.");
+    b.call->audio().spoke("One.");
+    b.call->audio().spoke("Two.");
     ASSERT_TRUE(b.state().backchannel);
     QStringList kept;
     for (const QString& file : std::as_const(b.state().files)) kept << file;
@@ -409,7 +409,7 @@ TEST(PhoneCallSession, KeptAudioGoesWhenTheCallEnds)
     CallBench b;
     b.call->startCall();
     running(b, "T", "hello");
-    b.call->spoke("One.");
+    b.call->audio().spoke("One.");
     ASSERT_TRUE(b.state().backchannel);
     QStringList kept;
     for (const QString& file : std::as_const(b.state().files)) kept << file;
@@ -430,9 +430,9 @@ TEST(PhoneCallSession, TranscriptionsRunOneAtATimeInOrder)
     CallBench b;
     b.voice.hearMs = {400, 10};
     QStringList order;
-    auto first = b.call->transcribe(VoiceDouble::audio("first")).then([&](QString t) { order << t; });
-    auto second = b.call->transcribe(VoiceDouble::audio("second")).then([&](QString t) { order << t; });
-    auto tiny = b.call->transcribe(VoiceDouble::audio("tiny", 3200)).then([&](QString t) { order << "[" + t + "]"; });
+    auto first = b.call->audio().transcribe(VoiceDouble::audio("first")).then([&](QString t) { order << t; });
+    auto second = b.call->audio().transcribe(VoiceDouble::audio("second")).then([&](QString t) { order << t; });
+    auto tiny = b.call->audio().transcribe(VoiceDouble::audio("tiny", 3200)).then([&](QString t) { order << "[" + t + "]"; });
     b.timers.advance(1000);
     QCoreApplication::processEvents();
     EXPECT_EQ(order, (QStringList{"first", "second", "[]"}));

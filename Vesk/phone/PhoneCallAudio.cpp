@@ -1,8 +1,7 @@
-// The reply's way to the phone: each streamed sentence rendered into audio in
-// order, the end of a turn, the "Mm-hm." clip, and the phone's audio heard.
-#include "phone/PhoneCall.h"
+#include "phone/PhoneCallAudio.h"
 
 #include "agents/AgentStore.h"
+#include "base/Json.h"
 #include "base/Log.h"
 #include "base/Time.h"
 #include "phone/PhoneCallTexts.h"
@@ -72,18 +71,23 @@ QCoro::Task<> hear(std::optional<PhoneJob> previous, PhoneJob mine, QByteArray a
 
 }  // namespace
 
-void PhoneCall::spoke(const QString& said)
+PhoneCallAudio::PhoneCallAudio(Call& call, PhoneCallState& state, Transcribe transcribe)
+    : m_call(call), m_state(state), m_transcribe(std::move(transcribe))
 {
-    if (!current) return;
-    const QString id = *current;
+}
+
+void PhoneCallAudio::spoke(const QString& said)
+{
+    if (!m_state.current) return;
+    const QString id = *m_state.current;
     QString sentence = said;
     if (sentence.contains(PhoneTalk::endMark())) {
         sentence = trimmedBlanks(sentence.remove(PhoneTalk::endMark()));
-        const QString heard = turns.contains(id) ? turns[id].heard.trimmed() : QString();
+        const QString heard = m_state.turns.contains(id) ? m_state.turns[id].heard.trimmed() : QString();
         if (heard.endsWith(u'?')) {
             PhoneTalk::trace(QStringLiteral("mac   end of call ignored (they asked a question)"));
         } else {
-            if (turns.contains(id)) turns[id].end = true;
+            if (m_state.turns.contains(id)) m_state.turns[id].end = true;
             PhoneTalk::trace(QStringLiteral("mac   Mirel ends the call after this reply"));
             Log::line(QStringLiteral("phone: Mirel hangs up after saying goodbye"));
         }
@@ -97,11 +101,11 @@ void PhoneCall::spoke(const QString& said)
     static const QStringList acknowledgements{QStringLiteral("mm-hm"), QStringLiteral("mm hm"), QStringLiteral("mhm"),
                                               QStringLiteral("mm-hmm"), QStringLiteral("uh-huh"), QStringLiteral("go on"),
                                               QStringLiteral("right")};
-    if (backchanneled.contains(id) && acknowledgements.contains(plain)) {
+    if (m_state.backchanneled.contains(id) && acknowledgements.contains(plain)) {
         PhoneTalk::trace(dropped + sentence + QStringLiteral("\" (said already)"));
         return;
     }
-    if (turns.contains(id) && !turns[id].t.contains(QStringLiteral("text"))) turns[id].t.insert(QStringLiteral("text"), Time::now());
+    if (m_state.turns.contains(id) && !m_state.turns[id].t.contains(QStringLiteral("text"))) m_state.turns[id].t.insert(QStringLiteral("text"), Time::now());
     PhoneTalk::trace(QStringLiteral("mac   claude said : ") + sentence);
 
     const std::optional<PhoneJob> previous = m_render;
@@ -110,21 +114,21 @@ void PhoneCall::spoke(const QString& said)
     renderJob(previous, mine, sentence, id);
 }
 
-QCoro::Task<> PhoneCall::renderJob(std::optional<PhoneJob> previous, PhoneJob mine, QString sentence, QString id)
+QCoro::Task<> PhoneCallAudio::renderJob(std::optional<PhoneJob> previous, PhoneJob mine, QString sentence, QString id)
 {
-    QPointer<PhoneCall> self = this;
+    QPointer<PhoneCallAudio> self = this;
     if (previous) (void)co_await *previous;
     if (!self) {
         mine.finish();
         co_return;
     }
-    const QStringList made = co_await m_parts.render(sentence);
-    if (!self || !self->turns.contains(id)) {
+    const QStringList made = co_await m_call.render(sentence);
+    if (!self || !m_state.turns.contains(id)) {
         removeAll(made);  // nobody can fetch them any more
         mine.finish();
         co_return;
     }
-    Turn& turn = turns[id];
+    PhoneCallState::Turn& turn = m_state.turns[id];
     if (!turn.t.contains(QStringLiteral("voiced"))) turn.t.insert(QStringLiteral("voiced"), Time::now());
     if (made.isEmpty()) {
         turn.sentences << sentence;
@@ -132,89 +136,89 @@ QCoro::Task<> PhoneCall::renderJob(std::optional<PhoneJob> previous, PhoneJob mi
         PhoneTalk::trace(QStringLiteral("mac   no voice for: ") + sentence);
     }
     for (qsizetype i = 0; i < made.size(); ++i) {
-        const QString name = keepAudio(made[i]);
-        turns[id].sentences << (i == 0 ? sentence : QString());
-        turns[id].audio << name;
+        const QString name = m_call.keepAudio(made[i]);
+        m_state.turns[id].sentences << (i == 0 ? sentence : QString());
+        m_state.turns[id].audio << name;
     }
     mine.finish();
 }
 
-void PhoneCall::finished(const QString& run, const std::optional<QString>& id, bool ok)
+void PhoneCallAudio::finished(const QString& run, const std::optional<QString>& id, bool ok)
 {
-    if (id) sessionID = id;
+    if (id) m_state.sessionID = id;
     PhoneTalk::trace(QStringLiteral("mac   claude done ") + (ok ? QString() : QStringLiteral("(failed)")));
-    if (!current) return;
-    const QString turn = *current;
-    current.reset();
+    if (!m_state.current) return;
+    const QString turn = *m_state.current;
+    m_state.current.reset();
     const std::optional<Run> found = findRun(run);
-    if (found) m_parts.store().operations().markSeen({*found});
+    if (found) m_call.store().operations().markSeen({*found});
     const std::optional<QString> problem = ok ? std::nullopt : failure(found);
     finishJob(m_render, ok, turn, problem);
-    if (turns.size() > 20) {
-        for (auto it = turns.begin(); it != turns.end();) {
-            if (it.key() == turn || (latest && it.key() == *latest)) ++it;
-            else it = turns.erase(it);
+    if (m_state.turns.size() > 20) {
+        for (auto it = m_state.turns.begin(); it != m_state.turns.end();) {
+            if (it.key() == turn || (m_state.latest && it.key() == *m_state.latest)) ++it;
+            else it = m_state.turns.erase(it);
         }
     }
 }
 
-QCoro::Task<> PhoneCall::finishJob(std::optional<PhoneJob> rendering, bool ok, QString id, std::optional<QString> problem)
+QCoro::Task<> PhoneCallAudio::finishJob(std::optional<PhoneJob> rendering, bool ok, QString id, std::optional<QString> problem)
 {
-    QPointer<PhoneCall> self = this;
+    QPointer<PhoneCallAudio> self = this;
     if (rendering) (void)co_await *rendering;
     if (!self) co_return;
-    if (!ok && turns.contains(id) && turns[id].sentences.isEmpty()) {
+    if (!ok && m_state.turns.contains(id) && m_state.turns[id].sentences.isEmpty()) {
         const QString apology = PhoneCallTexts::apology(problem);
         PhoneTalk::trace(QStringLiteral("mac   failed: ") + apology);
-        const QStringList made = co_await m_parts.render(apology);
+        const QStringList made = co_await m_call.render(apology);
         if (!self) {
             removeAll(made);
             co_return;
         }
         // Kept for the phone to fetch, then removed like every reply's audio.
-        const QString name = made.isEmpty() ? QString() : keepAudio(made.first());
+        const QString name = made.isEmpty() ? QString() : m_call.keepAudio(made.first());
         removeAll(made.mid(1));
-        if (turns.contains(id)) {
-            turns[id].sentences << apology;
-            turns[id].audio << name;
+        if (m_state.turns.contains(id)) {
+            m_state.turns[id].sentences << apology;
+            m_state.turns[id].audio << name;
         }
     }
-    if (turns.contains(id)) turns[id].done = true;
+    if (m_state.turns.contains(id)) m_state.turns[id].done = true;
 }
 
-void PhoneCall::makeBackchannel()
+void PhoneCallAudio::makeBackchannel()
 {
     backchannelJob();
 }
 
-QCoro::Task<> PhoneCall::backchannelJob()
+QCoro::Task<> PhoneCallAudio::backchannelJob()
 {
-    QPointer<PhoneCall> self = this;
-    const QStringList made = co_await m_parts.render(QStringLiteral("Mm-hm."));
-    if (!self || made.isEmpty() || backchannel) {
+    QPointer<PhoneCallAudio> self = this;
+    const QStringList made = co_await m_call.render(QStringLiteral("Mm-hm."));
+    if (!self || made.isEmpty() || m_state.backchannel) {
         // Another warm-up's clip got there first, or nobody is left to play it.
         removeAll(made);
         co_return;
     }
     const QString name = QStringLiteral("backchannel-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
                          QStringLiteral(".wav");
-    files.insert(name, made.first());
+    m_state.files.insert(name, made.first());
     removeAll(made.mid(1));
-    backchannel = name;
+    m_state.backchannel = name;
 }
 
-QCoro::Task<QString> PhoneCall::transcribe(QByteArray audio)
+QCoro::Task<QString> PhoneCallAudio::transcribe(QByteArray audio)
 {
     const std::optional<PhoneJob> previous = m_hearing;
     const PhoneJob mine;
     m_hearing = mine;
-    hear(previous, mine, std::move(audio), m_parts.transcribe);
+    hear(previous, mine, std::move(audio), m_transcribe);
     co_return co_await mine;
 }
 
-QCoro::Task<> PhoneCall::pieceJob(std::optional<PhoneJob> previous, PhoneJob mine, QString utt, int seq, QByteArray audio)
+QCoro::Task<> PhoneCallAudio::pieceJob(std::optional<PhoneJob> previous, PhoneJob mine, QString utt, int seq, QByteArray audio)
 {
-    QPointer<PhoneCall> self = this;
+    QPointer<PhoneCallAudio> self = this;
     if (previous) (void)co_await *previous;
     if (!self) {
         mine.finish();
@@ -222,35 +226,26 @@ QCoro::Task<> PhoneCall::pieceJob(std::optional<PhoneJob> previous, PhoneJob min
     }
     const QString text = co_await transcribe(audio);
     if (self) {
-        pieces[utt].insert(seq, text);
-        pieceAt.insert(utt, Time::now());
+        m_state.pieces[utt].insert(seq, text);
+        m_state.pieceAt.insert(utt, Time::now());
         PhoneTalk::trace(QStringLiteral("mac   piece heard utt ") + utt + QStringLiteral(" #%1: ").arg(seq) + text);
     }
     mine.finish();
 }
 
-void PhoneCall::forgetWhere(double seconds)
+std::optional<Run> PhoneCallAudio::findRun(const QString& id)
 {
-    m_forgetting = m_parts.schedule(int(std::clamp(seconds, 0.0, 86400.0) * 1000), [this] {
-        phoneAt.reset();
-        geocodedAt.reset();
-    });
+    AgentStore& store = m_call.store();
+    store.refresh();
+    const RunTable runs = store.runs();
+    for (const QList<Run>& list : runs)
+        for (const Run& run : list)
+            if (run.id == id) return run;
+    return std::nullopt;
 }
 
-void PhoneCall::placeName(double lat, double lon)
+std::optional<QString> PhoneCallAudio::failure(const std::optional<Run>& run)
 {
-    const QDateTime now = Time::now();
-    if (!PhoneTalk::lookupDue(geocodedAt, lat, lon, now)) return;
-    geocodedAt = PhoneTalk::Lookup{lat, lon, now};
-    PlaceNamer::shared().lookUp(lat, lon, this, [this](QList<PlaceNamer::Placemark> placemarks) {
-        const std::optional<QString> place = PhoneTalk::placeText(placemarks);
-        if (!place) return;
-        if (phoneAt) phoneAt->place = place;
-        PhoneTalk::trace(QStringLiteral("mac   phone's place name found"));
-    });
-}
-
-std::optional<QString> PhoneCall::whereNote() const
-{
-    return PhoneTalk::whereNote(phoneAt, Time::now(), PhoneTalk::usUnits());
+    if (!run) return std::nullopt;
+    return PhoneCallTexts::failure(Json::objectFile(run->dir() + QStringLiteral("/meta.json")).optional());
 }
