@@ -9,6 +9,7 @@
 #include "base/Log.h"
 #include "base/Owner.h"
 #include "base/Time.h"
+#include "phone/OlvekReply.h"
 #include "phone/PhoneCallTexts.h"
 #include "phone/PhoneTalk.h"
 #include "platform/KeepAwake.h"
@@ -16,7 +17,6 @@
 #include "voice/Voice.h"
 
 #include <QFile>
-#include <QJsonDocument>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QUuid>
@@ -209,13 +209,6 @@ void PhoneCall::logTiming(const QString& id)
               gap("received", "played"));
 }
 
-HttpReply PhoneCall::json(const QJsonObject& object)
-{
-    QByteArray body = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    if (body.isEmpty()) body = QByteArrayLiteral("{}");
-    return HttpReply{200, QStringLiteral("application/json"), body};
-}
-
 QString PhoneCall::keepAudio(const QString& file)
 {
     const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".wav");
@@ -226,6 +219,26 @@ QString PhoneCall::keepAudio(const QString& file)
         m_expiring.remove(name);
     }));
     return name;
+}
+
+QCoro::Task<HttpReply> PhoneCall::handle(QString method, QString path, QMap<QString, QString> query, QByteArray body)
+{
+    keepAwake();
+    const bool get = method == QLatin1String("GET");
+    const bool post = method == QLatin1String("POST");
+    if (get && path == QLatin1String("/talk/trace")) co_return m_greet.trace();
+    if (post && path == QLatin1String("/talk/chunk")) co_return m_turns.chunk(query, body);
+    if (post && path == QLatin1String("/talk/turn")) co_return co_await m_turns.turn(query, body);
+    if (get && path == QLatin1String("/talk/poll")) co_return co_await m_turns.poll(query);
+    if (post && path == QLatin1String("/talk/where")) co_return m_greet.where(body);
+    if (post && path == QLatin1String("/talk/note")) co_return m_greet.note(body);
+    if (post && path == QLatin1String("/talk/greet")) co_return co_await m_greet.greet();
+    if (post && path == QLatin1String("/talk/stop")) {
+        interrupt();
+        co_return OlvekReply::json(QJsonObject{{QStringLiteral("ok"), true}});
+    }
+    if (get && path.startsWith(QLatin1String("/talk/audio/"))) co_return m_turns.audio(path);
+    co_return HttpReply{404, QStringLiteral("text/plain"), QByteArrayLiteral("not found")};
 }
 
 void PhoneCall::forgetWhere(double seconds)

@@ -5,14 +5,12 @@
 #include "phone/PhoneCallGreet.h"
 #include "phone/PhoneCallSide.h"
 #include "phone/PhoneCallState.h"
+#include "phone/PhoneCallTurns.h"
 #include "voice/LiveSessionDelegate.h"
 
 #include <QByteArray>
-#include <QDateTime>
-#include <QJsonObject>
 #include <QMap>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -33,7 +31,8 @@ class PhoneCall : public QObject,
                   public PhoneCallSide,
                   private PhoneCallState,
                   private PhoneCallGreet::Call,
-                  private PhoneCallAudio::Call {
+                  private PhoneCallAudio::Call,
+                  private PhoneCallTurns::Call {
     Q_OBJECT
 public:
     using Turn = PhoneCallState::Turn;
@@ -70,14 +69,12 @@ public:
     void endCall() override;
     void warm(std::optional<QString> model = std::nullopt);
     void ask(const QString& text, const QString& turn, const std::optional<QString>& model, bool phrase,
-             const std::optional<QString>& language, bool onPhone);
+             const std::optional<QString>& language, bool onPhone) override;
     void interrupt() override;
     void toolsChanged();
     void keepAwake();
     void releaseAwake() override;
-    void logTiming(const QString& turn);
-    // A compact JSON reply, 200 "application/json".
-    static HttpReply json(const QJsonObject& object);
+    void logTiming(const QString& turn) override;
     // The replies' audio, the backchannel clip and the phone's audio heard.
     PhoneCallAudio& audio() { return m_audio; }
 
@@ -90,13 +87,9 @@ public:
     QCoro::Task<HttpReply> handle(QString method, QString path, QMap<QString, QString> query,
                                   QByteArray body) override;
 
-    // Bounds on what the phone may leave waiting.
-    static constexpr int utterancesWaiting = 16;
-    static constexpr int piecesPerUtterance = 64;
-    static constexpr int pieceSeconds = 120;
+    // How long a reply's audio is kept for the phone, and a quiet call holds the computer awake.
     static constexpr int audioSeconds = 600;
     static constexpr int idleSeconds = 300;
-
 
 private:
     class Relay;
@@ -107,20 +100,13 @@ private:
     int pick(int count) override { return m_parts.pick(count); }
     bool locationOff() override { return m_parts.locationOff(); }
     AgentStore& store() override { return m_parts.store(); }
-    void dropStalePieces();
-    void forgetUtterance(const QString& utt);
-
-    QCoro::Task<HttpReply> turnRoute(QMap<QString, QString> query, QByteArray body);
-    HttpReply chunkRoute(const QMap<QString, QString>& query, const QByteArray& body);
-    QCoro::Task<HttpReply> pollRoute(QMap<QString, QString> query);
-    HttpReply audioRoute(const QString& path);
 
     Parts m_parts;
     std::unique_ptr<Relay> m_relay;
     std::unique_ptr<QObject> m_idleTimer;
     std::unique_ptr<QObject> m_forgetting;
     QMap<QString, std::shared_ptr<QObject>> m_expiring;  // audio name → its removal
-    QMap<QString, QSet<int>> m_pieceSeqs;                 // pieces announced per utterance
     PhoneCallGreet m_greet{*this, *this};                 // the greeting, where, note, trace
     PhoneCallAudio m_audio{*this, *this, m_parts.transcribe};
+    PhoneCallTurns m_turns{*this, *this, m_audio, m_parts.schedule};  // turn, chunk, poll, audio
 };

@@ -211,7 +211,7 @@ TEST(PhoneCallRoutes, WaitingPiecesAreBounded)
         b.send("POST", "/talk/chunk", {{"utt", QString("U%1").arg(u, 2, 10, QChar('0'))}, {"seq", "1"}}, VoiceDouble::audio("x"));
         b.clock.advance(1);
     }
-    EXPECT_EQ(b.state().pieces.size(), PhoneCall::utterancesWaiting);
+    EXPECT_EQ(b.state().pieces.size(), PhoneCallTurns::utterancesWaiting);
     EXPECT_FALSE(b.state().pieces.contains("U00"));  // the oldest gave way
     for (int s = 2; s <= 64; ++s) b.send("POST", "/talk/chunk", {{"utt", "U16"}, {"seq", QString::number(s)}}, VoiceDouble::audio("y"));
     EXPECT_EQ(b.state().pieces["U16"].size(), 64);
@@ -219,7 +219,7 @@ TEST(PhoneCallRoutes, WaitingPiecesAreBounded)
               (QJsonObject{{"error", "too many pieces"}}));
     EXPECT_EQ(b.state().pieces["U16"].size(), 64);
     // Two minutes without their turn: they go.
-    b.clock.advance(PhoneCall::pieceSeconds);
+    b.clock.advance(PhoneCallTurns::pieceSeconds);
     b.send("POST", "/talk/chunk", {{"utt", "NEW"}, {"seq", "1"}}, VoiceDouble::audio("x"));
     EXPECT_EQ(b.state().pieces.keys(), QStringList{"NEW"});
 }
