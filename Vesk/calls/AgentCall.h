@@ -4,6 +4,8 @@
 
 #pragma once
 #include "base/Later.h"
+#include "calls/AgentCallState.h"
+#include "calls/CallListening.h"
 #include "calls/CallRules.h"
 #include "calls/GroupCall.h"
 #include "calls/ScreenShare.h"
@@ -20,43 +22,25 @@
 #include <optional>
 
 class AgentStore;
-class Ears;
 class Kokoro;
 class LiveSession;
-class MicrophoneStream;
 class SpeechRecognizer;
-class SpeechRecognizerFeed;
 class Voice;
 struct DirectChat;
 
 // A hands-free voice call with the assistant, one member of a direct chat or a
 // group: the microphone and speech recognition hear the user, a pause ends the
 // turn, the turn goes to a live engine session and the streamed answer is
-// spoken phrase by phrase. At most one call at a time. Main thread only; the
-// microphone's thread shares only `Ears` with it.
-class AgentCall : public QObject, public LiveSessionDelegate {
+// spoken phrase by phrase. At most one call at a time. Main thread only; its
+// topics are parts it owns, each handed the call's state and what it asks of
+// the call.
+class AgentCall : public QObject, public LiveSessionDelegate, private CallListening::Call {
     Q_OBJECT
 public:
-    enum class Phase { idle, listening, thinking, speaking };
+    using Phase = AgentCallState::Phase;
+    using Timing = AgentCallState::Timing;
+    using Clock = AgentCallState::Clock;
 
-    // Seconds from the user's last sound.
-    struct Timing {
-        double pause = 0;
-        std::optional<double> firstWord;
-        std::optional<double> firstSound;
-        std::optional<double> done;
-        int words = 0;
-        bool operator==(const Timing&) const = default;
-    };
-    struct Clock {
-        QDateTime lastSound;
-        QDateTime decided;
-        std::optional<QDateTime> firstWord;
-        std::optional<QDateTime> firstSound;
-        std::optional<QDateTime> done;
-    };
-
-    static constexpr int tickMs = 100;         // the turn-end check
     static constexpr int speechPollMs = 200;   // the end-of-speech watch
     static constexpr int turnLimitMs = 120 * 1000;  // an engine silent this long has failed the turn
 
@@ -79,33 +63,33 @@ public:
     // A sample call for the screen renderer: no sound, no engine, no log.
     void preview(const ChatID& chat, AgentStore& store, bool video, bool screen);
 
-    Phase phase() const { return m_phase; }
-    std::optional<ChatID> chat() const { return m_chat; }
-    QString name() const { return m_name; }
-    TeamAvatar avatar() const { return m_avatar; }
-    QString heard() const { return m_heard; }
-    QString said() const { return m_said; }
-    int turns() const { return m_turns; }
-    std::optional<Timing> timing() const { return m_timing; }
-    QDateTime started() const { return m_started; }
-    std::optional<QString> problem() const { return m_problem; }
-    QString model() const { return m_model; }
-    QString kind() const { return m_kind; }
-    QString callHome() const { return m_callHome; }
-    std::optional<QString> speaker() const { return m_speaker; }
-    std::optional<QString> greeted() const { return m_greeted; }
-    bool hangUp() const { return m_hangUp; }
-    bool camera() const { return m_camera; }
-    bool screen() const { return m_screen; }
-    bool muted() const { return m_muted; }
-    float yourLevel() const { return m_levels.yourLevel; }
-    float floor() const { return m_levels.floor; }
-    float peak() const { return m_levels.peak; }
-    quint64 generation() const { return m_generation; }
-    const std::optional<GroupCall>& group() const { return m_group; }
-    const QHash<QString, QString>& cutNotes() const { return m_cutNotes; }
-    std::shared_ptr<LiveSession> session() const { return m_session; }
-    bool tapped() const { return bool(m_mic); }
+    Phase phase() const { return m_state.phase; }
+    std::optional<ChatID> chat() const { return m_state.chat; }
+    QString name() const { return m_state.name; }
+    TeamAvatar avatar() const { return m_state.avatar; }
+    QString heard() const { return m_state.heard; }
+    QString said() const { return m_state.said; }
+    int turns() const { return m_state.turns; }
+    std::optional<Timing> timing() const { return m_state.timing; }
+    QDateTime started() const { return m_state.started; }
+    std::optional<QString> problem() const { return m_state.problem; }
+    QString model() const { return m_state.model; }
+    QString kind() const { return m_state.kind; }
+    QString callHome() const { return m_state.callHome; }
+    std::optional<QString> speaker() const { return m_state.speaker; }
+    std::optional<QString> greeted() const { return m_state.greeted; }
+    bool hangUp() const { return m_state.hangUp; }
+    bool camera() const { return m_state.camera; }
+    bool screen() const { return m_state.screen; }
+    bool muted() const { return m_state.muted; }
+    float yourLevel() const { return m_state.levels.yourLevel; }
+    float floor() const { return m_state.levels.floor; }
+    float peak() const { return m_state.levels.peak; }
+    quint64 generation() const { return m_state.generation; }
+    const std::optional<GroupCall>& group() const { return m_state.group; }
+    const QHash<QString, QString>& cutNotes() const { return m_state.cutNotes; }
+    std::shared_ptr<LiveSession> session() const { return m_state.session; }
+    bool tapped() const { return m_listening.tapped(); }
 
     void setMuted(bool muted);
 
@@ -119,20 +103,18 @@ public:
     // The picture that goes with a turn: a fresh capture of the shared screen (at
     // most 1280 wide), else the camera's latest frame (at most 768 wide); answered
     // on the main thread, at once when neither is on. The capture runs off it.
-    void frame(std::function<void(std::optional<QString>)> answer);
+    void frame(std::function<void(std::optional<QString>)> answer) override;
     // Deletes the pictures taken for the call's turns.
     void removeFrames();
     // The sentence that says what the turn's picture is, from the switches now.
-    std::optional<QString> frameNote() const;
+    std::optional<QString> frameNote() const override;
     // The picture's kind for the engine: "screen", "camera" or none.
-    std::optional<QString> frameKind() const;
+    std::optional<QString> frameKind() const override;
 
     // LiveSessionDelegate
     void spoke(const QString& sentence, const QString& turn) override;
     void finished(const QString& turn, const std::optional<QString>& sessionID, bool ok) override;
 
-    // One microphone level, on the main thread.
-    void level(float x);
 
 Q_SIGNALS:
     // Some published field changed (phase, who, heard, said, turns, timing, problem, speaker, switches, level).
@@ -148,7 +130,7 @@ private:
     // The one-to-one call's engine session, once the call can hear the user.
     void openSession();
     // Publishes the problem, logs it and ends the call.
-    void fail(const QString& problem);
+    void fail(const QString& problem) override;
     // greeting and replies
     void greet();
     std::optional<QString> voice(const TeamContact& member, const GroupCall& group) const;
@@ -157,25 +139,14 @@ private:
     void watchSpeech(const QString& turn);
     void speechTick(const QString& turn);
     void turnTimedOut();
-    void armTurnLimit();
-    // listening
-    bool openMic();
-    void listen(bool keep);
-    void results(quint64 generation, bool duringAnswer, const std::optional<QString>& text, bool isFinal);
-    void turnResult(const std::optional<QString>& text, bool isFinal);
-    void tick();
-    void scheduleTick();
-    void endTurn(const QString& text, const QDateTime& decided);
-    // barge-in
-    void listenForBargeIn();
-    void bargeIn();
+    void armTurnLimit() override;
     // groups
-    void groupTurn(const QString& text);
+    void groupTurn(const QString& text) override;
     bool groupNext();
     void groupFinished(const QString& run);
 
-    void setPhase(Phase phase);
-    void publish() { Q_EMIT changed(); }
+    void setPhase(Phase phase) override;
+    void publish() override { Q_EMIT changed(); }
 
     AgentStore& m_store;
     Voice& m_voice;
@@ -184,45 +155,12 @@ private:
     Later::Schedule m_schedule;
     Random m_random;
 
-    Phase m_phase = Phase::idle;
-    std::optional<ChatID> m_chat;
-    QString m_name;
-    TeamAvatar m_avatar = TeamAvatar::mirel();
-    QString m_heard;
-    QString m_said;
-    int m_turns = 0;
-    std::optional<Timing> m_timing;
-    QDateTime m_started;
-    std::optional<QString> m_problem;
     QStringList m_frames;  // the call's pictures in the temporary folder
     quint64 m_ended = 0;   // calls ended so far
-    QString m_model;
-    std::optional<Clock> m_clock;
-    std::shared_ptr<Ears> m_ears;
-    std::unique_ptr<MicrophoneStream> m_mic;  // the tap: installed while set
-    std::shared_ptr<SpeechRecognizerFeed> m_task;
-    quint64 m_generation = 0;
-    QDateTime m_lastSound;
-    QDateTime m_lastWords;
-    CallRules::Levels m_levels;
-    std::unique_ptr<QObject> m_ticker;
-    std::shared_ptr<LiveSession> m_session;
     // What the session is started with, kept from the start until the microphone is known.
     QString m_prompt;
     std::optional<QString> m_resume;
     std::optional<QString> m_person;
-    QString m_kind = QStringLiteral("voice");
-    std::optional<QString> m_greeted;
-    bool m_hangUp = false;
-    std::optional<QString> m_speaker;
-    bool m_camera = false;
-    bool m_screen = false;
-    bool m_muted = false;
-    QString m_callHome = QStringLiteral("chat");
-    std::optional<GroupCall> m_group;
-    QString m_bargeHeard;
-    QHash<QString, QString> m_cutNotes;
-    std::unique_ptr<QObject> m_doneTimer;
-    std::unique_ptr<QObject> m_turnLimit;  // armed while the engine owes an event
-    bool m_echo = false;
+    AgentCallState m_state;
+    CallListening m_listening{*this, m_state, m_recognizer, m_voice, m_kokoro, m_schedule};
 };

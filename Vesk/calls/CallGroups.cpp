@@ -23,12 +23,12 @@
 
 void AgentCall::groupTurn(const QString& text)
 {
-    const auto chat = m_group ? findChat(m_group->gid, m_store) : std::nullopt;
+    const auto chat = m_state.group ? findChat(m_state.group->gid, m_store) : std::nullopt;
     if (!chat) {
-        listen(false);
+        m_listening.listen(false);
         return;
     }
-    GroupCall g = *m_group;
+    GroupCall g = *m_state.group;
     g.members = chat->members;
     g.text = text;
     g.round = QStringLiteral("round-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8).toLower();
@@ -41,14 +41,14 @@ void AgentCall::groupTurn(const QString& text)
     for (const TeamContact& m : GroupPick::pick(text, *chat, m_store)) g.queue << m.id;
     Log::line(QStringLiteral("call: group ") + g.gid + QStringLiteral(": ") + g.queue.join(QStringLiteral(", "))
               + QStringLiteral(" to answer"));
-    m_group = std::move(g);
+    m_state.group = std::move(g);
     groupNext();
 }
 
 bool AgentCall::groupNext()
 {
-    if (!m_chat || !m_group) return false;
-    GroupCall& g = *m_group;
+    if (!m_state.chat || !m_state.group) return false;
+    GroupCall& g = *m_state.group;
     if (g.queue.isEmpty() && g.inRound) {
         for (const TeamContact& m : std::as_const(g.members))
             if (!g.spoke.contains(m.id) && !g.offered.contains(m.id)) {
@@ -65,7 +65,7 @@ bool AgentCall::groupNext()
         g.queue.clear();
         g.current.reset();
         g.inRound = false;
-        m_speaker.reset();
+        m_state.speaker.reset();
         publish();
         return false;
     }
@@ -79,7 +79,7 @@ bool AgentCall::groupNext()
     if (i < 0) return groupNext();
     const TeamContact m = chat->members.at(i);
     g.current = m.id;
-    m_speaker = m.name;
+    m_state.speaker = m.name;
     m_voice.setCallVoice(voice(m, g));
 
     if (!g.sessions.contains(m.id)) {
@@ -105,7 +105,7 @@ bool AgentCall::groupNext()
         setup.kind = QStringLiteral("dm");
         setup.prompt = Contexts::dmContext(m, m_store, chat->members) + QStringLiteral("\n\n---\n\n")
                        + CallTexts::groupPrompt(m.name, others);
-        setup.model = m_model;
+        setup.model = m_state.model;
         setup.effort = RoleSettings::shared().effort(QStringLiteral("voice")).value_or(QStringLiteral("low"));
         setup.resume = resume;
         setup.fillers = true;
@@ -116,13 +116,13 @@ bool AgentCall::groupNext()
         g.sessions.insert(m.id, session);
     }
     setPhase(Phase::thinking);
-    m_said.clear();
+    m_state.said.clear();
     publish();
 
     QStringList parts;
-    if (m_greeted) parts << CallTexts::groupOpeningNote(*m_greeted);
-    m_greeted.reset();
-    if (const QString cut = m_cutNotes.take(m.id); !cut.isEmpty()) parts << cut;
+    if (m_state.greeted) parts << CallTexts::groupOpeningNote(*m_state.greeted);
+    m_state.greeted.reset();
+    if (const QString cut = m_state.cutNotes.take(m.id); !cut.isEmpty()) parts << cut;
     if (const auto frameNote = this->frameNote()) parts << *frameNote;
     if (const auto news = Contexts::groupNews(*chat, i, g.round)) parts << *news;
     parts << (g.offering == m.id ? CallTexts::offerNote() : CallTexts::turnNote());
@@ -130,19 +130,19 @@ bool AgentCall::groupNext()
         QPointer<AgentCall> self = this;
         frame([self, session, text = g.text, note = parts.join(QStringLiteral("\n\n")),
                kind = frameKind()](const std::optional<QString>& file) {
-            if (!self || !self->m_chat) return;  // the call ended while the picture was taken
+            if (!self || !self->m_state.chat) return;  // the call ended while the picture was taken
             session->send(text, QStringLiteral("en"), SpeechRecognizer::name(), note, file, kind);
         });
         armTurnLimit();
     }
-    if (Defaults::shared().get(CallSettings::bargeIn)) listenForBargeIn();
+    if (Defaults::shared().get(CallSettings::bargeIn)) m_listening.listenForBargeIn();
     return true;
 }
 
 void AgentCall::groupFinished(const QString& run)
 {
-    if (!m_group || !m_group->current || !m_group->homes.contains(*m_group->current)) return;
-    GroupCall& g = *m_group;
+    if (!m_state.group || !m_state.group->current || !m_state.group->homes.contains(*m_state.group->current)) return;
+    GroupCall& g = *m_state.group;
     const QString current = *g.current;
     const QString root = m_store.home();
     const QString dir = root + QLatin1Char('/') + g.homes.value(current) + QStringLiteral("/runs/") + run;

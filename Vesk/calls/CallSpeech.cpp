@@ -32,12 +32,12 @@ QString seconds(const std::optional<QDateTime>& from, const std::optional<QDateT
 
 void AgentCall::greet()
 {
-    if (!m_chat) return;
+    if (!m_state.chat) return;
     const QString salutation = CallRules::salutation(m_random(2) == 1, UserAccount::shared().fullName());
     const QString question = CallRules::openingQuestions(Time::now().time().hour()).at(m_random(5));
     QString introduction;
-    if (m_group) {
-        const QList<TeamContact>& members = m_group->members;
+    if (m_state.group) {
+        const QList<TeamContact>& members = m_state.group->members;
         qsizetype host = 0;
         for (qsizetype i = 0; i < members.size(); ++i)
             if (members.at(i).id == QStringLiteral("mirel")) {
@@ -49,17 +49,17 @@ void AgentCall::greet()
             for (const TeamContact& m : members)
                 if (m.id != members.at(host).id) others << m.name;
             introduction = CallRules::groupIntroduction(members.at(host).name, others);
-            m_speaker = members.at(host).name;
-            m_voice.setCallVoice(voice(members.at(host), *m_group));
+            m_state.speaker = members.at(host).name;
+            m_voice.setCallVoice(voice(members.at(host), *m_state.group));
         }
-    } else if (m_chat->kind != ChatID::Kind::mirel) {
-        introduction = CallRules::introduction(m_name);
+    } else if (m_state.chat->kind != ChatID::Kind::mirel) {
+        introduction = CallRules::introduction(m_state.name);
     }
     const QString greeting = CallRules::greeting(salutation, introduction, question);
-    if (!openMic()) return;
+    if (!m_listening.openMic()) return;
     openSession();
-    m_greeted = greeting;
-    m_said = greeting;
+    m_state.greeted = greeting;
+    m_state.said = greeting;
     setPhase(Phase::speaking);
     publish();
     Log::line(QStringLiteral("call: greeting: ") + greeting);
@@ -67,7 +67,7 @@ void AgentCall::greet()
     m_voice.appendSpeech(greeting);
     m_voice.endSpeaking();
     watchSpeech(QStringLiteral("greet"));
-    if (Defaults::shared().get(CallSettings::bargeIn)) listenForBargeIn();
+    if (Defaults::shared().get(CallSettings::bargeIn)) m_listening.listenForBargeIn();
 }
 
 std::optional<QString> AgentCall::voice(const TeamContact& member, const GroupCall& group) const
@@ -87,51 +87,51 @@ std::optional<QString> AgentCall::voice(const TeamContact& member, const GroupCa
 
 void AgentCall::sounded()
 {
-    if (!m_clock || m_clock->firstSound) return;
+    if (!m_state.clock || m_state.clock->firstSound) return;
     const QDateTime now = Time::now();
-    m_clock->firstSound = now;
-    if (m_timing) {
-        m_timing->firstSound = secondsBetween(m_clock->lastSound, now);
+    m_state.clock->firstSound = now;
+    if (m_state.timing) {
+        m_state.timing->firstSound = secondsBetween(m_state.clock->lastSound, now);
         publish();
     }
 }
 
 bool AgentCall::isCurrent(const QString& turn) const
 {
-    if (!m_group) return true;
-    if (!m_group->current || !m_group->homes.contains(*m_group->current)) return false;
+    if (!m_state.group) return true;
+    if (!m_state.group->current || !m_state.group->homes.contains(*m_state.group->current)) return false;
     if (turn.isEmpty() || turn.contains(QLatin1Char('/')) || turn.startsWith(QLatin1Char('.'))) return false;
-    return QDir(m_store.home() + QLatin1Char('/') + m_group->homes.value(*m_group->current) + QStringLiteral("/runs/")
+    return QDir(m_store.home() + QLatin1Char('/') + m_state.group->homes.value(*m_state.group->current) + QStringLiteral("/runs/")
                 + turn)
         .exists();
 }
 
 void AgentCall::spoke(const QString& sentence, const QString& turn)
 {
-    if (!m_chat || !isCurrent(turn)) return;
-    if (m_phase == Phase::thinking || m_phase == Phase::speaking) armTurnLimit();
+    if (!m_state.chat || !isCurrent(turn)) return;
+    if (m_state.phase == Phase::thinking || m_state.phase == Phase::speaking) armTurnLimit();
     QString phrase = CallRules::trimHorizontal(sentence);
     // The pass is looked for in a lower-cased copy; the phrase keeps its case,
     // so the end-of-call marker is still found in it.
     if (CallRules::passes(phrase)) return;
     if (CallRules::takeEndMark(phrase)) {
-        m_hangUp = true;
+        m_state.hangUp = true;
         if (phrase.isEmpty()) return;
     }
-    if (m_phase == Phase::thinking) {
+    if (m_state.phase == Phase::thinking) {
         setPhase(Phase::speaking);
-        if (m_clock) {
+        if (m_state.clock) {
             const QDateTime now = Time::now();
-            m_clock->firstWord = now;
-            if (m_timing) m_timing->firstWord = secondsBetween(m_clock->lastSound, now);
+            m_state.clock->firstWord = now;
+            if (m_state.timing) m_state.timing->firstWord = secondsBetween(m_state.clock->lastSound, now);
         }
         m_voice.beginSpeaking(QStringLiteral("call-") + turn);
     }
     QString shown = phrase;
     if (shown.contains(QLatin1Char('|')) && shown.contains(QLatin1Char('{')))
         shown.replace(Pronounce::mark(), QStringLiteral("\\1"));
-    if (!m_said.isEmpty()) m_said += QLatin1Char(' ');
-    m_said += shown;
+    if (!m_state.said.isEmpty()) m_state.said += QLatin1Char(' ');
+    m_state.said += shown;
     publish();
     m_voice.appendSpeech(phrase);
 }
@@ -143,21 +143,21 @@ void AgentCall::finished(const QString& turn, const std::optional<QString>& sess
         Log::line(QStringLiteral("call: ignored a late finish (") + turn + QLatin1Char(')'));
         return;
     }
-    m_turnLimit.reset();
+    m_state.turnLimit.reset();
     groupFinished(turn);
     m_store.refresh();
     // Run ids are start times, so two agents may share one: look in the speaker's home.
-    const QString home = m_group && m_group->current ? m_group->homes.value(*m_group->current) : m_callHome;
+    const QString home = m_state.group && m_state.group->current ? m_state.group->homes.value(*m_state.group->current) : m_state.callHome;
     const QList<Run> runs = m_store.runs().value(home);
     const auto found = std::find_if(runs.cbegin(), runs.cend(), [&](const Run& r) { return r.id == turn; });
     if (found != runs.cend()) m_store.operations().markSeen({*found});
-    if (!m_chat || m_phase == Phase::listening) return;
-    if (m_phase == Phase::thinking) {
+    if (!m_state.chat || m_state.phase == Phase::listening) return;
+    if (m_state.phase == Phase::thinking) {
         if (!ok) Log::line(QStringLiteral("call: the turn failed"));
-        if (m_hangUp)
+        if (m_state.hangUp)
             end();
         else if (!groupNext())
-            listen(false);
+            m_listening.listen(false);
         return;
     }
     m_voice.endSpeaking();
@@ -166,7 +166,7 @@ void AgentCall::finished(const QString& turn, const std::optional<QString>& sess
 
 void AgentCall::watchSpeech(const QString& turn)
 {
-    m_doneTimer = m_schedule(speechPollMs, [this, turn] { speechTick(turn); });
+    m_state.doneTimer = m_schedule(speechPollMs, [this, turn] { speechTick(turn); });
 }
 
 void AgentCall::speechTick(const QString& turn)
@@ -175,45 +175,45 @@ void AgentCall::speechTick(const QString& turn)
         watchSpeech(turn);
         return;
     }
-    m_doneTimer.reset();
-    if (!m_chat || m_phase != Phase::speaking) return;
-    if (m_hangUp) {
-        Log::line(QStringLiteral("call: ") + m_name + QStringLiteral(" said goodbye"));
+    m_state.doneTimer.reset();
+    if (!m_state.chat || m_state.phase != Phase::speaking) return;
+    if (m_state.hangUp) {
+        Log::line(QStringLiteral("call: ") + m_state.name + QStringLiteral(" said goodbye"));
         end();
         return;
     }
-    if (m_clock) {
+    if (m_state.clock) {
         const QDateTime now = Time::now();
-        if (m_timing) m_timing->done = secondsBetween(m_clock->lastSound, now);
-        Log::line(QStringLiteral("call: turn ") + QString::number(m_turns) + QStringLiteral(": first word ")
-                  + seconds(m_clock->lastSound, m_clock->firstWord) + QStringLiteral(", first sound ")
-                  + seconds(m_clock->lastSound, m_clock->firstSound) + QStringLiteral(", done ")
-                  + seconds(m_clock->lastSound, now) + QStringLiteral(" after your last sound"));
+        if (m_state.timing) m_state.timing->done = secondsBetween(m_state.clock->lastSound, now);
+        Log::line(QStringLiteral("call: turn ") + QString::number(m_state.turns) + QStringLiteral(": first word ")
+                  + seconds(m_state.clock->lastSound, m_state.clock->firstWord) + QStringLiteral(", first sound ")
+                  + seconds(m_state.clock->lastSound, m_state.clock->firstSound) + QStringLiteral(", done ")
+                  + seconds(m_state.clock->lastSound, now) + QStringLiteral(" after your last sound"));
         publish();
     }
-    if (!groupNext()) listen(false);
+    if (!groupNext()) m_listening.listen(false);
 }
 
 void AgentCall::armTurnLimit()
 {
-    m_turnLimit = m_schedule(turnLimitMs, [this] { turnTimedOut(); });
+    m_state.turnLimit = m_schedule(turnLimitMs, [this] { turnTimedOut(); });
 }
 
 void AgentCall::turnTimedOut()
 {
-    m_turnLimit.reset();
-    if (!m_chat || (m_phase != Phase::thinking && m_phase != Phase::speaking)) return;
+    m_state.turnLimit.reset();
+    if (!m_state.chat || (m_state.phase != Phase::thinking && m_state.phase != Phase::speaking)) return;
     // An engine silent this long has lost the turn: mute whatever it still sends
     // and give the floor back, so the call never thinks for ever.
     Log::line(QStringLiteral("call: the turn failed"));
-    std::shared_ptr<LiveSession> session = m_session;
-    if (m_group && m_group->current) session = m_group->sessions.value(*m_group->current);
+    std::shared_ptr<LiveSession> session = m_state.session;
+    if (m_state.group && m_state.group->current) session = m_state.group->sessions.value(*m_state.group->current);
     if (session) session->interrupt(QString());
-    m_doneTimer.reset();
+    m_state.doneTimer.reset();
     m_voice.stop();
-    if (m_hangUp) {
+    if (m_state.hangUp) {
         end();
         return;
     }
-    if (!groupNext()) listen(false);
+    if (!groupNext()) m_listening.listen(false);
 }
