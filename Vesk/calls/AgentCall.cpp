@@ -191,7 +191,7 @@ void AgentCall::start(const ChatID& chat, AgentStore& store, bool video, bool sc
     if (QFileInfo::exists(Kokoro::home() + QStringLiteral("/model.onnx"))) m_kokoro.start();
     QPointer<AgentCall> self = this;
     m_kokoro.onPlay = [self] {
-        if (self) self->sounded();
+        if (self) self->m_replies.sounded();
     };
     m_state.speaker.reset();
     // The session waits for the microphone: a call that cannot hear starts no engine.
@@ -244,7 +244,7 @@ void AgentCall::permissionsAnswered(const ChatID& chat, bool granted)
         camera.start();
         if (const auto problem = camera.problem()) return fail(*problem);
     }
-    greet();
+    m_replies.greet();
 }
 
 void AgentCall::end()
@@ -432,4 +432,15 @@ std::optional<QString> AgentCall::frameKind() const
     if (m_state.screen) return QStringLiteral("screen");
     if (m_state.camera) return QStringLiteral("camera");
     return std::nullopt;
+}
+
+void AgentCall::spoke(const QString& sentence, const QString& turn)
+{
+    m_replies.spoke(sentence, turn);
+}
+
+void AgentCall::finished(const QString& turn, const std::optional<QString>& sessionID, bool ok)
+{
+    Q_UNUSED(sessionID);
+    m_replies.finished(turn, ok);
 }

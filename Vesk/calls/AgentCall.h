@@ -6,6 +6,7 @@
 #include "base/Later.h"
 #include "calls/AgentCallState.h"
 #include "calls/CallListening.h"
+#include "calls/CallReplies.h"
 #include "calls/CallRules.h"
 #include "calls/GroupCall.h"
 #include "calls/ScreenShare.h"
@@ -34,15 +35,15 @@ struct DirectChat;
 // spoken phrase by phrase. At most one call at a time. Main thread only; its
 // topics are parts it owns, each handed the call's state and what it asks of
 // the call.
-class AgentCall : public QObject, public LiveSessionDelegate, private CallListening::Call {
+class AgentCall : public QObject,
+                  public LiveSessionDelegate,
+                  private CallListening::Call,
+                  private CallReplies::Call {
     Q_OBJECT
 public:
     using Phase = AgentCallState::Phase;
     using Timing = AgentCallState::Timing;
     using Clock = AgentCallState::Clock;
-
-    static constexpr int speechPollMs = 200;   // the end-of-speech watch
-    static constexpr int turnLimitMs = 120 * 1000;  // an engine silent this long has failed the turn
 
     // A whole number below n, each equally likely.
     using Random = std::function<int(int n)>;
@@ -59,7 +60,7 @@ public:
     // A direct or group chat by its id, also a group whose runs the store does not show yet.
     static std::optional<DirectChat> findChat(const QString& id, const AgentStore& store);
     void start(const ChatID& chat, AgentStore& store, bool video, bool screen);
-    void end();
+    void end() override;
     // A sample call for the screen renderer: no sound, no engine, no log.
     void preview(const ChatID& chat, AgentStore& store, bool video, bool screen);
 
@@ -128,22 +129,14 @@ private:
                 std::optional<QString>& resume);
     void permissionsAnswered(const ChatID& chat, bool granted);
     // The one-to-one call's engine session, once the call can hear the user.
-    void openSession();
+    void openSession() override;
     // Publishes the problem, logs it and ends the call.
     void fail(const QString& problem) override;
-    // greeting and replies
-    void greet();
-    std::optional<QString> voice(const TeamContact& member, const GroupCall& group) const;
-    void sounded();
-    bool isCurrent(const QString& turn) const;
-    void watchSpeech(const QString& turn);
-    void speechTick(const QString& turn);
-    void turnTimedOut();
-    void armTurnLimit() override;
+    void armTurnLimit() override { m_replies.armTurnLimit(); }
     // groups
     void groupTurn(const QString& text) override;
-    bool groupNext();
-    void groupFinished(const QString& run);
+    bool groupNext() override;
+    void groupFinished(const QString& run) override;
 
     void setPhase(Phase phase) override;
     void publish() override { Q_EMIT changed(); }
@@ -163,4 +156,5 @@ private:
     std::optional<QString> m_person;
     AgentCallState m_state;
     CallListening m_listening{*this, m_state, m_recognizer, m_voice, m_kokoro, m_schedule};
+    CallReplies m_replies{*this, m_state, m_listening, m_store, m_voice, m_schedule, m_random};
 };

@@ -80,7 +80,7 @@ bool AgentCall::groupNext()
     const TeamContact m = chat->members.at(i);
     g.current = m.id;
     m_state.speaker = m.name;
-    m_voice.setCallVoice(voice(m, g));
+    m_voice.setCallVoice(m_replies.voice(m, g));
 
     if (!g.sessions.contains(m.id)) {
         const QList<Run> runs = i < chat->convs.size() ? chat->convs.at(i).turns : QList<Run>{};

@@ -81,7 +81,7 @@ struct CallBench {
     {
         while (synth.finishCurrent()) {}
         QCoreApplication::processEvents();  // the voice hears of it on its next turn
-        timers.advance(AgentCall::speechPollMs);
+        timers.advance(CallReplies::speechPollMs);
     }
     bool waitFor(std::function<bool()> done) { return QTest::qWaitFor(std::move(done), 20000); }
     // The user says `words` (the recogniser hears them while the microphone hears sound), then is quiet.

@@ -119,7 +119,7 @@ TEST(CallTurns, ATurnFromTheMicrophoneGoesToTheEngineAndItsAnswerIsSpoken)
     EXPECT_EQ(call.phase(), AgentCall::Phase::speaking);
     EXPECT_EQ(call.said(), "It's Dava time. Nine o'clock.");
     EXPECT_TRUE(call.timing()->firstWord);
-    bench.timers.advance(AgentCall::speechPollMs * 2);
+    bench.timers.advance(CallReplies::speechPollMs * 2);
     EXPECT_EQ(call.phase(), AgentCall::Phase::speaking);
     bench.finishSpeech();
     EXPECT_EQ(call.phase(), AgentCall::Phase::listening);
@@ -192,7 +192,7 @@ TEST(CallTurns, ATurnTheEngineNeverAnswersFailsAfterTwoMinutes)
     bench.finishSpeech();
     bench.say("Are you there?");
     ASSERT_EQ(call.phase(), AgentCall::Phase::thinking);
-    bench.timers.advance(AgentCall::turnLimitMs - 1000);
+    bench.timers.advance(CallReplies::turnLimitMs - 1000);
     EXPECT_EQ(call.phase(), AgentCall::Phase::thinking);
     bench.timers.advance(1000);
     EXPECT_EQ(call.phase(), AgentCall::Phase::listening);

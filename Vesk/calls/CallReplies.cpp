@@ -1,10 +1,10 @@
-// The greeting, the streamed replies and the end of their speech.
-#include "calls/AgentCall.h"
+#include "calls/CallReplies.h"
 
 #include "agents/AgentStore.h"
 #include "agents/People.h"
 #include "base/Log.h"
 #include "base/Time.h"
+#include "calls/CallListening.h"
 #include "calls/CallSettings.h"
 #include "platform/Defaults.h"
 #include "platform/UserAccount.h"
@@ -30,7 +30,14 @@ QString seconds(const std::optional<QDateTime>& from, const std::optional<QDateT
 
 }  // namespace
 
-void AgentCall::greet()
+CallReplies::CallReplies(Call& call, AgentCallState& state, CallListening& listening, AgentStore& store, Voice& voice,
+                         const Later::Schedule& schedule, const std::function<int(int n)>& random)
+    : m_call(call), m_state(state), m_listening(listening), m_store(store), m_voice(voice), m_schedule(schedule),
+      m_random(random)
+{
+}
+
+void CallReplies::greet()
 {
     if (!m_state.chat) return;
     const QString salutation = CallRules::salutation(m_random(2) == 1, UserAccount::shared().fullName());
@@ -57,11 +64,11 @@ void AgentCall::greet()
     }
     const QString greeting = CallRules::greeting(salutation, introduction, question);
     if (!m_listening.openMic()) return;
-    openSession();
+    m_call.openSession();
     m_state.greeted = greeting;
     m_state.said = greeting;
-    setPhase(Phase::speaking);
-    publish();
+    m_call.setPhase(Phase::speaking);
+    m_call.publish();
     Log::line(QStringLiteral("call: greeting: ") + greeting);
     m_voice.beginSpeaking(QStringLiteral("call-greet"));
     m_voice.appendSpeech(greeting);
@@ -70,7 +77,7 @@ void AgentCall::greet()
     if (Defaults::shared().get(CallSettings::bargeIn)) m_listening.listenForBargeIn();
 }
 
-std::optional<QString> AgentCall::voice(const TeamContact& member, const GroupCall& group) const
+std::optional<QString> CallReplies::voice(const TeamContact& member, const GroupCall& group) const
 {
     if (member.id == QStringLiteral("mirel")) return std::nullopt;
     if (const auto person = People::shared().personFor(member.id); person && person->voice) return person->voice;
@@ -85,18 +92,18 @@ std::optional<QString> AgentCall::voice(const TeamContact& member, const GroupCa
     return CallRules::rotatedVoice(voices, m_voice.kokoroVoice().value_or(QStringLiteral("af_heart")), position);
 }
 
-void AgentCall::sounded()
+void CallReplies::sounded()
 {
     if (!m_state.clock || m_state.clock->firstSound) return;
     const QDateTime now = Time::now();
     m_state.clock->firstSound = now;
     if (m_state.timing) {
         m_state.timing->firstSound = secondsBetween(m_state.clock->lastSound, now);
-        publish();
+        m_call.publish();
     }
 }
 
-bool AgentCall::isCurrent(const QString& turn) const
+bool CallReplies::isCurrent(const QString& turn) const
 {
     if (!m_state.group) return true;
     if (!m_state.group->current || !m_state.group->homes.contains(*m_state.group->current)) return false;
@@ -106,7 +113,7 @@ bool AgentCall::isCurrent(const QString& turn) const
         .exists();
 }
 
-void AgentCall::spoke(const QString& sentence, const QString& turn)
+void CallReplies::spoke(const QString& sentence, const QString& turn)
 {
     if (!m_state.chat || !isCurrent(turn)) return;
     if (m_state.phase == Phase::thinking || m_state.phase == Phase::speaking) armTurnLimit();
@@ -119,7 +126,7 @@ void AgentCall::spoke(const QString& sentence, const QString& turn)
         if (phrase.isEmpty()) return;
     }
     if (m_state.phase == Phase::thinking) {
-        setPhase(Phase::speaking);
+        m_call.setPhase(Phase::speaking);
         if (m_state.clock) {
             const QDateTime now = Time::now();
             m_state.clock->firstWord = now;
@@ -132,19 +139,18 @@ void AgentCall::spoke(const QString& sentence, const QString& turn)
         shown.replace(Pronounce::mark(), QStringLiteral("\\1"));
     if (!m_state.said.isEmpty()) m_state.said += QLatin1Char(' ');
     m_state.said += shown;
-    publish();
+    m_call.publish();
     m_voice.appendSpeech(phrase);
 }
 
-void AgentCall::finished(const QString& turn, const std::optional<QString>& sessionID, bool ok)
+void CallReplies::finished(const QString& turn, bool ok)
 {
-    Q_UNUSED(sessionID);
     if (!isCurrent(turn)) {
         Log::line(QStringLiteral("call: ignored a late finish (") + turn + QLatin1Char(')'));
         return;
     }
     m_state.turnLimit.reset();
-    groupFinished(turn);
+    m_call.groupFinished(turn);
     m_store.refresh();
     // Run ids are start times, so two agents may share one: look in the speaker's home.
     const QString home = m_state.group && m_state.group->current ? m_state.group->homes.value(*m_state.group->current) : m_state.callHome;
@@ -155,8 +161,8 @@ void AgentCall::finished(const QString& turn, const std::optional<QString>& sess
     if (m_state.phase == Phase::thinking) {
         if (!ok) Log::line(QStringLiteral("call: the turn failed"));
         if (m_state.hangUp)
-            end();
-        else if (!groupNext())
+            m_call.end();
+        else if (!m_call.groupNext())
             m_listening.listen(false);
         return;
     }
@@ -164,12 +170,12 @@ void AgentCall::finished(const QString& turn, const std::optional<QString>& sess
     watchSpeech(turn);
 }
 
-void AgentCall::watchSpeech(const QString& turn)
+void CallReplies::watchSpeech(const QString& turn)
 {
     m_state.doneTimer = m_schedule(speechPollMs, [this, turn] { speechTick(turn); });
 }
 
-void AgentCall::speechTick(const QString& turn)
+void CallReplies::speechTick(const QString& turn)
 {
     if (m_voice.speakingID() == QStringLiteral("call-") + turn) {
         watchSpeech(turn);
@@ -179,7 +185,7 @@ void AgentCall::speechTick(const QString& turn)
     if (!m_state.chat || m_state.phase != Phase::speaking) return;
     if (m_state.hangUp) {
         Log::line(QStringLiteral("call: ") + m_state.name + QStringLiteral(" said goodbye"));
-        end();
+        m_call.end();
         return;
     }
     if (m_state.clock) {
@@ -189,17 +195,17 @@ void AgentCall::speechTick(const QString& turn)
                   + seconds(m_state.clock->lastSound, m_state.clock->firstWord) + QStringLiteral(", first sound ")
                   + seconds(m_state.clock->lastSound, m_state.clock->firstSound) + QStringLiteral(", done ")
                   + seconds(m_state.clock->lastSound, now) + QStringLiteral(" after your last sound"));
-        publish();
+        m_call.publish();
     }
-    if (!groupNext()) m_listening.listen(false);
+    if (!m_call.groupNext()) m_listening.listen(false);
 }
 
-void AgentCall::armTurnLimit()
+void CallReplies::armTurnLimit()
 {
     m_state.turnLimit = m_schedule(turnLimitMs, [this] { turnTimedOut(); });
 }
 
-void AgentCall::turnTimedOut()
+void CallReplies::turnTimedOut()
 {
     m_state.turnLimit.reset();
     if (!m_state.chat || (m_state.phase != Phase::thinking && m_state.phase != Phase::speaking)) return;
@@ -212,8 +218,8 @@ void AgentCall::turnTimedOut()
     m_state.doneTimer.reset();
     m_voice.stop();
     if (m_state.hangUp) {
-        end();
+        m_call.end();
         return;
     }
-    if (!groupNext()) m_listening.listen(false);
+    if (!m_call.groupNext()) m_listening.listen(false);
 }
