@@ -5,6 +5,7 @@
 #pragma once
 #include "base/Later.h"
 #include "calls/AgentCallState.h"
+#include "calls/CallGroupRounds.h"
 #include "calls/CallListening.h"
 #include "calls/CallReplies.h"
 #include "calls/CallRules.h"
@@ -38,7 +39,8 @@ struct DirectChat;
 class AgentCall : public QObject,
                   public LiveSessionDelegate,
                   private CallListening::Call,
-                  private CallReplies::Call {
+                  private CallReplies::Call,
+                  private CallGroupRounds::Call {
     Q_OBJECT
 public:
     using Phase = AgentCallState::Phase;
@@ -116,7 +118,6 @@ public:
     void spoke(const QString& sentence, const QString& turn) override;
     void finished(const QString& turn, const std::optional<QString>& sessionID, bool ok) override;
 
-
 Q_SIGNALS:
     // Some published field changed (phase, who, heard, said, turns, timing, problem, speaker, switches, level).
     void changed();
@@ -132,11 +133,11 @@ private:
     void openSession() override;
     // Publishes the problem, logs it and ends the call.
     void fail(const QString& problem) override;
+    // What one part asks of another goes through the call.
     void armTurnLimit() override { m_replies.armTurnLimit(); }
-    // groups
-    void groupTurn(const QString& text) override;
-    bool groupNext() override;
-    void groupFinished(const QString& run) override;
+    void groupTurn(const QString& text) override { m_groups.turn(text); }
+    bool groupNext() override { return m_groups.next(); }
+    void groupFinished(const QString& run) override { m_groups.finished(run); }
 
     void setPhase(Phase phase) override;
     void publish() override { Q_EMIT changed(); }
@@ -157,4 +158,5 @@ private:
     AgentCallState m_state;
     CallListening m_listening{*this, m_state, m_recognizer, m_voice, m_kokoro, m_schedule};
     CallReplies m_replies{*this, m_state, m_listening, m_store, m_voice, m_schedule, m_random};
+    CallGroupRounds m_groups{*this, m_state, m_listening, m_replies, m_store, m_voice, *this};
 };

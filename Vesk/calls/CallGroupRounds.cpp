@@ -1,6 +1,4 @@
-// Group calls: who answers a turn, each member in its own session and voice,
-// open-floor offers, passes and hand-offs, and the marks on members' runs.
-#include "calls/AgentCall.h"
+#include "calls/CallGroupRounds.h"
 
 #include "agents/AgentStore.h"
 #include "agents/RoleSettings.h"
@@ -8,6 +6,8 @@
 #include "base/Files.h"
 #include "base/FilesGuard.h"
 #include "base/Log.h"
+#include "calls/CallListening.h"
+#include "calls/CallReplies.h"
 #include "calls/CallSettings.h"
 #include "calls/CallTexts.h"
 #include "platform/Defaults.h"
@@ -15,15 +15,23 @@
 #include "teamchat/Contexts.h"
 #include "teamchat/DirectChat.h"
 #include "teamchat/GroupPick.h"
+#include "teamchat/GroupTurns.h"
 #include "voice/LiveSession.h"
 #include "voice/Voice.h"
 
 #include <QDir>
 #include <QUuid>
 
-void AgentCall::groupTurn(const QString& text)
+CallGroupRounds::CallGroupRounds(Call& call, AgentCallState& state, CallListening& listening, CallReplies& replies,
+                                 AgentStore& store, Voice& voice, LiveSessionDelegate& delegate)
+    : m_call(call), m_state(state), m_listening(listening), m_replies(replies), m_store(store), m_voice(voice),
+      m_delegate(delegate)
 {
-    const auto chat = m_state.group ? findChat(m_state.group->gid, m_store) : std::nullopt;
+}
+
+void CallGroupRounds::turn(const QString& text)
+{
+    const auto chat = m_state.group ? GroupTurns::chat(m_state.group->gid, m_store) : std::nullopt;
     if (!chat) {
         m_listening.listen(false);
         return;
@@ -42,10 +50,10 @@ void AgentCall::groupTurn(const QString& text)
     Log::line(QStringLiteral("call: group ") + g.gid + QStringLiteral(": ") + g.queue.join(QStringLiteral(", "))
               + QStringLiteral(" to answer"));
     m_state.group = std::move(g);
-    groupNext();
+    next();
 }
 
-bool AgentCall::groupNext()
+bool CallGroupRounds::next()
 {
     if (!m_state.chat || !m_state.group) return false;
     GroupCall& g = *m_state.group;
@@ -58,7 +66,7 @@ bool AgentCall::groupNext()
                 break;
             }
     }
-    const auto chat = g.queue.isEmpty() ? std::nullopt : findChat(g.gid, m_store);
+    const auto chat = g.queue.isEmpty() ? std::nullopt : GroupTurns::chat(g.gid, m_store);
     // An empty queue closes the round; so does a group deleted while members
     // were still queued: nobody is left to ask, and the user has the floor.
     if (!chat) {
@@ -66,7 +74,7 @@ bool AgentCall::groupNext()
         g.current.reset();
         g.inRound = false;
         m_state.speaker.reset();
-        publish();
+        m_call.publish();
         return false;
     }
     const QString id = g.queue.takeFirst();
@@ -76,7 +84,7 @@ bool AgentCall::groupNext()
             i = k;
             break;
         }
-    if (i < 0) return groupNext();
+    if (i < 0) return next();
     const TeamContact m = chat->members.at(i);
     g.current = m.id;
     m_state.speaker = m.name;
@@ -111,35 +119,35 @@ bool AgentCall::groupNext()
         setup.fillers = true;
         if (person) setup.person = person->id;
         setup.home = home;
-        auto session = LiveSession::start(setup, this);
+        auto session = LiveSession::start(setup, &m_delegate);
         session->setFirstPhrase(true);
         g.sessions.insert(m.id, session);
     }
-    setPhase(Phase::thinking);
+    m_call.setPhase(Phase::thinking);
     m_state.said.clear();
-    publish();
+    m_call.publish();
 
     QStringList parts;
     if (m_state.greeted) parts << CallTexts::groupOpeningNote(*m_state.greeted);
     m_state.greeted.reset();
     if (const QString cut = m_state.cutNotes.take(m.id); !cut.isEmpty()) parts << cut;
-    if (const auto frameNote = this->frameNote()) parts << *frameNote;
+    if (const auto frameNote = m_call.frameNote()) parts << *frameNote;
     if (const auto news = Contexts::groupNews(*chat, i, g.round)) parts << *news;
     parts << (g.offering == m.id ? CallTexts::offerNote() : CallTexts::turnNote());
     if (const auto session = g.sessions.value(m.id)) {
-        QPointer<AgentCall> self = this;
-        frame([self, session, text = g.text, note = parts.join(QStringLiteral("\n\n")),
-               kind = frameKind()](const std::optional<QString>& file) {
+        QPointer<CallGroupRounds> self = this;
+        m_call.frame([self, session, text = g.text, note = parts.join(QStringLiteral("\n\n")),
+                      kind = m_call.frameKind()](const std::optional<QString>& file) {
             if (!self || !self->m_state.chat) return;  // the call ended while the picture was taken
             session->send(text, QStringLiteral("en"), SpeechRecognizer::name(), note, file, kind);
         });
-        armTurnLimit();
+        m_replies.armTurnLimit();
     }
     if (Defaults::shared().get(CallSettings::bargeIn)) m_listening.listenForBargeIn();
     return true;
 }
 
-void AgentCall::groupFinished(const QString& run)
+void CallGroupRounds::finished(const QString& run)
 {
     if (!m_state.group || !m_state.group->current || !m_state.group->homes.contains(*m_state.group->current)) return;
     GroupCall& g = *m_state.group;
