@@ -3,6 +3,7 @@
 #include "platform/AppInfo.h"
 #include "platform/XdgFolders.h"
 #include "base/Files.h"
+#include "base/FilesGuard.h"
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Owner.h"
@@ -15,6 +16,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -23,6 +26,31 @@
 // never over it, and the program's own store follows the file while it runs.
 
 namespace {
+
+// Held across a read and the write that follows it, so two copies of the program writing
+// at once each write onto what the other wrote. The folder is locked, not the file, as a
+// write replaces the file. A hand edit takes no lock; it is read at the next write.
+class WriteTurn {
+public:
+    explicit WriteTurn(const QString& file)
+    {
+        const QString folder = QFileInfo(file).absolutePath();
+        Files::makeFolder(folder);  // the write would make it; the turn needs it first
+        m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0) return;  // written unlocked, as before
+        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~WriteTurn()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    WriteTurn(const WriteTurn&) = delete;
+    WriteTurn& operator=(const WriteTurn&) = delete;
+
+private:
+    int m_fd = -1;
+};
 
 // Follows the settings file through its folder, so a file replaced by a rename is seen
 // as well as one written in place, and has the store read it again after each change.
@@ -438,6 +466,7 @@ void Defaults::setValue(const QString& key, const Value& value)
         // What another writer (a person, another run) put in the file since it was read
         // stays: the change goes onto the file as it is now.
         const QJsonObject before = fileObject(m_values, m_untyped, &kindName);
+        const WriteTurn turn(m_path);
         load();
         const QJsonValue onDisk = fileObject(m_values, m_untyped, &kindName).value(key);
         m_values.insert(key, value);
@@ -465,6 +494,7 @@ void Defaults::remove(const QString& key)
         QMutexLocker lock(&m_lock);
         if (!m_values.contains(key) && !m_untyped.contains(key)) return;
         const QJsonObject before = fileObject(m_values, m_untyped, &kindName);
+        const WriteTurn turn(m_path);
         load();  // as for a write: onto the file as it is now
         const bool onDisk = m_values.contains(key) || m_untyped.contains(key);
         m_values.remove(key);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <sys/stat.h>
 
 TEST(Defaults, KeepsEachKindApartAcrossARestart)
@@ -451,4 +452,28 @@ TEST(Defaults, AFolderMadeWhileItRunsIsFollowedToo)
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
     editByHand(path, Json::write(QJsonObject{{"mirel.name", QJsonObject{{"text", "Cy"}}}}), true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return seen.contains("Cy"); }, 20000)) << "the hand edit was not followed";
+}
+
+// Two writers of one file at once (two copies of the program): each writes onto what the
+// other wrote, so no change of either is lost.
+TEST(Defaults, TwoWritersAtOnceLoseNoChange)
+{
+    const QString path = Defaults::pathFor("test.together");
+    Defaults first(path);
+    Defaults second(path);
+    constexpr int each = 150;
+    const auto write = [](Defaults* d, const QString& prefix) {
+        for (int i = 0; i < each; ++i) d->setInteger(prefix + QString::number(i), i);
+    };
+    std::thread a(write, &first, QStringLiteral("first."));
+    std::thread b(write, &second, QStringLiteral("second."));
+    a.join();
+    b.join();
+    const auto file = Json::readObject(path);
+    ASSERT_TRUE(file);
+    QStringList missing;
+    for (const QString& prefix : {QStringLiteral("first."), QStringLiteral("second.")})
+        for (int i = 0; i < each; ++i)
+            if (!file->contains(prefix + QString::number(i))) missing << prefix + QString::number(i);
+    EXPECT_TRUE(missing.isEmpty()) << missing.size() << " changes lost, e.g. " << qPrintable(missing.value(0));
 }
