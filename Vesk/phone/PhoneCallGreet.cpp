@@ -4,12 +4,12 @@
 #include "base/Json.h"
 #include "base/Log.h"
 #include "base/Time.h"
+#include "phone/OlvekReply.h"
 #include "phone/PhoneCallTexts.h"
 #include "phone/PhoneTalk.h"
 #include "platform/UserAccount.h"
 
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonArray>
 #include <QPointer>
 #include <QStringDecoder>
@@ -22,14 +22,6 @@ namespace {
 constexpr int traceLines = 400;
 constexpr double largestAccuracy = 1'000'000;
 constexpr double oneDay = 86'400;
-
-// A compact JSON reply, 200 "application/json".
-HttpReply json(const QJsonObject& object)
-{
-    QByteArray body = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    if (body.isEmpty()) body = QByteArrayLiteral("{}");
-    return HttpReply{200, QStringLiteral("application/json"), body};
-}
 
 }  // namespace
 
@@ -64,7 +56,7 @@ QCoro::Task<HttpReply> PhoneCallGreet::greet()
     const QStringList made = co_await m_call.render(greeting);
     if (!self) {
         for (const QString& file : made) QFile::remove(file);
-        co_return json(QJsonObject{{QStringLiteral("turn"), id}});
+        co_return OlvekReply::json(QJsonObject{{QStringLiteral("turn"), id}});
     }
     QStringList sentences, audio;
     for (qsizetype i = 0; i < made.size(); ++i) {
@@ -82,12 +74,12 @@ QCoro::Task<HttpReply> PhoneCallGreet::greet()
         turns[id].audio << audio;
         turns[id].done = true;
     }
-    co_return json(QJsonObject{{QStringLiteral("turn"), id}});
+    co_return OlvekReply::json(QJsonObject{{QStringLiteral("turn"), id}});
 }
 
 HttpReply PhoneCallGreet::where(const QByteArray& body)
 {
-    const HttpReply bad = json(QJsonObject{{QStringLiteral("error"), QStringLiteral("bad")}});
+    const HttpReply bad = OlvekReply::json(QJsonObject{{QStringLiteral("error"), QStringLiteral("bad")}});
     const std::optional<QJsonObject> object = Json::parseObject(body);
     if (!object) return bad;
     const QJsonValue lat = object->value(QStringLiteral("lat"));
@@ -98,7 +90,7 @@ HttpReply PhoneCallGreet::where(const QByteArray& body)
         const QJsonValue value = object->value(QLatin1String(key));
         if (value.isDouble() && !std::isfinite(value.toDouble())) return bad;
     }
-    if (m_call.locationOff()) return json(QJsonObject{{QStringLiteral("ok"), true}});
+    if (m_call.locationOff()) return OlvekReply::json(QJsonObject{{QStringLiteral("ok"), true}});
 
     const auto optionalNumber = [&](const char* key) -> std::optional<double> {
         const QJsonValue value = object->value(QLatin1String(key));
@@ -126,7 +118,7 @@ HttpReply PhoneCallGreet::where(const QByteArray& body)
     Log::line(QStringLiteral("phone: location update (\u00B1%1 m, ").arg(qint64(std::clamp(where.accuracy, 0.0, largestAccuracy))) +
               motion + QStringLiteral(", measured %1s ago)").arg(qint64(age)));
     m_call.placeName(where.lat, where.lon);
-    return json(QJsonObject{{QStringLiteral("ok"), true}});
+    return OlvekReply::json(QJsonObject{{QStringLiteral("ok"), true}});
 }
 
 HttpReply PhoneCallGreet::note(const QByteArray& body)
@@ -135,7 +127,7 @@ HttpReply PhoneCallGreet::note(const QByteArray& body)
     QString text = decoder.decode(body);
     if (decoder.hasError()) text.clear();
     PhoneTalk::trace(QStringLiteral("phone ") + text);
-    return json(QJsonObject{{QStringLiteral("ok"), true}});
+    return OlvekReply::json(QJsonObject{{QStringLiteral("ok"), true}});
 }
 
 HttpReply PhoneCallGreet::trace() const
@@ -144,5 +136,5 @@ HttpReply PhoneCallGreet::trace() const
     QStringList kept;
     for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts))
         if (!(line < m_state.traceSince)) kept << line;
-    return json(QJsonObject{{QStringLiteral("lines"), QJsonArray::fromStringList(kept.mid(std::max<qsizetype>(0, kept.size() - traceLines)))}});
+    return OlvekReply::json(QJsonObject{{QStringLiteral("lines"), QJsonArray::fromStringList(kept.mid(std::max<qsizetype>(0, kept.size() - traceLines)))}});
 }
