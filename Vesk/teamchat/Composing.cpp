@@ -4,7 +4,6 @@
 #include "base/Log.h"
 #include "base/Text.h"
 #include "platform/Png.h"
-#include "teamchat/Summaries.h"
 #include "teamchat/TeamChatSend.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/ThreadParts.h"
@@ -61,7 +60,7 @@ SubmitResult submit(const ChatID& chat, AgentStore& store, TeamChatState& state)
     const auto quote = state.quote().constFind(chat);
     const bool quoting = quote != state.quote().cend();
     if (quoting) text = ThreadParts::quoted(*quote, text);
-    if (Summaries::busy(chat, store, state)) {
+    if (TeamChatSend::busy(chat, store, state)) {
         TeamChatSend::enqueue(text, chat, attachment, state, true);
         if (quoting) state.setQuote(chat, std::nullopt);
         return {Submitted::queued, {}};

@@ -11,9 +11,7 @@
 #include "base/Time.h"
 #include "teamchat/ChatFiles.h"
 #include "teamchat/Contacts.h"
-#include "teamchat/Contexts.h"
 #include "teamchat/DirectChats.h"
-#include "teamchat/GroupTurns.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatCaches.h"
 #include "teamchat/ThreadParts.h"
@@ -245,33 +243,6 @@ int Summaries::badgeCount(const AgentStore& store)
     for (const TeamChatSummary& row : summaries(store))
         if (!row.muted && !row.archived) total += row.unread;
     return total;
-}
-
-bool Summaries::busy(const ChatID& chat, const AgentStore& store, const TeamChatState& state)
-{
-    if (chat.kind == ChatID::Kind::dm) {
-        if (const auto direct = DirectChats::directChat(chat.value, store); direct && direct->working()) return true;
-        if (GroupTurns::busy(chat.value)) return true;
-    }
-    if (chat.kind == ChatID::Kind::mirel && state.freshMirel()) return false;
-    const QList<Run> replies = Threads::runs(Threads::thread(chat, store));
-    const std::optional<Run> last = replies.isEmpty() ? std::nullopt : std::optional<Run>(replies.last());
-    if (last && last->status == QLatin1String("working")) return true;
-    // The engine could not be started: nothing is on its way.
-    if (state.queue().notStarted().contains(chat)) return false;
-    const auto sent = state.queue().sentAt().constFind(chat);
-    if (sent == state.queue().sentAt().cend()) return false;
-    const qint64 ms = sent->msecsTo(Time::now());
-    if (ms >= TeamChatQueue::sendWindowMs) return false;
-    // The engine named the message's run: the chat follows that run's state, whatever
-    // its id says of the time.
-    if (const auto id = state.queue().sentRun().constFind(chat); id != state.queue().sentRun().cend()) {
-        for (const Run& run : replies)
-            if (run.id == *id) return run.status == QLatin1String("working");
-    }
-    const std::optional<QDateTime> date = last ? last->date() : std::nullopt;
-    // No run for the new message yet: the newest reply started before it was sent.
-    return !date || *date < sent->addSecs(-1);
 }
 
 QString Summaries::listTime(const QDateTime& date)

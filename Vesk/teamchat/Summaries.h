@@ -10,7 +10,7 @@ class AgentStore;
 class TeamChatState;
 
 // The chat list: one row per chat with its preview, unread count and state,
-// kept in the caches' one list entry; the dock's badge; whether a chat is still busy.
+// kept in the caches' one list entry; the dock's badge.
 namespace Summaries {
 // The rows in display order (pinned first, then newest first), rebuilt only when
 // the store's runs or agents, the pause states, the assistant's name or the
@@ -19,9 +19,6 @@ QList<TeamChatSummary> summaries(const AgentStore& store);  // with TeamChat::st
 QList<TeamChatSummary> summaries(const AgentStore& store, const TeamChatState& state);
 // Unread replies over the rows that are neither muted nor archived.
 int badgeCount(const AgentStore& store);
-// Whether the chat still works on the user's last message, so a new one waits: the one
-// place that says it, asked by the composer's submit, the send and the queue's flush.
-bool busy(const ChatID& chat, const AgentStore& store, const TeamChatState& state);
 // Today the clock time, within the week the abbreviated weekday, else day and abbreviated month.
 QString listTime(const QDateTime& date);
 }  // namespace Summaries

@@ -17,9 +17,9 @@
 #include "teamchat/GroupRoster.h"
 #include "teamchat/GroupTurns.h"
 #include "teamchat/MembersLinks.h"
-#include "teamchat/Summaries.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatState.h"
+#include "teamchat/Threads.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -217,6 +217,33 @@ SendResult enqueue(const QString& text, const ChatID& chat, const std::optional<
     return {SendResult::Outcome::queued, {}};
 }
 
+bool busy(const ChatID& chat, const AgentStore& store, const TeamChatState& state)
+{
+    if (chat.kind == ChatID::Kind::dm) {
+        if (const auto direct = DirectChats::directChat(chat.value, store); direct && direct->working()) return true;
+        if (GroupTurns::busy(chat.value)) return true;
+    }
+    if (chat.kind == ChatID::Kind::mirel && state.freshMirel()) return false;
+    const QList<Run> replies = Threads::runs(Threads::thread(chat, store));
+    const std::optional<Run> last = replies.isEmpty() ? std::nullopt : std::optional<Run>(replies.last());
+    if (last && last->status == QLatin1String("working")) return true;
+    // The engine could not be started: nothing is on its way.
+    if (state.queue().notStarted().contains(chat)) return false;
+    const auto sent = state.queue().sentAt().constFind(chat);
+    if (sent == state.queue().sentAt().cend()) return false;
+    const qint64 ms = sent->msecsTo(Time::now());
+    if (ms >= TeamChatQueue::sendWindowMs) return false;
+    // The engine named the message's run: the chat follows that run's state, whatever
+    // its id says of the time.
+    if (const auto id = state.queue().sentRun().constFind(chat); id != state.queue().sentRun().cend()) {
+        for (const Run& run : replies)
+            if (run.id == *id) return run.status == QLatin1String("working");
+    }
+    const std::optional<QDateTime> date = last ? last->date() : std::nullopt;
+    // No run for the new message yet: the newest reply started before it was sent.
+    return !date || *date < sent->addSecs(-1);
+}
+
 SendResult send(const QString& text, const ChatID& chat, const std::optional<TeamChatAttachment>& attachment,
                 AgentStore& store, TeamChatState& state, bool clearBox)
 {
@@ -226,7 +253,7 @@ SendResult send(const QString& text, const ChatID& chat, const std::optional<Tea
         Log::line(QStringLiteral("team chat: ") + chat.key() + QStringLiteral(" kept: no agent folder to answer it"));
         return enqueue(text, chat, attachment, state, clearBox);
     }
-    if (Summaries::busy(chat, store, state)) return enqueue(text, chat, attachment, state, clearBox);
+    if (busy(chat, store, state)) return enqueue(text, chat, attachment, state, clearBox);
     const SendResult result = dispatch(text, chat, attachment, store, state, {});
     if (result.sent() && clearBox) clearComposer(chat, state);
     return result;
@@ -239,7 +266,7 @@ void flush(AgentStore& store, TeamChatState& state)
     for (auto it = queued.begin(); it != queued.end(); ++it) {
         const ChatID chat = it.key();
         const QList<TeamQueued>& waiting = it.value();
-        if (waiting.isEmpty() || unanswerable(chat, store) || Summaries::busy(chat, store, state)) continue;
+        if (waiting.isEmpty() || unanswerable(chat, store) || busy(chat, store, state)) continue;
         // One run per attachment: texts join only while they carry the same one (or none).
         QStringList texts;
         std::optional<TeamChatAttachment> attachment;

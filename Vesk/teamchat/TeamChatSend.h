@@ -28,6 +28,9 @@ struct SendResult {
 // a run of an agent the store does not list would never show.
 std::optional<QString> unanswerable(const ChatID& chat, const AgentStore& store);
 
+// Whether the chat still works on the user's last message, so a new one waits: the one
+// place that says it, asked by the composer's submit, the send and the queue's flush.
+bool busy(const ChatID& chat, const AgentStore& store, const TeamChatState& state);
 // Sends the message (the quote header already applied), or queues it while the
 // chat is still busy with the last one, or while no answer can come in it. A
 // refused message is not cleared from the composer; with `clearBox`, a sent or

@@ -1,5 +1,5 @@
-// The chat list rows, their order, previews and unread counts, the badge, the
-// busy test and the list's short times.
+// The chat list rows, their order, previews and unread counts, the badge and the
+// list's short times.
 #include "agents/FileStamp.h"
 #include "agents/Run.h"
 #include "app/Mirel.h"
@@ -7,7 +7,6 @@
 #include "platform/Defaults.h"
 #include "support/FakeClock.h"
 #include "teamchat/ChatData.h"
-#include "teamchat/DirectChats.h"
 #include "teamchat/Summaries.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatCaches.h"
@@ -261,51 +260,6 @@ TEST(Summaries, AskingAgainReadsNoAwayMarkerUntilOneChanges)
     EXPECT_FALSE(now.filter("mission:mission-c |").first().endsWith("paused"));
     EXPECT_TRUE(now.filter("mission:mission-a |").first().endsWith("paused"));
     EXPECT_TRUE(now.filter("mission:mission-d |").first().endsWith("paused"));
-}
-
-TEST(Summaries, WorkingChatsAndBusyWithinTenSecondsOfSending)
-{
-    FakeClock clock(QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
-    ChatData data;
-    data.agent("chat");
-    data.chatRun("chat", "20260301-080000", "Earlier").result("Done");
-    AgentStore& store = data.store();
-    TeamChatState& state = TeamChat::state();
-    EXPECT_FALSE(Summaries::busy(ChatID::mirel(), store, state));
-
-    state.queue().setSentAt(ChatID::mirel(), clock.now());
-    clock.advance(9);
-    EXPECT_TRUE(Summaries::busy(ChatID::mirel(), store, state));  // no run for it yet
-    state.setFreshMirel(true);
-    EXPECT_FALSE(Summaries::busy(ChatID::mirel(), store, state));
-    state.setFreshMirel(false);
-    clock.advance(1);
-    EXPECT_FALSE(Summaries::busy(ChatID::mirel(), store, state));  // ten seconds: given up
-
-    // The run for the message appears, still working: busy until it ends.
-    clock.set(QDateTime(QDate(2026, 3, 1), QTime(9, 1)));
-    state.queue().setSentAt(ChatID::mirel(), clock.now());
-    const auto reply = data.chatRun("chat", "20260301-090100", "Now", "working");
-    data.store();
-    EXPECT_TRUE(Summaries::busy(ChatID::mirel(), store, state));
-    EXPECT_TRUE(Summaries::summaries(store).first().working);
-    EXPECT_EQ(Summaries::summaries(store).first().preview, "Now");
-    DataFolder::RunFolder(reply).status("done");
-    store.runIndex().drop(reply.dir());
-    data.store();
-    EXPECT_FALSE(Summaries::busy(ChatID::mirel(), store, state));
-}
-
-TEST(Summaries, BusyDirectChatWhileItsLastTurnWorks)
-{
-    ChatData data;
-    data.agent("person-ann");
-    data.person("ann", DataFolder::personObject("ann", "Ann"));
-    data.dmRun("person-ann", "20260304-080000", "person:ann", "Hi", "working");
-    AgentStore& store = data.store();
-    EXPECT_TRUE(Summaries::busy(ChatID::dm("20260304-080000"), store, TeamChat::state()));
-    EXPECT_TRUE(DirectChats::directChat("20260304-080000", store)->working());
-    EXPECT_FALSE(Summaries::busy(ChatID::dm("nothing"), store, TeamChat::state()));
 }
 
 TEST(Summaries, ListTimes)

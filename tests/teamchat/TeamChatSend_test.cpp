@@ -1,6 +1,7 @@
 // Sending against the stand-in engine: the argument list of every kind of chat,
 // the 12-hour rule, picture and context files, the `to` marker, refused
-// messages kept in the composer, and the queue of messages typed while busy.
+// messages kept in the composer, when a chat is busy, and the queue of messages
+// typed while it is.
 #include "app/SetupGate.h"
 #include "base/Files.h"
 #include "platform/Defaults.h"
@@ -9,6 +10,8 @@
 #include "support/QtPrinting.h"
 #include "teamchat/ChatData.h"
 #include "teamchat/Contexts.h"
+#include "teamchat/DirectChats.h"
+#include "teamchat/Summaries.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatSend.h"
 #include "teamchat/TeamChatState.h"
@@ -220,4 +223,49 @@ TEST(TeamChatSend, MessagesTypedWhileBusyWaitAndGoOutPerAttachmentOnceTheChatIsF
     EXPECT_EQ(f.contextOf(3), "The user attached the file b.txt:\n\nB");
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.state.queue().queued().isEmpty(); }, 20000));
     TeamChat::windowMade() = false;
+}
+
+TEST(TeamChatSend, WorkingChatsAndBusyWithinTenSecondsOfSending)
+{
+    FakeClock clock(QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    ChatData data;
+    data.agent("chat");
+    data.chatRun("chat", "20260301-080000", "Earlier").result("Done");
+    AgentStore& store = data.store();
+    TeamChatState& state = TeamChat::state();
+    EXPECT_FALSE(TeamChatSend::busy(ChatID::mirel(), store, state));
+
+    state.queue().setSentAt(ChatID::mirel(), clock.now());
+    clock.advance(9);
+    EXPECT_TRUE(TeamChatSend::busy(ChatID::mirel(), store, state));  // no run for it yet
+    state.setFreshMirel(true);
+    EXPECT_FALSE(TeamChatSend::busy(ChatID::mirel(), store, state));
+    state.setFreshMirel(false);
+    clock.advance(1);
+    EXPECT_FALSE(TeamChatSend::busy(ChatID::mirel(), store, state));  // ten seconds: given up
+
+    // The run for the message appears, still working: busy until it ends.
+    clock.set(QDateTime(QDate(2026, 3, 1), QTime(9, 1)));
+    state.queue().setSentAt(ChatID::mirel(), clock.now());
+    const auto reply = data.chatRun("chat", "20260301-090100", "Now", "working");
+    data.store();
+    EXPECT_TRUE(TeamChatSend::busy(ChatID::mirel(), store, state));
+    EXPECT_TRUE(Summaries::summaries(store).first().working);
+    EXPECT_EQ(Summaries::summaries(store).first().preview, "Now");
+    DataFolder::RunFolder(reply).status("done");
+    store.runIndex().drop(reply.dir());
+    data.store();
+    EXPECT_FALSE(TeamChatSend::busy(ChatID::mirel(), store, state));
+}
+
+TEST(TeamChatSend, BusyDirectChatWhileItsLastTurnWorks)
+{
+    ChatData data;
+    data.agent("person-ann");
+    data.person("ann", DataFolder::personObject("ann", "Ann"));
+    data.dmRun("person-ann", "20260304-080000", "person:ann", "Hi", "working");
+    AgentStore& store = data.store();
+    EXPECT_TRUE(TeamChatSend::busy(ChatID::dm("20260304-080000"), store, TeamChat::state()));
+    EXPECT_TRUE(DirectChats::directChat("20260304-080000", store)->working());
+    EXPECT_FALSE(TeamChatSend::busy(ChatID::dm("nothing"), store, TeamChat::state()));
 }
