@@ -14,9 +14,9 @@ QString encoded(const QString& part)
 }
 
 // The person of a direct chat whose only member is a person.
-std::optional<Person> personOf(const QString& dmID, const AgentStore& store, const DirectChats& chats)
+std::optional<Person> personOf(const QString& dmID, const AgentStore& store, const ChatMembers& chats)
 {
-    for (const TeamChat::DirectChatIDs& chat : chats(store)) {
+    for (const TeamChatStart::DirectChatIDs& chat : chats(store)) {
         if (chat.id != dmID) continue;
         if (chat.members.size() != 1) return std::nullopt;
         return People::shared().personFor(chat.members.first());
@@ -41,7 +41,7 @@ QString scheme()
     return scheme(Flavor::current());
 }
 
-std::optional<QString> link(const ChatID& chat, const AgentStore& store, const DirectChats& chats)
+std::optional<QString> link(const ChatID& chat, const AgentStore& store, const ChatMembers& chats)
 {
     const QString base = scheme() + QStringLiteral("://");
     switch (chat.kind) {
@@ -55,7 +55,7 @@ std::optional<QString> link(const ChatID& chat, const AgentStore& store, const D
     return std::nullopt;
 }
 
-QString ident(const ChatID& chat, const AgentStore& store, const DirectChats& chats)
+QString ident(const ChatID& chat, const AgentStore& store, const ChatMembers& chats)
 {
     switch (chat.kind) {
     case ChatID::Kind::mission: return QStringLiteral("mission:") + chat.value;

@@ -1,7 +1,6 @@
 #pragma once
 #include "app/Flavor.h"
 #include "teamchat/ChatID.h"
-#include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatStart.h"
 
 #include <QString>
@@ -14,14 +13,15 @@ class AgentStore;
 // copyable identifiers. Names and ids in a link's path are percent-encoded.
 namespace ChatLinks {
 
-using DirectChats = std::function<QList<TeamChat::DirectChatIDs>(const AgentStore& store)>;
+// Who is in which direct chat.
+using ChatMembers = std::function<QList<TeamChatStart::DirectChatIDs>(const AgentStore& store)>;
 
 QString scheme();               // of the running edition
 QString scheme(Flavor flavor);  // "tromble", "quindle", "tavlin"
 // The chat's link; nothing for a meeting. A direct chat with one person is that
 // person's link, so `chats` says who is in which.
-std::optional<QString> link(const ChatID& chat, const AgentStore& store, const DirectChats& chats = TeamChat::directChats);
+std::optional<QString> link(const ChatID& chat, const AgentStore& store, const ChatMembers& chats = TeamChatStart::directChatIDs);
 // The chat's copyable identifier.
-QString ident(const ChatID& chat, const AgentStore& store, const DirectChats& chats = TeamChat::directChats);
+QString ident(const ChatID& chat, const AgentStore& store, const ChatMembers& chats = TeamChatStart::directChatIDs);
 
 }  // namespace ChatLinks

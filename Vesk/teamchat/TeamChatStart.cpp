@@ -7,7 +7,7 @@
 #include "teamchat/TeamChatSettings.h"
 #include "teamchat/Threads.h"
 
-namespace TeamChat {
+namespace TeamChatStart {
 
 std::optional<ChatID> startingChat(const AgentStore& store, const TeamChatState& state)
 {
@@ -32,7 +32,7 @@ QList<Run> unseenReplies(const ChatID& chat, const AgentStore& store)
     return out;
 }
 
-QList<DirectChatIDs> directChats(const AgentStore& store)
+QList<DirectChatIDs> directChatIDs(const AgentStore& store)
 {
     const QList<::DirectChat> chats = DirectChats::directChats(store);
     QList<DirectChatIDs> out;
@@ -49,4 +49,4 @@ QList<DirectChatIDs> directChats(const AgentStore& store)
     return out;
 }
 
-}  // namespace TeamChat
+}  // namespace TeamChatStart

@@ -11,7 +11,7 @@ class AgentStore;
 class TeamChatState;
 
 // What the window and the links read off the chat list and the threads.
-namespace TeamChat {
+namespace TeamChatStart {
 // The chat to show when the window opens without one: the last selected chat
 // while it still exists, else the first pinned chat with a row, else the first
 // unpinned row. Nothing when there are no chats.
@@ -23,6 +23,6 @@ struct DirectChatIDs {
     QString id;
     QStringList members;
 };
-// The direct chats in the chat list's order, which puts pinned chats first, then the newest.
-QList<DirectChatIDs> directChats(const AgentStore& store);
-}  // namespace TeamChat
+// The direct chats' ids in the chat list's order, which puts pinned chats first, then the newest.
+QList<DirectChatIDs> directChatIDs(const AgentStore& store);
+}  // namespace TeamChatStart

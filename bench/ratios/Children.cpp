@@ -235,7 +235,7 @@ int chatOpen(bool cold)
     QTimer::singleShot(500, &settle, &QEventLoop::quit);
     settle.exec();
     const qint64 t0 = monotonicNs();
-    TeamChat::open(ChatID::mission(chatMission));
+    TeamChatWindows::open(ChatID::mission(chatMission));
     printFirstFrame(TeamChatWindow::existing(), t0);
     return 0;
 }

@@ -28,7 +28,7 @@ QString describe(const std::optional<ChatID>& chat)
 // Records where links lead; team chat's direct chats are given by the test.
 struct Routed {
     QStringList calls;
-    QList<TeamChat::DirectChatIDs> chats;
+    QList<TeamChatStart::DirectChatIDs> chats;
     Routed()
     {
         QuindleLink::setRoutesForTesting(QuindleLink::Routes{
