@@ -3,7 +3,7 @@
 
 #include "shell/QuindleLink.h"
 #include "teamchat/TeamChat.h"
-#include "teamchat/TeamChatStart.h"
+#include "teamchat/list/TeamChatStart.h"
 
 namespace {
 

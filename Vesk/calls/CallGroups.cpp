@@ -12,9 +12,9 @@
 #include "calls/CallTexts.h"
 #include "platform/Defaults.h"
 #include "platform/SpeechRecognizer.h"
-#include "teamchat/Contexts.h"
-#include "teamchat/DirectChat.h"
-#include "teamchat/GroupPick.h"
+#include "teamchat/sending/Contexts.h"
+#include "teamchat/chats/DirectChat.h"
+#include "teamchat/sending/GroupPick.h"
 #include "voice/LiveSession.h"
 #include "voice/Voice.h"
 

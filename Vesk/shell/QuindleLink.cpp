@@ -5,8 +5,8 @@
 #include "agents/People.h"
 #include "base/Log.h"
 #include "shell/MissionFlag.h"
-#include "teamchat/ChatLinks.h"
-#include "teamchat/TeamChatStart.h"
+#include "teamchat/list/ChatLinks.h"
+#include "teamchat/list/TeamChatStart.h"
 #include "teamchat/view/TeamChatWindow.h"
 #include "ui/Notice.h"
 

@@ -2,7 +2,7 @@
 #include "app/Flavor.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/ChatID.h"
-#include "teamchat/TeamChatStart.h"
+#include "teamchat/list/TeamChatStart.h"
 
 #include <QObject>
 #include <QString>

@@ -20,7 +20,7 @@
 #include "setup/view/MirelSetup.h"
 #include "setup/view/Welcome.h"
 #include "shell/MissionFlag.h"
-#include "teamchat/DirectChats.h"
+#include "teamchat/chats/DirectChats.h"
 #include "teamchat/view/TeamChatWindow.h"
 #include "usage/UsageOnUse.h"
 

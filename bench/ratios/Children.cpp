@@ -2,7 +2,7 @@
 
 #include "agents/AgentStore.h"
 #include "teamchat/ChatID.h"
-#include "teamchat/Summaries.h"
+#include "teamchat/list/Summaries.h"
 #include "teamchat/TeamChatCaches.h"
 #include "teamchat/view/TeamChatWindow.h"
 #include "ui/ThinkingDotsClock.h"

@@ -5,7 +5,7 @@
 #include "support/DataFolder.h"
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"
-#include "teamchat/TeamChatStart.h"
+#include "teamchat/list/TeamChatStart.h"
 
 #include <gtest/gtest.h>
 #include <iterator>

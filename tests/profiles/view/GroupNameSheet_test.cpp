@@ -6,7 +6,7 @@
 #include "profiles/view/GroupNameSheet.h"
 #include "profiles/view/ProfilePane.h"
 #include "agents/People.h"
-#include "teamchat/DirectChats.h"
+#include "teamchat/chats/DirectChats.h"
 #include "teamchat/TeamChatState.h"
 #include "support/Render.h"
 #include "teamchat/ChatData.h"

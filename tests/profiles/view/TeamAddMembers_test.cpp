@@ -18,7 +18,7 @@
 #include "teamchat/ChatData.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatState.h"
-#include "teamchat/ThreadParts.h"
+#include "teamchat/thread/ThreadParts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
