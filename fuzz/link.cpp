@@ -15,7 +15,7 @@ void setUp()
         if (chat) (void)ChatID::fromKey(chat->key());
     };
     routes.newTeamChat = [](const QStringList&) {};
-    routes.directChatIDs = [](const AgentStore&) { return QList<TeamChatStart::DirectChatIDs>{{"dm-1", {"person:ana-1a2b"}}}; };
+    routes.listedDirectChats = [](const AgentStore&) { return QList<TeamChatStart::DirectChatIDs>{{"dm-1", {"person:ana-1a2b"}}}; };
     routes.notice = [](const QString& text) { (void)text.size(); };
     QuindleLink::setRoutesForTesting(routes);
 }

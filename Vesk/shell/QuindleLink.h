@@ -44,7 +44,7 @@ public:
     struct Routes {
         std::function<void(std::optional<ChatID>)> openTeamChat;
         std::function<void(const QStringList& picks)> newTeamChat;
-        std::function<QList<TeamChatStart::DirectChatIDs>(const AgentStore& store)> directChatIDs;
+        std::function<QList<TeamChatStart::DirectChatIDs>(const AgentStore& store)> listedDirectChats;
         std::function<void(const QString& text)> notice;  // a link to nothing says so
         static Routes entries();
     };

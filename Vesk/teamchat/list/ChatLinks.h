@@ -20,8 +20,8 @@ QString scheme();               // of the running edition
 QString scheme(Flavor flavor);  // "tromble", "quindle", "tavlin"
 // The chat's link; nothing for a meeting. A direct chat with one person is that
 // person's link, so `chats` says who is in which.
-std::optional<QString> link(const ChatID& chat, const AgentStore& store, const ChatMembers& chats = TeamChatStart::directChatIDs);
+std::optional<QString> link(const ChatID& chat, const AgentStore& store, const ChatMembers& chats = TeamChatStart::listedDirectChats);
 // The chat's copyable identifier.
-QString ident(const ChatID& chat, const AgentStore& store, const ChatMembers& chats = TeamChatStart::directChatIDs);
+QString ident(const ChatID& chat, const AgentStore& store, const ChatMembers& chats = TeamChatStart::listedDirectChats);
 
 }  // namespace ChatLinks

@@ -32,7 +32,7 @@ QList<Run> unseenReplies(const ChatID& chat, const AgentStore& store)
     return out;
 }
 
-QList<DirectChatIDs> directChatIDs(const AgentStore& store)
+QList<DirectChatIDs> listedDirectChats(const AgentStore& store)
 {
     const QList<::DirectChat> chats = DirectChats::directChats(store);
     QList<DirectChatIDs> out;

@@ -24,5 +24,5 @@ struct DirectChatIDs {
     QStringList members;
 };
 // The direct chats' ids in the chat list's order, which puts pinned chats first, then the newest.
-QList<DirectChatIDs> directChatIDs(const AgentStore& store);
+QList<DirectChatIDs> listedDirectChats(const AgentStore& store);
 }  // namespace TeamChatStart

@@ -226,6 +226,6 @@ TEST(TeamChatEntries, DirectChatsInTheChatListsOrder)
     People::shared().load();
 
     QStringList got;
-    for (const TeamChatStart::DirectChatIDs& chat : TeamChatStart::directChatIDs(store)) got << chat.id + ": " + chat.members.join(" ");
+    for (const TeamChatStart::DirectChatIDs& chat : TeamChatStart::listedDirectChats(store)) got << chat.id + ": " + chat.members.join(" ");
     EXPECT_EQ(got, (QStringList{"20260303-080000: mirel", "group-0000000a: mirel person:ann", "20260301-080000: person:ann"}));
 }
