@@ -4,7 +4,7 @@
 // - the process's CPU time over a stretch of idle time with the hub showing a
 //   mission whose team batch is in flight, with team chat showing a chat whose
 //   run is working, and with both windows minimised;
-// - team chat's first open: from `TeamChat::open` until the window is shown and
+// - team chat's first open: from `TeamChatWindows::open` until the window is shown and
 //   drawn, with the store already read.
 // Every case runs in a process of its own. The idle stretch is 60 s unless
 // `--idle-seconds=N` or VESK_IDLE_SECONDS says otherwise (10 for a quick look).
@@ -212,7 +212,7 @@ int child(const QString& mode, int seconds)
         runFor(500);
         QElapsedTimer clock;
         clock.start();
-        TeamChat::open(ChatID::mission(batchMission));
+        TeamChatWindows::open(ChatID::mission(batchMission));
         TeamChatWindow* window = TeamChatWindow::existing();
         while (!window->windowHandle() || !window->windowHandle()->isExposed())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
@@ -236,7 +236,7 @@ int child(const QString& mode, int seconds)
         hub->show();
         if (minimised) hub->showMinimized();
     } else {
-        TeamChat::open(ChatID::mission(batchMission));
+        TeamChatWindows::open(ChatID::mission(batchMission));
         if (minimised) TeamChatWindow::existing()->showMinimized();
     }
     runFor(3000);  // drawn, the store's first refreshes done

@@ -8,9 +8,9 @@
 // when the folder holds none); otherwise it is built in a temporary folder.
 #include "MissionFolder.h"
 #include "agents/AgentStore.h"
-#include "teamchat/Summaries.h"
+#include "teamchat/list/Summaries.h"
 #include "teamchat/TeamChatCaches.h"
-#include "teamchat/Threads.h"
+#include "teamchat/thread/Threads.h"
 
 #include <QGuiApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 
 #include "shell/QuindleLink.h"
 #include "teamchat/TeamChat.h"
-#include "teamchat/TeamChatStart.h"
+#include "teamchat/list/TeamChatStart.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ void setUp()
         if (chat) (void)ChatID::fromKey(chat->key());
     };
     routes.newTeamChat = [](const QStringList&) {};
-    routes.directChats = [](const AgentStore&) { return QList<TeamChat::DirectChatIDs>{{"dm-1", {"person:ana-1a2b"}}}; };
+    routes.listedDirectChats = [](const AgentStore&) { return QList<TeamChatStart::DirectChatIDs>{{"dm-1", {"person:ana-1a2b"}}}; };
     routes.notice = [](const QString& text) { (void)text.size(); };
     QuindleLink::setRoutesForTesting(routes);
 }

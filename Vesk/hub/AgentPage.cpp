@@ -12,7 +12,7 @@
 #include "hub/HubState.h"
 #include "hub/ToolboxModel.h"
 #include "teamchat/ChatFiles.h"
-#include "teamchat/DirectChats.h"
+#include "teamchat/chats/DirectChats.h"
 #include "teamchat/TeamChatState.h"
 
 #include <QJsonDocument>

@@ -3,7 +3,7 @@
 #include "agents/AgentStore.h"
 #include "agents/People.h"
 #include "reports/HubLists.h"
-#include "teamchat/Contacts.h"
+#include "teamchat/chats/Contacts.h"
 
 namespace {
 

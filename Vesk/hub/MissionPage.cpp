@@ -6,7 +6,7 @@
 #include "base/Files.h"
 #include "base/Text.h"
 #include "hub/HubState.h"
-#include "teamchat/Contacts.h"
+#include "teamchat/chats/Contacts.h"
 
 #include <QHash>
 #include <QLocale>

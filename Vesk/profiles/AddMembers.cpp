@@ -2,8 +2,8 @@
 
 #include "agents/AgentStore.h"
 #include "teamchat/ChatID.h"
-#include "teamchat/Contacts.h"
-#include "teamchat/TeamChatSend.h"
+#include "teamchat/chats/Contacts.h"
+#include "teamchat/sending/TeamChatSend.h"
 #include "teamchat/TeamChatState.h"
 
 #include <QCollator>

@@ -15,7 +15,7 @@
 #include "profiles/AgentMemory.h"
 #include "profiles/TeamProfile.h"
 #include "teamchat/ChatFiles.h"
-#include "teamchat/DirectChats.h"
+#include "teamchat/chats/DirectChats.h"
 #include "teamchat/TeamChatState.h"
 #include "voice/Kokoro.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "base/Assign.h"
 #include "app/Palette.h"
-#include "teamchat/DirectChat.h"
+#include "teamchat/chats/DirectChat.h"
 #include "teamchat/TeamAvatar.h"
 
 #include <QColor>

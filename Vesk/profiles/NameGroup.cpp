@@ -5,7 +5,7 @@
 #include "app/Mirel.h"
 #include "teamchat/ChatID.h"
 #include "teamchat/TeamChatState.h"
-#include "teamchat/ThreadParts.h"
+#include "teamchat/thread/ThreadParts.h"
 
 #include <QPointer>
 

@@ -7,12 +7,12 @@
 #include "app/Mirel.h"
 #include "app/Palette.h"
 #include "teamchat/ChatFiles.h"
-#include "teamchat/DirectChats.h"
-#include "teamchat/MembersLinks.h"
-#include "teamchat/Summaries.h"
+#include "teamchat/chats/DirectChats.h"
+#include "teamchat/chats/MembersLinks.h"
+#include "teamchat/list/Summaries.h"
 #include "teamchat/TeamChatState.h"
-#include "teamchat/ThreadParts.h"
-#include "teamchat/Threads.h"
+#include "teamchat/thread/ThreadParts.h"
+#include "teamchat/thread/Threads.h"
 
 #include <QCollator>
 #include <algorithm>

@@ -5,10 +5,10 @@
 #pragma once
 #include "profiles/OrgNode.h"
 #include "teamchat/ChatID.h"
-#include "teamchat/MembersLinks.h"
+#include "teamchat/chats/MembersLinks.h"
 #include "teamchat/TeamAvatar.h"
 #include "teamchat/TeamLine.h"
-#include "teamchat/TeamWho.h"
+#include "teamchat/thread/TeamWho.h"
 
 #include <QList>
 #include <QString>

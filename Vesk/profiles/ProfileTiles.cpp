@@ -9,7 +9,7 @@
 #include "platform/Alerts.h"
 #include "platform/Workspace.h"
 #include "profiles/AgentMemory.h"
-#include "teamchat/DirectChats.h"
+#include "teamchat/chats/DirectChats.h"
 #include "teamchat/TeamChatState.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 #include "profiles/ProfileTile.h"
 #include "teamchat/ChatID.h"
-#include "teamchat/TeamWho.h"
+#include "teamchat/thread/TeamWho.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "teamchat/ChatID.h"
-#include "teamchat/TeamWho.h"
+#include "teamchat/thread/TeamWho.h"
 
 #include <QList>
 #include <QString>

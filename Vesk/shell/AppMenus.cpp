@@ -136,7 +136,7 @@ Actions live(QWidget* window)
     Actions a;
     a.openSettings = &SettingsWindow::open;
     a.openSetupChecklist = &SetupChecklist::show;
-    a.newChat = &TeamChat::newChat;
+    a.newChat = &TeamChatWindows::newChat;
     a.newMission = &AgentWindows::newMission;
     a.showHub = &AgentWindows::show;
     a.quit = [] { QuitSignals::quit(QStringLiteral("Quit")); };

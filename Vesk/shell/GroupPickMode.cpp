@@ -2,8 +2,8 @@
 
 #include "agents/AgentStore.h"
 #include "agents/People.h"
-#include "teamchat/DirectChats.h"
-#include "teamchat/GroupPick.h"
+#include "teamchat/chats/DirectChats.h"
+#include "teamchat/sending/GroupPick.h"
 
 namespace {
 

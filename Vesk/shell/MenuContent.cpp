@@ -285,7 +285,7 @@ Actions live()
     Actions a;
     a.showCall = [] {
         const AgentCall* call = Owner::current().find<AgentCall>();
-        if (call && call->chat()) TeamChat::open(*call->chat());
+        if (call && call->chat()) TeamChatWindows::open(*call->chat());
     };
     a.setTalkKeysOn = [](bool on) { VoiceAgent::shared().setEnabled(on); };
     a.startGuide = &Guide::start;
@@ -297,7 +297,7 @@ Actions live()
     a.setOverlayVisible = &DockEntry::setVisible;
     a.setAgentMode = [](const std::optional<QString>& mode) { AgentStore::shared().setMode(mode); };
     a.openAgentChat = [](const QString& name) {
-        if (const auto agent = AgentStore::shared().views().agentNamed(name)) TeamChat::open(*agent);
+        if (const auto agent = AgentStore::shared().views().agentNamed(name)) TeamChatWindows::open(*agent);
     };
     a.setExpanderEnabled = [](bool on) {
         if (Expander* expander = Expander::current()) expander->setEnabled(on);

@@ -5,8 +5,8 @@
 #include "agents/People.h"
 #include "base/Log.h"
 #include "shell/MissionFlag.h"
-#include "teamchat/ChatLinks.h"
-#include "teamchat/TeamChatStart.h"
+#include "teamchat/list/ChatLinks.h"
+#include "teamchat/list/TeamChatStart.h"
 #include "teamchat/view/TeamChatWindow.h"
 #include "ui/Notice.h"
 
@@ -67,12 +67,12 @@ QString QuindleLink::scheme()
 
 std::optional<QString> QuindleLink::link(const ChatID& chat, const AgentStore& store)
 {
-    return ChatLinks::link(chat, store, routes().directChats);
+    return ChatLinks::link(chat, store, routes().listedDirectChats);
 }
 
 QString QuindleLink::ident(const ChatID& chat, const AgentStore& store)
 {
-    return ChatLinks::ident(chat, store, routes().directChats);
+    return ChatLinks::ident(chat, store, routes().listedDirectChats);
 }
 
 void QuindleLink::open(const QUrl& url)
@@ -98,9 +98,9 @@ void QuindleLink::open(const QUrl& url)
                 unknown(to, QStringLiteral("no mission named ") + encoded(*second),
                         QStringLiteral("No mission is named “%1”.").arg(*second));
         } else if (first == QLatin1String("dm") && second) {
-            const QList<TeamChat::DirectChatIDs> chats = to.directChats(AgentStore::shared());
+            const QList<TeamChatStart::DirectChatIDs> chats = to.listedDirectChats(AgentStore::shared());
             const bool known =
-                std::any_of(chats.begin(), chats.end(), [&](const TeamChat::DirectChatIDs& c) { return c.id == *second; });
+                std::any_of(chats.begin(), chats.end(), [&](const TeamChatStart::DirectChatIDs& c) { return c.id == *second; });
             if (known) to.openTeamChat(ChatID::dm(*second));
             else unknown(to, QStringLiteral("no chat ") + encoded(*second), QStringLiteral("There is no chat “%1”.").arg(*second));
         }
@@ -109,7 +109,7 @@ void QuindleLink::open(const QUrl& url)
     if (host == QLatin1String("agent") && !parts.isEmpty()) {
         to.openTeamChat(std::nullopt);
         const QString contact = QStringLiteral("person:") + first;
-        for (const TeamChat::DirectChatIDs& chat : to.directChats(AgentStore::shared())) {
+        for (const TeamChatStart::DirectChatIDs& chat : to.listedDirectChats(AgentStore::shared())) {
             if (chat.members == QStringList{contact}) {
                 to.openTeamChat(ChatID::dm(chat.id));
                 return;
@@ -164,7 +164,7 @@ void QuindleLink::handle(const QString& text)
 
 QuindleLink::Routes QuindleLink::Routes::entries()
 {
-    return {[](std::optional<ChatID> chat) { TeamChat::open(chat); }, TeamChat::newTeamChat, TeamChat::directChats,
+    return {[](std::optional<ChatID> chat) { TeamChatWindows::open(chat); }, TeamChatWindows::newTeamChat, TeamChatStart::listedDirectChats,
             [](const QString& text) { Notice::show(text, 4); }};
 }
 

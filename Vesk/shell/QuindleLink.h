@@ -2,7 +2,7 @@
 #include "app/Flavor.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/ChatID.h"
-#include "teamchat/TeamChatStart.h"
+#include "teamchat/list/TeamChatStart.h"
 
 #include <QObject>
 #include <QString>
@@ -44,7 +44,7 @@ public:
     struct Routes {
         std::function<void(std::optional<ChatID>)> openTeamChat;
         std::function<void(const QStringList& picks)> newTeamChat;
-        std::function<QList<TeamChat::DirectChatIDs>(const AgentStore& store)> directChats;
+        std::function<QList<TeamChatStart::DirectChatIDs>(const AgentStore& store)> listedDirectChats;
         std::function<void(const QString& text)> notice;  // a link to nothing says so
         static Routes entries();
     };

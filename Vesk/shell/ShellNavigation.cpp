@@ -20,7 +20,7 @@
 #include "setup/view/MirelSetup.h"
 #include "setup/view/Welcome.h"
 #include "shell/MissionFlag.h"
-#include "teamchat/DirectChats.h"
+#include "teamchat/chats/DirectChats.h"
 #include "teamchat/view/TeamChatWindow.h"
 #include "usage/UsageOnUse.h"
 
@@ -55,12 +55,12 @@ bool ShellNavigation::showInHub(const QString& agent)
     return true;
 }
 
-void ShellNavigation::openTeamChat() { TeamChat::open(); }
-void ShellNavigation::toggleTeamChat() { TeamChat::toggle(); }
+void ShellNavigation::openTeamChat() { TeamChatWindows::open(); }
+void ShellNavigation::toggleTeamChat() { TeamChatWindows::toggle(); }
 
 void ShellNavigation::openAgentChat(const QString& agent)
 {
-    if (const std::optional<Agent> found = AgentStore::shared().views().agentNamed(agent)) TeamChat::open(*found);
+    if (const std::optional<Agent> found = AgentStore::shared().views().agentNamed(agent)) TeamChatWindows::open(*found);
 }
 
 // The sheets go over the team chat window while the user has it open.

@@ -1,5 +1,6 @@
 #include "teamchat/ChatFiles.h"
 
+#include "agents/Run.h"
 #include "base/Files.h"
 #include "base/Text.h"
 

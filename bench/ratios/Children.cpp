@@ -2,7 +2,7 @@
 
 #include "agents/AgentStore.h"
 #include "teamchat/ChatID.h"
-#include "teamchat/Summaries.h"
+#include "teamchat/list/Summaries.h"
 #include "teamchat/TeamChatCaches.h"
 #include "teamchat/view/TeamChatWindow.h"
 #include "ui/ThinkingDotsClock.h"
@@ -235,7 +235,7 @@ int chatOpen(bool cold)
     QTimer::singleShot(500, &settle, &QEventLoop::quit);
     settle.exec();
     const qint64 t0 = monotonicNs();
-    TeamChat::open(ChatID::mission(chatMission));
+    TeamChatWindows::open(ChatID::mission(chatMission));
     printFirstFrame(TeamChatWindow::existing(), t0);
     return 0;
 }

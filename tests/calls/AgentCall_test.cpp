@@ -5,7 +5,7 @@
 #include "support/LogLines.h"
 #include "support/QtPrinting.h"
 #include "support/ScopedEnv.h"
-#include "teamchat/DirectChats.h"
+#include "teamchat/chats/DirectChats.h"
 #include "voice/LiveSession.h"
 
 #include <QFileInfo>

@@ -5,8 +5,8 @@
 #include "base/Files.h"
 #include "support/LogLines.h"
 #include "support/QtPrinting.h"
-#include "teamchat/DirectChats.h"
-#include "teamchat/GroupTurns.h"
+#include "teamchat/chats/DirectChats.h"
+#include "teamchat/sending/GroupTurns.h"
 
 #include <QFile>
 #include <QJsonArray>

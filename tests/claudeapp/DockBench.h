@@ -35,7 +35,7 @@
 #include "support/ScopedEnv.h"
 #include "base/Files.h"
 #include "shell/Rendering.h"
-#include "teamchat/Summaries.h"
+#include "teamchat/list/Summaries.h"
 #include "ui/Snapshot.h"
 #include "ui/Symbol.h"
 #include "support/TestHome.h"

@@ -104,7 +104,7 @@ void runChild()
     }
     out.insert("collapsed", countAtRest());
     DockEntry::toggle();
-    TeamChat::open();
+    TeamChatWindows::open();
     if (!QTest::qWaitFor([&] { return exposed(TeamChatWindow::existing()) && exposed(dockWindow()); }, kIdleWait)) {
         std::printf("{\"error\":\"team chat did not show\"}\n");
         return;

@@ -1,6 +1,6 @@
 // A fresh home after a session: everything the program wrote there, in the
 // temporary folder and in the runtime folder is its owner's alone.
-#include "teamchat/GroupRoster.h"
+#include "teamchat/chats/GroupRoster.h"
 #include "telegram/BotPeer.h"
 
 #include "agents/AgentStore.h"

@@ -8,7 +8,7 @@
 #include "platform/Defaults.h"
 #include "support/FakeClock.h"
 #include "teamchat/ChatData.h"
-#include "teamchat/DirectChats.h"
+#include "teamchat/chats/DirectChats.h"
 #include "teamchat/TeamChatState.h"
 
 #include <QTemporaryDir>

@@ -2,6 +2,8 @@
 // never reaches itself again through the units it includes, so a part cannot lean
 // back on a face that hands the parts on. Inside team chat and the paster there is no
 // loop at all; elsewhere the loops standing today are listed, and a new one fails.
+// Team chat's model folders stand in the order its row of docs/ARCHITECTURE.md writes,
+// each including only teamchat/ itself and the folders before it.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "support/StrongParts.h"
 #include "support/TestPaths.h"
@@ -60,6 +63,59 @@ QStringList loopsOf(const Graph& graph)
 {
     QStringList out;
     for (const QStringList& part : strongParts(graph)) out << part.join(' ');
+    out.sort();
+    return out;
+}
+
+// Team chat's model folders by rank, as its row of the may-include table in
+// docs/ARCHITECTURE.md writes them after its own name, lowest first: teamchat/ itself
+// ("") is 0, the first folder named 1, and so on. The order is written once, there.
+QHash<QString, int> teamChatRanks(const QString& doc)
+{
+    static const QRegularExpression row(QStringLiteral(R"(^\|\s*`teamchat/`\s*\|(.*)$)"),
+                                        QRegularExpression::MultilineOption);
+    static const QRegularExpression folder(QStringLiteral(R"(`([a-z]+)/`)"));
+    const auto found = row.match(doc);
+    if (!found.hasMatch()) return {};
+    QHash<QString, int> out{{QString(), 0}};
+    int rank = 0;
+    for (auto it = folder.globalMatch(found.captured(1)); it.hasNext();) out.insert(it.next().captured(1), ++rank);
+    return out;
+}
+
+QHash<QString, int> teamChatRanks()
+{
+    QFile f(VESK_SOURCE_DIR + QStringLiteral("/docs/ARCHITECTURE.md"));
+    return f.open(QIODevice::ReadOnly) ? teamChatRanks(QString::fromUtf8(f.readAll())) : QHash<QString, int>();
+}
+
+// The folder of a team chat unit under teamchat/: "" for teamchat/ itself, "thread"
+// for teamchat/thread/Threads; nothing for a unit of another area.
+std::optional<QString> teamChatFolder(const QString& unit)
+{
+    if (!unit.startsWith(QLatin1String("teamchat/"))) return std::nullopt;
+    const QStringList parts = unit.split('/');
+    return parts.size() > 2 ? parts.at(1) : QString();
+}
+
+// The includes of team chat's model units against its folders' order, "from -> to":
+// into a later folder, into view/, or into or from a folder the order does not place.
+QStringList againstTeamChatOrder(const Graph& graph, const QHash<QString, int>& ranks)
+{
+    QStringList out;
+    for (auto it = graph.cbegin(); it != graph.cend(); ++it) {
+        const std::optional<QString> from = teamChatFolder(it.key());
+        if (!from || *from == QLatin1String("view")) continue;
+        for (const QString& target : it.value()) {
+            const std::optional<QString> to = teamChatFolder(target);
+            if (!to || *to == *from) continue;
+            const QString text = it.key() + " -> " + target;
+            if (!ranks.contains(*from) || !ranks.contains(*to))
+                out << text + " (a folder the order does not place)";
+            else if (ranks.value(*to) > ranks.value(*from))
+                out << text;
+        }
+    }
     out.sort();
     return out;
 }
@@ -114,4 +170,44 @@ TEST(UnitLoops, NoNewOnesElsewhere)
         "ui/PaletteFollow ui/ToneColor",
     };
     EXPECT_EQ(unitloops::loopsOf(unitloops::readGraph()), standing);
+}
+
+TEST(UnitLoops, TeamChatFolderOrderCatchesAnArrowUp)
+{
+    const QString doc = "| `fleet/` | charts | earlier rows |\n"
+                        "| `teamchat/` | state; folders `chats/`, `thread/`, `list/` | earlier rows |\n"
+                        "| `phone/` | `relay/` | earlier rows |\n";
+    const QHash<QString, int> ranks = unitloops::teamChatRanks(doc);
+    EXPECT_EQ(ranks, (QHash<QString, int>{{"", 0}, {"chats", 1}, {"thread", 2}, {"list", 3}}));
+
+    struct Case { const char* unit; const char* include; bool wrong; } cases[] = {
+        {"teamchat/list/Summaries", "teamchat/thread/Threads", false},
+        {"teamchat/list/Summaries", "teamchat/TeamChatState", false},
+        {"teamchat/thread/Threads", "teamchat/thread/ThreadParts", false},
+        {"teamchat/thread/Threads", "agents/AgentStore", false},
+        {"teamchat/view/TeamThread", "teamchat/list/Summaries", false},
+        {"teamchat/chats/DirectChats", "teamchat/thread/Threads", true},
+        {"teamchat/thread/Threads", "teamchat/list/Summaries", true},
+        {"teamchat/TeamChatState", "teamchat/chats/DirectChats", true},
+        {"teamchat/chats/DirectChats", "teamchat/view/TeamThread", true},
+        {"teamchat/chats/DirectChats", "teamchat/sending/TeamChatSend", true},
+        {"teamchat/sending/TeamChatSend", "teamchat/chats/DirectChats", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(!unitloops::againstTeamChatOrder(unitloops::Graph{{c.unit, {QString(c.include)}}}, ranks).isEmpty(), c.wrong)
+            << c.unit << " " << c.include;
+}
+
+// Team chat's model folders lean only on the folders before them: no arrow back up.
+TEST(UnitLoops, TeamChatFoldersIncludeOnlyTheFoldersBelowThem)
+{
+    const QHash<QString, int> ranks = unitloops::teamChatRanks();
+    ASSERT_GT(ranks.size(), 2) << "docs/ARCHITECTURE.md's row of teamchat/ names its folders in order";
+    const QDir teamchat(VESK_SOURCE_DIR + QStringLiteral("/Vesk/teamchat"));
+    for (const QString& folder : teamchat.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (folder != QLatin1String("view")) {
+            EXPECT_TRUE(ranks.contains(folder)) << "teamchat/" << folder.toStdString() << " has no place in the order";
+        }
+    const QStringList wrong = unitloops::againstTeamChatOrder(unitloops::readGraph(), ranks);
+    EXPECT_TRUE(wrong.isEmpty()) << "includes against team chat's folders' order:\n" << wrong.join('\n').toStdString();
 }

@@ -6,9 +6,9 @@
 #include "support/FakeClock.h"
 #include "support/QtPrinting.h"
 #include "teamchat/ChatData.h"
-#include "teamchat/Contacts.h"
-#include "teamchat/GroupRoster.h"
-#include "teamchat/GroupTurns.h"
+#include "teamchat/chats/Contacts.h"
+#include "teamchat/chats/GroupRoster.h"
+#include "teamchat/sending/GroupTurns.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatState.h"
 

@@ -11,9 +11,9 @@
 #include "support/FakeClock.h"
 #include "support/FakeWorkspace.h"
 #include "teamchat/ChatData.h"
-#include "teamchat/Contacts.h"
-#include "teamchat/DirectChats.h"
-#include "teamchat/GroupRoster.h"
+#include "teamchat/chats/Contacts.h"
+#include "teamchat/chats/DirectChats.h"
+#include "teamchat/chats/GroupRoster.h"
 #include "teamchat/TeamChatState.h"
 #include "voice/Kokoro.h"
 

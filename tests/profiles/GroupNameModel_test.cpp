@@ -5,8 +5,8 @@
 #include "profiles/GroupNameModel.h"
 #include "support/LogLines.h"
 #include "teamchat/ChatData.h"
-#include "teamchat/DirectChats.h"
-#include "teamchat/Summaries.h"
+#include "teamchat/chats/DirectChats.h"
+#include "teamchat/list/Summaries.h"
 #include "teamchat/TeamChat.h"
 
 #include <QFileInfo>

@@ -7,9 +7,9 @@
 #include "profiles/TeamProfile.h"
 #include "support/FakeClock.h"
 #include "teamchat/ChatData.h"
-#include "teamchat/DirectChats.h"
+#include "teamchat/chats/DirectChats.h"
 #include "teamchat/TeamChatState.h"
-#include "teamchat/Threads.h"
+#include "teamchat/thread/Threads.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>

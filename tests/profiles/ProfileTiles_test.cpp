@@ -12,8 +12,8 @@
 #include "support/FakeWorkspace.h"
 #include "support/TestHome.h"
 #include "teamchat/ChatData.h"
-#include "teamchat/DirectChats.h"
-#include "teamchat/GroupRoster.h"
+#include "teamchat/chats/DirectChats.h"
+#include "teamchat/chats/GroupRoster.h"
 #include "teamchat/TeamChatState.h"
 
 #include <QFileInfo>

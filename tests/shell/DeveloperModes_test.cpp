@@ -2,7 +2,7 @@
 #include "base/Files.h"
 #include "base/Proc.h"
 #include "platform/Defaults.h"
-#include "teamchat/GroupRoster.h"
+#include "teamchat/chats/GroupRoster.h"
 #include "support/DataFolder.h"
 #include "support/EngineRoot.h"
 #include "support/LoopbackHttp.h"

@@ -40,7 +40,7 @@ QStringList notes(QWidget* window)
 
 QList<QWidget*> windows()
 {
-    TeamChat::open();
+    TeamChatWindows::open();
     HistoryWindow::toggle();
     AgentWindows::show();
     CommandsWindow::toggle();

@@ -5,7 +5,7 @@
 #include "support/DataFolder.h"
 #include "support/QtPrinting.h"
 #include "support/TestHome.h"
-#include "teamchat/TeamChatStart.h"
+#include "teamchat/list/TeamChatStart.h"
 
 #include <gtest/gtest.h>
 #include <iterator>
@@ -28,7 +28,7 @@ QString describe(const std::optional<ChatID>& chat)
 // Records where links lead; team chat's direct chats are given by the test.
 struct Routed {
     QStringList calls;
-    QList<TeamChat::DirectChatIDs> chats;
+    QList<TeamChatStart::DirectChatIDs> chats;
     Routed()
     {
         QuindleLink::setRoutesForTesting(QuindleLink::Routes{

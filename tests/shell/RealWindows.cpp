@@ -70,7 +70,7 @@ void openWithFlags(const QStringList& arguments)
 // Team chat on the assistant's thread, with `change` made to what it shows.
 void chatWith(const std::function<void(TeamChatState&)>& change)
 {
-    TeamChat::open(ChatID::mirel());
+    TeamChatWindows::open(ChatID::mirel());
     TeamChatState& state = TeamChat::state();
     state.setSearch({});
     state.setAttachment(std::nullopt);

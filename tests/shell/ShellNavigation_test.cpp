@@ -12,7 +12,7 @@
 #include "support/EngineRoot.h"
 #include "support/TestHome.h"
 #include "teamchat/ChatData.h"
-#include "teamchat/Summaries.h"
+#include "teamchat/list/Summaries.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/view/TeamChatActions.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "teamchat/TeamSpeech.h"
+#include "teamchat/thread/TeamSpeech.h"
 
 #include <QStringList>
 

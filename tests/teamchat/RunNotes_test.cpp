@@ -4,10 +4,10 @@
 #include "agents/FileStamp.h"
 #include "agents/Run.h"
 #include "teamchat/ChatData.h"
-#include "teamchat/DirectChats.h"
-#include "teamchat/Summaries.h"
+#include "teamchat/chats/DirectChats.h"
+#include "teamchat/list/Summaries.h"
 #include "teamchat/TeamChatCaches.h"
-#include "teamchat/Threads.h"
+#include "teamchat/thread/Threads.h"
 
 #include <QDateTime>
 #include <QTest>

@@ -28,7 +28,7 @@
 #include "agents/People.h"
 #include "base/Time.h"
 #include "teamchat/TeamChat.h"
-#include "teamchat/TeamChatList.h"
+#include "teamchat/list/TeamChatList.h"
 #include "ui/Panel.h"
 #include "ui/Symbol.h"
 #include "ui/ToneColor.h"

@@ -4,7 +4,7 @@
 #include "agents/People.h"
 #include "agents/view/PersonForm.h"
 #include "app/Palette.h"
-#include "teamchat/Contacts.h"
+#include "teamchat/chats/Contacts.h"
 #include "ui/SecondaryLabel.h"
 #include "hub/HubState.h"
 #include "fleet/view/FleetPane.h"

@@ -9,7 +9,7 @@
 #include "profiles/view/StatusSheet.h"
 #include "profiles/view/Tints.h"
 #include "teamchat/TeamChatState.h"
-#include "teamchat/ThreadParts.h"
+#include "teamchat/thread/ThreadParts.h"
 #include "teamchat/view/TeamAvatarView.h"
 #include "ui/PaletteFollow.h"
 #include "ui/Panel.h"

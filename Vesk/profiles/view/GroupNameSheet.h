@@ -1,5 +1,5 @@
 #pragma once
-#include "teamchat/DirectChat.h"
+#include "teamchat/chats/DirectChat.h"
 #include "ui/Popover.h"
 
 #include <QAbstractButton>

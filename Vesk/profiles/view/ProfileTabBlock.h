@@ -1,7 +1,7 @@
 #pragma once
 #include "teamchat/ChatID.h"
 #include "teamchat/TeamLine.h"
-#include "teamchat/TeamWho.h"
+#include "teamchat/thread/TeamWho.h"
 
 #include <QList>
 #include <QStringList>

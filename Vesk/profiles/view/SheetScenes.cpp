@@ -6,7 +6,7 @@
 #include "profiles/StatusSheetModel.h"
 #include "profiles/view/GroupNameSheet.h"
 #include "profiles/view/StatusSheet.h"
-#include "teamchat/DirectChats.h"
+#include "teamchat/chats/DirectChats.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,5 +1,5 @@
 #pragma once
-#include "teamchat/ChatListModel.h"
+#include "teamchat/list/ChatListModel.h"
 
 #include <QListView>
 

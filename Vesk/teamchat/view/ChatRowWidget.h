@@ -1,5 +1,5 @@
 #pragma once
-#include "teamchat/ChatRowFace.h"
+#include "teamchat/list/ChatRowFace.h"
 
 #include <QWidget>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "teamchat/EmojiPickerModel.h"
+#include "teamchat/thread/EmojiPickerModel.h"
 
 #include <QSet>
 #include <QWidget>

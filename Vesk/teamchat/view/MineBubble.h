@@ -1,6 +1,6 @@
 #pragma once
 #include "teamchat/ChatID.h"
-#include "teamchat/MineLine.h"
+#include "teamchat/thread/MineLine.h"
 
 #include <QWidget>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "teamchat/view/QueuedBubble.h"
 
 #include "app/Palette.h"
-#include "teamchat/BubbleParts.h"
-#include "teamchat/QueuedLine.h"
+#include "teamchat/thread/BubbleParts.h"
+#include "teamchat/thread/QueuedLine.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/view/BubbleLabel.h"
 #include "teamchat/view/BubbleShape.h"

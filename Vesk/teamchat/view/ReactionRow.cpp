@@ -1,6 +1,6 @@
 #include "teamchat/view/ReactionRow.h"
 
-#include "teamchat/TeamReactions.h"
+#include "teamchat/thread/TeamReactions.h"
 #include "ui/EmojiFont.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "app/Clock.h"
 #include "app/Palette.h"
-#include "teamchat/BubbleParts.h"
+#include "teamchat/thread/BubbleParts.h"
 #include "teamchat/TeamChatState.h"
 
 #include <QFontMetrics>

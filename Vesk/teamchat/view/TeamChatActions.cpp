@@ -9,9 +9,9 @@
 #include "platform/Clipboard.h"
 #include "platform/Workspace.h"
 #include "app/Navigation.h"
-#include "teamchat/ChatLinks.h"
-#include "teamchat/DirectChats.h"
-#include "teamchat/TeamChatSend.h"
+#include "teamchat/list/ChatLinks.h"
+#include "teamchat/chats/DirectChats.h"
+#include "teamchat/sending/TeamChatSend.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/view/TeamChatParts.h"
 

@@ -2,7 +2,7 @@
 #include "teamchat/ChatID.h"
 #include "teamchat/TeamChatSummary.h"
 #include "teamchat/TeamMenuItem.h"
-#include "teamchat/TeamWho.h"
+#include "teamchat/thread/TeamWho.h"
 
 class AgentStore;
 class TeamChatState;

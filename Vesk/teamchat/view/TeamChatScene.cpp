@@ -2,13 +2,13 @@
 
 #include "agents/AgentStore.h"
 #include "agents/People.h"
-#include "teamchat/Contacts.h"
-#include "teamchat/DirectChats.h"
+#include "teamchat/chats/Contacts.h"
+#include "teamchat/chats/DirectChats.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/TeamListStyle.h"
 #include "teamchat/TeamReactionStyle.h"
-#include "teamchat/TeamReactions.h"
+#include "teamchat/thread/TeamReactions.h"
 #include "teamchat/view/TeamChatParts.h"
 
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "teamchat/view/TeamChatView.h"
 
 #include "agents/AgentStore.h"
-#include "teamchat/TeamChatList.h"
+#include "teamchat/list/TeamChatList.h"
 #include "teamchat/view/ChatListView.h"
 #include "teamchat/view/TeamChatActions.h"
 #include "teamchat/view/TeamDetail.h"

@@ -9,10 +9,10 @@
 #include "platform/Alerts.h"
 #include "platform/Defaults.h"
 #include "teamchat/view/TeamChatParts.h"
-#include "teamchat/GroupTurns.h"
+#include "teamchat/sending/GroupTurns.h"
 #include "teamchat/TeamChat.h"
-#include "teamchat/TeamChatSend.h"
-#include "teamchat/TeamChatStart.h"
+#include "teamchat/sending/TeamChatSend.h"
+#include "teamchat/list/TeamChatStart.h"
 #include "teamchat/TeamChatState.h"
 #include "agents/People.h"
 #include "teamchat/view/TeamChatView.h"
@@ -57,7 +57,7 @@ TeamChatWindow::TeamChatWindow(AgentStore& store, TeamChatState& state)
     layout->setSpacing(0);
     // Without the engine no chat can be answered: said above everything.
     layout->addWidget(new NoteBar([] { return EngineStatus::missing(); }, this));
-    m_view = new TeamChatView(store, state, Voice::shared(), People::shared(), [] { TeamChat::markSeen(); }, this);
+    m_view = new TeamChatView(store, state, Voice::shared(), People::shared(), [] { TeamChatWindows::markSeen(); }, this);
     layout->addWidget(m_view);
 
     resize(1060, 700);
@@ -73,7 +73,7 @@ TeamChatWindow::TeamChatWindow(AgentStore& store, TeamChatState& state)
     connect(&store, &AgentStore::runsChanged, this, [this] { TeamChatSend::flush(m_store, m_state); });
     // and once the assistant's agent folder can be read, what waited for it.
     connect(&store, &AgentStore::agentsChanged, this, [this] { TeamChatSend::flush(m_store, m_state); });
-    connect(&store, &AgentStore::runsChanged, this, [] { TeamChat::markSeen(); });
+    connect(&store, &AgentStore::runsChanged, this, [] { TeamChatWindows::markSeen(); });
 }
 
 // Messages queued from here on wait for a window again.
@@ -91,7 +91,7 @@ bool TeamChatWindow::seenByUser() const
 void TeamChatWindow::markSeenWhenSeen()
 {
     m_markWhenSeen = true;
-    QTimer::singleShot(0, this, [] { TeamChat::markSeen(); });
+    QTimer::singleShot(0, this, [] { TeamChatWindows::markSeen(); });
 }
 
 void TeamChatWindow::showEvent(QShowEvent* event)
@@ -108,7 +108,7 @@ void TeamChatWindow::showEvent(QShowEvent* event)
 bool TeamChatWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_watched && event->type() == QEvent::Expose && m_markWhenSeen)
-        QTimer::singleShot(0, this, [] { TeamChat::markSeen(); });  // once the exposure is done with
+        QTimer::singleShot(0, this, [] { TeamChatWindows::markSeen(); });  // once the exposure is done with
     if (watched == m_watched && event->type() == QEvent::Close && m_asking) {
         // The window manager's close while "End the call?" is up is the same question:
         // Qt would take it for the close under way and drop the native window.
@@ -213,7 +213,7 @@ Alerts::Alert TeamChatWindow::callCloseAlert()
             {QStringLiteral("End Call"), QStringLiteral("Cancel")}};
 }
 
-namespace TeamChat {
+namespace TeamChatWindows {
 
 void open(const std::optional<ChatID>& chat)
 {
@@ -222,13 +222,13 @@ void open(const std::optional<ChatID>& chat)
     if (chat) {
         state.open(*chat);
     } else if (!state.selected()) {
-        if (const auto first = startingChat(store, state)) state.open(*first);
+        if (const auto first = TeamChatStart::startingChat(store, state)) state.open(*first);
     }
     TeamChatWindow* window = SingleWindow::kept<TeamChatWindow>();
     if (!window) {
         window = SingleWindow::keep(new TeamChatWindow(store, state));
         window->setAttribute(Qt::WA_DeleteOnClose, false);
-        windowMade() = true;
+        TeamChat::windowMade() = true;
     }
     // Scroll areas made since the last opening (panes, pickers) get thin bars too.
     ThinScrollers::apply(window);
@@ -276,7 +276,7 @@ void markSeen()
     if (state.pane() != TeamChatState::Pane::thread && state.pane() != TeamChatState::Pane::profile) return;
     const auto chat = state.selected();
     if (!chat) return;
-    const QList<Run> unseen = unseenReplies(*chat, AgentStore::shared());
+    const QList<Run> unseen = TeamChatStart::unseenReplies(*chat, AgentStore::shared());
     if (!unseen.isEmpty()) AgentStore::shared().operations().markSeen(unseen);
 }
 
@@ -292,4 +292,4 @@ void minimize()
     window->showMinimized();
 }
 
-}  // namespace TeamChat
+}  // namespace TeamChatWindows

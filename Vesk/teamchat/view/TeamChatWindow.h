@@ -15,7 +15,7 @@ class TeamChatState;
 class TeamChatView;
 class TeamThread;
 
-namespace TeamChat {
+namespace TeamChatWindows {
 void markSeen();
 }
 
@@ -52,7 +52,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    friend void TeamChat::markSeen();
+    friend void TeamChatWindows::markSeen();
     void saveFrame();
     void callLostItsWindow();
 
@@ -66,7 +66,7 @@ private:
 };
 
 // Where the rest of the program opens the team chat.
-namespace TeamChat {
+namespace TeamChatWindows {
 // Selects the chat (or, without one and nothing selected, the starting chat)
 // and brings the window forward, making it the first time.
 void open(const std::optional<ChatID>& chat = std::nullopt);
@@ -83,4 +83,4 @@ void toggle();
 void markSeen();
 // The window's minimize: into the floating dock while the dock is shown.
 void minimize();
-}  // namespace TeamChat
+}  // namespace TeamChatWindows

@@ -1,6 +1,6 @@
 #pragma once
 #include "teamchat/ChatID.h"
-#include "teamchat/Composing.h"
+#include "teamchat/sending/Composing.h"
 #include "ui/Popover.h"
 
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "app/Clock.h"
 #include "teamchat/TeamChatLook.h"
 #include "teamchat/TeamChatState.h"
-#include "teamchat/ThreadParts.h"
+#include "teamchat/thread/ThreadParts.h"
 #include "teamchat/view/MineBubble.h"
 #include "teamchat/view/TheirsBubble.h"
 #include "ui/ToneColor.h"

@@ -2,7 +2,7 @@
 
 #include "app/Palette.h"
 #include "app/Navigation.h"
-#include "teamchat/TeamChatList.h"
+#include "teamchat/list/TeamChatList.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/view/ChatListView.h"
 #include "teamchat/view/RowPaint.h"

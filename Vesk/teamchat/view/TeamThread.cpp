@@ -7,11 +7,10 @@
 #include "app/AppName.h"
 #include "app/Mirel.h"
 #include "app/Palette.h"
-#include "teamchat/MembersLinks.h"
-#include "teamchat/Summaries.h"
-#include "teamchat/TeamChatSend.h"
+#include "teamchat/chats/MembersLinks.h"
+#include "teamchat/sending/TeamChatSend.h"
 #include "teamchat/TeamChatState.h"
-#include "teamchat/Threads.h"
+#include "teamchat/thread/Threads.h"
 #include "teamchat/view/QueuedBubble.h"
 #include "teamchat/view/TeamAvatarView.h"
 #include "teamchat/view/TeamChatActions.h"
@@ -391,7 +390,7 @@ void TeamThread::refresh()
     syncQueued();
     syncRows();
     fillNotStarted();
-    const bool busy = Summaries::busy(m_chat, m_store, m_state);
+    const bool busy = TeamChatSend::busy(m_chat, m_store, m_state);
     m_fresh = m_state.freshMirel();
     m_composer->setBusy(busy);
     m_composer->setPlaceholder(placeholder(m_who, busy, m_chat, m_fresh));

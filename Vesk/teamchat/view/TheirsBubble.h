@@ -1,6 +1,6 @@
 #pragma once
 #include "teamchat/ChatID.h"
-#include "teamchat/TheirsLine.h"
+#include "teamchat/thread/TheirsLine.h"
 
 #include <QTimer>
 #include <tuple>

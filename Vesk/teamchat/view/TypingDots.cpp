@@ -1,7 +1,7 @@
 #include "teamchat/view/TypingDots.h"
 
 #include "base/Time.h"
-#include "teamchat/BubbleParts.h"
+#include "teamchat/thread/BubbleParts.h"
 #include "ui/DotSprite.h"
 #include "ui/ThinkingDotsClock.h"
 

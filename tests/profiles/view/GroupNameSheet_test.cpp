@@ -6,7 +6,7 @@
 #include "profiles/view/GroupNameSheet.h"
 #include "profiles/view/ProfilePane.h"
 #include "agents/People.h"
-#include "teamchat/DirectChats.h"
+#include "teamchat/chats/DirectChats.h"
 #include "teamchat/TeamChatState.h"
 #include "support/Render.h"
 #include "teamchat/ChatData.h"
@@ -144,7 +144,7 @@ TEST(GroupNameSheet, SaveAndCancelEndTheSheetOnItsOwnAndOverTheTeamChatWindow)
     g.home.file("group-name", "Old\n");
     for (bool attached : {false, true}) {
         if (attached) {
-            TeamChat::open();
+            TeamChatWindows::open();
             ASSERT_TRUE(QTest::qWaitFor([] { return TeamChatWindow::existing() && TeamChatWindow::existing()->isVisible(); }, 5000));
         }
         const char* where = attached ? "attached" : "alone";

@@ -14,8 +14,8 @@
 #include "support/FakeClock.h"
 #include "support/Render.h"
 #include "teamchat/ChatData.h"
-#include "teamchat/DirectChats.h"
-#include "teamchat/GroupRoster.h"
+#include "teamchat/chats/DirectChats.h"
+#include "teamchat/chats/GroupRoster.h"
 #include "teamchat/TeamChatState.h"
 
 #include <QAbstractButton>

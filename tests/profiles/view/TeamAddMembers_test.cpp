@@ -18,7 +18,7 @@
 #include "teamchat/ChatData.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatState.h"
-#include "teamchat/ThreadParts.h"
+#include "teamchat/thread/ThreadParts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -229,7 +229,7 @@ TEST(TeamAddMembers, TwoPeopleMeetFromTheTeamChatWindow)
     data.agent("person-bo").agent("person-al");
     data.store();
     TeamChatState& state = TeamChat::state();
-    TeamChat::open();
+    TeamChatWindows::open();
     TeamChatWindow* window = TeamChatWindow::existing();
     ASSERT_TRUE(window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -286,7 +286,7 @@ TEST(TeamAddMembers, APersonMeetsAMissionAndIsNamedByName)
     ASSERT_EQ(People::shared().home(*ann), "person-ann-1a2b");
     AgentStore& store = data.store();
     TeamChatState& state = TeamChat::state();
-    TeamChat::open();
+    TeamChatWindows::open();
     TeamChatWindow* window = TeamChatWindow::existing();
     ASSERT_TRUE(window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));

@@ -15,7 +15,7 @@
 #include "teamchat/ChatData.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatState.h"
-#include "teamchat/TeamMessageMenu.h"
+#include "teamchat/list/TeamMessageMenu.h"
 #include "teamchat/view/TeamChatActions.h"
 
 #include <QFile>

@@ -11,7 +11,7 @@
 #include "support/QtWarnings.h"
 #include "teamchat/ChatData.h"
 #include "teamchat/TeamChat.h"
-#include "teamchat/TeamReactions.h"
+#include "teamchat/thread/TeamReactions.h"
 #include "teamchat/view/BubbleLabel.h"
 #include "teamchat/view/InlineReactions.h"
 #include "teamchat/view/MineBubble.h"

@@ -20,7 +20,7 @@ TEST(NewChatEntries, OpenTheWindowOnTheNewChatPaneWithNothingOrThePersonPicked)
     state.form().setPicks({"stale"});
     state.form().setPickSearch("old");
 
-    TeamChat::newChat();
+    TeamChatWindows::newChat();
     TeamChatWindow* window = TeamChatWindow::existing();
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());
@@ -32,7 +32,7 @@ TEST(NewChatEntries, OpenTheWindowOnTheNewChatPaneWithNothingOrThePersonPicked)
     EXPECT_EQ(detail->current(), detail->addMembers());
 
     state.setPane(TeamChatState::Pane::thread);
-    TeamChat::newTeamChat({"person:ann"});
+    TeamChatWindows::newTeamChat({"person:ann"});
     EXPECT_EQ(TeamChatWindow::existing(), window);
     EXPECT_EQ(state.pane(), TeamChatState::Pane::addMembers);
     EXPECT_EQ(state.form().picks(), QStringList{"person:ann"});

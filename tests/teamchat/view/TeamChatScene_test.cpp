@@ -11,7 +11,7 @@
 #include "teamchat/ChatData.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatState.h"
-#include "teamchat/TeamReactions.h"
+#include "teamchat/thread/TeamReactions.h"
 #include "teamchat/TeamListStyle.h"
 #include "support/TestPaths.h"
 

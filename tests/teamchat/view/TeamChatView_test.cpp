@@ -25,7 +25,7 @@
 #include "support/Render.h"
 #include "support/Sessions.h"
 #include "teamchat/ChatData.h"
-#include "teamchat/DirectChats.h"
+#include "teamchat/chats/DirectChats.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatCaches.h"
 #include "teamchat/TeamChatState.h"

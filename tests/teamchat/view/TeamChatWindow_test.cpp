@@ -15,11 +15,11 @@
 #include "teamchat/view/TeamChatParts.h"
 #include "support/Render.h"
 #include "teamchat/ChatData.h"
-#include "teamchat/GroupRoster.h"
+#include "teamchat/chats/GroupRoster.h"
 #include "teamchat/TeamChat.h"
-#include "teamchat/GroupTurns.h"
+#include "teamchat/sending/GroupTurns.h"
 #include "teamchat/TeamChatSettings.h"
-#include "teamchat/TeamChatStart.h"
+#include "teamchat/list/TeamChatStart.h"
 #include "teamchat/view/TeamComposer.h"
 #include "teamchat/view/MineBubble.h"
 #include "teamchat/view/RightClickMenu.h"
@@ -76,15 +76,15 @@ TEST(TeamChatWindow, OpensOnTheSavedPinnedOrFirstChatAndKeepsASelection)
 
     // A saved key of a chat that is gone: the first pin with a row, the assistant.
     Defaults::shared().set(TeamChatSettings::selected, QStringLiteral("dm:gone"));
-    EXPECT_EQ(TeamChat::startingChat(store, state), ChatID::mirel());
+    EXPECT_EQ(TeamChatStart::startingChat(store, state), ChatID::mirel());
     Defaults::shared().set(TeamChatSettings::selected, QStringLiteral("mission:mission-m"));
-    EXPECT_EQ(TeamChat::startingChat(store, state), ChatID::mission("mission-m"));
+    EXPECT_EQ(TeamChatStart::startingChat(store, state), ChatID::mission("mission-m"));
     state.look().setPins({"dm:gone"});
     Defaults::shared().set(TeamChatSettings::selected, QString());
-    EXPECT_EQ(TeamChat::startingChat(store, state), ChatID::mission("mission-m"));  // the first unpinned row
+    EXPECT_EQ(TeamChatStart::startingChat(store, state), ChatID::mission("mission-m"));  // the first unpinned row
     state.look().setPins({"mirel"});
 
-    TeamChat::open();
+    TeamChatWindows::open();
     ASSERT_TRUE(TeamChatWindow::existing());
     EXPECT_EQ(state.selected(), ChatID::mirel());
     TeamChatWindow* window = TeamChatWindow::existing();
@@ -103,7 +103,7 @@ TEST(TeamChatWindow, OpensOnTheSavedPinnedOrFirstChatAndKeepsASelection)
 
     // A selection is kept by a plain open; the same window comes back, on the chosen thread.
     state.open(ChatID::mission("mission-m"));
-    TeamChat::open();
+    TeamChatWindows::open();
     EXPECT_EQ(state.selected(), ChatID::mission("mission-m"));
     EXPECT_EQ(TeamChatWindow::existing(), window);
     ASSERT_TRUE(window->thread());
@@ -128,24 +128,24 @@ TEST(TeamChatWindow, MarksRepliesSeenOnlyWhileTheUserSeesTheThread)
     // The new-chat pane is in front: nothing is marked.
     state.open(ChatID::mirel());
     state.setPane(TeamChatState::Pane::newAgent);
-    TeamChat::open();
+    TeamChatWindows::open();
     ASSERT_TRUE(seen());
-    TeamChat::markSeen();
+    TeamChatWindows::markSeen();
     QCoreApplication::processEvents();
     EXPECT_FALSE(QFileInfo::exists(seenFile));
 
     // Hidden: nothing either, though the thread is the pane.
     TeamChatWindow::existing()->hide();
     state.setPane(TeamChatState::Pane::thread);
-    TeamChat::markSeen();
+    TeamChatWindows::markSeen();
     EXPECT_FALSE(QFileInfo::exists(seenFile));
 
     // Shown with the thread: the finished reply, not the working one.
-    TeamChat::open();
+    TeamChatWindows::open();
     ASSERT_TRUE(seen());
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(seenFile); }, 5000));
     EXPECT_FALSE(QFileInfo::exists(data.runsDir("chat") + "/20260310-091000/seen"));
-    EXPECT_TRUE(TeamChat::unseenReplies(ChatID::mirel(), data.store()).isEmpty());
+    EXPECT_TRUE(TeamChatStart::unseenReplies(ChatID::mirel(), data.store()).isEmpty());
 }
 
 TEST(TeamChatWindow, OpenedOnAChatWhileTheProgramIsActiveMarksItsRepliesRead)
@@ -165,7 +165,7 @@ TEST(TeamChatWindow, OpenedOnAChatWhileTheProgramIsActiveMarksItsRepliesRead)
     ASSERT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
     QSignalSpy activation(qGuiApp, &QGuiApplication::applicationStateChanged);
 
-    TeamChat::open(ChatID::mirel());  // as a link does
+    TeamChatWindows::open(ChatID::mirel());  // as a link does
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(seenFile); }, 5000));
     EXPECT_TRUE(TeamChatWindow::existing()->seenByUser());
     EXPECT_TRUE(activation.isEmpty());
@@ -191,7 +191,7 @@ TEST(TeamChatWindow, AGroupsComposerIsFreeOnceTheStoreShowsItsLastAnswer)
     GroupTurns::active().insert(group, round);
 
     // The window is made on the group, so its thread hears of the store first.
-    TeamChat::open(ChatID::dm(group));
+    TeamChatWindows::open(ChatID::dm(group));
     TeamThread* thread = TeamChatWindow::existing()->thread();
     ASSERT_TRUE(thread);
     ASSERT_EQ(thread->chat(), ChatID::dm(group));
@@ -214,28 +214,28 @@ TEST(TeamChatWindow, TogglesMinimizesIntoTheDockAndTellsTheDock)
     QStringList& dock = neighbours->dock;
     bool& dockShown = neighbours->shown;
 
-    TeamChat::toggle();  // no window yet: opens it
+    TeamChatWindows::toggle();  // no window yet: opens it
     ASSERT_TRUE(seen());
     TeamChatWindow* window = TeamChatWindow::existing();
-    TeamChat::toggle();
+    TeamChatWindows::toggle();
     EXPECT_FALSE(window->isVisible());
-    TeamChat::toggle();
+    TeamChatWindows::toggle();
     ASSERT_TRUE(seen());
 
     // Without the dock the window minimizes; with the dock shown it goes into the dock.
-    TeamChat::minimize();
+    TeamChatWindows::minimize();
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->isMinimized(); }, 5000));
-    TeamChat::toggle();  // minimized: opens again rather than hiding
+    TeamChatWindows::toggle();  // minimized: opens again rather than hiding
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isMinimized() && window->isVisible(); }, 5000));
     dockShown = true;
-    TeamChat::minimize();
+    TeamChatWindows::minimize();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(dock.first(), "open");
     EXPECT_EQ(dock.last(), "closed");
     EXPECT_EQ(dock.count("open"), 3);
 
     // Closing only hides: the same window comes back.
-    TeamChat::open();
+    TeamChatWindows::open();
     ASSERT_TRUE(seen());
     window->close();
     EXPECT_EQ(TeamChatWindow::existing(), window);
@@ -255,16 +255,16 @@ TEST(TeamChatWindow, AnAgentOpensItsChatOrTheHubByEdition)
     // Kept as values: the edition changes below, and with it the objects made so far go.
     const Agent mission = *store.views().agentNamed("mission-m");
     const Agent chat = *store.views().agentNamed("chat");
-    TeamChat::open(mission);
+    TeamChatWindows::open(mission);
     EXPECT_EQ(hub, QStringList{"mission-m"});
     EXPECT_FALSE(TeamChatWindow::existing());
 
     TestHome::resetProcessState();
     qputenv("VESK_FLAVOR", "ostrilla");
     ASSERT_EQ(Flavor::current(), Flavor::ostrilla);
-    TeamChat::open(mission);
+    TeamChatWindows::open(mission);
     EXPECT_EQ(TeamChat::state().selected(), ChatID::mission("mission-m"));
-    TeamChat::open(chat);
+    TeamChatWindows::open(chat);
     EXPECT_EQ(TeamChat::state().selected(), ChatID::mirel());
     EXPECT_EQ(hub.size(), 1);
 }
@@ -277,7 +277,7 @@ TEST(TeamChatWindow, ClosingItWithACallOnAsksFirst)
     data.agent("chat");
     AgentStore& store = data.store();
     FakeAlerts alerts;
-    TeamChat::open(ChatID::mirel());
+    TeamChatWindows::open(ChatID::mirel());
     TeamChatWindow* window = TeamChatWindow::existing();
     ASSERT_TRUE(window);
     ASSERT_TRUE(seen());
@@ -300,7 +300,7 @@ TEST(TeamChatWindow, ClosingItWithACallOnAsksFirst)
     EXPECT_FALSE(parts->callChat());
 
     // Without a call the window just goes.
-    TeamChat::open(ChatID::mirel());
+    TeamChatWindows::open(ChatID::mirel());
     ASSERT_TRUE(seen());
     EXPECT_TRUE(window->close());
     EXPECT_EQ(alerts.shown().size(), 2);
@@ -318,17 +318,17 @@ TEST(TeamChatWindow, HidingItWithACallOnEndsTheCall)
     auto* neighbours = new Neighbours;
     neighbours->shown = true;
     Navigation::install(std::unique_ptr<Navigation>(neighbours));
-    TeamChat::open(ChatID::mirel());
+    TeamChatWindows::open(ChatID::mirel());
     TeamChatWindow* window = TeamChatWindow::existing();
     ASSERT_TRUE(window);
     ASSERT_TRUE(seen());
     TeamChatParts* parts = TeamChatParts::installed();
     ASSERT_TRUE(parts);
     parts->previewCall(ChatID::mirel(), store, false, false);
-    TeamChat::minimize();
+    TeamChatWindows::minimize();
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->isMinimized(); }, 5000));
     EXPECT_EQ(parts->callChat(), ChatID::mirel());
-    TeamChat::open(ChatID::mirel());
+    TeamChatWindows::open(ChatID::mirel());
     ASSERT_TRUE(seen());
     window->hide();
     EXPECT_FALSE(parts->callChat());
@@ -347,7 +347,7 @@ TEST(TeamChatWindow, FollowsHandEditsOfTheClockStyleAndTheAssistantsName)
     data.chatRun("chat", "20260310-140500", "Hello", "done", "chat").result("Hi there.");
     TeamChat::state().look().setPins({"mirel"});
     TeamChat::state().open(ChatID::mirel());
-    TeamChat::open();
+    TeamChatWindows::open();
     TeamChatWindow* window = TeamChatWindow::existing();
     ASSERT_TRUE(window && window->thread());
     TeamThread* thread = window->thread();
@@ -393,7 +393,7 @@ TEST(TeamChatWindow, AClickWithControlOrMetaOnAMessageOpensItsMenu)
     data.agent("chat");
     data.chatRun("chat", "20260310-090000", "Morning", "done", "chat").result("Morning to you.");
     TeamChat::state().open(ChatID::mirel());
-    TeamChat::open();
+    TeamChatWindows::open();
     TeamChatWindow* window = TeamChatWindow::existing();
     ASSERT_TRUE(window && window->thread());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));

@@ -14,7 +14,7 @@
 #include "support/QtPrinting.h"
 #include "support/Render.h"
 #include "teamchat/ChatData.h"
-#include "teamchat/Contexts.h"
+#include "teamchat/sending/Contexts.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/view/EmojiPicker.h"
 #include "teamchat/view/TeamComposer.h"

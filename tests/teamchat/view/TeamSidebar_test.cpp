@@ -10,7 +10,7 @@
 #include "support/Render.h"
 #include "support/TestHome.h"
 #include "teamchat/ChatData.h"
-#include "teamchat/TeamChatList.h"
+#include "teamchat/list/TeamChatList.h"
 #include "teamchat/TeamChatState.h"
 #include "teamchat/view/ChatListView.h"
 #include "teamchat/view/TeamSidebar.h"

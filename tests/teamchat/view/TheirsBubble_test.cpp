@@ -12,7 +12,7 @@
 #include "teamchat/ChatData.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/TeamChatState.h"
-#include "teamchat/TeamReactions.h"
+#include "teamchat/thread/TeamReactions.h"
 #include "teamchat/view/BubbleLabel.h"
 #include "teamchat/view/CutReply.h"
 #include "teamchat/view/PillReactions.h"

@@ -7,7 +7,7 @@
 #include "support/Render.h"
 #include "teamchat/ChatData.h"
 #include "teamchat/TeamChat.h"
-#include "teamchat/TeamReactions.h"
+#include "teamchat/thread/TeamReactions.h"
 #include "teamchat/view/AskedLine.h"
 #include "teamchat/view/BubbleLabel.h"
 #include "teamchat/view/CutReply.h"
