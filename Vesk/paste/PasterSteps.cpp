@@ -14,8 +14,9 @@ namespace {
 
 constexpr int kRestoreMs = 1000;
 // Where reads can be seen, a paste not yet read stays that much longer: an app
-// reads the clipboard only as it takes the key, and a busy one may be late.
-constexpr int kUnreadMs = 4000;
+// reads the clipboard only as it takes the key, and one starved of the processor
+// can be seconds behind its keys.
+constexpr int kUnreadMs = 19000;
 constexpr int kUnreadPollMs = 50;
 constexpr int kMenuLevels = 3;
 

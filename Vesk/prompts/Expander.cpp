@@ -27,7 +27,7 @@ namespace {
 // How long a lens waits for Claude to read the one before it off the clipboard: as
 // long as that one stays there before the paste puts the user's clipboard back.
 constexpr int kReadPollMs = 50;
-constexpr int kReadPolls = 100;
+constexpr int kReadPolls = 400;
 
 bool claudeInFront()
 {

@@ -271,9 +271,9 @@ TEST_F(PasterDeliveryTest, WhereReadsShowTheClipboardComesBackOnlyOnceTheAppRead
     run(50);
     EXPECT_EQ(clipboard.text(), "the user's words");
 
-    // Never read: it still comes back, five seconds on.
+    // Never read: it still comes back, twenty seconds on.
     PasterDelivery::paste("expanded", 0);
-    run(4950);
+    run(19950);
     EXPECT_EQ(clipboard.text(), "expanded");
     run(50);
     EXPECT_EQ(clipboard.text(), "the user's words");

@@ -2,7 +2,9 @@
 #include "platform/Clipboard.h"
 #include "platform/ClaudeMatch.h"
 #include "platform/ForeignWindows.h"
+#include "platform/InputMonitor.h"
 #include "platform/KeySynth.h"
+#include "platform/linux/InputMonitorX11.h"
 
 #include "support/ClaudeStandin.h"
 #include "support/ScopedEnv.h"
@@ -179,6 +181,47 @@ TEST(KeySynth, CtrlVPastesTheClipboardAndBackspacesTakeCharactersAway)
     clipboard->setContent({{QStringLiteral("image/png"), png}});
     ASSERT_TRUE(keys->paste());
     ASSERT_TRUE(claude.waitForDump(QStringLiteral("1 pictures\npasted wo"))) << claude.dump().toStdString();
+}
+
+TEST(KeySynth, HeldKeysFollowTheProgramsOwnAndKeysTypedAfterTheReleaseAreTheUsers)
+{
+    Desktop desktop;
+    if (!desktop.start()) GTEST_SKIP() << desktop.missing().toStdString();
+    if (!haveXdotool()) GTEST_SKIP() << "no xdotool";
+    ClaudeStandin claude(desktop.display());
+    ASSERT_TRUE(claude.waitForDump(QStringLiteral("0 pictures\n")));
+    ASSERT_TRUE(focusWindowOfClass(desktop.display(), QStringLiteral("Claude")));
+    InputMonitorX11 monitor;
+    ASSERT_TRUE(monitor.start(desktop.display()));
+    QList<InputMonitor::KeyDown> seen;
+    QObject::connect(&monitor, &InputMonitorX11::keyDown, [&](const InputMonitor::KeyDown& k) { seen << k; });
+    const auto keys = KeySynth::makeNative();
+    const auto typed = [&](const QString& text) {
+        return QTest::qWaitFor([&] { return !seen.isEmpty() && seen.last().text == text && !seen.last().withheld; }, kWait);
+    };
+    ASSERT_TRUE(xdotool(desktop.display(), {"type", "ab"}));
+    ASSERT_TRUE(claude.waitForDump(QStringLiteral("0 pictures\nab"))) << claude.dump().toStdString();
+
+    // Held, the keys typed wait for the program's Backspace, and come after it.
+    ASSERT_TRUE(keys->hold());
+    ASSERT_TRUE(xdotool(desktop.display(), {"type", "cd"}));
+    // xdotool is done with the server as it ends: both keys went to the hold.
+    ASSERT_TRUE(keys->backspaces(1));
+    keys->release();
+    ASSERT_TRUE(claude.waitForDump(QStringLiteral("0 pictures\nacd"))) << claude.dump().toStdString();
+    ASSERT_TRUE(typed(QStringLiteral("d")));
+    EXPECT_FALSE(seen.last().ours);
+
+    // With none held, the Backspace is the last key out; the user's next one is still theirs.
+    ASSERT_TRUE(keys->hold());
+    ASSERT_TRUE(keys->backspaces(1));
+    keys->release();
+    ASSERT_TRUE(claude.waitForDump(QStringLiteral("0 pictures\nac"))) << claude.dump().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty() && seen.last().code() == 51 && seen.last().ours; }, kWait));
+    ASSERT_TRUE(xdotool(desktop.display(), {"type", "e"}));
+    ASSERT_TRUE(typed(QStringLiteral("e")));
+    EXPECT_FALSE(seen.last().ours);
+    ASSERT_TRUE(claude.waitForDump(QStringLiteral("0 pictures\nace"))) << claude.dump().toStdString();
 }
 
 TEST(AppRegistry, WithoutAnX11ServerThereAreNoApps)

@@ -101,9 +101,8 @@ TEST_F(ExpanderOnDesktop, DISABLED_EachAbbreviationOfABurstExpandsInItsTurn)
 {
     // Typed as fast as keys go, and a little slower, so that the hold takes some of the
     // keys: every key typed while a lens goes in waits and follows it, and an
-    // abbreviation among them expands in its turn. Off for now: under load a lens now
-    // and then never lands (its Ctrl reaches Claude, its V does not) or Claude reads
-    // it late, after the next lens took its place.
+    // abbreviation among them expands in its turn. Off for now: about one run in
+    // twenty, the first lens of a burst still pastes nothing.
     const QString concise = QStringLiteral("Only what I asked for."), review = QStringLiteral("Review this change for bugs.");
     const QList<std::pair<const char*, QString>> bursts{
         {"a ;concise bcdefghijklmnopqrstuvwxyz ;review q", "a " + concise + " bcdefghijklmnopqrstuvwxyz " + review + " q"},

@@ -344,7 +344,7 @@ TEST_F(ExpanderTest, ALensWaitsForClaudeToReadTheOneBeforeOffTheClipboard)
     keys.sent.clear();
     type("§§");
     QCoreApplication::processEvents();
-    timers.advance(4950);
+    timers.advance(19950);
     EXPECT_EQ(pasted(), QStringList{"hold"});
     timers.advance(50);
     EXPECT_EQ(pasted(), (QStringList{"hold", "backspace", "backspace", "paste S!", "release"}));

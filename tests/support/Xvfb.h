@@ -22,8 +22,10 @@ public:
             return false;
         }
         // -noreset: a server that resets when its last client goes drops a client
-        // still connecting at that moment ("cannot open display").
-        m_process.start(program, {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", screen});
+        // still connecting at that moment ("cannot open display"). -r: no key repeats,
+        // which a typing program held up under load between a press and its release
+        // would otherwise type.
+        m_process.start(program, {"-displayfd", "1", "-noreset", "-r", "-nolisten", "tcp", "-screen", "0", screen});
         // A bound on the server's first answer; nothing waits for time to pass.
         if (!QTest::qWaitFor([&] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; }, 60000)) {
             m_missing = QStringLiteral("Xvfb did not start");

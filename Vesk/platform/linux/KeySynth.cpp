@@ -5,6 +5,10 @@
 #include <QList>
 #include <QObject>
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
 #include <xcb/xtest.h>
 
 namespace {
@@ -62,21 +66,30 @@ public:
     {
         X11Connection* x11 = connection();
         if (!x11 || !x11->keyboardHeld()) return;
-        // The keys typed up to now, read in (a round trip), so only those typed in the
-        // last instant come after the release.
         xcb_connection_t* c = x11->connection();
-        XcbReply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-        x11->readEvents();
-        // In one go, so nothing the user types falls between ours: the server takes a
-        // client's requests in a row. Without gaps, then: the chord's Ctrl goes out
-        // just before its letter.
+        // From here until ours and the held keys are out, the server takes no other
+        // client's requests (another program's synthetic keys among them): no key typed
+        // meanwhile can reach the app ahead of one typed before it.
+        xcb_grab_server(c);
+        // Every key the hold took up to now, read in; the listeners get them later, as
+        // one of theirs might wait on another connection, which the grab stops.
+        x11->readAhead([this](const xcb_generic_event_t* e) {
+            if (const auto stroke = takenWhileHeld(e)) {
+                m_taken << *stroke;
+                m_readAhead << *e;
+            }
+        });
         x11->releaseKeyboard();
+        // Without gaps: the chord's Ctrl goes out just before its letter.
         QList<Stroke> ours;
         for (const Stroke& s : std::as_const(m_sending)) ours << Stroke{s.type, s.code};
         sendOwn(*x11, ours);
         for (const Stroke& s : std::as_const(m_taken)) replay(*x11, s);
         m_sending.clear();
         m_taken.clear();
+        // A request past our last key, too: keys of other programs from now on carry a
+        // later sequence number than ours, and are not taken for the program's own.
+        xcb_ungrab_server(c);
         x11->flush();
     }
 
@@ -98,16 +111,30 @@ private:
     // read only after that, at once.
     void taken(const xcb_generic_event_t* event)
     {
-        const uint8_t type = event->response_type & 0x7f;
-        if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return;
-        if (!m_x11->madeWhileHeld(event)) return;
-        const Stroke stroke{type, reinterpret_cast<const xcb_key_press_event_t*>(event)->detail};
-        if (m_x11->keyboardHeld()) {
-            m_taken << stroke;
+        // Read ahead at the release, and gone out with it.
+        if (const auto ahead = std::find_if(m_readAhead.cbegin(), m_readAhead.cend(), [event](const xcb_generic_event_t& e) {
+                return std::memcmp(&e, event, sizeof e) == 0;
+            });
+            ahead != m_readAhead.cend()) {
+            m_readAhead.erase(ahead);
             return;
         }
-        replay(*m_x11, stroke);
+        const auto stroke = takenWhileHeld(event);
+        if (!stroke) return;
+        if (m_x11->keyboardHeld()) {
+            m_taken << *stroke;
+            return;
+        }
+        replay(*m_x11, *stroke);
         m_x11->flush();
+    }
+
+    std::optional<Stroke> takenWhileHeld(const xcb_generic_event_t* event)
+    {
+        const uint8_t type = event->response_type & 0x7f;
+        if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return std::nullopt;
+        if (!m_x11->madeWhileHeld(event)) return std::nullopt;
+        return Stroke{type, reinterpret_cast<const xcb_key_press_event_t*>(event)->detail};
     }
 
     // A key the user still holds is let go first, so that its press goes out as a
@@ -172,6 +199,7 @@ private:
     QObject m_context;
     QList<Stroke> m_sending;  // ours, while the keyboard is held
     QList<Stroke> m_taken;    // the user's, while the keyboard is held
+    QList<xcb_generic_event_t> m_readAhead;  // the user's read at the release, still to be handed out
 };
 
 }  // namespace

@@ -66,6 +66,7 @@ void X11Connection::drainSoon()
 void X11Connection::readQueued()
 {
     m_drainPosted = false;
+    handOutAhead();
     while (xcb_generic_event_t* raw = xcb_poll_for_queued_event(m_connection)) {
         const XcbReply<xcb_generic_event_t> event(raw);
         dispatch(event.get());
@@ -134,8 +135,29 @@ void X11Connection::dispatch(const xcb_generic_event_t* event)
     m_ownKeys.removeIf([event](const std::pair<unsigned, unsigned>& keys) { return since(event, keys.second) > 0; });
 }
 
+void X11Connection::handOutAhead()
+{
+    while (!m_ahead.empty()) {
+        const XcbReply<xcb_generic_event_t> event = std::move(m_ahead.front());
+        m_ahead.pop_front();
+        dispatch(event.get());
+    }
+}
+
+void X11Connection::readAhead(const std::function<void(const xcb_generic_event_t*)>& look)
+{
+    XcbReply<xcb_get_input_focus_reply_t> sync(
+        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    while (xcb_generic_event_t* raw = xcb_poll_for_queued_event(m_connection)) {
+        look(raw);
+        m_ahead.emplace_back(raw);
+    }
+    if (!m_ahead.empty()) drainSoon();
+}
+
 void X11Connection::readEvents()
 {
+    handOutAhead();
     while (xcb_generic_event_t* raw = xcb_poll_for_event(m_connection)) {
         const XcbReply<xcb_generic_event_t> event(raw);
         dispatch(event.get());
@@ -152,6 +174,7 @@ XcbReply<xcb_generic_event_t> X11Connection::waitFor(const std::function<bool(co
 {
     QDeadlineTimer deadline(milliseconds);
     xcb_flush(m_connection);
+    handOutAhead();
     while (alive()) {
         while (xcb_generic_event_t* raw = xcb_poll_for_event(m_connection)) {
             XcbReply<xcb_generic_event_t> event(raw);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,6 +87,10 @@ public:
 
     // Reads what has arrived; the socket notifier calls it.
     void readEvents();
+    // Takes in every event the server has sent up to now (a round trip) without handing
+    // them out: `look` sees each, and the listeners get them later from the event loop,
+    // in order. For a moment when they must not run (the server grabbed).
+    void readAhead(const std::function<void(const xcb_generic_event_t*)>& look);
 
 Q_SIGNALS:
     void lost();
@@ -94,6 +99,7 @@ private:
     X11Connection(xcb_connection_t* connection, const QString& display);
     void dispatch(const xcb_generic_event_t* event);
     void readQueued();
+    void handOutAhead();
 
     xcb_connection_t* m_connection = nullptr;
     const xcb_screen_t* m_screen = nullptr;
@@ -112,4 +118,6 @@ private:
     // The requests that took and let go of the keyboard.
     std::optional<unsigned> m_heldFrom, m_heldUntil;
     QList<std::pair<unsigned, unsigned>> m_ownKeys;
+    // Read ahead, still to be handed out.
+    std::deque<XcbReply<xcb_generic_event_t>> m_ahead;
 };
