@@ -118,6 +118,7 @@ struct CallDesktop {
     Xvfb server;
     QString display;
     std::unique_ptr<ScopedEnv> displayEnv;
+    std::unique_ptr<ScopedEnv> treeEnv;
     std::unique_ptr<AccessibilityBus> bus;
     QProcess app;
     QString chat;  // team chat's window
@@ -130,8 +131,9 @@ struct CallDesktop {
 
     static std::string log() { return TestHome::readLog().toStdString(); }
 
-    // Everything up, or a failure or a skip said.
-    void start()
+    // Everything up, or a failure or a skip said. With the desktop's accessibility
+    // switch off the welcome opens at start, a first-start window beside team chat.
+    void start(bool accessibility = true)
     {
         if (!pulse.error().isEmpty()) GTEST_SKIP() << pulse.error().toStdString();
         root.addAgent("chat", "# Assistant\n\n> Yours.\n");
@@ -139,7 +141,9 @@ struct CallDesktop {
         VESK_MANAGED_XVFB_OR_SKIP(server);
         display = server.display();
         displayEnv = std::make_unique<ScopedEnv>("DISPLAY", display.toUtf8());
-        bus = std::make_unique<AccessibilityBus>(display);
+        // The program's controls are read over the bus either way.
+        if (!accessibility) treeEnv = std::make_unique<ScopedEnv>("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        bus = std::make_unique<AccessibilityBus>(display, accessibility);
         ASSERT_TRUE(bus->ok()) << bus->error().toStdString();
         ASSERT_TRUE(server.startProgram(app, VESK_APP_PATH, {"--team-chat"}));
     }
@@ -307,18 +311,22 @@ TEST(CallCloseOnDesktop, AWindowCloseWhileAskedIsTheSameQuestionAndTheCallStaysI
     EXPECT_TRUE(desk.root.waitUntilDone());
 }
 
-// With another window of the program open and in front (the persona wizard), the
-// question still stands over team chat, the window it is about.
+// With other windows of the program open (the welcome the program opened by itself
+// at start, the persona wizard asked for later and in front), Esc in team chat asks,
+// and the question stands over team chat, the window it is about.
 TEST(CallCloseOnDesktop, TheQuestionStandsOverTeamChatWhateverElseIsOpen)
 {
     if (!haveXdotool()) GTEST_SKIP() << "no xdotool";
     CallDesktop desk;
-    ASSERT_NO_FATAL_FAILURE(desk.start());
+    ASSERT_NO_FATAL_FAILURE(desk.start(false));
     if (desk.display.isEmpty()) return;  // skipped
-    ASSERT_NO_FATAL_FAILURE(desk.call());
     const QString& display = desk.display;
-    const QString& chat = desk.chat;
     const auto log = &CallDesktop::log;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return !xdotoolOutput(display, {"search", "--onlyvisible", "--name", "^Welcome$"}).isEmpty();
+    }, kWaitCallClose)) << log();
+    ASSERT_NO_FATAL_FAILURE(desk.call());
+    const QString& chat = desk.chat;
 
     ASSERT_TRUE(desk.again({"--mirel"}));
     QString wizard;
@@ -326,10 +334,13 @@ TEST(CallCloseOnDesktop, TheQuestionStandsOverTeamChatWhateverElseIsOpen)
         wizard = xdotoolOutput(display, {"search", "--onlyvisible", "--name", "^Mirel$"});
         return !wizard.isEmpty();
     }, kWaitCallClose)) << log();
+    // The wizard comes forward with the keyboard; the user goes back to team chat after.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xdotoolOutput(display, {"getwindowfocus"}) == wizard; }, kWaitCallClose));
     // Team chat moved out of the middle, where a lost alert would land too.
     ASSERT_TRUE(xdotool(display, {"windowmove", "--sync", chat, "300", "200"}));
     ASSERT_TRUE(xdotool(display, {"windowactivate", "--sync", chat}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return xdotoolOutput(display, {"getwindowfocus"}) == chat; }, kWaitCallClose));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xdotoolOutput(display, {"getwindowfocus"}) == chat; }, kWaitCallClose))
+        << "the keyboard is with " << xdotoolOutput(display, {"getwindowname", xdotoolOutput(display, {"getwindowfocus"})}).toStdString();
     ASSERT_TRUE(xdotool(display, {"key", "Escape"}));
     const auto question = desk.asked();
     ASSERT_TRUE(question);
