@@ -41,6 +41,16 @@ bool inTheWay(const QWidget* widget)
     }
 }
 
+// The top-level widget an event went to, through its widget or its native window.
+QWidget* windowOf(QObject* receiver)
+{
+    if (receiver->isWidgetType()) return static_cast<QWidget*>(receiver)->window();
+    if (const auto* handle = qobject_cast<QWindow*>(receiver))
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == handle) return top;
+    return nullptr;
+}
+
 qint64 covered(const QRect& rect, const QList<QRect>& taken)
 {
     qint64 area = 0;
@@ -179,7 +189,9 @@ void AskedWindow::ownWindowShows(QWidget* widget)
     m_own.removeAll(nullptr);
     bool open = false;
     for (const QPointer<QWidget>& w : std::as_const(m_own)) open = open || (w != widget && w->isVisible());
-    if (m_userActed && !open) return;
+    // Once the user has acted, only what a first-start window opens is one of them: a
+    // question another window asks (team chat's "End the call?") is that window's.
+    if (m_userActed && (!open || !m_own.contains(m_actedIn))) return;
     if (!m_own.contains(widget)) m_own << widget;
 
     const QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
@@ -328,7 +340,16 @@ bool AskedWindow::eventFilter(QObject* watched, QEvent* event)
             m_window = nullptr;
             m_userActed = true;
             m_mapping.clear();
+            m_actedIn = windowOf(watched);
         }
+        break;
+    case QEvent::WindowActivate:
+        // A window asked for after the user took over (a flag handed on by a second
+        // start) is in front only until the user goes to another window: the keyboard
+        // is never taken back from where they type.
+        if (m_userActed && m_window && watched->isWidgetType() && watched != m_window.data()
+            && static_cast<QWidget*>(watched)->isWindow())
+            m_window = nullptr;
         break;
     default: break;
     }

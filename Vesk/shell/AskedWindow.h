@@ -54,6 +54,7 @@ private:
     QPointer<QWidget> m_window;
     bool m_watching = false;
     bool m_userActed = false;
+    QPointer<QWidget> m_actedIn;         // the window of the user's last click or key
     QList<QPointer<QWidget>> m_own;      // the windows the program opened by itself at start
     QList<QPointer<QWindow>> m_mapping;  // own windows shown over the asked one, not yet on screen
     bool m_placing = false;               // a placing pass is queued

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
+#include <QWindow>
 
 namespace Shortcuts {
 namespace {
@@ -34,6 +35,15 @@ bool opensSettings(const QKeyEvent* key)
     return withCtrl(key, Qt::Key_Comma);
 }
 
+QWidget* typedIn(QObject* receiver)
+{
+    if (receiver->isWidgetType()) return static_cast<QWidget*>(receiver)->window();
+    if (const auto* handle = qobject_cast<QWindow*>(receiver))
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == handle) return top;
+    return nullptr;
+}
+
 class EscMonitor final : public QObject {
 public:
     using QObject::QObject;
@@ -58,7 +68,11 @@ protected:
         if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
         // An open menu or pop-up takes its own Esc.
         if (QApplication::activePopupWidget()) return false;
-        QWidget* window = QApplication::activeWindow();
+        // The window the key was typed in: the active one by the program's reckoning can
+        // still be the one the user just left (a window that took the keyboard a moment
+        // before), and Esc would close that one instead.
+        QWidget* window = typedIn(watched);
+        if (!window) window = QApplication::activeWindow();
         if (!window || !closesOnEsc(window)) return false;
         window->close();
         return true;

@@ -8,11 +8,11 @@
 #include "support/ScopedEnv.h"
 #include "support/TestHome.h"
 #include "support/TestPaths.h"
+#include "support/DesktopProgram.h"
 #include "support/Xdotool.h"
 #include "support/Xvfb.h"
 
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <optional>
@@ -89,11 +89,6 @@ private:
     xcb_window_t m_window;
 };
 
-bool clickAt(const QString& display, QPoint at)
-{
-    return xdotool(display, {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-}
-
 }  // namespace dockpin
 
 using namespace dockpin;
@@ -111,17 +106,9 @@ TEST(DockPinOnDesktop, APinnedDockStaysWithoutClaudeAndDockOpenShowsIt)
     AccessibilityBus bus(server.display());
     ASSERT_TRUE(bus.ok()) << bus.error().toStdString();
 
-    QProcessEnvironment env = server.programEnvironment();
-    env.insert("XDG_SESSION_TYPE", "x11");
-    QProcess app;
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app.start(VESK_APP_PATH, {"--dock-open"});
+    DesktopProgram program(server, {"--dock-open"});
+    QProcess& app = program.app;
     ASSERT_TRUE(app.waitForStarted());
-    const auto stop = qScopeGuard([&] {
-        app.kill();
-        app.waitForFinished();
-    });
     const auto log = [] { return TestHome::readLog().toStdString(); };
 
     QList<QRect> pin;
@@ -149,7 +136,7 @@ TEST(DockPinOnDesktop, APinnedDockStaysWithoutClaudeAndDockOpenShowsIt)
 
     // A second launch hands --dock-open to the running program, which shows the dock.
     QProcess again;
-    again.setProcessEnvironment(env);
+    again.setProcessEnvironment(app.processEnvironment());
     again.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     again.start(VESK_APP_PATH, {"--dock-open"});
     ASSERT_TRUE(again.waitForFinished(kWaitDockPin));

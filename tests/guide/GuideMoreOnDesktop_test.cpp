@@ -9,6 +9,7 @@
 #include "support/ScopedEnv.h"
 #include "support/TestHome.h"
 #include "support/TestPaths.h"
+#include "support/DesktopProgram.h"
 #include "support/Xdotool.h"
 #include "support/Xvfb.h"
 
@@ -16,7 +17,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <optional>
@@ -31,11 +31,6 @@ std::optional<QRect> controlFrame(qint64 pid, const QString& name)
     const QList<QRect> frames = controlFrames(pid, [&](const QString& n) { return n == name; }, kWaitGuideMore);
     if (frames.isEmpty()) return std::nullopt;
     return frames.last();
-}
-
-bool clickAt(const QString& display, QPoint at)
-{
-    return xdotool(display, {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
 }
 
 // The window's WM_HINTS input field as the window manager reads it: whether it takes the keyboard.
@@ -89,18 +84,9 @@ TEST(GuideMoreOnDesktop, TheMoreFieldTakesTheKeysAndGivesTheKeyboardBack)
     ASSERT_TRUE(focusWindowOfClass(server.display(), QStringLiteral("Claude")));
     const QString claudeWindow = xdotoolOutput(server.display(), {"getwindowfocus"});
 
-    QProcess app;
-    QProcessEnvironment env = server.programEnvironment();
-    env.insert("VESK_FLAVOR", "tavlin");
-    env.insert("XDG_SESSION_TYPE", "x11");
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app.start(VESK_APP_PATH, {"--dock-open"});
+    DesktopProgram program(server, {"--dock-open"}, "tavlin");
+    QProcess& app = program.app;
     ASSERT_TRUE(app.waitForStarted());
-    const auto stop = qScopeGuard([&] {
-        app.kill();
-        app.waitForFinished();
-    });
     const auto log = [] { return TestHome::readLog().toStdString(); };
 
     std::optional<QRect> guideMe;

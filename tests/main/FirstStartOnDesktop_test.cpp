@@ -150,6 +150,35 @@ TEST(FirstStartOnDesktop, QuitEndsTheProgramWhileTheFirstStartWindowsAreOpen)
 }
 
 
+// Esc puts the needs alert off as the welcome's and the persona wizard's Later do: the
+// alert goes and the program goes on.
+TEST(FirstStartOnDesktop, EscClosesTheNeedsAlert)
+{
+    ASSERT_TRUE(haveXdotool()) << "xdotool is not installed (scripts/setup installs it)";
+    SessionBus bus;
+    ASSERT_TRUE(bus.ok()) << bus.error().toStdString();
+    Xvfb server;
+    VESK_MANAGED_XVFB_OR_SKIP(server);
+    Program program(server, {});
+    const QString display = server.display();
+    // Titled with the program's name, as the menu's own window is: the taller of them.
+    const QString app = "^" + QRegularExpression::escape(AppName::shown()) + "$";
+    QString alert;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (const QString& id : windowsNamed(display, app))
+            if (geometryOf(display, id).height() > 150) alert = id;
+        return !alert.isEmpty() || !program.running();
+    }, firstStartWait)) << TestHome::readLog().toStdString();
+    ASSERT_TRUE(program.running()) << TestHome::readLog().toStdString();
+
+    ASSERT_TRUE(xdotool(display, {"windowactivate", "--sync", alert}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xdotoolOutput(display, {"getwindowfocus"}) == alert; }, firstStartWait));
+    ASSERT_TRUE(xdotool(display, {"key", "Escape"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !windowsNamed(display, app).contains(alert); }, firstStartWait))
+        << "the needs alert is still up";
+    EXPECT_TRUE(program.running());
+}
+
 // A first start with a window asked for: once the persona wizard and the needs alert
 // are up, the asked window is the active one, on top of them; neither of them covers
 // the other, their buttons are not under the asked window, and the menu's own window

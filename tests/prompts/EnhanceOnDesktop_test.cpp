@@ -8,12 +8,12 @@
 #include "support/ScopedEnv.h"
 #include "support/TestHome.h"
 #include "support/TestPaths.h"
+#include "support/DesktopProgram.h"
 #include "support/Xdotool.h"
 #include "support/Xvfb.h"
 
 #include <QDir>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <optional>
@@ -35,11 +35,6 @@ std::optional<QRect> waitForFrame(qint64 pid, const QString& name)
     std::optional<QRect> frame;
     if (!QTest::qWaitFor([&] { return (frame = frameOf(pid, name)).has_value(); }, kWaitEnhanceOnDesktop)) return std::nullopt;
     return frame;
-}
-
-bool clickAt(const QString& display, QPoint at)
-{
-    return xdotool(display, {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
 }
 
 }  // namespace enhancedesktop
@@ -65,18 +60,9 @@ TEST(EnhanceOnDesktop, AnAskTypedAfterWordsInClaudesBoxLandsBelowThem)
     const QString claudeWindow = xdotoolOutput(server.display(), {"getwindowfocus"});
     ASSERT_TRUE(xdotool(server.display(), {"windowmove", "--sync", claudeWindow, "0", "0"}));
 
-    QProcess app;
-    QProcessEnvironment env = server.programEnvironment();
-    env.insert("VESK_FLAVOR", "tavlin");
-    env.insert("XDG_SESSION_TYPE", "x11");
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app.start(VESK_APP_PATH, {"--dock-open"});
+    DesktopProgram program(server, {"--dock-open"}, "tavlin");
+    QProcess& app = program.app;
     ASSERT_TRUE(app.waitForStarted());
-    const auto stop = qScopeGuard([&] {
-        app.kill();
-        app.waitForFinished();
-    });
     const auto log = [] { return TestHome::readLog().toStdString(); };
 
     const auto tile = waitForFrame(app.processId(), "Enhance");

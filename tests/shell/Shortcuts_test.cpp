@@ -69,6 +69,19 @@ TEST(Shortcuts, EscClosesTitledClosableWindowsOnly)
     }
 }
 
+// The window that took the keyboard a moment before is still the active one by the
+// program's reckoning when the key typed in another arrives: Esc closes where it was typed.
+TEST(Shortcuts, EscClosesTheWindowItWasTypedIn)
+{
+    Shortcuts::install();
+    Window typed(Qt::Window);
+    Window other(Qt::Window);
+    ASSERT_EQ(QApplication::activeWindow(), &other.widget);
+    QTest::keyClick(typed.field, Qt::Key_Escape);
+    EXPECT_FALSE(typed.widget.isVisible());
+    EXPECT_TRUE(other.widget.isVisible());
+}
+
 TEST(Shortcuts, WithoutTheMonitorEscGoesOn)
 {
     Window w(Qt::Window);

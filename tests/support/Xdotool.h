@@ -1,4 +1,5 @@
 #pragma once
+#include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -24,6 +25,13 @@ inline bool xdotool(const QString& display, const QStringList& args)
     QProcess p;
     return startXdotool(p, display, args) && p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit &&
            p.exitCode() == 0;
+}
+
+// A click of the left button at a point of the screen.
+inline bool clickAt(const QString& display, QPoint at)
+{
+    return xdotool(display, {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                             QStringLiteral("click"), QStringLiteral("1")});
 }
 
 // The same, with the test's event loop turning meanwhile: the program under test

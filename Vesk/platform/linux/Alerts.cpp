@@ -20,6 +20,17 @@ QMessageBox::ButtonRole roleOf(const QString& title)
     return title == QLatin1String("Cancel") ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
 }
 
+// Esc and the window's close answer "Cancel", or "Later" where that is how the alert
+// is put off (the needs alert): a box with neither refuses both.
+void setEscape(QMessageBox& box, const QStringList& titles, const QList<QAbstractButton*>& buttons)
+{
+    for (const QString& title : {QStringLiteral("Cancel"), QStringLiteral("Later")})
+        if (const qsizetype at = titles.indexOf(title); at >= 0 && at < buttons.size()) {
+            box.setEscapeButton(buttons.at(at));
+            return;
+        }
+}
+
 // A question's dialog: its message in bold above whatever the caller adds.
 QVBoxLayout* beginQuestion(QDialog& dialog, const QString& text)
 {
@@ -90,6 +101,7 @@ public:
         QList<QAbstractButton*> buttons;
         for (const QString& title : alert.buttons) buttons << box.addButton(title, roleOf(title));
         if (buttons.isEmpty()) buttons << box.addButton(QMessageBox::Ok);
+        setEscape(box, alert.buttons, buttons);
         placeOver(box, alert.over);
         box.activateWindow();
         box.raise();
@@ -112,6 +124,7 @@ public:
         QList<QAbstractButton*> buttons;
         for (const QString& title : alert.buttons) buttons << box->addButton(title, roleOf(title));
         if (buttons.isEmpty()) buttons << box->addButton(QMessageBox::Ok);
+        setEscape(*box, alert.buttons, buttons);
         placeOver(*box, alert.over);
         auto done = std::make_shared<bool>(false);
         QObject::connect(box, &QMessageBox::buttonClicked, box, [buttons, answered, done](QAbstractButton* button) {

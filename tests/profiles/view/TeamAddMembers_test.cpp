@@ -43,6 +43,30 @@ void layOutTeam(ChatData& data)
                                           {"satellites", QJsonArray{ChatData::satellite("scout")}}});
 }
 
+// Team chat opened and New Chat chosen from its compose menu, as the user does: the
+// window and the pane that picks who meets.
+void openNewChat(TeamChatWindow*& window, TeamAddMembers*& pane)
+{
+    TeamChatWindows::open();
+    window = TeamChatWindow::existing();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    auto* sidebar = window->findChild<TeamSidebar*>();
+    ASSERT_TRUE(sidebar);
+    QTest::mouseClick(sidebar->composeButton(), Qt::LeftButton);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 5000));
+    QAction* newChat = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == "New Chat") newChat = a;
+    ASSERT_TRUE(newChat);
+    newChat->trigger();
+    menu->close();
+    pane = window->findChild<TeamAddMembers*>();
+    ASSERT_TRUE(pane && pane->isVisible());
+}
+
 }  // namespace
 
 TEST(TeamAddMembers, ListsPicksAndTakesTwoBackspacesToDropTheLastChip)
@@ -229,26 +253,10 @@ TEST(TeamAddMembers, TwoPeopleMeetFromTheTeamChatWindow)
     data.agent("person-bo").agent("person-al");
     data.store();
     TeamChatState& state = TeamChat::state();
-    TeamChatWindows::open();
-    TeamChatWindow* window = TeamChatWindow::existing();
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-
-    auto* sidebar = window->findChild<TeamSidebar*>();
-    ASSERT_TRUE(sidebar);
-    QTest::mouseClick(sidebar->composeButton(), Qt::LeftButton);
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 5000));
-    QAction* newChat = nullptr;
-    for (QAction* a : menu->actions())
-        if (a->text() == "New Chat") newChat = a;
-    ASSERT_TRUE(newChat);
-    newChat->trigger();
-    menu->close();
+    TeamChatWindow* window = nullptr;
+    TeamAddMembers* pane = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openNewChat(window, pane));
     ASSERT_EQ(state.pane(), Pane::addMembers);
-
-    auto* pane = window->findChild<TeamAddMembers*>();
-    ASSERT_TRUE(pane && pane->isVisible());
     ASSERT_TRUE(pane->row("person:bo") && pane->row("person:al"));
     QTest::mouseClick(pane->row("person:bo"), Qt::LeftButton);
     QTest::mouseClick(pane->row("person:al"), Qt::LeftButton);
@@ -286,24 +294,9 @@ TEST(TeamAddMembers, APersonMeetsAMissionAndIsNamedByName)
     ASSERT_EQ(People::shared().home(*ann), "person-ann-1a2b");
     AgentStore& store = data.store();
     TeamChatState& state = TeamChat::state();
-    TeamChatWindows::open();
-    TeamChatWindow* window = TeamChatWindow::existing();
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-
-    auto* sidebar = window->findChild<TeamSidebar*>();
-    ASSERT_TRUE(sidebar);
-    QTest::mouseClick(sidebar->composeButton(), Qt::LeftButton);
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 5000));
-    QAction* newChat = nullptr;
-    for (QAction* a : menu->actions())
-        if (a->text() == "New Chat") newChat = a;
-    ASSERT_TRUE(newChat);
-    newChat->trigger();
-    menu->close();
-    auto* pane = window->findChild<TeamAddMembers*>();
-    ASSERT_TRUE(pane && pane->isVisible());
+    TeamChatWindow* window = nullptr;
+    TeamAddMembers* pane = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openNewChat(window, pane));
     ASSERT_TRUE(pane->row("person:ann-1a2b")) << "no row for the person";
     ASSERT_TRUE(pane->row("mission-news")) << "no row for the mission";
     QTest::mouseClick(pane->row("person:ann-1a2b"), Qt::LeftButton);

@@ -27,6 +27,8 @@ namespace callclose {
 
 constexpr int kWaitCallClose = 60000;  // a bound on events; nothing here waits for time to pass
 
+std::string log() { return TestHome::readLog().toStdString(); }
+
 // Where the first control whose name passes sits in the program's windows.
 std::optional<QRect> controlFrame(qint64 pid, const std::function<bool(const QString&)>& named)
 {
@@ -118,6 +120,7 @@ struct CallDesktop {
     Xvfb server;
     QString display;
     std::unique_ptr<ScopedEnv> displayEnv;
+    std::unique_ptr<ScopedEnv> treeEnv;
     std::unique_ptr<AccessibilityBus> bus;
     QProcess app;
     QString chat;  // team chat's window
@@ -128,20 +131,44 @@ struct CallDesktop {
         app.waitForFinished();
     }
 
-    static std::string log() { return TestHome::readLog().toStdString(); }
-
-    // Everything up, or a failure or a skip said.
-    void start()
+    // Everything up with a call on, or a failure or a skip said. With the desktop's
+    // accessibility switch off the welcome opens at start, a first-start window beside
+    // team chat: the call is made once it is up.
+    void start(bool accessibility = true)
     {
+        if (!haveXdotool()) GTEST_SKIP() << "no xdotool";
         if (!pulse.error().isEmpty()) GTEST_SKIP() << pulse.error().toStdString();
         root.addAgent("chat", "# Assistant\n\n> Yours.\n");
         root.script("live", QJsonObject{{"result", "Hello."}});
         VESK_MANAGED_XVFB_OR_SKIP(server);
         display = server.display();
         displayEnv = std::make_unique<ScopedEnv>("DISPLAY", display.toUtf8());
-        bus = std::make_unique<AccessibilityBus>(display);
+        // The program's controls are read over the bus either way.
+        if (!accessibility) treeEnv = std::make_unique<ScopedEnv>("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        bus = std::make_unique<AccessibilityBus>(display, accessibility);
         ASSERT_TRUE(bus->ok()) << bus->error().toStdString();
         ASSERT_TRUE(server.startProgram(app, VESK_APP_PATH, {"--team-chat"}));
+        if (!accessibility)
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                return !xdotoolOutput(display, {"search", "--onlyvisible", "--name", "^Welcome$"}).isEmpty();
+            }, kWaitCallClose)) << log();
+        ASSERT_NO_FATAL_FAILURE(call());
+    }
+
+    // End Call in the question pressed: the call ends.
+    void endCall(const QRect& button)
+    {
+        ASSERT_TRUE(xdotool(display, {"mousemove", QString::number(button.center().x()), QString::number(button.center().y()),
+                                      "click", "1"}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return TestHome::logLines("call: ended").size() == 1; }, kWaitCallClose)) << log();
+    }
+
+    // The program quits on SIGTERM and leaves no engine call running.
+    void quit()
+    {
+        app.terminate();
+        EXPECT_TRUE(app.waitForFinished(kWaitCallClose));
+        EXPECT_TRUE(root.waitUntilDone());
     }
 
     // Mirel → call → Audio Call, as the user does.
@@ -200,14 +227,11 @@ using namespace callclose;
 // keyboard; Esc there is Cancel (call and window stay), "End Call" ends both.
 TEST(CallCloseOnDesktop, EscAsksFirstAboveTheWindowAndCancelKeepsTheCall)
 {
-    if (!haveXdotool()) GTEST_SKIP() << "no xdotool";
     CallDesktop desk;
     ASSERT_NO_FATAL_FAILURE(desk.start());
-    if (desk.display.isEmpty()) return;  // skipped
-    ASSERT_NO_FATAL_FAILURE(desk.call());
+    if (IsSkipped()) return;
     const QString& display = desk.display;
     const QString& chat = desk.chat;
-    const auto log = &CallDesktop::log;
 
     ASSERT_TRUE(xdotool(display, {"key", "Escape"}));
     ASSERT_TRUE(desk.asked());
@@ -221,14 +245,10 @@ TEST(CallCloseOnDesktop, EscAsksFirstAboveTheWindowAndCancelKeepsTheCall)
     ASSERT_TRUE(xdotool(display, {"key", "Escape"}));
     const auto endCall = desk.asked();
     ASSERT_TRUE(endCall);
-    ASSERT_TRUE(xdotool(display, {"mousemove", QString::number(endCall->first.center().x()),
-                                  QString::number(endCall->first.center().y()), "click", "1"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return TestHome::logLines("call: ended").size() == 1; }, kWaitCallClose)) << log();
+    ASSERT_NO_FATAL_FAILURE(desk.endCall(endCall->first));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !visibleChat(display); }, kWaitCallClose));
 
-    desk.app.terminate();
-    EXPECT_TRUE(desk.app.waitForFinished(kWaitCallClose));
-    EXPECT_TRUE(desk.root.waitUntilDone());
+    desk.quit();
 }
 
 // The window manager's close while "End the call?" is up is the same question, not a
@@ -237,15 +257,12 @@ TEST(CallCloseOnDesktop, EscAsksFirstAboveTheWindowAndCancelKeepsTheCall)
 // the program started again with --team-chat brings the window back.
 TEST(CallCloseOnDesktop, AWindowCloseWhileAskedIsTheSameQuestionAndTheCallStaysInSight)
 {
-    if (!haveXdotool()) GTEST_SKIP() << "no xdotool";
     CallDesktop desk;
     ASSERT_NO_FATAL_FAILURE(desk.start());
-    if (desk.display.isEmpty()) return;  // skipped
-    ASSERT_NO_FATAL_FAILURE(desk.call());
+    if (IsSkipped()) return;
     const QString& display = desk.display;
     const QString& chat = desk.chat;
     const qint64 pid = desk.app.processId();
-    const auto log = &CallDesktop::log;
     ASSERT_TRUE(QTest::qWaitFor([&] { return desk.listening(); }, kWaitCallClose)) << "the call never opened the microphone\n"
                                                                                    << log();
 
@@ -294,31 +311,25 @@ TEST(CallCloseOnDesktop, AWindowCloseWhileAskedIsTheSameQuestionAndTheCallStaysI
     ASSERT_TRUE(xdotool(display, {"key", "Escape"}));
     const auto endCall = desk.asked();
     ASSERT_TRUE(endCall);
-    ASSERT_TRUE(xdotool(display, {"mousemove", QString::number(endCall->first.center().x()),
-                                  QString::number(endCall->first.center().y()), "click", "1"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return TestHome::logLines("call: ended").size() == 1; }, kWaitCallClose)) << log();
+    ASSERT_NO_FATAL_FAILURE(desk.endCall(endCall->first));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !visibleChat(display) && !desk.listening(); }, kWaitCallClose));
 
     ASSERT_TRUE(desk.again({"--team-chat"}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return visibleChat(display); }, kWaitCallClose)) << log();
 
-    desk.app.terminate();
-    EXPECT_TRUE(desk.app.waitForFinished(kWaitCallClose));
-    EXPECT_TRUE(desk.root.waitUntilDone());
+    desk.quit();
 }
 
-// With another window of the program open and in front (the persona wizard), the
-// question still stands over team chat, the window it is about.
+// With other windows of the program open (the welcome the program opened by itself
+// at start, the persona wizard asked for later and in front), Esc in team chat asks,
+// and the question stands over team chat, the window it is about.
 TEST(CallCloseOnDesktop, TheQuestionStandsOverTeamChatWhateverElseIsOpen)
 {
-    if (!haveXdotool()) GTEST_SKIP() << "no xdotool";
     CallDesktop desk;
-    ASSERT_NO_FATAL_FAILURE(desk.start());
-    if (desk.display.isEmpty()) return;  // skipped
-    ASSERT_NO_FATAL_FAILURE(desk.call());
+    ASSERT_NO_FATAL_FAILURE(desk.start(false));
+    if (IsSkipped()) return;
     const QString& display = desk.display;
     const QString& chat = desk.chat;
-    const auto log = &CallDesktop::log;
 
     ASSERT_TRUE(desk.again({"--mirel"}));
     QString wizard;
@@ -326,10 +337,13 @@ TEST(CallCloseOnDesktop, TheQuestionStandsOverTeamChatWhateverElseIsOpen)
         wizard = xdotoolOutput(display, {"search", "--onlyvisible", "--name", "^Mirel$"});
         return !wizard.isEmpty();
     }, kWaitCallClose)) << log();
+    // The wizard comes forward with the keyboard; the user goes back to team chat after.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xdotoolOutput(display, {"getwindowfocus"}) == wizard; }, kWaitCallClose));
     // Team chat moved out of the middle, where a lost alert would land too.
     ASSERT_TRUE(xdotool(display, {"windowmove", "--sync", chat, "300", "200"}));
     ASSERT_TRUE(xdotool(display, {"windowactivate", "--sync", chat}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return xdotoolOutput(display, {"getwindowfocus"}) == chat; }, kWaitCallClose));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xdotoolOutput(display, {"getwindowfocus"}) == chat; }, kWaitCallClose))
+        << "the keyboard is with " << xdotoolOutput(display, {"getwindowfocus"}).toStdString();
     ASSERT_TRUE(xdotool(display, {"key", "Escape"}));
     const auto question = desk.asked();
     ASSERT_TRUE(question);
@@ -339,10 +353,6 @@ TEST(CallCloseOnDesktop, TheQuestionStandsOverTeamChatWhateverElseIsOpen)
         << "alert at " << alert.x() << "," << alert.y() << " " << alert.width() << "x" << alert.height() << ", team chat at "
         << over.x() << "," << over.y() << " " << over.width() << "x" << over.height();
 
-    ASSERT_TRUE(xdotool(display, {"mousemove", QString::number(question->first.center().x()),
-                                  QString::number(question->first.center().y()), "click", "1"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return TestHome::logLines("call: ended").size() == 1; }, kWaitCallClose)) << log();
-    desk.app.terminate();
-    EXPECT_TRUE(desk.app.waitForFinished(kWaitCallClose));
-    EXPECT_TRUE(desk.root.waitUntilDone());
+    ASSERT_NO_FATAL_FAILURE(desk.endCall(question->first));
+    desk.quit();
 }
