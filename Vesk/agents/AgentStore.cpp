@@ -35,6 +35,9 @@ void AgentStore::readFirstLater()
 AgentStore::AgentStore(const QString& dataFolder, const QString& engineRoot, QObject* parent, FirstRead first)
     : QObject(parent), m_data(dataFolder), m_root(engineRoot)
 {
+    // Tens of thousands of runs arriving from the background read settle the cache
+    // files at once: written beside the main loop, not in its turn.
+    m_runIndex.writeAside();
     connect(&m_claude, &ClaudeLookup::answered, this, &AgentStore::claudeKnown);
     // state, refresh and derived views
     connect(&m_launcher, &EngineLauncher::runStarted, this, [this](const QString& runId) { m_started.add(runId); });
