@@ -10,6 +10,8 @@
 #include "base/Log.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <utility>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -35,6 +37,9 @@ void AgentStore::readFirstLater()
 AgentStore::AgentStore(const QString& dataFolder, const QString& engineRoot, QObject* parent, FirstRead first)
     : QObject(parent), m_data(dataFolder), m_root(engineRoot)
 {
+    // Tens of thousands of runs arriving from the background read settle the cache
+    // files at once: written beside the main loop, not in its turn.
+    m_runIndex.writeAside();
     connect(&m_claude, &ClaudeLookup::answered, this, &AgentStore::claudeKnown);
     // state, refresh and derived views
     connect(&m_launcher, &EngineLauncher::runStarted, this, [this](const QString& runId) { m_started.add(runId); });
@@ -126,10 +131,31 @@ void AgentStore::startFirstRead()
         return found;
     });
     m_firstRead.then(this, [this](StoreRefresh::Found found) {
+        // Taken already by publishFirstReadWithin().
+        if (!m_firstPending || m_firstIn) return;
         m_firstIn = std::move(found);
         if (m_wake) m_wake->setEnabled(true);
         publishFirstIfReady();
     });
+}
+
+bool AgentStore::publishFirstReadWithin(int waitMs)
+{
+    if (!m_firstPending) return true;
+    if (!m_firstIn) {
+        // The read's thread is well under way by the time this is asked; a short wait
+        // costs less than a first frame without the agents and a second one with them.
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_firstRead.isFinished()) {
+            if (clock.elapsed() >= waitMs) return false;
+            QThread::usleep(250);
+        }
+        m_firstIn = m_firstRead.result();
+        if (m_wake) m_wake->setEnabled(true);
+    }
+    publishFirstRead();
+    return true;
 }
 
 void AgentStore::publishFirstRead()

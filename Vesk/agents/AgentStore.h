@@ -60,6 +60,9 @@ public:
     // the start calls it once its first window is drawn, so that publishing,
     // which the dock's tiles follow, comes after that frame.
     void publishFirstRead();
+    // Publishes a later first read before any window is drawn when it is in, or comes
+    // in within `waitMs`, so the first frame already shows the agents; true when it did.
+    bool publishFirstReadWithin(int waitMs);
     // False from a later first read's start until it has published.
     bool firstReadDone() const { return !m_firstPending; }
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
@@ -68,6 +69,14 @@ RunIndex::~RunIndex()
 {
     if (m_batch) m_batch->cancelled = true;
     for (const auto& thread : m_threads) thread->wait();
+    if (m_writes) m_writes->waitForDone();
+}
+
+void RunIndex::writeAside()
+{
+    if (m_writes) return;
+    m_writes = std::make_unique<QThreadPool>();
+    m_writes->setMaxThreadCount(1);
 }
 
 QList<Run> RunIndex::load(const QString& runsFolder)
@@ -348,25 +357,42 @@ void RunIndex::save(Folder& folder, const QString& path)
     if (!folder.waiting.isEmpty() || !folder.arrived.isEmpty() || !folder.dropped.isEmpty() || folder.dirty) return;
     const auto now = FileStamp::of(path);
     if (!now || now != folder.listed || !now->settled(FileStamp::nowMs())) return;
-    QList<Run> finished;
-    finished.reserve(folder.last.size());
+    qsizetype finishedRuns = 0;
     for (const Run& run : std::as_const(folder.last))
-        if (RunReader::finished(run)) finished << run;
-    // The listing's other entries, so a start at this stamp need not list the folder.
-    QStringList others;
-    const QStringList names = listing(folder);
-    if (finished.size() != names.size()) {
-        QSet<QString> ids;
-        ids.reserve(finished.size());
-        for (const Run& run : std::as_const(finished)) ids.insert(run.id);
-        for (const QString& name : names)
-            if (!ids.contains(name)) others << name;
-    }
+        if (RunReader::finished(run)) ++finishedRuns;
+    // What the file is made from is taken now (the lists are shared, not copied); the
+    // rest may be done on the writing thread.
+    auto write = [file = RunCache::fileFor(m_cacheFolder, path), path, stamp = *now, last = folder.last,
+                  names = folder.namesInLast ? QStringList() : folder.names, namesInLast = folder.namesInLast] {
+        QList<Run> finished;
+        finished.reserve(last.size());
+        for (const Run& run : last)
+            if (RunReader::finished(run)) finished << run;
+        // The listing's other entries, so a start at this stamp need not list the folder.
+        QStringList others;
+        if (namesInLast) {
+            for (const Run& run : last)
+                if (!RunReader::finished(run)) others << run.id;
+        } else if (finished.size() != names.size()) {
+            QSet<QString> ids;
+            ids.reserve(finished.size());
+            for (const Run& run : std::as_const(finished)) ids.insert(run.id);
+            for (const QString& name : names)
+                if (!ids.contains(name)) others << name;
+        }
+        return RunCache::write(file, path, stamp, finished, others);
+    };
     // A cache that cannot be written is not tried again until the folder changes.
-    if (RunCache::write(RunCache::fileFor(m_cacheFolder, path), path, *now, finished, others)) ++m_counters.cacheWrites;
     folder.saved = now;
-    folder.savedRuns = finished.size();
+    folder.savedRuns = finishedRuns;
     folder.savePending = false;
+    if (!m_writes) {
+        if (write()) ++m_counters.cacheWrites;
+        return;
+    }
+    m_writes->start([this, write = std::move(write)] {
+        if (write()) QMetaObject::invokeMethod(&m_receiver, [this] { ++m_counters.cacheWrites; }, Qt::QueuedConnection);
+    });
 }
 
 bool RunIndex::hasWaiting() const

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QThread;
+class QThreadPool;
 
 // The runs of agents' runs folders, kept between loads so that the store's
 // refresh costs next to nothing while little changes:
@@ -75,6 +76,10 @@ public:
     // wholly read and settled. Empty: no cache files.
     void setCacheFolder(const QString& folder) { m_cacheFolder = folder; }
     QString cacheFolder() const { return m_cacheFolder; }
+    // Writes the cache files on a thread of its own, one after another, instead of
+    // in the load that settles them; the index waits for them before it goes.
+    // Tens of thousands of runs arriving at once would otherwise hold up the caller.
+    void writeAside();
 
     // Cache files read ahead of a first load, off the main thread: by runs
     // folder, the folder's stamp at the read and what the file held then.
@@ -161,4 +166,5 @@ private:
     std::shared_ptr<Batch> m_batch;
     std::function<void()> m_arrived;
     QObject m_receiver;  // results of the background read are delivered through its queue
+    std::unique_ptr<QThreadPool> m_writes;  // one thread: writeAside()
 };

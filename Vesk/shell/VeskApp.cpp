@@ -47,6 +47,12 @@
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
+namespace {
+// How long the dock's making waits for the agents' read at most; past it the dock
+// shows first and its tiles follow.
+constexpr int firstReadWaitMs = 120;
+}  // namespace
+
 VeskApp::VeskApp(const QStringList& arguments, InstanceChannel* channel, std::unique_ptr<LaunchWork> work, QObject* parent)
     : QObject(parent), m_arguments(arguments), m_channel(channel), m_work(std::move(work))
 {
@@ -162,12 +168,20 @@ void VeskApp::buildScenes()
     // An engine that is not there is said in the log at start, once, whatever window opens.
     EngineStatus::missing();
     Expander::live();
+    // In the turn before the dock is made: when the agents' read (the runs' cache
+    // files, on another thread since the store was made) is in by then, or shortly
+    // after, the dock is made with them and its first frame shows them.
+    QTimer::singleShot(0, qApp, [] { AgentStore::shared().publishFirstReadWithin(firstReadWaitMs); });
     keep(DockEntry::create());
-    // The agents are published after the dock's first frame: it shows without waiting
-    // for them. The people's files are read in a turn of their own after that, once
-    // the dock has its tiles.
+    // Else the agents are published after the dock's first frame: it shows without
+    // waiting longer for them. The people's files are read in a turn of their own
+    // after that, once the dock has its tiles.
     DockEntry::afterFirstFrame([] {
         AgentStore& store = AgentStore::shared();
+        if (store.firstReadDone()) {
+            QTimer::singleShot(0, &store, [] { People::shared(); });
+            return;
+        }
         QObject::connect(&store, &AgentStore::firstPublished, &store, [] {
             QTimer::singleShot(0, &AgentStore::shared(), [] { People::shared(); });
         }, Qt::SingleShotConnection);

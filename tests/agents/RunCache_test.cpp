@@ -346,3 +346,33 @@ TEST(RunCache, ThousandsOfRunsSharingTheirWordsComeBackWhole)
     EXPECT_FALSE(RunCache::read(file, folder, moved));
     EXPECT_FALSE(RunCache::read(file, folder + "2", stamp));
 }
+
+// Written aside, on a thread of its own: the load answers at once, and the file the
+// index leaves once it goes is the one it writes in the load.
+TEST(RunCache, WrittenAsideTheFileIsTheSameAndWaitedForAtTheEnd)
+{
+    StampsSettled settled;
+    DataFolder data;
+    sixRuns(data);
+    const Cached c = cachedOf(data);
+    QList<::Run> aside;
+    {
+        RunIndex index;
+        index.setCacheFolder(c.cacheFolder);
+        index.writeAside();
+        aside = index.load(c.runs);
+    }
+    ASSERT_TRUE(QFileInfo::exists(c.file));
+    QFile written(c.file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray asideBytes = written.readAll();
+    written.close();
+    QFile::remove(c.file);
+
+    RunIndex::Counters counters;
+    EXPECT_EQ(loadFresh(c.runs, c.cacheFolder, &counters), aside);
+    EXPECT_EQ(counters.cacheWrites, 1);
+    QFile inLoad(c.file);
+    ASSERT_TRUE(inLoad.open(QIODevice::ReadOnly));
+    EXPECT_EQ(inLoad.readAll(), asideBytes);
+}

@@ -89,3 +89,27 @@ TEST(StoreFirstRead, TheWatchesSetByTheFirstReadWakeTheStore)
     EXPECT_EQ(names(store.agents()), (QStringList{"alpha", "beta"}));
     EXPECT_EQ(store.runs().value("alpha").size(), 2);
 }
+
+// A read that is in before the first window is made is published then, once; the
+// read's own hand-over after it publishes nothing again.
+TEST(StoreFirstRead, AReadInBeforeTheFirstWindowIsPublishedOnce)
+{
+    Settled settled;
+    EngineRoot engine;
+    DataFolder data;
+    data.agent("alpha", "Works.");
+    data.run("alpha", "20261003-080000").status("done");
+    AgentStore store(data.path(), engine.path(), nullptr, AgentStore::FirstRead::later);
+    int published = 0;
+    QObject::connect(&store, &AgentStore::firstPublished, [&] { ++published; });
+    EXPECT_TRUE(store.publishFirstReadWithin(30000));
+    EXPECT_TRUE(store.firstReadDone());
+    EXPECT_EQ(names(store.agents()), (QStringList{"alpha"}));
+    EXPECT_EQ(store.runs().value("alpha").size(), 1);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(published, 1);
+    EXPECT_TRUE(store.publishFirstReadWithin(0));
+    EXPECT_EQ(names(store.agents()), (QStringList{"alpha"}));
+}

@@ -45,14 +45,6 @@ HubReadingPane::HubReadingPane(AgentStore& store, HubState& state, People& peopl
     m_split->setChildrenCollapsible(false);
     v->addWidget(m_split);
     connect(m_split, &QSplitter::splitterMoved, this, [this] { m_placeChart = false; });
-    m_chart = new FleetPane(store, state, Defaults::shared(),
-                            [&store](const Agent& agent) { return MissionSlots::info(agent, store, {}); });
-    m_chart->setMinimumWidth(chartLeast);
-    // The chart keeps its width as the window grows; the page takes the rest.
-    QSizePolicy chartPolicy = m_chart->sizePolicy();
-    chartPolicy.setHorizontalStretch(0);
-    m_chart->setSizePolicy(chartPolicy);
-    m_split->addWidget(m_chart);
     m_route.identity = QStringLiteral("-");
 
     connect(&store, &AgentStore::agentsChanged, this, &HubReadingPane::refresh);
@@ -63,6 +55,19 @@ HubReadingPane::HubReadingPane(AgentStore& store, HubState& state, People& peopl
     connect(&state, &HubState::togglesChanged, this, &HubReadingPane::showColumns);  // the fleet chart
     connect(&people, &People::allChanged, this, &HubReadingPane::refresh);
     refresh();
+}
+
+void HubReadingPane::makeChart()
+{
+    // Made when first shown: it reads every mission's runs at each publication.
+    m_chart = new FleetPane(m_store, m_state, Defaults::shared(),
+                            [&store = m_store](const Agent& agent) { return MissionSlots::info(agent, store, {}); });
+    m_chart->setMinimumWidth(chartLeast);
+    // The chart keeps its width as the window grows; the page takes the rest.
+    QSizePolicy chartPolicy = m_chart->sizePolicy();
+    chartPolicy.setHorizontalStretch(0);
+    m_chart->setSizePolicy(chartPolicy);
+    m_split->addWidget(m_chart);
 }
 
 QWidget* HubReadingPane::makePage(const HubRoute& route)
@@ -104,7 +109,7 @@ void HubReadingPane::refresh()
         pagePolicy.setHorizontalStretch(1);
         next->setSizePolicy(pagePolicy);
         const int pageWas = m_page ? m_page->width() : 0;
-        const int chartWas = m_chart->isVisible() ? m_chart->width() : 0;
+        const int chartWas = m_chart && m_chart->isVisible() ? m_chart->width() : 0;
         m_split->insertWidget(0, next);
         if (m_page) {
             m_page->hide();
@@ -124,7 +129,8 @@ void HubReadingPane::showColumns()
     const bool cameUp = column == HubRoute::Column::split && !m_splitShown;
     m_splitShown = column == HubRoute::Column::split;
     m_page->setVisible(column != HubRoute::Column::chart);
-    m_chart->setVisible(column != HubRoute::Column::page);
+    if (column != HubRoute::Column::page && !m_chart) makeChart();
+    if (m_chart) m_chart->setVisible(column != HubRoute::Column::page);
     // Beside each other, neither is squeezed past its least: the column asks for
     // both (the window or the sidebar gives way), never cutting the chart off.
     const int both = pageLeast + m_split->handleWidth() + chartLeast;

@@ -25,6 +25,7 @@ public:
 
     const HubRoute& route() const { return m_route; }
     QWidget* page() const { return m_page; }
+    // The fleet chart; none until it is first shown.
     QWidget* chart() const { return m_chart; }
 
 protected:
@@ -37,6 +38,7 @@ private:
     void placeChart();
     void setSplit(int page, int chart);
     QWidget* makePage(const HubRoute& route);
+    void makeChart();
 
     AgentStore& m_store;
     HubState& m_state;
@@ -44,7 +46,7 @@ private:
     HubRoute m_route;
     QSplitter* m_split;
     QWidget* m_page = nullptr;
-    QWidget* m_chart;
+    QWidget* m_chart = nullptr;
     bool m_splitShown = false;  // page and chart side by side, as last shown
     bool m_placeChart = false;  // the chart stands beside the page at the width it is given, not dragged
 };

@@ -228,9 +228,9 @@ MissionPane::MissionPane(const QString& name, AgentStore& store, HubState& state
     m_scroll->setWidget(m_runs);
     m_runs->setAutoFillBackground(false);
     split->addWidget(m_scroll);
-    m_chat = MissionSlots::chat(agent, store, state);
-    m_chat->setMinimumWidth(300);
-    split->addWidget(m_chat);
+    // The chat is made when first opened: a mission's chat of hundreds of turns is
+    // most of what the page would cost, and most visits never open it.
+    m_split = split;
     split->setStretchFactor(0, 1);
     outer->addWidget(split, 1);
 
@@ -328,7 +328,13 @@ void MissionPane::showChat()
     const bool chatOpen = m_state.missionChatOpen();
     m_chatButton->setIcon(Symbols::icon(chatOpen ? QStringLiteral("bubble.right.fill") : QStringLiteral("bubble.right"),
                                         Palette::secondary(Palette::tone(palette())), 16));
-    m_chat->setVisible(chatOpen);
+    if (chatOpen && !m_chat) {
+        m_chat = MissionSlots::chat(m_agent.value_or(Agent{m_name, QStringLiteral("newspaper"), {}, {}, std::nullopt}),
+                                    m_store, m_state);
+        m_chat->setMinimumWidth(300);
+        m_split->addWidget(m_chat);
+    }
+    if (m_chat) m_chat->setVisible(chatOpen);
 }
 
 void MissionPane::followPopovers()

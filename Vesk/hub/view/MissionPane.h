@@ -19,6 +19,7 @@ class QAbstractButton;
 class QLabel;
 class QMenu;
 class QScrollArea;
+class QSplitter;
 class QToolButton;
 class RunControl;
 
@@ -47,6 +48,7 @@ public:
     RunControl* runControl() const { return m_run; }
     MissionRunList* runList() const { return m_runs; }
     QWidget* banner() const { return m_banner; }
+    // The mission chat; none until it is first opened.
     QWidget* chatPanel() const { return m_chat; }
     MissionQuickEdit* quickEdit() const;
     Popover* infoPopover() const;
@@ -92,7 +94,8 @@ private:
     QScrollArea* m_rosterScroll;
     QScrollArea* m_scroll;
     MissionRunList* m_runs;
-    QWidget* m_chat;
+    QSplitter* m_split;
+    QWidget* m_chat = nullptr;
     QWidget* m_banner;
     QPointer<Popover> m_quickPop;
     QPointer<MissionQuickEdit> m_quick;

@@ -126,6 +126,7 @@ TEST(HubView, TheChartSwitchWritesItsSettingAndNamesItsKey)
     ASSERT_TRUE(view.chartAction());
     EXPECT_EQ(view.chartAction()->shortcut(), QKeySequence("Ctrl+Shift+F"));
     EXPECT_TRUE(view.chartAction()->toolTip().contains("Ctrl+Shift+F"));
+    EXPECT_EQ(view.reading()->chart(), nullptr) << "made when first shown";
     view.chartAction()->trigger();
     EXPECT_TRUE(state.showChart());
     EXPECT_EQ(defaults.boolean("hub.chart"), std::optional<bool>(true));

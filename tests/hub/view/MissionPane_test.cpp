@@ -339,7 +339,7 @@ TEST(MissionPane, ChatPanelFollowsTheState)
     state.setSelection(HubSelection::mission("mission-x"));
     HubView view(store, state, People::shared());
     MissionPane* page = pane(&view);
-    EXPECT_FALSE(page->chatPanel()->isVisibleTo(page));
+    EXPECT_EQ(page->chatPanel(), nullptr) << "made when first opened";
     page->chatButton()->click();
     EXPECT_TRUE(state.missionChatOpen());
     EXPECT_TRUE(page->chatPanel()->isVisibleTo(page));
