@@ -17,6 +17,7 @@
 #include "shell/StartupSchedule.h"
 #include "shell/VeskApp.h"
 #include "ui/CaretRest.h"
+#include "ui/ComboBoxName.h"
 #include "ui/WindowRole.h"
 
 #include <QApplication>
@@ -158,8 +159,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(AppInfo::version());
     // Every window, the collapsed dock and the scenes that show the program's icon.
     AppIcon::install();
-    // Each window a window to a screen reader.
+    // Each window a window to a screen reader, each drop-down named by its label.
     WindowRole::install();
+    ComboBoxName::install();
     // The program lives in the tray and its links: closing a window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     const QStringList arguments = QCoreApplication::arguments().mid(1);

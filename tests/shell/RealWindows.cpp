@@ -84,15 +84,20 @@ void chatWith(const std::function<void(TeamChatState&)>& change)
 RealWindows::RealWindows()
 {
     WindowRole::install();
-    HistoryScene::layOut(m_engine, QDateTime::currentDateTime());
-    ChatData data;
-    layOutWindowsData(data);
-    data.store();
-    EXPECT_TRUE(Files::writeAtomic(LensStore::userRoot() + "/Work/standup.md", "---\nsummary: Daily\n---\nToday:", Files::Private));
+    layOutData(m_engine);
     Navigation::install(std::make_unique<ShellNavigation>());
     SettingsPanesLive::install();  // as a start does: the panes other areas build
     m_dock.reset(DockEntry::create());
     settle();
+}
+
+void RealWindows::layOutData(EngineRoot& engine)
+{
+    HistoryScene::layOut(engine, QDateTime::currentDateTime());
+    ChatData data;
+    layOutWindowsData(data);
+    data.store();
+    EXPECT_TRUE(Files::writeAtomic(LensStore::userRoot() + "/Work/standup.md", "---\nsummary: Daily\n---\nToday:", Files::Private));
 }
 
 RealWindows::~RealWindows()

@@ -25,6 +25,10 @@ public:
     RealWindows();
     ~RealWindows();
 
+    // What the windows show, laid out in the test's home and engine root: the
+    // missions, people and chats, History's sessions, a set of lenses.
+    static void layOutData(EngineRoot& engine);
+
     // One state of the program's windows: `open` brings it up after every window
     // was put out of sight.
     struct Step {
