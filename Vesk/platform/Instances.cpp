@@ -13,8 +13,15 @@
 #include <QHash>
 #include <QMutex>
 
+#include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <future>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Instances {
 namespace {
@@ -63,10 +70,63 @@ QString pathFor(const QString& bundleId)
     return folder() + QLatin1Char('/') + safe + QStringLiteral(".json");
 }
 
+// This program's lock in the temporary folder, open and held while it runs.
+int tempLock = -1;
+QByteArray tempLockPath;
+
+const QLatin1String lockPrefix("vesk-running-");
+const QLatin1String lockSuffix(".lock");
+
+bool sameFile(int fd, const QByteArray& path)
+{
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(path.constData(), &named) == 0 && held.st_dev == named.st_dev
+           && held.st_ino == named.st_ino;
+}
+
+void letGoOfTempLock()
+{
+    if (tempLock < 0) return;
+    // Removed while still held, so no one takes it as a killed copy's meanwhile.
+    if (sameFile(tempLock, tempLockPath)) ::unlink(tempLockPath.constData());
+    ::close(tempLock);
+    tempLock = -1;
+    tempLockPath.clear();
+}
+
+void holdTempLock()
+{
+    const QString folder = QDir::tempPath();
+    const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + lockPrefix
+                                              + QString::number(QCoreApplication::applicationPid()) + lockSuffix);
+    if (tempLock >= 0 && path == tempLockPath) return;
+    letGoOfTempLock();
+    // A copy that finds the file of a killed copy of this pid holds it a moment to
+    // remove it: tried again then, for about a second.
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) return;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (sameFile(fd, path)) {
+                tempLock = fd;
+                tempLockPath = path;
+                return;
+            }
+        } else if (errno != EWOULDBLOCK && errno != EINTR) {
+            ::close(fd);
+            return;
+        }
+        ::close(fd);
+        const timespec pause{0, 5 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
 void removeOwn()
 {
     awaitOwnWrite();
     if (!ownFile.isEmpty()) QFile::remove(ownFile);
+    letGoOfTempLock();
 }
 }  // namespace
 
@@ -92,6 +152,7 @@ void registerSelf(const QString& bundleId, const QString& version)
     // syncs each, which a busy disk can hold up for tens of milliseconds.
     ownWrite = std::async(std::launch::async, [path, bytes] { Files::writeAtomic(path, bytes, Files::Private); }).share();
     cache().remove(bundleId);
+    holdTempLock();
     const bool first = ownFile.isEmpty();
     ownFile = path;
     if (first) std::atexit(removeOwn);
@@ -144,6 +205,26 @@ bool othersRunning()
         }
     }
     return false;
+}
+
+bool othersInTemp()
+{
+    const QString folder = QDir::tempPath();
+    const QString own = lockPrefix + QString::number(QCoreApplication::applicationPid()) + lockSuffix;
+    bool others = false;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name == own || !name.startsWith(lockPrefix) || !name.endsWith(lockSuffix)) continue;
+        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
+        const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) continue;  // another user's, or gone meanwhile
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (sameFile(fd, path)) ::unlink(path.constData());
+        } else if (errno == EWOULDBLOCK) {
+            others = true;
+        }
+        ::close(fd);
+    }
+    return others;
 }
 
 void clearCache()

@@ -28,7 +28,12 @@ public:
     void registerLinks() override {}
     void adoptPeople() override { People::shared().adoptInSteps(); }
     void endVacations() override { AgentStore::shared().endVacations(); }
-    void removeLeftovers() override { HandedFiles::removeLeftoversSoon(!Instances::othersRunning()); }
+    // Alone only when no copy of this home runs, nor one of another home sharing the
+    // temporary folder: a running copy's files are its own.
+    void removeLeftovers() override
+    {
+        HandedFiles::removeLeftoversSoon(!Instances::othersRunning() && !Instances::othersInTemp());
+    }
     void migrateArchivedChats() override { ArchivedChats::migrate(); }
     void startRelay() override { Broker::shared().start(); }
     void startICloudPair() override { ICloudPair::shared().start(); }

@@ -49,7 +49,11 @@ QStringList ClampedLabel::clamp(const QString& text, const QFont& font, int widt
         lines << text.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
-    for (QString& line : lines) line = metrics.elidedText(line, Qt::ElideRight, room);
+    // Widths are whole pixels, rounded to the nearest: a line that overruns its room by
+    // no more than that rounding (a label given its own size hint) is whole, not cut.
+    const QFontMetricsF exact(font);
+    for (QString& line : lines)
+        if (exact.horizontalAdvance(line) > room + 0.5) line = metrics.elidedText(line, Qt::ElideRight, room);
     return lines;
 }
 

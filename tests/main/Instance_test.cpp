@@ -20,9 +20,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUuid>
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <ctime>
 
 namespace {
 
@@ -73,6 +75,18 @@ struct Running {
     }
     bool up() { return process.state() == QProcess::Running && process.readAllStandardOutput().startsWith("startup-done"); }
 };
+
+// A file the program leaves in the temporary folder, last written at `when` (seconds).
+QString programFile(const QString& prefix, qint64 when)
+{
+    const QString path = QDir::tempPath() + "/" + prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + ".md";
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    file.write("prompt");
+    file.flush();  // the write would set the time again
+    file.setFileTime(QDateTime::fromSecsSinceEpoch(when), QFileDevice::FileModificationTime);
+    return path;
+}
 
 }  // namespace
 
@@ -195,4 +209,50 @@ TEST(Instance, HandEditsOfTheSettingsFileReachTheRunningProgramAndOutliveItsWrit
     ASSERT_TRUE(file);
     EXPECT_EQ(file->value("mirel.name").toObject().value("text").toString(), "Ada") << Files::read(path)->toStdString();
     EXPECT_EQ(file->value("clock.style").toObject().value("text").toString(), "24") << Files::read(path)->toStdString();
+}
+
+// One user's sessions under two homes may share a temporary folder: a copy started in
+// the second home takes the first's files for its own leftovers only if it cannot
+// see the first running.
+TEST(Instance, ACopyOfAnotherHomeSharingTheTemporaryFolderLeavesTheFirstsFilesAlone)
+{
+    const qint64 dayAgo = qint64(std::time(nullptr)) - 2 * 24 * 60 * 60;
+    // A killed copy's file of two days ago: each start's sweep removes it, which says it ran.
+    const QString killed = programFile("vesk-context-", dayAgo);
+    ASSERT_FALSE(killed.isEmpty());
+    Running first;
+    ASSERT_TRUE(first.up()) << first.process.readAllStandardError().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(killed); }, 60000)) << "the first copy swept nothing";
+
+    // The first copy's call, its prompt written a moment before the second copy starts.
+    const QString prompt = programFile("vesk-dm-", qint64(std::time(nullptr)) - 1);
+    const QString killedAgain = programFile("vesk-context-", dayAgo);
+    ASSERT_FALSE(prompt.isEmpty());
+    ASSERT_FALSE(killedAgain.isEmpty());
+
+    QTemporaryDir other;
+    ASSERT_TRUE(QDir().mkpath(other.path() + "/home"));
+    ASSERT_TRUE(QDir().mkpath(other.path() + "/run"));
+    QFile::setPermissions(other.path() + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("HOME", other.path() + "/home");
+    env.insert("XDG_RUNTIME_DIR", other.path() + "/run");
+    env.insert("VESK_LOG", other.path() + "/home/vesk-test.log");
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(VESK_APP_PATH, {});
+    ASSERT_TRUE(second.waitForStarted());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(killedAgain); }, 60000))
+        << "the second copy swept nothing\n" << second.readAllStandardError().toStdString();
+    // Ended as on Quit, which waits for its sweep to be through.
+    ASSERT_EQ(::kill(pid_t(second.processId()), SIGTERM), 0);
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+
+    EXPECT_TRUE(QFileInfo::exists(prompt)) << "the second copy removed the running first's prompt";
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+    // Each copy ran its own: none handed over to the other.
+    EXPECT_EQ(TestHome::readLog().count("app: started"), 1);
+    EXPECT_TRUE(Files::read(other.path() + "/home/vesk-test.log").value_or("").contains("app: started"));
 }

@@ -5,9 +5,15 @@
 #include "support/TestHome.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 QString entryPath(const QString& bundleId)
@@ -99,4 +105,30 @@ TEST(Instances, OthersRunningCountsAnyLiveProgramButThisOne)
     EXPECT_TRUE(Instances::othersRunning());
     processes.end(4242);
     EXPECT_FALSE(Instances::othersRunning());
+}
+
+// Copies of other homes sharing the temporary folder are seen by the lock each holds;
+// a lock no one holds is a killed copy's and goes, this process's own never counts.
+TEST(Instances, OthersInTempCountsAHeldLockAndRemovesOneLetGo)
+{
+    TestHome::resetProcessState();
+    const QString temp = QDir::tempPath();
+    EXPECT_FALSE(Instances::othersInTemp());
+    Instances::registerSelf("dev.example.self", "1.0");
+    const QString own = temp + "/vesk-running-" + QString::number(QCoreApplication::applicationPid()) + ".lock";
+    EXPECT_TRUE(QFileInfo::exists(own));
+    EXPECT_FALSE(Instances::othersInTemp());
+    EXPECT_TRUE(QFileInfo::exists(own));
+
+    // Another copy's lock, held on a descriptor of its own as another process would.
+    const QString other = temp + "/vesk-running-4242.lock";
+    const int fd = ::open(QFile::encodeName(other).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    EXPECT_TRUE(Instances::othersInTemp());
+    EXPECT_TRUE(QFileInfo::exists(other));
+    ::close(fd);
+    EXPECT_FALSE(Instances::othersInTemp());
+    EXPECT_FALSE(QFileInfo::exists(other));
+    EXPECT_TRUE(QFileInfo::exists(own));
 }

@@ -19,6 +19,7 @@
 #include "reports/view/ReportsPane.h"
 #include "hub/view/ShelfPane.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -43,6 +44,8 @@ HubReadingPane::HubReadingPane(AgentStore& store, HubState& state, People& peopl
     v->setContentsMargins(0, 0, 0, 0);
     m_split = new QSplitter(Qt::Horizontal);
     m_split->setChildrenCollapsible(false);
+    // A page asking for more room (the mission's chat panel opened) is heard here.
+    m_split->installEventFilter(this);
     v->addWidget(m_split);
     connect(m_split, &QSplitter::splitterMoved, this, [this] { m_placeChart = false; });
     m_route.identity = QStringLiteral("-");
@@ -100,10 +103,10 @@ QWidget* HubReadingPane::makePage(const HubRoute& route)
 void HubReadingPane::refresh()
 {
     const HubRoute route = HubRoute::of(m_state.selection(), m_store, m_people);
+    bool replaced = false;
     if (route.identity != m_route.identity || route.page != m_route.page) {
         QWidget* next = makePage(route);
         next->setObjectName(next->objectName().isEmpty() ? QStringLiteral("page") : next->objectName());
-        next->setMinimumWidth(pageLeast);
         QSizePolicy pagePolicy = next->sizePolicy();
         pagePolicy.setHorizontalPolicy(QSizePolicy::Expanding);
         pagePolicy.setHorizontalStretch(1);
@@ -116,11 +119,15 @@ void HubReadingPane::refresh()
             m_page->deleteLater();
         }
         m_page = next;
-        // A new page takes the old one's place; the chart keeps the width it had.
+        // A new page takes the old one's place; the chart keeps the width it had,
+        // giving way only to a page that needs more.
         if (chartWas > 0) setSplit(pageWas, chartWas);
+        replaced = chartWas > 0;
     }
     m_route = route;
+    m_keepChart = replaced;
     showColumns();
+    m_keepChart = false;
 }
 
 void HubReadingPane::showColumns()
@@ -131,23 +138,42 @@ void HubReadingPane::showColumns()
     m_page->setVisible(column != HubRoute::Column::chart);
     if (column != HubRoute::Column::page && !m_chart) makeChart();
     if (m_chart) m_chart->setVisible(column != HubRoute::Column::page);
-    // Beside each other, neither is squeezed past its least: the column asks for
-    // both (the window or the sidebar gives way), never cutting the chart off.
-    const int both = pageLeast + m_split->handleWidth() + chartLeast;
-    setMinimumWidth(column == HubRoute::Column::split ? std::max(columnLeast, both) : columnLeast);
+    fitLeast();
     if (cameUp) m_placeChart = true;
     if (!m_splitShown) m_placeChart = false;
     placeChart();
+}
+
+void HubReadingPane::fitLeast()
+{
+    // A page is never squeezed past what its own layout needs (a mission's runs with
+    // the chat panel beside them), else its right part runs past the window's edge.
+    // Beside each other, neither page nor chart goes below its least: the column asks
+    // for both (the window or the sidebar gives way), never cutting the chart off.
+    const int page = std::max(pageLeast, m_page->minimumSizeHint().width());
+    m_page->setMinimumWidth(page);
+    const bool split = HubRoute::column(m_state.showChart(), m_state.chartFull()) == HubRoute::Column::split;
+    const int least = std::max(columnLeast, split ? page + m_split->handleWidth() + chartLeast : page);
+    if (least == minimumWidth()) return;
+    setMinimumWidth(least);
+    emit leastChanged();
+}
+
+bool HubReadingPane::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_split && event->type() == QEvent::LayoutRequest && m_page) fitLeast();
+    return QWidget::eventFilter(watched, event);
 }
 
 void HubReadingPane::placeChart()
 {
     // Beside the page: its own width where there is room, else what is left; again as
     // the window first finds its size, until the user drags the divider.
-    if (!m_placeChart || !isVisible()) return;
+    if (!m_placeChart || m_keepChart || !isVisible()) return;
     const int room = m_split->width() - m_split->handleWidth();
-    const int chart = std::clamp(room - pageLeast, chartLeast, chartIdeal);
-    setSplit(std::max(pageLeast, room - chart), chart);
+    const int page = m_page->minimumWidth();
+    const int chart = std::clamp(room - page, chartLeast, chartIdeal);
+    setSplit(std::max(page, room - chart), chart);
 }
 
 void HubReadingPane::setSplit(int page, int chart)

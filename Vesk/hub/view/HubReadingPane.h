@@ -28,13 +28,19 @@ public:
     // The fleet chart; none until it is first shown.
     QWidget* chart() const { return m_chart; }
 
+signals:
+    // The column's least width changed: the window follows.
+    void leastChanged();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
     void showColumns();
+    void fitLeast();
     void placeChart();
     void setSplit(int page, int chart);
     QWidget* makePage(const HubRoute& route);
@@ -49,4 +55,5 @@ private:
     QWidget* m_chart = nullptr;
     bool m_splitShown = false;  // page and chart side by side, as last shown
     bool m_placeChart = false;  // the chart stands beside the page at the width it is given, not dragged
+    bool m_keepChart = false;   // a page just replaced the shown one: the chart stays as it was
 };

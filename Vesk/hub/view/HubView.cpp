@@ -92,15 +92,13 @@ HubView::HubView(AgentStore& store, HubState& state, People& people, QWidget* pa
     connect(&state, &HubState::selectionChanged, this, &HubView::markSeenIfShown);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { markSeenIfShown(); });
     connect(&state, &HubState::togglesChanged, this, &HubView::followState);
+    connect(m_reading, &HubReadingPane::leastChanged, this, &HubView::fitLeast);
     followState();
 }
 
 void HubView::followState()
 {
-    // The window never gets narrower than the sidebar and the reading column need,
-    // which is wider while the chart stands beside the page.
-    if (auto* split = qobject_cast<QSplitter*>(m_reading->parentWidget()))
-        setMinimumWidth(std::max(hubWindowLeast, m_sidebar->minimumWidth() + split->handleWidth() + m_reading->minimumWidth()));
+    fitLeast();
     if (m_chartAction && m_chartAction->isChecked() != m_state.showChart()) m_chartAction->setChecked(m_state.showChart());
     if (m_state.agentEdit() && (!m_editor || m_editor->property("target").toUuid() != m_state.agentEdit()->id))
         showAgentEditor(*m_state.agentEdit());
@@ -110,6 +108,14 @@ void HubView::followState()
         showMeetingSetup(*invite);
     else if (!invite && m_meeting && m_meeting->isVisible())
         m_meeting->reject();
+}
+
+void HubView::fitLeast()
+{
+    // The window never gets narrower than the sidebar and the reading column need,
+    // which is wider while the chart stands beside the page or the page asks for more.
+    if (auto* split = qobject_cast<QSplitter*>(m_reading->parentWidget()))
+        setMinimumWidth(std::max(hubWindowLeast, m_sidebar->minimumWidth() + split->handleWidth() + m_reading->minimumWidth()));
 }
 
 void HubView::showMeetingSetup(const MeetingInvite& invite)

@@ -43,6 +43,7 @@ protected:
 
 private:
     void followState();
+    void fitLeast();
     void showAgentEditor(const AgentEditTarget& target);
     void showMeetingSetup(const MeetingInvite& invite);
 

@@ -15,12 +15,14 @@
 #include "hub/view/MissionTags.h"
 #include "hub/view/RunControl.h"
 #include "platform/Defaults.h"
+#include "ui/ClampedLabel.h"
 #include "ui/Divider.h"
 #include "ui/FuelBar.h"
 #include "ui/IconTile.h"
 #include "ui/Popover.h"
 #include "ui/SecondaryLabel.h"
 #include "ui/Symbols.h"
+#include "ui/ToneColor.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -124,14 +126,16 @@ MissionPane::MissionPane(const QString& name, AgentStore& store, HubState& state
     titleButton->setToolTip(QStringLiteral("About this mission: what it's for, when it runs, its team, memory"));
     m_tile = new IconTile(agent.icon, Palette::colorOfKind(agent.mission ? agent.mission->kind : std::nullopt), 30);
     titleButton->add(m_tile);
-    m_title = new QLabel;
+    // On one line, cut at its end: a long title gives way to the row, not the row to it.
+    m_title = new ClampedLabel(1);
     m_title->setObjectName(QStringLiteral("title"));
     QFont tf = m_title->font();
     tf.setPixelSize(17);
     tf.setBold(true);
     m_title->setFont(tf);
     m_title->setMinimumWidth(60);
-    titleButton->add(m_title);
+    titleButton->add(m_title, 1);
+    titleButton->setSizePolicy(QSizePolicy::Preferred, titleButton->sizePolicy().verticalPolicy());
     m_info = new QLabel;
     titleButton->add(m_info);
     connect(titleButton, &QAbstractButton::clicked, this, [this] { m_state.setInspect(QStringLiteral("mission:") + m_name); });
@@ -170,10 +174,14 @@ MissionPane::MissionPane(const QString& name, AgentStore& store, HubState& state
     status->setToolTip(QStringLiteral("When it runs, and whether it's on. Click to change"));
     m_dot = new QLabel;
     status->add(m_dot);
-    m_status = sized(new SecondaryLabel, 13);
+    // On one line, cut at its end where the page is narrow.
+    m_status = new ClampedLabel(1);
+    sized(m_status, 13);
+    ToneColor::follow(m_status, ToneColor::secondary());
     m_status->setObjectName(QStringLiteral("statusLine"));
-    m_status->setWordWrap(false);
-    status->add(m_status);
+    m_status->setMinimumWidth(60);
+    status->add(m_status, 1);
+    status->setSizePolicy(QSizePolicy::Preferred, status->sizePolicy().verticalPolicy());
     m_chevron = new QLabel;
     status->add(m_chevron);
     connect(status, &QAbstractButton::clicked, this, [this] { m_state.setQuickEdit(m_name); });
@@ -279,7 +287,7 @@ void MissionPane::refresh()
     const MissionPage::Shown s = page.shown(FleetModel::nextRun(agent, m_store), Time::now(), Fuel::inTokens());
     if (!m_drawn || s != m_shown) {
         m_shown = s;
-        m_title->setText(s.title);
+        m_title->setFullText(s.title);
         m_title->setToolTip(s.title);
         // The buttons' faces are rows of labels and pictures: they say in words what they show.
         m_titleButton->setAccessibleName(QStringLiteral("About ") + s.title);
@@ -287,7 +295,7 @@ void MissionPane::refresh()
         m_tile->setSymbol(agent.icon);
         m_tile->setColor(Palette::colorOfKind(agent.mission ? agent.mission->kind : std::nullopt));
         m_dot->setPixmap(statusDot(!s.markers.done, palette()));
-        m_status->setText(s.status);
+        m_status->setFullText(s.status);
         m_worth->setText(s.worth);
         m_fuel->setParts([&] {
             QList<FuelBar::Part> parts;

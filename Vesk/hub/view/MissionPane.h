@@ -8,6 +8,7 @@
 #include <optional>
 
 class AgentStore;
+class ClampedLabel;
 class FuelBar;
 class HubState;
 class IconTile;
@@ -38,7 +39,7 @@ public:
 
     QAbstractButton* titleButton() const { return m_titleButton; }
     QAbstractButton* statusButton() const { return m_statusButton; }
-    QLabel* statusLabel() const { return m_status; }
+    ClampedLabel* statusLabel() const { return m_status; }
     QLabel* worthLabel() const { return m_worth; }
     FuelBar* fuelBar() const { return m_fuel; }
     QToolButton* chatButton() const { return m_chatButton; }
@@ -77,7 +78,7 @@ private:
 
     QAbstractButton* m_titleButton;
     IconTile* m_tile;
-    QLabel* m_title;
+    ClampedLabel* m_title;
     QLabel* m_info;
     QLabel* m_chevron;
     MissionTags* m_tags;
@@ -86,7 +87,7 @@ private:
     RunControl* m_run;
     QAbstractButton* m_statusButton;
     QLabel* m_dot;
-    QLabel* m_status;
+    ClampedLabel* m_status;
     QLabel* m_worth;
     FuelBar* m_fuel;
     QLabel* m_brief;

@@ -30,6 +30,8 @@ MissionChat::MissionChat(const Agent& agent, AgentStore& store, HubPaneState& st
     header->setContentsMargins(10, 10, 10, 10);
     m_title = RunStyle::label(QString(), RunStyle::scaled(font(), 1.0, QFont::DemiBold));
     m_title->setObjectName(QStringLiteral("header"));
+    // A long mission title takes a second line rather than being cut in a narrow panel.
+    m_title->setWordWrap(true);
     header->addWidget(m_title, 1);
     m_new = new SymbolButton(QStringLiteral("New"), QStringLiteral("square.and.pencil"), ToneColor::secondary());
     m_new->setObjectName(QStringLiteral("new"));

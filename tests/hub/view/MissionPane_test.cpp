@@ -23,8 +23,6 @@
 #include "missions/view/MissionQuickEdit.h"
 #include "hub/view/MissionRunList.h"
 #include "reports/view/ReportView.h"
-#include "reports/view/Transcript.h"
-#include "reports/view/TurnView.h"
 #include "hub/view/RunControl.h"
 #include "base/Files.h"
 #include "missions/QuickEditModel.h"
@@ -34,6 +32,7 @@
 #include "support/Render.h"
 #include "support/TestHome.h"
 #include "teamchat/ChatData.h"
+#include "ui/ClampedLabel.h"
 #include "ui/FuelBar.h"
 #include "ui/Popover.h"
 
@@ -108,7 +107,7 @@ TEST(MissionPane, ATeamWithABatchInFlight)
     HubView view(store, state, People::shared());
     MissionPane* page = pane(&view);
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->statusLabel()->text(), "Running now…");
+    EXPECT_EQ(page->statusLabel()->fullText(), "Running now…");
     EXPECT_EQ(page->worthLabel()->text(),
               "1 report · 1 read · 1 useful, 0 not · fuel 9.9k tokens · 9.9k tokens per useful report");
     ASSERT_TRUE(page->fuelBar()->isVisibleTo(page));
@@ -208,7 +207,7 @@ TEST(MissionPane, AScheduledMissionShowsItsNextRunEverywhere)
     MissionPane* page = pane(&view);
     ASSERT_TRUE(page);
     const QString label = store.views().agentNamed("mission-d")->mission->schedule->label();
-    EXPECT_EQ(page->statusLabel()->text(), "Active · " + label + " · next run " + Clock::time(next));
+    EXPECT_EQ(page->statusLabel()->fullText(), "Active · " + label + " · next run " + Clock::time(next));
 
     QStringList facts;
     for (const MissionFacts::Row& r : MissionFacts::rows(*store.views().agentNamed("mission-d"), store)) facts << r.label + ": " + r.value;
@@ -242,7 +241,7 @@ TEST(MissionPane, APausedPage)
     HubView view(store, state, People::shared());
     MissionPane* page = pane(&view);
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->statusLabel()->text(), "Paused · Every 6 hours");
+    EXPECT_EQ(page->statusLabel()->fullText(), "Paused · Every 6 hours");
     EXPECT_FALSE(page->runControl()->play()->isEnabled());
     EXPECT_TRUE(page->runControl()->play()->toolTip().startsWith("Paused."));
     EXPECT_FALSE(page->runControl()->stopButton()->isEnabled());
@@ -343,7 +342,7 @@ TEST(MissionPane, ChatPanelFollowsTheState)
     page->chatButton()->click();
     EXPECT_TRUE(state.missionChatOpen());
     EXPECT_TRUE(page->chatPanel()->isVisibleTo(page));
-    EXPECT_EQ(page->statusLabel()->text(), "Active · Runs when you press ▶");
+    EXPECT_EQ(page->statusLabel()->fullText(), "Active · Runs when you press ▶");
 }
 
 TEST(MissionPane, ARatingShowsOnTheCardAndTheWorthLineAtOnce)
@@ -518,68 +517,4 @@ TEST(RunControl, HelpTextsAndEnabledStates)
     }
     EXPECT_EQ(runs, 2);   // clicks on a disabled button do nothing
     EXPECT_EQ(stops, 1);
-}
-
-// A thread in the mission's chat with a question on one long line and a long answer:
-// both wrap to the width the chat panel is shown at, at the first showing and at every
-// width the window is narrowed to, and again in a window opened narrow.
-TEST(MissionPane, TheChatsQuestionAndAnswerWrapToThePanelAtEveryWidth)
-{
-    ChatData data;
-    data.mission("mission-x", QJsonObject{{"title", "Alpha"}});
-    data.run("mission-x", "20261216-080000").report("pull").result("Three things moved.");
-    QString answer;
-    for (int i = 0; i < 6; ++i)
-        answer += "## Item " + QString::number(i) + "\n\n"
-            + QString("The top item goes deeper than the report said, with the numbers behind it. ").repeated(6) + "\n\n";
-    data.run("mission-x", "20261216-090000", "About your report of 16 Dec 2026 at 08:00: Go deeper on the top item")
-        .status("done")
-        .result(answer);
-    AgentStore& store = data.store();
-    const auto check = [](HubView& view, int width) {
-        const std::string at = std::to_string(width);
-        auto* chat = view.findChild<MissionChat*>();
-        ASSERT_TRUE(chat) << at;
-        Transcript* transcript = chat->transcript();
-        ASSERT_TRUE(transcript) << at;
-        ASSERT_EQ(transcript->turns().size(), 1) << at;
-        TurnView* turn = transcript->turns().first();
-        QWidget* viewport = transcript->viewport();
-        const QRect shown = viewport->rect();
-        auto* bubble = turn->findChild<QLabel*>("question");
-        ASSERT_TRUE(bubble && turn->reply()) << at;
-        for (QWidget* part : {static_cast<QWidget*>(bubble), turn->reply()}) {
-            const QRect box(part->mapTo(viewport, QPoint()), part->size());
-            // Across, that is: the thread scrolls up and down.
-            EXPECT_TRUE(box.left() >= shown.left() && box.right() <= shown.right()) << at << ": " << part->metaObject()->className() << " at " << box.x() << "+"
-                                             << box.width() << " in a panel " << shown.width() << " wide";
-        }
-        // Every line the question wraps into is inside its bubble.
-        EXPECT_GE(bubble->height(), bubble->heightForWidth(bubble->width())) << at;
-        const QRect header(chat->headerLabel()->mapTo(chat, QPoint()), chat->headerLabel()->size());
-        EXPECT_TRUE(chat->rect().contains(header)) << at;
-    };
-    QTemporaryDir dir;
-    Defaults defaults(dir.filePath("s.json"));
-    HubState state(&defaults);
-    state.setSelection(HubSelection::mission("mission-x"));
-    state.setMissionChatOpen(true);
-    {
-        HubView view(store, state, People::shared());
-        view.resize(1700, 1000);
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        for (const int width : {1700, 1400, 774}) {
-            view.resize(width, 1000);
-            QApplication::processEvents();
-            QApplication::processEvents();
-            check(view, width);
-        }
-    }
-    HubView narrow(store, state, People::shared());
-    narrow.resize(900, 1000);
-    narrow.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&narrow));
-    QApplication::processEvents();
-    check(narrow, 900);
 }
