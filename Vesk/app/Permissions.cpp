@@ -11,6 +11,13 @@
 
 namespace {
 constexpr int recheckMs = 3000;
+
+// A wait for the desktop's answer: the work to run and the limit's timer.
+struct AnswerWait : QObject {
+    using QObject::QObject;
+    std::function<void()> then;
+    std::unique_ptr<QObject> limit;
+};
 }
 
 Permissions& Permissions::shared()
@@ -63,6 +70,28 @@ void Permissions::check()
         connect(m_timer, &QTimer::timeout, this, &Permissions::check);
         m_timer->start();
     }
+}
+
+void Permissions::whenAnswered(std::function<void()> then, const Later::Schedule& later)
+{
+    check();
+    if (!m_probe.answering()) {
+        then();
+        return;
+    }
+    // Whichever comes first, the answer or the limit, runs `then`; the wait goes with it.
+    auto* wait = new AnswerWait(this);
+    wait->then = std::move(then);
+    const auto finish = [this, wait] {
+        if (!wait->then) return;
+        const std::function<void()> run = std::exchange(wait->then, nullptr);
+        wait->limit.reset();
+        wait->deleteLater();
+        check();
+        run();
+    };
+    connect(&m_probe, &PermissionProbe::answered, wait, finish);
+    wait->limit = later(answerLimitMs, finish);
 }
 
 void Permissions::fix(std::optional<Which> which)

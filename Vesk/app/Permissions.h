@@ -1,6 +1,9 @@
 #pragma once
+#include "base/Later.h"
+
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class PermissionProbe;
@@ -24,6 +27,11 @@ public:
     bool sentToSettings() const { return m_sentToSettings; }
 
     void check();
+    // Checks, then runs `then` once the desktop has answered the question out about
+    // accessibility, at once when none is out. After answerLimitMs without an answer
+    // the last one stands, as for a desktop that never answers.
+    void whenAnswered(std::function<void()> then, const Later::Schedule& later = Later::mainQueue());
+    static constexpr int answerLimitMs = 5000;
     // Asks for `which` (without one: the first missing, accessibility first) and
     // opens the desktop's settings for it.
     void fix(std::optional<Which> which = std::nullopt);

@@ -23,6 +23,9 @@ public:
     // True when changed() tells of every change of an answer, so that no one need
     // ask again on a timer; a desktop that answers only when asked says false.
     virtual bool announcesChanges() const { return false; }
+    // True while a question about accessibility is out and accessibility() still
+    // gives the answer before it; answered() tells when it comes.
+    virtual bool answering() const { return false; }
 
     // Asks the desktop to turn on assistive technologies.
     virtual void requestAccessibility() = 0;
@@ -33,4 +36,6 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The question out has its answer, changed or not (after changed() when it changed).
+    void answered();
 };

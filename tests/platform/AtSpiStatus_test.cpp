@@ -55,6 +55,50 @@ private:
 
 }  // namespace
 
+namespace {
+
+struct Launcher {
+    SessionBus bus;
+    // Named apart from the other case's: a name stays tied to its first bus.
+    QDBusConnection service = QDBusConnection::connectToBus(bus.address(), QStringLiteral("a11y-asked-service"));
+    A11yBus launcher;
+    bool ok()
+    {
+        launcher.connection = &service;
+        new BusAdaptor(&launcher);
+        new StatusAdaptor(&launcher);
+        return bus.ok() && service.registerObject(QStringLiteral("/org/a11y/bus"), &launcher, QDBusConnection::ExportAdaptors)
+            && service.registerService(QStringLiteral("org.a11y.Bus"));
+    }
+};
+
+}  // namespace
+
+// Until the answer comes the status says it is asking, so a caller that must decide
+// on it can wait; every answer is told of, also one that changes nothing.
+TEST(AtSpiStatus, TellsWhileAskingAndWhenTheAnswerCame)
+{
+    Launcher l;
+    ASSERT_TRUE(l.ok()) << l.bus.error().toStdString();
+    l.launcher.enabled = true;
+    AtSpiStatus status(QDBusConnection::connectToBus(l.bus.address(), QStringLiteral("a11y-asked-client")));
+    QSignalSpy changed(&status, &AtSpiStatus::changed);
+    QSignalSpy answered(&status, &AtSpiStatus::answered);
+    status.refresh();
+    EXPECT_TRUE(status.asking());
+    EXPECT_FALSE(status.enabled());  // the answer before it
+    ASSERT_TRUE(answered.wait());
+    EXPECT_FALSE(status.asking());
+    EXPECT_TRUE(status.enabled());
+    EXPECT_EQ(changed.count(), 1);
+
+    status.refresh();
+    EXPECT_TRUE(status.asking());
+    ASSERT_TRUE(answered.wait());
+    EXPECT_EQ(answered.count(), 2);
+    EXPECT_EQ(changed.count(), 1);
+}
+
 TEST(AtSpiStatus, FollowsTheAssistiveTechnologiesSwitch)
 {
     SessionBus bus;

@@ -63,6 +63,7 @@ void AtSpiStatus::settle(bool enabled)
         Q_EMIT changed();
     }
     if (std::exchange(m_askAgain, false)) refresh();
+    if (!m_asking) Q_EMIT answered();
 }
 
 void AtSpiStatus::enable()

@@ -11,6 +11,8 @@ public:
     explicit AtSpiStatus(QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
 
     bool enabled() const { return m_enabled; }
+    // A question is out: enabled() is the answer before it.
+    bool asking() const { return m_asking; }
     // Asks again unless a question is already out.
     void refresh();
     // Sets IsEnabled, as the desktop's "assistive technologies" switch does.
@@ -18,6 +20,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The questions out have their answer, changed or not.
+    void answered();
 
 private Q_SLOTS:
     void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);

@@ -38,6 +38,7 @@ public:
     LinuxPermissionProbe()
     {
         connect(&m_atSpi, &AtSpiStatus::changed, this, &PermissionProbe::changed);
+        connect(&m_atSpi, &AtSpiStatus::answered, this, &PermissionProbe::answered);
         m_atSpi.refresh();
     }
 
@@ -52,6 +53,7 @@ public:
     // The bus announces the assistive technologies' switch; the X server's
     // extensions stay what they are for the session.
     bool announcesChanges() const override { return true; }
+    bool answering() const override { return m_atSpi.asking(); }
 
     void requestAccessibility() override { m_atSpi.enable(); }
 

@@ -51,14 +51,11 @@ std::optional<QString> buildVersion()
     return AppInfo::text(QStringLiteral("CFBundleVersion"));
 }
 
-void offer()
+namespace {
+
+void decide()
 {
-    if (Flavor::current() == Flavor::ostrilla) {
-        SetupChecklist::offer();
-        return;
-    }
     Permissions& permissions = Permissions::shared();
-    permissions.check();
     Log::line(QStringLiteral("permissions: ") + Access::label() + QLatin1Char(' ') + onOff(permissions.accessibility())
               + QStringLiteral(", screen recording ") + onOff(permissions.screen()));
     const bool sameBuild = Defaults::shared().stored(laterKey) == buildVersion();
@@ -68,6 +65,19 @@ void offer()
     }
     // The persona setup is offered when the user leaves the window.
     open();
+}
+
+}  // namespace
+
+void offer(const Later::Schedule& later)
+{
+    if (Flavor::current() == Flavor::ostrilla) {
+        SetupChecklist::offer();
+        return;
+    }
+    // The desktop answers later than it is asked: deciding on the answer before
+    // would open the window on a desktop whose accessibility is on.
+    Permissions::shared().whenAnswered(decide, later);
 }
 
 void open()

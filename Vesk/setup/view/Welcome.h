@@ -1,4 +1,5 @@
 #pragma once
+#include "base/Later.h"
 #include "platform/SettingKey.h"
 
 #include <optional>
@@ -14,8 +15,9 @@ inline const SettingKey<QString> laterKey{"welcome.later", {}};
 
 // The start-up decision: in edition ostrilla the setup checklist's offer;
 // else the persona setup's offer, or this window while a permission is
-// missing and Later was not chosen for this build.
-void offer();
+// missing and Later was not chosen for this build. Decided once the desktop has
+// answered whether accessibility is on (`later` bounds the wait).
+void offer(const Later::Schedule& later = Later::mainQueue());
 // Opens the window, made on first use, and brings it forward.
 void open();
 // Leaves the window: Later (done false) remembers this build; either way the

@@ -147,6 +147,46 @@ TEST(Welcome, NoWindowWhenBothAreOnOrTheBuildsMatch)
     }
 }
 
+// On a busy desktop the answer whether accessibility is on comes after start-up has
+// asked: the window was opened on the answer before it, which said off.
+TEST(Welcome, TheDecisionWaitsForTheDesktopsAnswer)
+{
+    struct Case {
+        bool answered;  // within the limit
+        bool window;
+        const char* log;
+    } cases[] = {
+        {true, false, "permissions: Accessibility on, screen recording on\n"},
+        {false, true, "permissions: Accessibility off, screen recording on\n"},  // the last answer stands
+    };
+    for (const Case& c : cases) {
+        asEdition("tromble");
+        ResetWelcome reset;
+        Defaults::shared().remove(MirelSetup::offeredKey);
+        FakePermissionProbe probe;
+        probe.setScreen(true);
+        probe.answerLater(true);
+        build("41");
+        FakeClock clock(QDateTime(QDate(2026, 3, 10), QTime(12, 0)));
+        ClockTimers timers(clock);
+        Welcome::offer(timers.schedule());
+        EXPECT_FALSE(Welcome::window()) << c.answered;
+        EXPECT_FALSE(offeredWelcome()) << c.answered;
+        timers.advance(Permissions::answerLimitMs - 1);
+        if (c.answered) probe.answer();
+        else timers.advance(1);
+        EXPECT_EQ(windowShownWelcome(), c.window) << c.answered;
+        EXPECT_EQ(offeredWelcome(), !c.window) << c.answered;
+        EXPECT_TRUE(TestHome::readLog().contains(c.log)) << TestHome::readLog().toStdString();
+        EXPECT_EQ(timers.pending(), 0) << c.answered;
+        // Decided once: a late answer opens nothing more.
+        if (!c.answered) {
+            probe.answer();
+            EXPECT_EQ(TestHome::readLog().count("permissions: Accessibility off, screen recording"), 1);
+        }
+    }
+}
+
 TEST(Welcome, OstrillaNeverShowsItAtStart)
 {
     asEdition("ostrilla");

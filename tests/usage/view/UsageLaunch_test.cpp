@@ -8,6 +8,7 @@
 #include "support/TestHome.h"
 #include "support/TestPaths.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -54,8 +55,12 @@ TEST(UsageLaunch, TheUsageFlagOpensTheWindowAndAsksTheEngine)
     }, kWait);
     EXPECT_TRUE(painted && black < 0.5) << "black share " << black;
     const QString log = TestHome::readLog();
+    // A quit that hangs is named here, not by the engine's calls still running below.
+    QElapsedTimer quitting;
+    quitting.start();
     app.terminate();
-    app.waitForFinished(kWait);
+    EXPECT_TRUE(app.waitForFinished(kWait)) << "still running " << quitting.elapsed() << " ms after SIGTERM";
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     ASSERT_TRUE(seen) << log.toStdString();
     const QList<QStringList> calls = usageCalls();
     QStringList said;
