@@ -181,6 +181,7 @@ void ReportView::setOpen(bool open)
     if (m_open == open) return;
     m_open = open;
     updateHeader();
+    if (open && m_statusDue) rebuildStatus();
     m_expanded->setVisible(open);
     if (open) {
         m_steps->refresh();
@@ -320,6 +321,10 @@ bool ReportView::eventFilter(QObject* watched, QEvent* event)
 void ReportView::rebuildStatus()
 {
     delete m_status;
+    m_status = nullptr;
+    // A closed card's status, a report's Markdown most of it, is made when the card first opens.
+    m_statusDue = !m_open;
+    if (m_statusDue) return;
     m_status = new QWidget;
     auto* column = new QVBoxLayout(m_status);
     column->setContentsMargins(0, 0, 0, 0);

@@ -101,5 +101,6 @@ private:
     RunLog* m_log = nullptr;
     QVBoxLayout* m_statusSlot = nullptr;
     QWidget* m_status = nullptr;
+    bool m_statusDue = false;  // closed since the status changed: made when opened
     QPointer<Popover> m_popover;
 };

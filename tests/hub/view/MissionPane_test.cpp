@@ -35,6 +35,7 @@
 #include "ui/ClampedLabel.h"
 #include "ui/FuelBar.h"
 #include "ui/Popover.h"
+#include "ui/MarkdownView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -403,6 +404,8 @@ TEST(MissionPane, ALongRunListIsMadeAsItScrolls)
     EXPECT_EQ(list->built(), MissionRunList::batch);
     EXPECT_TRUE(qobject_cast<ReportView*>(list->entryWidget(list->entries()[0].id))->isOpen());
     EXPECT_FALSE(list->entryWidget(list->entries()[299].id));
+    // Of the cards made, only the open one has made its report.
+    EXPECT_EQ(list->findChildren<MarkdownView*>("report").size(), 1);
     auto* scroll = page->findChild<QScrollArea*>("runScroll");
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     QApplication::processEvents();

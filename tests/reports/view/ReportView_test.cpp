@@ -21,6 +21,7 @@
 #include "support/TestHome.h"
 #include "teamchat/ChatData.h"
 #include "ui/Disclosure.h"
+#include "ui/MarkdownView.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -102,6 +103,13 @@ TEST(ReportView, HeaderShowsTitleLabelAndPreviewWhileCollapsed)
     grabAt(card, 600);
     EXPECT_TRUE(snippet->isVisibleTo(&card));
     EXPECT_FALSE(card.expandedPart()->isVisibleTo(&card));
+    // The report's text is made when the card first opens, not for every closed card of a list.
+    EXPECT_FALSE(card.findChild<MarkdownView*>("report"));
+    card.setOpen(true);
+    auto* report = card.findChild<MarkdownView*>("report");
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(report->isVisibleTo(&card));
+    EXPECT_TRUE(report->text().contains("B second line"));
 
     // Without a result the title is the kind label and there is no preview.
     auto bare = data.run("mission-news", "20260310-090000");
