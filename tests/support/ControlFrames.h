@@ -21,6 +21,9 @@ inline QList<QRect> controlFrames(qint64 pid, const std::function<bool(const QSt
     const auto read = std::make_shared<Read>();
     Accessibility::Limits limits;
     limits.fields = Accessibility::fieldFrame;
+    // A program under load (and under the sanitizers) can take seconds to answer one
+    // request; a screen reader waits that long too, rather than read half a tree.
+    limits.timeoutMs = 15000;
     Accessibility::shared().read(pid, Accessibility::Start::app, limits, [read, named](const Accessibility::Snapshot& s) {
         for (const Accessibility::Element& e : s.elements)
             if (named(e.name) && e.frame && !e.frame->isEmpty()) read->found << *e.frame;
