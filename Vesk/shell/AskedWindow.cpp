@@ -1,5 +1,7 @@
 #include "shell/AskedWindow.h"
 
+#include "ui/EventWindow.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
@@ -39,16 +41,6 @@ bool inTheWay(const QWidget* widget)
     case Qt::Desktop: return false;
     default: return true;
     }
-}
-
-// The top-level widget an event went to, through its widget or its native window.
-QWidget* windowOf(QObject* receiver)
-{
-    if (receiver->isWidgetType()) return static_cast<QWidget*>(receiver)->window();
-    if (const auto* handle = qobject_cast<QWindow*>(receiver))
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->windowHandle() == handle) return top;
-    return nullptr;
 }
 
 qint64 covered(const QRect& rect, const QList<QRect>& taken)
@@ -340,7 +332,7 @@ bool AskedWindow::eventFilter(QObject* watched, QEvent* event)
             m_window = nullptr;
             m_userActed = true;
             m_mapping.clear();
-            m_actedIn = windowOf(watched);
+            m_actedIn = eventWindow(watched);
         }
         break;
     case QEvent::WindowActivate:

@@ -2,6 +2,7 @@
 
 #include "app/Navigation.h"
 #include "shell/MenuContent.h"
+#include "ui/EventWindow.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -35,15 +36,6 @@ bool opensSettings(const QKeyEvent* key)
     return withCtrl(key, Qt::Key_Comma);
 }
 
-QWidget* typedIn(QObject* receiver)
-{
-    if (receiver->isWidgetType()) return static_cast<QWidget*>(receiver)->window();
-    if (const auto* handle = qobject_cast<QWindow*>(receiver))
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->windowHandle() == handle) return top;
-    return nullptr;
-}
-
 class EscMonitor final : public QObject {
 public:
     using QObject::QObject;
@@ -71,7 +63,7 @@ protected:
         // The window the key was typed in: the active one by the program's reckoning can
         // still be the one the user just left (a window that took the keyboard a moment
         // before), and Esc would close that one instead.
-        QWidget* window = typedIn(watched);
+        QWidget* window = eventWindow(watched);
         if (!window) window = QApplication::activeWindow();
         if (!window || !closesOnEsc(window)) return false;
         window->close();
