@@ -176,20 +176,36 @@ FleetChart* FleetPane::make(FleetLayout layout)
     return new FleetOutline(open);
 }
 
+bool FleetPane::current()
+{
+    if (m_builds == 0 || isVisible()) return true;
+    m_behind = true;
+    return false;
+}
+
 void FleetPane::refresh()
 {
+    if (!current()) return;
+    m_behind = false;
+    ++m_builds;
     m_nodes = FleetModel::nodes(m_store);
     showFlight();
     m_meeting->setVisible(FleetToolbar::meetingShown(Flavor::current() == Flavor::ostrilla, !m_store.allMissions().isEmpty()));
-    showLayout();
+    place();
 }
 
 void FleetPane::follow()
 {
+    if (!current()) return;
     if (FleetChart* c = chart()) c->setNodes(m_nodes, FleetFocus::focus(m_state, m_store));
 }
 
 void FleetPane::showLayout()
+{
+    if (current()) place();
+}
+
+void FleetPane::place()
 {
     const FleetLayout l = layout();
     m_layoutMenu->setText(l.title());
@@ -227,6 +243,13 @@ void FleetPane::showFlight()
     m_flightText = flight();
     m_flight->setToolTip(m_flightText);
     m_flight->setText(m_flight->fontMetrics().elidedText(m_flightText, Qt::ElideRight, std::max(0, m_flight->width())));
+}
+
+void FleetPane::showEvent(QShowEvent* event)
+{
+    // Before the first paint, so what shows is never the chart as it was hidden.
+    if (m_behind) refresh();
+    QWidget::showEvent(event);
 }
 
 bool FleetPane::eventFilter(QObject* watched, QEvent* event)

@@ -19,7 +19,9 @@ class QToolButton;
 // The fleet chart pane: a small toolbar over one chart of every mission and
 // its members, in the layout kept under "fleet.layout". Each layout's chart is
 // made the first time it shows and then set anew in place whenever the store
-// or the hub publishes, so its pop-overs and zoom stay.
+// or the hub publishes, so its pop-overs and zoom stay. Hidden (a page in its
+// place, the window closed), it only notes that it is behind and reads the
+// store once when it shows again.
 class FleetPane : public QWidget {
     Q_OBJECT
 public:
@@ -48,13 +50,19 @@ public:
 
     // Reads the store again and sets the chart in place (what a publication does).
     void refresh();
+    // How many times the pane has read the store and set its chart.
+    int builds() const { return m_builds; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // False, and the pane marked behind, while it is hidden after its first build.
+    bool current();
     void follow();
     void showLayout();
+    void place();
     void showToggles();
     void showFlight();
     FleetChart* make(FleetLayout layout);
@@ -74,4 +82,6 @@ private:
     QLabel* m_empty;
     QHash<int, FleetChart*> m_charts;
     QList<FleetNode> m_nodes;
+    int m_builds = 0;
+    bool m_behind = false;  // something changed while hidden
 };

@@ -454,3 +454,49 @@ TEST(FleetPane, InTheHubBesideThePageOrAlone)
     EXPECT_EQ(pane->chart(), board);
     Render::save(Render::grab(&reading, reading.size(), 1), "fleet-in-hub");
 }
+
+// Once shown, the chart put away behind the page reads nothing at the store's
+// publications or the hub's tick; shown again, it is read once, and up to date.
+TEST(FleetPane, HiddenBesideThePageItIsReadOnceWhenShownAgain)
+{
+    FakeClock clock(nowFleetPane);
+    Features::set(Feature::missions, true);
+    ChatData data;
+    layFleet(data);
+    AgentStore& store = data.store();
+    Defaults::shared().set(FleetLayout::key, QString("board"));
+    HubState state(&Defaults::shared());
+    state.setShowChart(true);
+    HubReadingPane reading(store, state, People::shared());
+    reading.setAttribute(Qt::WA_DontShowOnScreen, true);
+    reading.resize(1200, 700);
+    reading.show();
+    Pane::settle();
+    auto* pane = qobject_cast<FleetPane*>(reading.chart());
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(pane->isVisible());
+
+    state.setShowChart(false);
+    Pane::settle();
+    ASSERT_FALSE(pane->isVisible());
+    const int builds = pane->builds();
+    data.mission("mission-late", QJsonObject{{"title", "Late arrival"}});
+    data.run("mission-news", "20260311-090000").report("report");
+    data.store();
+    state.raiseTick();
+    state.setSelection(HubSelection::mission("mission-ops"));
+    Defaults::shared().set(FleetLayout::key, QString("outline"));
+    Pane::settle();
+    EXPECT_EQ(pane->builds(), builds) << "read while hidden";
+
+    state.setShowChart(true);
+    Pane::settle();
+    EXPECT_EQ(pane->builds(), builds + 1);
+    auto* outline = dynamic_cast<FleetOutline*>(pane->chart());
+    ASSERT_TRUE(outline);
+    EXPECT_TRUE(outline->row("mission-late"));
+    EXPECT_EQ(outline->focus(), "mission-ops");
+    EXPECT_EQ(pane->flightLabel()->toolTip(), pane->flight());
+    state.raiseTick();
+    EXPECT_EQ(pane->builds(), builds + 2) << "shown, it follows at once";
+}
