@@ -206,8 +206,9 @@ HubSidebarView::HubSidebarView(AgentStore& store, HubState& state, People& peopl
     connect(&store, &AgentStore::runsChanged, this, &HubSidebarView::refresh);
     // A mission paused or back: its `done` marker, written by an action or by hand.
     connect(&store, &AgentStore::statusChanged, this, &HubSidebarView::refresh, Qt::QueuedConnection);
-    // The rows' relative times, their filter and the selected row.
-    connect(&state, &HubState::selectionChanged, this, &HubSidebarView::refresh);
+    // The rows' relative times and their filter.
+    // The rows do not depend on the selection.
+    connect(&state, &HubState::selectionChanged, this, &HubSidebarView::followSelection);
     connect(&state, &HubState::filterChanged, this, &HubSidebarView::refresh);
     connect(&state, &HubState::ticked, this, &HubSidebarView::refresh);
     connect(&people, &People::allChanged, this, &HubSidebarView::refresh);
@@ -239,9 +240,11 @@ QMenu* HubSidebarView::filterMenu() const { return m_filter->menu(); }
 void HubSidebarView::refresh()
 {
     const HubSidebar::Context context = HubSidebar::Context::current();
+    ++m_rowsRead;
     const QList<HubSidebar::Section> sections = HubSidebar::sections(m_store, m_state, m_people, context);
-    // The same rows in the same order: their texts change in place, so the
-    // list keeps its scroll position; a row added or gone builds the list again.
+    // The same rows in the same order: only the rows that changed are set, in
+    // place, so the list keeps its scroll position; a row added or gone builds
+    // the list again.
     auto keys = [](const QList<HubSidebar::Section>& list) {
         QStringList out;
         for (const HubSidebar::Section& s : list) {
@@ -251,17 +254,22 @@ void HubSidebarView::refresh()
         return out;
     };
     if (sections != m_sections && keys(sections) == keys(m_sections)) {
-        m_sections = sections;
         int i = 0;
-        for (const HubSidebar::Section& s : sections) {
+        for (qsizetype si = 0; si < sections.size(); ++si) {
             ++i;  // the section's title
-            for (const HubSidebar::Row& r : s.rows) {
-                QListWidgetItem* item = m_list->item(i++);
-                item->setText(r.title);
-                item->setToolTip(r.detail);
+            const QList<HubSidebar::Row>& was = m_sections.at(si).rows;
+            const QList<HubSidebar::Row>& rows = sections.at(si).rows;
+            for (qsizetype ri = 0; ri < rows.size(); ++ri, ++i) {
+                const HubSidebar::Row& r = rows.at(ri);
+                const HubSidebar::Row& old = was.at(ri);
+                if (r == old) continue;
+                QListWidgetItem* item = m_list->item(i);
+                if (r.title != old.title) item->setText(r.title);
+                if (r.detail != old.detail) item->setToolTip(r.detail);
                 item->setData(rowRole, QVariant::fromValue(r));
             }
         }
+        m_sections = sections;
     } else if (sections != m_sections) {
         m_sections = sections;
         m_syncing = true;
@@ -282,26 +290,46 @@ void HubSidebarView::refresh()
         m_syncing = false;
     }
     m_bottom->setVisible(context.missionsOn);
+    followSelection();
+}
+
+void HubSidebarView::followSelection()
+{
+    showIcons();
+    syncSelection();
+}
+
+void HubSidebarView::showIcons()
+{
     const bool active = HubSidebar::filterActive(m_state);
+    const bool onShelf = m_state.selection() == HubSelection::shelf();
     const Palette::Tone tone = Palette::tone();
+    // Drawn again only when what they show changes.
+    const QString drawn = QStringLiteral("%1%2%3").arg(int(active)).arg(int(onShelf)).arg(int(tone));
+    if (drawn == m_iconsDrawn) return;
+    m_iconsDrawn = drawn;
     m_filter->setIcon(Symbols::icon(active ? QStringLiteral("line.3.horizontal.decrease.circle.fill")
                                            : QStringLiteral("line.3.horizontal.decrease.circle"),
                                     active ? Palette::system(Palette::System::blue, tone) : Palette::secondary(tone), 16));
-    const bool onShelf = m_state.selection() == HubSelection::shelf();
     m_trash->setIcon(Symbols::icon(QStringLiteral("trash"),
                                    onShelf ? Palette::system(Palette::System::blue, tone) : Palette::secondary(tone), 16));
-    syncSelection();
 }
 
 void HubSidebarView::syncSelection()
 {
     const HubSelection wanted = HubSidebar::listSelection(m_store, m_state);
-    m_syncing = true;
+    // The rows stand in the list as in the sections, each after its section's title.
     QListWidgetItem* match = nullptr;
-    for (int i = 0; i < m_list->count(); ++i) {
-        QListWidgetItem* item = m_list->item(i);
-        if (!item->data(headerRole).toBool() && item->data(rowRole).value<HubSidebar::Row>().tag == wanted) match = item;
+    int i = 0;
+    for (const HubSidebar::Section& s : m_sections) {
+        ++i;
+        for (const HubSidebar::Row& r : s.rows) {
+            if (r.tag == wanted) match = m_list->item(i);
+            ++i;
+        }
     }
+    if (m_list->currentItem() == match && (!match || (match->isSelected() && m_list->selectedItems().size() == 1))) return;
+    m_syncing = true;
     if (match)
         m_list->setCurrentItem(match);
     else

@@ -25,6 +25,8 @@ public:
     QToolButton* filterButton() const { return m_filter; }
     // The filter menu's items as they stand, for a look without opening it.
     QMenu* filterMenu() const;
+    // How many times the rows have been worked out from the store.
+    int rowsRead() const { return m_rowsRead; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -33,6 +35,9 @@ protected:
 
 private:
     void refresh();
+    // What follows the selection alone: the trash button and the selected row.
+    void followSelection();
+    void showIcons();
     void syncSelection();
     void teamMenu(const QPoint& at);
     void fillFilterMenu();
@@ -47,4 +52,6 @@ private:
     QToolButton* m_trash;
     QTimer m_tick;
     bool m_syncing = false;
+    int m_rowsRead = 0;
+    QString m_iconsDrawn;  // what the filter and trash icons were drawn for
 };
