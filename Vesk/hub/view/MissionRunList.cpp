@@ -125,7 +125,13 @@ void MissionRunList::place()
         }
         w->setObjectName(e.id);
         m_column->addWidget(w);
-        w->setVisible(true);
+        // A list not yet shown shows its cards with it, at their size; one shown shows
+        // a new card now, given the column's width first, so that its layout is worked
+        // out once, at the width it will have.
+        if (isVisible() && w->isHidden()) {
+            if (m_column->geometry().isValid()) w->resize(m_column->geometry().width(), w->height());
+            w->setVisible(true);
+        }
         kept.insert(e.id, w);
     }
     for (QWidget* gone : std::as_const(m_widgets)) gone->deleteLater();

@@ -162,7 +162,8 @@ ReportView::ReportView(const Run& run, bool open, Action rate, Options options, 
     m_inTokens = Fuel::inTokens();
     updateHeader();
     rebuildStatus();
-    m_expanded->setVisible(m_open);
+    // Shown with the card: shown here, its layout would be worked out at a size it never has.
+    if (!m_open) m_expanded->hide();
 }
 
 ReportView::~ReportView()
@@ -182,6 +183,9 @@ void ReportView::setOpen(bool open)
     m_open = open;
     updateHeader();
     if (open && m_statusDue) rebuildStatus();
+    // Given the card's width before it shows, so its text is laid out at the width it
+    // is shown at, not at the size it had while hidden.
+    if (open && layout()->geometry().isValid()) m_expanded->resize(layout()->contentsRect().width(), m_expanded->height());
     m_expanded->setVisible(open);
     if (open) {
         m_steps->refresh();
