@@ -218,6 +218,8 @@ HubSidebarView::HubSidebarView(AgentStore& store, HubState& state, People& peopl
 
 void HubSidebarView::showEvent(QShowEvent* event)
 {
+    m_shown = true;
+    if (m_behind) refresh();
     QWidget::showEvent(event);
     m_tick.start();
 }
@@ -239,6 +241,11 @@ QMenu* HubSidebarView::filterMenu() const { return m_filter->menu(); }
 
 void HubSidebarView::refresh()
 {
+    if (m_shown && !isVisible()) {
+        m_behind = true;
+        return;
+    }
+    m_behind = false;
     const HubSidebar::Context context = HubSidebar::Context::current();
     ++m_rowsRead;
     const QList<HubSidebar::Section> sections = HubSidebar::sections(m_store, m_state, m_people, context);

@@ -14,6 +14,8 @@ class QToolButton;
 // The hub's left column: one selectable list of sections (the team, missions,
 // people, reports, chats) and, with missions on, the filter menu and the way to
 // recently deleted missions. While shown it raises the hub's clock tick every 30 s.
+// Put away once shown (the hub's window closed), it only notes that it is behind
+// and works its rows out once when it shows again.
 class HubSidebarView : public QWidget {
     Q_OBJECT
 public:
@@ -53,5 +55,7 @@ private:
     QTimer m_tick;
     bool m_syncing = false;
     int m_rowsRead = 0;
+    bool m_shown = false;   // shown at least once
+    bool m_behind = false;  // something changed while put away
     QString m_iconsDrawn;  // what the filter and trash icons were drawn for
 };

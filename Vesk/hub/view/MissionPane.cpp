@@ -280,6 +280,13 @@ Popover* MissionPane::infoPopover() const { return m_infoPop; }
 
 void MissionPane::refresh()
 {
+    // Put away once shown (the hub closed, the chart over the whole window), the page
+    // reads no run: it reads them once, as it shows again.
+    if (m_shownOnce && !isVisible()) {
+        m_behind = true;
+        return;
+    }
+    m_behind = false;
     if (const std::optional<Agent> fresh = m_store.views().agentNamed(m_name)) m_agent = fresh;
     if (!m_agent) return;
     const Agent& agent = *m_agent;
@@ -409,6 +416,8 @@ void MissionPane::changeEvent(QEvent* event)
 
 void MissionPane::showEvent(QShowEvent* event)
 {
+    m_shownOnce = true;
+    if (m_behind) refresh();
     QWidget::showEvent(event);
     followPopovers();
 }

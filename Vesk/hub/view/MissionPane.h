@@ -27,7 +27,8 @@ class RunControl;
 // The page of one mission: its header with identity, controls, status, value
 // and spend lines, then its runs with the mission chat beside them, and a banner
 // while it is archived. Built once; every store publication redraws the parts in
-// place. The open pop-overs live in the hub's state.
+// place, or, while the page is put away once shown, once when it shows again.
+// The open pop-overs live in the hub's state.
 class MissionPane : public QWidget {
     Q_OBJECT
 public:
@@ -75,6 +76,8 @@ private:
     QSet<QString> m_shownToggled;  // the cards' open states the runs were drawn with
     bool m_drawn = false;
     bool m_ready = false;  // every part made
+    bool m_shownOnce = false;
+    bool m_behind = false;  // the store or the hub changed while the page was put away
 
     QAbstractButton* m_titleButton;
     IconTile* m_tile;

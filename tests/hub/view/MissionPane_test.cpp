@@ -258,7 +258,10 @@ TEST(MissionPane, APausedPage)
 
     page->findChild<QPushButton*>("unarchive")->click();
     EXPECT_FALSE(QFile::exists(data.agentDir("mission-p") + "/archived"));
-    EXPECT_FALSE(page->banner()->isVisibleTo(page));
+    // The mission back among the active ones gets a page of its own.
+    auto* shown = qobject_cast<MissionPane*>(view.reading()->page());
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(shown->banner()->isVisibleTo(shown));
 }
 
 TEST(MissionPane, PopoversFollowTheStateAndTheQuickEditCommitsOnce)
@@ -488,6 +491,9 @@ TEST(MissionPane, EachChangeOfTheHubStateReachesThePartsThatShowIt)
         {"the sidebar's filter", [&] { state.setHidden({"missions"}); }, false, [&] { return missionRows() == 0; }},
         {"the fleet chart alone", [&] { state.setChartFull(true); state.setShowChart(true); }, false,
          [&] { return view.reading()->chart()->isVisibleTo(&view) && !view.reading()->page()->isVisibleTo(&view); }},
+        // Put away behind the chart, the page reads nothing until it shows again.
+        {"the clock's tick behind the chart", [&] { state.raiseTick(); }, false, [] { return true; }},
+        {"the page back", [&] { state.setChartFull(false); }, true, [&] { return page->isVisibleTo(&view); }},
         {"the clock's tick", [&] { state.raiseTick(); }, true, [] { return true; }},
     };
     for (const auto& row : table) {
