@@ -320,10 +320,14 @@ void MissionPane::refresh()
         m_banner->setVisible(s.markers.archived);
     }
     m_drawn = true;
+    // Drawn again only in another grey: a label given a picture is laid out again.
     const QColor secondary = Palette::secondary(Palette::tone(palette()));
-    m_info->setPixmap(Symbols::icon(QStringLiteral("info.circle"), secondary, 14).pixmap(14, 14));
-    m_chevron->setPixmap(Symbols::icon(QStringLiteral("chevron.down"), secondary, 9).pixmap(9, 9));
-    m_actions->setIcon(Symbols::icon(QStringLiteral("ellipsis.circle"), Palette::secondary(Palette::tone(palette())), 16));
+    if (secondary != m_symbolsIn) {
+        m_symbolsIn = secondary;
+        m_info->setPixmap(Symbols::icon(QStringLiteral("info.circle"), secondary, 14).pixmap(14, 14));
+        m_chevron->setPixmap(Symbols::icon(QStringLiteral("chevron.down"), secondary, 9).pixmap(9, 9));
+        m_actions->setIcon(Symbols::icon(QStringLiteral("ellipsis.circle"), secondary, 16));
+    }
     m_shownToggled = m_state.toggled();
     m_runs->show(page);
     showChat();

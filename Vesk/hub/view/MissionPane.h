@@ -2,6 +2,7 @@
 #include "agents/Agent.h"
 #include "hub/MissionPage.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -77,6 +78,7 @@ private:
     bool m_drawn = false;
     bool m_ready = false;  // every part made
     bool m_shownOnce = false;
+    QColor m_symbolsIn;  // the grey the header's symbols were drawn in
     bool m_behind = false;  // the store or the hub changed while the page was put away
 
     QAbstractButton* m_titleButton;

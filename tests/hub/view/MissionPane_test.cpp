@@ -505,6 +505,39 @@ TEST(MissionPane, EachChangeOfTheHubStateReachesThePartsThatShowIt)
     }
 }
 
+// A tick or a publication that changes nothing on the page draws no symbol of
+// its header again: the buttons that hold them are not laid out again.
+TEST(MissionPane, ARefreshThatChangesNothingRedrawsNoHeaderSymbol)
+{
+    ChatData data;
+    layRuns(data);
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath("s.json"));
+    HubState state(&defaults);
+    state.setSelection(HubSelection::mission("mission-x"));
+    HubView view(data.store(), state, People::shared());
+    Render::grab(&view, QSize(1100, 720));
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    struct Requests : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } requests;
+    MissionPane* page = pane(&view);
+    for (const char* name : {"titleButton", "statusButton"}) {
+        QWidget* button = page->findChild<QWidget*>(name);
+        ASSERT_TRUE(button) << name;
+        button->installEventFilter(&requests);
+    }
+    state.raiseTick();
+    data.store();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests.count, 0);
+}
+
 TEST(RunControl, HelpTextsAndEnabledStates)
 {
     struct { bool running, canRun, watch; QString play; bool playOn, stopOn; QString stop; } table[] = {
