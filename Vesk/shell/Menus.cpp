@@ -74,11 +74,14 @@ QList<QRect> rowsOf(const QAbstractItemView* view, const QRect& shown)
     const QWidget* port = view->viewport();
     if (!model || !port->isVisible()) return out;
     const QRect seen = QRect(port->mapToGlobal(QPoint(0, 0)), port->size()).intersected(shown);
-    for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+    // From the first row in sight down to the last: a long list costs no more than a short one.
+    const QModelIndex first = view->indexAt(QPoint(1, 1));
+    const int from = first.isValid() && first.parent() == view->rootIndex() ? first.row() : 0;
+    for (int row = from; row < model->rowCount(view->rootIndex()); ++row) {
         const QModelIndex index = model->index(row, 0, view->rootIndex());
-        if (!(model->flags(index) & Qt::ItemIsEnabled)) continue;
         const QRect at = view->visualRect(index);
-        if (at.isEmpty()) continue;
+        if (at.top() > port->height()) break;
+        if (at.isEmpty() || !(model->flags(index) & Qt::ItemIsEnabled)) continue;
         if (const QRect onScreen = QRect(port->mapToGlobal(at.topLeft()), at.size()).intersected(seen); !onScreen.isEmpty())
             out << onScreen;
     }
