@@ -83,10 +83,11 @@ QList<MemberRow> meetingMembers(const TeamWho& who, const AgentStore& store)
                  std::nullopt, std::nullopt});
     for (const ThreadParts::Attendee& a : ThreadParts::attendees(*who.meeting)) {
         const QList<Agent>& all = store.allMissions();
-        const auto found =
-            std::find_if(all.cbegin(), all.cend(), [&](const Agent& agent) { return agent.title() == a.title; });
+        // An attendee is a mission's title, or its folder when the meeting was called with it.
+        const auto found = std::find_if(all.cbegin(), all.cend(),
+                                        [&](const Agent& agent) { return agent.title() == a.title || agent.name == a.title; });
         if (found != all.cend())
-            rows.append({ThreadParts::avatar(*found), a.title, a.seat, std::nullopt, ChatID::mission(found->name),
+            rows.append({ThreadParts::avatar(*found), found->title(), a.seat, std::nullopt, ChatID::mission(found->name),
                          std::nullopt});
         else
             rows.append({TeamAvatar::symbol(QStringLiteral("person.fill"), Palette::lead()), a.title, a.seat,

@@ -13,6 +13,7 @@
 #include "ui/FactoryMark.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -65,6 +66,28 @@ QPixmap tintedMark(const QWidget* on)
     return QPixmap::fromImage(mark);
 }
 
+// The rows of a list that can be picked, as they show on the screen within `shown`.
+QList<QRect> rowsOf(const QAbstractItemView* view, const QRect& shown)
+{
+    QList<QRect> out;
+    const QAbstractItemModel* model = view->model();
+    const QWidget* port = view->viewport();
+    if (!model || !port->isVisible()) return out;
+    const QRect seen = QRect(port->mapToGlobal(QPoint(0, 0)), port->size()).intersected(shown);
+    // From the first row in sight down to the last: a long list costs no more than a short one.
+    const QModelIndex first = view->indexAt(QPoint(1, 1));
+    const int from = first.isValid() && first.parent() == view->rootIndex() ? first.row() : 0;
+    for (int row = from; row < model->rowCount(view->rootIndex()); ++row) {
+        const QModelIndex index = model->index(row, 0, view->rootIndex());
+        const QRect at = view->visualRect(index);
+        if (at.top() > port->height()) break;
+        if (at.isEmpty() || !(model->flags(index) & Qt::ItemIsEnabled)) continue;
+        if (const QRect onScreen = QRect(port->mapToGlobal(at.topLeft()), at.size()).intersected(seen); !onScreen.isEmpty())
+            out << onScreen;
+    }
+    return out;
+}
+
 // The controls of the program's other windows, on the screen: what a window kept on
 // top of them must not hide.
 QList<QRect> controlsBeside(const QWidget* self)
@@ -81,9 +104,26 @@ QList<QRect> controlsBeside(const QWidget* self)
                 || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSlider*>(w)
                 || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QTabBar*>(w))
                 out << QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).intersected(shown);
+            // The rows a list offers to click (a sidebar's) are controls as much as buttons are.
+            else if (const auto* view = qobject_cast<const QAbstractItemView*>(w))
+                out << rowsOf(view, shown);
         }
     }
     return out;
+}
+
+// The area of the program's other windows a window at `r` would lie over.
+qint64 windowsUnder(const QWidget* self, const QRect& r)
+{
+    qint64 area = 0;
+    for (const QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == self || !top->isVisible() || top->windowType() == Qt::Popup || top->windowType() == Qt::ToolTip
+            || top->windowType() == Qt::Desktop)
+            continue;
+        if (const QRect both = r.intersected(top->frameGeometry()); !both.isEmpty())
+            area += qint64(both.width()) * both.height();
+    }
+    return area;
 }
 
 // Stays on top, so it moves along the screen's edges to where it hides the fewest of the
@@ -105,6 +145,8 @@ void keepClear(QWidget* window)
     };
     qint64 least = hides(now);
     if (least == 0) return;
+    // Among places that hide as few controls, the one over the least of the other windows.
+    qint64 over = windowsUnder(window, now);
     const QRect area = screen->availableGeometry();
     const int left = area.left() + gap, right = area.right() + 1 - gap - now.width();
     const int top = area.top() + gap, bottom = area.bottom() + 1 - gap - now.height();
@@ -114,12 +156,16 @@ void keepClear(QWidget* window)
     places << QPoint(right, bottom) << QPoint(right, top);
     QPoint best = now.topLeft();
     for (const QPoint& p : std::as_const(places)) {
-        const qint64 here = hides(QRect(p, now.size()));
-        if (here < least) {
+        const QRect r(p, now.size());
+        const qint64 here = hides(r);
+        if (here > least) continue;
+        const qint64 covered = windowsUnder(window, r);
+        if (here < least || covered < over) {
             least = here;
+            over = covered;
             best = p;
         }
-        if (least == 0) break;
+        if (least == 0 && over == 0) break;
     }
     if (best != now.topLeft()) window->move(best);
 }

@@ -43,6 +43,23 @@ std::optional<QRect> control(qint64 pid, int role, const QString& name)
     return found;
 }
 
+// Where every showing control of the program with `role` is on the screen, by name.
+QList<std::pair<QString, QRect>> controls(qint64 pid, int role)
+{
+    QList<std::pair<QString, QRect>> found;
+    bool done = false;
+    Accessibility::Limits limits;
+    limits.fields = Accessibility::fieldFrame;
+    Accessibility::shared().read(pid, Accessibility::Start::app, limits, [&](const Accessibility::Snapshot& s) {
+        for (const Accessibility::Element& e : s.elements)
+            if (e.role == role && e.frame && !e.frame->isEmpty() && e.has(Accessibility::stateShowing))
+                found.append({e.name, *e.frame});
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, kWaitMenuWindow)) return {};
+    return found;
+}
+
 // A window's area with the manager's frame, from xdotool (which tells the client's).
 QRect framed(const QString& display, const QString& id)
 {
@@ -135,4 +152,49 @@ TEST(MenuWindowOnDesktop, TheHubsFilterButtonIsNotUnderTheMenuWindow)
     EXPECT_FALSE(popupAt(display, above));
     ASSERT_TRUE(xdotool(display, {"click", "1"}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return popupAt(display, above); }, 30000)) << "the click did not open the Filter menu";
+}
+
+// The hub filling the screen lists the assistant and the missions in its sidebar, whose
+// top the corner beside the Filter button lies over: the menu's window keeps clear of
+// those rows too, as it does of the buttons, so every one can still be clicked.
+TEST(MenuWindowOnDesktop, TheHubsSidebarRowsAreNotUnderTheMenuWindow)
+{
+    ASSERT_TRUE(haveXdotool()) << "xdotool is not installed (scripts/setup installs it)";
+    TestHome::pastFirstRun();
+    Xvfb server;
+    VESK_MANAGED_XVFB_OR_SKIP(server);
+    const QString display = server.display();
+    AccessibilityBus bus(display);
+    ASSERT_TRUE(bus.ok()) << bus.error().toStdString();
+    QProcess app;
+    ASSERT_TRUE(server.startProgram(app, VESK_APP_PATH, {"--fleet"}));
+    const auto end = qScopeGuard([&] {
+        app.terminate();
+        app.waitForFinished(kWaitMenuWindow);
+    });
+    const QString menuTitle = "^" + QRegularExpression::escape(AppName::shown()) + "$";
+    QString hub, menu;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        hub = xdotoolOutput(display, {"search", "--onlyvisible", "--name", "^Teamwork$"}).section(u'\n', 0, 0);
+        menu = xdotoolOutput(display, {"search", "--onlyvisible", "--name", menuTitle}).section(u'\n', 0, 0);
+        return (!hub.isEmpty() && !menu.isEmpty()) || app.state() == QProcess::NotRunning;
+    }, kWaitMenuWindow)) << TestHome::readLog().toStdString();
+    ASSERT_EQ(app.state(), QProcess::Running) << TestHome::readLog().toStdString();
+
+    QList<std::pair<QString, QRect>> rows;
+    QStringList under;
+    QRect m;
+    const bool clear = QTest::qWaitFor([&] {
+        rows = controls(app.processId(), Accessibility::roleListItem);
+        m = framed(display, menu);
+        under.clear();
+        for (const auto& [name, frame] : rows)
+            if (frame.intersects(m)) under << name + " " + placeText(frame);
+        return framed(display, hub).height() >= 1000 && !rows.isEmpty() && under.isEmpty();
+    }, 30000);
+    ASSERT_FALSE(rows.isEmpty()) << "no rows in the hub\n" << TestHome::readLog().toStdString();
+    EXPECT_TRUE(clear) << "menu window " << placeText(m).toStdString() << " over: " << under.join(", ").toStdString();
+    const std::optional<QRect> filter = control(app.processId(), Accessibility::rolePushButton, "Filter");
+    ASSERT_TRUE(filter);
+    EXPECT_FALSE(framed(display, menu).intersects(*filter)) << "Filter " << placeText(*filter).toStdString();
 }

@@ -134,6 +134,21 @@ TEST_F(ProfileListsTest, MeetingDirectAndAssistantMembers)
                            "Reads | Routine | - | - | mission-reads", "Team | Routine | - | - | mission-team"}));
 }
 
+// A meeting called from New Chat hands the engine its members by folder, and the
+// attendees come back so: each row still names the mission by its title and the
+// person by name, and the mission's row opens its chat.
+TEST_F(ProfileListsTest, MeetingMembersNamedByTheirFoldersShowTheirNames)
+{
+    data.chatRun("chat", "20260310-090000", "Board", "done", QString("board"))
+        .file("attendees", "mission-alpha, person-bo\n");
+    AgentStore& store = data.store();
+    const QList<Conversation> meetings = DirectChats::meetings(store);
+    ASSERT_EQ(meetings.size(), 1);
+    EXPECT_EQ(members(ChatID::meeting(meetings.first().id), store),
+              (QStringList{"You | called the meeting | owner | - | -", Mirel::name() + " | in the chair | chair | - | -",
+                           "alpha |  | - | mission:mission-alpha | -", "Bo |  | - | - | -"}));
+}
+
 TEST_F(ProfileListsTest, TappingARowOpensACardThenAChatThenNothing)
 {
     QTemporaryDir dir;
