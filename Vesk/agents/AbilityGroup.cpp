@@ -17,7 +17,7 @@ const QList<AbilityGroup>& AbilityGroup::all()
          QStringLiteral("Reads the calendars on this computer: events, free time."),
          {QStringLiteral("mcp__vesk-mac__calendar_events"), QStringLiteral("mcp__vesk-mac__free_time")}},
         {QStringLiteral("mail"), QStringLiteral("Mail"),
-         QStringLiteral("Reads Mail on this computer and writes drafts. Never sends."),
+         QStringLiteral("Reads the mail in your mail program and writes drafts there. Never sends."),
          {QStringLiteral("mcp__vesk-mac__mail_recent"), QStringLiteral("mcp__vesk-mac__mail_read"),
           QStringLiteral("mcp__vesk-mac__mail_search"), QStringLiteral("mcp__vesk-mac__mail_draft")}},
         {QStringLiteral("packages"), QStringLiteral("USPS packages"),

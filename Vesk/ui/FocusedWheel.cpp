@@ -19,8 +19,19 @@ bool turnsWithWheel(const QWidget* w)
            (qobject_cast<const QAbstractSlider*>(w) && !qobject_cast<const QScrollBar*>(w));
 }
 
+// Whether `w` lies in a widget `install` named, up to its window: a form keeps the
+// behaviour in whichever window holds it.
+bool inMarked(const QWidget* w)
+{
+    for (; w; w = w->parentWidget()) {
+        if (w->property(focusedWheelMark).toBool()) return true;
+        if (w->isWindow()) return false;
+    }
+    return false;
+}
+
 // Watches the whole application, as panes are built and shown long after the window,
-// but acts only on controls in the windows `install` named.
+// but acts only on controls in the widgets `install` named.
 class FocusedWheelFilter : public QObject {
 public:
     using QObject::QObject;
@@ -31,7 +42,7 @@ public:
         if (type != QEvent::Wheel && type != QEvent::Show) return false;
         if (!object->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(object);
-        if (!turnsWithWheel(w) || !w->window()->property(focusedWheelMark).toBool()) return false;
+        if (!turnsWithWheel(w) || !inMarked(w)) return false;
         if (type == QEvent::Show) {
             // Focus by the wheel would hand the control the very turn meant for the form.
             if (w->focusPolicy() == Qt::WheelFocus) w->setFocusPolicy(Qt::StrongFocus);
@@ -48,7 +59,7 @@ public:
 
 namespace FocusedWheel {
 
-void install(QWidget* window)
+void install(QWidget* root)
 {
     static QObject* filter = nullptr;
     if (!filter) {
@@ -56,9 +67,9 @@ void install(QWidget* window)
         qApp->installEventFilter(filter);
         QObject::connect(filter, &QObject::destroyed, [] { filter = nullptr; });
     }
-    window->setProperty(focusedWheelMark, true);
+    root->setProperty(focusedWheelMark, true);
     // Controls already on screen had their Show before this.
-    for (QWidget* w : window->findChildren<QWidget*>())
+    for (QWidget* w : root->findChildren<QWidget*>())
         if (turnsWithWheel(w) && w->focusPolicy() == Qt::WheelFocus) w->setFocusPolicy(Qt::StrongFocus);
 }
 

@@ -1,5 +1,6 @@
 // Texts the user reads, and the prompts the engine gets, speak of this computer,
 // its tray menu and the desktop's settings: no other platform's names for them.
+#include "agents/AbilityGroup.h"
 #include "app/Permissions.h"
 #include "claudeapp/DockTiles.h"
 #include "claudeapp/Highlighter.h"
@@ -25,6 +26,10 @@ TEST(LinuxWording, TextsNameThisComputerItsTrayMenuAndTheDesktopsSettings)
     for (const WelcomeModel::Row& row : welcome.rows())
         if (row.id == "screen") screenHint = row.hint, screenTitle = row.title;
 
+    QString mailTool;
+    for (const AbilityGroup& group : AbilityGroup::all())
+        if (group.id == "mail") mailTool = group.detail;
+
     FakeAlerts alerts;
     alerts.answerWith(1);  // Not Now
     Highlighter::shared().tellNeed();
@@ -48,6 +53,7 @@ TEST(LinuxWording, TextsNameThisComputerItsTrayMenuAndTheDesktopsSettings)
         {"numbering help", PaneTexts::numberHelp()},
         {"pair window's test call", OlvekPairModel::testCallLine()},
         {"the bot's prompt", Telegram::Bridge::prompt()},
+        {"person form's mail tool", mailTool},
     };
     static const QRegularExpression other(
         QStringLiteral("\\bMac\\b|Apple|menu bar|System Settings|private window picker|iPhone Simulator|App Store|"
@@ -58,4 +64,5 @@ TEST(LinuxWording, TextsNameThisComputerItsTrayMenuAndTheDesktopsSettings)
     }
     EXPECT_EQ(alerts.shown().first().buttons, (QStringList{"Open Desktop Settings", "Not Now"}));
     EXPECT_TRUE(OlvekPairModel::testCallLine().contains("from your computer"));
+    EXPECT_TRUE(mailTool.contains("your mail program")) << mailTool.toStdString();
 }

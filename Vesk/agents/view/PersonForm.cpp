@@ -7,6 +7,7 @@
 #include "agents/Agent.h"
 #include "agents/People.h"
 #include "ui/ColorSwatch.h"
+#include "ui/FocusedWheel.h"
 #include "ui/FormSection.h"
 #include "ui/GrowingTextEdit.h"
 #include "agents/view/PersonAvatar.h"
@@ -122,6 +123,8 @@ PersonForm::PersonForm(People& people, std::optional<Person> editing, std::funct
 
     connect(&m_model, &PersonFormModel::changed, this, &PersonForm::sync);
     sync();
+    // Its drop-downs lie along a scrolling page.
+    FocusedWheel::install(this);
 }
 
 QLineEdit* PersonForm::field(QString PersonFormModel::Fields::*member, const QString& placeholder, const QString& name)

@@ -4,6 +4,7 @@
 #include "agents/ModelChoices.h"
 #include "app/Palette.h"
 #include "base/Text.h"
+#include "ui/FocusedWheel.h"
 #include "ui/Symbols.h"
 #include "ui/ToneColor.h"
 
@@ -172,6 +173,7 @@ AgentEditor::AgentEditor(const AgentEditTarget& target, bool isTeam, Done done, 
 
     rebuildRows();
     syncConfirm();
+    FocusedWheel::install(this);
 }
 
 void AgentEditor::syncConfirm()

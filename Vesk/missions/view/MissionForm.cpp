@@ -1,6 +1,7 @@
 #include "missions/view/MissionForm.h"
 
 #include "agents/AgentStore.h"
+#include "ui/FocusedWheel.h"
 #include "ui/FormSection.h"
 #include "ui/GrowingTextEdit.h"
 #include "app/Clock.h"
@@ -132,6 +133,8 @@ MissionForm::MissionForm(MissionFormModel& model, QWidget* parent, MissionHost* 
     syncStore();
     restyle();
     sync();
+    // Its drop-downs and date fields lie along a scrolling page.
+    FocusedWheel::install(this);
 }
 
 void MissionForm::changeEvent(QEvent* event)

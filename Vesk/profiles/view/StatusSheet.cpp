@@ -5,6 +5,7 @@
 #include "profiles/view/SheetDialog.h"
 #include "profiles/view/Tints.h"
 #include "ui/EmojiFont.h"
+#include "ui/FocusedWheel.h"
 #include "ui/PaletteFollow.h"
 #include "ui/SecondaryLabel.h"
 #include "ui/Symbols.h"
@@ -213,6 +214,7 @@ StatusSheet::StatusSheet(StatusTarget target, StatusSheetModel& model, std::func
 
     connect(&m_model, &StatusSheetModel::changed, this, &StatusSheet::follow);
     follow();
+    FocusedWheel::install(this);
 }
 
 void StatusSheet::follow()

@@ -31,6 +31,12 @@ bool RightClickMenu::eventFilter(QObject* watched, QEvent* event)
     case QEvent::ChildAdded:
         if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) watch(child);
         return false;
+    case QEvent::Polish:
+        // A child is watched as soon as it is made, before its own constructor has run:
+        // a filter that installs (a scroll area's on its viewport) comes before this one
+        // and takes the press. Once made, this one goes to the front again.
+        watched->installEventFilter(this);
+        return false;
     case QEvent::MouseButtonPress: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const bool right = mouse->button() == Qt::RightButton;

@@ -387,30 +387,35 @@ TEST(TeamChatWindow, FollowsHandEditsOfTheClockStyleAndTheAssistantsName)
 
 // A left click on a message with Control held opens its menu, as a right click does;
 // so does one with Meta held (where the Control key reads as Meta). A plain click does not.
+// A reply in Markdown, a document view of its own, is no different.
 TEST(TeamChatWindow, AClickWithControlOrMetaOnAMessageOpensItsMenu)
 {
     ChatData data;
     data.agent("chat");
     data.chatRun("chat", "20260310-090000", "Morning", "done", "chat").result("Morning to you.");
+    data.chatRun("chat", "20260310-090100", "Plans?", "done", "chat").result("Two things:\n\n- the **board**\n- the mail\n");
     TeamChat::state().open(ChatID::mirel());
     TeamChatWindows::open();
     TeamChatWindow* window = TeamChatWindow::existing();
     ASSERT_TRUE(window && window->thread());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    const QList<TeamLineView*> rows = window->thread()->rows();
-    ASSERT_EQ(rows.size(), 3);
-    ASSERT_TRUE(rows[1]->mine() && rows[2]->theirs());
     // What lies under the middle of each message's text.
     const auto under = [](QWidget* text) {
         QWidget* inner = text->childAt(text->rect().center());
         return inner ? inner : text;
     };
-    QWidget* reply = rows[2]->theirs()->plainLabel() && rows[2]->theirs()->plainLabel()->isVisible()
-        ? static_cast<QWidget*>(rows[2]->theirs()->plainLabel())
-        : static_cast<QWidget*>(rows[2]->theirs()->markdown());
-    ASSERT_TRUE(reply);
-    const QList<std::pair<QWidget*, RightClickMenu*>> messages{{under(rows[1]->mine()->textLabel()), rows[1]->mine()->menu()},
-                                                              {under(reply), rows[2]->theirs()->menu()}};
+    QList<std::pair<QWidget*, RightClickMenu*>> messages;
+    bool markdown = false;
+    for (TeamLineView* row : window->thread()->rows()) {
+        if (row->mine()) messages.append({under(row->mine()->textLabel()), row->mine()->menu()});
+        if (TheirsBubble* theirs = row->theirs()) {
+            const bool plain = theirs->plainLabel() && theirs->plainLabel()->isVisible();
+            markdown = markdown || !plain;
+            messages.append({under(plain ? static_cast<QWidget*>(theirs->plainLabel()) : theirs->markdown()), theirs->menu()});
+        }
+    }
+    ASSERT_EQ(messages.size(), 4);
+    ASSERT_TRUE(markdown);
     for (const auto& message : messages) {
         QWidget* target = message.first;
         RightClickMenu* menu = message.second;
