@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <vector>
 #include <utility>
 
 #include <csignal>
@@ -110,9 +111,15 @@ void watchTheEnd()
     static std::once_flag once;
     std::call_once(once, [] {
         if (auto* app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { Proc::endGroups(); }, Qt::DirectConnection);
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] {
+                Proc::endGroups();
+                Proc::answerLeft();
+            }, Qt::DirectConnection);
     });
 }
+
+// This thread's children whose end has not been answered yet.
+thread_local std::set<Proc*> t_unanswered;
 
 }  // namespace
 
@@ -164,6 +171,7 @@ Proc::Proc(const ProcOptions& options, Done done)
     : m_options(options), m_done(std::move(done))
 {
     ++s_unfinished;
+    t_unanswered.insert(this);
     m_process.setProcessEnvironment(environmentFor(options));
     if (!options.workingDirectory.isEmpty())
         m_process.setWorkingDirectory(options.workingDirectory);
@@ -230,6 +238,7 @@ Proc* Proc::start(const QString& program, const QStringList& args, const ProcOpt
         if (::getppid() != parent) ::_exit(127);
     });
     if (!own) GroupWatch::prepare();
+    watchTheEnd();
     proc->m_process.start(program, args, QIODevice::ReadWrite);
     if (proc->m_finished)  // failed to start: already reported
         return nullptr;
@@ -244,7 +253,6 @@ Proc* Proc::start(const QString& program, const QStringList& args, const ProcOpt
         }
         // Ended by the watcher if we are killed before we can end it ourselves.
         GroupWatch::add(pid);
-        watchTheEnd();
     }
     if (!options.input.isEmpty())
         proc->m_process.write(options.input);
@@ -411,11 +419,37 @@ int Proc::unfinished()
     return s_unfinished;
 }
 
+void Proc::answerLeft()
+{
+    // The loop that would read their ends has stopped. Answered now, a child that
+    // served us (already ended with its group) leaves nothing behind; one on its
+    // own runs on, so its Proc is kept, as ending it would end the child.
+    static auto* kept = new std::vector<Proc*>;
+    for (int round = 0; round < 8 && !t_unanswered.empty(); ++round) {
+        const std::set<Proc*> left = t_unanswered;
+        for (Proc* proc : left) {
+            if (!t_unanswered.count(proc)) continue;  // answered meanwhile
+            if (proc->m_options.life == ProcOptions::Life::onItsOwn) {
+                t_unanswered.erase(proc);
+                kept->push_back(proc);
+                continue;
+            }
+            if (proc->m_process.state() != QProcess::NotRunning) {
+                proc->m_process.kill();
+                proc->m_process.waitForFinished(groupGraceMs);
+            }
+            proc->finish();
+            delete proc;
+        }
+    }
+}
+
 void Proc::finish()
 {
     if (m_finished) return;
     m_finished = true;
     --s_unfinished;
+    t_unanswered.erase(this);
     m_timer.stop();
     // Its leader ended: what it started and left behind goes too.
     if (m_group) endGroup(pid_t(std::exchange(m_group, 0)));

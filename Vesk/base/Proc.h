@@ -134,6 +134,10 @@ public:
     // Children started on this thread whose `done` has not been called yet, so
     // a test can tell that nothing it started is still on its way.
     static int unfinished();
+    // At the end of the program, once the groups are ended: every child of this
+    // thread not answered yet is reaped and answered, and its Proc goes (a child
+    // on its own goes on, its Proc kept). Run as the program ends.
+    static void answerLeft();
 
     // What is left of a group gets SIGKILL this long after its SIGTERM.
     static constexpr int groupGraceMs = 2000;

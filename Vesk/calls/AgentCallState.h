@@ -51,6 +51,7 @@ struct AgentCallState {
     std::optional<Clock> clock;
     quint64 generation = 0;  // bumped when a recognition's results stop counting
     QDateTime lastSound;
+    double quietHeard = 0;  // seconds of quiet audio heard since the last sound
     QDateTime lastWords;
     CallRules::Levels levels;
     std::shared_ptr<LiveSession> session;

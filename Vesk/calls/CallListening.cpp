@@ -17,6 +17,7 @@
 #include "voice/Voice.h"
 
 #include <QPointer>
+#include <algorithm>
 
 CallListening::CallListening(Call& call, AgentCallState& state, SpeechRecognizer& recognizer, Voice& voice,
                              Kokoro& kokoro, const Later::Schedule& schedule)
@@ -68,7 +69,8 @@ bool CallListening::openMic()
             if (const auto request = shared->request()) request->append(mono.constData(), int(mono.size()), chunk.rate);
             if (mono.isEmpty()) return;
             const float x = MicrophoneChunk::rms(mono.constData(), int(mono.size()));
-            QMetaObject::invokeMethod(owner, [owner, x] { owner->level(x); }, Qt::QueuedConnection);
+            const double seconds = chunk.rate > 0 ? double(chunk.frames) / chunk.rate : 0.0;
+            QMetaObject::invokeMethod(owner, [owner, x, seconds] { owner->level(x, seconds); }, Qt::QueuedConnection);
         }, &error);
         if (!m_mic) {
             m_call.fail(CallTexts::micDidNotStart(error));
@@ -78,11 +80,23 @@ bool CallListening::openMic()
     return true;
 }
 
-void CallListening::level(float x)
+void CallListening::level(float x, double seconds)
 {
     if (!m_state.chat) return;
-    if (CallRules::hear(m_state.levels, x)) m_state.lastSound = Time::now();
+    if (CallRules::hear(m_state.levels, x)) {
+        m_state.lastSound = Time::now();
+        m_state.quietHeard = 0;
+    } else {
+        m_state.quietHeard += seconds;
+    }
     m_call.publish();
+}
+
+void CallListening::startQuiet()
+{
+    m_state.lastSound = m_state.lastWords = Time::now();
+    m_state.quietHeard = 0;
+    m_state.levels.peak = 0;
 }
 
 namespace {
@@ -109,8 +123,7 @@ void CallListening::listen(bool keep)
     m_state.turnLimit.reset();
     m_call.setPhase(Phase::listening);
     if (keep) {
-        m_state.lastSound = m_state.lastWords = Time::now();
-        m_state.levels.peak = 0;
+        startQuiet();
         if (!m_ticker) scheduleTick();
         return;
     }
@@ -126,8 +139,7 @@ void CallListening::listen(bool keep)
         if (self) self->results(g, false, text, isFinal);
     });
     m_ears->set(feed);
-    m_state.lastSound = m_state.lastWords = Time::now();
-    m_state.levels.peak = 0;
+    startQuiet();
     m_task = std::move(feed);
     m_call.publish();
     if (!openMic()) return;
@@ -176,7 +188,9 @@ void CallListening::tick()
     const QString t = m_state.heard.trimmed();
     if (t.isEmpty()) return;
     const QDateTime now = Time::now();
-    const double s = double(m_state.lastSound.msecsTo(now)) / 1000.0;
+    // Quiet is what the microphone heard, not time gone by: when its audio stops
+    // coming (a starved sound server), the user has not stopped speaking.
+    const double s = std::min(double(m_state.lastSound.msecsTo(now)) / 1000.0, m_state.quietHeard);
     const double w = double(m_state.lastWords.msecsTo(now)) / 1000.0;
     const double p = CallRules::pause(t);
     if (s >= p && w >= std::min(p, 0.4)) endTurn(t, now);

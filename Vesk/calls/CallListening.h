@@ -53,8 +53,8 @@ public:
     void listen(bool keep);
     // Listens for the user cutting in on the answer.
     void listenForBargeIn();
-    // One microphone level, on the main thread.
-    void level(float x);
+    // The level of one microphone chunk lasting `seconds`, on the main thread.
+    void level(float x, double seconds);
     // The call ended: recognition, the microphone and the turn-end check stop.
     void stop();
     // The microphone's tap is installed.
@@ -65,6 +65,8 @@ private:
     void turnResult(const std::optional<QString>& text, bool isFinal);
     void tick();
     void scheduleTick();
+    // The user's quiet is counted afresh from now.
+    void startQuiet();
     void endTurn(const QString& text, const QDateTime& decided);
     void bargeIn();
 

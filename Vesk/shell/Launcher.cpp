@@ -127,6 +127,8 @@ void takeEdition(int& argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // A user's SIGTERM ends the program as Quit does, however early it comes.
+    QuitSignals::catchEarly();
     // --help, --version and a mistake answer before anything starts, the edition's
     // name checked too; a mistake is said in the log as well, where a link opened
     // from the desktop, whose standard error nobody reads, leaves its trace.

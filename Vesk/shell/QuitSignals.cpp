@@ -17,6 +17,7 @@ namespace QuitSignals {
 namespace {
 
 int signalPipe[2] = {-1, -1};
+int pipeError = 0;  // why the pipe could not be made
 
 void onSignal(int number)
 {
@@ -40,12 +41,28 @@ QString signalName(int number)
 
 }  // namespace
 
-void install(QObject* owner)
+void catchEarly()
 {
-    if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        Log::line(QStringLiteral("app: cannot watch for SIGTERM: ") + QString::fromLocal8Bit(std::strerror(errno)));
+    if (signalPipe[0] >= 0) return;
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        pipeError = errno;
         return;
     }
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(number, &action, nullptr);
+}
+
+void install(QObject* owner)
+{
+    catchEarly();
+    if (signalPipe[0] < 0) {
+        Log::line(QStringLiteral("app: cannot watch for SIGTERM: ") + QString::fromLocal8Bit(std::strerror(pipeError)));
+        return;
+    }
+    // A signal that came during the start waits in the pipe: the loop's first turn quits.
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, owner);
     QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
         unsigned char byte = 0;
@@ -54,11 +71,6 @@ void install(QObject* owner)
         if (!last) return;
         quit(signalName(last));
     });
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int number : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(number, &action, nullptr);
 }
 
 void quit(const QString& by)

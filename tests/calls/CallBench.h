@@ -84,13 +84,34 @@ struct CallBench {
         timers.advance(CallReplies::speechPollMs);
     }
     bool waitFor(std::function<bool()> done) { return QTest::qWaitFor(std::move(done), 20000); }
+    // The microphone hears sound, its level reaching the call.
+    void sound()
+    {
+        microphone.playLevel(0.3f, 1024);
+        QCoreApplication::processEvents();
+    }
+    // The microphone hears the room's quiet as the clock moves on, a chunk of 0.1 s at a time,
+    // while the call listens; once the turn has ended only the clock moves, so nothing
+    // else the call waits for (the engine's answer) comes in meanwhile.
+    void quiet(qint64 ms)
+    {
+        for (qint64 done = 0; done < ms; done += quietStepMs) {
+            if (call && call->phase() != AgentCall::Phase::listening) {
+                timers.advance(ms - done);
+                return;
+            }
+            microphone.playLevel(0.0f, Microphone::chunkFrames, Microphone::chunkFrames * 1000 / quietStepMs);
+            QCoreApplication::processEvents();
+            timers.advance(std::min(quietStepMs, ms - done));
+        }
+    }
+    static constexpr qint64 quietStepMs = 100;
     // The user says `words` (the recogniser hears them while the microphone hears sound), then is quiet.
     void say(const QString& words, qint64 quietMs = 1000)
     {
-        microphone.playLevel(0.3f, 1024);
-        QCoreApplication::processEvents();  // the level reaches the call
+        sound();
         recognizer.report(words, false);
-        timers.advance(quietMs);
+        quiet(quietMs);
     }
     QList<QJsonObject> turnLines() const
     {

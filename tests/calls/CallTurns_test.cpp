@@ -94,9 +94,9 @@ TEST(CallTurns, ATurnFromTheMicrophoneGoesToTheEngineAndItsAnswerIsSpoken)
     const QDateTime spokeAt = bench.clock.now();
     bench.recognizer.report("What time is it?", false);
     EXPECT_EQ(call.heard(), "What time is it?");
-    bench.timers.advance(500);
+    bench.quiet(500);
     EXPECT_EQ(call.phase(), AgentCall::Phase::listening) << "0.6 s after a question";
-    bench.timers.advance(200);
+    bench.quiet(200);
     ASSERT_EQ(call.phase(), AgentCall::Phase::thinking);
     EXPECT_FALSE(task->alive) << "the turn's recognition is over";
     EXPECT_EQ(call.turns(), 1);
@@ -169,18 +169,38 @@ TEST(CallTurns, StaleRecognitionsAndMutedInputChangeNothing)
     EXPECT_EQ(call.heard(), "");
     call.setMuted(false);
     bench.recognizer.report("   ", false);
-    bench.timers.advance(5000);
+    bench.quiet(5000);
     EXPECT_EQ(call.phase(), AgentCall::Phase::listening) << "blank words end no turn";
 
     // Mid-thought keeps the turn open for 2 s of quiet.
     bench.say("I want to go to the park and", 1900);
     EXPECT_EQ(call.phase(), AgentCall::Phase::listening);
     call.setMuted(true);
-    bench.timers.advance(1000);
+    bench.quiet(1000);
     EXPECT_EQ(call.phase(), AgentCall::Phase::listening) << "no turn ends while muted";
     call.setMuted(false);
-    bench.timers.advance(100);
+    bench.quiet(100);
     EXPECT_EQ(call.phase(), AgentCall::Phase::thinking);
+}
+
+TEST(CallTurns, AMicrophoneThatStallsEndsNoTurnOnlyHeardQuietDoes)
+{
+    CallBench bench;
+    AgentCall& call = bench.make();
+    bench.startAndGreet(ChatID::mirel());
+    bench.finishSpeech();
+    bench.sound();
+    bench.recognizer.report("Tell me about", false);
+    // No audio at all for a while (a sound server starved of time): not the user's pause.
+    bench.timers.advance(5000);
+    EXPECT_EQ(call.phase(), AgentCall::Phase::listening) << "ended on a stall, heard " << call.heard().toStdString();
+    // The audio comes back with the rest of the sentence.
+    bench.say("Tell me about the train to town.", 500);
+    EXPECT_EQ(call.phase(), AgentCall::Phase::listening) << "0.6 s after a full stop";
+    bench.quiet(200);
+    ASSERT_EQ(call.phase(), AgentCall::Phase::thinking);
+    ASSERT_TRUE(bench.waitFor([&] { return bench.turnLines().size() == 1; }));
+    EXPECT_EQ(bench.turnLines()[0]["text"], "Tell me about the train to town.");
 }
 
 TEST(CallTurns, ATurnTheEngineNeverAnswersFailsAfterTwoMinutes)
