@@ -65,7 +65,7 @@ Expander::Expander(LensStore lenses, bool live, QObject* parent)
 Expander::~Expander()
 {
     // Never leave the keyboard held.
-    if (m_pending) KeySynth::shared().release();
+    if (m_holding) KeySynth::shared().release();
 }
 
 Expander& Expander::live()
@@ -118,7 +118,7 @@ void Expander::handle(const InputMonitor::KeyDown& key)
     if (key.ours) return;
     // Taken while the keyboard is held: it comes again, and counts then.
     if (key.withheld) {
-        finish();
+        if (m_holding) finish();
         return;
     }
     // A plain Return sends the message: the next picture is number 1 again.
@@ -131,6 +131,8 @@ void Expander::handle(const InputMonitor::KeyDown& key)
     }
     const bool plain = m_enabled && Features::on(Feature::lenses) && claudeInFront() && !(key.flags & expansionBlockers);
     if (m_pending && (!plain || key.code() == deleteKey || typesNothing(key.text))) m_pending->spoilt = true;
+    // Still waiting for the lens before: nothing of it is under way, and it is dropped.
+    if (m_pending && m_pending->spoilt && !m_holding) m_pending.reset();
     if (!plain) {
         m_buffer.clear();
         return;
@@ -161,33 +163,42 @@ std::optional<LensStore::Trigger> Expander::match(const QList<LensStore::Trigger
 void Expander::expand(const LensStore::Trigger& trigger)
 {
     m_buffer.clear();
-    const int erase = Text::graphemeCount(trigger.abbrev);
-    // Held, the keys typed from here on wait for the lens; those already on their way
-    // into Claude are read first, and follow the lens in its paste.
-    if (KeySynth::shared().hold()) {
-        m_pending = Pending{trigger.name, erase, {}, false};
-        QMetaObject::invokeMethod(this, &Expander::finish, Qt::QueuedConnection);
-        return;
-    }
-    if (const auto text = m_lenses.expansion(trigger.name)) PasterDelivery::paste(*text, erase);
+    m_pending = Pending{trigger.name, Text::graphemeCount(trigger.abbrev), {}, false};
+    proceed();
 }
 
-void Expander::finish()
+void Expander::proceed()
 {
-    if (!m_pending || m_waiting) return;
-    // The lens before this one still waits on the clipboard for Claude to read it.
+    if (!m_pending || m_waiting || m_holding) return;
+    // The lens before this one still waits on the clipboard for Claude to read it. The
+    // keyboard is not held meanwhile: what the user types goes on into Claude, and
+    // follows this lens as typed behind its abbreviation.
     if (unread() && m_waits < kReadPolls) {
         m_waiting = true;
         PasterSteps::after(kReadPollMs, [self = QPointer<Expander>(this)] {
             if (!self) return;
             self->m_waiting = false;
             ++self->m_waits;
-            self->finish();
+            self->proceed();
         });
         return;
     }
     m_pasted.reset();
     m_waits = 0;
+    // Held, the keys typed from here on wait for the lens; those already on their way
+    // into Claude are read first, and follow the lens in its paste.
+    m_holding = KeySynth::shared().hold();
+    if (m_holding) {
+        QMetaObject::invokeMethod(this, &Expander::finish, Qt::QueuedConnection);
+        return;
+    }
+    finish();
+}
+
+void Expander::finish()
+{
+    if (!m_pending || m_waiting) return;
+    const bool held = std::exchange(m_holding, false);
     const Pending pending = *std::exchange(m_pending, std::nullopt);
     std::optional<qint64> pasted;
     if (!pending.spoilt) {
@@ -196,9 +207,11 @@ void Expander::finish()
         if (const auto text = m_lenses.expansion(pending.name))
             pasted = PasterDelivery::paste(*text + after, pending.erase + Text::graphemeCount(pending.after));
     }
-    KeySynth::shared().release();
-    // Its paste key is out: reads from here on are Claude's.
+    // Reads from here on are Claude's, as its paste key goes out with the release. Noted
+    // first: the keys the release lets through come in as it is made, and may bring the
+    // next lens, which must find this one still unread.
     if (const auto reads = Clipboard::shared().readsByOthers(); pasted && reads) m_pasted = Pasted{*pasted, *reads};
+    if (held) KeySynth::shared().release();
 }
 
 bool Expander::unread()

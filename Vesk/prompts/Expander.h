@@ -52,6 +52,8 @@ private:
     // The first abbreviation the buffer ends with.
     std::optional<LensStore::Trigger> match(const QList<LensStore::Trigger>& triggers) const;
     void expand(const LensStore::Trigger& trigger);
+    // Once the lens before is read, holds the keyboard for the pending lens's paste.
+    void proceed();
     void finish();
     // Keys that reached Claude behind an abbreviation, as typing them would have left
     // the box: an abbreviation among them gives way to its lens.
@@ -83,4 +85,5 @@ private:
     std::optional<Pasted> m_pasted;
     int m_waits = 0;
     bool m_waiting = false;
+    bool m_holding = false;  // the keyboard is held for the pending lens
 };

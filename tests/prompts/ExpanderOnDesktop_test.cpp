@@ -97,12 +97,12 @@ TEST_F(ExpanderOnDesktop, TypingTheAbbreviationLeavesTheLensInTheBox)
     }
 }
 
-TEST_F(ExpanderOnDesktop, DISABLED_EachAbbreviationOfABurstExpandsInItsTurn)
+TEST_F(ExpanderOnDesktop, EachAbbreviationOfABurstExpandsInItsTurn)
 {
     // Typed as fast as keys go, and a little slower, so that the hold takes some of the
     // keys: every key typed while a lens goes in waits and follows it, and an
-    // abbreviation among them expands in its turn. Off for now: about one run in
-    // twenty, the first lens of a burst still pastes nothing.
+    // abbreviation among them expands in its turn. The "v" of ";review" is now and then
+    // still down as a lens's paste key goes out.
     const QString concise = QStringLiteral("Only what I asked for."), review = QStringLiteral("Review this change for bugs.");
     const QList<std::pair<const char*, QString>> bursts{
         {"a ;concise bcdefghijklmnopqrstuvwxyz ;review q", "a " + concise + " bcdefghijklmnopqrstuvwxyz " + review + " q"},

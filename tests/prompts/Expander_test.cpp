@@ -327,25 +327,53 @@ TEST_F(ExpanderTest, ALensWaitsForClaudeToReadTheOneBeforeOffTheClipboard)
     keys.canHold = true;
     clipboard.reads = 0;
     store.setAbbreviation("s", "§§", std::nullopt);
+    const auto erased = [](int n) { return QStringList(n, "backspace"); };
     type(";standup");
     QCoreApplication::processEvents();
     keys.sent.clear();
     type("§§");
     QCoreApplication::processEvents();
-    // Held meanwhile: the user's keys wait behind it.
-    EXPECT_EQ(pasted(), QStringList{"hold"});
+    // The keyboard is not held meanwhile: the user's keys go on into Claude, and follow the lens.
+    EXPECT_EQ(pasted(), QStringList{});
+    type(" ok");
     timers.advance(200);
-    EXPECT_EQ(pasted(), QStringList{"hold"});
+    EXPECT_EQ(pasted(), QStringList{});
     clipboard.reads = 1;
     timers.advance(50);
-    EXPECT_EQ(pasted(), (QStringList{"hold", "backspace", "backspace", "paste S!", "release"}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pasted(), (QStringList{"hold"} + erased(5) + QStringList{"paste S! ok", "release"}));
 
     // Never read: it goes in once the one before would have been taken back anyway.
     keys.sent.clear();
     type("§§");
-    QCoreApplication::processEvents();
     timers.advance(19950);
-    EXPECT_EQ(pasted(), QStringList{"hold"});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pasted(), QStringList{});
     timers.advance(50);
-    EXPECT_EQ(pasted(), (QStringList{"hold", "backspace", "backspace", "paste S!", "release"}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pasted(), (QStringList{"hold"} + erased(2) + QStringList{"paste S!", "release"}));
+
+    // A key that types nothing while it waits leaves the abbreviation as typed, at once:
+    // the next one does not wait behind it.
+    keys.sent.clear();
+    type("§§");
+    press(kLeft);
+    clipboard.reads = 2;
+    type("§§");
+    timers.advance(50);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pasted(), (QStringList{"hold"} + erased(2) + QStringList{"paste S!", "release"}));
+
+    // The keys the release lets through bring the next abbreviation as it is made: that
+    // lens too waits for this one to be read.
+    keys.sent.clear();
+    keys.releasing = [this] { type("§§"); };
+    clipboard.reads = 3;
+    type(";standup");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pasted(), (QStringList{"hold"} + erased(8) + QStringList{"paste Yesterday:\nToday:", "release"}));
+    clipboard.reads = 4;
+    timers.advance(50);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pasted().mid(11), (QStringList{"hold"} + erased(2) + QStringList{"paste S!", "release"}));
 }

@@ -3,6 +3,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 // Stands in for synthetic keys for the life of the object: it records them as
 // "paste" and "backspace" lines, one a key, and the keyboard's hold as "hold" and
@@ -17,6 +18,8 @@ public:
     QStringList sent;
     // What a paste line names as pasted, when set: "paste <text>".
     std::function<QString()> pasting;
+    // Run once as the keyboard is let go, as the keys it held come in meanwhile.
+    std::function<void()> releasing;
 
     bool available() override { return can; }
     bool paste() override
@@ -37,5 +40,9 @@ public:
         sent << QStringLiteral("hold");
         return true;
     }
-    void release() override { sent << QStringLiteral("release"); }
+    void release() override
+    {
+        sent << QStringLiteral("release");
+        if (const auto then = std::exchange(releasing, {})) then();
+    }
 };

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -18,6 +19,8 @@ constexpr xcb_keysym_t kControlL = 0xffe3, kLetterV = 0x0076, kBackSpace = 0xff0
 // that learn the modifiers from the keyboard extension's state notices miss a Ctrl
 // pressed in the same instant as its letter. The wait is the server's, not ours.
 constexpr uint32_t kChordDelayMs = 40;
+// How long ours wait for the user to let go of a key in their way.
+constexpr int kKeyInTheWayMs = 1000;
 
 struct Stroke {
     uint8_t type;
@@ -79,6 +82,24 @@ public:
                 m_readAhead << *e;
             }
         });
+        // The server makes nothing of a press of a key that is down already: with the
+        // user still on the paste key's letter, ours would paste nothing. Ours wait,
+        // the keyboard held, until no key they press or a modifier is down (bounded).
+        if (!m_sending.isEmpty() && !m_waitOver && keyInTheWay(*x11)) {
+            if (!m_waiting) {
+                m_waiting = true;
+                QTimer::singleShot(kKeyInTheWayMs, &m_context, [this, round = ++m_waitRound] {
+                    if (!m_waiting || round != m_waitRound) return;
+                    m_waitOver = true;
+                    release();
+                });
+            }
+            xcb_ungrab_server(c);
+            x11->flush();
+            return;
+        }
+        m_waiting = false;
+        m_waitOver = false;
         x11->releaseKeyboard();
         // Without gaps: the chord's Ctrl goes out just before its letter.
         QList<Stroke> ours;
@@ -123,6 +144,9 @@ private:
         if (!stroke) return;
         if (m_x11->keyboardHeld()) {
             m_taken << *stroke;
+            // A key up: ours may go now.
+            if (m_waiting && stroke->type == XCB_KEY_RELEASE)
+                QMetaObject::invokeMethod(&m_context, [this] { if (m_waiting) release(); }, Qt::QueuedConnection);
             return;
         }
         replay(*m_x11, *stroke);
@@ -135,6 +159,28 @@ private:
         if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return std::nullopt;
         if (!m_x11->madeWhileHeld(event)) return std::nullopt;
         return Stroke{type, reinterpret_cast<const xcb_key_press_event_t*>(event)->detail};
+    }
+
+    // Whether a key that ours press, or a modifier that would change them, is down.
+    bool keyInTheWay(X11Connection& x11) const
+    {
+        xcb_connection_t* c = x11.connection();
+        const auto keymapCookie = xcb_query_keymap(c);
+        const auto modifiersCookie = xcb_get_modifier_mapping(c);
+        XcbReply<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, keymapCookie, nullptr));
+        XcbReply<xcb_get_modifier_mapping_reply_t> modifiers(xcb_get_modifier_mapping_reply(c, modifiersCookie, nullptr));
+        x11.drainSoon();
+        if (!keymap) return false;
+        const auto down = [&keymap](xcb_keycode_t code) { return code && (keymap->keys[code / 8] & (1 << (code % 8))); };
+        for (const Stroke& s : m_sending)
+            if (down(s.code)) return true;
+        if (modifiers) {
+            const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(modifiers.get());
+            const int count = xcb_get_modifier_mapping_keycodes_length(modifiers.get());
+            for (int i = 0; i < count; ++i)
+                if (down(codes[i])) return true;
+        }
+        return false;
     }
 
     // A key the user still holds is let go first, so that its press goes out as a
@@ -200,6 +246,10 @@ private:
     QList<Stroke> m_sending;  // ours, while the keyboard is held
     QList<Stroke> m_taken;    // the user's, while the keyboard is held
     QList<xcb_generic_event_t> m_readAhead;  // the user's read at the release, still to be handed out
+    // A release waits for a key in the way of ours to come up, until the bound is over.
+    bool m_waiting = false;
+    bool m_waitOver = false;
+    int m_waitRound = 0;
 };
 
 }  // namespace
