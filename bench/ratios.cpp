@@ -383,7 +383,7 @@ const char usageText[] =
     "  screen     all three below, timed on the screen from outside:\n"
     "  starts     the start, empty and in the users' home, and the second start at\n"
     "             100 x 300 (and 300 x 1000 with VESK_BENCH_BIG=1) to the dock with its\n"
-    "             agents\n"
+    "             agents; at 100 x 300 again with the runs' cache removed\n"
     "  handovers  a link and each window's flag handed to a running program, in a\n"
     "             light home and in the users' home\n"
     "  marks      a run working, its chat open in team chat\n"

@@ -125,7 +125,9 @@ void AgentStore::startFirstRead()
     m_firstRead = QtConcurrent::run([this, cache = m_runIndex.cacheFolder(), home = home()] {
         QStringList agents;
         for (const QString& name : RunIndex::entryNames(home)) agents << home + QLatin1Char('/') + name;
-        m_runIndex.offer(RunIndex::readAhead(cache, agents));
+        // Of each agent's cache file only what a first look shows: its newest runs and
+        // those not seen; the rest is made by the background read once these are published.
+        m_runIndex.offer(RunIndex::readAhead(cache, agents, StoreRefresh::recentRuns));
         StoreRefresh::Found found = m_refresher.read();
         m_runIndex.offer({});
         return found;

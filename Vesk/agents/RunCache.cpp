@@ -127,6 +127,16 @@ public:
     }
     bool bad() const { return m_bad; }
     bool atEnd() const { return m_at == m_end; }
+    size_t left() const { return size_t(m_end - m_at); }
+    bool skip(size_t n)
+    {
+        if (m_bad || left() < n) {
+            m_bad = true;
+            return false;
+        }
+        m_at += n;
+        return true;
+    }
 
 private:
     const char* m_at;
@@ -227,6 +237,156 @@ QByteArray encodeCache(const QString& runsFolder, const FileStamp& stamp, const 
     return bytes;
 }
 
+constexpr size_t kCacheRunBytes = 6 * sizeof(quint32) + 1;  // six string indexes and the seen flag
+constexpr size_t kCacheSeenAt = 6 * sizeof(quint32);
+
+const char* cacheBodyOf(const QByteArray& bytes)
+{
+    return bytes.constData() + sizeof(CacheHeader);
+}
+
+// Where a whole file's parts lie. Every index and length in it was checked
+// against the bytes, so any run of it can be made without a check of its own.
+struct CacheLayout {
+    std::vector<quint32> strings;  // where each string begins in the body
+    size_t runsAt = 0;             // where the first run's fields begin
+    quint32 count = 0;
+    std::vector<quint32> others;   // the other entries, as string indexes
+    size_t bodyBytes = 0;
+};
+
+// The file's layout after its header, checksum, folder and stamp are checked
+// (the folder and stamp only when given).
+std::optional<CacheLayout> checkedCacheLayout(const QByteArray& bytes, const QString* runsFolder, const FileStamp* stamp)
+{
+    if (size_t(bytes.size()) < sizeof(CacheHeader)) return std::nullopt;
+    CacheIn head(bytes.constData(), sizeof(CacheHeader));
+    CacheHeader header;
+    header.magic = head.take<quint32>();
+    header.version = head.take<quint32>();
+    header.checksum = head.take<quint64>();
+    header.bodyBytes = head.take<quint64>();
+    const char* body = cacheBodyOf(bytes);
+    const size_t bodyBytes = size_t(bytes.size()) - sizeof header;
+    if (header.magic != kMagic || header.version != kVersion || header.bodyBytes != bodyBytes ||
+        header.checksum != checksumOf(body, bodyBytes))
+        return std::nullopt;
+    CacheIn in(body, bodyBytes);
+    const QString folder = in.takeText();
+    if (in.bad() || (runsFolder && folder != *runsFolder)) return std::nullopt;
+    const FileStamp at = takeStamp(in);
+    if (in.bad() || (stamp && !(at == *stamp))) return std::nullopt;
+
+    CacheLayout layout;
+    layout.bodyBytes = bodyBytes;
+    const quint32 stringCount = in.take<quint32>();
+    if (in.bad() || stringCount > kMostRuns * 6) return std::nullopt;
+    layout.strings.reserve(std::min<quint32>(stringCount, 100'000));
+    std::vector<bool> empty;
+    empty.reserve(std::min<quint32>(stringCount, 100'000));
+    for (quint32 i = 0; i < stringCount; ++i) {
+        layout.strings.push_back(quint32(bodyBytes - in.left()));
+        const quint32 word = in.take<quint32>();
+        const quint32 n = word & ~kLatin1;
+        const size_t width = word & kLatin1 ? 1 : sizeof(QChar);
+        if (in.bad() || n > kMostChars || !in.skip(size_t(n) * width)) return std::nullopt;
+        empty.push_back(n == 0);
+    }
+    layout.count = in.take<quint32>();
+    if (in.bad() || layout.count > kMostRuns || in.left() < size_t(layout.count) * kCacheRunBytes) return std::nullopt;
+    layout.runsAt = bodyBytes - in.left();
+    for (quint32 i = 0; i < layout.count; ++i) {
+        quint32 fields[6];
+        for (quint32& field : fields) field = in.take<quint32>();
+        const quint8 seen = in.take<quint8>();
+        // The id, status and question are there; the others may be absent.
+        for (size_t f = 0; f < 6; ++f)
+            if (fields[f] >= stringCount && !(f >= 3 && fields[f] == kNone)) return std::nullopt;
+        if (seen > 1 || empty[fields[0]]) return std::nullopt;
+    }
+    const quint32 otherCount = in.take<quint32>();
+    if (in.bad() || otherCount > kMostRuns) return std::nullopt;
+    layout.others.reserve(std::min<quint32>(otherCount, 100'000));
+    for (quint32 i = 0; i < otherCount; ++i) {
+        const quint32 other = in.take<quint32>();
+        if (in.bad() || other >= stringCount || empty[other]) return std::nullopt;
+        layout.others.push_back(other);
+    }
+    if (!in.atEnd()) return std::nullopt;
+    return layout;
+}
+
+// Makes runs of a checked file, each string decoded once however many runs share it.
+class CacheDecoder {
+public:
+    // `all`: most of the file will be made; else a few runs of it.
+    CacheDecoder(const char* body, const CacheLayout& layout, const QString& runsFolder, bool all)
+        : m_body(body), m_layout(layout), m_prefix(runsFolder + QLatin1Char('/'))
+    {
+        if (!all) return;
+        m_strings.resize(layout.strings.size());
+        m_texts.resize(layout.strings.size());
+    }
+
+    const QString& string(quint32 index)
+    {
+        if (m_strings.empty()) {
+            auto made = m_some.find(index);
+            if (made == m_some.end()) made = m_some.insert(index, decode(index));
+            return *made;
+        }
+        QString& made = m_strings[index];
+        if (made.isNull()) made = decode(index);
+        return made;
+    }
+    QString id(quint32 run) { return string(field(run, 0)); }
+    Run run(quint32 run)
+    {
+        Run out;
+        out.id = string(field(run, 0));
+        out.status = string(field(run, 1));
+        out.question = string(field(run, 2));
+        out.resume = text(field(run, 3));
+        out.sessionID = text(field(run, 4));
+        if (const quint32 kind = field(run, 5); kind != kNone) out.kind = string(kind);
+        out.seen = m_body[m_layout.runsAt + run * kCacheRunBytes + kCacheSeenAt] != 0;
+        out.setDir(m_prefix, out.id);
+        return out;
+    }
+
+private:
+    quint32 field(quint32 run, size_t f) const
+    {
+        quint32 value;
+        std::memcpy(&value, m_body + m_layout.runsAt + run * kCacheRunBytes + f * sizeof(quint32), sizeof value);
+        return value;
+    }
+    QString decode(quint32 index) const
+    {
+        CacheIn in(m_body + m_layout.strings[index], m_layout.bodyBytes - m_layout.strings[index]);
+        QString text = in.takeText();
+        // Not null, so an empty string is not decoded again.
+        if (text.isNull()) text = QString(QLatin1String(""));
+        return text;
+    }
+    // Made once per string, so runs resuming the same session share its bytes.
+    RunText text(quint32 index)
+    {
+        if (index == kNone) return std::nullopt;
+        if (m_texts.empty()) return RunText(string(index));
+        std::optional<RunText>& made = m_texts[index];
+        if (!made) made = RunText(string(index));
+        return *made;
+    }
+
+    const char* m_body;
+    const CacheLayout& m_layout;
+    QString m_prefix;
+    std::vector<QString> m_strings;  // all: by index
+    std::vector<std::optional<RunText>> m_texts;
+    QHash<quint32, QString> m_some;  // a few: those made
+};
+
 }  // namespace
 
 namespace RunCache {
@@ -256,88 +416,57 @@ QString fileFor(const QString& cacheFolder, const QString& runsFolder)
 
 std::optional<Contents> read(const QString& file, const QString& runsFolder, const FileStamp& stamp)
 {
-    const auto bytes = slurpCache(file);
-    if (!bytes || size_t(bytes->size()) < sizeof(CacheHeader)) return std::nullopt;
-    CacheIn head(bytes->constData(), sizeof(CacheHeader));
-    CacheHeader header;
-    header.magic = head.take<quint32>();
-    header.version = head.take<quint32>();
-    header.checksum = head.take<quint64>();
-    header.bodyBytes = head.take<quint64>();
-    const char* body = bytes->constData() + sizeof header;
-    const size_t bodyBytes = size_t(bytes->size()) - sizeof header;
-    if (header.magic != kMagic || header.version != kVersion || header.bodyBytes != bodyBytes ||
-        header.checksum != checksumOf(body, bodyBytes))
-        return std::nullopt;
-    CacheIn in(body, bodyBytes);
-    if (in.takeText() != runsFolder || in.bad()) return std::nullopt;
-    if (!(takeStamp(in) == stamp) || in.bad()) return std::nullopt;
+    return readRecent(file, runsFolder, stamp, -1);
+}
 
-    const quint32 stringCount = in.take<quint32>();
-    if (in.bad() || stringCount > kMostRuns * 6) return std::nullopt;
-    std::vector<QString> strings;
-    strings.reserve(std::min<quint32>(stringCount, 100'000));
-    for (quint32 i = 0; i < stringCount; ++i) {
-        strings.push_back(in.takeText());
-        if (in.bad()) return std::nullopt;
-    }
-    const quint32 count = in.take<quint32>();
-    if (in.bad() || count > kMostRuns) return std::nullopt;
-
-    bool ok = true;
-    auto string = [&](quint32 index) -> const QString& {
-        static const QString none;
-        if (index < strings.size()) return strings[index];
-        ok = false;
-        return none;
-    };
-    auto optional = [&](quint32 index) -> std::optional<QString> {
-        if (index == kNone) return std::nullopt;
-        return string(index);
-    };
-    // Made once per string, so runs resuming the same session share its bytes.
-    std::vector<std::optional<RunText>> texts(strings.size());
-    auto text = [&](quint32 index) -> RunText {
-        if (index == kNone) return std::nullopt;
-        if (index >= texts.size()) {
-            ok = false;
-            return std::nullopt;
-        }
-        std::optional<RunText>& made = texts[index];
-        if (!made) made = RunText(strings[index]);
-        return *made;
-    };
-    const QString prefix = runsFolder + QLatin1Char('/');
+std::optional<Contents> readRecent(const QString& file, const QString& runsFolder, const FileStamp& stamp, int window)
+{
+    auto bytes = slurpCache(file);
+    if (!bytes) return std::nullopt;
+    const auto layout = checkedCacheLayout(*bytes, &runsFolder, &stamp);
+    if (!layout) return std::nullopt;
+    CacheDecoder decoder(cacheBodyOf(*bytes), *layout, runsFolder, window < 0);
     Contents contents;
-    QList<Run>& runs = contents.runs;
-    runs.reserve(std::min<quint32>(count, 100'000));
-    for (quint32 i = 0; i < count; ++i) {
-        quint32 fields[6];
-        for (quint32& field : fields) field = in.take<quint32>();
-        const quint8 seen = in.take<quint8>();
-        if (in.bad() || seen > 1) return std::nullopt;
-        // Made in its place in the list: a run moved in is seven strings moved.
-        Run& run = runs.emplaceBack();
-        run.id = string(fields[0]);
-        run.status = string(fields[1]);
-        run.question = string(fields[2]);
-        run.resume = text(fields[3]);
-        run.sessionID = text(fields[4]);
-        run.kind = optional(fields[5]);
-        run.seen = seen != 0;
-        if (!ok || run.id.isEmpty()) return std::nullopt;
-        run.setDir(prefix, run.id);
+    std::vector<quint32> rest;
+    const char* runs = cacheBodyOf(*bytes) + layout->runsAt;
+    contents.runs.reserve(window < 0 ? qsizetype(std::min<quint32>(layout->count, 100'000)) : window);
+    for (quint32 i = 0; i < layout->count; ++i) {
+        // The newest runs, and those not seen, whatever their age: what a first look shows.
+        if (window < 0 || i < quint32(window) || runs[i * kCacheRunBytes + kCacheSeenAt] == 0) contents.runs.emplaceBack(decoder.run(i));
+        else rest.push_back(i);
     }
-    const quint32 otherCount = in.take<quint32>();
-    if (in.bad() || otherCount > kMostRuns) return std::nullopt;
-    contents.others.reserve(std::min<quint32>(otherCount, 100'000));
-    for (quint32 i = 0; i < otherCount; ++i) {
-        const QString& name = string(in.take<quint32>());
-        if (in.bad() || !ok || name.isEmpty()) return std::nullopt;
-        contents.others << name;
+    contents.others.reserve(qsizetype(layout->others.size()));
+    for (const quint32 other : layout->others) contents.others << decoder.string(other);
+    if (!rest.empty()) {
+        auto left = std::make_shared<Rest>();
+        left->bytes = std::move(*bytes);
+        left->runsFolder = runsFolder;
+        left->runs = std::move(rest);
+        contents.rest = std::move(left);
     }
-    if (!in.atEnd()) return std::nullopt;
     return contents;
+}
+
+QList<Run> restRuns(const Rest& rest)
+{
+    QList<Run> runs;
+    const auto layout = checkedCacheLayout(rest.bytes, nullptr, nullptr);
+    if (!layout) return runs;  // checked when it was read: not met
+    CacheDecoder decoder(cacheBodyOf(rest.bytes), *layout, rest.runsFolder, true);
+    runs.reserve(qsizetype(rest.runs.size()));
+    for (const quint32 i : rest.runs) runs.emplaceBack(decoder.run(i));
+    return runs;
+}
+
+QStringList restIds(const Rest& rest)
+{
+    QStringList ids;
+    const auto layout = checkedCacheLayout(rest.bytes, nullptr, nullptr);
+    if (!layout) return ids;
+    CacheDecoder decoder(cacheBodyOf(rest.bytes), *layout, rest.runsFolder, false);
+    ids.reserve(qsizetype(rest.runs.size()));
+    for (const quint32 i : rest.runs) ids << decoder.id(i);
+    return ids;
 }
 
 bool write(const QString& file, const QString& runsFolder, const FileStamp& stamp, const QList<Run>& runs,

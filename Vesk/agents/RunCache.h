@@ -2,10 +2,13 @@
 #include "agents/FileStamp.h"
 #include "agents/Run.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+#include <vector>
 
 // What the store keeps of an agent's finished runs between starts: a finished
 // run does not change, so one file per runs folder holds its record, and a
@@ -16,9 +19,18 @@
 // yet), so a start whose stamp matches need not list the folder either.
 namespace RunCache {
 
+// The finished runs a read left in the file's bytes (read with a window): made
+// into runs later, on whichever thread wants them.
+struct Rest {
+    QByteArray bytes;             // the whole file, checked
+    QString runsFolder;
+    std::vector<quint32> runs;    // their places in the file, newest first
+};
+
 struct Contents {
-    QList<Run> runs;      // the finished runs, newest first
+    QList<Run> runs;      // the finished runs, newest first (with a window, those taken)
     QStringList others;   // the folder's other entries, newest first
+    std::shared_ptr<const Rest> rest;  // with a window: the runs left in the file, if any
 };
 
 // Where the cache files of the data folder `dataFolder` go: under $XDG_CACHE_HOME
@@ -33,6 +45,13 @@ QString fileFor(const QString& cacheFolder, const QString& runsFolder);
 // RunIndex sets them; nothing when the file is missing, of another folder or
 // stamp, or not whole.
 std::optional<Contents> read(const QString& file, const QString& runsFolder, const FileStamp& stamp);
+
+// The same, taking of the finished runs only the newest `window` and every one not
+// seen (the few a first look shows); the others stay in `Contents::rest`.
+std::optional<Contents> readRecent(const QString& file, const QString& runsFolder, const FileStamp& stamp, int window);
+// The runs left in the file, newest first, whole; and their ids alone.
+QList<Run> restRuns(const Rest& rest);
+QStringList restIds(const Rest& rest);
 
 // Writes `runs` (the finished ones of the folder) and the names of the folder's
 // other entries for `runsFolder` at `stamp`, atomically and readable by the

@@ -23,11 +23,14 @@ struct RunIndex::Batch {
         QString folder;
         QStringList names;
         std::vector<std::optional<Run>> runs;
+        // Runs left in a cache file's bytes, made by the reader; `names` are then their ids.
+        std::shared_ptr<const RunCache::Rest> rest;
     };
     std::vector<Job> jobs;
     std::atomic<bool> cancelled{false};
     std::atomic<size_t> next{0};     // the next job a reading thread takes
     std::atomic<int> readersLeft{0};  // the last reader to finish hands the batch over
+    bool foldersRead = false;         // some jobs read runs' folders, not only cache files' bytes
 };
 
 namespace {
@@ -93,8 +96,8 @@ bool RunIndex::quiet(const QString& runsFolder, bool goingWatched) const
 {
     const auto folder = m_folders.constFind(runsFolder);
     if (folder == m_folders.cend()) return false;
-    return folder->loaded && !folder->dirty && (goingWatched || folder->going.isEmpty()) && folder->noRun.isEmpty() &&
-           folder->arrived.isEmpty() && folder->dropped.isEmpty();
+    return folder->loaded && !folder->dirty && !folder->grown && (goingWatched || folder->going.isEmpty()) &&
+           folder->noRun.isEmpty() && folder->arrived.isEmpty() && folder->dropped.isEmpty();
 }
 
 QList<Run> RunIndex::going(const QString& runsFolder) const
@@ -105,6 +108,8 @@ QList<Run> RunIndex::going(const QString& runsFolder) const
 
 void RunIndex::relist(Folder& folder, const QString& path, const FileStamp& stamp)
 {
+    // The runs the cache file still holds are compared, kept or let go as the others.
+    takeRest(folder);
     QStringList names = entryNames(path);
     ++m_counters.listings;
     // Run ids begin with their start time: descending text order is newest first.
@@ -163,9 +168,13 @@ QList<Run> RunIndex::loadFolder(const QString& path, int window, Unchanged uncha
         }
     } saveAfter{*this, folder, path};
 
-    const bool readWaiting = window < 0 && !folder.waiting.isEmpty();
+    const bool readWaiting = window < 0 && (!folder.waiting.isEmpty() || folder.rest);
     const bool goingStill = unchanged == Unchanged::everything || folder.going.isEmpty();
-    if (!folder.dirty && !readWaiting && goingStill && folder.noRun.isEmpty()) return folder.last;
+    if (!folder.dirty && !readWaiting && goingStill && folder.noRun.isEmpty()) {
+        folder.grown = false;
+        return folder.last;
+    }
+    folder.grown = false;
 
     const QString prefix = path + QLatin1Char('/');
     auto read = [&](const QString& name) -> std::optional<Run> {
@@ -190,6 +199,9 @@ QList<Run> RunIndex::loadFolder(const QString& path, int window, Unchanged uncha
         fresh.insert(name, run);
     }
     if (same) return folder.last;
+    // A folder looked at again before the background read made them: its runs left in
+    // the cache file's bytes are made now, a few hundred at most.
+    takeRest(folder);
 
     // The finished runs of the last answer are the cache.
     QHash<QString, qsizetype> cached;
@@ -277,128 +289,10 @@ QList<Run> RunIndex::loadFolder(const QString& path, int window, Unchanged uncha
     return folder.last;
 }
 
-QStringList RunIndex::listing(const Folder& folder)
-{
-    if (!folder.namesInLast) return folder.names;
-    QStringList ids;
-    ids.reserve(folder.last.size());
-    for (const Run& run : folder.last) ids << run.id;
-    return ids;
-}
-
-RunIndex::ReadAheads RunIndex::readAhead(const QString& cacheFolder, const QStringList& agentFolders)
-{
-    ReadAheads out;
-    if (cacheFolder.isEmpty()) return out;
-    const qint64 now = FileStamp::nowMs();
-    for (const QString& agent : agentFolders) {
-        const QString runs = agent + QStringLiteral("/runs");
-        const auto stamp = FileStamp::of(runs);
-        if (!stamp || !stamp->settled(now)) continue;
-        out.insert(runs, {*stamp, RunCache::read(RunCache::fileFor(cacheFolder, runs), runs, *stamp)});
-    }
-    return out;
-}
-
-bool RunIndex::seed(Folder& folder, const QString& path, const FileStamp& stamp)
-{
-    if (m_cacheFolder.isEmpty() || !stamp.settled(FileStamp::nowMs())) return false;
-    std::optional<RunCache::Contents> contents;
-    if (const auto ahead = m_ahead.find(path); ahead != m_ahead.end() && ahead->stamp == stamp) {
-        contents = std::move(ahead->contents);
-        m_ahead.erase(ahead);
-        if (contents) ++m_counters.aheadHits;
-    } else {
-        contents = RunCache::read(RunCache::fileFor(m_cacheFolder, path), path, stamp);
-    }
-    if (!contents) return false;
-    ++m_counters.cacheHits;
-    // The stamp vouches for the listing the file was written at: its runs and its other entries.
-    QStringList names;
-    names.reserve(contents->runs.size() + contents->others.size());
-    for (const Run& run : std::as_const(contents->runs)) names << run.id;
-    if (!contents->others.isEmpty()) {
-        QStringList all(names.size() + contents->others.size());
-        std::merge(names.cbegin(), names.cend(), contents->others.cbegin(), contents->others.cend(), all.begin(),
-                   [](const QString& a, const QString& b) { return a > b; });
-        names = std::move(all);
-    }
-    // Only finished runs: their ids are the listing.
-    folder.namesInLast = contents->others.isEmpty();
-    folder.names = folder.namesInLast ? QStringList() : std::move(names);
-    folder.stamp = stamp;
-    folder.listed = stamp;
-    folder.saved = stamp;
-    folder.savedRuns = contents->runs.size();
-    // The runs keep the file's strings, one per distinct word of the folder: not
-    // shared across folders as reads are (intern), which would cost a lookup per
-    // run for a few hundred bytes per agent.
-    folder.last = std::move(contents->runs);
-    // Only finished runs: the answer is whole as it is. Other entries are read by the load.
-    if (contents->others.isEmpty()) {
-        folder.dirty = false;
-        folder.loaded = true;
-    }
-    return true;
-}
-
-void RunIndex::noteSave(Folder& folder)
-{
-    if (m_cacheFolder.isEmpty()) return;
-    qsizetype finished = 0;
-    for (const Run& run : std::as_const(folder.last))
-        if (RunReader::finished(run)) ++finished;
-    if (folder.saved != folder.listed || folder.savedRuns != finished) folder.savePending = true;
-}
-
-void RunIndex::save(Folder& folder, const QString& path)
-{
-    // Only the whole folder, and only at a stamp that will move with the next change.
-    if (!folder.waiting.isEmpty() || !folder.arrived.isEmpty() || !folder.dropped.isEmpty() || folder.dirty) return;
-    const auto now = FileStamp::of(path);
-    if (!now || now != folder.listed || !now->settled(FileStamp::nowMs())) return;
-    qsizetype finishedRuns = 0;
-    for (const Run& run : std::as_const(folder.last))
-        if (RunReader::finished(run)) ++finishedRuns;
-    // What the file is made from is taken now (the lists are shared, not copied); the
-    // rest may be done on the writing thread.
-    auto write = [file = RunCache::fileFor(m_cacheFolder, path), path, stamp = *now, last = folder.last,
-                  names = folder.namesInLast ? QStringList() : folder.names, namesInLast = folder.namesInLast] {
-        QList<Run> finished;
-        finished.reserve(last.size());
-        for (const Run& run : last)
-            if (RunReader::finished(run)) finished << run;
-        // The listing's other entries, so a start at this stamp need not list the folder.
-        QStringList others;
-        if (namesInLast) {
-            for (const Run& run : last)
-                if (!RunReader::finished(run)) others << run.id;
-        } else if (finished.size() != names.size()) {
-            QSet<QString> ids;
-            ids.reserve(finished.size());
-            for (const Run& run : std::as_const(finished)) ids.insert(run.id);
-            for (const QString& name : names)
-                if (!ids.contains(name)) others << name;
-        }
-        return RunCache::write(file, path, stamp, finished, others);
-    };
-    // A cache that cannot be written is not tried again until the folder changes.
-    folder.saved = now;
-    folder.savedRuns = finishedRuns;
-    folder.savePending = false;
-    if (!m_writes) {
-        if (write()) ++m_counters.cacheWrites;
-        return;
-    }
-    m_writes->start([this, write = std::move(write)] {
-        if (write()) QMetaObject::invokeMethod(&m_receiver, [this] { ++m_counters.cacheWrites; }, Qt::QueuedConnection);
-    });
-}
-
 bool RunIndex::hasWaiting() const
 {
     for (const Folder& folder : m_folders)
-        if (!folder.waiting.isEmpty()) return true;
+        if (!folder.waiting.isEmpty() || folder.rest) return true;
     return false;
 }
 
@@ -407,11 +301,16 @@ void RunIndex::readLater(std::function<void()> arrived)
     if (readingLater()) return;
     auto batch = std::make_shared<Batch>();
     for (auto it = m_folders.cbegin(); it != m_folders.cend(); ++it) {
+        if (it->rest) {
+            batch->jobs.push_back({it.key(), {}, {}, it->rest});
+            batch->jobs.back().runs.reserve(it->rest->runs.size());
+        }
         if (it->waiting.isEmpty()) continue;
         // Newest first, so a cancelled read has done the likeliest ones.
         QStringList names(it->waiting.cbegin(), it->waiting.cend());
         std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a > b; });
-        batch->jobs.push_back({it.key(), std::move(names), {}});
+        batch->jobs.push_back({it.key(), std::move(names), {}, {}});
+        batch->foldersRead = true;
         // Made here, not on the reading thread: freed once the runs are taken in, it
         // would leave holes among the strings the runs keep in that thread's heap.
         batch->jobs.back().runs.reserve(size_t(batch->jobs.back().names.size()));
@@ -429,6 +328,13 @@ void RunIndex::readLater(std::function<void()> arrived)
             RunWords words;
             for (size_t at = batch->next++; at < batch->jobs.size(); at = batch->next++) {
                 Batch::Job& job = batch->jobs[at];
+                if (job.rest) {
+                    for (Run& run : RunCache::restRuns(*job.rest)) {
+                        job.names << run.id;
+                        job.runs.push_back(std::move(run));
+                    }
+                    continue;
+                }
                 const QString prefix = job.folder + QLatin1Char('/');
                 for (const QString& name : std::as_const(job.names)) {
                     if (batch->cancelled) return;
@@ -455,20 +361,32 @@ void RunIndex::arrive(const std::shared_ptr<Batch>& batch, size_t from)
     size_t at = from;
     for (; at < batch->jobs.size() && (at == from || clock.elapsed() < kArriveSliceMs); ++at) {
         Batch::Job& job = batch->jobs[at];
-        m_counters.readLater += qint64(job.runs.size());
+        if (!job.rest) m_counters.readLater += qint64(job.runs.size());
         const auto folder = m_folders.find(job.folder);
         if (folder == m_folders.end()) continue;
+        if (job.rest) {
+            // Made already by a load that could not wait for them, or the folder gone and back.
+            if (folder->rest == job.rest) {
+                QList<Run> runs;
+                runs.reserve(qsizetype(job.runs.size()));
+                for (std::optional<Run>& run : job.runs) runs << std::move(*run);
+                takeRest(*folder, std::move(runs));
+            }
+            job = {};
+            continue;
+        }
         // The job's names are newest first, so the runs come in the listing's order.
         QList<Run> came;
         came.reserve(qsizetype(job.runs.size()));
         for (size_t i = 0; i < job.runs.size(); ++i) {
             const QString& name = job.names.at(qsizetype(i));
             // Dropped or read by a full load in the meantime: the load decides.
-            if (!folder->waiting.remove(name)) continue;
+            if (!job.rest && !folder->waiting.remove(name)) continue;
             folder->dirty = true;
             // A run still going is read again by the next load on the main thread.
             std::optional<Run>& run = job.runs[i];
-            if (run && RunReader::finished(*run)) came << intern(std::move(*run));
+            // The cache file's runs share their words already.
+            if (run && RunReader::finished(*run)) came << (job.rest ? std::move(*run) : intern(std::move(*run)));
             run.reset();
         }
         if (folder->arrived.isEmpty()) {
@@ -492,8 +410,10 @@ void RunIndex::arrive(const std::shared_ptr<Batch>& batch, size_t from)
     m_arrived = nullptr;
     if (arrived) arrived();
     // The read left its buffers free in the heaps, the reading thread's own
-    // included; give whole free pages back rather than keep them resident.
-    Heap::giveBackFree();
+    // included; give whole free pages back rather than keep them resident. Runs made
+    // from cache files' bytes leave little: not worth the trim's tens of milliseconds
+    // on this thread, most of them the page tables' flush on every core.
+    if (batch->foldersRead) Heap::giveBackFree();
 }
 
 void RunIndex::drop(const QString& runDir)
@@ -502,6 +422,7 @@ void RunIndex::drop(const QString& runDir)
     const auto folder = m_folders.find(info.path());
     if (folder == m_folders.end()) return;
     const QString name = info.fileName();
+    takeRest(*folder);
     folder->dirty = true;
     folder->savedRuns = -1;  // the cache file holds the run as it was
     // A waiting run may have been read before its marker was written.

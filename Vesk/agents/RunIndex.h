@@ -90,7 +90,10 @@ public:
     using ReadAheads = QHash<QString, ReadAhead>;
     // Reads the cache files of the runs folders of every agent folder in
     // `agentFolders`; touches nothing of an index, so any thread may call it.
-    static ReadAheads readAhead(const QString& cacheFolder, const QStringList& agentFolders);
+    // With a `window`, of each file's finished runs only the newest `window` and
+    // those not seen are made: the rest wait in the file's bytes, as runs left for
+    // the background read wait, and the background read makes them.
+    static ReadAheads readAhead(const QString& cacheFolder, const QStringList& agentFolders, int window = -1);
     // A folder's first load takes what was read ahead for it at its stamp
     // instead of reading its cache file.
     void offer(ReadAheads read) { m_ahead = std::move(read); }
@@ -105,6 +108,7 @@ public:
         qint64 listings = 0;  // folder listings
         qint64 reads = 0;     // run folders read on the main thread
         qint64 readLater = 0; // run folders read in the background
+        qint64 cacheLater = 0;    // runs a cache file held that were made after its first read
         qint64 cacheHits = 0;     // folders whose first load was served by their cache file
         qint64 aheadHits = 0;     // of them, by the file as read ahead on another thread
         qint64 cacheWrites = 0;   // cache files written
@@ -124,6 +128,10 @@ private:
         QHash<QString, Run> going;       // runs read at every load, as the last load read them
         QSet<QString> noRun;             // entries without a readable input.md (yet)
         QSet<QString> waiting;           // left for the background read
+        // Finished runs left in the cache file's bytes by a read with a window: they
+        // wait as `waiting` does, without a name each until they are made.
+        std::shared_ptr<const RunCache::Rest> rest;
+        bool grown = false;              // `last` took them in since the last answer
         // From the background read, not yet in `last`: newest first, as the listing.
         // A list, not a table by name: all of a first read's runs wait here at once.
         QList<Run> arrived;
@@ -138,8 +146,13 @@ private:
     struct Batch;
 
     QList<Run> loadFolder(const QString& runsFolder, int window, Unchanged unchanged = Unchanged::nothing);
-    // The folder's entries, newest first: its list, or the ids of its last answer.
+    // The folder's entries, newest first: its list, or the ids of its last answer,
+    // with those of runs left in the cache file's bytes.
     static QStringList listing(const Folder& folder);
+    // Makes the runs left in the cache file's bytes now, as if they had arrived.
+    void takeRest(Folder& folder);
+    // Takes in those runs, made by the background read.
+    void takeRest(Folder& folder, QList<Run> runs);
     void relist(Folder& folder, const QString& path, const FileStamp& stamp);
     // Takes in the read's folders from `from` on, a slice a turn of the main loop.
     void arrive(const std::shared_ptr<Batch>& batch, size_t from);

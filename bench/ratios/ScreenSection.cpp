@@ -138,6 +138,34 @@ void secondStart(RatioScreen::Watcher& screen, const QString& self, const QStrin
         row("  longest stall after the first frame (ms)", median(stalls), "ms", nullptr, 0);
 }
 
+// The same start with the runs' cache removed before each: every run is read from its
+// folder, the newest first and the rest in the background after the first frame. The
+// longest the program left a ping unanswered from its first frame until 3 s past its
+// agents, when that read is long over.
+void startWithoutCache(RatioScreen::Watcher& screen, const QString& app, const Home& home, const QProcessEnvironment& env)
+{
+    QRect dock;
+    {
+        Started first(app, {}, env);
+        settleQuiet(first.pid(), 4000, 900000);
+        dock = screen.windowOf(first.pid());
+    }
+    std::vector<double> fulls, stalls;
+    for (int i = 0; i < 3; ++i) {
+        QDir(home.dir.path() + "/.cache/vesk").removeRecursively();
+        screen.drop();
+        const qint64 t0 = monotonicNs();
+        Started child(app, {}, env);
+        const RatioScreen::Grown g = screen.waitGrown([&] { return child.pid(); }, t0, 20000, dock.height(), 3000);
+        fulls.push_back(g.fullMs);
+        if (g.answered > 0) stalls.push_back(g.stallMs);
+        // Its cache written again before it ends, as a user's program would.
+        settleQuiet(child.pid(), 3000, 900000);
+    }
+    row("start without the runs' cache to the dock with its agents (ms)", median(fulls), "ms", nullptr, 0);
+    if (!stalls.empty()) row("  longest stall after the first frame, to 3 s past (ms)", median(stalls), "ms", nullptr, 0);
+}
+
 // A link and each window's flag handed to a running program in one home, each row
 // beside its floor.
 void handOvers(RatioScreen::Watcher& screen, const QString& self, const QString& app, const char* home,
@@ -197,7 +225,13 @@ void screenSection(const Desktop& desktop, const QString& self, const QString& a
             const char* what = home.first;
             const QProcessEnvironment& env = home.second;
             QRect dock;
-            startShownMs(screen, app, {}, env, &dock);  // the first start's own writes out of the way
+            {
+                // The first start's own writes out of the way, the runs' cache among them:
+                // written once the start has settled, so it is let settle.
+                Started first(app, {}, env);
+                settleQuiet(first.pid(), 4000, 900000);
+                dock = screen.windowOf(first.pid());
+            }
             const QStringList size{QString::number(std::max(dock.width(), 100)),
                                    QString::number(std::max(dock.height(), 100))};
             const auto [program, bare] =
@@ -210,6 +244,7 @@ void screenSection(const Desktop& desktop, const QString& self, const QString& a
     }
     if (screenPart("starts")) {
         secondStart(screen, self, app, fullHome().environment(desktop), "100 x 300");
+        startWithoutCache(screen, app, fullHome(), fullHome().environment(desktop));
         if (qEnvironmentVariableIntValue("VESK_BENCH_BIG")) {
             // The big set where the refresh section keeps it (VESK_BENCH_BIG_DATA).
             Home big;

@@ -376,3 +376,47 @@ TEST(RunCache, WrittenAsideTheFileIsTheSameAndWaitedForAtTheEnd)
     ASSERT_TRUE(inLoad.open(QIODevice::ReadOnly));
     EXPECT_EQ(inLoad.readAll(), asideBytes);
 }
+
+// A first look takes of the file its newest runs and those not seen; the others wait
+// in the file's bytes. A marker on one of them, a new run in the folder or a full
+// load before the background read made them: the answer is the folders' all the same.
+TEST(RunCache, RunsLeftInTheFileByAFirstLookFollowChangesBeforeTheyArrive)
+{
+    StampsSettled settled;
+    enum class Change { marker, newRun, fullLoad };
+    for (const Change change : {Change::marker, Change::newRun, Change::fullLoad}) {
+        SCOPED_TRACE(int(change));
+        DataFolder data;
+        for (int r = 0; r < 12; ++r) data.run("mission-x", QString::asprintf("20261003-08%02d00", r)).status("done").seen();
+        data.run("mission-x", "20261003-080100").remove("seen");  // an old run never read
+        const Cached c = cachedOf(data);
+        loadFresh(c.runs, c.cacheFolder);
+        ASSERT_TRUE(QFileInfo::exists(c.file));
+
+        RunIndex index;
+        index.setCacheFolder(c.cacheFolder);
+        index.offer(RunIndex::readAhead(c.cacheFolder, {data.agentDir("mission-x")}, 3));
+        const QList<::Run> first = index.loadRecent(c.runs, 3);
+        EXPECT_EQ(Listed::ids(first),
+                  (QStringList{"20261003-081100", "20261003-081000", "20261003-080900", "20261003-080100"}));
+        EXPECT_TRUE(index.hasWaiting());
+        EXPECT_EQ(index.counters().aheadHits, 1);
+        QList<::Run> answer;
+        if (change == Change::marker) {
+            data.run("mission-x", "20261003-080300").status("died");
+            index.drop(c.runs + "/20261003-080300");
+            answer = index.loadRecent(c.runs, 3, RunIndex::Unchanged::everything);
+        } else if (change == Change::newRun) {
+            data.run("mission-x", "20261003-090000").status("done");
+            pushStampOn(c.runs);
+            answer = index.loadRecent(c.runs, 3);
+        } else {
+            answer = index.load(c.runs);
+        }
+        EXPECT_EQ(answer.size(), change == Change::newRun ? 13 : 12);
+        EXPECT_EQ(answer, loadFresh(c.runs, QString()));
+        EXPECT_FALSE(index.hasWaiting());
+        // Made from the file's bytes: no folder of a finished run opened but the one changed.
+        EXPECT_EQ(index.counters().reads, change == Change::fullLoad ? 0 : 1);
+    }
+}

@@ -1,8 +1,10 @@
 // A start's first read: the runs' cache files are read on another thread while the
 // start shows its first window, and the agents are published only once that is
-// allowed, so the window's first frame does not wait for them.
+// allowed, so the window's first frame does not wait for them; of each file only the
+// runs a first look shows are made before that.
 #include "agents/AgentStore.h"
 #include "agents/FileStamp.h"
+#include "agents/StoreRefresh.h"
 #include "support/DataFolder.h"
 #include "support/EngineRoot.h"
 #include "support/QtPrinting.h"
@@ -15,6 +17,7 @@
 
 namespace {
 
+using Listed::ids;
 using Listed::names;
 
 struct Settled {
@@ -112,4 +115,48 @@ TEST(StoreFirstRead, AReadInBeforeTheFirstWindowIsPublishedOnce)
     EXPECT_EQ(published, 1);
     EXPECT_TRUE(store.publishFirstReadWithin(0));
     EXPECT_EQ(names(store.agents()), (QStringList{"alpha"}));
+}
+
+// Of an agent's many runs the first read makes from the cache file only what a first
+// look shows: the newest and every one not seen. The rest arrive from the file's
+// bytes after it is published, without a run's folder opened.
+TEST(StoreFirstRead, TheFirstReadMakesTheNewestRunsAndTheUnseenTheRestArriveFromTheCacheFile)
+{
+    Settled settled;
+    EngineRoot engine;
+    DataFolder data;
+    data.agent("alpha", "Works.");
+    constexpr int runs = StoreRefresh::recentRuns + 15;
+    for (int r = 0; r < runs; ++r) {
+        auto run = data.run("alpha", QString::asprintf("20261003-%02d%02d00", r / 60, r % 60)).status("done");
+        if (r != 2) run.seen();  // an old run never read
+    }
+    QList<::Run> whole;
+    {
+        AgentStore first(data.path(), engine.path());
+        QElapsedTimer limit;
+        limit.start();
+        while (first.runIndex().counters().cacheWrites < 1 && limit.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        ASSERT_EQ(first.runIndex().counters().cacheWrites, 1);
+        whole = first.runs().value("alpha");
+        ASSERT_EQ(whole.size(), runs);
+    }
+
+    AgentStore store(data.path(), engine.path(), nullptr, AgentStore::FirstRead::later);
+    ASSERT_TRUE(store.publishFirstReadWithin(30000));
+    const QList<::Run> first = store.runs().value("alpha");
+    ASSERT_EQ(first.size(), StoreRefresh::recentRuns + 1);
+    EXPECT_EQ(ids(first), ids(whole.mid(0, StoreRefresh::recentRuns)) + QStringList{whole.at(runs - 3).id});
+    EXPECT_EQ(store.views().unread(*store.views().agentNamed("alpha")), 1);
+
+    QElapsedTimer limit;
+    limit.start();
+    while (store.runs().value("alpha").size() < runs && limit.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(store.runs().value("alpha"), whole);
+    EXPECT_EQ(store.runIndex().counters().cacheLater, runs - StoreRefresh::recentRuns - 1);
+    EXPECT_EQ(store.runIndex().counters().reads, 0);
+    EXPECT_EQ(store.runIndex().counters().readLater, 0);
+    EXPECT_FALSE(store.runIndex().hasWaiting());
 }
