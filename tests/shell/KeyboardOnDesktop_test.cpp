@@ -34,8 +34,8 @@ struct State {
 };
 
 // The states in groups, a program each: under load a state costs half a minute of
-// reads over the bus, and every window in one go outlasted a test process's turn.
-enum class Group { fleet, windows, settings };
+// reads over the bus, and every window in one go outlasted a test process's time.
+enum class Group { fleet, windows, settings, moreSettings };
 
 QList<State> states(Group group)
 {
@@ -59,9 +59,15 @@ QList<State> states(Group group)
         out.append({"team chat", {"--team-chat"}, nullptr});
         break;
     case Group::settings:
-        for (const SettingsPane& pane : SettingsPane::visible())
+    case Group::moreSettings: {
+        // The panes in two halves.
+        const QList<SettingsPane> panes = SettingsPane::visible();
+        const qsizetype half = (panes.size() + 1) / 2;
+        const QList<SettingsPane> these = group == Group::settings ? panes.first(half) : panes.sliced(half);
+        for (const SettingsPane& pane : these)
             out.append({"settings " + pane.rawValue(), {"--settings", pane.rawValue()}, nullptr});
         break;
+    }
     }
     return out;
 }
@@ -122,12 +128,13 @@ TEST_P(KeyboardOnDesktopWalk, TabGoesRoundEveryWindowAndEachControlIsNamedOverTh
     EXPECT_TRUE(engine.waitUntilDone());
 }
 
-INSTANTIATE_TEST_SUITE_P(KeyboardOnDesktop, KeyboardOnDesktopWalk, testing::Values(Group::fleet, Group::windows, Group::settings),
+INSTANTIATE_TEST_SUITE_P(KeyboardOnDesktop, KeyboardOnDesktopWalk, testing::Values(Group::fleet, Group::windows, Group::settings, Group::moreSettings),
                          [](const testing::TestParamInfo<Group>& info) {
                              switch (info.param) {
                              case Group::fleet: return "TheFleet";
                              case Group::windows: return "TheOtherWindows";
                              case Group::settings: return "Settings";
+                             case Group::moreSettings: return "MoreSettings";
                              }
                              return "";
                          });
