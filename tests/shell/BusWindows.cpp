@@ -386,8 +386,10 @@ QStringList Program::tabRound(const QString& where, const BusWindow& window)
         for (qsizetype step = 0; step < most; ++step) {
             m_focus.take();
             if (!xdotool(m_server.display(), {"key", key})) return {where + ": xdotool failed"};
-            // A press that moves the focus is told at once; one that does not is told nothing.
-            const bool told = QTest::qWaitFor([&] { return m_focus.heardAny(); }, 5000);
+            // A press that moves the focus is told; one that does not is told nothing.
+            // In a sound round every press moves it, so the wait is a bound on the
+            // event: a loaded machine took over five seconds to tell one.
+            const bool told = QTest::qWaitFor([&] { return m_focus.heardAny(); }, kBusWait);
             (void)m_focus.flush(m_owner);
             std::optional<Accessibility::Handle> now;
             for (const BusFocus::Event& e : m_focus.take())
