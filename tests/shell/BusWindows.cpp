@@ -74,8 +74,9 @@ QString roleText(int role)
     return names.value(role, "role " + QString::number(role));
 }
 
-// The active window's tree, read as a screen reader reads it.
-BusWindow readActive(qint64 pid)
+// The active window's tree, read as a screen reader reads it; where its parts sit
+// only with `fields` fieldFrame, a request more for each part.
+BusWindow readActive(qint64 pid, unsigned fields)
 {
     struct Read {
         BusWindow window;
@@ -83,7 +84,7 @@ BusWindow readActive(qint64 pid)
     };
     const auto read = std::make_shared<Read>();
     Accessibility::Limits limits;
-    limits.fields = Accessibility::fieldFrame;
+    limits.fields = fields;
     limits.timeoutMs = 10000;
     Accessibility::shared().read(pid, Accessibility::Start::activeWindow, limits, [read](const Accessibility::Snapshot& s) {
         // Only a window that has the keyboard: the first one read otherwise.
@@ -221,7 +222,7 @@ void Program::stop()
 
 bool Program::open(const QStringList& flags)
 {
-    const QString before = activeWindow().shape();
+    const QString before = readActive(m_app.processId(), 0).shape();
     QProcess later;
     later.setProcessEnvironment(m_server.programEnvironment());
     later.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -232,17 +233,22 @@ bool Program::open(const QStringList& flags)
 
 bool Program::settleChanged(const QString& before)
 {
-    // Changed from before, then the same in two reads in a row.
+    // Changed from before, then the same in two reads in a row: the last is kept.
+    // Under load each read is seconds, a round trip for each request: where the
+    // parts sit is read only for a click.
     QString last;
+    m_settled = {};
     return QTest::qWaitFor([&] {
-        const QString now = activeWindow().shape();
+        BusWindow read = readActive(m_app.processId(), 0);
+        const QString now = read.shape();
         const bool settled = !now.isEmpty() && now != before && now == last;
         last = now;
+        if (settled) m_settled = std::move(read);
         return settled;
     }, kBusWait);
 }
 
-BusWindow Program::activeWindow() { return readActive(m_app.processId()); }
+BusWindow Program::activeWindow() { return readActive(m_app.processId(), Accessibility::fieldFrame); }
 
 bool Program::clickAt(const Element& e)
 {
@@ -380,8 +386,10 @@ QStringList Program::tabRound(const QString& where, const BusWindow& window)
         for (qsizetype step = 0; step < most; ++step) {
             m_focus.take();
             if (!xdotool(m_server.display(), {"key", key})) return {where + ": xdotool failed"};
-            // A press that moves the focus is told at once; one that does not is told nothing.
-            const bool told = QTest::qWaitFor([&] { return m_focus.heardAny(); }, 5000);
+            // A press that moves the focus is told; one that does not is told nothing.
+            // In a sound round every press moves it, so the wait is a bound on the
+            // event: a loaded machine took over five seconds to tell one.
+            const bool told = QTest::qWaitFor([&] { return m_focus.heardAny(); }, kBusWait);
             (void)m_focus.flush(m_owner);
             std::optional<Accessibility::Handle> now;
             for (const BusFocus::Event& e : m_focus.take())

@@ -55,6 +55,9 @@ public:
     bool clickInto(const QString& name, int role);
     // The active window as read now (empty when none).
     BusWindow activeWindow();
+    // The active window as the last open or click left it settled, without where its
+    // parts sit.
+    const BusWindow& settled() const { return m_settled; }
     // Presses Tab from where the focus is until it comes round, then Shift+Tab the
     // same; one line for each stop it never reaches, each press it stays or types,
     // and each stop it names that is silent.
@@ -81,6 +84,7 @@ private:
     BusFocus& m_focus;
     QProcess m_app;
     QString m_owner;  // the program's name on the accessibility bus
+    BusWindow m_settled;
 };
 
 }  // namespace buswindows

@@ -1,10 +1,11 @@
 // The keyboard and a screen reader in the real program, read as a screen reader reads
 // it: from outside, over the accessibility bus, on a private X server with openbox.
-// One copy of the program is started; each state is opened by its flag, handed over
-// by a later launch as a user's would be, with a click or a key where the flag alone
-// does not reach it. In each state's window every control has a name in words (a
-// drop-down by a name of its own, not its value), no two controls share a name, and
-// Tab, then Shift+Tab, goes round every control and leaves each.
+// For each group of states one copy of the program is started; each state is opened
+// by its flag, handed over by a later launch as a user's would be, with a click or a
+// key where the flag alone does not reach it. In each state's window every control
+// has a name in words (a drop-down by a name of its own, not its value), no two
+// controls share a name, and Tab, then Shift+Tab, goes round every control and
+// leaves each.
 #include "BusWindows.h"
 #include "RealWindows.h"
 #include "app/SettingsPane.h"
@@ -32,32 +33,52 @@ struct State {
     std::function<bool(Program&)> then;
 };
 
-QList<State> states()
+// The states in groups, a program each: under load a state costs half a minute of
+// reads over the bus, and every window in one go outlasted a test process's time.
+enum class Group { fleet, windows, settings, moreSettings };
+
+QList<State> states(Group group)
 {
     QList<State> out;
-    for (const FleetLayout& layout : FleetLayout::all())
-        out.append({"the fleet, " + layout.rawValue(), {"--fleet", layout.rawValue()}, nullptr});
-    // A state opens once the window has changed: the hub at the first layout, after the last.
-    out.append({"the hub at the assistant's chat", {"--fleet", FleetLayout::all().first().rawValue()}, [](Program& p) {
-                    return p.click("On this computer") && p.clickFirst(Accessibility::roleListItem, "Mirel");
-                }});
-    out.append({"the lenses on a lens", {"--lenses"}, [](Program& p) {
-                    return p.click("Work, 1 lens", Accessibility::roleListItem) && p.click("standup", Accessibility::roleTableCell);
-                }});
-    // Usage whole, its By day part below the fold included: the bus lists it all.
-    out.append({"usage", {"--usage"}, nullptr});
-    for (const SettingsPane& pane : SettingsPane::visible())
-        out.append({"settings " + pane.rawValue(), {"--settings", pane.rawValue()}, nullptr});
-    out.append({"history", {"--history"}, nullptr});
-    out.append({"team chat", {"--team-chat"}, nullptr});
+    switch (group) {
+    case Group::fleet:
+        for (const FleetLayout& layout : FleetLayout::all())
+            out.append({"the fleet, " + layout.rawValue(), {"--fleet", layout.rawValue()}, nullptr});
+        // A state opens once the window has changed: the hub at the first layout, after the last.
+        out.append({"the hub at the assistant's chat", {"--fleet", FleetLayout::all().first().rawValue()}, [](Program& p) {
+                        return p.click("On this computer") && p.clickFirst(Accessibility::roleListItem, "Mirel");
+                    }});
+        break;
+    case Group::windows:
+        out.append({"the lenses on a lens", {"--lenses"}, [](Program& p) {
+                        return p.click("Work, 1 lens", Accessibility::roleListItem) && p.click("standup", Accessibility::roleTableCell);
+                    }});
+        // Usage whole, its By day part below the fold included: the bus lists it all.
+        out.append({"usage", {"--usage"}, nullptr});
+        out.append({"history", {"--history"}, nullptr});
+        out.append({"team chat", {"--team-chat"}, nullptr});
+        break;
+    case Group::settings:
+    case Group::moreSettings: {
+        // The panes in two halves.
+        const QList<SettingsPane> panes = SettingsPane::visible();
+        const qsizetype half = (panes.size() + 1) / 2;
+        const QList<SettingsPane> these = group == Group::settings ? panes.first(half) : panes.sliced(half);
+        for (const SettingsPane& pane : these)
+            out.append({"settings " + pane.rawValue(), {"--settings", pane.rawValue()}, nullptr});
+        break;
+    }
+    }
     return out;
 }
+
+class KeyboardOnDesktopWalk : public testing::TestWithParam<Group> {};
 
 }  // namespace keyboardondesktop
 
 using namespace keyboardondesktop;
 
-TEST(KeyboardOnDesktop, TabGoesRoundEveryWindowAndEachControlIsNamedOverTheBus)
+TEST_P(KeyboardOnDesktopWalk, TabGoesRoundEveryWindowAndEachControlIsNamedOverTheBus)
 {
     ASSERT_TRUE(haveXdotool()) << "xdotool is not installed (scripts/setup installs it)";
     TestHome::pastFirstRun();
@@ -75,7 +96,7 @@ TEST(KeyboardOnDesktop, TabGoesRoundEveryWindowAndEachControlIsNamedOverTheBus)
     QStringList faults;
     const bool dump = qEnvironmentVariableIsSet("VESK_KEYBOARD_DUMP");
     const QStringList only = qEnvironmentVariable("VESK_KEYBOARD_STATES").split(',', Qt::SkipEmptyParts);
-    for (const State& state : states()) {
+    for (const State& state : states(GetParam())) {
         if (!only.isEmpty() && !only.contains(state.name)) continue;
         if (!program.open(state.flags)) {
             faults << state.name + ": the window did not come up";
@@ -88,7 +109,7 @@ TEST(KeyboardOnDesktop, TabGoesRoundEveryWindowAndEachControlIsNamedOverTheBus)
             faults << state.name + ": the steps to it did not take";
             continue;
         }
-        const BusWindow window = program.activeWindow();
+        const BusWindow window = program.settled();
         if (window.elements.isEmpty()) {
             faults << state.name + ": no active window on the bus";
             continue;
@@ -106,6 +127,17 @@ TEST(KeyboardOnDesktop, TabGoesRoundEveryWindowAndEachControlIsNamedOverTheBus)
     program.stop();
     EXPECT_TRUE(engine.waitUntilDone());
 }
+
+INSTANTIATE_TEST_SUITE_P(KeyboardOnDesktop, KeyboardOnDesktopWalk, testing::Values(Group::fleet, Group::windows, Group::settings, Group::moreSettings),
+                         [](const testing::TestParamInfo<Group>& info) {
+                             switch (info.param) {
+                             case Group::fleet: return "TheFleet";
+                             case Group::windows: return "TheOtherWindows";
+                             case Group::settings: return "Settings";
+                             case Group::moreSettings: return "MoreSettings";
+                             }
+                             return "";
+                         });
 
 // What a screen reader says while the user types or moves along a list is what the
 // focus events tell it: typing in the lens editor's Expansion tells of the field alone

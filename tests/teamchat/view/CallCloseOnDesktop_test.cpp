@@ -195,15 +195,21 @@ struct CallDesktop {
     // "End the call?" up above team chat with the keyboard: where its End Call is, and its window.
     std::optional<std::pair<QRect, QString>> asked()
     {
-        std::optional<QRect> endCall;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (endCall = controlFrame(app.processId(), is("End Call"))).has_value(); },
-                                    kWaitCallClose)) << "no alert\n" << log();
-        if (!endCall) return std::nullopt;
+        // The keyboard goes to the question first: the bus is read once it is up, and
+        // only its window, as a screen reader reads a window that has just come up.
         QString alert;
         EXPECT_TRUE(QTest::qWaitFor([&] {
             alert = xdotoolOutput(display, {"getwindowfocus"});
-            return alert != chat && geometry(display, alert).contains(endCall->center());
-        }, kWaitCallClose)) << "the keyboard is with " << alert.toStdString();
+            return !alert.isEmpty() && alert != chat;
+        }, kWaitCallClose)) << "no alert: the keyboard is with " << alert.toStdString() << "\n" << log();
+        std::optional<QRect> endCall;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const QList<QRect> found = controlFrames(app.processId(), is("End Call"), kWaitCallClose, true);
+            if (!found.isEmpty()) endCall = found.first();
+            return endCall.has_value();
+        }, kWaitCallClose)) << "no End Call in the window with the keyboard\n" << log();
+        if (!endCall) return std::nullopt;
+        EXPECT_TRUE(geometry(display, alert).contains(endCall->center())) << "the keyboard is with " << alert.toStdString();
         const QStringList order = stacking(display);
         EXPECT_GT(order.indexOf(alert), order.indexOf(chat)) << order.join(' ').toStdString();
         EXPECT_TRUE(visibleChat(display));
