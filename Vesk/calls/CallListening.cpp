@@ -187,6 +187,9 @@ void CallListening::tick()
     if (m_state.phase != Phase::listening || m_state.muted) return;
     const QString t = m_state.heard.trimmed();
     if (t.isEmpty()) return;
+    // Words still waiting in a recogniser that fell behind (a busy computer)
+    // belong to this turn; its text stands still meanwhile.
+    if (m_task && m_task->backlog() > backlogAllowed) return;
     const QDateTime now = Time::now();
     // Quiet is what the microphone heard, not time gone by: when its audio stops
     // coming (a starved sound server), the user has not stopped speaking.

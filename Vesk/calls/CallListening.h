@@ -42,6 +42,9 @@ public:
     };
 
     static constexpr int tickMs = 100;  // the turn-end check
+    // Seconds of audio the recogniser may still hold at a turn's end: at most
+    // a tick's worth, all of it quiet by then.
+    static constexpr double backlogAllowed = 0.1;
 
     CallListening(Call& call, AgentCallState& state, SpeechRecognizer& recognizer, Voice& voice, Kokoro& kokoro,
                   const Later::Schedule& schedule);

@@ -7,4 +7,8 @@
 class SpeechRecognizerFeed : public SpeechRecognizerTask {
 public:
     virtual void append(const float* mono, int frames, int rate) = 0;
+    // Seconds of the audio handed in whose words have not reached the caller
+    // yet, on the main thread: a recogniser that falls behind (a busy
+    // computer) still has them to decode.
+    virtual double backlog() const = 0;
 };

@@ -203,6 +203,29 @@ TEST(CallTurns, AMicrophoneThatStallsEndsNoTurnOnlyHeardQuietDoes)
     EXPECT_EQ(bench.turnLines()[0]["text"], "Tell me about the train to town.");
 }
 
+TEST(CallTurns, ATurnWaitsForTheRecognizerToCatchUpAndKeepsItsLastWords)
+{
+    CallBench bench;
+    AgentCall& call = bench.make();
+    bench.startAndGreet(ChatID::mirel());
+    bench.finishSpeech();
+    const auto task = bench.recognizer.tasks.last();
+    // A busy computer: the user has finished, but the recogniser still has seconds of their audio to decode.
+    task->backlog = 3.0;
+    bench.say("Tell me about", 5000);
+    EXPECT_EQ(call.phase(), AgentCall::Phase::listening) << "ended with audio undecoded, heard " << call.heard().toStdString();
+    // It catches up with the rest of the sentence.
+    task->backlog = 0.05;
+    bench.recognizer.report("Tell me about the train to town.", false);
+    bench.quiet(300);
+    EXPECT_EQ(call.phase(), AgentCall::Phase::listening) << "the new words are counted from now";
+    bench.quiet(200);
+    ASSERT_EQ(call.phase(), AgentCall::Phase::thinking);
+    EXPECT_EQ(call.timing()->words, 7);
+    ASSERT_TRUE(bench.waitFor([&] { return bench.turnLines().size() == 1; }));
+    EXPECT_EQ(bench.turnLines()[0]["text"], "Tell me about the train to town.");
+}
+
 TEST(CallTurns, ATurnTheEngineNeverAnswersFailsAfterTwoMinutes)
 {
     CallBench bench;

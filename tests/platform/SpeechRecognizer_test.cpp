@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -146,4 +147,27 @@ TEST(SpeechRecognizer, TwoFedRecognitionsRunAtOnceEachWithItsOwnAudio)
     ASSERT_TRUE(a.reports.last().first);
     EXPECT_TRUE(a.reports.last().first->contains("report")) << a.reports.last().first->toStdString();
     EXPECT_EQ(b.reports.last().first.value_or(""), "") << "only quiet went to the second";
+}
+
+TEST(SpeechRecognizer, AFedRecognitionsBacklogEmptiesOnlyOnceTheWordsOfItsAudioHaveArrived)
+{
+    FakeMicrophone microphone;
+    const QString file = spokenFile("backlog.wav", "please read the report");
+    Outcome outcome;
+    const auto feed = SpeechRecognizer::shared().recognize({}, &outcome.context, outcome.results());
+    EXPECT_EQ(feed->backlog(), 0.0);
+    auto stream = microphone.open([&](const MicrophoneChunk& chunk) {
+        const QVector<float> mono = chunk.mono();
+        feed->append(mono.constData(), int(mono.size()), chunk.rate);
+    }, nullptr);
+    ASSERT_TRUE(microphone.playFile(file));
+    microphone.playLevel(0.0f, 16000);
+    stream.reset();
+    // Nothing is decoded before the model loads, and nothing reaches this thread while it does not turn.
+    EXPECT_GT(feed->backlog(), 1.5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return feed->backlog() < 0.01; }, 60000)) << feed->backlog();
+    ASSERT_FALSE(outcome.reports.isEmpty());
+    EXPECT_FALSE(outcome.final()) << "the audio has not ended";
+    const QString text = outcome.reports.last().first.value_or("");
+    EXPECT_TRUE(text.contains("report")) << "the words came before the backlog emptied: " << text.toStdString();
 }

@@ -29,6 +29,7 @@ public:
         bool alive = true;   // not yet cancelled
         bool fed = false;    // a recognition the caller feeds (a call)
         std::atomic<qint64> frames{0};  // mono frames fed so far
+        double backlog = 0;  // seconds of audio the recogniser has yet to decode
         QPointer<QObject> context;
         Results results;
     };
@@ -105,6 +106,7 @@ private:
         {
             if (!m_task->ended) m_task->frames += frames;
         }
+        double backlog() const override { return m_task->backlog; }
 
     private:
         std::shared_ptr<Task> m_task;

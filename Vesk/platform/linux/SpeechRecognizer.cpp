@@ -26,6 +26,9 @@ struct Relay {
     QPointer<QObject> context;
     SpeechRecognizer::Results results;
     std::atomic<bool> cancelled{false};
+    // Samples fed whose results have not reached the main thread: added as the
+    // audio comes, taken off there after the results the samples led to.
+    std::atomic<qint64> waiting{0};
 };
 
 SpeechRecognizerDecoder::Report reportTo(const std::shared_ptr<Relay>& relay)
@@ -36,6 +39,16 @@ SpeechRecognizerDecoder::Report reportTo(const std::shared_ptr<Relay>& relay)
         QMetaObject::invokeMethod(app, [relay, text, isFinal] {
             if (!relay->cancelled && relay->context && relay->results) relay->results(text, isFinal);
         }, Qt::QueuedConnection);
+    };
+}
+
+// Posted behind the reports from the same thread, so it arrives after them.
+SpeechRecognizerDecoder::Decoded decodedFor(const std::shared_ptr<Relay>& relay)
+{
+    return [relay](qsizetype samples) {
+        QObject* app = QCoreApplication::instance();
+        if (!app) return;
+        QMetaObject::invokeMethod(app, [relay, samples] { relay->waiting -= samples; }, Qt::QueuedConnection);
     };
 }
 
@@ -57,18 +70,25 @@ public:
         std::lock_guard lock(m_mutex);
         if (m_ended) return;
         if (!m_converter) m_converter.emplace(Audio{rate, 1, SampleFormat::float32});
-        m_decoder->feed(m_converter->push(reinterpret_cast<const char*>(mono), qsizetype(frames) * qsizetype(sizeof(float))));
+        feed(m_converter->push(reinterpret_cast<const char*>(mono), qsizetype(frames) * qsizetype(sizeof(float))));
     }
+    double backlog() const override { return double(m_relay->waiting) / SpeechRecognizerAudio::rate; }
     void endAudio() override
     {
         std::lock_guard lock(m_mutex);
         if (m_ended) return;
         m_ended = true;
-        if (m_converter) m_decoder->feed(m_converter->finish());
+        if (m_converter) feed(m_converter->finish());
         m_decoder->end();
     }
 
 private:
+    void feed(QVector<int16_t> samples)
+    {
+        m_relay->waiting += samples.size();
+        m_decoder->feed(std::move(samples));
+    }
+
     std::shared_ptr<Relay> m_relay;
     std::shared_ptr<SpeechRecognizerDecoder> m_decoder;
     std::mutex m_mutex;
@@ -168,7 +188,8 @@ private:
         auto relay = std::make_shared<Relay>();
         relay->context = context;
         relay->results = std::move(results);
-        return std::make_shared<FeedTask>(relay, SpeechRecognizerDecoder::start(request.partialResults, reportTo(relay)));
+        return std::make_shared<FeedTask>(
+            relay, SpeechRecognizerDecoder::start(request.partialResults, reportTo(relay), decodedFor(relay)));
     }
 
     static std::optional<QString> transcribeFile(const QString& path)

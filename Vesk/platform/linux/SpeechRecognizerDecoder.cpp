@@ -72,11 +72,12 @@ bool SpeechRecognizerDecoder::modelInstalled()
            && QFileInfo(modelFile("cmudict-en-us.dict")).isFile();
 }
 
-std::shared_ptr<SpeechRecognizerDecoder> SpeechRecognizerDecoder::start(bool partialResults, Report report)
+std::shared_ptr<SpeechRecognizerDecoder> SpeechRecognizerDecoder::start(bool partialResults, Report report, Decoded decoded)
 {
     auto decoder = std::make_shared<SpeechRecognizerDecoder>();
     decoder->m_partials = partialResults;
     decoder->m_report = std::move(report);
+    decoder->m_decoded = std::move(decoded);
     std::thread([decoder] { decoder->run(); }).detach();
     return decoder;
 }
@@ -136,13 +137,15 @@ void SpeechRecognizerDecoder::run()
         m_queue.pop_front();
         lock.unlock();
         decoder.process(samples);
-        if (!m_partials) continue;
-        const QString now = decoder.hypothesis();
-        if (now != last) {
-            last = now;
-            std::lock_guard again(m_mutex);
-            if (!m_cancelled) m_report(now, false);
+        if (m_partials) {
+            const QString now = decoder.hypothesis();
+            if (now != last) {
+                last = now;
+                std::lock_guard again(m_mutex);
+                if (!m_cancelled) m_report(now, false);
+            }
         }
+        if (m_decoded) m_decoded(samples.size());
     }
 }
 

@@ -17,13 +17,15 @@ class SpeechRecognizerDecoder {
 public:
     // Called on the decoder's thread: a text (nothing after a failure) and whether it is the last.
     using Report = std::function<void(const std::optional<QString>& text, bool isFinal)>;
+    // Called on the decoder's thread once samples fed are decoded, after the report they led to.
+    using Decoded = std::function<void(qsizetype samples)>;
 
     // Whether the model's files are installed.
     static bool modelInstalled();
     // Whether the decoder's library opens; said once when it does not.
     static bool libraryLoads();
 
-    static std::shared_ptr<SpeechRecognizerDecoder> start(bool partialResults, Report report);
+    static std::shared_ptr<SpeechRecognizerDecoder> start(bool partialResults, Report report, Decoded decoded = {});
 
     void feed(QVector<int16_t> samples);
     void end();     // the audio is complete: report the final text
@@ -38,6 +40,7 @@ private:
 
     bool m_partials = true;
     Report m_report;
+    Decoded m_decoded;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<QVector<int16_t>> m_queue;
