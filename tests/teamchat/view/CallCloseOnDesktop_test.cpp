@@ -174,13 +174,20 @@ struct CallDesktop {
     // Mirel → call → Audio Call, as the user does.
     void call()
     {
+        // Team chat up and given the keyboard over X, then its window alone read over the
+        // bus: a read of every window takes minutes on a loaded computer.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            chat = xdotoolOutput(display, {"search", "--onlyvisible", "--name", "^Team chat$"}).split('\n').first();
+            return !chat.isEmpty();
+        }, kWaitCallClose)) << log();
         std::optional<QRect> callButton;
         ASSERT_TRUE(QTest::qWaitFor([&] {
-            return (callButton = controlFrame(app.processId(), [](const QString& n) { return n.startsWith("Call "); })).has_value();
+            if (xdotoolOutput(display, {"getwindowfocus"}) != chat) xdotool(display, {"windowactivate", chat});
+            const QList<QRect> found = controlFrames(app.processId(), [](const QString& n) { return n.startsWith("Call "); },
+                                                     kWaitCallClose, true);
+            if (!found.isEmpty()) callButton = found.first();
+            return callButton.has_value();
         }, kWaitCallClose)) << log();
-        const QStringList chats = xdotoolOutput(display, {"search", "--onlyvisible", "--name", "^Team chat$"}).split('\n');
-        ASSERT_FALSE(chats.first().isEmpty());
-        chat = chats.first();
         ASSERT_TRUE(xdotool(display, {"windowactivate", "--sync", chat}));
         ASSERT_TRUE(xdotool(display, {"mousemove", QString::number(callButton->center().x()),
                                       QString::number(callButton->center().y()), "click", "1"}));
