@@ -13,6 +13,7 @@
 #include "support/EngineRoot.h"
 #include "support/FakeClock.h"
 #include "support/TestHome.h"
+#include "support/WheelNotch.h"
 #include "teamchat/ChatData.h"
 
 #include <QAbstractSlider>
@@ -33,31 +34,6 @@
 #include <string>
 
 namespace formswheel {
-
-// One notch of the wheel at `at` (window coordinates) over whatever lies there.
-void notchAt(QWidget* window, QPoint at, int notches)
-{
-    QWidget* under = window->childAt(at);
-    if (!under) under = window;
-    QWheelEvent e(QPointF(under->mapFrom(window, at)), QPointF(window->mapToGlobal(at)), QPoint(), QPoint(0, 120 * notches),
-                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&e);
-    qApp->notify(under, &e);
-}
-
-bool turnsByWheel(const QWidget* w)
-{
-    return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
-           (qobject_cast<const QAbstractSlider*>(w) && !qobject_cast<const QScrollBar*>(w));
-}
-
-std::string controlValue(const QWidget* w)
-{
-    if (const auto* box = qobject_cast<const QComboBox*>(w)) return box->currentText().toStdString();
-    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(w)) return spin->text().toStdString();
-    if (const auto* slider = qobject_cast<const QAbstractSlider*>(w)) return std::to_string(slider->value());
-    return {};
-}
 
 QScrollArea* scrollHolding(QWidget* w)
 {
@@ -80,7 +56,7 @@ Turned turnOverEvery(QWidget* form, const std::string& name)
     window->activateWindow();
     QApplication::processEvents();
     for (QWidget* control : form->findChildren<QWidget*>()) {
-        if (!turnsByWheel(control) || !control->isVisibleTo(window)) continue;
+        if (!WheelNotch::turns(control) || !control->isVisibleTo(window)) continue;
         QScrollArea* scroll = scrollHolding(control);
         if (scroll) scroll->ensureWidgetVisible(control);
         QCoreApplication::processEvents();
@@ -94,11 +70,11 @@ Turned turnOverEvery(QWidget* form, const std::string& name)
         // the control would turn (a drop-down on its first entry only goes down).
         const auto* box = qobject_cast<QComboBox*>(control);
         const int notches = bar && bar->maximum() > 0 ? (was < bar->maximum() ? -1 : 1) : (box && box->currentIndex() == 0 ? -1 : 1);
-        const std::string value = controlValue(control);
-        notchAt(window, at, notches);
+        const std::string value = WheelNotch::value(control);
+        WheelNotch::at(window, at, notches);
         QCoreApplication::processEvents();
         const std::string what = name + " / " + control->metaObject()->className() + " " + control->objectName().toStdString();
-        EXPECT_EQ(controlValue(control), value) << what;
+        EXPECT_EQ(WheelNotch::value(control), value) << what;
         EXPECT_FALSE(control->hasFocus()) << what;
         if (bar && bar->maximum() > 0) {
             EXPECT_EQ(bar->value() > was, notches < 0) << what << ": the page did not scroll";

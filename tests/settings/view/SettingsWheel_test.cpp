@@ -8,6 +8,7 @@
 #include "settings/view/SettingsWindow.h"
 #include "shell/SettingsPanesLive.h"
 #include "support/TestHome.h"
+#include "support/WheelNotch.h"
 
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -23,31 +24,6 @@
 #include <string>
 
 namespace {
-
-// One notch of the wheel at `at` (window coordinates) over whatever lies there.
-void turnWheel(QWidget* window, QPoint at, int notches)
-{
-    QWidget* under = window->childAt(at);
-    if (!under) under = window;
-    QWheelEvent e(QPointF(under->mapFrom(window, at)), QPointF(window->mapToGlobal(at)), QPoint(), QPoint(0, 120 * notches),
-                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&e);
-    qApp->notify(under, &e);
-}
-
-bool takesWheel(const QWidget* w)
-{
-    return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
-           (qobject_cast<const QAbstractSlider*>(w) && !qobject_cast<const QScrollBar*>(w));
-}
-
-std::string valueOf(const QWidget* w)
-{
-    if (const auto* box = qobject_cast<const QComboBox*>(w)) return box->currentText().toStdString();
-    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(w)) return spin->text().toStdString();
-    if (const auto* slider = qobject_cast<const QAbstractSlider*>(w)) return std::to_string(slider->value());
-    return {};
-}
 
 QScrollArea* scrollOf(QWidget* form)
 {
@@ -92,7 +68,7 @@ TEST(SettingsWheel, TheWheelOverEveryPaneScrollsItAndChangesNoSetting)
         window->view()->sidebar()->setFocus(Qt::MouseFocusReason);  // where a click on the pane's row leaves it
         const std::string before = Files::read(file).value_or(QByteArray()).toStdString();
         for (QWidget* control : form->findChildren<QWidget*>()) {
-            if (!takesWheel(control) || !control->isVisibleTo(form)) continue;
+            if (!WheelNotch::turns(control) || !control->isVisibleTo(form)) continue;
             ++controls;
             scroll->ensureWidgetVisible(control);
             QCoreApplication::processEvents();
@@ -100,11 +76,11 @@ TEST(SettingsWheel, TheWheelOverEveryPaneScrollsItAndChangesNoSetting)
             const int at = bar->value();
             // Down unless the pane is already at its end.
             const int notches = at < bar->maximum() ? -1 : 1;
-            const std::string was = valueOf(control);
-            turnWheel(window, control->mapTo(window, control->rect().center()), notches);
+            const std::string was = WheelNotch::value(control);
+            WheelNotch::at(window, control->mapTo(window, control->rect().center()), notches);
             QCoreApplication::processEvents();
             const std::string what = name + " / " + control->accessibleName().toStdString();
-            EXPECT_EQ(valueOf(control), was) << what;
+            EXPECT_EQ(WheelNotch::value(control), was) << what;
             EXPECT_FALSE(control->hasFocus()) << what;
             if (bar->maximum() > 0) {
                 EXPECT_EQ(bar->value() > at, notches < 0) << what << ": the pane did not scroll";
@@ -134,7 +110,7 @@ TEST(SettingsWheel, ADropDownTheUserFocusedTakesTheWheel)
     lines->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(lines->hasFocus());
     const int was = lines->currentIndex();
-    turnWheel(window, lines->mapTo(window, lines->rect().center()), -1);
+    WheelNotch::at(window, lines->mapTo(window, lines->rect().center()), -1);
     EXPECT_EQ(lines->currentIndex(), was + 1);
     EXPECT_EQ(Defaults::shared().integer("screenshots.lines"), lines->currentData().toLongLong());
 }
