@@ -157,9 +157,11 @@ TEST(VeskMaps, AServerThatNeverAnswersTimesOut)
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(o.out, "{\"error\":\"timed out\"}\n");
-    // The child may end before the peer has read what it sent.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !peer.requests.isEmpty(); }, 5000));
-    EXPECT_EQ(peer.requests.size(), 1);
+    // The limit counts from the tool's start: on a loaded machine it can run out before the
+    // request is sent, and the answer must be the same. The child may also end before the
+    // peer has read what it sent. Never more than one request.
+    (void)QTest::qWaitFor([&] { return !peer.requests.isEmpty(); }, 2000);
+    EXPECT_LE(peer.requests.size(), 1);
 }
 
 TEST(VeskMaps, NearbyAtAHugeCoordinateIsAnErrorNotANullDistance)
