@@ -176,15 +176,16 @@ void VeskApp::buildScenes()
     // Else the agents are published after the dock's first frame: it shows without
     // waiting longer for them. The people's files are read in a turn of their own
     // after that, once the dock has its tiles.
+    // Published before, the agents' older runs are read from then on.
     DockEntry::afterFirstFrame([] {
         AgentStore& store = AgentStore::shared();
         if (store.firstReadDone()) {
             QTimer::singleShot(0, &store, [] { People::shared(); });
-            return;
+        } else {
+            QObject::connect(&store, &AgentStore::firstPublished, &store, [] {
+                QTimer::singleShot(0, &AgentStore::shared(), [] { People::shared(); });
+            }, Qt::SingleShotConnection);
         }
-        QObject::connect(&store, &AgentStore::firstPublished, &store, [] {
-            QTimer::singleShot(0, &AgentStore::shared(), [] { People::shared(); });
-        }, Qt::SingleShotConnection);
         store.publishFirstRead();
     });
     ScreenshotKeys::createHighlighter();
