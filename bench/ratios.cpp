@@ -37,7 +37,7 @@
 //   program showing a like panel (frameless, the dock's size, ten labels in the
 //   dock's two text styles) and a tray icon; a link handed to the running program
 //   to team chat painted, vs a bare hand-over over a local socket; each window's
-//   flag handed over, vs the link (in a light home and in the users'); a run working with its chat open in team chat:
+//   flag handed over, vs the bare hand-over (in a light home and in the users'); a run working with its chat open in team chat:
 //   the CPU and what is painted on the screen, vs a bare mark painted at the
 //   marks' rate.
 //
