@@ -37,7 +37,7 @@
 //   program showing a like panel (frameless, the dock's size, ten labels in the
 //   dock's two text styles) and a tray icon; a link handed to the running program
 //   to team chat painted, vs a bare hand-over over a local socket; each window's
-//   flag handed over, vs the link (in a light home and in the users'); a run working with its chat open in team chat:
+//   flag handed over, vs the bare hand-over (in a light home and in the users'); a run working with its chat open in team chat:
 //   the CPU and what is painted on the screen, vs a bare mark painted at the
 //   marks' rate.
 //
@@ -392,7 +392,10 @@ const char usageText[] =
     "the large data sets between runs), VESK_BENCH_APP (another build of the program to\n"
     "measure, for a before and after), VESK_BENCH_LOAD=N (each section again beside N\n"
     "busy loops, at most twice the cores the bench may use, ended with the section;\n"
-    "a taskset in force holds them too).\n";
+    "a taskset in force holds them too), VESK_BENCH_HANDOVERS (some hand-over rows\n"
+    "alone: \"link\", flags such as \"--usage\", homes \"light\" and \"users\"),\n"
+    "VESK_BENCH_OUTSIDE=FILE (the outside watcher, bench_window_watch, writes its own\n"
+    "account of the screen rows there; bench/outside/compare sets the two side by side).\n";
 
 int main(int argc, char** argv)
 {

@@ -156,14 +156,25 @@ bool AgentStore::publishFirstReadWithin(int waitMs)
         m_firstIn = m_firstRead.result();
         if (m_wake) m_wake->setEnabled(true);
     }
-    publishFirstRead();
+    // Published before the first frame: the older runs' read waits for
+    // publishFirstRead(), after that frame, rather than take the cores it is drawn with.
+    m_laterHeld = true;
+    m_firstHeld = false;
+    publishFirstIfReady();
     return true;
 }
 
 void AgentStore::publishFirstRead()
 {
     m_firstHeld = false;
+    if (std::exchange(m_laterHeld, false)) readWaitingLater();
     publishFirstIfReady();
+}
+
+void AgentStore::readWaitingLater()
+{
+    if (m_laterHeld || !m_runIndex.hasWaiting() || m_runIndex.readingLater()) return;
+    m_runIndex.readLater([this] { refresh(); });
 }
 
 void AgentStore::publishFirstIfReady()
@@ -240,7 +251,7 @@ void AgentStore::refreshOnce(StoreRefresh::Found found)
     if (found.teams) Q_EMIT teamsChanged();
 
     // Older runs of folders read for the first time arrive from the background.
-    if (m_runIndex.hasWaiting() && !m_runIndex.readingLater()) m_runIndex.readLater([this] { refresh(); });
+    readWaitingLater();
 }
 
 void AgentStore::setMode(const std::optional<QString>& mode)

@@ -62,6 +62,7 @@ public:
     void publishFirstRead();
     // Publishes a later first read before any window is drawn when it is in, or comes
     // in within `waitMs`, so the first frame already shows the agents; true when it did.
+    // The read of the runs it left waiting then starts at publishFirstRead().
     bool publishFirstReadWithin(int waitMs);
     // False from a later first read's start until it has published.
     bool firstReadDone() const { return !m_firstPending; }
@@ -226,6 +227,8 @@ private:
     bool m_refreshing = false;
     bool m_firstPending = false;
     bool m_firstHeld = false;
+    bool m_laterHeld = false;  // the background read of waiting runs, until publishFirstRead()
+    void readWaitingLater();
     // A later first read: the refresher's whole first pass, made on another thread
     // while the main thread leaves the refresher and the run index alone.
     std::optional<StoreRefresh::Found> m_firstIn;

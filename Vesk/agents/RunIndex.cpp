@@ -410,10 +410,11 @@ void RunIndex::arrive(const std::shared_ptr<Batch>& batch, size_t from)
     m_arrived = nullptr;
     if (arrived) arrived();
     // The read left its buffers free in the heaps, the reading thread's own
-    // included; give whole free pages back rather than keep them resident. Runs made
-    // from cache files' bytes leave little: not worth the trim's tens of milliseconds
-    // on this thread, most of them the page tables' flush on every core.
-    if (batch->foldersRead) Heap::giveBackFree();
+    // included; give whole free pages back rather than keep them resident, on a
+    // thread of its own: the trim's tens of milliseconds, most of them the page
+    // tables' flush on every core, are not the main loop's. Runs made from cache
+    // files' bytes leave little: not worth a trim.
+    if (batch->foldersRead) Heap::giveBackFreeAside();
 }
 
 void RunIndex::drop(const QString& runDir)

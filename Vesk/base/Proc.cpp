@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <qcoro/qcorosignal.h>
 #include <cstdio>
 #include <cstring>
@@ -237,7 +238,11 @@ Proc* Proc::start(const QString& program, const QStringList& args, const ProcOpt
         // We ended before the line above: the child ends now rather than never.
         if (::getppid() != parent) ::_exit(127);
     });
-    if (!own) GroupWatch::prepare();
+    // A program named by a path that cannot be run starts nothing to watch: no watcher
+    // for it (a fork of this process and a start of the program again, for nothing).
+    const bool watched =
+        !own && (!program.contains(QLatin1Char('/')) || ::access(QFile::encodeName(program).constData(), X_OK) == 0);
+    if (watched) GroupWatch::prepare();
     watchTheEnd();
     proc->m_process.start(program, args, QIODevice::ReadWrite);
     if (proc->m_finished)  // failed to start: already reported
@@ -252,7 +257,7 @@ Proc* Proc::start(const QString& program, const QStringList& args, const ProcOpt
             groups().insert(pid);
         }
         // Ended by the watcher if we are killed before we can end it ourselves.
-        GroupWatch::add(pid);
+        if (watched) GroupWatch::add(pid);
     }
     if (!options.input.isEmpty())
         proc->m_process.write(options.input);

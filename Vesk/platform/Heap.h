@@ -11,4 +11,12 @@ namespace Heap {
 void keepLargeBlocksApart();
 // Gives back the free pages of every heap, after a large read left them free.
 void giveBackFree();
+// The same on a thread of its own: the trim takes tens of milliseconds, most of them
+// the page tables' flush on every core, which a caller that must keep answering
+// (the main loop) should not wait for. One at a time: asked meanwhile, it trims once more.
+void giveBackFreeAside();
+// Trims made so far by giveBackFree() on the calling thread, and by giveBackFreeAside()
+// (done, not asked); for tests.
+int trimsOnThisThread();
+int trimsAside();
 }  // namespace Heap

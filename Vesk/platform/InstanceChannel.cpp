@@ -5,6 +5,7 @@
 #include "platform/Instances.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -18,8 +19,10 @@
 #include <cstring>
 #include <optional>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -111,6 +114,36 @@ private:
 
 int openSocket() { return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); }
 
+// Bytes sent that the instance has not read yet: they wait in its queue.
+bool unread(int fd)
+{
+    int queued = 0;
+    return ::ioctl(fd, SIOCOUTQ, &queued) == 0 && queued > 0;
+}
+
+// When a launch gives up on an instance that says nothing, checked each time its
+// bound passes. One that has not taken the line yet (it does not accept, or its
+// main thread is busy elsewhere) is there and will read it: waited for up to the
+// patience. One that took it answers as it reads; seen holding it at two checks
+// running, it is not answering.
+class Patience {
+public:
+    explicit Patience(int patienceMs) : m_patienceMs(patienceMs) { m_since.start(); }
+    bool givenUp(bool taken)
+    {
+        if (!taken) {
+            m_heldOnce = false;
+            return m_since.hasExpired(m_patienceMs);
+        }
+        return std::exchange(m_heldOnce, true);
+    }
+
+private:
+    QElapsedTimer m_since;
+    int m_patienceMs;
+    bool m_heldOnce = false;
+};
+
 // One launch handing its line over; it goes once answered, dropped, or after five seconds.
 class Arrival : public QObject {
 public:
@@ -194,7 +227,8 @@ InstanceChannel::~InstanceChannel()
         ::unlink(name.constData());
 }
 
-InstanceChannel::Sent InstanceChannel::handOver(const QString& path, const QStringList& args, int timeoutMs)
+InstanceChannel::Sent InstanceChannel::handOver(const QString& path, const QStringList& args, int timeoutMs,
+                                                int patienceMs)
 {
     const std::optional<sockaddr_un> address = InstanceWire::address(QFile::encodeName(path));
     if (!address) return Sent::noInstance;
@@ -203,8 +237,8 @@ InstanceChannel::Sent InstanceChannel::handOver(const QString& path, const QStri
 
     QEventLoop loop;
     std::optional<Sent> result;
-    // Connected, or met a full queue: an instance is there either way.
-    bool someone = false;
+    // Not yet while the instance's queue is full: it is there, not accepting yet.
+    bool connected = false;
     QByteArray out = InstanceWire::message(args);
     QSocketNotifier readable(fd, QSocketNotifier::Read);
     QSocketNotifier writable(fd, QSocketNotifier::Write);
@@ -212,6 +246,9 @@ InstanceChannel::Sent InstanceChannel::handOver(const QString& path, const QStri
     writable.setEnabled(false);
     QTimer retry;
     retry.setInterval(10);
+    InstanceWire::Patience patience(patienceMs);
+    QTimer bound;
+    bound.setInterval(qMax(timeoutMs, 1));
     const auto finish = [&](Sent sent) {
         if (result) return;
         result = sent;
@@ -239,48 +276,46 @@ InstanceChannel::Sent InstanceChannel::handOver(const QString& path, const QStri
     };
     const auto reach = [&] {
         if (::connect(fd, InstanceWire::raw(*address), sizeof *address) == 0) {
-            someone = true;
+            connected = true;
             retry.stop();
             readable.setEnabled(true);
             return send();
         }
         // A listener whose queue is full: try again shortly.
-        if (errno == EAGAIN || errno == EINTR) {
-            someone = true;
-            return retry.start();
-        }
+        if (errno == EAGAIN || errno == EINTR) return retry.start();
         finish(Sent::noInstance);
     };
     QObject::connect(&readable, &QSocketNotifier::activated, &loop, receive);
     QObject::connect(&writable, &QSocketNotifier::activated, &loop, send);
     QObject::connect(&retry, &QTimer::timeout, &loop, reach);
-    QTimer::singleShot(timeoutMs, &loop, [&] { finish(someone ? Sent::noAnswer : Sent::noInstance); });
+    QObject::connect(&bound, &QTimer::timeout, &loop, [&] {
+        if (patience.givenUp(connected && out.isEmpty() && !InstanceWire::unread(fd))) finish(Sent::noAnswer);
+    });
     reach();
-    if (!result) loop.exec();
+    if (!result) {
+        bound.start();
+        loop.exec();
+    }
     readable.setEnabled(false);
     writable.setEnabled(false);
     ::close(fd);
     return *result;
 }
 
-InstanceChannel::Sent InstanceChannel::handOverBare(const QString& path, const QStringList& args, int timeoutMs)
+InstanceChannel::Sent InstanceChannel::handOverBare(const QString& path, const QStringList& args, int timeoutMs,
+                                                    int patienceMs)
 {
     const std::optional<sockaddr_un> address = InstanceWire::address(QFile::encodeName(path));
     if (!address) return Sent::noInstance;
     const int fd = InstanceWire::openSocket();
     if (fd < 0) return Sent::noInstance;
-    timespec start{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    const auto left = [&] {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        const qint64 spent = (qint64(now.tv_sec) - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-        return int(qMax<qint64>(0, timeoutMs - spent));
-    };
-    const auto wait = [&](short events, int ms) {
+    InstanceWire::Patience patience(patienceMs);
+    const int slice = qMax(timeoutMs, 1);
+    // Waits a slice for `events`; false when none came.
+    const auto ready = [&](short events) {
         pollfd p{fd, events, 0};
         int n;
-        while ((n = ::poll(&p, 1, ms)) < 0 && errno == EINTR) {}
+        while ((n = ::poll(&p, 1, slice)) < 0 && errno == EINTR) {}
         return n > 0;
     };
     const auto done = [&](Sent sent) {
@@ -291,15 +326,15 @@ InstanceChannel::Sent InstanceChannel::handOverBare(const QString& path, const Q
         if (::connect(fd, InstanceWire::raw(*address), sizeof *address) == 0) break;
         if (errno != EAGAIN && errno != EINTR) return done(Sent::noInstance);
         // A listener whose queue is full: an instance is there; try again shortly.
-        if (left() == 0) return done(Sent::noAnswer);
-        wait(0, qMin(10, left()));
+        if (patience.givenUp(false)) return done(Sent::noAnswer);
+        ::poll(nullptr, 0, qMin(10, slice));
     }
     QByteArray out = InstanceWire::message(args);
     while (!out.isEmpty()) {
         const ssize_t n = ::send(fd, out.constData(), size_t(out.size()), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (left() == 0 || !wait(POLLOUT, left())) return done(Sent::noAnswer);
+            if (!ready(POLLOUT) && patience.givenUp(false)) return done(Sent::noAnswer);
             continue;
         }
         if (n < 0) return done(Sent::noAnswer);
@@ -310,7 +345,7 @@ InstanceChannel::Sent InstanceChannel::handOverBare(const QString& path, const Q
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (left() == 0 || !wait(POLLIN, left())) return done(Sent::noAnswer);
+            if (!ready(POLLIN) && patience.givenUp(!InstanceWire::unread(fd))) return done(Sent::noAnswer);
             continue;
         }
         if (n <= 0) return done(Sent::noAnswer);  // closed without a reply

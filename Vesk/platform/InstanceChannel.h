@@ -24,11 +24,16 @@ public:
 
     enum class Sent { taken, noInstance, noAnswer };
     // Sends `arguments` to the instance at `path` and waits (running events) for
-    // its receipt, at most `timeoutMs`.
-    static Sent handOver(const QString& path, const QStringList& arguments, int timeoutMs = 5000);
+    // its receipt. An instance that has read the line answers within `timeoutMs`
+    // or is not answering; one that has not read it yet is busy, not mute (its
+    // main thread elsewhere), and is waited for while it is there, at most
+    // `patienceMs`. One that goes away has not answered.
+    static Sent handOver(const QString& path, const QStringList& arguments, int timeoutMs = 5000,
+                         int patienceMs = 60000);
     // The same, blocking on the socket alone: for a launch that has made no
-    // application yet (no event loop, no display), at most `timeoutMs`.
-    static Sent handOverBare(const QString& path, const QStringList& arguments, int timeoutMs = 5000);
+    // application yet (no event loop, no display).
+    static Sent handOverBare(const QString& path, const QStringList& arguments, int timeoutMs = 5000,
+                             int patienceMs = 60000);
 
     enum class Claim { ours, handedOver, noAnswer, failed };
     // Hands `arguments` over when an instance answers; otherwise clears a socket

@@ -168,23 +168,23 @@ void VeskApp::buildScenes()
     // An engine that is not there is said in the log at start, once, whatever window opens.
     EngineStatus::missing();
     Expander::live();
-    // In the turn before the dock is made: when the agents' read (the runs' cache
-    // files, on another thread since the store was made) is in by then, or shortly
-    // after, the dock is made with them and its first frame shows them.
-    QTimer::singleShot(0, qApp, [] { AgentStore::shared().publishFirstReadWithin(firstReadWaitMs); });
-    keep(DockEntry::create());
+    // Once the dock's panel is made and before it is shown: when the agents' read (the
+    // runs' cache files, on another thread since the store was made, the panel made
+    // meanwhile) is in by then, or shortly after, its first frame shows them.
+    keep(DockEntry::create([] { AgentStore::shared().publishFirstReadWithin(firstReadWaitMs); }));
     // Else the agents are published after the dock's first frame: it shows without
     // waiting longer for them. The people's files are read in a turn of their own
     // after that, once the dock has its tiles.
+    // Published before, the agents' older runs are read from then on.
     DockEntry::afterFirstFrame([] {
         AgentStore& store = AgentStore::shared();
         if (store.firstReadDone()) {
             QTimer::singleShot(0, &store, [] { People::shared(); });
-            return;
+        } else {
+            QObject::connect(&store, &AgentStore::firstPublished, &store, [] {
+                QTimer::singleShot(0, &AgentStore::shared(), [] { People::shared(); });
+            }, Qt::SingleShotConnection);
         }
-        QObject::connect(&store, &AgentStore::firstPublished, &store, [] {
-            QTimer::singleShot(0, &AgentStore::shared(), [] { People::shared(); });
-        }, Qt::SingleShotConnection);
         store.publishFirstRead();
     });
     ScreenshotKeys::createHighlighter();

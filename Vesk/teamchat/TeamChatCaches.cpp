@@ -149,8 +149,8 @@ void TeamChatCaches::warm(const AgentStore& store)
         // notes a second time.
         watcher->setFuture(QFuture<Found>());
         // A read over thousands of runs left its buffers free in the heaps; give whole
-        // free pages back rather than keep them resident.
-        if (looked >= kManyRuns) Heap::giveBackFree();
+        // free pages back rather than keep them resident, beside the main loop.
+        if (looked >= kManyRuns) Heap::giveBackFreeAside();
     });
     m_warming = true;
     watcher->setFuture(QtConcurrent::run([changed = std::move(changed)] {

@@ -31,6 +31,9 @@ constexpr int kSpacerProperty = QTextFormat::UserProperty + 1;
 // Runs coloured from the palette (mentions, links) carry the role they take it
 // from, so a palette change recolours them in place.
 constexpr int kColorRoleProperty = QTextFormat::UserProperty + 2;
+// A table's columns' needs across (`ColumnNeed`), measured once as it is filled.
+constexpr int kColumnLeastProperty = QTextFormat::UserProperty + 3;
+constexpr int kColumnMostProperty = QTextFormat::UserProperty + 4;
 
 void hideSpacers(QTextDocument* doc)
 {
@@ -45,6 +48,77 @@ QColor panelColor(const QPalette& palette)
     QColor c = palette.color(QPalette::Text);
     c.setAlphaF(0.07f);
     return c;
+}
+
+// What a column's cells need across, their padding included: `least` holds the
+// widest word on a line, `most` the widest cell on one line.
+struct ColumnNeed {
+    qreal least = 0;
+    qreal most = 0;
+};
+
+QList<ColumnNeed> columnNeeds(const QTextDocument* doc, QTextTable* table)
+{
+    const int columns = table->columns();
+    QList<ColumnNeed> needs(columns);
+    for (int c = 0; c < columns; ++c) {
+        ColumnNeed& need = needs[c];
+        for (int r = 0; r < table->rows(); ++r) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            const QTextBlock end = cell.lastCursorPosition().block().next();
+            for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid() && b != end; b = b.next()) {
+                qreal word = 0, line = 0;
+                for (auto it = b.begin(); !it.atEnd(); ++it) {
+                    const QTextFragment fragment = it.fragment();
+                    const QFontMetricsF metrics(fragment.charFormat().font().resolve(doc->defaultFont()));
+                    const QString text = fragment.text();
+                    qsizetype from = 0;
+                    for (qsizetype i = 0; i <= text.size(); ++i) {
+                        if (i < text.size() && !text.at(i).isSpace()) continue;
+                        word += metrics.horizontalAdvance(text.mid(from, i - from));
+                        line += metrics.horizontalAdvance(text.mid(from, i - from + (i < text.size() ? 1 : 0)));
+                        if (i < text.size()) {
+                            need.least = std::max(need.least, word);
+                            word = 0;
+                            if (text.at(i) == QChar::LineSeparator) {
+                                need.most = std::max(need.most, line);
+                                line = 0;
+                            }
+                        }
+                        from = i + 1;
+                    }
+                }
+                need.least = std::max(need.least, word);
+                need.most = std::max(need.most, line);
+            }
+        }
+        const qreal padding = (c == 0 ? kTablePadding : kTableColumnGap / 2) + (c == columns - 1 ? kTablePadding : kTableColumnGap / 2);
+        need.least = std::ceil(need.least) + padding;
+        need.most = std::max(need.least, std::ceil(need.most) + padding);
+    }
+    return needs;
+}
+
+// Widths for the columns that add up to `room`: every column is raised in equal
+// steps towards `goal`, and one that reaches its goal leaves the rest to the others.
+QList<qreal> shareOut(QList<qreal> widths, const QList<qreal>& goals, qreal room)
+{
+    constexpr qreal near = 0.01;
+    for (qreal w : widths) room -= w;
+    // Each pass either shares out the whole room or brings a column to its goal.
+    for (qsizetype pass = 0; pass <= widths.size() && room > near; ++pass) {
+        int growing = 0;
+        for (qsizetype c = 0; c < widths.size(); ++c) growing += goals.at(c) - widths.at(c) > near;
+        if (growing == 0) break;
+        const qreal step = room / growing;
+        for (qsizetype c = 0; c < widths.size(); ++c) {
+            const qreal grow = std::min(step, goals.at(c) - widths.at(c));
+            if (grow <= near) continue;
+            widths[c] += grow;
+            room -= grow;
+        }
+    }
+    return widths;
 }
 
 }  // namespace
@@ -187,6 +261,15 @@ public:
                 cell.setFormat(cf);
             }
         }
+        QVariantList least, most;
+        for (const ColumnNeed& need : columnNeeds(m_doc, table)) {
+            least << need.least;
+            most << need.most;
+        }
+        QTextTableFormat measured = table->format();
+        measured.setProperty(kColumnLeastProperty, least);
+        measured.setProperty(kColumnMostProperty, most);
+        table->setFormat(measured);
         filled.panels << MarkdownPanel{table, kTableRadius};
         afterFrame();
     }
@@ -262,6 +345,33 @@ Filled fill(QTextDocument* doc, const QList<Markdown::Block>& blocks, const Look
     }
     hideSpacers(doc);
     return std::move(filler.filled);
+}
+
+void fitTables(QTextDocument* doc, int width)
+{
+    for (QTextFrame* frame : doc->rootFrame()->childFrames()) {
+        auto* table = qobject_cast<QTextTable*>(frame);
+        if (!table) continue;
+        // Left to itself, the layout gives every column of a table that must wrap an
+        // equal share, whatever its words, and breaks them where they do not fit. So
+        // the columns get their widest words first when the width allows, and when it
+        // does not, the columns of short words keep them whole.
+        QTextTableFormat format = table->format();
+        QList<qreal> least, most;
+        qreal natural = 0, wordsWhole = 0;
+        for (const QVariant& v : format.property(kColumnLeastProperty).toList()) wordsWhole += least.emplace_back(v.toReal());
+        for (const QVariant& v : format.property(kColumnMostProperty).toList()) natural += most.emplace_back(v.toReal());
+        if (least.size() != table->columns() || most.size() != least.size()) continue;
+        QList<QTextLength> constraints;
+        if (natural > width) {
+            const QList<qreal> widths = wordsWhole <= width ? shareOut(least, most, width)
+                                                            : shareOut(QList<qreal>(least.size(), 0), least, width);
+            for (qreal w : widths) constraints << QTextLength(QTextLength::FixedLength, std::floor(w));
+        }
+        if (format.columnWidthConstraints() == constraints) continue;
+        format.setColumnWidthConstraints(constraints);
+        table->setFormat(format);
+    }
 }
 
 }  // namespace MarkdownDocument

@@ -57,5 +57,8 @@ Filled fill(QTextDocument* doc, const QList<Markdown::Block>& blocks, const Look
 void insertRuns(QTextCursor& cursor, const StyledText& runs);
 // Gives every run coloured from the palette the colour of its role in `palette`.
 void recolour(QTextDocument* doc, const QPalette& palette);
+// Sizes the columns of the document's tables for a layout `width` wide, before it is
+// laid out at that width: a table that must wrap breaks its cells between words.
+void fitTables(QTextDocument* doc, int width);
 
 }  // namespace MarkdownDocument

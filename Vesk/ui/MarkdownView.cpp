@@ -25,6 +25,7 @@
 using MarkdownDocument::Filled;
 using MarkdownDocument::Look;
 using MarkdownDocument::fill;
+using MarkdownDocument::fitTables;
 using MarkdownDocument::insertRuns;
 using MarkdownDocument::recolour;
 
@@ -73,13 +74,17 @@ std::shared_ptr<MarkdownView::Built> build(const QString& shown, const Look& loo
     fill(built->measure.get(), blocks, look);
     if (!built->empty) {
         QTextDocument* m = built->measure.get();
+        const auto layOut = [m](int at) {
+            fitTables(m, at);
+            m->setTextWidth(at);
+        };
         constexpr int hintAt = MarkdownView::kHintWidth;
-        m->setTextWidth(hintAt);
+        layOut(hintAt);
         const int hintWidth = std::min(hintAt, int(std::ceil(m->idealWidth())));
-        m->setTextWidth(hintWidth);
+        layOut(hintWidth);
         built->hint = QSize(hintWidth, int(std::ceil(m->size().height())));
         if (width > 0 && width != hintWidth) {
-            m->setTextWidth(width);
+            layOut(width);
             built->width = width;
             built->height = int(std::ceil(m->size().height()));
         }
@@ -302,6 +307,7 @@ void MarkdownView::apply(Built& built)
     // The browser lays a document out as it takes it: at the width it will be shown at.
     const int target = std::max(1, testAttribute(Qt::WA_Resized) || isVisible() ? width() : built.hint.width());
     if (m_surface->lineWrapColumnOrWidth() != target) m_surface->setLineWrapColumnOrWidth(target);
+    fitTables(doc, target);
     m_surface->setDocument(doc);
     m_laidWidth = target;
     if (old && old != doc && old->parent() == m_surface) delete old.data();
@@ -339,6 +345,7 @@ void MarkdownView::layOutAt(int width) const
 {
     if (m_laidWidth == width) return;
     m_laidWidth = width;
+    fitTables(document(), width);
     // Sets the document's width, which lays it out.
     m_surface->setLineWrapColumnOrWidth(width);
 }
@@ -358,7 +365,10 @@ int MarkdownView::heightForWidth(int width) const
         if (m_fitTo > 0 && width >= m_fitFrom && width <= m_fitTo) {
             height = m_fitHeight;
         } else if (m_measure) {
-            if (m_measure->textWidth() != width) m_measure->setTextWidth(width);
+            if (m_measure->textWidth() != width) {
+                fitTables(m_measure.get(), width);
+                m_measure->setTextWidth(width);
+            }
             height = int(std::ceil(m_measure->size().height()));
         } else {
             // Laid out where it will most likely be shown: the layout asks at the width it gives.
@@ -375,8 +385,12 @@ QSize MarkdownView::sizeHint() const
     if (m_empty) return m_cut ? QSize(kHintWidth, noticeHeight(kHintWidth)) : QSize(0, 0);
     if (!m_hint.isValid()) {
         QTextDocument* doc = m_measure ? m_measure.get() : document();
-        if (m_measure) m_measure->setTextWidth(kHintWidth);
-        else layOutAt(kHintWidth);
+        if (m_measure) {
+            fitTables(m_measure.get(), kHintWidth);
+            m_measure->setTextWidth(kHintWidth);
+        } else {
+            layOutAt(kHintWidth);
+        }
         const int height = int(std::ceil(doc->size().height()));
         const int width = std::min(kHintWidth, int(std::ceil(doc->idealWidth())));
         m_hint = QSize(width, height);

@@ -48,11 +48,7 @@ void UsageModel::setVisible(std::function<bool()> visible)
 void UsageModel::load()
 {
     const QString word = engineWord(m_period);
-    if (!m_report || m_report->period != word) {
-        const QString folder = m_dataFolder.isEmpty() ? Flavor::data() : m_dataFolder;
-        if (const auto bytes = Files::read(folder + QStringLiteral("/usage/last-") + word + QStringLiteral(".json")))
-            if (const auto cached = UsageReport::decode(*bytes)) setReport(*cached);
-    }
+    showCached(word);
     ++m_pending;
     const int serial = ++m_serial;
     setLoading(true);
@@ -60,6 +56,14 @@ void UsageModel::load()
     StatsEngine::checked({QStringLiteral("usage"), word}, [self, serial](const std::optional<QByteArray>& bytes) {
         if (self) self->answered(serial, bytes);
     });
+}
+
+void UsageModel::showCached(const QString& word)
+{
+    if (m_report && m_report->period == word) return;
+    const QString folder = m_dataFolder.isEmpty() ? Flavor::data() : m_dataFolder;
+    if (const auto bytes = Files::read(folder + QStringLiteral("/usage/last-") + word + QStringLiteral(".json")))
+        if (const auto cached = UsageReport::decode(*bytes)) setReport(*cached);
 }
 
 void UsageModel::answered(int serial, const std::optional<QByteArray>& bytes)
@@ -77,6 +81,12 @@ void UsageModel::answered(int serial, const std::optional<QByteArray>& bytes)
     }
     // Without the engine the window says what is missing rather than pointing at the log.
     if (!m_report) setError(EngineStatus::missing().value_or(kError));
+}
+
+void UsageModel::beginCheck()
+{
+    setChecking(true);
+    showCached(engineWord(m_period));
 }
 
 void UsageModel::checkLimits()

@@ -45,6 +45,9 @@ public:
     void load();
     // "limits" beside a load, and one more load when it has ended.
     void checkLimits();
+    // What a check shows before it asks the engine: that it is under way, and the
+    // cached report as load() would. checkLimits() then asks.
+    void beginCheck();
     // The 60 s refresh, started once.
     void startTicking();
     // What each tick of the refresh does: a check, when the window is visible
@@ -70,6 +73,7 @@ private:
     void setLoading(bool loading);
     void setChecking(bool checking);
     void setError(const std::optional<QString>& error);
+    void showCached(const QString& word);
     void answered(int serial, const std::optional<QByteArray>& bytes);
 
     Defaults* m_defaults;

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -50,6 +51,36 @@ struct Started {
     long long pid() const { return p.processId(); }
 };
 
+// With VESK_BENCH_OUTSIDE, each sample with the process it timed, for
+// bench/outside/compare to set beside the outside watcher's account.
+void sample(long long pid, double ms)
+{
+    if (qEnvironmentVariableIsEmpty("VESK_BENCH_OUTSIDE")) return;
+    std::printf("ratios: sample %lld %.1f\n", pid, ms);
+    std::fflush(stdout);
+}
+
+// The outside watcher (bench_window_watch) on the bench's display while the section
+// runs, writing to the file VESK_BENCH_OUTSIDE names.
+struct Outside {
+    QProcess watcher;
+    Outside(const QString& display, const QString& self, const QString& app)
+    {
+        const QString file = qEnvironmentVariable("VESK_BENCH_OUTSIDE");
+        if (file.isEmpty()) return;
+        watcher.setProcessChannelMode(QProcess::ForwardedChannels);
+        watcher.start(QStringLiteral(VESK_WINDOW_WATCH_PATH), {"--display", display, "--out", file, app, self});
+        if (!watcher.waitForStarted()) qFatal("cannot start the outside watcher");
+        QThread::msleep(500);  // its marks and its root selection in place
+    }
+    ~Outside()
+    {
+        if (watcher.state() == QProcess::NotRunning) return;
+        watcher.terminate();
+        watcher.waitForFinished(5000);
+    }
+};
+
 // From the start of `program` to its first window of at least 100 x 100 mapped and
 // painted; the program is then left to settle and ended. `shown` gets the window.
 double startShownMs(RatioScreen::Watcher& screen, const QString& program, const QStringList& args,
@@ -61,6 +92,7 @@ double startShownMs(RatioScreen::Watcher& screen, const QString& program, const 
     const RatioScreen::Shown s = screen.waitShown([&] { return child.pid(); }, t0, 20000);
     if (s.ms < 0) std::fprintf(stderr, "ratios: %s showed no window\n", qPrintable(program));
     if (shown) *shown = s.rect;
+    sample(child.pid(), s.ms);
     QThread::msleep(300);  // its first frame's aftermath, not the next start's
     return s.ms;
 }
@@ -76,7 +108,9 @@ double handOverShownMs(RatioScreen::Watcher& screen, long long runningPid, const
     launch.setProcessEnvironment(env);
     launch.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     launch.start(program, args);
+    const long long launched = launch.processId();
     const RatioScreen::Shown s = screen.waitShown([&] { return runningPid; }, t0, 20000);
+    sample(launched, s.ms);
     launch.waitForFinished(10000);
     if (s.ms < 0) std::fprintf(stderr, "ratios: %s showed no window\n", qPrintable(args.join(' ')));
     return s.ms;
@@ -124,6 +158,7 @@ void secondStart(RatioScreen::Watcher& screen, const QString& self, const QStrin
         if (g.fullMs < 0) std::fprintf(stderr, "ratios: the dock never showed its agents\n");
         firsts.push_back(g.firstMs);
         if (g.answered > 0) stalls.push_back(g.stallMs);
+        sample(child.pid(), g.firstMs);
         QThread::msleep(300);
         return g.fullMs;
     };
@@ -166,6 +201,16 @@ void startWithoutCache(RatioScreen::Watcher& screen, const QString& app, const H
     if (!stalls.empty()) row("  longest stall after the first frame, to 3 s past (ms)", median(stalls), "ms", nullptr, 0);
 }
 
+// VESK_BENCH_HANDOVERS picks a few rows again without the rest: "link", flags such as
+// "--usage", and homes ("light", "users"); the rows or the homes it does not name, all.
+bool handOverWanted(const QString& what, bool home)
+{
+    const QStringList named = qEnvironmentVariable("VESK_BENCH_HANDOVERS").split(',', Qt::SkipEmptyParts);
+    const auto isHome = [](const QString& n) { return n == QLatin1String("light") || n == QLatin1String("users"); };
+    const bool any = std::any_of(named.begin(), named.end(), [&](const QString& n) { return isHome(n) == home; });
+    return !any || named.contains(what);
+}
+
 // A link and each window's flag handed to a running program in one home, each row
 // beside its floor.
 void handOvers(RatioScreen::Watcher& screen, const QString& self, const QString& app, const char* home,
@@ -189,17 +234,21 @@ void handOvers(RatioScreen::Watcher& screen, const QString& self, const QString&
         server.waitForFinished();
         return ms;
     };
-    const auto [linked, bare] = inTurn([&] { return handOver({link}); }, bareHandOver);
-    const QByteArray label = QByteArray("a link handed over, ") + home + ", to team chat painted (ms)";
-    row(label.constData(), linked, "ms", "bare hand-over over a local socket", bare);
+    if (handOverWanted("link", false)) {
+        const auto [linked, bare] = inTurn([&] { return handOver({link}); }, bareHandOver);
+        const QByteArray label = QByteArray("a link handed over, ") + home + ", to team chat painted (ms)";
+        row(label.constData(), linked, "ms", "bare hand-over over a local socket", bare);
+    }
     const QList<QStringList> flags{{"--team-chat"},         {"--lenses"},   {"--fleet"},
                                    {"--settings"},          {"--usage"},    {"--history"},
                                    {"--mission", chatMission}};
     // --checklist opens the board, which this edition withholds: it shows nothing by design.
+    // Each beside the bare hand-over, in turn: the floor its goal is set against.
     for (const QStringList& flag : flags) {
+        if (!handOverWanted(flag.first(), false)) continue;
         const QByteArray what = ("  " + flag.first() + " handed over (ms)").toUtf8();
-        const auto [flagged, beside] = inTurn([&] { return handOver(flag); }, [&] { return handOver({link}); });
-        row(what.constData(), flagged, "ms", "the link, handed over in turn", beside);
+        const auto [flagged, beside] = inTurn([&] { return handOver(flag); }, bareHandOver);
+        row(what.constData(), flagged, "ms", "bare hand-over over a local socket", beside);
     }
 }
 
@@ -213,6 +262,7 @@ bool screenPart(const char* part)
 void screenSection(const Desktop& desktop, const QString& self, const QString& app)
 {
     RatioScreen::Watcher screen(desktop.display);
+    const Outside outside(desktop.display, self, app);
     if (screenPart("starts")) {
         // The start to the dock beside a like window: empty data, then the users' home
         // (the assistant set up, missions with their people, 100 x 300 runs).
@@ -267,7 +317,11 @@ void screenSection(const Desktop& desktop, const QString& self, const QString& a
         };
         const Place places[] = {{"light home", light.environment(desktop), 30000},
                                 {"users' home 100 x 300", fullHome().environment(desktop), 120000}};
-        for (const Place& place : places) handOvers(screen, self, app, place.name, place.env, place.settleMaxMs);
+        for (const Place& place : places) {
+            const QString which = QString::fromLatin1(place.name).section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('\''));
+            if (!handOverWanted(which, true)) continue;
+            handOvers(screen, self, app, place.name, place.env, place.settleMaxMs);
+        }
     }
     if (screenPart("marks")) {
         // A run working, its chat open in team chat (the reply's working marks, the

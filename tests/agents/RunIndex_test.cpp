@@ -3,6 +3,7 @@
 #include "agents/AgentStore.h"
 #include "agents/FileStamp.h"
 #include "agents/RunIndex.h"
+#include "platform/Heap.h"
 #include "support/DataFolder.h"
 #include "support/QtPrinting.h"
 
@@ -170,6 +171,8 @@ TEST(RunIndex, AFirstLoadLeavesOlderRunsForTheBackground)
     // A marker written meanwhile: that run is read on the main thread instead.
     data.run("chat", all.at(5)).seen();
     index.drop(data.runsDir("chat") + "/" + all.at(5));
+    const int trimsHere = Heap::trimsOnThisThread();
+    const int trimsAside = Heap::trimsAside();
     bool arrived = false;
     index.readLater([&] { arrived = true; });
     EXPECT_TRUE(index.readingLater());
@@ -178,6 +181,9 @@ TEST(RunIndex, AFirstLoadLeavesOlderRunsForTheBackground)
     EXPECT_FALSE(index.readingLater());
     EXPECT_FALSE(index.hasWaiting());
     EXPECT_EQ(index.counters().readLater, 4);
+    // The heap the read left is trimmed beside the main loop, not in its turn.
+    EXPECT_EQ(Heap::trimsOnThisThread(), trimsHere);
+    EXPECT_TRUE(waitUntil([&] { return Heap::trimsAside() > trimsAside; }));
 
     const qint64 reads = index.counters().reads;
     const QList<RunRecord> runs = index.loadRecent(data.runsDir("chat"), 3);

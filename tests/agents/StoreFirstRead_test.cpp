@@ -119,7 +119,7 @@ TEST(StoreFirstRead, AReadInBeforeTheFirstWindowIsPublishedOnce)
 
 // Of an agent's many runs the first read makes from the cache file only what a first
 // look shows: the newest and every one not seen. The rest arrive from the file's
-// bytes after it is published, without a run's folder opened.
+// bytes once the first frame is drawn, without a run's folder opened.
 TEST(StoreFirstRead, TheFirstReadMakesTheNewestRunsAndTheUnseenTheRestArriveFromTheCacheFile)
 {
     Settled settled;
@@ -149,6 +149,13 @@ TEST(StoreFirstRead, TheFirstReadMakesTheNewestRunsAndTheUnseenTheRestArriveFrom
     ASSERT_EQ(first.size(), StoreRefresh::recentRuns + 1);
     EXPECT_EQ(ids(first), ids(whole.mid(0, StoreRefresh::recentRuns)) + QStringList{whole.at(runs - 3).id});
     EXPECT_EQ(store.views().unread(*store.views().agentNamed("alpha")), 1);
+    // Published before the first frame, the rest wait for the start to say it is drawn:
+    // their read would take the cores the frame is drawn with.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(store.runIndex().readingLater());
+    EXPECT_EQ(store.runIndex().counters().cacheLater, 0);
+    store.publishFirstRead();
+    EXPECT_TRUE(store.runIndex().readingLater());
 
     QElapsedTimer limit;
     limit.start();

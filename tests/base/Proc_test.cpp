@@ -1,5 +1,7 @@
 #include "base/Proc.h"
 
+#include "base/GroupWatch.h"
+
 #include "support/ClockTimers.h"
 #include "support/FakeClock.h"
 #include "support/QtWarnings.h"
@@ -11,6 +13,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSocketNotifier>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -334,6 +337,42 @@ TEST(ProcLife, ChildrenOfOurSessionEndWithUsRunsOnTheirOwnGoOn)
     // Whatever the checks said, nothing of ours outlives the case.
     for (const qint64 pid : {ours, oursFromAThread})
         if (!gone(pid)) ::kill(pid_t(pid), SIGKILL);
+}
+
+// Not a test of its own: a fresh process, with no watcher yet, for the next test.
+TEST(ProcWatcher, Helper)
+{
+    if (qEnvironmentVariableIsEmpty("VESK_PROC_WATCHER_HELPER"))
+        GTEST_SKIP() << "run by ProcWatcher.AProgramThatCannotRunStartsNoWatcher";
+    ASSERT_EQ(GroupWatch::watcher(), 0);
+    QTemporaryDir dir;
+    const QString notRunnable = dir.filePath("plain-file");
+    QFile file(notRunnable);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    for (const QString& program : {QStringLiteral("/nonexistent/program"), notRunnable}) {
+        EXPECT_FALSE(runAndWait(program, {}).started);
+        EXPECT_EQ(GroupWatch::watcher(), 0) << "a watcher was started for " << qPrintable(program);
+    }
+    // The first child that runs has one.
+    EXPECT_TRUE(runAndWait("/bin/true", {}).started);
+    EXPECT_GT(GroupWatch::watcher(), 0);
+}
+
+TEST(ProcWatcher, AProgramThatCannotRunStartsNoWatcher)
+{
+    QProcess helper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VESK_PROC_WATCHER_HELPER", "1");
+    env.remove("GTEST_TOTAL_SHARDS");
+    env.remove("GTEST_SHARD_INDEX");
+    helper.setProcessEnvironment(env);
+    helper.setProcessChannelMode(QProcess::MergedChannels);
+    helper.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ProcWatcher.Helper"});
+    ASSERT_TRUE(helper.waitForFinished(120000));
+    const QByteArray said = helper.readAll();
+    EXPECT_EQ(helper.exitCode(), 0) << said.constData();
+    EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << said.constData();
 }
 
 namespace {

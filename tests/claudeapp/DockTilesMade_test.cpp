@@ -32,6 +32,28 @@ TEST(DockGrid, EachTileIsUpdatedOncePerRefresh)
     for (AgentButton* b : view->agentTiles()) EXPECT_EQ(count.updates.value(b), 1) << qPrintable(b->agent().name);
 }
 
+// The start brings the store's first agents in once the panel is made and before it
+// is shown: the panel catches up then, and the rebuild it had queued does nothing again.
+TEST(DockGrid, AChangeCaughtUpOnBeforeTheFirstFrameRebuildsTheTilesOnce)
+{
+    Bench bench;
+    Overlay overlay(false);
+    overlay.expandForPicture();
+    auto view = bench.view(overlay);
+    QCoreApplication::processEvents();
+    const int rebuilds = view->agentRebuilds();
+    bench.data.agent("tracker", "Agent tracker.");
+    bench.store->refresh();
+    view->catchUp();
+    EXPECT_EQ(view->agentTiles().size(), 4);
+    EXPECT_EQ(view->agentRebuilds(), rebuilds + 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->agentRebuilds(), rebuilds + 1);
+    // Caught up already: nothing to do.
+    view->catchUp();
+    EXPECT_EQ(view->agentRebuilds(), rebuilds + 1);
+}
+
 // Many agents: the grid is as tall as all their tiles, but only the tiles in view
 // are made; scrolled down, the rest are made in the store's order, each once.
 TEST(DockGrid, TilesAreMadeAsTheyScrollIntoViewEachOnce)

@@ -1,8 +1,12 @@
 // The program's own main, run as a separate process.
+#include "base/Proc.h"
+#include "support/TestHome.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoro/QCoroTask>
+#include <QDir>
 #include <QFile>
 
 #include <csignal>
@@ -70,4 +74,46 @@ TEST(Main, AReaderThatWentAwayDoesNotKillTheProgram)
     EXPECT_FALSE(WIFSIGNALED(app)) << "signal " << WTERMSIG(app);
     EXPECT_TRUE(WIFEXITED(app));
     EXPECT_EQ(WEXITSTATUS(app), 0);
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VESK_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VESK_LEAK_CHECKED 1
+#endif
+
+// The leak check at exit stops every thread to read its stack. The program waits for
+// its threads to be gone first, Qt's own among them (the D-Bus thread is stopped after
+// main returns, and a Qt thread waited for may still be on its way out): the check
+// finds the main thread alone, none halfway out whose registers it cannot read.
+TEST(Main, TheLeakCheckAtTheEndFindsTheMainThreadAlone)
+{
+#ifndef VESK_LEAK_CHECKED
+    GTEST_SKIP() << "a build without the leak checker";
+#endif
+    QDir().mkpath(TestHome::path() + "/renders");
+    const struct {
+        const char* name;
+        QStringList arguments;
+        QMap<QString, QString> env;
+    } runs[] = {
+        {"a render", {"--render", "site-", TestHome::path() + "/renders/site.png"}, {}},
+        {"a start", {}, {{"VESK_TIME_STARTUP", "1"}}},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        ProcOptions options;
+        options.env = run.env;
+        options.env.insert("QT_QPA_PLATFORM", "offscreen");
+        options.env.insert("LSAN_OPTIONS", qEnvironmentVariable("LSAN_OPTIONS") + ":log_threads=1");
+        options.timeoutMs = 120000;
+        const ProcResult result = QCoro::waitFor(Proc::run(VESK_APP_PATH, run.arguments, options));
+        EXPECT_TRUE(result.ok()) << result.err.toStdString();
+        EXPECT_EQ(result.err.count("Processing thread"), 1) << result.err.toStdString();
+        EXPECT_FALSE(result.err.contains("not found in registry")) << result.err.toStdString();
+        EXPECT_FALSE(result.err.contains("Unable to get registers")) << result.err.toStdString();
+    }
 }

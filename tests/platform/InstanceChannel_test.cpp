@@ -7,13 +7,17 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
@@ -258,4 +262,111 @@ TEST(InstanceChannel, ALaunchWaitsForOneClaimingAtTheSameTime)
     ::close(opened);
     EXPECT_EQ(heard, "[\"--usage\"]\n");
     EXPECT_FALSE(QFileInfo::exists(path + ".lock"));
+}
+
+namespace {
+
+// A stand-in for an instance whose main thread is busy: it listens from the start
+// but takes a launch only when the test says, long after the launch's bound.
+class BusyInstance {
+public:
+    explicit BusyInstance(const QString& path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        m_listening = ::bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                      ::listen(m_listener, 4) == 0;
+    }
+    ~BusyInstance() { close(); }
+    bool listening() const { return m_listening; }
+    // Takes the launch that waits, reads its line and answers it.
+    QByteArray answer()
+    {
+        QByteArray heard;
+        const int peer = ready(m_listener) ? ::accept(m_listener, nullptr, nullptr) : -1;
+        char chunk[256];
+        while (peer >= 0 && !heard.contains('\n') && ready(peer)) {
+            const ssize_t n = ::read(peer, chunk, sizeof chunk);
+            if (n <= 0) break;
+            heard.append(chunk, n);
+        }
+        if (peer >= 0) (void)::write(peer, "ok\n", 3);
+        if (peer >= 0) ::close(peer);
+        return heard;
+    }
+    // Ends as a process that dies does: the launch waiting in its queue is let go.
+    void close()
+    {
+        if (m_listener >= 0) ::close(m_listener);
+        m_listener = -1;
+    }
+
+private:
+    static bool ready(int fd)
+    {
+        pollfd one{fd, POLLIN, 0};
+        return ::poll(&one, 1, 60000) == 1;
+    }
+    int m_listener = -1;
+    bool m_listening = false;
+};
+
+}  // namespace
+
+// A launch gives up on a running copy only when it truly will not answer: one that
+// is busy past the bound gets the arguments when it comes to them; one that never
+// reads them is given up after the patience; one that ends is given up at once.
+TEST(InstanceChannel, ALaunchWaitsForACopyBusyPastTheBound)
+{
+    enum class Then { answers, neverReads, ends };
+    const struct {
+        const char* name;
+        Then then;
+        int patienceMs;
+        InstanceChannel::Sent expected;
+    } cases[] = {
+        {"busy, then answers", Then::answers, 60000, InstanceChannel::Sent::taken},
+        {"never reads", Then::neverReads, 300, InstanceChannel::Sent::noAnswer},
+        {"ends while busy", Then::ends, 60000, InstanceChannel::Sent::noAnswer},
+    };
+    const int boundMs = 50;
+    int next = 0;
+    for (const auto& c : cases) {
+        for (const bool bare : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (bare ? ", bare" : ", with events"));
+            const QString path = InstanceChannel::pathFor("dev.test.busy" + QString::number(next++));
+            BusyInstance busy(path);
+            ASSERT_TRUE(busy.listening());
+            QByteArray heard;
+            QObject round;
+            // Its main thread comes back to the socket long after the launch's bound.
+            if (c.then != Then::neverReads)
+                QTimer::singleShot(20 * boundMs, &round, [&] {
+                    if (c.then == Then::answers) heard = busy.answer();
+                    else busy.close();
+                });
+            std::optional<InstanceChannel::Sent> sent;
+            QElapsedTimer clock;
+            clock.start();
+            if (bare) {
+                std::atomic<bool> back = false;
+                std::thread launch([&] {
+                    sent = InstanceChannel::handOverBare(path, {"--team-chat"}, boundMs, c.patienceMs);
+                    back = true;
+                });
+                EXPECT_TRUE(QTest::qWaitFor([&] { return back.load(); }, 120000));
+                launch.join();
+            } else {
+                sent = InstanceChannel::handOver(path, {"--team-chat"}, boundMs, c.patienceMs);
+            }
+            EXPECT_EQ(sent, c.expected);
+            if (c.then == Then::answers) EXPECT_EQ(heard, "[\"--team-chat\"]\n");
+            // Going away is seen as it happens, not after the patience.
+            if (c.then == Then::ends) EXPECT_LT(clock.elapsed(), c.patienceMs / 2);
+            ::unlink(QFile::encodeName(path).constData());
+        }
+    }
 }

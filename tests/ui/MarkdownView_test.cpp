@@ -14,6 +14,8 @@
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTextBrowser>
+#include <QFontMetricsF>
+#include <QtMath>
 #include <QTextTable>
 #include <QTest>
 #include <QVBoxLayout>
@@ -455,3 +457,99 @@ INSTANTIATE_TEST_SUITE_P(
 }  // namespace
 
 #include "MarkdownView_test.moc"
+
+namespace {
+
+struct BrokenWord {
+    QString word;
+    qreal needs = 0;  // across, in its cell's font
+    qreal has = 0;    // the room its cell's line had
+};
+
+// The words of a table's cells that a line breaks inside.
+QList<BrokenWord> brokenWords(QTextTable* table)
+{
+    QList<BrokenWord> broken;
+    for (int r = 0; r < table->rows(); ++r)
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            const QFontMetricsF metrics(cell.firstCursorPosition().charFormat().font());
+            const QTextBlock end = cell.lastCursorPosition().block().next();
+            for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid() && b != end; b = b.next()) {
+                const QTextLayout* layout = b.layout();
+                const QString text = b.text();
+                for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+                    const QTextLine line = layout->lineAt(i);
+                    const int at = line.textStart() + line.textLength();
+                    if (at == 0 || text.at(at - 1).isSpace()) continue;
+                    int from = at, to = at;
+                    while (from > 0 && !text.at(from - 1).isSpace()) --from;
+                    while (to < text.size() && !text.at(to).isSpace()) ++to;
+                    const QString word = text.mid(from, to - from);
+                    broken << BrokenWord{word, metrics.horizontalAdvance(word), line.width()};
+                }
+            }
+        }
+    return broken;
+}
+
+// What the table needs across to show every word whole: each column's widest word,
+// the gaps between the columns and the panel's padding.
+qreal wordsWhole(QTextTable* table)
+{
+    qreal needs = 2 * 10 + 14 * (table->columns() - 1);
+    for (int c = 0; c < table->columns(); ++c) {
+        qreal widest = 0;
+        for (int r = 0; r < table->rows(); ++r) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            const QFontMetricsF metrics(cell.firstCursorPosition().charFormat().font());
+            for (const QString& word : cell.firstCursorPosition().block().text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                widest = std::max(widest, metrics.horizontalAdvance(word));
+        }
+        needs += std::ceil(widest);
+    }
+    return needs;
+}
+
+}  // namespace
+
+// A table narrower than its text wraps its cells between words, as a paragraph does,
+// wherever the width leaves every column room for its widest word; narrower still,
+// only words wider than their cell are broken. The cells keep to the view.
+TEST(MarkdownView, TableCellsWrapBetweenWords)
+{
+    const QList<std::pair<QString, QString>> cases{
+        {"prices", "| Competitor | Price change | Market |\n|---|---|---|\n"
+                   "| Northwind Traders | Raised by eight percent | Germany and Austria |\n"
+                   "| Contoso | Unchanged since November | Everywhere |\n| Fabrikam | Down by a third | UK |\n"},
+        // A long word in a column of long text, beside another column of long text.
+        {"changes", "| Change | Why |\n|---|---|\n"
+                    "| Internationalisation of the settings window | The translators asked for every label in one "
+                    "place, so that nothing is left in English |\n"},
+    };
+    for (const auto& [name, text] : cases) {
+        int whole = 0;  // widths at which every word could be whole
+        for (int width = 160; width <= 440; width += 15) {
+            MarkdownView view(text);
+            const QImage image = Render::grab(&view, QSize(width, view.heightForWidth(width)));
+            if (width == 265) Render::save(image, "markdown-table-" + name);
+            QTextTable* table = tables(view.document()).value(0);
+            ASSERT_TRUE(table);
+            const std::string at = name.toStdString() + " at " + std::to_string(width);
+            const QList<BrokenWord> broken = brokenWords(table);
+            for (const BrokenWord& b : broken)
+                EXPECT_GT(b.needs, b.has) << at << ": \"" << b.word.toStdString() << "\" broken in a cell it fits (" << b.needs
+                                          << " in " << b.has << ")";
+            if (width >= wordsWhole(table)) {
+                ++whole;
+                EXPECT_TRUE(broken.isEmpty()) << at << ": \"" << broken.value(0).word.toStdString() << "\" broken";
+            }
+            QAbstractTextDocumentLayout* layout = view.document()->documentLayout();
+            for (int r = 0; r < table->rows(); ++r)
+                EXPECT_LE(layout->blockBoundingRect(table->cellAt(r, table->columns() - 1).firstCursorPosition().block()).right(),
+                          width - 10 + 0.5)
+                    << at;
+        }
+        EXPECT_GE(whole, 5) << name.toStdString();
+    }
+}

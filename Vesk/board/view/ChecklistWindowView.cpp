@@ -10,6 +10,7 @@
 #include "board/view/WorkflowView.h"
 #include "ui/Divider.h"
 #include "ui/FillButton.h"
+#include "ui/FocusedWheel.h"
 #include "ui/SecondaryLabel.h"
 #include "ui/Segments.h"
 
@@ -137,6 +138,8 @@ ChecklistWindowView::ChecklistWindowView(ChecklistModel& board, QWidget* parent)
     m_modes->addWidget(m_workflow);
     column->addWidget(m_modes, 1);
 
+    // A wheel turned while the pointer passes the "Repo" picker must not refilter the board.
+    FocusedWheel::install(this);
     connect(m_view, &ChecklistView::modeChanged, this, &ChecklistWindowView::syncMode);
     connect(&board, &ChecklistModel::changed, this, &ChecklistWindowView::sync);
     syncMode();

@@ -69,7 +69,7 @@ QStringList firstSymbols()
             QStringLiteral("mic")};
 }
 
-QObject* create()
+QObject* create(std::function<void()> beforeShown)
 {
     if (Overlay* existing = Overlay::current()) return existing;
     // Finding and parsing the panel's icons is a good part of making it: done beside
@@ -78,13 +78,17 @@ QObject* create()
     auto* overlay = new Overlay(true);
     overlay->toggleTeamChat = [] { Navigation::shared().toggleTeamChat(); };
     QPointer<Overlay> guard(overlay);
-    QTimer::singleShot(0, overlay, [guard] {
+    QTimer::singleShot(0, overlay, [guard, beforeShown = std::move(beforeShown)] {
         if (!guard || guard->panel()) return;
         // The stored appearance takes the program once, as its panel is made; from then
         // on only the setting changes it.
         Appearance::shared().apply();
         auto* window = new OverlayWindow(*guard);
         WindowFill::setDockPanel(window);
+        if (beforeShown) {
+            beforeShown();
+            window->view()->catchUp();
+        }
         guard->attachPanel(window);
     });
     return overlay;

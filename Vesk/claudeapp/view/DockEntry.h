@@ -10,7 +10,9 @@ namespace DockEntry {
 
 // Makes the live controller and, in the next turn, its panel; the panel is
 // registered with the window fill. Answers the controller for its owner to keep.
-QObject* create();
+// `beforeShown` runs once the panel is made and before it is shown: what it brings
+// in (the store's first agents) is in the panel's first frame.
+QObject* create(std::function<void()> beforeShown = {});
 void toggle();  // a reopen
 void open();    // shows the dock, and expands it when it is collapsed
 bool visible();

@@ -346,7 +346,15 @@ void OverlayView::agentsMayHaveChanged()
     // A refresh of the store announces its agents, then its runs: the tiles follow both at once.
     if (m_rebuildQueued) return;
     m_rebuildQueued = true;
-    QMetaObject::invokeMethod(this, &OverlayView::rebuildAgents, Qt::QueuedConnection);
+    // Made already by catchUp() meanwhile: not again.
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_rebuildQueued) rebuildAgents();
+    }, Qt::QueuedConnection);
+}
+
+void OverlayView::catchUp()
+{
+    if (m_rebuildQueued) rebuildAgents();
 }
 
 namespace {
@@ -366,6 +374,7 @@ qsizetype OverlayView::agentTileCount() const
 void OverlayView::rebuildAgents()
 {
     m_rebuildQueued = false;
+    ++m_agentRebuilds;
     m_unreadRuns = m_store.views().unreadRuns();
     m_anyWorking = m_store.views().anyWorking();
     m_unreadOf.clear();

@@ -86,6 +86,10 @@ public:
     int scrollHeight() const;
 
     void refresh();
+    // Follows now the store's changes it would follow in the next turn.
+    void catchUp();
+    // How often its agents' tiles were rebuilt; for tests.
+    int agentRebuilds() const { return m_agentRebuilds; }
     // The team chat badge the tab shows now (0 in editions whose tab counts runs).
     int teamChatBadge();
 
@@ -148,6 +152,7 @@ private:
     QList<StoreViews::Unread> m_unreadRuns;
     bool m_anyWorking = false;  // over every run: taken once a store change, not at each refresh
     bool m_rebuildQueued = false;
+    int m_agentRebuilds = 0;
     bool m_followsTeamChat = false;
     QSize m_lastHint;
 };

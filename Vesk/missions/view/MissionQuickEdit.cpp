@@ -2,6 +2,7 @@
 
 #include "agents/AgentStore.h"
 #include "agents/People.h"
+#include "ui/FocusedWheel.h"
 #include "ui/GrowingTextEdit.h"
 #include "ui/ToggleSwitch.h"
 #include "app/Palette.h"
@@ -129,6 +130,7 @@ MissionQuickEdit::MissionQuickEdit(const Agent& agent, AgentStore& store, Missio
     // Plain fields: the card shows through.
     for (QWidget* field : {static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_brief), static_cast<QWidget*>(m_until)})
         field->setStyleSheet(QStringLiteral("background: transparent;"));
+    FocusedWheel::install(this);
     connect(m_model, &QuickEditModel::changed, this, &MissionQuickEdit::sync);
     // Quitting with the pop-over open still saves what was typed.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MissionQuickEdit::commit);

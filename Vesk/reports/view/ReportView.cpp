@@ -8,6 +8,7 @@
 #include "base/Time.h"
 #include "reports/ReportUI.h"
 #include "ui/Disclosure.h"
+#include "ui/FlowLayout.h"
 #include "reports/view/RunLog.h"
 #include "reports/view/RunStyle.h"
 #include "reports/view/SpeakButton.h"
@@ -265,8 +266,17 @@ void ReportView::buildHeader(QVBoxLayout* column)
     auto* names = new QHBoxLayout;
     names->setSpacing(6);
     names->addWidget(RunStyle::label(ReportUI::authorName(m_options.author), RunStyle::scaled(font(), 0.95, QFont::DemiBold)));
-    if (!m_options.mission.isEmpty())
-        names->addWidget(RunStyle::label(m_options.mission, RunStyle::caption(font()), ToneColor::secondary()));
+    if (!m_options.mission.isEmpty()) {
+        // In a narrow card the mission's name gives way to the time, cut at its end
+        // or wholly: the page around the card names the mission anyway.
+        auto* mission = new OneLineLabel(m_options.mission, m_header);
+        mission->setObjectName(QStringLiteral("mission"));
+        mission->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        mission->setLeastWidth(0);
+        mission->setFont(RunStyle::caption(font()));
+        ToneColor::follow(mission, ToneColor::secondary());
+        names->addWidget(mission);
+    }
     names->addStretch();
     who->addLayout(names);
     m_toYou = new ToYouButton(m_header);
@@ -436,8 +446,8 @@ QWidget* ReportView::replyControls()
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 4, 0, 0);
     column->setSpacing(6);
-    auto* quick = new QHBoxLayout;
-    quick->setSpacing(6);
+    // Beside the chat panel the page may be narrower than the three together.
+    auto* quick = new FlowLayout(6);
     const QFont small = RunStyle::caption(font());
     for (const QString& text : ReportUI::quickReplies()) {
         auto* button = new QPushButton(text);
@@ -446,7 +456,6 @@ QWidget* ReportView::replyControls()
         connect(button, &QPushButton::clicked, this, [this, text] { m_options.reply(text); });
         quick->addWidget(button);
     }
-    quick->addStretch();
     column->addLayout(quick);
 
     auto* row = new QHBoxLayout;
@@ -476,9 +485,7 @@ QWidget* ReportView::replyControls()
 QWidget* ReportView::actionsRow()
 {
     auto* box = new QWidget;
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    auto* row = new FlowLayout(12, box);
     row->addWidget(new SpeakButton(m_run.run.id, m_run.result.value_or(QString())));
     const QFont caption = RunStyle::caption(font());
     const ToneColor::Pick ink = ToneColor::secondary();
@@ -505,7 +512,6 @@ QWidget* ReportView::actionsRow()
         fuel->setToolTip(Fuel::help());
         row->addWidget(fuel);
     }
-    row->addStretch();
     return box;
 }
 

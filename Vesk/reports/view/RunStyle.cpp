@@ -79,7 +79,13 @@ void OneLineLabel::setFullText(const QString& text)
     updateGeometry();
 }
 
-QSize OneLineLabel::minimumSizeHint() const { return {20, fontMetrics().height()}; }
+void OneLineLabel::setLeastWidth(int least)
+{
+    m_least = least;
+    updateGeometry();
+}
+
+QSize OneLineLabel::minimumSizeHint() const { return {m_least, fontMetrics().height()}; }
 
 QSize OneLineLabel::sizeHint() const
 {
@@ -96,7 +102,9 @@ void OneLineLabel::fit()
 {
     QString one = m_full;
     one.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    setText(fontMetrics().elidedText(one, Qt::ElideRight, std::max(width(), 20)));
+    const QString shown = fontMetrics().elidedText(one, Qt::ElideRight, std::max(width(), m_least));
+    // An ellipsis alone says nothing.
+    setText(shown == QStringLiteral("…") ? QString() : shown);
 }
 
 SymbolMark::SymbolMark(const QString& symbol, int size, ToneColor::Pick colour, QWidget* parent)

@@ -32,6 +32,8 @@ public:
     explicit OneLineLabel(const QString& text = {}, QWidget* parent = nullptr);
     void setFullText(const QString& text);
     QString fullText() const { return m_full; }
+    // The least width it asks of a layout (20 unless set): 0 lets it give way wholly.
+    void setLeastWidth(int least);
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
 
@@ -41,6 +43,7 @@ protected:
 private:
     void fit();
     QString m_full;
+    int m_least = 20;
 };
 
 

@@ -3,6 +3,7 @@
 #include "app/AppName.h"
 #include "usage/UsageModel.h"
 #include "usage/view/UsageView.h"
+#include "ui/FirstFrame.h"
 #include "ui/SingleWindow.h"
 
 #include <QApplication>
@@ -10,11 +11,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
-
-namespace {
-
-
-}  // namespace
 
 UsageModel& UsageWindow::model() { return UsageModel::shared(); }
 
@@ -54,7 +50,13 @@ void UsageWindow::toggle()
         const QPointer<UsageWindow> w = SingleWindow::kept<UsageWindow>();
         return w && w->isVisible();
     });
-    m.checkLimits();
+    // The check is under way from the first frame, which shows the last report kept;
+    // the engine's runs (a fork of this process each, and the first of them the group
+    // watcher's start) wait until that frame is on the screen.
+    m.beginCheck();
     m.startTicking();
     SingleWindow::bringForward(window);
+    FirstFrame::after(window, [model = QPointer<UsageModel>(&m)] {
+        if (model) model->checkLimits();
+    });
 }

@@ -15,6 +15,7 @@
 #include "support/FakeAlerts.h"
 #include "support/QtPrinting.h"
 #include "support/Render.h"
+#include "support/WheelNotch.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -140,6 +141,37 @@ TEST(ChecklistWindowView, IdeasCaptionAndTheRepoPicker)
     workspace.setFilter(QStringLiteral("web"));
     EXPECT_EQ(picker->currentText(), "web");
     EXPECT_EQ(wide.caption()->text(), "1 items = 0 now + 0 detours + 1 backlog + 0 done + 0 dropped");
+}
+
+// The wheel passing over the "Repo" picker leaves the filter alone; once the user has
+// given the picker the focus, the wheel turns it.
+TEST(ChecklistWindowView, TheRepoPickerTakesTheWheelOnlyWithTheFocus)
+{
+    EngineRoot engine;
+    ChecklistModel workspace;
+    loadBoard(workspace, engine, boardReply(sevenWindowCards(), {{"workspace", "main"}, {"repos", QJsonArray{"web", "api"}}}));
+    ChecklistWindowView view(workspace);
+    view.resize(1100, 620);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QComboBox* picker = view.repoPicker();
+    ASSERT_TRUE(picker->isVisible());
+    view.ideaField()->setFocus(Qt::MouseFocusReason);
+    const std::optional<QString> filter = workspace.filter();
+    const QPoint at = picker->mapTo(&view, picker->rect().center());
+    WheelNotch::at(&view, at, -1);
+    QApplication::processEvents();
+    EXPECT_EQ(picker->currentText(), "Every repo");
+    EXPECT_EQ(workspace.filter(), filter);
+    EXPECT_FALSE(picker->hasFocus());
+
+    picker->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(picker->hasFocus());
+    WheelNotch::at(&view, at, -1);
+    QApplication::processEvents();
+    EXPECT_EQ(picker->currentText(), "web");  // past the separator
+    EXPECT_EQ(workspace.filter(), QString("web"));
 }
 
 TEST(ChecklistWindowView, TheBulkBarComesWithTwoSelectedRows)

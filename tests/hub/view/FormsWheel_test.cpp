@@ -5,9 +5,11 @@
 #include "agents/People.h"
 #include "agents/view/PersonForm.h"
 #include "app/Features.h"
+#include "hub/HubState.h"
 #include "hub/view/AgentEditor.h"
 #include "missions/MissionFormModel.h"
 #include "missions/view/MissionForm.h"
+#include "missions/view/MissionQuickEdit.h"
 #include "profiles/StatusFixture.h"
 #include "profiles/view/StatusSheet.h"
 #include "support/EngineRoot.h"
@@ -20,7 +22,9 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
+#include <QJsonArray>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -111,8 +115,8 @@ QDialog* openStatusDialog()
 using namespace formswheel;
 
 // Turning the wheel over a drop-down, date or number field of the person form, the
-// mission form, the agent form and the status sheets changes nothing: the page under
-// it scrolls where it can.
+// mission form, the mission's quick edit, the agent form and the status sheets changes
+// nothing: the page under it scrolls where it can.
 TEST(FormsWheel, TheWheelOverEveryFormScrollsItAndChangesNoField)
 {
     FakeClock clock(StatusFixture::local("2026-03-10T09:00:00"));
@@ -120,6 +124,10 @@ TEST(FormsWheel, TheWheelOverEveryFormScrollsItAndChangesNoField)
     ChatData data;
     StatusFixture::pausedAwayIdle(data);
     data.person("ann", DataFolder::personObject("ann", "Ann", {{"vacation", "2026-03-20T00:00:00"}}));
+    // Weekly at a time, until a date: every row of the quick edit's schedule card shows.
+    const qint64 june = QDateTime(QDate(2026, 6, 1), QTime(0, 0)).toSecsSinceEpoch();
+    data.mission("mission-weekly", QJsonObject{{"title", "Weekly"},
+                                               {"schedule", QJsonObject{{"dailyAt", "08:00"}, {"weekdays", QJsonArray{2}}, {"endAt", june}}}});
     AgentStore& shared = data.store();
 
     struct Row {
@@ -164,6 +172,13 @@ TEST(FormsWheel, TheWheelOverEveryFormScrollsItAndChangesNoField)
              EXPECT_TRUE(QTest::qWaitFor([&] { return root.callArgs().contains(QStringList{"plugins"}); }, 20000));
              EXPECT_TRUE(root.waitUntilDone());
              return turned;
+         }},
+        {"mission quick edit", false,
+         [&] {
+             HubState state;
+             auto* quick = new MissionQuickEdit(*shared.views().agentNamed("mission-weekly"), shared, state);
+             Host host(quick);
+             return turnOverEvery(quick, "mission quick edit");
          }},
         {"agent form", false,
          [&] {

@@ -15,6 +15,9 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -90,4 +93,38 @@ TEST(MissionPaneReport, TheOpenReportIsLaidOutOnceAtItsWidth)
     QCoreApplication::processEvents();
     ASSERT_TRUE(older->isOpen());
     once(opened);
+}
+
+// At the hub's least width the open report's quick replies wrap onto more lines:
+// every button stands whole inside the card and the run list never scrolls sideways.
+TEST(MissionPaneReport, TheQuickRepliesFitTheCardAtTheHubsLeastWidth)
+{
+    FakeClock clock(QDateTime(QDate(2026, 3, 9), QTime(9, 0), Qt::LocalTime));
+    ChatData data;
+    data.mission("mission-x", QJsonObject{{"title", "Morning research"}});
+    data.run("mission-x", "20260309-080000").report("pull", 0.2, 3000).result(kLongReport).seen();
+    QTemporaryDir dir;
+    Defaults defaults(dir.filePath("s.json"));
+    HubState state(&defaults);
+    state.setSelection(HubSelection::mission("mission-x"));
+    state.setMissionChatOpen(true);
+    HubView view(data.store(), state, People::shared());
+    Render::grab(&view, QSize(1100, 720));
+    const int least = view.minimumWidth();
+    const QImage shot = Render::grab(&view, QSize(least, 720));
+    Render::save(shot, "MissionPane-report-least");
+    auto* report = view.findChild<ReportView*>("20260309-080000");
+    ASSERT_TRUE(report);
+    ASSERT_TRUE(report->isOpen());
+    auto* scroll = view.findChild<QScrollArea*>("runScroll");
+    ASSERT_TRUE(scroll);
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << "at " << least;
+    EXPECT_LE(report->width(), scroll->viewport()->width());
+    const QList<QPushButton*> quick = report->findChildren<QPushButton*>("quick");
+    ASSERT_EQ(quick.size(), 3);
+    for (QPushButton* button : quick) {
+        const QRect at(button->mapTo(report, QPoint()), button->size());
+        EXPECT_TRUE(report->rect().contains(at)) << button->text().toStdString() << " at " << QDebug::toString(at).toStdString();
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();  // never squeezed
+    }
 }

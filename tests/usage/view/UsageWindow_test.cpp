@@ -5,6 +5,7 @@
 #include "usage/view/UsageView.h"
 #include "usage/view/UsageWindow.h"
 #include "app/AppName.h"
+#include "base/Proc.h"
 #include "support/EngineRoot.h"
 #include "support/FakeClock.h"
 #include "support/QtPrinting.h"
@@ -43,7 +44,11 @@ TEST(UsageWindow, OpensChecksAndHidesWithoutGoingAway)
     engine.script("stats", QJsonObject{{"stdout", UsageFixtures::text(UsageScene::activity(kNowUsageWindow.date()))}});
     EXPECT_EQ(UsageWindow::existing(), nullptr);
 
+    const int runsBefore = Proc::unfinished();
     UsageWindow::toggle();
+    // The engine's runs, each a fork of the program, wait for the window's first frame.
+    EXPECT_EQ(Proc::unfinished(), runsBefore);
+    EXPECT_EQ(engine.calls().size(), 0);
     UsageWindow* window = UsageWindow::existing();
     ASSERT_TRUE(window);
     EXPECT_EQ(window->windowTitle(), AppName::shown() + " Usage");
@@ -54,7 +59,7 @@ TEST(UsageWindow, OpensChecksAndHidesWithoutGoingAway)
     EXPECT_TRUE(window->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(&window->view()->model(), &UsageWindow::model());
-    // The check starts at once: "Checking…" and no pressing it meanwhile.
+    // The check is under way from the first frame: "Checking…" and no pressing it meanwhile.
     EXPECT_TRUE(UsageWindow::model().checking());
     EXPECT_EQ(window->view()->limits()->checkButton()->text(), "Checking…");
     EXPECT_FALSE(window->view()->limits()->checkButton()->isEnabled());
