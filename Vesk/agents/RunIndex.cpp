@@ -406,9 +406,11 @@ void RunIndex::arrive(const std::shared_ptr<Batch>& batch, size_t from)
         return;
     }
     m_batch.reset();
-    const auto arrived = std::move(m_arrived);
+    auto arrived = std::move(m_arrived);
     m_arrived = nullptr;
-    if (arrived) arrived();
+    // In a turn of its own: the refresh it asks for takes tens of thousands of runs in,
+    // and this turn has had its slice already.
+    if (arrived) QMetaObject::invokeMethod(&m_receiver, std::move(arrived), Qt::QueuedConnection);
     // The read left its buffers free in the heaps, the reading thread's own
     // included; give whole free pages back rather than keep them resident, on a
     // thread of its own: the trim's tens of milliseconds, most of them the page
