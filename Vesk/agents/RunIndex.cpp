@@ -306,10 +306,8 @@ void RunIndex::readLater(std::function<void()> arrived)
             batch->jobs.back().runs.reserve(it->rest->runs.size());
         }
         if (it->waiting.isEmpty()) continue;
-        // Newest first, so a cancelled read has done the likeliest ones.
-        QStringList names(it->waiting.cbegin(), it->waiting.cend());
-        std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a > b; });
-        batch->jobs.push_back({it.key(), std::move(names), {}, {}});
+        // Put newest first by the reading thread, so a cancelled read has done the likeliest ones.
+        batch->jobs.push_back({it.key(), QStringList(it->waiting.cbegin(), it->waiting.cend()), {}, {}});
         batch->foldersRead = true;
         // Made here, not on the reading thread: freed once the runs are taken in, it
         // would leave holes among the strings the runs keep in that thread's heap.
@@ -335,6 +333,7 @@ void RunIndex::readLater(std::function<void()> arrived)
                     }
                     continue;
                 }
+                std::sort(job.names.begin(), job.names.end(), [](const QString& a, const QString& b) { return a > b; });
                 const QString prefix = job.folder + QLatin1Char('/');
                 for (const QString& name : std::as_const(job.names)) {
                     if (batch->cancelled) return;
@@ -406,9 +405,11 @@ void RunIndex::arrive(const std::shared_ptr<Batch>& batch, size_t from)
         return;
     }
     m_batch.reset();
-    const auto arrived = std::move(m_arrived);
+    auto arrived = std::move(m_arrived);
     m_arrived = nullptr;
-    if (arrived) arrived();
+    // In a turn of its own: the refresh it asks for takes tens of thousands of runs in,
+    // and this turn has had its slice already.
+    if (arrived) QMetaObject::invokeMethod(&m_receiver, std::move(arrived), Qt::QueuedConnection);
     // The read left its buffers free in the heaps, the reading thread's own
     // included; give whole free pages back rather than keep them resident, on a
     // thread of its own: the trim's tens of milliseconds, most of them the page

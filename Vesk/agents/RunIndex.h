@@ -62,8 +62,8 @@ public:
     bool readingLater() const { return !m_threads.empty() || m_batch != nullptr; }
     // Reads every waiting run on threads of their own (a few folders at once:
     // most of a run's read is the kernel's, which many threads share well) and,
-    // back on the main thread, puts the finished ones into the cache and calls
-    // `arrived`. Runs it finds still going are left for the next load to read.
+    // back on the main thread, puts the finished ones into the cache and, in a turn
+    // of its own, calls `arrived`. Runs it finds still going are left for the next load.
     // Nothing happens after the index is gone. Does nothing while a read is
     // under way.
     void readLater(std::function<void()> arrived);

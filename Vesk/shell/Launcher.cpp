@@ -4,6 +4,7 @@
 #include "app/InterfaceLocale.h"
 #include "base/Log.h"
 #include "base/Owner.h"
+#include "platform/AccessibilityRegistry.h"
 #include "platform/AppInfo.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Instances.h"
@@ -189,6 +190,9 @@ int main(int argc, char** argv)
         }
     }
 
+    // Where the desktop starts its accessibility registry only when first asked, it
+    // comes up beside the start rather than after it, when the first window registers.
+    AccessibilityRegistry registry;
     Instances::registerSelf(AppInfo::bundleId(), AppInfo::version());
     // Asked to end (a session ending, `kill`), it ends as on Quit, clearing what it registered.
     QuitSignals::install(&app);

@@ -251,12 +251,14 @@ int main(int argc, char** argv)
 
     const long long end = nowNs() + (long long)(seconds * 1e9);
     while (!stopAsked && nowNs() < end) {
-        // An exec still under way: its arguments once it is through, a millisecond on.
+        // An exec still under way: its arguments once it is through, a millisecond on. One
+        // through before it was first read (its command line never changes) is taken as
+        // it stands a few milliseconds on.
         bool pending = false;
         for (Exec& e : w.execs)
             if (e.args.empty() && nowNs() - e.ns < 200000000LL) {
                 const std::string now = cmdlineOf(e.pid);
-                if (!now.empty() && now != e.before) {
+                if (!now.empty() && (now != e.before || nowNs() - e.ns > 5000000LL)) {
                     e.args = now;
                     std::fprintf(w.out, "exec %d %lld args %s\n", e.pid, e.ns, now.c_str());
                     std::fflush(w.out);

@@ -1,4 +1,5 @@
 #pragma once
+#include "support/EndsWithTheTest.h"
 #include "support/TestPaths.h"
 #include "support/Xvfb.h"
 
@@ -17,6 +18,7 @@ struct DesktopProgram {
         env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endsWithTheTest(app);
         app.start(VESK_APP_PATH, arguments);
     }
     ~DesktopProgram()

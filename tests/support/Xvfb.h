@@ -1,4 +1,6 @@
 #pragma once
+#include "support/EndsWithTheTest.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -25,6 +27,7 @@ public:
         // still connecting at that moment ("cannot open display"). -r: no key repeats,
         // which a typing program held up under load between a press and its release
         // would otherwise type.
+        endsWithTheTest(m_process);
         m_process.start(program, {"-displayfd", "1", "-noreset", "-r", "-nolisten", "tcp", "-screen", "0", screen});
         // A bound on the server's first answer; nothing waits for time to pass.
         if (!QTest::qWaitFor([&] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; }, 60000)) {
@@ -58,6 +61,7 @@ public:
         env.insert(QStringLiteral("DISPLAY"), m_display);
         m_wm.setProcessEnvironment(env);
         m_wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endsWithTheTest(m_wm);
         m_wm.start(program, {QStringLiteral("--sm-disable")});
         if (!QTest::qWaitFor([&] { return managed() || m_wm.state() == QProcess::NotRunning; }, 60000) || !managed()
             || !managesNewWindows()) {
@@ -90,6 +94,7 @@ public:
     {
         app.setProcessEnvironment(programEnvironment());
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endsWithTheTest(app);
         app.start(path, arguments);
         return app.waitForStarted();
     }
