@@ -5,46 +5,16 @@
 #include "base/Log.h"
 #include "claudeapp/Overlay.h"
 #include "claudeapp/view/OverlayWindow.h"
+#include "ui/FirstFrame.h"
 #include "ui/Symbols.h"
 #include "ui/WindowFill.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
-#include <QWindow>
 #include <utility>
 
 namespace DockEntry {
-
-namespace {
-
-// Waits for a window's first exposure, then calls `then` once its handling, which
-// paints and flushes the frame, is over; or after `limitMs` if none comes.
-class FirstFrame : public QObject {
-public:
-    FirstFrame(QWindow* window, std::function<void()> then, int limitMs) : QObject(window), m_then(std::move(then))
-    {
-        window->installEventFilter(this);
-        QTimer::singleShot(limitMs, this, [this] { done(); });
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Expose) QTimer::singleShot(0, this, [this] { done(); });
-        return false;
-    }
-
-private:
-    void done()
-    {
-        if (m_then) std::exchange(m_then, {})();
-        deleteLater();
-    }
-    std::function<void()> m_then;
-};
-
-}  // namespace
 
 QStringList firstSymbols()
 {
@@ -100,9 +70,8 @@ void afterFirstFrame(std::function<void()> then)
     QTimer::singleShot(0, qApp, [then = std::move(then)]() mutable {
         const Overlay* o = Overlay::current();
         auto* panel = o ? dynamic_cast<OverlayWindow*>(o->panel()) : nullptr;
-        QWindow* window = panel && panel->isVisible() ? panel->windowHandle() : nullptr;
-        if (!window || window->isExposed()) then();
-        else new FirstFrame(window, std::move(then), 2000);
+        if (!panel || !panel->isVisible()) then();
+        else FirstFrame::after(panel, std::move(then), 2000);
     });
 }
 
