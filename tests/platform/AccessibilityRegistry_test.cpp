@@ -1,6 +1,7 @@
 #include "platform/AccessibilityRegistry.h"
 
 #include "base/Files.h"
+#include "support/BusDaemon.h"
 #include "support/ScopedEnv.h"
 #include "support/SessionBus.h"
 
@@ -64,25 +65,8 @@ public:
         Files::writeAtomic(script, QStringLiteral("echo $$ > '%1'\nexec sleep 600\n").arg(startedPath()).toUtf8());
         Files::writeAtomic(services + QStringLiteral("/org.a11y.atspi.Registry.service"),
                            QStringLiteral("[D-BUS Service]\nName=org.a11y.atspi.Registry\nExec=/bin/sh %1\n").arg(script).toUtf8());
-        const QString config = m_dir.path() + QStringLiteral("/accessibility.conf");
-        Files::writeAtomic(config, QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>accessibility</type>
-  <servicedir>%2</servicedir>
-  <listen>unix:dir=%1</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)").arg(m_dir.path(), services).toUtf8());
-        m_daemon.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                                QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
-        while (m_daemon.waitForReadyRead(10000) && !m_daemon.canReadLine()) {}
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        m_address = startBusDaemon(m_daemon, m_dir.path(), QStringLiteral("accessibility"),
+                                   QStringLiteral("<servicedir>%1</servicedir>").arg(services));
     }
 
     ~SilentRegistryBus()

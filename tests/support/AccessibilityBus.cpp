@@ -1,6 +1,6 @@
 #include "AccessibilityBus.h"
 
-#include "base/Files.h"
+#include "BusDaemon.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -32,21 +32,6 @@ AccessibilityBus::AccessibilityBus(const QString& display, bool switchOn)
         m_error = QStringLiteral("dbus-daemon is not installed (scripts/setup installs it)");
         return;
     }
-    const QString config = m_dir.path() + QStringLiteral("/session.conf");
-    Files::writeAtomic(config, QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=%1</listen>
-  <auth>EXTERNAL</auth>
-  <standard_session_servicedirs/>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)").arg(m_dir.path()).toUtf8());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     env.remove(QStringLiteral("ASAN_OPTIONS"));
@@ -55,10 +40,8 @@ AccessibilityBus::AccessibilityBus(const QString& display, bool switchOn)
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
     env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
     m_daemon.setProcessEnvironment(env);
-    m_daemon.start(program, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                             QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
-    while (m_daemon.waitForReadyRead(10000) && !m_daemon.canReadLine()) {}
-    const QString line = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    const QString line =
+        startBusDaemon(m_daemon, m_dir.path(), QStringLiteral("session"), QStringLiteral("<standard_session_servicedirs/>"));
     if (line.isEmpty()) {
         m_error = QStringLiteral("dbus-daemon gave no address: ") + QString::fromUtf8(m_daemon.readAllStandardError());
         return;

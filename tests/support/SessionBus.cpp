@@ -1,6 +1,6 @@
 #include "SessionBus.h"
 
-#include "base/Files.h"
+#include "BusDaemon.h"
 
 #include <QStandardPaths>
 
@@ -12,24 +12,7 @@ SessionBus::SessionBus()
         return;
     }
     // No service folders: nothing on this machine is started on demand.
-    const QString config = m_dir.path() + QStringLiteral("/session.conf");
-    Files::writeAtomic(config, QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=%1</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)").arg(m_dir.path()).toUtf8());
-    m_daemon.start(program, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                             QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
-    while (m_daemon.waitForReadyRead(10000) && !m_daemon.canReadLine()) {}
-    const QString line = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    const QString line = startBusDaemon(m_daemon, m_dir.path(), QStringLiteral("session"));
     if (line.isEmpty()) {
         m_error = QStringLiteral("dbus-daemon gave no address: ") + QString::fromUtf8(m_daemon.readAllStandardError());
         return;
