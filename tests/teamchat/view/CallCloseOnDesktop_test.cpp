@@ -26,6 +26,10 @@
 namespace callclose {
 
 constexpr int kWaitCallClose = 60000;  // a bound on events; nothing here waits for time to pass
+// A read of a window over the bus is hundreds of round trips through the program: on a
+// starved machine one read can take most of a minute, and a window coming up meanwhile
+// (Welcome, the needs alert) takes the keyboard and makes it read the wrong window once.
+constexpr int kWaitRead = 3 * kWaitCallClose;
 
 std::string log() { return TestHome::readLog().toStdString(); }
 
@@ -187,7 +191,7 @@ struct CallDesktop {
                                                      kWaitCallClose, true);
             if (!found.isEmpty()) callButton = found.first();
             return callButton.has_value();
-        }, kWaitCallClose)) << log();
+        }, kWaitRead)) << log();
         ASSERT_TRUE(xdotool(display, {"windowactivate", "--sync", chat}));
         ASSERT_TRUE(xdotool(display, {"mousemove", QString::number(callButton->center().x()),
                                       QString::number(callButton->center().y()), "click", "1"}));
@@ -214,7 +218,7 @@ struct CallDesktop {
             const QList<QRect> found = controlFrames(app.processId(), is("End Call"), kWaitCallClose, true);
             if (!found.isEmpty()) endCall = found.first();
             return endCall.has_value();
-        }, kWaitCallClose)) << "no End Call in the window with the keyboard\n" << log();
+        }, kWaitRead)) << "no End Call in the window with the keyboard\n" << log();
         if (!endCall) return std::nullopt;
         EXPECT_TRUE(geometry(display, alert).contains(endCall->center())) << "the keyboard is with " << alert.toStdString();
         const QStringList order = stacking(display);
