@@ -255,7 +255,12 @@ bool MineBubble::eventFilter(QObject* watched, QEvent* event)
 
 void MineBubble::limit()
 {
-    const int room = qMax(0, int(width() - gap()));
+    limitTo(width());
+}
+
+void MineBubble::limitTo(int width)
+{
+    const int room = qMax(0, int(width - gap()));
     m_columnBox->setMaximumWidth(room);
     m_bubble->setMaximumWidth(room);
     m_text->setLimit(qMax(1, room - 24));

@@ -41,6 +41,9 @@ public:
     QWidget* picture() const { return m_picture; }
     QLabel* caption() const { return m_caption; }
     RightClickMenu* menu() const { return m_menu; }
+    // Fits its parts to a width before it is laid out at it: asked its height first,
+    // it would lay its text out at the width it was made with.
+    void limitTo(int width);
     // The room kept free on the far side.
     double gap() const;
     // The text as the label holds it: the message, then the hidden stamp run.

@@ -200,6 +200,7 @@ void TeamDetail::follow()
         delete m_thread;
         m_thread = new TeamThread(*chat, m_store, m_state, m_voice, m_chatPage);
         m_thread->setMinimumWidth(0);
+        place();  // shown at its size, it makes the rows that fill it
         m_thread->show();
     }
     // Opening the profile shows it made for this chat at once; later changes

@@ -84,6 +84,12 @@ TeamLineView::TeamLineView(const TeamLine& line, const ChatID& chat, AgentStore&
     }
 }
 
+void TeamLineView::fit(int width)
+{
+    if (m_theirs) m_theirs->limitTo(width);
+    if (m_mine) m_mine->limitTo(width);
+}
+
 void TeamLineView::setGroup(bool group)
 {
     if (m_theirs) m_theirs->setGroup(group);

@@ -24,6 +24,8 @@ public:
 
     const TeamLine& line() const { return m_line; }
     void setGroup(bool group);
+    // Its bubble fitted to the width it is to be laid out at.
+    void fit(int width);
     MineBubble* mine() const { return m_mine; }
     TheirsBubble* theirs() const { return m_theirs; }
     QLabel* label() const { return m_label; }

@@ -5,7 +5,6 @@
 #include "agents/EngineContract.h"
 #include "agents/People.h"
 #include "app/AppName.h"
-#include "app/Mirel.h"
 #include "app/Palette.h"
 #include "teamchat/chats/MembersLinks.h"
 #include "teamchat/sending/TeamChatSend.h"
@@ -20,6 +19,7 @@
 #include "teamchat/view/TeamMenuView.h"
 #include "teamchat/view/TypingLabel.h"
 #include "ui/Divider.h"
+#include "ui/FirstFrame.h"
 #include "ui/LinkButton.h"
 #include "ui/PaletteFollow.h"
 #include "ui/PanelCard.h"
@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -68,63 +69,6 @@ QLabel* sized(QLabel* label, int pixels, QFont::Weight weight = QFont::Normal)
 }
 
 }  // namespace
-
-// --- the display-free core ---------------------------------------------------------
-
-QList<TeamLine> TeamThread::window(const QList<TeamLine>& lines, int n)
-{
-    if (n >= lines.size()) return lines;
-    const qsizetype start = lines.size() - qMax(0, n);
-    QList<TeamLine> slice = lines.mid(start);
-    if (!slice.isEmpty() && slice.first().kind == TeamLine::Kind::day) return slice;
-    for (qsizetype i = start - 1; i >= 0; --i) {
-        if (lines[i].kind != TeamLine::Kind::day) continue;
-        slice.prepend(lines[i]);
-        break;
-    }
-    return slice;
-}
-
-QString TeamThread::placeholder(const TeamWho& who, bool busy, const ChatID& chat, bool freshMirel)
-{
-    if (busy) return who.title + QStringLiteral(" is working. Type ahead; it sends when done");
-    if (chat.kind == ChatID::Kind::meeting) return QStringLiteral("Reply to the meeting…");
-    if (chat.kind == ChatID::Kind::mirel && freshMirel) return QStringLiteral("New chat with ") + Mirel::name() + QStringLiteral("…");
-    return QStringLiteral("Message ") + who.title + QStringLiteral("…");
-}
-
-QString TeamThread::notStartedText(const QString& app, const QStringList& needs, const QString& engine)
-{
-    QString text = app + QStringLiteral(" couldn't start its engine, so this message was not sent; it is back in the box below.");
-    if (!needs.isEmpty()) return text + QStringLiteral("\n\n") + needs.join(QStringLiteral("\n\n"));
-    return text + QStringLiteral("\n\nThe engine should be at ") + engine + QStringLiteral(". Put it there (reinstall ") + app
-           + QStringLiteral(" if it is gone), then send the message again.");
-}
-
-bool TeamThread::isGroup(const TeamWho& who)
-{
-    return who.meeting.has_value() || (who.agent && who.agent->mission.has_value());
-}
-
-QString TeamThread::typingText(const TeamWho& who)
-{
-    if (!who.agent || !who.agent->mission) return QStringLiteral("working");
-    return QStringLiteral("working on ") + who.title;
-}
-
-QString TeamThread::introText(const TeamWho& who)
-{
-    if (!who.agent) return {};
-    return who.agent->mission ? who.agent->mission->brief : who.agent->summary;
-}
-
-TeamThread::Scroll TeamThread::scrollFor(const Watched& before, const Watched& now)
-{
-    if (now.inset != before.inset) return Scroll::atOnceTwice;
-    if (now.lastLine != before.lastLine || now.statuses != before.statuses || now.queued != before.queued)
-        return Scroll::animated;
-    return Scroll::none;
-}
 
 // --- the view -------------------------------------------------------------------------
 
@@ -349,12 +293,54 @@ void TeamThread::placeCallBar()
     m_header->raise();  // the bar comes from under the header
 }
 
+void TeamThread::fillView()
+{
+    m_filled = true;
+    // Newest first, until they reach past the view's top by more than the reach that
+    // makes older rows.
+    const QMargins margins = m_column->contentsMargins();
+    const int room = m_scroll->viewport()->height() + reach() + margins.top() + margins.bottom();
+    int height = 0;
+    while (m_made < m_window.size() && height <= room) {
+        ++m_made;
+        syncRows();
+        if (const TeamLineView* row = m_rows.value(m_window[m_window.size() - m_made].id()))
+            height += row->height() + m_column->spacing();
+    }
+    if (m_made >= qMin(qsizetype(batch), m_window.size())) return;
+    FirstFrame::after(QWidget::window(), [self = QPointer<TeamThread>(this)] {
+        if (!self || self->m_made >= batch) return;
+        const QScrollBar* bar = self->m_scroll->verticalScrollBar();
+        if (!self->m_pinned) self->m_heldFromBottom = bar->maximum() - bar->value();
+        self->m_made = batch;
+        self->syncRows();
+    });
+}
+
+void TeamThread::fit(TeamLineView* row)
+{
+    // Laid out at the width it is shown at: asked its height at the width it was made
+    // with, a row lays its text out for nothing, a reply's Markdown most of all.
+    const QMargins margins = m_column->contentsMargins();
+    const int width = qMax(1, m_content->width() - margins.left() - margins.right());
+    row->fit(width);
+    const int height = row->heightForWidth(width);
+    row->resize(width, height >= 0 ? height : row->sizeHint().height());
+    // Shown with its parent at once, so the next layout counts it.
+    row->show();
+}
+
+int TeamThread::reach() const
+{
+    return qMax(120, m_scroll->viewport()->height() / 3);
+}
+
 void TeamThread::buildMore()
 {
-    if (m_made >= m_window.size() || !isVisible()) return;
+    if (m_made >= m_window.size() || !isVisible() || !m_filled) return;
     const QScrollBar* bar = m_scroll->verticalScrollBar();
     // Older rows are made only once the top of what is made comes near.
-    if (bar->value() > qMax(120, m_scroll->viewport()->height() / 3)) return;
+    if (bar->value() > reach()) return;
     if (!m_pinned) m_heldFromBottom = bar->maximum() - bar->value();
     m_made += batch;
     syncRows();
@@ -477,7 +463,8 @@ void TeamThread::syncRows()
         oldest = i;
         break;
     }
-    m_made = int(std::min({m_window.size(), std::max({qsizetype(m_made), qsizetype(batch), m_window.size() - oldest})}));
+    // None before the thread is first shown: it makes the rows its view shows then.
+    m_made = int(std::min(m_window.size(), std::max(qsizetype(m_made), m_window.size() - oldest)));
     const qsizetype first = m_window.size() - m_made;
 
     QSet<QString> keep;
@@ -501,7 +488,10 @@ void TeamThread::syncRows()
     for (qsizetype i = first; i < m_window.size(); ++i) {
         const TeamLine& line = m_window[i];
         TeamLineView*& row = m_rows[line.id()];
-        if (!row) row = new TeamLineView(line, m_chat, m_store, m_state, m_group, m_content);
+        if (!row) {
+            row = new TeamLineView(line, m_chat, m_store, m_state, m_group, m_content);
+            fit(row);
+        }
         m_column->addWidget(row);
     }
     for (QueuedBubble* bubble : m_queued) m_column->addWidget(bubble);
@@ -560,7 +550,9 @@ void TeamThread::resizeEvent(QResizeEvent* event)
 void TeamThread::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    buildMore();  // nothing is made for a thread no one sees
+    // Nothing is made for a thread no one sees.
+    if (!m_filled) fillView();
+    else buildMore();
 }
 
 bool TeamThread::eventFilter(QObject* watched, QEvent* event)

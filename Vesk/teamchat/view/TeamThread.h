@@ -125,6 +125,13 @@ private:
     void fillIntro();
     void fillNotStarted();
     void syncRows();
+    // At the first showing: the newest rows that fill the view, the rest of a batch
+    // once the window's first frame is on the screen.
+    void fillView();
+    // A new row given the width it is shown at, and shown with the content.
+    void fit(TeamLineView* row);
+    // How near the view's top the top of what is made may come before older rows are made.
+    int reach() const;
     void syncQueued();
     void publishWidth();
     void followCall();
@@ -142,6 +149,7 @@ private:
     bool m_fresh = false;  // the fresh-chat mark the last refresh saw
     bool m_pinned = true;
     int m_made = 0;  // of m_window, counted from its end
+    bool m_filled = false;  // shown once, so its rows are made
     // The distance from the bottom to keep while rows are added above the view.
     std::optional<int> m_heldFromBottom;
     int m_scrolls = 0;

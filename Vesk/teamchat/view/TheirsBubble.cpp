@@ -454,8 +454,13 @@ bool TheirsBubble::eventFilter(QObject* watched, QEvent* event)
 
 void TheirsBubble::limit()
 {
+    limitTo(width());
+}
+
+void TheirsBubble::limitTo(int width)
+{
     const int avatar = m_line.avatar ? 38 : 0;
-    const int room = qMax(0, int(width() - BubbleParts::farGap(m_state.look().threadWidth()) - avatar - 8));
+    const int room = qMax(0, int(width - BubbleParts::farGap(m_state.look().threadWidth()) - avatar - 8));
     m_columnBox->setMaximumWidth(room);
     m_bubble->setMaximumWidth(room);
     if (m_plain) m_plain->setLimit(qMax(1, room - 24));

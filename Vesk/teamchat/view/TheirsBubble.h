@@ -57,6 +57,9 @@ public:
     InlineReactions* chips() const { return m_chips; }
     TapbackBadge* badge() const { return m_badge; }
     RightClickMenu* menu() const { return m_menu; }
+    // Fits its parts to a width before it is laid out at it: asked its height first,
+    // it would lay its text out at the width it was made with.
+    void limitTo(int width);
     // The parts made so far of those only some replies show; each is made when first
     // shown, so the accessors above answer nullptr for a part never shown.
     QList<QWidget*> parts() const;

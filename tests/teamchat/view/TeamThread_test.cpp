@@ -1,8 +1,8 @@
 // The thread view: its window of lines, placeholder and group style as plain
 // functions; on real run folders offscreen, "Show earlier messages", rows kept
-// across refreshes and reactions, rows made as they scroll into reach, scrolling
-// to the newest line, the published width, the intro, queued messages and a drop
-// that attaches; drawn light and dark.
+// across refreshes and reactions, the first frame's rows only those in view, rows
+// made as they scroll into reach, scrolling to the newest line, the published
+// width, the intro, queued messages and a drop that attaches; drawn light and dark.
 #include "app/AppName.h"
 #include "app/Appearance.h"
 #include "app/Mirel.h"
@@ -400,6 +400,45 @@ TEST(TeamThread, ALongThreadIsMadeAsItScrolls)
     EXPECT_LT(kept, thread.shown().size());
     EXPECT_EQ(thread.made(), thread.shown().size());
     EXPECT_TRUE(thread.atBottom());
+}
+
+// A thread opens with the newest rows that fill its view, each laid out at the width it
+// is shown at; the rest of a batch follows the first frame, the view stays at the newest
+// line and the rows stay in the thread's order.
+TEST(TeamThread, ItsFirstFrameMakesOnlyTheRowsInView)
+{
+    ChatData data;
+    data.mission("mission-x", QJsonObject{{"title", "News"}});
+    const QString report = "## Today\n\n" + QString("A paragraph of the day's news that wraps over several lines. ").repeated(12) + "\n";
+    const QDateTime first(QDate(2026, 1, 1), QTime(8, 0), Qt::LocalTime);
+    for (int i = 0; i < 60; ++i)
+        data.run("mission-x", first.addSecs(i * 60).toString("yyyyMMdd-HHmmss")).report("pull").result(report).seen();
+    AgentStore& store = data.store();
+    TeamThread thread(ChatID::mission("mission-x"), store, TeamChat::state());
+    EXPECT_EQ(thread.made(), 0);  // nothing for a thread no one sees
+    thread.resize(700, 500);
+    thread.show();
+
+    // Before the first frame: rows reaching past the view's top, no more.
+    const int made = thread.made();
+    EXPECT_GE(made, 1);
+    EXPECT_LT(made, TeamThread::batch);
+    int height = 0;
+    for (const TeamLineView* row : thread.rows()) height += row->height();
+    EXPECT_GT(height, thread.scrollArea()->viewport()->height());
+    const int width = thread.scrollArea()->widget()->width() - 32;
+    for (const TeamLineView* row : thread.rows()) EXPECT_EQ(row->width(), width);
+
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&thread));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thread.made() == TeamThread::batch; }, 5000));
+    const QList<TeamLine> shown = thread.shown();
+    QStringList rows, newest;
+    for (const TeamLineView* row : thread.rows()) rows << row->line().id();
+    for (const TeamLine& line : shown.mid(shown.size() - TeamThread::batch)) newest << line.id();
+    EXPECT_EQ(rows, newest);
+    EXPECT_EQ(thread.findChildren<TeamLineView*>().size(), TeamThread::batch);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return thread.atBottom() && thread.scrollArea()->verticalScrollBar()->maximum() > 0; }, 5000));
+    for (const TeamLineView* row : thread.rows()) EXPECT_EQ(row->width(), thread.scrollArea()->widget()->width() - 32);
 }
 
 TEST(TeamThread, StaysPinnedToTheNewestLineWhenItsContentGrowsOrShrinks)
