@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QtConcurrent>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -68,6 +69,8 @@ void TeamChatCaches::clear()
     if (m_watcher) m_watcher->waitForFinished();
     m_watcher.reset();
     m_warming = false;
+    m_held = false;
+    m_heldFor.clear();
     m_notes.clear();
     m_warmed.clear();
     m_read.clear();
@@ -124,8 +127,19 @@ const TeamChatCaches::RunNote* TeamChatCaches::note(const Run& run) const
     return found == folder->cend() ? nullptr : &*found;
 }
 
+void TeamChatCaches::releaseWarm()
+{
+    m_held = false;
+    const QPointer<const AgentStore> store = std::exchange(m_heldFor, nullptr);
+    if (store) warm(*store);
+}
+
 void TeamChatCaches::warm(const AgentStore& store)
 {
+    if (m_held) {
+        m_heldFor = &store;
+        return;
+    }
     if (m_warming) return;  // the next call picks up what changed meanwhile
     // Only which agents' runs changed is found here; which runs to read, on the worker.
     QList<Read> changed;

@@ -13,6 +13,7 @@
 
 #include <QFutureWatcher>
 #include <QHash>
+#include <QPointer>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -90,6 +91,10 @@ public:
     // replies' previews. Only agents whose runs changed since are looked at.
     void warm(const AgentStore& store);
     bool warming() const;
+    // A read-ahead asked for while held waits for the release: a window coming on the
+    // screen wants both cores until its first frame.
+    void holdWarm() { m_held = true; }
+    void releaseWarm();
     // The run's note, when one was made.
     const RunNote* note(const Run& run) const;
 
@@ -118,4 +123,6 @@ private:
     QHash<QString, QList<Run>> m_read;
     std::unique_ptr<QFutureWatcher<Found>> m_watcher;
     bool m_warming = false;  // until the worker's notes are taken
+    bool m_held = false;
+    QPointer<const AgentStore> m_heldFor;  // the store of a read-ahead asked for while held
 };

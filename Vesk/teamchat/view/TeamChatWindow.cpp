@@ -14,10 +14,12 @@
 #include "teamchat/sending/TeamChatSend.h"
 #include "teamchat/list/TeamChatStart.h"
 #include "teamchat/TeamChatState.h"
+#include "teamchat/TeamChatCaches.h"
 #include "agents/People.h"
 #include "teamchat/view/TeamChatView.h"
 #include "teamchat/view/TeamDetail.h"
 #include "voice/Voice.h"
+#include "ui/FirstFrame.h"
 #include "ui/NoteBar.h"
 #include "ui/SingleWindow.h"
 #include "ui/ThinScrollers.h"
@@ -219,12 +221,16 @@ void open(const std::optional<ChatID>& chat)
 {
     TeamChatState& state = TeamChat::state();
     AgentStore& store = AgentStore::shared();
+    TeamChatWindow* window = SingleWindow::kept<TeamChatWindow>();
+    // The runs' notes are read ahead once the window is on the screen: the list and
+    // the thread it shows first are made from the runs alone.
+    const bool coming = !window || !window->isVisible() || window->isMinimized();
+    if (coming) TeamChatCaches::shared().holdWarm();
     if (chat) {
         state.open(*chat);
     } else if (!state.selected()) {
         if (const auto first = TeamChatStart::startingChat(store, state)) state.open(*first);
     }
-    TeamChatWindow* window = SingleWindow::kept<TeamChatWindow>();
     if (!window) {
         window = SingleWindow::keep(new TeamChatWindow(store, state));
         window->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -235,6 +241,7 @@ void open(const std::optional<ChatID>& chat)
     SingleWindow::bringForward(window);
     setDockWindowOpen(true);
     window->markSeenWhenSeen();
+    if (coming) FirstFrame::after(window, [] { TeamChatCaches::shared().releaseWarm(); });
 }
 
 void newChat()

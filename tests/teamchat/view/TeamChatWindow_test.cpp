@@ -2,8 +2,9 @@
 // opens on, toggling, marking replies seen only while the user can see them (and
 // at once when a link opens it while the program is active), a group's composer
 // freed when its round ends, minimizing into the dock, an agent's chat by edition, and
-// hand edits of the clock style and the assistant's name followed in place, and a
-// message's menu opened by a click with Control or Meta held.
+// hand edits of the clock style and the assistant's name followed in place, a
+// message's menu opened by a click with Control or Meta held, and the runs' notes
+// read ahead once its first frame is on the screen.
 #include "app/Flavor.h"
 #include "app/LoggingNavigation.h"
 #include "base/Files.h"
@@ -18,6 +19,7 @@
 #include "teamchat/chats/GroupRoster.h"
 #include "teamchat/TeamChat.h"
 #include "teamchat/sending/GroupTurns.h"
+#include "teamchat/TeamChatCaches.h"
 #include "teamchat/TeamChatSettings.h"
 #include "teamchat/list/TeamChatStart.h"
 #include "teamchat/view/TeamComposer.h"
@@ -430,5 +432,39 @@ TEST(TeamChatWindow, AClickWithControlOrMetaOnAMessageOpensItsMenu)
             ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->menu(); }, 5000));
         }
     }
+    window->close();
+}
+
+// The runs' notes are read ahead on a worker once the window's first frame is on the
+// screen, not while the window is made and shown: the worker would take a core from it.
+TEST(TeamChatWindow, ReadsTheRunsNotesAheadOnceItsFirstFrameIsOnTheScreen)
+{
+    ChatData data;
+    data.agent("chat");
+    data.chatRun("chat", "20260310-090000", "Morning", "done", "chat").result("Morning to you.");
+    data.mission("mission-r", QJsonObject{{"title", "Reader"}});
+    for (int day = 1; day <= 6; ++day) {
+        auto run = data.run("mission-r", QString("202603%1-080000").arg(day, 2, 10, QChar('0')), "Pull");
+        run.report("pull").result(QString("## Day\n\nReport %1.\n").arg(day)).seen();
+        if (day == 2) run.satellite("scout");
+    }
+    AgentStore& store = data.store();
+    // An older member's report in a chat not opened, which the list reads nothing of:
+    // only the read-ahead does.
+    const ::Run member = store.runs().value("mission-r").at(4);
+    ASSERT_EQ(member.id, "20260302-080000");
+
+    TeamChatWindows::open(ChatID::mirel());
+    TeamChatWindow* window = TeamChatWindow::existing();
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(TeamChatCaches::shared().warming());
+    EXPECT_EQ(TeamChatCaches::shared().note(member), nullptr);
+
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const TeamChatCaches::RunNote* note = TeamChatCaches::shared().note(member);
+        return !TeamChatCaches::shared().warming() && note && note->satellite;
+    }, 10000));
+    EXPECT_EQ(*TeamChatCaches::shared().note(member)->satellite, std::optional<QString>("scout"));
     window->close();
 }
