@@ -174,7 +174,8 @@ void AgentStore::publishFirstRead()
 void AgentStore::readWaitingLater()
 {
     if (m_laterHeld || !m_runIndex.hasWaiting() || m_runIndex.readingLater()) return;
-    m_runIndex.readLater([this] { refresh(); });
+    // Shown as they come, part by part, and once more when all are in.
+    m_runIndex.readLater([this] { refresh(); }, [this] { refresh(); });
 }
 
 void AgentStore::publishFirstIfReady()
