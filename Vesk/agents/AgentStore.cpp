@@ -130,6 +130,8 @@ void AgentStore::startFirstRead()
         m_runIndex.offer(RunIndex::readAhead(cache, agents, StoreRefresh::recentRuns));
         StoreRefresh::Found found = m_refresher.read();
         m_runIndex.offer({});
+        // Here rather than in the dock's first turn with the agents, before its first frame.
+        StoreViews::askSatellitesAhead(found.runs);
         return found;
     });
     m_firstRead.then(this, [this](StoreRefresh::Found found) {

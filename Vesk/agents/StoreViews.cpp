@@ -113,6 +113,13 @@ bool StoreViews::isUnread(const Run& run)
     return run.status == viewDone && !run.seen && !finishedMemberReport(run);
 }
 
+void StoreViews::askSatellitesAhead(const RunTable& runs)
+{
+    for (const QList<Run>& list : runs)
+        for (const Run& run : list)
+            if (run.status == viewDone && !run.seen) finishedMemberReport(run);
+}
+
 QList<StoreViews::Unread> StoreViews::unreadRuns() const
 {
     QSet<QString> archived;

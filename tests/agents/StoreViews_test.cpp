@@ -243,3 +243,19 @@ TEST(StoreViews, AFinishedRunIsAskedForItsSatelliteFileOnce)
         EXPECT_EQ(FileStamp::taken() - before, 0);
     }
 }
+
+// The store's first read, off the main thread, asks the unread runs' folders for their
+// `satellite` file: the dock's first unread list, made before its first frame, asks none.
+TEST(StoreViews, TheFirstReadAsksForSatelliteFilesAhead)
+{
+    EngineRoot engine;
+    DataFolder data;
+    data.mission("mission-team", {{"title", "Team News"}});
+    for (int i = 0; i < 6; ++i) data.run("mission-team", QString("20261003-0%1000").arg(i + 10)).report("pull");
+    data.run("mission-team", "20261003-230000").report("pull").satellite("scout");
+    AgentStore store(data.path(), engine.path(), nullptr, AgentStore::FirstRead::later);
+    ASSERT_TRUE(store.publishFirstReadWithin(30000));
+    const qint64 before = FileStamp::taken();
+    EXPECT_EQ(store.views().unreadRuns().size(), 6);
+    EXPECT_EQ(FileStamp::taken() - before, 0);
+}
