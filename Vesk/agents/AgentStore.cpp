@@ -130,6 +130,8 @@ void AgentStore::startFirstRead()
         m_runIndex.offer(RunIndex::readAhead(cache, agents, StoreRefresh::recentRuns));
         StoreRefresh::Found found = m_refresher.read();
         m_runIndex.offer({});
+        // Here rather than in the dock's first turn with the agents, before its first frame.
+        StoreViews::askSatellitesAhead(found.runs);
         return found;
     });
     m_firstRead.then(this, [this](StoreRefresh::Found found) {
@@ -174,7 +176,8 @@ void AgentStore::publishFirstRead()
 void AgentStore::readWaitingLater()
 {
     if (m_laterHeld || !m_runIndex.hasWaiting() || m_runIndex.readingLater()) return;
-    m_runIndex.readLater([this] { refresh(); });
+    // Shown as they come, part by part, and once more when all are in.
+    m_runIndex.readLater([this] { refresh(); }, [this] { refresh(); });
 }
 
 void AgentStore::publishFirstIfReady()

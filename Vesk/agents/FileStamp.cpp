@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <sys/stat.h>
 
 std::optional<FileStamp> FileStamp::of(const QString& path)
@@ -12,6 +13,8 @@ std::optional<FileStamp> FileStamp::of(const QString& path)
 }
 
 namespace {
+std::atomic<qint64> stampsTaken{0};
+
 FileStamp stampOf(const struct stat& st)
 {
     return FileStamp{st.st_dev,
@@ -26,6 +29,7 @@ FileStamp stampOf(const struct stat& st)
 std::optional<FileStamp> FileStamp::of(const QByteArray& path)
 {
     struct stat st;
+    stampsTaken.fetch_add(1, std::memory_order_relaxed);
     if (::stat(path.constData(), &st) != 0) return std::nullopt;
     return stampOf(st);
 }
@@ -33,6 +37,7 @@ std::optional<FileStamp> FileStamp::of(const QByteArray& path)
 std::optional<FileStamp> FileStamp::ofFile(const QString& path)
 {
     struct stat st;
+    stampsTaken.fetch_add(1, std::memory_order_relaxed);
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     return stampOf(st);
 }
@@ -44,6 +49,11 @@ std::function<qint64()>& stampTestClock()
     return clock;
 }
 }  // namespace
+
+qint64 FileStamp::taken()
+{
+    return stampsTaken.load(std::memory_order_relaxed);
+}
 
 qint64 FileStamp::nowMs()
 {

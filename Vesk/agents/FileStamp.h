@@ -25,6 +25,9 @@ struct FileStamp {
     // pipe or device under a cached name is never opened.
     static std::optional<FileStamp> ofFile(const QString& path);
 
+    // How many stamps were asked for so far, in every thread; for tests.
+    static qint64 taken();
+
     // A file system keeps times in coarse steps, so two changes close together
     // can leave the same stamp. A stamp taken when its last change was more
     // than two seconds past (`nowMs`, milliseconds since 1970) will move with

@@ -31,6 +31,7 @@ struct RunIndex::Batch {
     std::atomic<size_t> next{0};     // the next job a reading thread takes
     std::atomic<int> readersLeft{0};  // the last reader to finish hands the batch over
     bool foldersRead = false;         // some jobs read runs' folders, not only cache files' bytes
+    size_t partRuns = 0;              // the most runs one turn takes in, set once all are read
 };
 
 namespace {
@@ -226,10 +227,12 @@ QList<Run> RunIndex::loadFolder(const QString& path, int window, Unchanged uncha
     qsizetype position = -1;
     for (const QString& name : names) {
         ++position;
-        // Copied, not moved: the search over the arrived runs goes by their ids. They
-        // are let go of below.
-        if (const Run* hit = arrivedRun(folder, name)) {
-            pickOther(*hit);
+        // Moved, their ids left behind: the search over the arrived runs goes by them.
+        // Copying tens of thousands of runs that are let go of below held up the turn.
+        if (Run* hit = arrivedRun(folder, name)) {
+            Run run = std::move(*hit);
+            hit->id = run.id;
+            pickOther(std::move(run));
             continue;
         }
         if (const auto hit = cached.constFind(name); hit != cached.cend()) {
@@ -296,7 +299,7 @@ bool RunIndex::hasWaiting() const
     return false;
 }
 
-void RunIndex::readLater(std::function<void()> arrived)
+void RunIndex::readLater(std::function<void()> arrived, std::function<void()> partArrived)
 {
     if (readingLater()) return;
     auto batch = std::make_shared<Batch>();
@@ -316,6 +319,7 @@ void RunIndex::readLater(std::function<void()> arrived)
     if (batch->jobs.empty()) return;
     m_batch = batch;
     m_arrived = std::move(arrived);
+    m_partArrived = std::move(partArrived);
     QObject* receiver = &m_receiver;
     // A few readers at most: the machine has other work, and past a handful the
     // file system's locks are what they wait on.
@@ -353,13 +357,20 @@ void RunIndex::arrive(const std::shared_ptr<Batch>& batch, size_t from)
     if (batch != m_batch) return;
     for (const auto& thread : m_threads) thread->wait();
     m_threads.clear();
+    if (from == 0) {
+        size_t runs = 0;
+        for (const Batch::Job& job : batch->jobs) runs += job.runs.size();
+        batch->partRuns = std::max(kArrivePartRuns, runs / kArriveParts + 1);
+    }
     // Tens of thousands of runs go into the cache a few folders a turn, so the main
     // loop goes on turning meanwhile; loads in between see them still waiting.
     QElapsedTimer clock;
     clock.start();
     size_t at = from;
-    for (; at < batch->jobs.size() && (at == from || clock.elapsed() < kArriveSliceMs); ++at) {
+    size_t taken = 0;
+    for (; at < batch->jobs.size() && (at == from || (clock.elapsed() < kArriveSliceMs && taken < batch->partRuns)); ++at) {
         Batch::Job& job = batch->jobs[at];
+        taken += job.runs.size();
         if (!job.rest) m_counters.readLater += qint64(job.runs.size());
         const auto folder = m_folders.find(job.folder);
         if (folder == m_folders.end()) continue;
@@ -401,12 +412,16 @@ void RunIndex::arrive(const std::shared_ptr<Batch>& batch, size_t from)
         job = {};
     }
     if (at < batch->jobs.size()) {
+        // What came so far is shown in a turn of its own: taking in tens of thousands of
+        // runs at once, after the last part, held the main loop up for tens of milliseconds.
+        if (m_partArrived) QMetaObject::invokeMethod(&m_receiver, m_partArrived, Qt::QueuedConnection);
         QMetaObject::invokeMethod(&m_receiver, [this, batch, at] { arrive(batch, at); }, Qt::QueuedConnection);
         return;
     }
     m_batch.reset();
     auto arrived = std::move(m_arrived);
     m_arrived = nullptr;
+    m_partArrived = nullptr;
     // In a turn of its own: the refresh it asks for takes tens of thousands of runs in,
     // and this turn has had its slice already.
     if (arrived) QMetaObject::invokeMethod(&m_receiver, std::move(arrived), Qt::QueuedConnection);

@@ -65,8 +65,9 @@ public:
     // back on the main thread, puts the finished ones into the cache and, in a turn
     // of its own, calls `arrived`. Runs it finds still going are left for the next load.
     // Nothing happens after the index is gone. Does nothing while a read is
-    // under way.
-    void readLater(std::function<void()> arrived);
+    // under way. A large read is taken in over several turns; `partArrived`, when
+    // given, is called in a turn of its own after each part but the last.
+    void readLater(std::function<void()> arrived, std::function<void()> partArrived = {});
 
     // Keeps each folder's finished runs in a file of its own in `folder`
     // (RunCache), so a folder's first load reads one file instead of listing
@@ -157,6 +158,10 @@ private:
     // Takes in the read's folders from `from` on, a slice a turn of the main loop.
     void arrive(const std::shared_ptr<Batch>& batch, size_t from);
     static constexpr int kArriveSliceMs = 8;
+    // A part is at most this many runs, or a sixteenth of the read when that is more:
+    // each part shown costs a pass over all the runs.
+    static constexpr size_t kArrivePartRuns = 500;
+    static constexpr size_t kArriveParts = 16;
     Run intern(Run run);
     // The run of that name among the folder's arrived ones, or none.
     static Run* arrivedRun(Folder& folder, const QString& name);
@@ -178,6 +183,7 @@ private:
     std::vector<std::unique_ptr<QThread>> m_threads;
     std::shared_ptr<Batch> m_batch;
     std::function<void()> m_arrived;
+    std::function<void()> m_partArrived;
     QObject m_receiver;  // results of the background read are delivered through its queue
     std::unique_ptr<QThreadPool> m_writes;  // one thread: writeAside()
 };

@@ -8,6 +8,7 @@
 
 #include <QChar>
 #include <QHash>
+#include <QMutex>
 
 #include <algorithm>
 
@@ -15,6 +16,36 @@ namespace {
 
 const QString viewWorking = QStringLiteral("working");
 const QString viewDone = QStringLiteral("done");
+
+// Finished runs' folders as asked for their `satellite` file: whether each has one.
+struct MemberReports {
+    QMutex lock;
+    QHash<QString, bool> known;
+};
+
+MemberReports& memberReports()
+{
+    static MemberReports reports;
+    return reports;
+}
+
+// Whether a finished run is a member's report. The engine writes `satellite` as it makes
+// the run's folder, so a finished run's answer stays: kept, each folder is asked once,
+// not at every refresh of the dock for every unread run.
+bool finishedMemberReport(const Run& run)
+{
+    MemberReports& reports = memberReports();
+    const QString dir = run.dir();
+    {
+        QMutexLocker locked(&reports.lock);
+        const auto it = reports.known.constFind(dir);
+        if (it != reports.known.cend()) return *it;
+    }
+    const bool member = run.satellite().has_value();
+    QMutexLocker locked(&reports.lock);
+    reports.known.insert(dir, member);
+    return member;
+}
 
 bool holdsMarker(const Agent& agent, const QString& marker)
 {
@@ -79,7 +110,14 @@ int StoreViews::unread(const Agent& agent) const
 bool StoreViews::isUnread(const Run& run)
 {
     // The satellite file is read only for the few runs that pass the cheap checks.
-    return run.status == viewDone && !run.seen && !run.satellite();
+    return run.status == viewDone && !run.seen && !finishedMemberReport(run);
+}
+
+void StoreViews::askSatellitesAhead(const RunTable& runs)
+{
+    for (const QList<Run>& list : runs)
+        for (const Run& run : list)
+            if (run.status == viewDone && !run.seen) finishedMemberReport(run);
 }
 
 QList<StoreViews::Unread> StoreViews::unreadRuns() const

@@ -57,6 +57,9 @@ public:
 
     // Done, not seen, and no member's report (a `satellite` file).
     static bool isUnread(const Run& run);
+    // Asks the finished, unseen runs' folders for their `satellite` file now, on any
+    // thread: the first unread list made afterwards finds them known.
+    static void askSatellitesAhead(const RunTable& runs);
     static QList<Conversation> conversationsOf(const QList<Run>& runs);
     // The folder name of a new mission with this title: "mission-" and the
     // title's runs of letters and digits, lower-cased, joined by "-".

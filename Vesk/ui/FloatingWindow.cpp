@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <optional>
+
 namespace FloatingWindow {
 
 namespace {
@@ -69,32 +71,74 @@ void prepare(QWidget* window, const Style& style)
 
 namespace {
 
-// The part of the window its drawing covers, leaving out clear and faint pixels.
-QRegion drawnArea(QWidget* window)
+// The pixels of `drawn` that count as drawn: faint ones (a tint, a glow) are left out,
+// unblended they would show dark and cover what lies below, such as a badge of the
+// window under this one. Bits set in the line directly: setPixel checks and detaches
+// at every pixel of a whole window.
+QRegion solidPart(const QImage& drawn)
 {
-    window->ensurePolished();
-    if (QLayout* layout = window->layout()) layout->activate();
-    // Alpha reads the same premultiplied or not: the grab's own format is used as it comes.
-    QImage drawn = window->grab().toImage();
-    if (drawn.format() != QImage::Format_ARGB32_Premultiplied && drawn.format() != QImage::Format_ARGB32)
-        drawn = drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const qreal ratio = drawn.devicePixelRatio();
     QImage bits(drawn.size(), QImage::Format_MonoLSB);
     bits.setColorCount(2);
     bits.setColor(0, qRgb(255, 255, 255));
     bits.setColor(1, qRgb(0, 0, 0));
     bits.fill(0);
-    // Faint pixels (a tint, a glow) are left out: unblended they would show dark and cover
-    // what lies below, such as a badge of the window under this one. Bits set in the
-    // line directly: setPixel checks and detaches at every pixel of a whole window.
     for (int y = 0; y < drawn.height(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
         uchar* out = bits.scanLine(y);
         for (int x = 0; x < drawn.width(); ++x)
             if (qAlpha(line[x]) >= 160) out[x >> 3] |= uchar(1u << (x & 7));
     }
-    QBitmap mask = QBitmap::fromImage(bits);
-    QRegion region(mask);
+    return QRegion(QBitmap::fromImage(bits));
+}
+
+// A region in the image's own pixels, rounded outwards.
+QRegion inDevicePixels(const QRegion& logical, qreal ratio)
+{
+    if (ratio == 1.0) return logical;
+    QRegion out;
+    for (const QRect& r : logical) {
+        const QRectF scaled(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio);
+        out += scaled.toAlignedRect();
+    }
+    return out;
+}
+
+// Paints `widget` into `drawn` at `offset`, within `clip` (window coordinates), then its
+// children in their stacking order. A child wholly inside what is drawn solid so far
+// can add nothing to the shape (painting over a solid pixel leaves it solid) and is
+// not painted: a dock's tiles lie inside its panel, and painting them all only to
+// learn the panel's outline was most of the cost of showing it.
+void paintShape(QWidget* widget, QImage& drawn, const QPoint& offset, const QRegion& clip, bool root)
+{
+    QWidget::RenderFlags flags = root ? QWidget::RenderFlags(QWidget::DrawWindowBackground | QWidget::IgnoreMask)
+                                      : QWidget::RenderFlags();
+    // render() puts the top left of the part it paints at the offset it is given.
+    const QRegion part = clip.translated(-offset);
+    widget->render(&drawn, offset + part.boundingRect().topLeft(), part, flags);
+    std::optional<QRegion> solid;
+    for (QObject* object : widget->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (!child || child->isWindow() || child->isHidden()) continue;
+        const QRegion inside = clip & QRect(offset + child->pos(), child->size());
+        if (inside.isEmpty()) continue;
+        if (!solid) solid = solidPart(drawn);
+        if ((inDevicePixels(inside, drawn.devicePixelRatio()) - *solid).isEmpty()) continue;
+        paintShape(child, drawn, offset + child->pos(), inside, false);
+        solid.reset();
+    }
+}
+
+// The part of the window its drawing covers, leaving out clear and faint pixels.
+QRegion drawnArea(QWidget* window)
+{
+    window->ensurePolished();
+    if (QLayout* layout = window->layout()) layout->activate();
+    const qreal ratio = window->devicePixelRatioF();
+    QImage drawn(window->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    drawn.setDevicePixelRatio(ratio);
+    drawn.fill(Qt::transparent);
+    paintShape(window, drawn, QPoint(), QRegion(window->rect()), true);
+    QRegion region = solidPart(drawn);
     if (ratio != 1.0) {
         QTransform scale;
         scale.scale(1 / ratio, 1 / ratio);

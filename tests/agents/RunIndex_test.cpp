@@ -8,6 +8,7 @@
 #include "support/QtPrinting.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -369,4 +370,36 @@ TEST(RunIndex, TheAnswerFollowsTheListingThroughEntriesThatAreNoRun)
     QDir(runs + "/20261003-083000").removeRecursively();
     moveStamp(runs);
     EXPECT_EQ(runIds(index.load(runs)), (QStringList{"20261003-100000", "20261003-090000", "20261003-080000"}));
+}
+
+// Thousands of older runs arriving from the background read are shown part by part,
+// each in a turn of its own, not all in one turn that holds the main loop up.
+TEST(RunIndex, AStoreShowsALargeBackgroundReadPartByPart)
+{
+    DataFolder data;
+    constexpr int missions = 6, runs = 130;  // their older runs more than one part
+    for (int m = 0; m < missions; ++m) {
+        const QString agent = QString::asprintf("mission-%d", m);
+        data.agent(agent);
+        for (int i = 0; i < runs; ++i)
+            data.run(agent, QString::asprintf("20261003-%02d%02d%02d", i / 60 % 24, i % 60, m), "Same question").status("done");
+    }
+    AgentStore store(data.path(), "/nonexistent", nullptr, AgentStore::FirstRead::later);
+    ASSERT_TRUE(store.publishFirstReadWithin(30000));
+    auto shown = [&] {
+        qsizetype all = 0;
+        for (const QList<RunRecord>& list : store.runs()) all += list.size();
+        return all;
+    };
+    const qsizetype first = shown();
+    ASSERT_LT(first, missions * runs);
+    QList<qsizetype> published;
+    QObject::connect(&store, &AgentStore::runsChanged, &store, [&] { published << shown(); });
+    store.publishFirstRead();
+    ASSERT_TRUE(waitUntil([&] { return shown() == missions * runs; }));
+    ASSERT_GE(published.size(), 2) << "all at once";
+    EXPECT_GT(published.first(), first);
+    EXPECT_LT(published.first(), missions * runs);
+    EXPECT_TRUE(std::is_sorted(published.begin(), published.end()));
+    EXPECT_EQ(published.last(), missions * runs);
 }

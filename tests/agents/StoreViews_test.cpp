@@ -1,6 +1,7 @@
 // The answers derived from the store's state: unread runs, missions in flight,
 // circles, conversations, team objectives and mission folder names.
 #include "agents/AgentStore.h"
+#include "agents/FileStamp.h"
 #include "agents/TeamsFile.h"
 #include "agents/StoreViews.h"
 #include "app/Mirel.h"
@@ -220,4 +221,41 @@ TEST(StoreViews, AgentNamedLooksInListedThenMissionsThenArchived)
     EXPECT_EQ(views.agentNamed("y")->dir, "/archived");
     EXPECT_FALSE(views.agentNamed("z"));
     EXPECT_FALSE(views.chatAgent());
+}
+
+// The dock asks for the unread runs at every refresh of the store: a finished run's
+// folder is asked for its member's `satellite` file once, not at each refresh.
+TEST(StoreViews, AFinishedRunIsAskedForItsSatelliteFileOnce)
+{
+    EngineRoot engine;
+    DataFolder data;
+    data.mission("mission-team", {{"title", "Team News"}});
+    for (int i = 0; i < 12; ++i) data.run("mission-team", QString("20261003-0%1000").arg(i + 10)).report("pull");
+    data.run("mission-team", "20261003-230000").report("pull").satellite("scout");
+    data.run("mission-team", "20261003-231000").report("pull").seen();
+    AgentStore store(data.path(), engine.path());
+    const QList<StoreViews::Unread> first = store.views().unreadRuns();
+    ASSERT_EQ(first.size(), 12);
+    for (int round = 0; round < 3; ++round) {
+        const qint64 before = FileStamp::taken();
+        EXPECT_EQ(store.views().unreadRuns(), first);
+        EXPECT_EQ(store.views().unread(*store.views().agentNamed("mission-team")), 12);
+        EXPECT_EQ(FileStamp::taken() - before, 0);
+    }
+}
+
+// The store's first read, off the main thread, asks the unread runs' folders for their
+// `satellite` file: the dock's first unread list, made before its first frame, asks none.
+TEST(StoreViews, TheFirstReadAsksForSatelliteFilesAhead)
+{
+    EngineRoot engine;
+    DataFolder data;
+    data.mission("mission-team", {{"title", "Team News"}});
+    for (int i = 0; i < 6; ++i) data.run("mission-team", QString("20261003-0%1000").arg(i + 10)).report("pull");
+    data.run("mission-team", "20261003-230000").report("pull").satellite("scout");
+    AgentStore store(data.path(), engine.path(), nullptr, AgentStore::FirstRead::later);
+    ASSERT_TRUE(store.publishFirstReadWithin(30000));
+    const qint64 before = FileStamp::taken();
+    EXPECT_EQ(store.views().unreadRuns().size(), 6);
+    EXPECT_EQ(FileStamp::taken() - before, 0);
 }

@@ -5,9 +5,11 @@
 
 #include <QCoreApplication>
 #include <QWidget>
+#include <QImage>
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 
 TEST(FloatingWindow, EachStyleHasItsFlags)
 {
@@ -119,6 +121,103 @@ TEST(FloatingWindow, ASeeThroughWindowIsShapedToItsDrawingOnlyWhereNothingBlends
     FloatingWindow::prepare(&opaque, {.outsideManager = true});
     FloatingWindow::show(&opaque);
     EXPECT_TRUE(opaque.mask().isEmpty());
+}
+
+namespace {
+
+// What the whole window draws, its solid pixels: the shape a see-through window must have.
+QRegion wholeDrawing(QWidget& window)
+{
+    QImage drawn = window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QRegion out;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (qAlpha(drawn.pixel(x, y)) >= 160) out += QRect(x, y, 1, 1);
+    return out;
+}
+
+// A widget that fills a rounded box in `colour` and counts its paints.
+class PaintedBox : public QWidget {
+public:
+    PaintedBox(QWidget* parent, const QRect& geometry, QColor colour) : QWidget(parent), m_colour(colour) { setGeometry(geometry); }
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_colour);
+        p.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+
+private:
+    QColor m_colour;
+};
+
+}  // namespace
+
+// The shape leaves out the painting of what lies inside the window's solid drawing (the
+// dock's tiles within its panel) and still equals the whole drawing: children reaching
+// out of the panel, faint over faint, hidden ones, before the window is shown and after.
+TEST(FloatingWindow, TheShapeSkipsWhatLiesInsideTheDrawingAndEqualsTheWholeDrawing)
+{
+    FakeWorkspaces workspaces;
+    workspaces.blends = false;
+    struct Case {
+        const char* name;
+        std::function<void(QWidget& window, QList<PaintedBox*>& inside)> make;
+    };
+    const QColor solid(40, 40, 48, 245), faint(255, 59, 48, 110);
+    const Case cases[] = {
+        {"tiles inside a panel",
+         [&](QWidget& window, QList<PaintedBox*>& inside) {
+             auto* panel = new PaintedBox(&window, QRect(0, 0, 160, 220), solid);
+             for (int i = 0; i < 6; ++i)
+                 inside << new PaintedBox(panel, QRect(12 + (i % 2) * 70, 12 + (i / 2) * 64, 60, 56), QColor(90, 200, 250));
+         }},
+        {"a badge reaching out of the panel",
+         [&](QWidget& window, QList<PaintedBox*>& inside) {
+             auto* panel = new PaintedBox(&window, QRect(10, 10, 150, 200), solid);
+             inside << new PaintedBox(panel, QRect(20, 20, 40, 40), QColor(90, 200, 250));
+             new PaintedBox(panel, QRect(130, -6, 24, 24), QColor(255, 59, 48));  // clipped by the panel
+             new PaintedBox(&window, QRect(150, 0, 30, 30), QColor(255, 59, 48));
+         }},
+        {"faint over faint, and hidden",
+         [&](QWidget& window, QList<PaintedBox*>&) {
+             auto* glow = new PaintedBox(&window, QRect(0, 0, 180, 120), faint);
+             new PaintedBox(glow, QRect(30, 30, 60, 60), faint);  // solid only where both lie
+             auto* hidden = new PaintedBox(&window, QRect(0, 130, 100, 60), solid);
+             hidden->hide();
+         }},
+        {"nested: a column in a panel in a frame",
+         [&](QWidget& window, QList<PaintedBox*>& inside) {
+             auto* frame = new QWidget(&window);
+             frame->setGeometry(0, 0, 180, 230);
+             auto* panel = new PaintedBox(frame, QRect(5, 5, 170, 220), solid);
+             auto* column = new QWidget(panel);
+             column->setGeometry(10, 10, 150, 200);
+             for (int i = 0; i < 3; ++i) inside << new PaintedBox(column, QRect(0, i * 66, 150, 60), QColor(52, 199, 89));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(190, 240);
+        FloatingWindow::prepare(&window, {.outsideManager = true, .translucent = true});
+        QList<PaintedBox*> inside;
+        c.make(window, inside);
+        FloatingWindow::keepShaped(&window);
+        for (const PaintedBox* box : inside) EXPECT_EQ(box->paints, 0);
+        EXPECT_EQ(window.mask(), wholeDrawing(window));
+        window.show();
+        window.resize(190, 250);
+        window.resize(190, 240);
+        FloatingWindow::keepShaped(&window);
+        EXPECT_EQ(window.mask(), wholeDrawing(window));
+    }
 }
 
 TEST(FloatingWindow, TheKeyboardGoesBackToTheAppThatHadItOnlyWhenWeHaveIt)
