@@ -11,7 +11,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <fcntl.h>
