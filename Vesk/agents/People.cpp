@@ -19,8 +19,12 @@
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
+#include <QCoreApplication>
+#include <QFuture>
+#include <QHash>
 #include <QTimer>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 // --- creation ------------------------------------------------------------------------
@@ -35,10 +39,41 @@ People& People::shared()
     });
 }
 
+namespace {
+
+// The people read ahead on another thread, by data folder, until a People takes them.
+QHash<QString, QFuture<QList<Person>>>& readsAhead()
+{
+    static QHash<QString, QFuture<QList<Person>>> reads;
+    return reads;
+}
+
+}  // namespace
+
+void People::readAhead(const QString& dataFolder)
+{
+    if (readsAhead().contains(dataFolder)) return;
+    readsAhead().insert(dataFolder, QtConcurrent::run([dataFolder] { return readFolder(dataFolder); }));
+}
+
+void People::readSharedAhead()
+{
+    if (Owner::current().find<People>()) return;
+    const QString data = Flavor::data();
+    readAhead(data);
+    // Made once the files are read: its making then reads nothing.
+    readsAhead().value(data).then(QCoreApplication::instance(), [](const QList<Person>&) { shared(); });
+}
+
 People::People(const QString& dataFolder, QObject* parent)
     : QObject(parent), m_data(dataFolder), m_store(filesStore(dataFolder)), m_adoption(new PeopleAdoption(*this))
 {
-    load();
+    if (readsAhead().contains(m_data)) {
+        QFuture<QList<Person>> read = readsAhead().take(m_data);
+        publish(read.result());
+    } else {
+        load();
+    }
 }
 
 People::Store People::storeOf(AgentStore& agents)
@@ -92,13 +127,14 @@ void People::note(const QString& line, QStringList* lines)
 
 // --- reading ---------------------------------------------------------------------------
 
-void People::load()
+QList<Person> People::readFolder(const QString& dataFolder)
 {
     QList<Person> found;
-    const QStringList names = QDir(dir()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    const QString dir = dataFolder + QStringLiteral("/people");
+    const QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& name : names) {
         if (QFileInfo(name).suffix() != QLatin1String("json")) continue;
-        const auto bytes = Files::contents(dir() + QLatin1Char('/') + name);
+        const auto bytes = Files::contents(dir + QLatin1Char('/') + name);
         if (!bytes) continue;
         const auto person = Person::decode(bytes.value());
         if (!person || !Person::usableID(person->id)) continue;
@@ -111,11 +147,22 @@ void People::load()
         std::stable_sort(found.begin(), found.end(),
                          [&](const Person& a, const Person& b) { return collator.compare(a.name, b.name) < 0; });
     }
+    const QString agents = dataFolder + QStringLiteral("/agents");
+    for (const Person& p : std::as_const(found)) homeIn(agents, p);
+    return found;
+}
+
+void People::load()
+{
+    publish(readFolder(m_data));
+}
+
+void People::publish(const QList<Person>& found)
+{
     if (found != m_all) {
         m_all = found;
         Q_EMIT allChanged();
     }
-    for (const Person& p : std::as_const(m_all)) home(p);
     Q_EMIT reloaded();
 }
 
@@ -281,9 +328,14 @@ QByteArray People::agentSettings()
 
 QString People::home(const Person& person)
 {
+    return homeIn(agentsDir(), person);
+}
+
+QString People::homeIn(const QString& agentsDir, const Person& person)
+{
     if (!Person::usableID(person.id)) return {};
     const QString name = QStringLiteral("person-") + person.id;
-    const QString folder = agentsDir() + QLatin1Char('/') + name;
+    const QString folder = agentsDir + QLatin1Char('/') + name;
     Files::makeFolder(folder);
     const std::pair<QString, QByteArray> files[] = {
         {QStringLiteral("persona.md"), personaText(person).toUtf8()},

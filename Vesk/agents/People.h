@@ -51,6 +51,12 @@ public:
 
     // The edition's data folder; loads at once.
     static People& shared();
+    // Reads the people of the data folder (their files, their agent folders made
+    // or refreshed) on another thread; the next People made for that folder takes
+    // them instead of reading it, waiting for the read when it is not done.
+    static void readAhead(const QString& dataFolder);
+    // The same for the edition's data folder; shared() is made once they are in.
+    static void readSharedAhead();
     // Loads at once. Until setStore(), missions are read from the folder itself.
     explicit People(const QString& dataFolder, QObject* parent = nullptr);
     void setStore(Store store) { m_store = std::move(store); }
@@ -137,6 +143,10 @@ Q_SIGNALS:
     void adopted();
 
 private:
+    // The people folder's people, sorted, each with its agent folder made or refreshed.
+    static QList<Person> readFolder(const QString& dataFolder);
+    static QString homeIn(const QString& agentsDir, const Person& person);
+    void publish(const QList<Person>& found);
     bool inUse(const QString& id) const;
     void note(const QString& line, QStringList* lines = nullptr);
 

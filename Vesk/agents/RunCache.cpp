@@ -11,9 +11,10 @@
 #include <QHash>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -165,8 +166,17 @@ FileStamp takeStamp(CacheIn& in)
     return stamp;
 }
 
-// The whole file through one open and, for a file of the usual size, one read.
-std::optional<QByteArray> slurpCache(const QString& file)
+// The whole file, mapped rather than read: a start reads hundreds of these, and
+// copying each into memory of its own cost more than all else it does with them.
+// The file is only ever replaced by a rename, never cut short in place, so the
+// mapping stays whole while it is kept. `bytes` is a view of the mapping, which
+// `keep` holds.
+struct MappedCache {
+    QByteArray bytes;
+    std::shared_ptr<const void> keep;
+};
+
+std::optional<MappedCache> mapCache(const QString& file)
 {
     const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return std::nullopt;
@@ -176,20 +186,15 @@ std::optional<QByteArray> slurpCache(const QString& file)
         ::close(fd);
         return std::nullopt;
     }
-    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += n;
-    }
-    // One byte more than the stamp said: the file grew meanwhile; the checksum would not hold.
-    char more;
-    const bool longer = got == bytes.size() && ::read(fd, &more, 1) > 0;
+    const size_t size = size_t(st.st_size);
+    // Every page is read at once (the checksum goes over them all): one call, not a fault each.
+    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     ::close(fd);
-    if (got != bytes.size() || longer) return std::nullopt;
-    return bytes;
+    if (at == MAP_FAILED) return std::nullopt;
+    MappedCache mapped;
+    mapped.keep = std::shared_ptr<const void>(at, [size](const void* p) { ::munmap(const_cast<void*>(p), size); });
+    mapped.bytes = QByteArray::fromRawData(static_cast<const char*>(at), qsizetype(size));
+    return mapped;
 }
 
 QByteArray encodeCache(const QString& runsFolder, const FileStamp& stamp, const QList<Run>& runs, const QStringList& others)
@@ -421,14 +426,16 @@ std::optional<Contents> read(const QString& file, const QString& runsFolder, con
 
 std::optional<Contents> readRecent(const QString& file, const QString& runsFolder, const FileStamp& stamp, int window)
 {
-    auto bytes = slurpCache(file);
-    if (!bytes) return std::nullopt;
-    const auto layout = checkedCacheLayout(*bytes, &runsFolder, &stamp);
+    auto mapped = mapCache(file);
+    if (!mapped) return std::nullopt;
+    const QByteArray& bytes = mapped->bytes;
+    const auto layout = checkedCacheLayout(bytes, &runsFolder, &stamp);
     if (!layout) return std::nullopt;
-    CacheDecoder decoder(cacheBodyOf(*bytes), *layout, runsFolder, window < 0);
+    CacheDecoder decoder(cacheBodyOf(bytes), *layout, runsFolder, window < 0);
     Contents contents;
     std::vector<quint32> rest;
-    const char* runs = cacheBodyOf(*bytes) + layout->runsAt;
+    if (window >= 0) rest.reserve(layout->count);
+    const char* runs = cacheBodyOf(bytes) + layout->runsAt;
     contents.runs.reserve(window < 0 ? qsizetype(std::min<quint32>(layout->count, 100'000)) : window);
     for (quint32 i = 0; i < layout->count; ++i) {
         // The newest runs, and those not seen, whatever their age: what a first look shows.
@@ -439,7 +446,8 @@ std::optional<Contents> readRecent(const QString& file, const QString& runsFolde
     for (const quint32 other : layout->others) contents.others << decoder.string(other);
     if (!rest.empty()) {
         auto left = std::make_shared<Rest>();
-        left->bytes = std::move(*bytes);
+        left->bytes = bytes;
+        left->mapping = std::move(mapped->keep);
         left->runsFolder = runsFolder;
         left->runs = std::move(rest);
         contents.rest = std::move(left);

@@ -22,7 +22,8 @@ namespace RunCache {
 // The finished runs a read left in the file's bytes (read with a window): made
 // into runs later, on whichever thread wants them.
 struct Rest {
-    QByteArray bytes;             // the whole file, checked
+    QByteArray bytes;             // the whole file, checked: a view of `mapping`
+    std::shared_ptr<const void> mapping;
     QString runsFolder;
     std::vector<quint32> runs;    // their places in the file, newest first
 };

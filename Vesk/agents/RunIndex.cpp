@@ -23,8 +23,9 @@ struct RunIndex::Batch {
         QString folder;
         QStringList names;
         std::vector<std::optional<Run>> runs;
-        // Runs left in a cache file's bytes, made by the reader; `names` are then their ids.
+        // Runs left in a cache file's bytes, made by the reader into `made`.
         std::shared_ptr<const RunCache::Rest> rest;
+        QList<Run> made;
     };
     std::vector<Job> jobs;
     std::atomic<bool> cancelled{false};
@@ -304,13 +305,12 @@ void RunIndex::readLater(std::function<void()> arrived, std::function<void()> pa
     if (readingLater()) return;
     auto batch = std::make_shared<Batch>();
     for (auto it = m_folders.cbegin(); it != m_folders.cend(); ++it) {
-        if (it->rest) {
-            batch->jobs.push_back({it.key(), {}, {}, it->rest});
-            batch->jobs.back().runs.reserve(it->rest->runs.size());
-        }
+        // Their list is made by the reader as the main thread will keep it: nothing to
+        // make room for here.
+        if (it->rest) batch->jobs.push_back({it.key(), {}, {}, it->rest, {}});
         if (it->waiting.isEmpty()) continue;
         // Put newest first by the reading thread, so a cancelled read has done the likeliest ones.
-        batch->jobs.push_back({it.key(), QStringList(it->waiting.cbegin(), it->waiting.cend()), {}, {}});
+        batch->jobs.push_back({it.key(), QStringList(it->waiting.cbegin(), it->waiting.cend()), {}, {}, {}});
         batch->foldersRead = true;
         // Made here, not on the reading thread: freed once the runs are taken in, it
         // would leave holes among the strings the runs keep in that thread's heap.
@@ -331,10 +331,7 @@ void RunIndex::readLater(std::function<void()> arrived, std::function<void()> pa
             for (size_t at = batch->next++; at < batch->jobs.size(); at = batch->next++) {
                 Batch::Job& job = batch->jobs[at];
                 if (job.rest) {
-                    for (Run& run : RunCache::restRuns(*job.rest)) {
-                        job.names << run.id;
-                        job.runs.push_back(std::move(run));
-                    }
+                    job.made = RunCache::restRuns(*job.rest);
                     continue;
                 }
                 std::sort(job.names.begin(), job.names.end(), [](const QString& a, const QString& b) { return a > b; });
@@ -376,12 +373,7 @@ void RunIndex::arrive(const std::shared_ptr<Batch>& batch, size_t from)
         if (folder == m_folders.end()) continue;
         if (job.rest) {
             // Made already by a load that could not wait for them, or the folder gone and back.
-            if (folder->rest == job.rest) {
-                QList<Run> runs;
-                runs.reserve(qsizetype(job.runs.size()));
-                for (std::optional<Run>& run : job.runs) runs << std::move(*run);
-                takeRest(*folder, std::move(runs));
-            }
+            if (folder->rest == job.rest) takeRest(*folder, std::move(job.made));
             job = {};
             continue;
         }

@@ -6,9 +6,11 @@
 #include "agents/RunReader.h"
 
 #include <QSet>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -93,12 +95,26 @@ RunIndex::ReadAheads RunIndex::readAhead(const QString& cacheFolder, const QStri
     ReadAheads out;
     if (cacheFolder.isEmpty()) return out;
     const qint64 now = FileStamp::nowMs();
-    for (const QString& agent : agentFolders) {
-        const QString runs = agent + QStringLiteral("/runs");
-        const auto stamp = FileStamp::of(runs);
-        if (!stamp || !stamp->settled(now)) continue;
-        out.insert(runs, {*stamp, RunCache::readRecent(RunCache::fileFor(cacheFolder, runs), runs, *stamp, window)});
-    }
+    auto readSome = [&cacheFolder, window, now](QStringList agents) {
+        ReadAheads some;
+        for (const QString& agent : std::as_const(agents)) {
+            const QString runs = agent + QStringLiteral("/runs");
+            const auto stamp = FileStamp::of(runs);
+            if (!stamp || !stamp->settled(now)) continue;
+            some.insert(runs, {*stamp, RunCache::readRecent(RunCache::fileFor(cacheFolder, runs), runs, *stamp, window)});
+        }
+        return some;
+    };
+    // Hundreds of files are read while the start waits for them: half on a thread of
+    // their own. Most of a file's read is the kernel's mapping and the check of its bytes.
+    const qsizetype half = agentFolders.size() / 2;
+    if (half < 32 || QThread::idealThreadCount() < 2) return readSome(agentFolders);
+    ReadAheads other;
+    std::unique_ptr<QThread> helper(QThread::create([&] { other = readSome(agentFolders.mid(half)); }));
+    helper->start();
+    out = readSome(agentFolders.first(half));
+    helper->wait();
+    out.insert(other);
     return out;
 }
 

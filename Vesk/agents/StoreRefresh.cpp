@@ -85,18 +85,20 @@ StoreRefresh::Watch::Look StoreRefresh::Watch::look(StoreRefresh& r, const QStri
     watch(homeDir, Kind::agent);
     watch(engineDir, Kind::agent);
     // The user's copy wins when it holds persona.md; its runs are always the data folder's.
+    // Its stamp, taken once, is the one the read below is checked against.
+    const auto personaOf = [&r](const QString& folder) {
+        ++r.m_counters.personaStamps;
+        return FileStamp::of(folder + QStringLiteral("/persona.md"));
+    };
     QString dir = homeDir;
-    if (!FileStamp::of(dir + QStringLiteral("/persona.md"))) {
+    auto personaStamp = personaOf(dir);
+    if (!personaStamp) {
         dir = engineDir;
-        if (!FileStamp::of(dir + QStringLiteral("/persona.md"))) return look;
+        personaStamp = personaOf(dir);
+        if (!personaStamp) return look;
     }
     look.dir = dir;
     const QString personaPath = dir + QStringLiteral("/persona.md");
-    const auto personaStamp = FileStamp::of(personaPath);
-    if (!personaStamp) {
-        look.clean = false;  // gone meanwhile: look again
-        return look;
-    }
     const Persona persona = r.cached(r.m_personas[dir], personaPath, personaStamp, [](const std::optional<QByteArray>& bytes) {
         const auto text = strictUtf8Text(bytes);
         return text ? Persona{true, summaryOf(*text)} : Persona{};

@@ -81,6 +81,7 @@ public:
         qint64 agentsRead = 0;    // agent folders looked at again
         qint64 watches = 0;       // watches in place after the last pass
         qint64 unwatched = 0;     // paths looked at on every pass, for want of a watch
+        qint64 personaStamps = 0; // persona.md files asked for their stamp
     };
     const Counters& counters() const { return m_counters; }
     // Tests: as if the system allowed at most `limit` watches (-1: its own limit).

@@ -173,16 +173,16 @@ void VeskApp::buildScenes()
     // meanwhile) is in by then, or shortly after, its first frame shows them.
     keep(DockEntry::create([] { AgentStore::shared().publishFirstReadWithin(firstReadWaitMs); }));
     // Else the agents are published after the dock's first frame: it shows without
-    // waiting longer for them. The people's files are read in a turn of their own
-    // after that, once the dock has its tiles.
+    // waiting longer for them. The people's files are read on another thread after
+    // that, once the dock has its tiles.
     // Published before, the agents' older runs are read from then on.
     DockEntry::afterFirstFrame([] {
         AgentStore& store = AgentStore::shared();
         if (store.firstReadDone()) {
-            QTimer::singleShot(0, &store, [] { People::shared(); });
+            QTimer::singleShot(0, &store, [] { People::readSharedAhead(); });
         } else {
             QObject::connect(&store, &AgentStore::firstPublished, &store, [] {
-                QTimer::singleShot(0, &AgentStore::shared(), [] { People::shared(); });
+                QTimer::singleShot(0, &AgentStore::shared(), [] { People::readSharedAhead(); });
             }, Qt::SingleShotConnection);
         }
         store.publishFirstRead();

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -443,4 +444,24 @@ TEST(People, DeleteGoesOnWhenTheTrashFails)
     EXPECT_FALSE(readMissionPeople(data, "led").lead);
     EXPECT_TRUE(people.person("ann-1"));  // still there: the file could not be moved
     EXPECT_TRUE(TestHome::readLog().contains("people: could not move ann-1 to the Trash"));
+}
+
+// The people read ahead on another thread (their agent folders made there too) are
+// taken by the next People made for the folder, which reads no file itself; one
+// made after that reads the folder again.
+TEST(People, AReadAheadIsTakenByTheNextPeopleWithoutReadingAgain)
+{
+    DataFolder data;
+    data.person("b-2", DataFolder::personObject("b-2", "Bob")).person("a-1", DataFolder::personObject("a-1", "ann"));
+    People::readAhead(data.path());
+    const auto homed = [&] {
+        return QFileInfo::exists(data.agents() + "/person-a-1/persona.md")
+            && QFileInfo::exists(data.agents() + "/person-b-2/persona.md");
+    };
+    ASSERT_TRUE(QTest::qWaitFor(homed, 30000));
+    for (const char* file : {"/a-1.json", "/b-2.json"}) ASSERT_TRUE(QFile::remove(data.peopleDir() + file));
+    People taking(data.path());
+    EXPECT_EQ(ids(taking.all()), (QStringList{"a-1", "b-2"}));
+    People reading(data.path());
+    EXPECT_TRUE(reading.all().isEmpty());
 }

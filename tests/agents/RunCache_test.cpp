@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -418,5 +419,37 @@ TEST(RunCache, RunsLeftInTheFileByAFirstLookFollowChangesBeforeTheyArrive)
         EXPECT_FALSE(index.hasWaiting());
         // Made from the file's bytes: no folder of a finished run opened but the one changed.
         EXPECT_EQ(index.counters().reads, change == Change::fullLoad ? 0 : 1);
+    }
+}
+
+// A start reads many agents' files ahead at once: each is answered, and the runs a
+// file left waiting come back as the file held them, though it was replaced meanwhile.
+TEST(RunCache, ManyFilesReadAheadKeepTheRunsTheyLeftThoughReplacedMeanwhile)
+{
+    StampsSettled settled;
+    DataFolder data;
+    const QString cacheFolder = RunCache::folderFor(data.path());
+    QStringList agents;
+    QHash<QString, QList<::Run>> whole;
+    for (int a = 0; a < 70; ++a) {
+        const QString agent = QString::asprintf("mission-%02d", a);
+        for (int r = 0; r < 4; ++r) data.run(agent, QString::asprintf("20261003-08%02d00", r)).status("done").seen();
+        agents << data.agentDir(agent);
+        whole.insert(data.runsDir(agent), loadFresh(data.runsDir(agent), cacheFolder));
+    }
+    const RunIndex::ReadAheads ahead = RunIndex::readAhead(cacheFolder, agents, 1);
+    ASSERT_EQ(ahead.size(), 70);
+    for (auto it = whole.cbegin(); it != whole.cend(); ++it) {
+        const auto stamp = FileStamp::of(it.key());
+        ASSERT_TRUE(stamp);
+        ASSERT_TRUE(RunCache::write(RunCache::fileFor(cacheFolder, it.key()), it.key(), *stamp, {}));
+    }
+    for (auto it = whole.cbegin(); it != whole.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const auto read = ahead.constFind(it.key());
+        ASSERT_NE(read, ahead.cend());
+        ASSERT_TRUE(read->contents && read->contents->rest);
+        EXPECT_EQ(read->contents->runs, it->first(1));
+        EXPECT_EQ(RunCache::restRuns(*read->contents->rest), it->mid(1));
     }
 }

@@ -146,3 +146,19 @@ TEST(StoreRefresh, WatchedFoldersMissNothingAndIdlePassesLookAtNothing)
     }
     StoreRefresh::setWatchLimitForTesting(-1);
 }
+
+// A look at an agent asks for its persona's stamp once where it lies: twice only
+// when the user's folder has none and the engine's copy is looked for.
+TEST(StoreRefresh, APassAsksForEachPersonaOnce)
+{
+    QTemporaryDir root;
+    EngineRoot engine(root.path());
+    engine.addAgent("omega", "# O\n> Built in.\n");
+    DataFolder data;
+    data.agent("alpha", "First.");
+    data.agent("beta", "Second.");
+    Refresher r(data, engine);
+    const StoreRefresh::Found found = r.refresh.read();
+    ASSERT_EQ(names(found.agents), (QStringList{"alpha", "beta", "omega"}));
+    EXPECT_EQ(r.refresh.counters().personaStamps, 1 + 1 + 2);
+}
